@@ -1,0 +1,228 @@
+#include "gList.h"
+
+#include <cstdlib>
+#include <vector>
+
+gList* gList::iterator(gList* list, gList* previous)
+{
+    if (list == nullptr || previous == list)
+        return nullptr;
+    return previous ? previous->next : list->next;
+}
+
+int gList::append(gList** list, void* datum)
+{
+    gList* node = new gList;
+    node->data = datum;
+    gList* last = *list;
+    node->prev = last;
+    if (last) {
+        node->next = last->next;
+        last->next = node;
+    } else {
+        node->next = node;
+    }
+    node->next->prev = node;
+    *list = node;
+    return 1;
+}
+
+int gList::insert(gList** list, void* datum)
+{
+    gList* last = *list;
+    if (!append(list, datum))
+        return 0;
+    if (last)
+        *list = last;
+    return 1;
+}
+
+int gList::destroy(gList** list, ReleaseFunc release)
+{
+    if (list == nullptr || *list == nullptr)
+        return 0;
+    while (*list)
+        deleteNode(list, (*list)->next, release);
+    return 1;
+}
+
+int gList::deleteNode(gList** list, gList* node, ReleaseFunc release)
+{
+    if (node == nullptr)
+        return 0;
+    if (node->next == node) {
+        *list = nullptr;
+    } else {
+        node->next->prev = node->prev;
+        node->prev->next = node->next;
+        if (*list == node)
+            *list = node->prev;
+    }
+    if (release)
+        release(node->data);
+    delete node;
+    return 1;
+}
+
+gList* gList::findNode(void* key, FindFunc compare)
+{
+    for (gList* node = iterator(this, nullptr); node; node = iterator(this, node)) {
+        bool match = compare ? compare(static_cast<int*>(node->data), key) == 0 : node->data == key;
+        if (match)
+            return node;
+    }
+    return nullptr;
+}
+
+int gList::sort(SortFunc compare)
+{
+    int count = circlistlength(this);
+    if (count < 2)
+        return count;
+    std::vector<void*> data;
+    data.reserve(count);
+    for (gList* node = iterator(this, nullptr); node; node = iterator(this, node))
+        data.push_back(node->data);
+    qsort(data.data(), data.size(), sizeof(void*), compare);
+    auto it = data.begin();
+    for (gList* node = iterator(this, nullptr); node; node = iterator(this, node))
+        node->data = *it++;
+    return count;
+}
+
+int gList::concat(gList** a, gList* b)
+{
+    if (b == nullptr)
+        return 0;
+    gList* last = *a;
+    if (last == nullptr) {
+        *a = b;
+        return 1;
+    }
+    gList* firstA = last->next;
+    gList* firstB = b->next;
+    last->next = firstB;
+    firstB->prev = last;
+    b->next = firstA;
+    firstA->prev = b;
+    return 1;
+}
+
+int gList::moveData(gList** dest, gList** src, void* datum)
+{
+    if (*src == nullptr)
+        return 0;
+    gList* node = (*src)->findNode(datum, nullptr);
+    if (node == nullptr)  // the datum must be in the source; refuse rather than corrupt it
+        return 0;
+    gList* before = node->prev;
+    gList* after = node->next;
+    if (node == *src)
+        *src = node->next == node ? nullptr : node->next;
+    if (*dest) {
+        gList* last = *dest;
+        node->prev = last;
+        node->next = last->next;
+        last->next->prev = node;
+        last->next = node;
+    } else {
+        node->prev = node->next = node;
+        *dest = node;
+    }
+    if (*src) {
+        before->next = after;
+        after->prev = before;
+    }
+    return 1;
+}
+
+int gList::applyFunc(VisitFunc visit, void** args)
+{
+    if (visit == nullptr)
+        return 0;
+    gList* first = next;
+    gList* node = first;
+    do {
+        gList* following = node->next;
+        visit(node->data, args);
+        node = following;
+    } while (node != first);
+    return 1;
+}
+
+void appendcirclist(gList** list, void* datum) { gList::append(list, datum); }
+
+void insertcirclist(gList** list, void* datum) { gList::insert(list, datum); }
+
+gList* findcirclistnode(gList* list, void* key, gList::FindFunc compare)
+{
+    return list ? list->findNode(key, compare) : nullptr;
+}
+
+void* findcirclistdata(gList* list, void* key, gList::FindFunc compare)
+{
+    gList* node = findcirclistnode(list, key, compare);
+    return node ? node->data : nullptr;
+}
+
+void deletecirclistnode(gList** list, gList* node, gList::ReleaseFunc release)
+{
+    gList::deleteNode(list, node, release);
+}
+
+int deletecirclistdata(gList** list, void* key, gList::FindFunc compare, gList::ReleaseFunc release)
+{
+    gList* node = findcirclistnode(*list, key, compare);
+    if (node == nullptr)
+        return 0;
+    gList::deleteNode(list, node, release);
+    return 1;
+}
+
+void killcirclist(gList** list, gList::ReleaseFunc release) { gList::destroy(list, release); }
+
+gList* circlistiterator(gList* list, gList* previous) { return gList::iterator(list, previous); }
+
+int circlistlength(gList* list)
+{
+    int count = 0;
+    for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node))
+        ++count;
+    return count;
+}
+
+gList* circlistnth(gList* list, int n)
+{
+    if (n < 0)
+        return list;
+    for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node))
+        if (n-- == 0)
+            return node;
+    return list;
+}
+
+void addcirclist(gList** list, void* datum)
+{
+    if (findcirclistnode(*list, datum, nullptr) == nullptr)
+        gList::append(list, datum);
+}
+
+int sortcirclist(gList* list, gList::SortFunc compare) { return list ? list->sort(compare) : 0; }
+
+void printlist(const char*, gList*) {}
+
+void concatcirclist(gList** a, gList* b) { gList::concat(a, b); }
+
+void movecirclistelement(gList** dest, gList** src, void* datum) { gList::moveData(dest, src, datum); }
+
+void traversecirclist(gList* list, gList::VisitFunc visit)
+{
+    if (list)
+        list->applyFunc(visit, nullptr);
+}
+
+void traversecirclistarg(gList* list, gList::VisitFunc visit, void** args)
+{
+    if (list)
+        list->applyFunc(visit, args);
+}
