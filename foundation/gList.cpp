@@ -140,12 +140,13 @@ int gList::applyFunc(VisitFunc visit, void** args)
 {
     if (visit == nullptr)
         return 0;
+    // The next node is read after the visit, so a visit may append to the list; it must not
+    // delete the node it visits.
     gList* first = next;
     gList* node = first;
     do {
-        gList* following = node->next;
         visit(node->data, args);
-        node = following;
+        node = node->next;
     } while (node != first);
     return 1;
 }
