@@ -1,0 +1,269 @@
+#include "tnKeywords.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+int tamkeycount = 0;
+
+int TK_UNDEF = 0;
+int TK_INCLUDE = 0;
+int TK_ATTRIBUTE = 0;
+int TK_TEXTURE = 0;
+int TK_SEGMENT = 0;
+int TK_LIGHT = 0;
+int TK_NODE = 0;
+int TK_EDGE = 0;
+int TK_FACE = 0;
+int TK_CURVE = 0;
+int TK_PATCH = 0;
+int TK_SITE = 0;
+int TK_JOINT = 0;
+int TK_DISPLACEMENT = 0;
+int TK_FIGURE = 0;
+int TK_CONSTRAINT = 0;
+int TK_JOINTCOUPLE = 0;
+int TK_TARN = 0;
+int TK_WINDOW = 0;
+
+namespace {
+
+// One keyword table, sorted lazily by the first lookup after a registration.
+struct Tamtable {
+    std::vector<Tamkey> keys;
+    bool unsorted = false;
+};
+
+Tamtable& blockTable()
+{
+    static Tamtable table;
+    return table;
+}
+Tamtable& fieldTable()
+{
+    static Tamtable table;
+    return table;
+}
+Tamtable& funcTable()
+{
+    static Tamtable table;
+    return table;
+}
+
+// Names in byte order, equal names by block id.
+bool keyBefore(const Tamkey& a, const Tamkey& b)
+{
+    int order = std::strcmp(a.name, b.name);
+    return order != 0 ? order < 0 : a.block < b.block;
+}
+
+// Appends a record without callback; the caller fills in the member of its table. A null name is
+// refused and takes no id.
+Tamkey* addKey(Tamtable& table, const char* name, int block)
+{
+    if (!name)
+        return nullptr;
+    Tamkey key{};
+    key.name = name;
+    key.id = static_cast<short>(tamkeycount++);
+    key.block = static_cast<short>(block);
+    table.keys.push_back(key);
+    table.unsorted = true;
+    return &table.keys.back();
+}
+
+Tamkey* findKey(Tamtable& table, const char* name, int block)
+{
+    if (!name)
+        return nullptr;
+    if (table.unsorted) {
+        std::sort(table.keys.begin(), table.keys.end(), keyBefore);
+        table.unsorted = false;
+    }
+    Tamkey probe{};
+    probe.name = name;
+    probe.block = static_cast<short>(block);
+    auto found = std::lower_bound(table.keys.begin(), table.keys.end(), probe, keyBefore);
+    if (found == table.keys.end() || keyBefore(probe, *found))
+        return nullptr;
+    return &*found;
+}
+
+// The core tables register their keywords here with no callbacks until their actions exist; the
+// order of the calls below fixes every id.
+int block(const char* name) { return DefineTamselBlock(name, nullptr); }
+
+void fields(int owner, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        DefineTamselAssign(name, owner, nullptr);
+}
+
+void registerAttributeKeywords()
+{
+    TK_ATTRIBUTE = block("attribute");
+    TK_TEXTURE = block("texture");
+    fields(TK_ATTRIBUTE, {"ambient", "diffuse", "color", "blur", "dullness", "fresnel",
+                          "glossiness", "hsv", "refraction", "rgb", "rtransparency",
+                          "shademode", "specular", "stexture", "texture", "transexp",
+                          "transparency", "wrap", "maxtrans", "mintrans"});
+}
+
+void registerSegmentKeywords()
+{
+    TK_SEGMENT = block("segment");
+    TK_LIGHT = block("light");
+    TK_NODE = block("node");
+    TK_EDGE = block("edge");
+    TK_FACE = block("face");
+    TK_CURVE = block("curve");
+    TK_PATCH = block("patch");
+    struct Field {
+        const char* name;
+        int owner;
+    };
+    const Field segmentFields[] = {
+        {"attribute", TK_SEGMENT},    {"attribute", TK_LIGHT},     {"attributes", TK_SEGMENT},
+        {"centerofmass", TK_SEGMENT}, {"density", TK_SEGMENT},     {"display_mode", TK_SEGMENT},
+        {"inertia", TK_SEGMENT},      {"mass", TK_SEGMENT},        {"psurf", TK_SEGMENT},
+        {"psurf", TK_LIGHT},          {"sphere", TK_SEGMENT},      {"vrpd", TK_SEGMENT},
+        {"location", TK_NODE},        {"intensity", TK_LIGHT},     {"attenuation", TK_LIGHT},
+        {"concentration", TK_LIGHT},  {"color", TK_LIGHT},         {"ambient", TK_LIGHT},
+        {"path", TK_SEGMENT},
+    };
+    for (const Field& f : segmentFields)
+        DefineTamselAssign(f.name, f.owner, nullptr);
+}
+
+void registerSiteKeywords()
+{
+    TK_SITE = block("site");
+    fields(TK_SITE, {"globalforce", "globalmoment", "localforce", "localmoment", "location",
+                     "moment"});
+}
+
+void registerJointKeywords()
+{
+    TK_JOINT = block("joint");
+    TK_DISPLACEMENT = DefineTamselAssign("displacement", TK_JOINT, nullptr);
+    fields(TK_JOINT, {"damp", "llimit", "ndata", "pdata", "nstrength", "pstrength", "stiff",
+                      "stiffness", "tolerance", "type", "ulimit", "rest"});
+}
+
+void registerFigureKeywords()
+{
+    TK_FIGURE = block("figure");
+    fields(TK_FIGURE, {"archive", "attachment", "root", "Smooth", "location", "mesh",
+                       "human_version"});
+    int posture = block("posture");
+    fields(posture, {"root", "location", "user_defined"});
+    block("postureref");
+}
+
+void registerConstraintKeywords()
+{
+    TK_CONSTRAINT = block("constraint");
+    fields(TK_CONSTRAINT, {"displacement", "endeffector", "goal", "param", "poweight",
+                           "startjoint", "priority", "type", "weight"});
+}
+
+void registerScaleKeywords() { fields(TK_SEGMENT, {"site_scale", "node_scale"}); }
+
+void registerFunctionKeywords()
+{
+    for (const char* name : {"R", "T", "abs", "quat", "scale", "trans", "xyz", "siteref",
+                             "segmentref", "jointref"})
+        DefineTamselFunc(name, nullptr);
+}
+
+bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isLegal(unsigned char c) { return isLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
+
+bool isKeyword(const char* name)
+{
+    return tamkey(name) || tamfunc(name) || tamfield(name, -1);
+}
+
+}  // namespace
+
+int DefineTamselBlock(const char* name, TamBlockCallback callback)
+{
+    Tamkey* key = addKey(blockTable(), name, -1);
+    if (!key)
+        return -1;
+    key->callback.blockfn = callback;
+    return key->id;
+}
+
+int DefineTamselAssign(const char* name, int owner, TamFieldCallback callback)
+{
+    Tamkey* key = addKey(fieldTable(), name, owner);
+    if (!key)
+        return -1;
+    key->callback.fieldfn = callback;
+    return key->id;
+}
+
+int DefineTamselFunc(const char* name, TamFuncCallback callback)
+{
+    Tamkey* key = addKey(funcTable(), name, -1);
+    if (!key)
+        return -1;
+    key->callback.funcfn = callback;
+    return key->id;
+}
+
+Tamkey* tamkey(const char* name) { return findKey(blockTable(), name, -1); }
+Tamkey* tamfield(const char* name, int owner) { return findKey(fieldTable(), name, owner); }
+Tamkey* tamfunc(const char* name) { return findKey(funcTable(), name, -1); }
+
+Tamkey* tamkeyword(const char* name)
+{
+    Tamkey* function = tamfunc(name);
+    if (function && (tamkey(name) || tamfield(name, -1)))
+        return function;
+    return nullptr;
+}
+
+// A second call would register every keyword again under new ids, so it is ignored.
+int InitTamselParser()
+{
+    static bool done = false;
+    if (done)
+        return 1;
+    done = true;
+    TK_UNDEF = tamkeycount++;
+    TK_INCLUDE = block("include");
+    block("connect");
+    block("to");
+    registerAttributeKeywords();
+    registerSegmentKeywords();
+    registerSiteKeywords();
+    registerJointKeywords();
+    registerFigureKeywords();
+    registerConstraintKeywords();
+    registerScaleKeywords();
+    registerFunctionKeywords();
+    return 1;
+}
+
+// Built in a string first, so out may be the name itself.
+void LegalizeTamName(char* out, const char* name, const char* suffix)
+{
+    if (!name)
+        name = "";
+    std::string legal;
+    unsigned char first = static_cast<unsigned char>(name[0]);
+    if (!isLetter(first) && first != '_')
+        legal = std::string("_") + name;
+    else if (isKeyword(name))
+        legal = std::string(name) + (suffix ? suffix : "");
+    else
+        legal = name;
+    for (char& c : legal)
+        if (!isLegal(static_cast<unsigned char>(c)))
+            c = '_';
+    std::memcpy(out, legal.c_str(), legal.size() + 1);
+}

@@ -1,0 +1,291 @@
+#include "tnValue.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "gMatrix.h"
+#include "gVector.h"
+
+namespace {
+
+static_assert(offsetof(tnValue, next) - offsetof(tnValue, text) == tnValue::STRING_SIZE,
+              "the payload is 256 bytes");
+
+// How one heap family makes and frees a single record.
+struct Family {
+    tnValue* (*make)();
+    void (*release)(tnValue*);
+};
+
+tnValue* makeNew() { return new tnValue(); }
+void releaseNew(tnValue* v) { delete v; }
+
+tnValue* makeCalloc()
+{
+    void* room = std::calloc(1, sizeof(tnValue));
+    return room ? new (room) tnValue() : nullptr;
+}
+void releaseCalloc(tnValue* v) { std::free(v); }
+
+const Family newFamily{makeNew, releaseNew};
+const Family callocFamily{makeCalloc, releaseCalloc};
+
+char* duptext(const char* text) { return text ? strdup(text) : nullptr; }
+
+tnValue* copyChain(const tnValue* source, const Family& family);
+
+// Replaces the owned members of a member-wise copy by copies of their own.
+void copyOwned(tnValue* v, const Family& family)
+{
+    switch (v->kind) {
+    case tnValue::V_OPERATOR:
+        v->op.left = copyChain(v->op.left, family);
+        v->op.right = copyChain(v->op.right, family);
+        break;
+    case tnValue::V_VECTOR:
+        v->ref.object = copyChain(static_cast<tnValue*>(v->ref.object), family);
+        break;
+    case tnValue::V_FUNCALL:
+        v->call.name = duptext(v->call.name);
+        v->call.args = copyChain(v->call.args, family);
+        break;
+    case tnValue::V_LONGSTRING:
+        // A copy may outlive the parser's string pool, so it keeps a text of its own.
+        v->ref.object = duptext(static_cast<char*>(v->ref.object));
+        break;
+    default:
+        break;
+    }
+}
+
+// The whole next chain is copied in a loop so that long element lists need no deep recursion.
+tnValue* copyChain(const tnValue* source, const Family& family)
+{
+    tnValue* head = nullptr;
+    tnValue** tail = &head;
+    for (; source; source = source->next) {
+        tnValue* v = family.make();
+        *v = *source;
+        v->next = nullptr;
+        copyOwned(v, family);
+        *tail = v;
+        tail = &v->next;
+    }
+    return head;
+}
+
+void releaseChain(tnValue* v, const Family& family);
+
+void releaseOwned(tnValue* v, const Family& family)
+{
+    switch (v->kind) {
+    case tnValue::V_OPERATOR:
+        releaseChain(v->op.left, family);
+        releaseChain(v->op.right, family);
+        break;
+    case tnValue::V_VECTOR:
+        releaseChain(static_cast<tnValue*>(v->ref.object), family);
+        break;
+    case tnValue::V_FUNCALL:
+        std::free(v->call.name);
+        releaseChain(v->call.args, family);
+        break;
+    case tnValue::V_LONGSTRING:
+        std::free(v->ref.object);
+        break;
+    default:
+        break;
+    }
+}
+
+void releaseChain(tnValue* v, const Family& family)
+{
+    while (v) {
+        tnValue* rest = v->next;
+        releaseOwned(v, family);
+        family.release(v);
+        v = rest;
+    }
+}
+
+}  // namespace
+
+tnValue::tnValue() { nil(); }
+tnValue::tnValue(float n) { nil(); set(n); }
+tnValue::tnValue(const char* s) { nil(); set(s); }
+tnValue::tnValue(tnFigure* p) { nil(); set(p); }
+tnValue::tnValue(tnSegment* p) { nil(); set(p); }
+tnValue::tnValue(tnSite* p) { nil(); set(p); }
+tnValue::tnValue(tnJoint* p) { nil(); set(p); }
+tnValue::tnValue(tnConstraint* p) { nil(); set(p); }
+tnValue::tnValue(tnMaterial* p) { nil(); set(p); }
+tnValue::tnValue(tnTexture* p) { nil(); set(p); }
+tnValue::tnValue(tnDOF* p) { nil(); set(p); }
+tnValue::tnValue(tnGlyph* p) { nil(); set(p); }
+
+// A null source gives an undefined value.
+tnValue::tnValue(const tnValue* source)
+{
+    nil();
+    if (!source)
+        return;
+    *this = *source;
+    next = copyChain(source->next, newFamily);
+    copyOwned(this, newFamily);
+}
+
+void tnValue::nil()
+{
+    kind = V_UNDEFINED;
+    std::memset(text, 0, sizeof text);
+    next = nullptr;
+}
+
+void tnValue::set(float n)
+{
+    kind = V_NUMBER;
+    number = n;
+}
+
+void tnValue::set(const char* s)
+{
+    if (!s) {
+        kind = V_UNDEFINED;
+        return;
+    }
+    size_t length = std::strlen(s);
+    if (length < static_cast<size_t>(STRING_SIZE)) {
+        kind = V_STRING;
+        std::memcpy(text, s, length + 1);
+    } else {
+        kind = V_LONGSTRING;
+        ref.object = strdup(s);
+    }
+}
+
+void tnValue::set(tnFigure* p) { kind = V_FIGURE; ref.object = p; }
+void tnValue::set(tnSegment* p) { kind = V_SEGMENT; ref.object = p; }
+void tnValue::set(tnSite* p) { kind = V_SITE; ref.object = p; }
+void tnValue::set(tnJoint* p) { kind = V_JOINT; ref.object = p; }
+void tnValue::set(tnMaterial* p) { kind = V_ATTRIBUTE; ref.object = p; }
+void tnValue::set(tnConstraint* p) { kind = V_CONSTRAINT; ref.object = p; }
+void tnValue::set(tnTexture* p) { kind = V_TEXTURE; ref.object = p; }
+void tnValue::set(tnDOF* p) { kind = V_DOF; ref.object = p; }
+void tnValue::set(tnGlyph* p) { kind = V_GLYPH; ref.object = p; }
+
+void tnValue::set(gMatrix* m)
+{
+    if (!m) {
+        kind = V_UNDEFINED;
+        return;
+    }
+    kind = V_MATRIX;
+    std::memcpy(matrix, m->m, sizeof matrix);
+}
+
+void tnValue::set(gVector* v)
+{
+    if (!v) {
+        kind = V_UNDEFINED;
+        return;
+    }
+    tnValue* z = new tnValue(v->v[2]);
+    tnValue* y = new tnValue(v->v[1]);
+    tnValue* x = new tnValue(v->v[0]);
+    y->next = z;
+    x->next = y;
+    kind = V_VECTOR;
+    ref.object = x;
+}
+
+int tnValue::get(float& n)
+{
+    if (kind != V_NUMBER)
+        return 0;
+    n = number;
+    return 1;
+}
+
+int tnValue::get(char*& s)
+{
+    if (kind == V_STRING)
+        s = text;
+    else if (kind == V_LONGSTRING)
+        s = static_cast<char*>(ref.object);
+    else
+        return 0;
+    return 1;
+}
+
+namespace {
+
+// The object of a reference of the wanted kind.
+template <typename T>
+int getObject(const tnValue& v, tnValue::vType wanted, T*& out)
+{
+    if (v.kind != wanted)
+        return 0;
+    out = static_cast<T*>(v.ref.object);
+    return 1;
+}
+
+}  // namespace
+
+int tnValue::get(tnFigure*& p) { return getObject(*this, V_FIGURE, p); }
+int tnValue::get(tnSegment*& p) { return getObject(*this, V_SEGMENT, p); }
+int tnValue::get(tnSite*& p) { return getObject(*this, V_SITE, p); }
+int tnValue::get(tnJoint*& p) { return getObject(*this, V_JOINT, p); }
+int tnValue::get(tnMaterial*& p) { return getObject(*this, V_ATTRIBUTE, p); }
+int tnValue::get(tnConstraint*& p) { return getObject(*this, V_CONSTRAINT, p); }
+int tnValue::get(tnTexture*& p) { return getObject(*this, V_TEXTURE, p); }
+int tnValue::get(tnDOF*& p) { return getObject(*this, V_DOF, p); }
+int tnValue::get(tnGlyph*& p) { return getObject(*this, V_GLYPH, p); }
+
+// A null destination takes nothing.
+int tnValue::get(gMatrix*& m)
+{
+    if (kind != V_MATRIX || !m)
+        return 0;
+    std::memcpy(m->m, matrix, sizeof matrix);
+    return 1;
+}
+
+const char* tnValue::getTypeName() const { return valname(kind); }
+
+tnValue* tnValue::copy() const { return new tnValue(this); }
+
+void tnValue::destroy(tnValue* value) { releaseChain(value, newFamily); }
+
+tnValue* dupval(const tnValue* value) { return copyChain(value, callocFamily); }
+
+void freeval(tnValue* value) { releaseChain(value, callocFamily); }
+
+const char* valname(tnValue::vType kind)
+{
+    switch (kind) {
+    case tnValue::V_UNDEFINED: return "undefined";
+    case tnValue::V_UNSUPPLIED: return "unsupplied";
+    case tnValue::V_NUMBER: return "number";
+    case tnValue::V_MATRIX: return "matrix";
+    case tnValue::V_STRING: return "string";
+    case tnValue::V_DOF: return "dof";
+    case tnValue::V_VECTOR: return "vector";
+    case tnValue::V_FUNCALL: return "funcall";
+    case tnValue::V_FIGURE: return "figure";
+    case tnValue::V_SEGMENT: return "segment";
+    case tnValue::V_LIGHT: return "light";
+    case tnValue::V_SITE: return "site";
+    case tnValue::V_JOINT: return "joint";
+    case tnValue::V_CONSTRAINT: return "constraint";
+    case tnValue::V_NODE: return "node";
+    case tnValue::V_EDGE: return "edge";
+    case tnValue::V_FACE: return "face";
+    case tnValue::V_CURVE: return "curve";
+    case tnValue::V_PATCH: return "patch";
+    case tnValue::V_ATTRIBUTE: return "attribute";
+    case tnValue::V_GLYPH: return "glyph";
+    default: return "?";
+    }
+}
