@@ -1,0 +1,3 @@
+#include "tnFigure.h"
+
+float COMEpsilon = 1.0f;

@@ -1,0 +1,37 @@
+#include "tnGlobal.h"
+
+#include <cstdlib>
+
+#include "tnFindfile.h"
+#include "tnPy.h"
+
+// All 0 from the loading of the library until the boot sets the start values.
+tnGlobal tn;
+
+void tnGlobal::setStartValues()
+{
+    tn = tnGlobal{};
+    tn.simulationMode = 1;
+    tn.playbackOn = 0;
+    tn.timeLimit = 30;
+    tn.stepFactor = 0.1f;
+    tn.constraintSolver = 1;
+    tn.goalScale = 100.0f;
+}
+
+int tnGlobal::setTimestamp() { return ++tn.timestamp; }
+
+int tnGlobal::getTimestamp() { return tn.timestamp; }
+
+tnTimeline* tnGlobal::getTimeline() { return tn.timeline; }
+
+int tnGlobal::addInstalledFile(const char* path) { return installfile(path); }
+
+int tnGlobal::getInstalledFiles(char** paths, int n) { return getinstalledfiles(paths, n); }
+
+int tnGlobal::removeInstalledFile(const char* path)
+{
+    return atoi(tnPy::evalToStringFmt("tnFindfile.removeInstalledFile(r'%s')", path));
+}
+
+void tnGlobal::changeCWD() { changecwd(); }

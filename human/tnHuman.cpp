@@ -1,0 +1,3 @@
+#include "tnHuman.h"
+
+int doHumanBehaviors = 1;

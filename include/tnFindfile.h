@@ -1,0 +1,13 @@
+#pragma once
+// File finding and the installation list, asked of the host's file-finding script module.
+
+// The cached current directory (a heap copy), null until asked for.
+extern char* cwd;
+
+// Adds a file or directory to the installation list; the module's integer answer.
+int installfile(const char* path);
+// Fills list[0] .. list[n-1] with heap copies (freed with free) of the first n entries of the
+// installation list; returns n. The caller asks for no more entries than the list holds.
+int getinstalledfiles(char** list, int n);
+// Frees and forgets the cached current directory.
+void changecwd();

@@ -1,0 +1,77 @@
+#pragma once
+// The posture solver's and the simulation step's global settings, and the named callback lists.
+#include <list>
+
+#include "tnCallback.h"
+
+// Keeps the motion system running when no motion is left; 0 at load.
+extern int keepOn;
+
+class tnSim {
+public:
+    // Name-lookup optimisation while the description-language parser reads (the names are ours).
+    enum searchLevel {
+        SEARCH_NONE = 0,
+        SEARCH_COUNT_FIGURES = 1,  // the parser counts the figure blocks it opens and closes
+        SEARCH_UNUSED = 2,         // has no effect
+        SEARCH_FIGURES = 3,        // as 1, without the counting
+    };
+
+    // 0 at load: no iteration limit, the time limit stays as set, no limits during animation.
+    static int maxIters;
+    static int timePerIter;
+    static int useLimitsDuringAnim;
+
+    static int getTimeLimit();
+    static void setTimeLimit(int milliseconds);
+    static float getStepFactor();
+    static void setStepFactor(float factor);
+    static int getMaxIters();
+    static void setMaxIters(int iterations);
+    static int getTimePerIter();
+    static void setTimePerIter(int milliseconds);
+    static int getUseLimitsDuringAnim();
+    static void setUseLimitsDuringAnim(int on);
+    static int getConstraintSolver();
+    static void setConstraintSolver(int on);
+    static int getHumanBehaviors();
+    static void setHumanBehaviors(int on);
+    static int getOptimizeSetRoot();
+    static void setOptimizeSetRoot(int on);
+    static searchLevel getOptimizeTamselSearch();
+    static void setOptimizeTamselSearch(searchLevel level);
+    static float getFigureCOMEpsilon();
+    // Ignores values outside 0 to 1.
+    static void setFigureCOMEpsilon(float epsilon);
+    static int getSimulationMode();
+    static void setSimulationMode(int mode);
+    static int getCurrentTime();
+    static int keepMotionSysOn();
+    static void keepMotionSysOn(int on);
+
+    // Appends a callback to the list named where; the names are copied.
+    static tnCallback* bindCallback(const char* where, const char* name, tnCallback::Func func,
+                                    void* data);
+    static tnCallback* bindCallback(const char* where, const char* name, tnCallback::Func2 func,
+                                    void* data);
+    // Takes the callback off its list and deletes it; returns 1. A firing under way restarts from
+    // its first callback.
+    static int unbindCallback(tnCallback* callback);
+    // The first callback bound under both names with this datum, or null.
+    static tnCallback* findCallback(const char* where, const char* name, void* data);
+    // Calls the callbacks of the list in binding order: func(data) without an argument,
+    // func2(data, arg) with one.
+    static void execCallbacks(const char* where, void* arg);
+
+    tnSim& operator=(const tnSim&) { return *this; }
+
+private:
+    static int s_optimizeSetRoot;
+    static searchLevel s_optimizeTamselSearch;
+    // Unbinds since the running firing last looked.
+    static int simFuncDeleted;
+    // Every bound callback in binding order; made by the first bind.
+    static std::list<tnCallback*>* callbacks;
+
+    static tnCallback* append(tnCallback* callback);
+};
