@@ -1,0 +1,52 @@
+#pragma once
+// The lowest layer of the description-language writer: numbers with unit suffixes, vectors,
+// transforms and values as text that reads back to the same numbers. Each function writes its text
+// at the start of the caller's buffer, ends it with a NUL and returns the characters written (NUL
+// excluded); the caller provides the room. Numbers follow the scene's unit and decimal settings.
+#include <cstddef>
+
+class tnValue;
+
+// Four blanks per level (empty above 10); returns 1, not a length.
+int setindent(char* buffer, int level);
+
+// unit: a row of unitvalues, or -1 for a plain number. Row 8 ("deg") converts radians to degrees;
+// other rows divide by the row's factor. Whole numbers get no decimals.
+int sprintfloat(char* buffer, float value, int unit);
+int sprintdistance(char* buffer, float centimetres);
+int sprintangle(char* buffer, float radians);
+int sprintmass(char* buffer, float grams);
+
+// "<indent><name> = (x,y,z);\n" without units.
+int sprintvec3(char* buffer, const char* name, const float* v, const char* indent);
+// "(" the n values ")" by sprintfloat with unit; partial: "$" where supplied[i] is 0.
+int sprintvector(char* buffer, const float* values, int n, int unit);
+int sprintpartialvector(char* buffer, const float* values, const int* supplied, int n, int unit);
+
+int sprinttranslation(char* buffer, const float* t);
+int sprintxyz(char* buffer, const float m[4][4]);
+int sprintquat(char* buffer, const float m[4][4]);
+// The translation alone, or rotation " * " translation.
+int sprinttransform(char* buffer, const float m[4][4]);
+int sprintscale(char* buffer, const float* s);
+// A transform that may carry a scale: [scale " * "] [rotation " * "] translation.
+int sprintscaledtransform(char* buffer, const float m[4][4]);
+
+// A distance for kind 't', an angle for 'r', nothing otherwise.
+int sprintdofvalue(char* buffer, char kind, float value);
+// "x", "-x", "y", "-y", "z", "-z" by the first non-zero component; "?" for the zero vector.
+const char* axisname(const float* axis);
+
+// Any value; null prints "(nil)".
+int sprintvalue(char* buffer, tnValue* value);
+// As sprintvalue into a buffer of size bytes, cut to fit and always terminated when size > 0;
+// returns the length of the whole text, as snprintf does.
+int snprintvalue(char* buffer, size_t size, tnValue* value);
+// "(" the values of a chain ")".
+int sprintvaluelist(char* buffer, tnValue* first);
+// The value and a newline on standard output; returns 1.
+int printvalue(tnValue* value);
+
+// The DOF-chain writers (sprintdofaxis, sprintdisplacement and the limit, rest, tolerance,
+// stiffness and damping lists, sprintdoffields) and the name-list writers (sprintlist and its
+// figure, segment, site and joint variants) join this header with the joint and figure classes.

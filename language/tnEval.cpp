@@ -1,0 +1,418 @@
+#include "tnEval.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "gMatrix.h"
+#include "gVector.h"
+#include "tnFieldReports.h"
+#include "tnKeywords.h"
+#include "tnMatrix.h"
+#include "tnMessages.h"
+#include "tnSymbolTable.h"
+
+class tnFigure;
+class tnSite;
+class tnConstraint;
+
+namespace {
+
+tnValue* firstElement(const tnValue* vector) { return static_cast<tnValue*>(vector->ref.object); }
+
+void makeUndefined(tnValue* result) { result->kind = tnValue::V_UNDEFINED; }
+
+// A bare name: its variable's value, or the number 0 for an undeclared name.
+void evalVariable(tnValue* result, const tnValue* value, bool quiet)
+{
+    SYMBOL* symbol = lookupsymbol(value->text);
+    if (symbol) {
+        *result = symbol->value;
+    } else if (tamkeyword(value->text)) {
+        if (!quiet)
+            error("invalid variable name: '%s'\n", value->text);
+        makeUndefined(result);
+    } else {
+        if (!quiet)
+            warning("undeclared identifier '%s'\n", value->text);
+        result->set(0.0f);
+    }
+}
+
+// A null value, or no place for the result, evaluates to undefined.
+int evaluate(tnValue* result, tnValue* value, bool quiet)
+{
+    if (!result)
+        return tnValue::V_UNDEFINED;
+    if (!value) {
+        makeUndefined(result);
+        return result->kind;
+    }
+    switch (value->kind) {
+    case tnValue::V_VARIABLE:
+        evalVariable(result, value, quiet);
+        break;
+    case tnValue::V_OPERATOR:
+        evalop(result, value);
+        if (!quiet)
+            result->next = nullptr;
+        break;
+    // A joint displacement reference reads its DOF value here, in degrees, once joints exist.
+    default:
+        *result = *value;
+        break;
+    }
+    return result->kind;
+}
+
+// Both operands evaluated; right stays undefined when there is none.
+struct Operands {
+    tnValue left;
+    tnValue right;
+    Operands(tnValue* l, tnValue* r)
+    {
+        evalval(&left, l);
+        if (r)
+            evalval(&right, r);
+    }
+    bool are(tnValue::vType l, tnValue::vType r) const { return left.kind == l && right.kind == r; }
+};
+
+void setMatrix(tnValue* result, const float m[4][4])
+{
+    result->kind = tnValue::V_MATRIX;
+    std::memcpy(result->matrix, m, sizeof result->matrix);
+}
+
+void setProduct(tnValue* result, const Operands& o)
+{
+    gMatrix product;
+    hmatmult(product.m, o.left.matrix, o.right.matrix);
+    setMatrix(result, product.m);
+}
+
+// The product of e factors by repeated squaring, so that a large exponent costs little.
+gMatrix matrixPower(const float m[4][4], unsigned long long e)
+{
+    gMatrix result(m);
+    gMatrix square(m);
+    for (e -= 1; e > 0; e >>= 1) {
+        if (e & 1)
+            hmatmult(result.m, result.m, square.m);
+        if (e > 1)
+            hmatmult(square.m, square.m, square.m);
+    }
+    return result;
+}
+
+void setMatrixPower(tnValue* result, const float m[4][4], float exponent)
+{
+    double e = std::trunc(static_cast<double>(exponent));
+    if (std::isnan(e) || e < -1.0) {
+        error("invalid matrix exponent\n");
+        makeUndefined(result);
+    } else if (e == -1.0) {
+        gMatrix inverse;
+        inverthomomatrix(inverse.m, m);
+        setMatrix(result, inverse.m);
+    } else if (e == 0.0) {
+        setMatrix(result, idmat);
+    } else {
+        // Exponents are capped at 2^62, far past where a float product still means anything.
+        double capped = std::fmin(e, 4611686018427387904.0);
+        setMatrix(result, matrixPower(m, static_cast<unsigned long long>(capped)).m);
+    }
+}
+
+void refuse(tnValue* result, const char* message)
+{
+    error("%s", message);
+    makeUndefined(result);
+}
+
+}  // namespace
+
+int evalval(tnValue* result, tnValue* value) { return evaluate(result, value, false); }
+
+int evalvalquiet(tnValue* result, tnValue* value) { return evaluate(result, value, true); }
+
+// The node's members are read before result is written, so result may be the node itself.
+int evalop(tnValue* result, tnValue* node)
+{
+    if (!result || !node)
+        return 1;
+    tnValue::Operator op = node->op;
+    switch (op.oper) {
+    case '+': return addval(result, op.left, op.right);
+    case '-': return subval(result, op.left, op.right);
+    case '*': return mulval(result, op.left, op.right);
+    case '/': return divval(result, op.left, op.right);
+    case '^': return powval(result, op.left, op.right);
+    case 'a': return absval(result, op.left);
+    default: return 1;
+    }
+}
+
+// DOF chains join here ('+' and '*') once joints exist.
+int addval(tnValue* result, tnValue* left, tnValue* right)
+{
+    Operands o(left, right);
+    if (o.are(tnValue::V_NUMBER, tnValue::V_NUMBER))
+        result->set(o.left.number + o.right.number);
+    else if (o.are(tnValue::V_MATRIX, tnValue::V_MATRIX))
+        setProduct(result, o);
+    else
+        refuse(result, "invalid operands to +\n");
+    return 1;
+}
+
+int subval(tnValue* result, tnValue* left, tnValue* right)
+{
+    Operands o(left, right);
+    if (!right && o.left.kind == tnValue::V_NUMBER)
+        result->set(-o.left.number);
+    else if (o.are(tnValue::V_NUMBER, tnValue::V_NUMBER))
+        result->set(o.left.number - o.right.number);
+    else
+        refuse(result, "invalid operands to -\n");
+    return 1;
+}
+
+int mulval(tnValue* result, tnValue* left, tnValue* right)
+{
+    Operands o(left, right);
+    if (o.are(tnValue::V_NUMBER, tnValue::V_NUMBER))
+        result->set(o.left.number * o.right.number);
+    else if (o.are(tnValue::V_MATRIX, tnValue::V_MATRIX))
+        setProduct(result, o);
+    else
+        refuse(result, "invalid operands to *\n");
+    return 1;
+}
+
+int divval(tnValue* result, tnValue* left, tnValue* right)
+{
+    Operands o(left, right);
+    if (!o.are(tnValue::V_NUMBER, tnValue::V_NUMBER)) {
+        refuse(result, "invalid operands to /\n");
+    } else if (o.right.number == 0.0f) {
+        warning("division by 0");
+        result->set(0.0f);
+    } else {
+        result->set(o.left.number / o.right.number);
+    }
+    return 1;
+}
+
+int powval(tnValue* result, tnValue* left, tnValue* right)
+{
+    Operands o(left, right);
+    if (o.are(tnValue::V_NUMBER, tnValue::V_NUMBER))
+        result->set(std::pow(o.left.number, o.right.number));
+    else if (o.are(tnValue::V_MATRIX, tnValue::V_NUMBER))
+        setMatrixPower(result, o.left.matrix, o.right.number);
+    else
+        refuse(result, "invalid operands to ^\n");
+    return 1;
+}
+
+int absval(tnValue* result, tnValue* operand)
+{
+    evalval(result, operand);
+    if (result->kind == tnValue::V_NUMBER)
+        result->number = std::fabs(result->number);
+    else
+        refuse(result, "invalid operand of absolute value\n");
+    return 1;
+}
+
+int valtovec(float out[], int n, tnValue* value)
+{
+    tnValue v;
+    evalval(&v, value);
+    if (v.kind == tnValue::V_NUMBER) {
+        if (n > 0)
+            out[0] = v.number;
+        return 1;
+    }
+    if (v.kind != tnValue::V_VECTOR) {
+        invalidvecelem("number", &v);
+        return 0;
+    }
+    int count = 0;
+    for (tnValue* element = firstElement(&v); element; element = element->next, ++count) {
+        tnValue e;
+        if (evalval(&e, element) != tnValue::V_NUMBER) {
+            invalidvecelem("number", &e);
+            return 0;
+        }
+        if (count < n)
+            out[count] = e.number;
+    }
+    return count;
+}
+
+int valtopartialvec(float out[], int supplied[], int n, tnValue* value)
+{
+    tnValue v;
+    evalval(&v, value);
+    if (v.kind == tnValue::V_NUMBER) {
+        if (n > 0) {
+            out[0] = v.number;
+            supplied[0] = 1;
+        }
+        return 1;
+    }
+    if (v.kind != tnValue::V_VECTOR) {
+        invalidvecelem("number/vector", &v);
+        return 0;
+    }
+    int count = 0;
+    for (tnValue* element = firstElement(&v); element; element = element->next, ++count) {
+        tnValue e;
+        evalval(&e, element);
+        bool given = e.kind == tnValue::V_NUMBER;
+        if (!given && e.kind != tnValue::V_UNSUPPLIED) {
+            invalidvecelem("number/unsupplied", &e);
+            return 0;
+        }
+        if (count < n) {
+            if (given)
+                out[count] = e.number;
+            supplied[count] = given ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+int valtostringvec(char* out[], int n, tnValue* value)
+{
+    if (valtostring(value)) {
+        if (n > 0)
+            out[0] = valtostring(value);
+        return 1;
+    }
+    if (!value || value->kind != tnValue::V_VECTOR)
+        return 0;
+    int count = 0;
+    for (tnValue* element = firstElement(value); element; element = element->next, ++count) {
+        if (count >= n)
+            continue;
+        out[count] = valtostring(element);
+        if (!out[count]) {
+            invalidvecelem("string", element);
+            return 0;
+        }
+    }
+    return count;
+}
+
+char* valtostring(tnValue* value)
+{
+    if (value && (value->kind == tnValue::V_STRING || value->kind == tnValue::V_VARIABLE))
+        return value->text;
+    return nullptr;
+}
+
+// No room (n below 1) takes nothing.
+int valtoarray(tnValue out[], int n, tnValue* value)
+{
+    if (n < 1)
+        return 0;
+    evalval(&out[0], value);
+    if (out[0].kind != tnValue::V_VECTOR)
+        return 1;
+    int count = 0;
+    for (tnValue* element = firstElement(&out[0]); element && count < n; element = element->next)
+        evalval(&out[count++], element);
+    return count;
+}
+
+int countvals(tnValue* value)
+{
+    if (!value || value->kind == tnValue::V_UNDEFINED)
+        return 0;
+    if (value->kind != tnValue::V_VECTOR)
+        return 1;
+    int count = 0;
+    for (tnValue* element = firstElement(value); element; element = element->next)
+        ++count;
+    return count;
+}
+
+namespace {
+
+template <typename T>
+void store(void* out, T value)
+{
+    *static_cast<T*>(out) = value;
+}
+
+char* copyText(const char* text) { return text ? strdup(text) : nullptr; }
+
+// The kinds an argument can be taken as.
+bool takeable(int kind)
+{
+    switch (kind) {
+    case tnValue::V_NUMBER:
+    case tnValue::V_MATRIX:
+    case tnValue::V_STRING:
+    case tnValue::V_LONGSTRING:
+    case tnValue::V_VECTOR:
+    case tnValue::V_FIGURE:
+    case tnValue::V_SITE:
+    case tnValue::V_CONSTRAINT:
+        return true;
+    // Segments and joints are taken as tnSegmentImp* and tnJointImp* here once those exist.
+    default:
+        return false;
+    }
+}
+
+// Texts are heap copies that the caller frees; a vector shares its elements.
+void storeArgument(const tnValue& v, void* out)
+{
+    switch (v.kind) {
+    case tnValue::V_NUMBER: store(out, v.number); break;
+    case tnValue::V_MATRIX: std::memcpy(out, v.matrix, sizeof v.matrix); break;
+    case tnValue::V_STRING: store(out, copyText(v.text)); break;
+    case tnValue::V_LONGSTRING: store(out, copyText(static_cast<char*>(v.ref.object))); break;
+    case tnValue::V_VECTOR: store(out, v); break;
+    case tnValue::V_FIGURE: store(out, static_cast<tnFigure*>(v.ref.object)); break;
+    case tnValue::V_SITE: store(out, static_cast<tnSite*>(v.ref.object)); break;
+    case tnValue::V_CONSTRAINT: store(out, static_cast<tnConstraint*>(v.ref.object)); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+// A null out takes the argument without storing it.
+int GetValue(tnValue** list, int kind, void* out)
+{
+    if (!list || !*list) {
+        error("expecting %s, got nothing\n", valname(kind));
+        return 0;
+    }
+    tnValue v;
+    evalval(&v, *list);
+    if (v.kind != kind) {
+        error("expecting %s, got a %s\n", valname(kind), valname(v.kind));
+        return 0;
+    }
+    if (!takeable(kind))
+        error("can't get a %s\n", valname(kind));
+    else if (out)
+        storeArgument(v, out);
+    *list = (*list)->next;
+    return 1;
+}
+
+// Exactly three numbers, or nothing is stored.
+int tnValue::get(gVector*& vector)
+{
+    float xyz[3];
+    if (kind != V_VECTOR || !vector || valtovec(xyz, 3, this) != 3)
+        return 0;
+    vector->set(xyz[0], xyz[1], xyz[2]);
+    return 1;
+}

@@ -1,0 +1,516 @@
+#include "tnWriter.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Unit.h"
+#include "gMatrix.h"
+#include "tnMatrix.h"
+#include "tnRotation.h"
+#include "tnScene.h"
+#include "tnValue.h"
+
+namespace {
+
+// Not exactly 180/pi; the reader's "deg" and "rad" rows agree with it to the digits written.
+constexpr double RADIANS_TO_DEGREES = 57.29578049;
+constexpr int CM_ROW = 1;
+constexpr int DEG_ROW = 8;
+constexpr int GRAM_ROW = 9;
+constexpr int QUAT_ROW = 13;
+constexpr float SCALE_TOLERANCE = 1e-4f;
+
+// Collects text at the start of a buffer: unbounded (the caller provides the room), bounded (cut to
+// fit and terminated, still counting the whole text) or, without a buffer, counting only.
+class Sink {
+public:
+    explicit Sink(char* buffer) : buf_(buffer), cap_(0), bounded_(buffer == nullptr) { start(); }
+    Sink(char* buffer, size_t size) : buf_(size ? buffer : nullptr), cap_(size), bounded_(true)
+    {
+        start();
+    }
+
+    void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void put(const char* text) { printf("%s", text ? text : ""); }
+    int length() const { return static_cast<int>(len_); }
+
+private:
+    void start()
+    {
+        if (buf_)
+            buf_[0] = '\0';
+    }
+
+    char* buf_;
+    size_t cap_;
+    size_t len_ = 0;
+    bool bounded_;
+};
+
+void Sink::printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n;
+    if (!bounded_)
+        n = std::vsprintf(buf_ + len_, format, args);
+    else if (buf_ && len_ < cap_)
+        n = std::vsnprintf(buf_ + len_, cap_ - len_, format, args);
+    else
+        n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (n > 0)
+        len_ += static_cast<size_t>(n);
+}
+
+// A row that converts: inside the table and with a factor (the rotation notations have none).
+bool convertingRow(int row) { return row >= 0 && row < NUNITS && unitvalues[row].factor != 0.0f; }
+
+// A scene setting that names no converting row falls back to its initial row.
+int settingRow(int row, int fallback) { return convertingRow(row) ? row : fallback; }
+
+// Integral by truncation to an int; a value beyond the int range counts as not integral.
+bool isWhole(float x)
+{
+    if (!(x >= -2147483648.0f && x < 2147483648.0f))
+        return false;
+    return static_cast<float>(static_cast<int>(x)) == x;
+}
+
+float toDegrees(float radians) { return static_cast<float>(radians * RADIANS_TO_DEGREES); }
+
+// A row outside the table or without a factor prints a plain number rather than dividing by 0.
+void putFloat(Sink& out, float x, int row)
+{
+    bool withUnit = convertingRow(row);
+    if (withUnit)
+        x = row == DEG_ROW ? toDegrees(x) : x / unitvalues[row].factor;
+    int decimals = isWhole(x) ? 0 : env->distanceDecimals;
+    if (withUnit)
+        out.printf("%.*f%s", decimals, x, unitvalues[row].name);
+    else
+        out.printf("%.*f", decimals, x);
+}
+
+void putDistance(Sink& out, float x)
+{
+    const Unit& unit = unitvalues[settingRow(env->distanceUnit, CM_ROW)];
+    out.printf("%.*f%s", env->distanceDecimals, x / unit.factor, unit.name);
+}
+
+void putAngle(Sink& out, float x)
+{
+    int row = settingRow(env->angleUnit, DEG_ROW);
+    if (row == DEG_ROW)
+        x = toDegrees(x);
+    out.printf("%.*f%s", env->angleDecimals, x, unitvalues[row].name);
+}
+
+void putMass(Sink& out, float x)
+{
+    const Unit& unit = unitvalues[settingRow(env->massUnit, GRAM_ROW)];
+    out.printf("%.*f%s", env->massDecimals, x / unit.factor, unit.name);
+}
+
+// name "(" three items ")", each written by item.
+template <typename Item>
+void putTriple(Sink& out, const char* name, const float* v, Item item)
+{
+    out.printf("%s(", name);
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            out.put(",");
+        item(out, v[i]);
+    }
+    out.put(")");
+}
+
+void putTranslation(Sink& out, const float* t) { putTriple(out, "trans", t, putDistance); }
+
+void putScale(Sink& out, const float* s)
+{
+    putTriple(out, "scale", s, [](Sink& o, float x) { putFloat(o, x, -1); });
+}
+
+void putXYZ(Sink& out, const float m[4][4])
+{
+    float angles[3];
+    matrixtoxyz(&angles[0], &angles[1], &angles[2], m);
+    putTriple(out, "xyz", angles, putAngle);
+}
+
+void putQuat(Sink& out, const float m[4][4])
+{
+    float q[4];
+    matrixtoq(q, m);
+    unitize4(q);
+    out.printf("quat(%.4f,%.4f,%.4f,%.4f)", q[0], q[1], q[2], q[3]);
+}
+
+// Any notation but "quat" prints angles.
+void putRotation(Sink& out, const float m[4][4])
+{
+    if (env->rotationNotation == QUAT_ROW)
+        putQuat(out, m);
+    else
+        putXYZ(out, m);
+}
+
+void putTransform(Sink& out, const float m[4][4])
+{
+    if (!isidrot(m)) {
+        putRotation(out, m);
+        out.put(" * ");
+    }
+    putTranslation(out, m[3]);
+}
+
+float rowLength(const float* row) { return std::sqrt(dotproduct(row, row)); }
+
+// The scale of m's rows, signed by the rotation-free remainder when the rows are no right-handed
+// rotation.
+void scaleOf(const float m[4][4], float s[3])
+{
+    for (int i = 0; i < 3; ++i)
+        s[i] = rowLength(m[i]);
+    float cross[3];
+    crossproduct(cross, m[1], m[2]);
+    bool rotation = true;
+    for (int j = 0; j < 3; ++j)
+        rotation = rotation && std::fabs(m[0][j] - cross[j]) <= SCALE_TOLERANCE;
+    if (rotation)
+        return;
+    gVector angles = gMatrix(m).getXYZ();
+    gMatrix r;
+    xyztomatrix(r.m, angles[0], angles[1], angles[2]);
+    for (int j = 0; j < 3; ++j)
+        r.m[3][j] = m[3][j];
+    gMatrix inverse, n;
+    inverthomomatrix(inverse.m, r.m);
+    matmult(n.m, m, inverse.m);
+    for (int i = 0; i < 3; ++i)
+        s[i] = n.m[i][i] < 0.0f ? -rowLength(n.m[i]) : rowLength(n.m[i]);
+}
+
+bool unitScale(const float s[3])
+{
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(1.0f - s[i]) < SCALE_TOLERANCE))
+            return false;
+    return true;
+}
+
+// m with the scale taken out of its rows. A zero scale leaves its row zero instead of dividing by 0.
+gMatrix unscaled(const float m[4][4], const float s[3])
+{
+    gMatrix k(m);
+    for (int i = 0; i < 3; ++i) {
+        float inverse = s[i] != 0.0f ? 1.0f / s[i] : 0.0f;
+        for (int j = 0; j < 4; ++j)
+            k.m[i][j] = m[i][j] * inverse;
+    }
+    return k;
+}
+
+void putScaledTransform(Sink& out, const float m[4][4])
+{
+    float s[3];
+    scaleOf(m, s);
+    if (unitScale(s)) {
+        putTransform(out, m);
+        return;
+    }
+    gMatrix k = unscaled(m, s);
+    putScale(out, s);
+    out.put(" * ");
+    if (!isidrot(k.m)) {
+        putRotation(out, k.m);
+        out.put(" * ");
+    }
+    putTranslation(out, k.m[3]);
+}
+
+void putDofValue(Sink& out, char kind, float value)
+{
+    if (kind == 't')
+        putDistance(out, value);
+    else if (kind == 'r')
+        putAngle(out, value);
+}
+
+void putValue(Sink& out, tnValue* value);
+
+void putValueList(Sink& out, tnValue* first)
+{
+    out.put("(");
+    for (tnValue* v = first; v; v = v->next) {
+        if (v != first)
+            out.put(",");
+        putValue(out, v);
+    }
+    out.put(")");
+}
+
+// Text held inline, read no further than its field even when a NUL is missing.
+void putInline(Sink& out, const char* format, const tnValue* value)
+{
+    int length = static_cast<int>(strnlen(value->text, tnValue::STRING_SIZE));
+    out.printf(format, length, value->text);
+}
+
+void putNumber(Sink& out, float x)
+{
+    if (std::fabs(x - std::trunc(x)) < 0.0001f)
+        out.printf("%.0f", x);
+    else
+        putFloat(out, x, -1);
+}
+
+void putOperator(Sink& out, const tnValue* value)
+{
+    if (value->op.right) {
+        putValue(out, value->op.left);
+        out.printf(" %c ", value->op.oper);
+        putValue(out, value->op.right);
+    } else {
+        out.printf("%c ", value->op.oper);
+        putValue(out, value->op.left);
+    }
+}
+
+void putCall(Sink& out, const tnValue* value)
+{
+    out.printf("%s(", value->call.name ? value->call.name : "");
+    if (value->call.args)
+        putValueList(out, value->call.args);
+    out.put(")");
+}
+
+// The kinds that print an object's name; a null object prints nothing.
+bool namesObject(tnValue::vType kind)
+{
+    switch (kind) {
+    case tnValue::V_DOF:
+    case tnValue::V_FIGURE:
+    case tnValue::V_SEGMENT:
+    case tnValue::V_SITE:
+    case tnValue::V_JOINT:
+    case tnValue::V_CONSTRAINT:
+    case tnValue::V_NODE:
+    case tnValue::V_EDGE:
+    case tnValue::V_FACE:
+    case tnValue::V_CURVE:
+    case tnValue::V_PATCH:
+    case tnValue::V_ATTRIBUTE:
+    case tnValue::V_DOFREF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Figures, segments, sites, joints, constraints, materials, psurf items, DOF chains and DOF
+// references print by name here once their classes exist.
+void putObject(Sink&, const tnValue*) {}
+
+void putValue(Sink& out, tnValue* value)
+{
+    if (!value) {
+        out.put("(nil)");
+        return;
+    }
+    if (namesObject(value->kind)) {
+        putObject(out, value);
+        return;
+    }
+    switch (value->kind) {
+    case tnValue::V_UNDEFINED: out.put("(undefined)"); break;
+    case tnValue::V_UNSUPPLIED: out.put("$"); break;
+    case tnValue::V_VARIABLE: putInline(out, "var(%.*s)", value); break;
+    case tnValue::V_OPERATOR: putOperator(out, value); break;
+    case tnValue::V_NUMBER: putNumber(out, value->number); break;
+    case tnValue::V_MATRIX: putTransform(out, value->matrix); break;
+    case tnValue::V_STRING: putInline(out, "\"%.*s\"", value); break;
+    case tnValue::V_VECTOR: putValueList(out, static_cast<tnValue*>(value->ref.object)); break;
+    case tnValue::V_FUNCALL: putCall(out, value); break;
+    default: out.put("(?]"); break;
+    }
+}
+
+}  // namespace
+
+// A negative level counts as 0.
+int setindent(char* buffer, int level)
+{
+    if (!buffer)
+        return 1;
+    int blanks = level >= 0 && level <= 10 ? 4 * level : 0;
+    std::memset(buffer, ' ', static_cast<size_t>(blanks));
+    buffer[blanks] = '\0';
+    return 1;
+}
+
+int sprintfloat(char* buffer, float value, int unit)
+{
+    Sink out(buffer);
+    putFloat(out, value, unit);
+    return out.length();
+}
+
+int sprintdistance(char* buffer, float centimetres)
+{
+    Sink out(buffer);
+    putDistance(out, centimetres);
+    return out.length();
+}
+
+int sprintangle(char* buffer, float radians)
+{
+    Sink out(buffer);
+    putAngle(out, radians);
+    return out.length();
+}
+
+int sprintmass(char* buffer, float grams)
+{
+    Sink out(buffer);
+    putMass(out, grams);
+    return out.length();
+}
+
+int sprintvec3(char* buffer, const char* name, const float* v, const char* indent)
+{
+    Sink out(buffer);
+    out.printf("%s%s = (", indent ? indent : "", name ? name : "");
+    for (int i = 0; i < 3; ++i)
+        out.printf(i > 0 ? ",%.*f" : "%.*f", isWhole(v[i]) ? 0 : 3, v[i]);
+    out.put(");\n");
+    return out.length();
+}
+
+int sprintvector(char* buffer, const float* values, int n, int unit)
+{
+    return sprintpartialvector(buffer, values, nullptr, n, unit);
+}
+
+// Without flags every value counts as supplied.
+int sprintpartialvector(char* buffer, const float* values, const int* supplied, int n, int unit)
+{
+    Sink out(buffer);
+    out.put("(");
+    for (int i = 0; i < n; ++i) {
+        if (i > 0)
+            out.put(",");
+        if (supplied && !supplied[i])
+            out.put("$");
+        else
+            putFloat(out, values[i], unit);
+    }
+    out.put(")");
+    return out.length();
+}
+
+int sprinttranslation(char* buffer, const float* t)
+{
+    Sink out(buffer);
+    putTranslation(out, t);
+    return out.length();
+}
+
+int sprintxyz(char* buffer, const float m[4][4])
+{
+    Sink out(buffer);
+    putXYZ(out, m);
+    return out.length();
+}
+
+int sprintquat(char* buffer, const float m[4][4])
+{
+    Sink out(buffer);
+    putQuat(out, m);
+    return out.length();
+}
+
+int sprinttransform(char* buffer, const float m[4][4])
+{
+    Sink out(buffer);
+    putTransform(out, m);
+    return out.length();
+}
+
+int sprintscale(char* buffer, const float* s)
+{
+    Sink out(buffer);
+    putScale(out, s);
+    return out.length();
+}
+
+int sprintscaledtransform(char* buffer, const float m[4][4])
+{
+    Sink out(buffer);
+    putScaledTransform(out, m);
+    return out.length();
+}
+
+int sprintdofvalue(char* buffer, char kind, float value)
+{
+    Sink out(buffer);
+    putDofValue(out, kind, value);
+    return out.length();
+}
+
+const char* axisname(const float* axis)
+{
+    if (!axis)
+        return "?";
+    if (axis[0] != 0.0f)
+        return axis[0] > 0.0f ? "x" : "-x";
+    if (axis[1] != 0.0f)
+        return axis[1] > 0.0f ? "y" : "-y";
+    if (axis[2] != 0.0f)
+        return axis[2] > 0.0f ? "z" : "-z";
+    return "?";
+}
+
+int sprintvalue(char* buffer, tnValue* value)
+{
+    Sink out(buffer);
+    putValue(out, value);
+    return out.length();
+}
+
+int snprintvalue(char* buffer, size_t size, tnValue* value)
+{
+    Sink out(buffer, size);
+    putValue(out, value);
+    return out.length();
+}
+
+int sprintvaluelist(char* buffer, tnValue* first)
+{
+    Sink out(buffer);
+    putValueList(out, first);
+    return out.length();
+}
+
+// Sized to the text, so that no value is cut.
+int printvalue(tnValue* value)
+{
+    std::vector<char> text(static_cast<size_t>(snprintvalue(nullptr, 0, value)) + 1);
+    snprintvalue(text.data(), text.size(), value);
+    std::puts(text.data());
+    return 1;
+}
+
+// The buffer grows to the longest text asked for so far.
+char* tnValue::tamsprint()
+{
+    static std::string text;
+    text.resize(static_cast<size_t>(snprintvalue(nullptr, 0, this)) + 1);
+    snprintvalue(&text[0], text.size(), this);
+    return &text[0];
+}

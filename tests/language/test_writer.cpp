@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "gMatrix.h"
+#include "support/MathAssertions.h"
+#include "tnMatrix.h"
+#include "tnRotation.h"
+#include "tnScene.h"
+#include "support/ValueTrees.h"
+#include "tnValue.h"
+#include "tnWriter.h"
+
+namespace {
+
+// Room for every text below; the guard bytes after it show any overrun.
+struct Buffer {
+    char text[4096];
+    char guard[16];
+    Buffer() { std::memset(this, '#', sizeof *this); }
+    bool intact() const
+    {
+        for (char c : guard)
+            if (c != '#')
+                return false;
+        return true;
+    }
+};
+
+// Runs a writer and checks that its result is the length of the text it left.
+template <typename Write>
+std::string written(Write write)
+{
+    Buffer b;
+    int length = write(b.text);
+    EXPECT_TRUE(b.intact());
+    EXPECT_EQ(static_cast<int>(std::strlen(b.text)), length);
+    return b.text;
+}
+
+tnValue* call(const char* name, tnValue* args)
+{
+    tnValue* v = ofKind(tnValue::V_FUNCALL);
+    v->call.name = strdup(name);
+    v->call.args = args;
+    return v;
+}
+
+tnValue* reference(tnValue::vType kind, void* object)
+{
+    tnValue* v = ofKind(kind);
+    v->ref.object = object;
+    return v;
+}
+
+void* fake(int n) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x1000 + 0x10 * n)); }
+
+gMatrix translation(float x, float y, float z)
+{
+    gMatrix m;
+    transtomatrix(m.m, x, y, z);
+    return m;
+}
+
+// A rotation by angles in degrees about X, Y, Z, then a translation.
+gMatrix placed(float ax, float ay, float az, float x, float y, float z)
+{
+    gMatrix m;
+    const float toRadians = PI / 180.0f;
+    xyztomatrix(m.m, ax * toRadians, ay * toRadians, az * toRadians);
+    m.m[3][0] = x;
+    m.m[3][1] = y;
+    m.m[3][2] = z;
+    return m;
+}
+
+}  // namespace
+
+// Indentation and numbers
+
+TEST(WriterIndent, FourBlanksPerLevelUpToTen)
+{
+    struct Case {
+        int level;
+        size_t blanks;
+    } cases[] = {{0, 0}, {1, 4}, {3, 12}, {10, 40}, {11, 0}, {-1, 0}};
+    for (const Case& c : cases) {
+        Buffer b;
+        EXPECT_EQ(1, setindent(b.text, c.level));
+        EXPECT_EQ(std::string(c.blanks, ' '), b.text) << c.level;
+    }
+}
+
+TEST(WriterNumbers, FloatWithAndWithoutUnit)
+{
+    struct Case {
+        float value;
+        int unit;
+        const char* text;
+    } cases[] = {
+        {3.0f, -1, "3"},
+        {2.5f, -1, "2.5000"},
+        {0.0001f, -1, "0.0001"},
+        {-2.0f, -1, "-2"},
+        {0.5f, 8, "28.6479deg"},        // radians shown in degrees
+        {90.0f, 7, "1.5708rad"},        // degrees shown in radians
+        {254.0f, 3, "100in"},           // a whole result has no decimals
+        {2.5f, 0, "25mm"},
+        {60.0f, 14, "2sec"},
+        {45.0f, 14, "1.5000sec"},
+        {1500.0f, 10, "1.5000kg"},
+        {3.0f, 12, "3"},                // rows without a factor print plain numbers
+        {2.5f, 99, "2.5000"},
+        {3.0e9f, -1, "3000000000.0000"},  // beyond the int range: not taken as whole
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, written([&](char* b) { return sprintfloat(b, c.value, c.unit); }))
+            << c.value << " " << c.unit;
+}
+
+TEST(WriterNumbers, FloatDecimalsAreTheDistanceDecimalsForEveryUnit)
+{
+    env->distanceDecimals = 2;
+    env->angleDecimals = 6;
+    EXPECT_EQ("2.50", written([](char* b) { return sprintfloat(b, 2.5f, -1); }));
+    EXPECT_EQ("28.65deg", written([](char* b) { return sprintfloat(b, 0.5f, 8); }));
+}
+
+TEST(WriterNumbers, DistanceAngleAndMassFollowTheSceneSettings)
+{
+    const float rightAngle = PI / 2;
+    EXPECT_EQ("10.0000cm", written([](char* b) { return sprintdistance(b, 10.0f); }));
+    EXPECT_EQ("90.0000deg", written([&](char* b) { return sprintangle(b, rightAngle); }));
+    EXPECT_EQ("1500.0000g", written([](char* b) { return sprintmass(b, 1500.0f); }));
+
+    env->distanceUnit = 3;
+    env->distanceDecimals = 1;
+    env->angleUnit = 7;
+    env->angleDecimals = 2;
+    env->massUnit = 10;
+    env->massDecimals = 3;
+    EXPECT_EQ("100.0in", written([](char* b) { return sprintdistance(b, 254.0f); }));
+    EXPECT_EQ("1.57rad", written([&](char* b) { return sprintangle(b, rightAngle); }));
+    EXPECT_EQ("1.500kg", written([](char* b) { return sprintmass(b, 1500.0f); }));
+}
+
+TEST(WriterNumbers, SettingWithoutAUsableRowFallsBackToItsInitialUnit)
+{
+    env->distanceUnit = 12;  // "xyz" has no factor
+    env->angleUnit = -3;
+    env->massUnit = 400;
+    EXPECT_EQ("10.0000cm", written([](char* b) { return sprintdistance(b, 10.0f); }));
+    EXPECT_EQ("90.0000deg", written([](char* b) { return sprintangle(b, PI / 2); }));
+    EXPECT_EQ("2.0000g", written([](char* b) { return sprintmass(b, 2.0f); }));
+}
+
+// Vectors
+
+TEST(WriterVectors, AssignmentLineOfThreeComponents)
+{
+    const float colour[3] = {0.2f, 1.0f, 0.0f};
+    EXPECT_EQ("    ambient = (0.200,1,0);\n",
+              written([&](char* b) { return sprintvec3(b, "ambient", colour, "    "); }));
+}
+
+TEST(WriterVectors, PlainAndPartialVectors)
+{
+    const float values[3] = {1.0f, 2.5f, 3.0f};
+    const int supplied[3] = {1, 0, 1};
+    EXPECT_EQ("(1,2.5000,3)", written([&](char* b) { return sprintvector(b, values, 3, -1); }));
+    EXPECT_EQ("(1cm,2.5000cm,3cm)", written([&](char* b) { return sprintvector(b, values, 3, 1); }));
+    EXPECT_EQ("(1)", written([&](char* b) { return sprintvector(b, values, 1, -1); }));
+    EXPECT_EQ("(1,$,3)",
+              written([&](char* b) { return sprintpartialvector(b, values, supplied, 3, -1); }));
+}
+
+// Transforms
+
+TEST(WriterTransforms, TranslationRotationAndScaleForms)
+{
+    const float t[3] = {1.0f, 2.0f, 3.0f};
+    const float s[3] = {2.0f, 1.0f, 0.5f};
+    gMatrix aboutX = placed(90, 0, 0, 0, 0, 0);
+    gMatrix aboutZ = placed(0, 0, 90, 0, 0, 0);
+    EXPECT_EQ("trans(1.0000cm,2.0000cm,3.0000cm)",
+              written([&](char* b) { return sprinttranslation(b, t); }));
+    EXPECT_EQ("xyz(90.0000deg,0.0000deg,0.0000deg)",
+              written([&](char* b) { return sprintxyz(b, aboutX.m); }));
+    EXPECT_EQ("quat(0.7071,0.0000,0.0000,0.7071)",
+              written([&](char* b) { return sprintquat(b, aboutZ.m); }));
+    EXPECT_EQ("scale(2,1,0.5000)", written([&](char* b) { return sprintscale(b, s); }));
+}
+
+TEST(WriterTransforms, TransformIsTranslationAloneOrRotationTimesTranslation)
+{
+    gMatrix identity;
+    gMatrix moved = translation(1, -2, 0.5f);
+    gMatrix turned = placed(0, 0, 90, 10, 0, 0);
+    gMatrix nearlyIdentity;
+    nearlyIdentity.m[0][1] = 5e-5f;
+    EXPECT_EQ("trans(0.0000cm,0.0000cm,0.0000cm)",
+              written([&](char* b) { return sprinttransform(b, identity.m); }));
+    EXPECT_EQ("trans(1.0000cm,-2.0000cm,0.5000cm)",
+              written([&](char* b) { return sprinttransform(b, moved.m); }));
+    EXPECT_EQ("trans(0.0000cm,0.0000cm,0.0000cm)",
+              written([&](char* b) { return sprinttransform(b, nearlyIdentity.m); }));
+    EXPECT_EQ("xyz(0.0000deg,0.0000deg,90.0000deg) * trans(10.0000cm,0.0000cm,0.0000cm)",
+              written([&](char* b) { return sprinttransform(b, turned.m); }));
+    env->rotationNotation = 13;
+    EXPECT_EQ("quat(0.7071,0.0000,0.0000,0.7071) * trans(10.0000cm,0.0000cm,0.0000cm)",
+              written([&](char* b) { return sprinttransform(b, turned.m); }));
+}
+
+TEST(WriterTransforms, ScaledTransformTakesTheScaleOut)
+{
+    gMatrix stretched = translation(1, 2, 3);
+    stretched.m[0][0] = 2.0f;
+    EXPECT_EQ("scale(2,1,1) * trans(1.0000cm,2.0000cm,3.0000cm)",
+              written([&](char* b) { return sprintscaledtransform(b, stretched.m); }));
+
+    gMatrix grown = placed(0, 0, 90, 0, 0, 5);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            grown.m[i][j] *= 2.0f;
+    EXPECT_EQ("scale(2,2,2) * xyz(0.0000deg,0.0000deg,90.0000deg) * trans(0.0000cm,0.0000cm,5.0000cm)",
+              written([&](char* b) { return sprintscaledtransform(b, grown.m); }));
+}
+
+TEST(WriterTransforms, ScaledTransformWithinToleranceIsAPlainTransform)
+{
+    gMatrix m = placed(0, 0, 90, 1, 2, 3);
+    for (int j = 0; j < 3; ++j)
+        m.m[1][j] *= 1.00005f;
+    std::string plain = written([&](char* b) { return sprinttransform(b, m.m); });
+    EXPECT_EQ(plain, written([&](char* b) { return sprintscaledtransform(b, m.m); }));
+    gMatrix moved = translation(4, 5, 6);
+    EXPECT_EQ("trans(4.0000cm,5.0000cm,6.0000cm)",
+              written([&](char* b) { return sprintscaledtransform(b, moved.m); }));
+}
+
+TEST(WriterTransforms, ScaledTransformOfADegenerateMatrixStaysFinite)
+{
+    gMatrix flat = translation(1, 2, 3);
+    flat.m[0][0] = 0.0f;
+    std::string text = written([&](char* b) { return sprintscaledtransform(b, flat.m); });
+    EXPECT_EQ(0u, text.find("scale(0,1,1) * ")) << text;
+    EXPECT_EQ(std::string::npos, text.find("nan")) << text;
+    EXPECT_EQ(std::string::npos, text.find("inf")) << text;
+}
+
+// Degrees of freedom
+
+TEST(WriterDof, ValueByKindLetter)
+{
+    EXPECT_EQ("10.0000cm", written([](char* b) { return sprintdofvalue(b, 't', 10.0f); }));
+    EXPECT_EQ("90.0000deg", written([](char* b) { return sprintdofvalue(b, 'r', PI / 2); }));
+    EXPECT_EQ("", written([](char* b) { return sprintdofvalue(b, 'q', 1.0f); }));
+}
+
+TEST(WriterDof, AxisNameByFirstNonZeroComponent)
+{
+    struct Case {
+        float axis[3];
+        const char* name;
+    } cases[] = {
+        {{1, 0, 0}, "x"},  {{-2, 0, 0}, "-x"}, {{0, 3, 0}, "y"}, {{0, -1, 0}, "-y"},
+        {{0, 0, 1}, "z"},  {{0, 0, -1}, "-z"}, {{0, 0, 0}, "?"}, {{1, 1, 0}, "x"},
+        {{0, -1, 1}, "-y"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(c.name, axisname(c.axis));
+    EXPECT_STREQ("?", axisname(nullptr));
+}
+
+// Values
+
+TEST(WriterValues, EveryKindThatPrintsWithoutSceneObjects)
+{
+    Values values;
+    gMatrix moved = translation(1, 2, 3);
+    tnValue* matrix = new tnValue();
+    matrix->set(&moved);
+    std::string longText(300, 'L');
+    struct Case {
+        tnValue* value;
+        const char* text;
+    } cases[] = {
+        {nullptr, "(nil)"},
+        {new tnValue(), "(undefined)"},
+        {ofKind(tnValue::V_UNSUPPLIED), "$"},
+        {var("x"), "var(x)"},
+        {num(2.00003f), "2"},
+        {num(2.5f), "2.5000"},
+        {num(-3.0f), "-3"},
+        {num(2.99999f), "3.0000"},
+        {str("a b"), "\"a b\""},
+        {vec({str("a"), num(1)}), "(\"a\",1)"},
+        {vec({}), "()"},
+        {op('+', num(1), var("x")), "1 + var(x)"},
+        {op('*', op('+', num(1), num(2)), num(3)), "1 + 2 * 3"},
+        {op('-', num(2)), "- 2"},
+        {matrix, "trans(1.0000cm,2.0000cm,3.0000cm)"},
+        {call("f", num(1)), "f((1))"},
+        {call("f", vec({num(1), num(2)})), "f(((1,2)))"},
+        {call("g", nullptr), "g()"},
+        {ofKind(tnValue::V_ATSIGN), "(?]"},
+        {str(longText.c_str()), "(?]"},
+        {reference(tnValue::V_GLYPH, fake(1)), "(?]"},
+        {reference(tnValue::V_LIGHT, fake(2)), "(?]"},
+        {reference(tnValue::V_TEXTURE, fake(3)), "(?]"},
+        {reference(tnValue::V_CHANNEL, fake(4)), "(?]"},
+        {ofKind(static_cast<tnValue::vType>(27)), "(?]"},
+        {reference(tnValue::V_FIGURE, nullptr), ""},
+        {reference(tnValue::V_SITE, nullptr), ""},
+        {reference(tnValue::V_DOF, nullptr), ""},
+        {reference(tnValue::V_NODE, nullptr), ""},
+    };
+    for (const Case& c : cases) {
+        if (c.value)
+            values.keep(c.value);
+        EXPECT_EQ(c.text, written([&](char* b) { return sprintvalue(b, c.value); })) << c.text;
+    }
+}
+
+TEST(WriterValues, ValueListWrapsOneOrManyValues)
+{
+    Values values;
+    tnValue* one = values.keep(num(1));
+    tnValue* two = values.keep(chain({num(1), str("b"), vec({num(2)})}));
+    EXPECT_EQ("(1)", written([&](char* b) { return sprintvaluelist(b, one); }));
+    EXPECT_EQ("(1,\"b\",(2))", written([&](char* b) { return sprintvaluelist(b, two); }));
+    EXPECT_EQ("()", written([&](char* b) { return sprintvaluelist(b, nullptr); }));
+}
+
+TEST(WriterValues, BoundedWriterCutsButCountsTheWholeText)
+{
+    Values values;
+    tnValue* v = values.keep(vec({str("abc"), num(1)}));
+    Buffer b;
+    EXPECT_EQ(9, snprintvalue(b.text, 5, v));
+    EXPECT_STREQ("(\"ab", b.text);
+    EXPECT_EQ('#', b.text[5]);
+    EXPECT_EQ(9, snprintvalue(b.text, 0, v));
+    EXPECT_EQ(9, snprintvalue(nullptr, 0, v));
+    EXPECT_EQ(9, snprintvalue(b.text, 100, v));
+    EXPECT_STREQ("(\"abc\",1)", b.text);
+}
+
+namespace {
+
+// A vector of n strings of 200 letters: far longer than any fixed buffer.
+tnValue* longVector(Values& values, int n)
+{
+    std::string letters(200, 'k');
+    tnValue* v = values.keep(vec({}));
+    tnValue** tail = reinterpret_cast<tnValue**>(&v->ref.object);
+    for (int i = 0; i < n; ++i) {
+        *tail = str(letters.c_str());
+        tail = &(*tail)->next;
+    }
+    return v;
+}
+
+}  // namespace
+
+TEST(WriterValues, PrintValueWritesTheWholeValueAndANewline)
+{
+    Values values;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(1, printvalue(values.keep(vec({num(1), num(2)}))));
+    EXPECT_EQ(1, printvalue(nullptr));
+    EXPECT_EQ("(1,2)\n(nil)\n", testing::internal::GetCapturedStdout());
+
+    tnValue* big = longVector(values, 50);
+    testing::internal::CaptureStdout();
+    printvalue(big);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1u + 50u * 203u + 1u, out.size());  // "(" 50 x "\"k..k\"," less one "," plus ")\n"
+}
+
+TEST(WriterValues, TamsprintHoldsValuesOfAnyLength)
+{
+    Values values;
+    tnValue* big = longVector(values, 50);
+    char* text = big->tamsprint();
+    EXPECT_EQ(50u * 203u + 1u, std::strlen(text));
+    EXPECT_EQ(0, std::strncmp("(\"kkk", text, 5));
+    EXPECT_STREQ("2.5000", values.keep(num(2.5f))->tamsprint());
+}
