@@ -1,0 +1,219 @@
+#include "tnObject.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Dstruct.h"
+#include "gList.h"
+#include "tnGlobal.h"
+#include "tnKeywords.h"
+#include "tnPropertyList.h"
+#include "tnSim.h"
+#include "tnType.h"
+#include "tnWriter.h"
+
+tnType* tnObject::s_classType = nullptr;
+// Never freed: static objects leave it while the process ends.
+std::list<tnObject*>* tnObject::notifyList = nullptr;
+tnObject::Serving* tnObject::s_serving = nullptr;
+
+namespace {
+
+std::unique_ptr<char[]> copyText(const std::string& text)
+{
+    std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+    memcpy(copy.get(), text.c_str(), text.size() + 1);
+    return copy;
+}
+
+int notifyObservers(void*, tnCallback*)
+{
+    tnObject::notifySimFunc();
+    return 1;
+}
+
+bool endsInDigit(const std::string& text)
+{
+    return !text.empty() && text.back() >= '0' && text.back() <= '9';
+}
+
+}  // namespace
+
+void tnObject::initClass() { s_classType = new tnType(nullptr, "tnObject"); }
+
+tnType* tnObject::getClassType()
+{
+    if (s_classType == nullptr)
+        initClass();
+    return s_classType;
+}
+
+tnObject::tnObject()
+    : m_type(getClassType()), m_timestamp(0), m_ready(1), m_properties(new tnPropertyList),
+      m_peer(tnPyImp::None())
+{
+    if (notifyList == nullptr) {
+        notifyList = new std::list<tnObject*>;
+        tnSim::bindCallback("tn_simfunc", "tnObject notify observers", notifyObservers, nullptr);
+    }
+}
+
+// The names and the property list go with the members, before the tnSubject part tells the
+// observers.
+tnObject::~tnObject()
+{
+    notifyList->remove(this);
+    for (Serving* serving = s_serving; serving; serving = serving->outer)
+        if (serving->object == this)
+            serving->object = nullptr;
+    releasePeer();
+}
+
+void tnObject::releasePeer()
+{
+    if (m_peer == tnPyImp::None())
+        return;
+    if (debugOn(dbg::update))
+        printf("tnObject::~tnObject: on %s: calling _invalidate(): refcount %d\n",
+               m_fullName ? m_fullName.get() : "noname", static_cast<int>(tnPyImp::refCount(m_peer)));
+    tnPyImp::Run_Method(m_peer, "_invalidate", nullptr, nullptr, "()");
+    tnPyImp::decRef(m_peer);
+    m_peer = tnPyImp::None();
+}
+
+int tnObject::setName(const char* name)
+{
+    if (name == nullptr)
+        return 0;
+    m_name = copyText(name);
+    setTimestamp();
+    return 1;
+}
+
+// A null name leaves no full name.
+void tnObject::setFullName(const char* prefix, const char* name)
+{
+    if (name == nullptr)
+        m_fullName.reset();
+    else if (prefix == nullptr)
+        m_fullName = copyText(name);
+    else
+        m_fullName = copyText(std::string(prefix) + "." + name);
+    setTimestamp();
+}
+
+void tnObject::setTimestamp(long timestamp) { m_timestamp = static_cast<int>(timestamp); }
+
+void tnObject::setTimestamp()
+{
+    m_timestamp = tnGlobal::setTimestamp();
+    if (m_ready == 1) {
+        notifyList->push_front(this);
+        m_ready = 0;
+    }
+}
+
+// The ready flag comes back only after the observers were told, so a change made meanwhile does not
+// queue the object again; an object deleted by its observers is not touched afterwards.
+void tnObject::notifySimFunc()
+{
+    if (notifyList == nullptr)
+        return;
+    Serving serving{nullptr, s_serving};
+    s_serving = &serving;
+    while (!notifyList->empty()) {
+        tnObject* object = notifyList->front();
+        notifyList->pop_front();
+        serving.object = object;
+        object->notify(tnObserver::UP_CHANGE);
+        if (serving.object)
+            serving.object->m_ready = 1;
+    }
+    s_serving = serving.outer;
+}
+
+int tnObject::sprint(char**) { return 0; }
+
+int tnObject::tamsprint(char* buffer, int level)
+{
+    const std::list<const char*> names = m_properties->names();
+    if (names.empty())
+        return 0;
+    level = level < 0 ? 0 : level;
+    std::vector<char> indent(4 * static_cast<size_t>(level) + 1);
+    setindent(indent.data(), level);
+    char* out = buffer;
+    out += sprintf(out, "%s/* start property list */\n", indent.data());
+    for (const char* name : names) {
+        tnValue value;
+        m_properties->get(name, &value);
+        out += sprintf(out, "%s%s = ", indent.data(), name);
+        out += sprintvalue(out, &value);
+        out += sprintf(out, ";\n");
+    }
+    out += sprintf(out, "%s/* end property list */\n", indent.data());
+    return static_cast<int>(out - buffer);
+}
+
+int tnObject::getProperty(const char* name, tnValue* value) { return m_properties->get(name, value); }
+
+int tnObject::searchProperty(const char* name, tnValue* value) { return getProperty(name, value); }
+
+int tnObject::setProperty(const char* name, tnValue value) { return m_properties->set(name, value); }
+
+int tnObject::removeProperty(const char* name) { return m_properties->remove(name); }
+
+// A peer that replaces another lets the earlier one go.
+int tnObject::setScriptObject(PyObject* peer)
+{
+    if (peer == nullptr)
+        return 0;
+    tnPyImp::incRef(peer);
+    PyObject* old = m_peer;
+    m_peer = peer;
+    if (old != tnPyImp::None())
+        tnPyImp::decRef(old);
+    return 1;
+}
+
+PyObject* tnObject::getScriptObject()
+{
+    tnPyImp::incRef(m_peer);
+    return m_peer;
+}
+
+tnObject* tnObject::find(gList* list, const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node)) {
+        tnObject* object = static_cast<tnObject*>(node->data);
+        if (object && object->m_name && strcmp(object->m_name.get(), name) == 0)
+            return object;
+    }
+    return nullptr;
+}
+
+// Works on a copy of any length; the result is cut to fit, a numbered name before its number, and
+// is still checked against the list.
+void tnObject::uniqueName(char* name, gList* list, size_t size)
+{
+    if (name == nullptr || size == 0)
+        return;
+    const char* suffix = "_figure";
+    std::vector<char> legal(strlen(name) + strlen(suffix) + 2);
+    LegalizeTamName(legal.data(), name, suffix);
+    std::string base = std::string(legal.data()).substr(0, size - 1);
+    std::string candidate = base;
+    for (int i = 0; find(list, candidate.c_str()); ++i) {
+        if (i == 0 && endsInDigit(base))
+            base += '_';
+        const std::string number = std::to_string(i);
+        if (number.size() >= size)
+            break;
+        candidate = base.substr(0, size - 1 - number.size()) + number;
+    }
+    memcpy(name, candidate.c_str(), candidate.size() + 1);
+}

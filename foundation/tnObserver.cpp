@@ -1,0 +1,193 @@
+#include "tnObserver.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "gList.h"
+#include "tnObject.h"
+#include "tnSim.h"
+#include "tnSubject.h"
+#include "tnTypeTable.h"
+
+std::list<tnObserver*>* tnObserver::validList = nullptr;
+std::list<tnObserver*>* tnObserver::purgeList = nullptr;
+tnTypeTable* tnObserver::typeTable = nullptr;
+int tnObserver::typeCount = 0;
+
+namespace {
+
+// More waiting observers than this are deleted at the next "tn_simfunc" pass.
+constexpr int PURGE_THRESHOLD = 15;
+
+// The result list of getObserverList, rebuilt by every call.
+gList* observerList = nullptr;
+
+int purgeInvalidObservers(void*, tnCallback*)
+{
+    if (tnObserver::getNumberPurgeObservers() > PURGE_THRESHOLD)
+        tnObserver::purge();
+    return 1;
+}
+
+}  // namespace
+
+tnObserver::tnObserver(const char* name, const char* typeName, tnSubject* subject,
+                       updateProtocol protocol)
+    : m_subject(nullptr), m_typeIndex(0), m_name(new char[NAME_SIZE])
+{
+    m_name[0] = '\0';
+    if (validList == nullptr)
+        validList = new std::list<tnObserver*>;
+    setName(name);
+    if (typeTable == nullptr) {
+        typeTable = tnTypeTable::create("tnObserverTypeTable");
+        typeTable->addEntry("tnObserver", typeCount++);
+        tnSim::bindCallback("tn_simfunc", "Purge Invalid Observers", purgeInvalidObservers, nullptr);
+    }
+    if (typeName) {
+        m_typeIndex = typeTable->findToken(typeName);
+        if (m_typeIndex < 0) {
+            m_typeIndex = typeCount++;
+            typeTable->addEntry(typeName, m_typeIndex);
+        }
+    }
+    m_subject = subject;
+    if (subject)
+        subject->attach(this, protocol);
+    validList->push_front(this);
+}
+
+tnObserver::~tnObserver() = default;
+
+void tnObserver::update(updateProtocol protocol)
+{
+    if (protocol != UP_GONE)
+        return;
+    m_subject = nullptr;
+    invalidate();
+}
+
+// Names are cut to NAME_SIZE - 1 characters, a numbered name before its number, so that a name of
+// any length fits the buffer and stays unique.
+void tnObserver::setName(const char* name)
+{
+    const std::string wanted = std::string(name ? name : "").substr(0, NAME_SIZE - 1);
+    std::string candidate = wanted;
+    for (int counter = 1; nameTaken(candidate.c_str()); ++counter) {
+        const std::string number = std::to_string(counter);
+        candidate = wanted.substr(0, NAME_SIZE - 1 - number.size()) + number;
+    }
+    memcpy(m_name.get(), candidate.c_str(), candidate.size() + 1);
+}
+
+// An observer renamed later does not clash with its own name.
+bool tnObserver::nameTaken(const char* candidate) const
+{
+    for (const tnObserver* observer : *validList)
+        if (observer != this && strcmp(observer->getName(), candidate) == 0)
+            return true;
+    return false;
+}
+
+const char* tnObserver::getTypeName() const
+{
+    return typeTable ? typeTable->findName(m_typeIndex) : nullptr;
+}
+
+void tnObserver::setSubject(tnSubject* subject, updateProtocol protocol)
+{
+    m_subject = subject;
+    if (subject)
+        subject->attach(this, protocol);
+}
+
+bool tnObserver::isLive() const
+{
+    return validList && std::find(validList->begin(), validList->end(), this) != validList->end();
+}
+
+void tnObserver::invalidate()
+{
+    if (!isLive())
+        return;
+    validList->erase(std::find(validList->begin(), validList->end(), this));
+    if (purgeList == nullptr)
+        purgeList = new std::list<tnObserver*>;
+    purgeList->push_front(this);
+    if (m_subject)
+        detachEverywhere();
+}
+
+// An observer attached more than once leaves every occurrence: the subject must not keep a pointer
+// to an observer that the next purge frees.
+void tnObserver::detachEverywhere()
+{
+    long occurrences = 0;
+    for (tnObserver::updateProtocol protocol : {UP_HIFREQ, UP_GONE}) {
+        const std::list<tnObserver*>* observers = m_subject->getObservers(protocol);
+        occurrences += std::count(observers->begin(), observers->end(), this);
+    }
+    for (long i = 0; i < occurrences; ++i)
+        m_subject->detach(this);
+}
+
+// The full name is compared, whatever its length.
+tnObserver* tnObserver::find(const char* name)
+{
+    if (name == nullptr || validList == nullptr)
+        return nullptr;
+    for (tnObserver* observer : *validList)
+        if (strcmp(observer->getName(), name) == 0)
+            return observer;
+    return nullptr;
+}
+
+void tnObserver::getNames(std::list<char*>* names)
+{
+    if (names == nullptr || validList == nullptr)
+        return;
+    for (tnObserver* observer : *validList)
+        names->push_front(observer->getName());
+}
+
+gList* tnObserver::getObserverList()
+{
+    if (validList == nullptr)
+        return nullptr;
+    gList::destroy(&observerList, nullptr);
+    for (tnObserver* observer : *validList)
+        gList::append(&observerList, observer);
+    return observerList;
+}
+
+int tnObserver::getNumberPurgeObservers()
+{
+    return purgeList ? static_cast<int>(purgeList->size()) : 0;
+}
+
+void tnObserver::purge()
+{
+    if (purgeList == nullptr)
+        return;
+    while (!purgeList->empty()) {
+        tnObserver* observer = purgeList->front();
+        purgeList->pop_front();
+        delete observer;
+    }
+}
+
+tnRefObserver::tnRefObserver(tnSubject* subject, tnObject* object)
+    : tnObserver(object ? object->getName() : nullptr, "tnRefObserver", subject, UP_GONE),
+      m_object(object)
+{
+}
+
+// The object is forgotten before it is deleted, so a second update cannot delete it again.
+void tnRefObserver::update(updateProtocol)
+{
+    forgetSubject();
+    tnObject* object = m_object;
+    m_object = nullptr;
+    delete object;
+}

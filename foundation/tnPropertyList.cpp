@@ -1,0 +1,78 @@
+#include "tnPropertyList.h"
+
+#include <cstdio>
+
+#include "Dstruct.h"
+#include "tnEval.h"
+#include "tnObject.h"
+#include "tnSim.h"
+#include "tnValue.h"
+
+void tnPropertyList::ValueRelease::operator()(tnValue* value) const { freeval(value); }
+
+tnPropertyList::tnPropertyList() = default;
+
+tnPropertyList::~tnPropertyList() = default;
+
+int tnPropertyList::get(const char* name, tnValue* value) const
+{
+    auto found = name ? m_values.find(name) : m_values.end();
+    if (found == m_values.end()) {
+        if (debugOn(dbg::tamparse))
+            printf("tnPropertyList::get(): undefined property %s\n", name ? name : "(null)");
+        if (value)
+            *value = tnValue();
+        return 0;
+    }
+    if (debugOn(dbg::tamparse))
+        printf("tnPropertyList::get(): found [%s]\n", name);
+    if (value)
+        *value = *found->second;
+    return 1;
+}
+
+int tnPropertyList::set(const char* name, tnValue value)
+{
+    if (name == nullptr)
+        return 0;
+    tnValue result;
+    evalval(&result, &value);
+    Value copy(dupval(&result));
+    if (get(name, nullptr)) {
+        m_values[name] = std::move(copy);
+        if (debugOn(dbg::tamparse))
+            printf("tnPropertyList::set(): replaced property %s\n", name);
+        return 1;
+    }
+    m_values.emplace(name, std::move(copy));
+    if (debugOn(dbg::tamparse))
+        printf("tnPropertyList::set(): new property %s\n", name);
+    return 0;
+}
+
+// The removed value and its key are released: nothing reads them afterwards.
+int tnPropertyList::remove(const char* name)
+{
+    return name && m_values.erase(name) ? 1 : 0;
+}
+
+std::list<const char*> tnPropertyList::names() const
+{
+    std::list<const char*> out;
+    for (const auto& entry : m_values) {
+        if (debugOn(dbg::tamparse))
+            printf("tnPropertyList::names(): a [%s]\n", entry.first.c_str());
+        out.push_front(entry.first.c_str());
+    }
+    return out;
+}
+
+int assignproperty(const char* name, tnValue* value, int, tnObject* object)
+{
+    if (name == nullptr || value == nullptr || object == nullptr)
+        return 0;
+    object->setProperty(name, *value);
+    tnPropertyAssignment assignment{object, name, value};
+    tnSim::execCallbacks("assign_property", &assignment);
+    return 1;
+}

@@ -1,0 +1,111 @@
+#pragma once
+// tnObject: the named, typed, time-stamped subject under every scene object, with a property list
+// and a script peer.
+//
+// Deferred change notification: setTimestamp() takes a new global timestamp and queues the object
+// once at the front of notifyList; the "tn_simfunc" callback "tnObject notify observers" then tells
+// each queued object's observers UP_CHANGE, newest first, so observers hear once per tick however
+// often the object changed.
+#include <cstddef>
+#include <list>
+#include <memory>
+
+#include "tnPyImp.h"
+#include "tnSubject.h"
+#include "tnValue.h"
+
+class gList;
+class tnPropertyList;
+class tnType;
+
+class tnObject : public tnSubject {
+public:
+    // Room that uniqueName assumes of its buffer unless told otherwise, terminator included.
+    static constexpr size_t UNIQUE_NAME_SIZE = 256;
+
+    tnObject();
+    // Leaves notifyList, lets the script peer go, frees the names and properties, then tells the
+    // observers UP_GONE.
+    ~tnObject() override;
+
+    // Objects are never copied member-wise: a derived copy builds a fresh tnObject part.
+    tnObject(const tnObject&) = delete;
+    tnObject& operator=(const tnObject&) = delete;
+
+    static tnType* getClassType();
+    tnType* getType() const { return m_type; }
+
+    // Stores a copy of the name and stamps the object; 1. A null name changes nothing: 0.
+    virtual int setName(const char* name);
+    char* getName() const { return m_name.get(); }
+    // "prefix.name", or a copy of the name for a null prefix; stamps the object. A null name
+    // leaves no full name.
+    void setFullName(const char* prefix, const char* name);
+    char* getFullName() const { return m_fullName.get(); }
+
+    // Writes the property list as description-language text at the indentation level, from the
+    // start of the buffer; the number of characters written (0, nothing written, without
+    // properties).
+    virtual int tamsprint(char* buffer, int level);
+
+    // Stores the timestamp without queuing a notification.
+    virtual void setTimestamp(long timestamp);
+    // A new global timestamp; queues the object for the next notification pass.
+    virtual void setTimestamp();
+    int getTimestamp() const { return m_timestamp; }
+
+    // Derived classes that print themselves override it; 0 here.
+    virtual int sprint(char** text);
+
+    // 1 and a copy of the property (sharing its heap parts), else 0 and the undefined value.
+    int getProperty(const char* name, tnValue* value);
+    // getProperty here; derived classes also search their own attributes.
+    virtual int searchProperty(const char* name, tnValue* value);
+    // Stores the evaluated value: 1 when a property was replaced, 0 when one was added.
+    int setProperty(const char* name, tnValue value);
+    // 1 when the property existed.
+    int removeProperty(const char* name);
+    tnPropertyList* getPropertyList() const { return m_properties.get(); }
+
+    // Null: 0, the old peer stays. Otherwise takes a reference on the new peer, lets the old one
+    // go and returns 1.
+    int setScriptObject(PyObject* peer);
+    // The peer with one more reference taken for the caller, who releases it.
+    PyObject* getScriptObject();
+
+    // Makes the name in the buffer a legal description-language identifier that no object of the
+    // list bears, numbering it on a clash (arm -> arm0, arm1 ...; arm2 -> arm2_0). The result,
+    // terminator included, is cut to fit size bytes.
+    static void uniqueName(char* name, gList* list, size_t size = UNIQUE_NAME_SIZE);
+    // The first object of the list whose name (not full name) equals the name; null if none.
+    static tnObject* find(gList* list, const char* name);
+    // The notification pass: tells each queued object UP_CHANGE, the most recently queued first.
+    static void notifySimFunc();
+
+protected:
+    // Each derived constructor puts its own class type here.
+    void setType(tnType* type) { m_type = type; }
+
+private:
+    // A notification pass under way and the object it is serving (null once that object is
+    // deleted); passes may nest.
+    struct Serving {
+        tnObject* object;
+        Serving* outer;
+    };
+
+    static void initClass();
+    void releasePeer();
+
+    tnType* m_type;
+    std::unique_ptr<char[]> m_name;
+    std::unique_ptr<char[]> m_fullName;
+    int m_timestamp;
+    int m_ready;  // 1 while the object is not on notifyList
+    std::unique_ptr<tnPropertyList> m_properties;
+    PyObject* m_peer;
+
+    static tnType* s_classType;
+    static std::list<tnObject*>* notifyList;
+    static Serving* s_serving;
+};

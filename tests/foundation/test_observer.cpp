@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <list>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Dstruct.h"
+#include "gList.h"
+#include "tnCallback.h"
+#include "tnObject.h"
+#include "tnObserver.h"
+#include "tnSubject.h"
+#include "tnTypeTable.h"
+
+namespace {
+
+using Heard = std::vector<std::string>;
+
+// "name:protocol" for every update, in order.
+Heard& heard()
+{
+    static Heard log;
+    return log;
+}
+
+std::set<const void*>& deleted()
+{
+    static std::set<const void*> gone;
+    return gone;
+}
+
+bool gone(const void* p) { return deleted().count(p) != 0; }
+
+struct Probe : tnObserver {
+    explicit Probe(const char* name, tnSubject* subject = nullptr,
+                   updateProtocol protocol = UP_CHANGE, const char* type = nullptr)
+        : tnObserver(name, type, subject, protocol)
+    {
+    }
+    void update(updateProtocol protocol) override
+    {
+        heard().push_back(std::string(getName()) + ":" + std::to_string(protocol));
+        tnObserver::update(protocol);
+    }
+    void drop() { invalidate(); }
+
+protected:
+    ~Probe() override { deleted().insert(this); }
+};
+
+// Counts the occurrences of an observer in both lists of its subject.
+size_t listed(tnSubject& subject, tnObserver* observer)
+{
+    size_t n = 0;
+    for (auto protocol : {tnObserver::UP_HIFREQ, tnObserver::UP_GONE}) {
+        auto* list = subject.getObservers(protocol);
+        n += std::count(list->begin(), list->end(), observer);
+    }
+    return n;
+}
+
+// One "tn_simfunc" pass, as once per tick.
+void tick() { ExecuteSimulationFunctions(); }
+
+struct ObserverTest : ::testing::Test {
+    void SetUp() override
+    {
+        heard().clear();
+        deleted().clear();
+    }
+};
+
+TEST_F(ObserverTest, AttachingWithChangeLeavesTheObserverOnNoList)
+{
+    tnSubject subject;
+    Probe* probe = new Probe("deaf", &subject, tnObserver::UP_CHANGE);
+    EXPECT_EQ(probe->getSubject(), &subject);
+    EXPECT_EQ(listed(subject, probe), 0u);
+    subject.notify(tnObserver::UP_GONE);
+    EXPECT_TRUE(heard().empty());
+    EXPECT_EQ(subject.getObservers(tnObserver::UP_CHANGE), nullptr);
+}
+
+TEST_F(ObserverTest, ChangeReachesHiFreqOnlyAndGoneBothListsNewestFirst)
+{
+    struct Case {
+        tnObserver::updateProtocol protocol;
+        Heard expected;
+    };
+    const Case cases[] = {
+        {tnObserver::UP_CHANGE, {"hi2:0", "hi1:0"}},
+        {tnObserver::UP_GONE, {"hi2:1", "hi1:1", "lo2:1", "lo1:1"}},
+    };
+    for (const Case& c : cases) {
+        heard().clear();
+        tnSubject subject;
+        new Probe("hi1", &subject, tnObserver::UP_HIFREQ);
+        new Probe("lo1", &subject, tnObserver::UP_GONE);
+        new Probe("hi2", &subject, tnObserver::UP_HIFREQ);
+        new Probe("lo2", &subject, tnObserver::UP_GONE);
+        subject.notify(c.protocol);
+        EXPECT_EQ(heard(), c.expected) << "protocol " << c.protocol;
+        // The subject's end is heard by whoever is still attached; undo it for the next case.
+        subject.invalid();
+    }
+}
+
+TEST_F(ObserverTest, TwiceAttachedHearsTwiceAndDetachTakesLoFreqFirst)
+{
+    tnSubject subject;
+    Probe* probe = new Probe("twice", &subject, tnObserver::UP_HIFREQ);
+    subject.attach(probe, tnObserver::UP_HIFREQ);
+    subject.attach(probe, tnObserver::UP_GONE);
+    subject.notify(tnObserver::UP_CHANGE);
+    EXPECT_EQ(heard(), (Heard{"twice:0", "twice:0"}));
+
+    auto* hi = subject.getObservers(tnObserver::UP_HIFREQ);
+    auto* lo = subject.getObservers(tnObserver::UP_GONE);
+    subject.detach(probe);
+    EXPECT_EQ(lo->size(), 0u);
+    EXPECT_EQ(hi->size(), 2u);
+    subject.detach(probe);
+    EXPECT_EQ(hi->size(), 1u);
+    subject.detach(probe);
+    subject.detach(probe);  // in neither list: nothing
+    EXPECT_EQ(hi->size(), 0u);
+}
+
+// Each observer has left its list before it is told that the subject goes.
+struct Witness : tnObserver {
+    explicit Witness(tnSubject* subject, updateProtocol protocol)
+        : tnObserver("witness", nullptr, subject, protocol)
+    {
+    }
+    void update(updateProtocol protocol) override
+    {
+        tnSubject* subject = getSubject();
+        stillListed = subject ? listed(*subject, this) : 99;
+        told = protocol;
+        tnObserver::update(protocol);
+    }
+    size_t stillListed = 99;
+    int told = -1;
+};
+
+TEST_F(ObserverTest, DyingSubjectTellsEachObserverAfterItLeftItsList)
+{
+    tnSubject* subject = new tnSubject;
+    Witness* hi = new Witness(subject, tnObserver::UP_HIFREQ);
+    Witness* lo = new Witness(subject, tnObserver::UP_GONE);
+    delete subject;
+    for (Witness* w : {hi, lo}) {
+        EXPECT_EQ(w->told, tnObserver::UP_GONE);
+        EXPECT_EQ(w->stillListed, 0u);
+        EXPECT_EQ(w->getSubject(), nullptr);
+    }
+    EXPECT_EQ(tnObserver::getNumberPurgeObservers(), 2);
+}
+
+TEST_F(ObserverTest, SameNamesAreNumbered)
+{
+    Probe* a = new Probe("probe");
+    Probe* b = new Probe("probe");
+    Probe* c = new Probe("probe");
+    EXPECT_STREQ(a->getName(), "probe");
+    EXPECT_STREQ(b->getName(), "probe1");
+    EXPECT_STREQ(c->getName(), "probe2");
+    EXPECT_EQ(tnObserver::find("probe1"), b);
+    EXPECT_EQ(tnObserver::find("probe3"), nullptr);
+    EXPECT_EQ(tnObserver::find(nullptr), nullptr);
+
+    c->setName("probe");  // its own name is no clash
+    EXPECT_STREQ(c->getName(), "probe2");
+    a->drop();  // a dead observer's name is free again
+    Probe* d = new Probe("probe");
+    EXPECT_STREQ(d->getName(), "probe");
+}
+
+TEST_F(ObserverTest, NamesOfAnyLengthFitTheirBufferAndStayUnique)
+{
+    const std::string longName(3000, 'x');
+    Probe* a = new Probe(longName.c_str());
+    Probe* b = new Probe(longName.c_str());
+    const std::string cut(tnObserver::NAME_SIZE - 1, 'x');
+    EXPECT_EQ(std::string(a->getName()), cut);
+    EXPECT_EQ(std::string(b->getName()), cut.substr(0, cut.size() - 1) + "1");
+    EXPECT_EQ(tnObserver::find(cut.c_str()), a);
+    EXPECT_EQ(tnObserver::find(longName.c_str()), nullptr);
+
+    // Longer than 127 characters is still found whole.
+    const std::string medium(200, 'm');
+    Probe* c = new Probe(medium.c_str());
+    EXPECT_EQ(tnObserver::find(medium.c_str()), c);
+    EXPECT_EQ(tnObserver::find(medium.substr(0, 127).c_str()), nullptr);
+}
+
+TEST_F(ObserverTest, TypeNamesAreRegisteredInTheObserverTypeTable)
+{
+    Probe* plain = new Probe("plain");
+    Probe* typed = new Probe("typed", nullptr, tnObserver::UP_CHANGE, "probe type");
+    Probe* again = new Probe("again", nullptr, tnObserver::UP_CHANGE, "probe type");
+    Probe* empty = new Probe("empty", nullptr, tnObserver::UP_CHANGE, "");
+    tnTypeTable* table = tnObserver::getTypeTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_STREQ(table->getTableName(), "tnObserverTypeTable");
+    EXPECT_EQ(tnTypeTable::findTable("tnObserverTypeTable"), table);
+    EXPECT_EQ(plain->getTypeIndex(), 0);
+    EXPECT_STREQ(plain->getTypeName(), "tnObserver");
+    EXPECT_EQ(typed->getTypeIndex(), 1);
+    EXPECT_STREQ(typed->getTypeName(), "probe type");
+    EXPECT_EQ(again->getTypeIndex(), 1);
+    EXPECT_EQ(empty->getTypeIndex(), 2);
+    EXPECT_STREQ(empty->getTypeName(), "");
+}
+
+TEST_F(ObserverTest, ListsOfLiveObservers)
+{
+    EXPECT_EQ(tnObserver::getList(), nullptr);
+    EXPECT_EQ(tnObserver::getObserverList(), nullptr);  // no observer was ever made
+
+    Probe* first = new Probe("first");
+    Probe* second = new Probe("second");
+    Probe* third = new Probe("third");
+
+    std::list<char*> names{const_cast<char*>("earlier")};
+    tnObserver::getNames(&names);
+    tnObserver::getNames(nullptr);
+    std::vector<std::string> got(names.begin(), names.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"first", "second", "third", "earlier"}));
+    EXPECT_EQ(names.front(), first->getName());  // the buffer itself
+
+    gList* list = tnObserver::getObserverList();
+    std::vector<void*> walked;
+    for (gList* n = gList::iterator(list, nullptr); n; n = gList::iterator(list, n))
+        walked.push_back(n->data);
+    EXPECT_EQ(walked, (std::vector<void*>{third, second, first}));
+
+    first->drop();
+    second->drop();
+    third->drop();
+    EXPECT_EQ(tnObserver::getObserverList(), nullptr);  // rebuilt: none is live
+    EXPECT_TRUE(tnObserver::getList()->empty());
+}
+
+TEST_F(ObserverTest, InvalidatedObserversArePurgedInBatchesAtTheSixteenth)
+{
+    std::vector<Probe*> probes;
+    for (int i = 0; i < 16; ++i)
+        probes.push_back(new Probe("batch"));
+    for (int i = 0; i < 15; ++i)
+        probes[i]->drop();
+    probes[0]->drop();  // a second invalidation is harmless
+    EXPECT_EQ(tnObserver::getNumberPurgeObservers(), 15);
+    tick();
+    EXPECT_EQ(tnObserver::getNumberPurgeObservers(), 15);
+    EXPECT_TRUE(deleted().empty());
+
+    probes[15]->drop();
+    EXPECT_TRUE(deleted().empty());  // nothing before the pass
+    tick();
+    EXPECT_EQ(tnObserver::getNumberPurgeObservers(), 0);
+    for (Probe* probe : probes)
+        EXPECT_TRUE(gone(probe));
+}
+
+TEST_F(ObserverTest, PurgeWithNothingWaitingDoesNothing)
+{
+    EXPECT_EQ(tnObserver::getNumberPurgeObservers(), 0);
+    tnObserver::purge();
+    EXPECT_EQ(tnObserver::getNumberPurgeObservers(), 0);
+}
+
+TEST_F(ObserverTest, InvalidationDetachesEveryOccurrence)
+{
+    tnSubject subject;
+    Probe* probe = new Probe("twice", &subject, tnObserver::UP_HIFREQ);
+    subject.attach(probe, tnObserver::UP_GONE);
+    probe->drop();
+    EXPECT_EQ(listed(subject, probe), 0u);
+    tnObserver::purge();
+    EXPECT_TRUE(gone(probe));
+    subject.notify(tnObserver::UP_GONE);  // no freed observer is met
+    EXPECT_TRUE(heard().empty());
+}
+
+TEST_F(ObserverTest, SetSubjectAttachesWithTheProtocol)
+{
+    tnSubject subject;
+    Probe* probe = new Probe("late");
+    probe->setSubject(&subject, tnObserver::UP_GONE);
+    EXPECT_EQ(probe->getSubject(), &subject);
+    EXPECT_EQ(subject.getObservers(tnObserver::UP_GONE)->front(), probe);
+    subject.notify(tnObserver::UP_CHANGE);
+    EXPECT_TRUE(heard().empty());
+}
+
+// What a motion does with the object it acts on.
+struct Motion : tnObject {
+    tnRefObserver* watch = nullptr;
+    ~Motion() override
+    {
+        deleted().insert(this);
+        if (watch)
+            watch->destroy();
+    }
+};
+
+TEST_F(ObserverTest, RefObserverDeletesItsObjectWhenTheSubjectGoes)
+{
+    tnObject* target = new tnObject;
+    Motion* motion = new Motion;
+    motion->setName("walk");
+    motion->watch = new tnRefObserver(target, motion);
+    EXPECT_STREQ(motion->watch->getName(), "walk");
+    EXPECT_STREQ(motion->watch->getTypeName(), "tnRefObserver");
+    EXPECT_EQ(target->getObservers(tnObserver::UP_GONE)->front(), motion->watch);
+
+    target->notify(tnObserver::UP_CHANGE);  // a change is not heard on "loFreq"
+    EXPECT_FALSE(gone(motion));
+
+    tnRefObserver* watch = motion->watch;
+    delete target;
+    EXPECT_TRUE(gone(motion));
+    EXPECT_EQ(watch->getSubject(), nullptr);
+    EXPECT_EQ(watch->getObject(), nullptr);
+    EXPECT_EQ(tnObserver::getNumberPurgeObservers(), 1);
+    EXPECT_EQ(tnObserver::find("walk"), nullptr);
+}
+
+TEST_F(ObserverTest, RefObserverOfADeadObjectLeavesItsSubject)
+{
+    tnObject target;
+    Motion* motion = new Motion;
+    motion->watch = new tnRefObserver(&target, motion);
+    delete motion;  // the motion dies first: its observer leaves the target
+    EXPECT_TRUE(target.getObservers(tnObserver::UP_GONE)->empty());
+    EXPECT_EQ(tnObserver::getNumberPurgeObservers(), 1);
+    deleted().clear();
+}
+
+// Deletes its subject when told of a change.
+struct Destroyer : tnObserver {
+    explicit Destroyer(tnObject* subject) : tnObserver("destroyer", nullptr, subject, UP_HIFREQ) {}
+    void update(updateProtocol protocol) override
+    {
+        heard().push_back("destroyer:" + std::to_string(protocol));
+        if (protocol == UP_CHANGE)
+            delete static_cast<tnObject*>(getSubject());
+        else
+            tnObserver::update(protocol);
+    }
+};
+
+TEST_F(ObserverTest, ObserverThatDeletesItsSubjectEndsTheWalk)
+{
+    tnObject* subject = new tnObject;
+    new Probe("older", subject, tnObserver::UP_HIFREQ);
+    new Destroyer(subject);
+    subject->notify(tnObserver::UP_CHANGE);
+    // The destroyer heard the change, then both heard the end; the older one no stale change.
+    EXPECT_EQ(heard(), (Heard{"destroyer:0", "destroyer:1", "older:1"}));
+}
+
+TEST_F(ObserverTest, NotificationsAreTracedUnderTheNetSwitch)
+{
+    tnObject object;
+    object.setFullName("bob", "arm");
+    tnSubject plain;
+    new Probe("watcher", &object, tnObserver::UP_HIFREQ);
+    new Probe("keeper", &plain, tnObserver::UP_GONE, "keeper type");
+    ASSERT_EQ(parsedebugs("net"), 1);
+    testing::internal::CaptureStdout();
+    object.notify(tnObserver::UP_CHANGE);
+    plain.notify(tnObserver::UP_GONE);
+    const std::string out = testing::internal::GetCapturedStdout();
+    parsedebugs("net");
+    EXPECT_EQ(out,
+              "tnSubject::notify: hiFreq [bob.arm] observer watcher/tnObserver\n"
+              "tnSubject::notify: loFreq [<non-tnObject>] observer keeper/keeper type\n");
+}
+
+}  // namespace

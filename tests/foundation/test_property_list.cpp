@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Dstruct.h"
+#include "tnObject.h"
+#include "tnPropertyList.h"
+#include "tnSim.h"
+#include "tnSymbolTable.h"
+#include "tnValue.h"
+
+namespace {
+
+std::vector<std::string> namesOf(const tnPropertyList& list)
+{
+    std::vector<std::string> out;
+    for (const char* name : list.names())
+        out.push_back(name);
+    return out;
+}
+
+float numberOf(tnObject& object, const char* name)
+{
+    tnValue value;
+    EXPECT_EQ(object.getProperty(name, &value), 1) << name;
+    float number = -1;
+    EXPECT_EQ(value.get(number), 1) << name;
+    return number;
+}
+
+tnValue variable(const char* name)
+{
+    tnValue value(name);
+    value.kind = tnValue::V_VARIABLE;
+    return value;
+}
+
+TEST(PropertyList, SettingTwiceAddsThenReplaces)
+{
+    tnObject figure;
+    EXPECT_EQ(figure.setProperty("height", tnValue(170.0f)), 0);
+    EXPECT_EQ(figure.setProperty("height", tnValue(182.5f)), 1);
+    EXPECT_EQ(numberOf(figure, "height"), 182.5f);
+    EXPECT_EQ(namesOf(*figure.getPropertyList()), (std::vector<std::string>{"height"}));
+}
+
+TEST(PropertyList, NamesAreCaseSensitive)
+{
+    tnObject figure;
+    figure.setProperty("height", tnValue(1.0f));
+    EXPECT_EQ(figure.setProperty("Height", tnValue(2.0f)), 0);
+    EXPECT_EQ(numberOf(figure, "height"), 1.0f);
+    EXPECT_EQ(numberOf(figure, "Height"), 2.0f);
+}
+
+TEST(PropertyList, NamesComeInDescendingByteOrder)
+{
+    tnObject figure;
+    for (const char* name : {"b", "a", "c", "B", "a_2"})
+        figure.setProperty(name, tnValue(0.0f));
+    EXPECT_EQ(namesOf(*figure.getPropertyList()),
+              (std::vector<std::string>{"c", "b", "a_2", "a", "B"}));
+}
+
+TEST(PropertyList, AbsentNamesGiveTheUndefinedValue)
+{
+    tnObject figure;
+    figure.setProperty("height", tnValue(170.0f));
+    tnValue value(5.0f);
+    EXPECT_EQ(figure.getProperty("weight", &value), 0);
+    EXPECT_EQ(value.kind, tnValue::V_UNDEFINED);
+    EXPECT_EQ(figure.searchProperty("weight", &value), 0);
+    EXPECT_EQ(figure.searchProperty("height", &value), 1);
+    EXPECT_EQ(value.kind, tnValue::V_NUMBER);
+    EXPECT_EQ(figure.getPropertyList()->get(nullptr, &value), 0);
+}
+
+TEST(PropertyList, RemovalTakesOneNameOff)
+{
+    tnObject figure;
+    figure.setProperty("height", tnValue(170.0f));
+    figure.setProperty("weight", tnValue(70000.0f));
+    EXPECT_EQ(figure.removeProperty("gender"), 0);
+    EXPECT_EQ(figure.removeProperty("height"), 1);
+    EXPECT_EQ(figure.removeProperty("height"), 0);
+    tnValue value;
+    EXPECT_EQ(figure.getProperty("height", &value), 0);
+    EXPECT_EQ(namesOf(*figure.getPropertyList()), (std::vector<std::string>{"weight"}));
+    EXPECT_EQ(figure.setProperty("height", tnValue(160.0f)), 0);  // a new property again
+}
+
+TEST(PropertyList, AVariableStoresItsValueAtThatMoment)
+{
+    SYMBOL* symbol = installsymbol("stature");
+    ASSERT_NE(symbol, nullptr);
+    symbol->value = tnValue(175.0f);
+    tnObject figure;
+    figure.setProperty("height", variable("stature"));
+    symbol->value = tnValue(190.0f);
+    EXPECT_EQ(numberOf(figure, "height"), 175.0f);
+}
+
+TEST(PropertyList, AnExpressionStoresItsResult)
+{
+    tnValue left(2.0f);
+    tnValue right(3.5f);
+    tnValue sum;
+    sum.kind = tnValue::V_OPERATOR;
+    sum.op.oper = '+';
+    sum.op.left = &left;
+    sum.op.right = &right;
+    tnObject figure;
+    figure.setProperty("reach", sum);
+    EXPECT_EQ(numberOf(figure, "reach"), 5.5f);
+}
+
+TEST(PropertyList, StoredValuesAreTheListsOwnCopies)
+{
+    const std::string longText(600, 'p');
+    tnValue text(longText.c_str());
+    ASSERT_EQ(text.kind, tnValue::V_LONGSTRING);
+    tnObject* figure = new tnObject;
+    figure->setProperty("geometry", text);
+    free(text.ref.object);  // the caller's text goes; the property keeps its own
+    tnValue stored;
+    ASSERT_EQ(figure->getProperty("geometry", &stored), 1);
+    char* got = nullptr;
+    ASSERT_EQ(stored.get(got), 1);
+    EXPECT_EQ(std::string(got), longText);
+    figure->setProperty("geometry", tnValue("short"));  // the long copy is released
+    delete figure;
+}
+
+TEST(PropertyList, TracesUnderTheTamparseSwitch)
+{
+    tnObject figure;
+    ASSERT_EQ(parsedebugs("tamparse"), 1);
+    testing::internal::CaptureStdout();
+    figure.setProperty("height", tnValue(1.0f));
+    figure.setProperty("height", tnValue(2.0f));
+    tnValue value;
+    figure.getProperty("weight", &value);
+    figure.getPropertyList()->names();
+    const std::string out = testing::internal::GetCapturedStdout();
+    parsedebugs("tamparse");
+    EXPECT_EQ(out,
+              "tnPropertyList::get(): undefined property height\n"
+              "tnPropertyList::set(): new property height\n"
+              "tnPropertyList::get(): found [height]\n"
+              "tnPropertyList::set(): replaced property height\n"
+              "tnPropertyList::get(): undefined property weight\n"
+              "tnPropertyList::names(): a [height]\n");
+}
+
+struct Assignment {
+    tnObject* object = nullptr;
+    std::string name;
+    tnValue::vType kind = tnValue::V_UNDEFINED;
+    std::string text;
+    int calls = 0;
+};
+
+int onAssign(void* data, void* arg, tnCallback*)
+{
+    Assignment* seen = static_cast<Assignment*>(data);
+    tnPropertyAssignment* record = static_cast<tnPropertyAssignment*>(arg);
+    seen->object = record->object;
+    seen->name = record->name;
+    seen->kind = record->value->kind;
+    seen->text = record->value->text;
+    ++seen->calls;
+    return 1;
+}
+
+TEST(PropertyList, AssignmentSetsThePropertyAndFiresAssignProperty)
+{
+    SYMBOL* symbol = installsymbol("tall");
+    ASSERT_NE(symbol, nullptr);
+    symbol->value = tnValue(199.0f);
+    Assignment seen;
+    tnSim::bindCallback("assign_property", "probe", onAssign, &seen);
+
+    tnObject segment;
+    tnValue written = variable("tall");
+    EXPECT_EQ(assignproperty("height", &written, 12345, &segment), 1);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.object, &segment);
+    EXPECT_EQ(seen.name, "height");
+    EXPECT_EQ(seen.kind, tnValue::V_VARIABLE);  // the value as written
+    EXPECT_EQ(seen.text, "tall");
+    EXPECT_EQ(numberOf(segment, "height"), 199.0f);  // the property as evaluated
+
+    EXPECT_EQ(assignproperty("height", &written, 0, nullptr), 0);
+    EXPECT_EQ(seen.calls, 1);
+}
+
+TEST(PropertyList, TamsprintWritesTheListInNameOrder)
+{
+    tnObject figure;
+    char buffer[512];
+    strcpy(buffer, "untouched");
+    EXPECT_EQ(figure.tamsprint(buffer, 1), 0);
+    EXPECT_STREQ(buffer, "untouched");
+
+    figure.setProperty("b", tnValue(2.0f));
+    figure.setProperty("a", tnValue(-1.0f));
+    figure.setProperty("c", tnValue("text"));
+    const char* expected =
+        "    /* start property list */\n"
+        "    c = \"text\";\n"
+        "    b = 2;\n"
+        "    a = -1;\n"
+        "    /* end property list */\n";
+    EXPECT_EQ(figure.tamsprint(buffer, 1), static_cast<int>(strlen(expected)));
+    EXPECT_STREQ(buffer, expected);
+
+    EXPECT_EQ(figure.tamsprint(buffer, 0), static_cast<int>(strlen(expected)) - 5 * 4);
+    EXPECT_EQ(std::string(buffer).substr(0, 27), "/* start property list */\nc");
+}
+
+}  // namespace
