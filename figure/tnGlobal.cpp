@@ -4,6 +4,7 @@
 
 #include "tnFindfile.h"
 #include "tnPy.h"
+#include "tnScene.h"
 
 // All 0 from the loading of the library until the boot sets the start values.
 tnGlobal tn;
@@ -24,6 +25,8 @@ int tnGlobal::setTimestamp() { return ++tn.timestamp; }
 int tnGlobal::getTimestamp() { return tn.timestamp; }
 
 tnTimeline* tnGlobal::getTimeline() { return tn.timeline; }
+
+tnScene* tnGlobal::getScene() { return env; }
 
 int tnGlobal::addInstalledFile(const char* path) { return installfile(path); }
 

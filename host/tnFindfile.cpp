@@ -24,3 +24,20 @@ void changecwd()
     free(cwd);
     cwd = nullptr;
 }
+
+void getFileExtension(const char* path, char* ext)
+{
+    ext[0] = '\0';
+    if (path == nullptr)
+        return;
+    size_t end = strlen(path);
+    if (end >= 2 && strcmp(path + end - 2, ".Z") == 0)
+        end -= 2;
+    for (size_t i = end; i-- > 0;)
+        if (path[i] == '.') {
+            strcpy(ext, path + i);
+            return;
+        }
+    // "name.Z": the compression suffix is the only extension there is.
+    strcpy(ext, path + end);
+}

@@ -1,3 +1,18 @@
 #include "tnHuman.h"
 
 int doHumanBehaviors = 1;
+
+// No body-part recognition exists yet, so no figure becomes a human and no skin is asked for.
+tnHuman* tnHuman::initHuman(tnFigure* figure, int* ok)
+{
+    (void)figure;
+    if (ok)
+        *ok = 1;
+    return nullptr;
+}
+
+int tnHuman::destroy(tnHuman* human)
+{
+    delete human;
+    return 1;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // gList: a circular, doubly linked list of untyped pointers. A list is held as a pointer to its LAST
 // node (null when empty); the last node's next is the first. Nodes own nothing.
 
@@ -30,6 +31,16 @@ public:
     int sort(SortFunc compare);
     int applyFunc(VisitFunc visit, void** args);
     void* getData() { return data; }
+
+    // The data of a list, first to last: a copy that stays safe to walk while the list changes.
+    template <class T>
+    static std::vector<T*> snapshot(gList* list)
+    {
+        std::vector<T*> items;
+        for (gList* node = iterator(list, nullptr); node; node = iterator(list, node))
+            items.push_back(static_cast<T*>(node->data));
+        return items;
+    }
 
     gList& operator=(const gList&) = default;
 

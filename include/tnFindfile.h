@@ -11,3 +11,8 @@ int installfile(const char* path);
 int getinstalledfiles(char** list, int n);
 // Frees and forgets the cached current directory.
 void changecwd();
+
+// Copies into ext the path's extension, from its last "." to the end; for a compressed path ending
+// in ".Z" the "." before that suffix is taken, so "room.env.Z" gives ".env.Z". A path without "."
+// gives the empty text. ext must hold strlen(path) + 1 bytes.
+void getFileExtension(const char* path, char* ext);

@@ -2,6 +2,7 @@
 // The library's process-wide switches and counters, kept in one global record, tn.
 
 class gList;
+class tnScene;
 class tnTimeline;
 
 // The record keeps only the fields something reads; three words that nothing uses are left out.
@@ -31,6 +32,8 @@ public:
     // The last value handed out by setTimestamp (0 before the first).
     static int getTimestamp();
     static tnTimeline* getTimeline();
+    // The scene env; null before the start-up makes it.
+    static tnScene* getScene();
 
     // The installation list of the file-finding script module; the module's answers.
     static int addInstalledFile(const char* path);

@@ -1,5 +1,27 @@
 #pragma once
 // The human part of a figure: its behaviours and controls.
 
+class tnFigure;
+class tnSmoothSkin;
+
 // Human behaviours and post behaviours run only while this is not 0; 1 at load.
 extern int doHumanBehaviors;
+
+// The human model that a figure with the standard body parts carries; owned by its figure.
+class tnHuman {
+public:
+    // Makes the figure a human when it has the body parts of one; null for a null figure or one
+    // that is no human. *ok (when given) is 1 unless a requested smooth skin failed.
+    static tnHuman* initHuman(tnFigure* figure, int* ok = nullptr);
+
+    // Deletes a human (null accepted); 1.
+    static int destroy(tnHuman* human);
+    // The human's smooth skin; null while it has none.
+    tnSmoothSkin* getSmoothSkin() const { return m_smoothSkin; }
+
+protected:
+    tnSmoothSkin* m_smoothSkin = nullptr;
+
+    // Humans are destroyed through the model, never by their holders.
+    virtual ~tnHuman() = default;
+};

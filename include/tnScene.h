@@ -1,10 +1,24 @@
 #pragma once
-// The scene: the one environment the library holds. For now it carries the settings by which the
-// writer prints numbers; the object lists, the world segment and the start-up join it later.
+// The scene: the one environment the library holds. It keeps the world segment with its site
+// "base", the lists through which every figure, segment, site, joint, human figure, constraint,
+// product-structure document and force tree can be found, the writer's units and the flags that
+// readers and the tree builder consult. Made once at start-up by tnScene::Init, never destroyed.
+#include "tnObject.h"
 
-class tnScene {
-public:
-    // Units are row numbers of unitvalues (Unit.h); decimals are the digits written after the point.
+class gList;
+class tnASMXMLObject;
+class tnConstraint;
+class tnFigure;
+class tnHuman;
+class tnJoint;
+class tnSegment;
+class tnSite;
+class tnType;
+class InvDynamics;
+
+// The settings by which the writer prints numbers, at their initial values. Units are row numbers
+// of unitvalues (Unit.h); decimals are the digits written after the point.
+struct tnSceneUnits {
     short distanceUnit = 1;       // "cm"
     short distanceDecimals = 4;
     short angleUnit = 8;          // "deg"
@@ -14,6 +28,113 @@ public:
     short rotationNotation = 12;  // "xyz"; 13 "quat"
 };
 
-// The scene, and the same pointer under its second exported name.
+class tnScene : public tnObject, public tnSceneUnits {
+public:
+    // Row numbers of the unit table (Unit.h) for distances and masses.
+    enum distUnits { mm = 0, cm = 1, m = 2, in = 3, ft = 4, yd = 5 };
+    enum massUnits { gram = 9, kg = 10, lb = 11 };
+
+    // Makes the scene, its world segment and the site "base", and the variables "yes" and "no";
+    // run once by the start-up.
+    static void Init();
+    static tnType* getClassType();
+    // The scene's settings, or the initial ones before the scene is made.
+    static const tnSceneUnits& units();
+
+    tnScene();
+    ~tnScene() override;
+
+    // The lists themselves, not copies; null while empty.
+    gList* getFigures() { return figures; }
+    gList* getSegments() { return segments; }
+    gList* getSites() { return sites; }
+    gList* getJoints() { return joints; }
+    gList* getHumans() { return humans; }
+    gList* getConstraints() { return constraints; }
+    gList* getForceTreesID() { return forceTrees; }
+    gList* getASMXMLObjects() { return asmxmlObjects; }
+    // Kept by their own classes; the scene only hands them out.
+    gList* getMaterials();
+    gList* getChannelSets();
+    tnSegment* getWorld() { return world; }
+    // The world segment's root site: "base".
+    tnSite* getRootSite();
+
+    // Append without a duplicate test.
+    void addFigure(tnFigure* figure);
+    void addSegment(tnSegment* segment);
+    void addSite(tnSite* site);
+    void addJoint(tnJoint* joint);
+    void addASMXMLObject(tnASMXMLObject* document);
+    void addForceTreeID(InvDynamics* tree);
+    // Remove the first node holding the pointer: 1, or 0 when it is not listed.
+    int delFigure(tnFigure* figure);
+    int delSegment(tnSegment* segment);
+    int delSite(tnSite* site);
+    int delJoint(tnJoint* joint);
+    int delASMXMLObject(tnASMXMLObject* document);
+    int delForceTreeID(InvDynamics* tree);
+    // Frees the list's nodes, not the trees; 1.
+    int destroyAllForceTreesID();
+
+    // Null for a null or unknown name. Segments, sites and joints are named by dotted paths
+    // ("bob.torso.top", "world", "world.base").
+    tnFigure* findFigure(const char* name);
+    tnHuman* findHuman(const char* name);
+    tnSegment* findSegment(const char* name);
+    tnSite* findSite(const char* name);
+    tnJoint* findJoint(const char* name);
+    tnConstraint* findConstraint(const char* name);
+    tnASMXMLObject* findASMXMLObject(const char* name);
+
+    int isCleanTree() const { return cleanTree; }
+    // Stores bit 0; exactly 1 also stamps the scene so that its observers hear of the rebuild.
+    void setCleanTree(int clean);
+    int getInParser() const { return inParser; }
+    void setModified(int on) { modified = on & 1; }
+    float getGravity() const { return gravity; }
+    void setGravity(float g) { gravity = g; }
+    // Unknown words leave the unit unchanged, silently.
+    void setDistanceUnits(const char* unit);
+    void setAngleUnits(const char* unit);
+    void setMassUnits(const char* unit);
+
+    // Reads an ".env" file into the scene, adding to what it holds: 1 when the file was read
+    // without errors, else 0 (any other extension: 0 at once, nothing read).
+    int load(const char* path);
+    // Destroys every figure but the cameras and the smooth-marked ones, and the motions; 1.
+    int clear();
+
+    // The lists own nothing: objects add and remove themselves.
+    unsigned cleanTree : 1;        // the environment tree is current
+    gList* asmxmlObjects;          // tnASMXMLObject*
+    tnSegment* world;              // "world", the segment of no figure
+    gList* figures;                // tnFigure*, human figures first
+    gList* segments;               // every tnSegment*, the world's included
+    gList* sites;                  // every tnSite*, "base" included
+    gList* joints;                 // every tnJoint*
+    gList* constraints;            // every tnConstraint*
+    gList* forceTrees;             // InvDynamics*
+    gList* humans;                 // the tnFigure* that carry a human
+
+    int changeTimestamp;           // global timestamp of the last part made; nothing reads it
+    gList* constraintSets;         // the solver's ordered groups of constraints
+
+    unsigned modified : 1;            // only ever set
+    unsigned skipSurfaceFiles : 1;    // segments read no surface files while set
+    unsigned inParser : 1;            // the description-language parser is reading
+    unsigned transformsDeferred : 1;  // invalidations waited for the tree rebuild
+
+    float gravity;                 // 9.8067
+
+private:
+    static void initClass();
+    // Offers every figure to the human model; destroys those whose human failed.
+    void initHumans();
+
+    static tnType* s_classType;
+};
+
+// The scene, and the same pointer under its second exported name; null until tnScene::Init.
 extern tnScene* env;
 extern tnScene* tnscene;

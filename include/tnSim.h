@@ -1,4 +1,5 @@
 #pragma once
+class tnFigure;
 // The posture solver's and the simulation step's global settings, and the named callback lists.
 #include <list>
 
@@ -15,6 +16,13 @@ public:
         SEARCH_COUNT_FIGURES = 1,  // the parser counts the figure blocks it opens and closes
         SEARCH_UNUSED = 2,         // has no effect
         SEARCH_FIGURES = 3,        // as 1, without the counting
+    };
+
+    // What tnSim::updateHost does for the host's display (names are ours); other values do nothing.
+    enum updateHostTypes {
+        UPDATE_HOST_CHANGED = 0,  // update the display nodes that changed
+        UPDATE_HOST_ALL = 1,      // update every display node
+        UPDATE_HOST_REBUILD = 3,  // rebuild the display database, then update the changed nodes
     };
 
     // 0 at load: no iteration limit, the time limit stays as set, no limits during animation.
@@ -40,6 +48,9 @@ public:
     static void setOptimizeSetRoot(int on);
     static searchLevel getOptimizeTamselSearch();
     static void setOptimizeTamselSearch(searchLevel level);
+    // 1 while the parser reads the figure under the optimised name lookup (search level 1 or 3):
+    // its parts then take their names without the uniqueness search.
+    static int isParserFigureOpt(tnFigure* figure);
     static float getFigureCOMEpsilon();
     // Ignores values outside 0 to 1.
     static void setFigureCOMEpsilon(float epsilon);
@@ -62,6 +73,9 @@ public:
     // Calls the callbacks of the list in binding order: func(data) without an argument,
     // func2(data, arg) with one.
     static void execCallbacks(const char* where, void* arg);
+
+    // The host's call after each tick: pushes the scene's changes to its display nodes; 1.
+    static int updateHost(updateHostTypes type);
 
     tnSim& operator=(const tnSim&) { return *this; }
 

@@ -89,7 +89,7 @@ void putFloat(Sink& out, float x, int row)
     bool withUnit = convertingRow(row);
     if (withUnit)
         x = row == DEG_ROW ? toDegrees(x) : x / unitvalues[row].factor;
-    int decimals = isWhole(x) ? 0 : env->distanceDecimals;
+    int decimals = isWhole(x) ? 0 : tnScene::units().distanceDecimals;
     if (withUnit)
         out.printf("%.*f%s", decimals, x, unitvalues[row].name);
     else
@@ -98,22 +98,22 @@ void putFloat(Sink& out, float x, int row)
 
 void putDistance(Sink& out, float x)
 {
-    const Unit& unit = unitvalues[settingRow(env->distanceUnit, CM_ROW)];
-    out.printf("%.*f%s", env->distanceDecimals, x / unit.factor, unit.name);
+    const Unit& unit = unitvalues[settingRow(tnScene::units().distanceUnit, CM_ROW)];
+    out.printf("%.*f%s", tnScene::units().distanceDecimals, x / unit.factor, unit.name);
 }
 
 void putAngle(Sink& out, float x)
 {
-    int row = settingRow(env->angleUnit, DEG_ROW);
+    int row = settingRow(tnScene::units().angleUnit, DEG_ROW);
     if (row == DEG_ROW)
         x = toDegrees(x);
-    out.printf("%.*f%s", env->angleDecimals, x, unitvalues[row].name);
+    out.printf("%.*f%s", tnScene::units().angleDecimals, x, unitvalues[row].name);
 }
 
 void putMass(Sink& out, float x)
 {
-    const Unit& unit = unitvalues[settingRow(env->massUnit, GRAM_ROW)];
-    out.printf("%.*f%s", env->massDecimals, x / unit.factor, unit.name);
+    const Unit& unit = unitvalues[settingRow(tnScene::units().massUnit, GRAM_ROW)];
+    out.printf("%.*f%s", tnScene::units().massDecimals, x / unit.factor, unit.name);
 }
 
 // name "(" three items ")", each written by item.
@@ -154,7 +154,7 @@ void putQuat(Sink& out, const float m[4][4])
 // Any notation but "quat" prints angles.
 void putRotation(Sink& out, const float m[4][4])
 {
-    if (env->rotationNotation == QUAT_ROW)
+    if (tnScene::units().rotationNotation == QUAT_ROW)
         putQuat(out, m);
     else
         putXYZ(out, m);

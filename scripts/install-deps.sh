@@ -11,6 +11,7 @@ packages=(
   libgmock-dev
   libbenchmark-dev
   libeigen3-dev
+  liborocos-kdl-dev
   clang
   libclang-rt-14-dev
 )

@@ -1,7 +1,9 @@
 #include "tnSim.h"
 
 #include "tnFigure.h"
+#include "tnFigureImp.h"
 #include "tnGlobal.h"
+#include "tnScene.h"
 #include "tnHuman.h"
 
 int keepOn = 0;
@@ -55,3 +57,13 @@ int tnSim::getCurrentTime() { return tn.currentTime; }
 
 int tnSim::keepMotionSysOn() { return keepOn; }
 void tnSim::keepMotionSysOn(int on) { keepOn = on; }
+
+int tnSim::isParserFigureOpt(tnFigure* figure)
+{
+    searchLevel level = s_optimizeTamselSearch;
+    if (level != SEARCH_COUNT_FIGURES && level != SEARCH_FIGURES)
+        return 0;
+    // tnFigureImp is the one implementation of tnFigure.
+    auto* imp = static_cast<tnFigureImp*>(figure);
+    return env != nullptr && env->getInParser() && imp != nullptr && imp->isBeingRead();
+}

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Unit.h"
+#include "support/StartUp.h"
 #include "tnScene.h"
 
 TEST(UnitTable, SixteenRowsInTheirFixedOrder)
@@ -23,8 +24,9 @@ TEST(UnitTable, SixteenRowsInTheirFixedOrder)
     }
 }
 
-TEST(SceneSettings, OneSceneAtLoadWithTheInitialUnits)
+TEST(SceneSettings, OneSceneAfterStartUpWithTheInitialUnits)
 {
+    startUp();
     ASSERT_NE(nullptr, env);
     EXPECT_EQ(env, tnscene);
     EXPECT_STREQ("cm", unitvalues[env->distanceUnit].name);

@@ -8,6 +8,7 @@
 
 #include "gMatrix.h"
 #include "support/MathAssertions.h"
+#include "support/StartUp.h"
 #include "tnMatrix.h"
 #include "tnRotation.h"
 #include "tnScene.h"
@@ -124,6 +125,7 @@ TEST(WriterNumbers, FloatWithAndWithoutUnit)
 
 TEST(WriterNumbers, FloatDecimalsAreTheDistanceDecimalsForEveryUnit)
 {
+    startUp();
     env->distanceDecimals = 2;
     env->angleDecimals = 6;
     EXPECT_EQ("2.50", written([](char* b) { return sprintfloat(b, 2.5f, -1); }));
@@ -132,6 +134,7 @@ TEST(WriterNumbers, FloatDecimalsAreTheDistanceDecimalsForEveryUnit)
 
 TEST(WriterNumbers, DistanceAngleAndMassFollowTheSceneSettings)
 {
+    startUp();
     const float rightAngle = PI / 2;
     EXPECT_EQ("10.0000cm", written([](char* b) { return sprintdistance(b, 10.0f); }));
     EXPECT_EQ("90.0000deg", written([&](char* b) { return sprintangle(b, rightAngle); }));
@@ -150,6 +153,7 @@ TEST(WriterNumbers, DistanceAngleAndMassFollowTheSceneSettings)
 
 TEST(WriterNumbers, SettingWithoutAUsableRowFallsBackToItsInitialUnit)
 {
+    startUp();
     env->distanceUnit = 12;  // "xyz" has no factor
     env->angleUnit = -3;
     env->massUnit = 400;
@@ -197,6 +201,7 @@ TEST(WriterTransforms, TranslationRotationAndScaleForms)
 
 TEST(WriterTransforms, TransformIsTranslationAloneOrRotationTimesTranslation)
 {
+    startUp();
     gMatrix identity;
     gMatrix moved = translation(1, -2, 0.5f);
     gMatrix turned = placed(0, 0, 90, 10, 0, 0);

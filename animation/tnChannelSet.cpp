@@ -1,0 +1,3 @@
+#include "tnChannelSet.h"
+
+gList* tnChannelSet::globalList = nullptr;

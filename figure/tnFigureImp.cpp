@@ -1,0 +1,614 @@
+#include "tnFigureImp.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gList.h"
+#include "sg.h"
+#include "sgFactory.h"
+#include "tnChannel.h"
+#include "tnFigPhys.h"
+#include "tnFigureConstraints.h"
+#include "tnGroupJoints.h"
+#include "tnHuman.h"
+#include "tnJointImp.h"
+#include "tnMatrixStack.h"
+#include "tnMessages.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSim.h"
+#include "tnSiteImp.h"
+#include "tnSmoothSkin.h"
+#include "tnTree.h"
+#include "tnType.h"
+
+tnType* tnFigureImp::s_classType = nullptr;
+
+namespace {
+
+char* copyText(const char* text)
+{
+    if (!text)
+        return nullptr;
+    char* copy = new char[std::strlen(text) + 1];
+    std::strcpy(copy, text);
+    return copy;
+}
+
+tnSmoothSkinImpl* rigSkin(tnHuman* human)
+{
+    return human ? dynamic_cast<tnSmoothSkinImpl*>(human->getSmoothSkin()) : nullptr;
+}
+
+// The release visitors of the destruction: observers hear the parts go, display nodes come down.
+int releaseSegment(tnSegmentImp* segment, void**)
+{
+    segment->invalid();
+    if (sgSegment* node = segment->getSG())
+        node->unBuild();
+    return 1;
+}
+
+int releaseSite(tnSite* site, void**)
+{
+    site->invalid();
+    return 1;
+}
+
+int releaseJoint(tnJointImp* joint, void**)
+{
+    joint->invalid();
+    if (sgJoint* node = joint->getSG())
+        node->unBuild();
+    return 1;
+}
+
+// The channel that records the figure under that name, if any.
+tnChannel* recordingChannel(tnFigure* figure, const char* name)
+{
+    return name ? FindChannel(tarnchannels, name, figure) : nullptr;
+}
+
+void deleteRecordingChannel(tnFigure* figure)
+{
+    if (tnChannel* channel = recordingChannel(figure, figure->getName())) {
+        deletecirclistdata(&tarnchannels, channel, nullptr, nullptr);
+        DeleteChannel(channel);
+    }
+}
+
+// The number of a property truncated to an integer; 0 without one.
+int propertyInt(tnObject* object, const char* name, int* out)
+{
+    tnValue value;
+    if (!object->getProperty(name, &value) || value.kind != tnValue::V_NUMBER)
+        return 0;
+    *out = static_cast<int>(value.number);
+    return 1;
+}
+
+}  // namespace
+
+void tnFigureImp::initClass() { s_classType = new tnType(tnNode::getClassType(), "tnFigureImp"); }
+
+tnType* tnFigureImp::getClassType()
+{
+    if (!s_classType)
+        initClass();
+    return s_classType;
+}
+
+tnFigureImp::tnFigureImp(const char* name)
+{
+    setType(getClassType());
+    m_physics = new tnFigPhys(this);
+    setName(name);
+    if (env)
+        env->addFigure(this);
+    arrangefigurelist();
+    if (env)
+        env->setModified(1);
+    if (tnSim::getOptimizeSetRoot())
+        setCleanTree(0);
+    if (env)
+        env->setCleanTree(0);
+    makeRootJoint();
+    if (sg::factory)
+        m_sg = sg::factory->sgMakeFigure(this);
+    s_figureNumObject.setTimestamp();
+    s_figureCreateObject.setTimestamp();
+}
+
+// The root joint holds the figure's six placement values in its displacement and hangs it from the
+// world's "base" site; it is listed neither with the figure's joints nor in the scene.
+void tnFigureImp::makeRootJoint()
+{
+    m_rootJoint = new tnJointImp("root", this);
+    m_rootJoint->setRootJointFlag(1);
+    tnSegment* world = env ? env->getWorld() : nullptr;
+    auto* base = world ? static_cast<tnSiteImp*>(tnObject::find(world->getSites(), "base"))
+                       : nullptr;
+    m_rootJoint->setSite(1, base);
+    m_rootJoint->setRootSite(base);
+    // Root joints hang on the site's list of hanging joints, apart from the joints of its figure.
+    if (base)
+        appendcirclist(base->hangingJointsRef(), m_rootJoint);
+}
+
+tnFigureImp::~tnFigureImp()
+{
+    deleteRecordingChannel(this);
+    if (m_human) {
+        if (tnSmoothSkinImpl* skin = rigSkin(m_human))
+            skin->unBuildSceneGraph();
+        tnHuman::destroy(m_human);
+        if (env)
+            deletecirclistdata(&env->humans, this, nullptr, nullptr);
+        m_human = nullptr;
+    }
+    releaseDisplay();
+    delete m_postureList;
+    m_postureList = nullptr;
+    delete m_materialList;
+    m_materialList = nullptr;
+    delete m_physics;
+    m_physics = nullptr;
+    if (env)
+        env->setCleanTree(0);
+    leaveHangingSite();
+    if (m_attached) {
+        deleteStartingConstraints();
+        rehangAttached();
+    }
+    deleteParts();
+    if (!env || !env->delFigure(this))
+        error("can't delete figure %s from env list\n", getName() ? getName() : "(nil)");
+    // The figure's own materials leave with the material registry's figure operations.
+    freeRecord();
+    s_figureNumObject.setTimestamp();
+    s_figureDeleteObject.setTimestamp();
+}
+
+// Observers of every part hear that it goes, and the display nodes come down, before anything is
+// deleted.
+void tnFigureImp::releaseDisplay()
+{
+    // The walk changes the top of the transform stack; it runs on a copy of its own.
+    if (m_rootSite && expushmatrix("release figure")) {
+        traverseenvfromroot(static_cast<tnSiteImp*>(m_rootSite), releaseSegment, releaseSite,
+                            releaseJoint, nullptr, 1);
+        expopmatrix("release figure");
+    }
+    invalid();
+    if (m_sg)
+        m_sg->unBuild();
+}
+
+// The root joint leaves every site it hangs from, the world's included, so that no list keeps it
+// once it is deleted.
+void tnFigureImp::leaveHangingSite()
+{
+    auto* from = static_cast<tnSiteImp*>(m_rootJoint ? m_rootJoint->site(1) : nullptr);
+    if (!from)
+        return;
+    if (auto* owner = static_cast<tnFigureImp*>(from->getFigure()))
+        deletecirclistdata(&owner->m_attached, this, nullptr, nullptr);
+    deletecirclistdata(from->hangingJointsRef(), m_rootJoint, nullptr, nullptr);
+}
+
+// Constraints whose chains start in this figure would reach into the figures hung from it.
+void tnFigureImp::deleteStartingConstraints()
+{
+    // Waits for the constraint's start joint: no constraint can name one yet.
+}
+
+// Each attached figure stays where it is in the world, hung from the world's root site instead.
+void tnFigureImp::rehangAttached()
+{
+    while (m_attached) {
+        auto* child = static_cast<tnFigureImp*>(m_attached->next->data);
+        if (!child->setRootJoint())
+            deletecirclistdata(&m_attached, child, nullptr, nullptr);
+    }
+    // The re-hung figures need rooting from their new site.
+    if (env)
+        env->setCleanTree(0);
+}
+
+void tnFigureImp::deleteParts()
+{
+    while (m_joints) {
+        auto* joint = static_cast<tnJoint*>(m_joints->next->data);
+        tnJointImp::destroy(joint);
+        deletecirclistdata(&m_joints, joint, nullptr, nullptr);
+    }
+    while (m_segments) {
+        auto* segment = static_cast<tnSegment*>(m_segments->next->data);
+        delete segment;
+        // A segment that failed to leave the list must not be deleted twice.
+        deletecirclistdata(&m_segments, segment, nullptr, nullptr);
+    }
+    // Joint groups are plain nodes until the joint-group work gives them their own deletion.
+    for (tnGroupJoints* group : gList::snapshot<tnGroupJoints>(m_groups))
+        delete group;
+}
+
+void tnFigureImp::freeRecord()
+{
+    gList::destroy(&m_segments, nullptr);
+    gList::destroy(&m_sites, nullptr);
+    gList::destroy(&m_joints, nullptr);
+    gList::destroy(&m_groups, nullptr);
+    gList::destroy(&m_postures, nullptr);
+    gList::destroy(&m_attached, nullptr);
+    gList::destroy(&m_constraints, nullptr);
+    m_materialPool.clear();
+    delete[] m_fileName;
+    m_fileName = nullptr;
+    delete m_rootJoint;
+    m_rootJoint = nullptr;
+    delete m_sg;
+    m_sg = nullptr;
+    delete[] m_filePath;
+    m_filePath = nullptr;
+    delete[] m_archive;
+    m_archive = nullptr;
+    delete[] m_mesh;
+    m_mesh = nullptr;
+}
+
+int tnFigureImp::destroy(tnFigure* figure)
+{
+    if (!figure)
+        return 1;
+    DeleteFigureConstraints(static_cast<tnFigureImp*>(figure));
+    deleteRecordingChannel(figure);
+    delete figure;
+    return 1;
+}
+
+tnFigureImp* tnFigureImp::find(char** path)
+{
+    std::string part;
+    nextpathpart(path, part);
+    return env ? find(env->getFigures(), part.c_str()) : nullptr;
+}
+
+tnFigureImp* tnFigureImp::find(gList* figures, const char* name)
+{
+    return static_cast<tnFigureImp*>(static_cast<tnFigure*>(tnObject::find(figures, name)));
+}
+
+tnFigureImp* tnFigureImp::resolve(gList* node)
+{
+    return node ? static_cast<tnFigureImp*>(static_cast<tnFigure*>(node->data)) : nullptr;
+}
+
+// Splitting belongs to the figure-placement work.
+tnFigure* tnFigureImp::editSplit(tnJoint*) { return nullptr; }
+
+// Figure files belong to the figure-file work.
+tnFigureImp* tnFigureImp::readFromFile(const char*, const char*) { return nullptr; }
+
+// Names are kept whole however long: the buffer grows with the name.
+int tnFigureImp::setName(const char* name)
+{
+    if (!name)
+        return 0;
+    std::string oldFullName = getFullName() ? getFullName() : "";
+    bool hadFullName = getFullName() != nullptr;
+    std::vector<char> buffer(std::max<size_t>(1024, std::strlen(name) + 32));
+    std::strcpy(buffer.data(), name);
+    tnObject::uniqueName(buffer.data(), env ? env->getFigures() : nullptr, buffer.size());
+    tnObject::setName(buffer.data());
+    setFullName(nullptr, buffer.data());
+    renameParts();
+    // The figure's own materials follow with the material registry's figure operations.
+    if (hadFullName)
+        if (tnChannel* channel = recordingChannel(this, oldFullName.c_str()))
+            channel->rename(getName());
+    if (m_sg)
+        m_sg->name(getName());
+    setTimestamp();
+    if (env)
+        env->setModified(1);
+    if (tnSim::getOptimizeSetRoot())
+        setCleanTree(0);
+    if (env)
+        env->setCleanTree(0);
+    return 1;
+}
+
+// Each part keeps its name and takes the figure's new name into its full name.
+void tnFigureImp::renameParts()
+{
+    for (tnSegment* segment : gList::snapshot<tnSegment>(m_segments))
+        segment->setName(nullptr);
+    for (tnJoint* joint : gList::snapshot<tnJoint>(m_joints))
+        joint->setName(nullptr);
+    for (tnGroupJoints* group : gList::snapshot<tnGroupJoints>(m_groups))
+        group->setName(nullptr);
+    if (m_rootJoint)
+        m_rootJoint->setName(nullptr);
+}
+
+int tnFigureImp::searchProperty(const char* name, tnValue* value)
+{
+    if (tnObject::searchProperty(name, value))
+        return 1;
+    return env ? env->searchProperty(name, value) : 0;
+}
+
+// Figure files belong to the figure-file work.
+int tnFigureImp::saveToFile(const char*, int, int) { return 0; }
+// Figure files belong to the figure-file work.
+int tnFigureImp::savePositions(const char*, int) { return 0; }
+// Figure files belong to the figure-file work.
+int tnFigureImp::saveGlobalPositions(const char*) { return 0; }
+
+void tnFigureImp::addJoint(tnJoint* joint)
+{
+    appendcirclist(&m_joints, joint);
+    if (joint && joint->getName() && tnSim::isParserFigureOpt(this))
+        m_jointNames[joint->getName()] = joint;
+}
+
+void tnFigureImp::addSegment(tnSegment* segment)
+{
+    appendcirclist(&m_segments, segment);
+    if (segment && segment->getName() && tnSim::isParserFigureOpt(this))
+        m_segmentNames[segment->getName()] = segment;
+}
+
+void tnFigureImp::addSite(tnSite* site) { appendcirclist(&m_sites, site); }
+
+int tnFigureImp::delJoint(tnJoint* joint) { return deletecirclistdata(&m_joints, joint, nullptr, nullptr); }
+
+int tnFigureImp::delSegment(tnSegment* segment)
+{
+    return deletecirclistdata(&m_segments, segment, nullptr, nullptr);
+}
+
+int tnFigureImp::delSite(tnSite* site) { return deletecirclistdata(&m_sites, site, nullptr, nullptr); }
+
+// Placement belongs to the figure-placement work.
+void tnFigureImp::getLocation(gMatrix&) {}
+// Placement belongs to the figure-placement work.
+void tnFigureImp::reset() {}
+// Scaling belongs to the figure-placement work.
+void tnFigureImp::applyScale(float*, long, int) {}
+
+tnSite* tnFigureImp::getAttachedTo() { return m_rootJoint ? m_rootJoint->site(1) : nullptr; }
+
+// Mass properties belong to the mass-properties work.
+void tnFigureImp::getCOM(gVector&) {}
+// Mass properties belong to the mass-properties work.
+void tnFigureImp::calcCOM(gVector*, int) {}
+
+void tnFigureImp::clearFileName()
+{
+    delete[] m_fileName;
+    m_fileName = nullptr;
+}
+
+tnJoint* tnFigureImp::findJoint(const char* name)
+{
+    if (!name)
+        return nullptr;
+    std::vector<char> copy(name, name + std::strlen(name) + 1);
+    char* path = copy.data();
+    return tnJointImp::find(this, &path);
+}
+
+tnSegment* tnFigureImp::findSegment(const char* name)
+{
+    if (!name)
+        return nullptr;
+    std::vector<char> copy(name, name + std::strlen(name) + 1);
+    char* path = copy.data();
+    return tnSegmentImp::find(this, &path);
+}
+
+tnSite* tnFigureImp::findSite(const char* name)
+{
+    return name && env ? env->findSite(name) : nullptr;
+}
+
+int tnFigureImp::getNDOFs()
+{
+    int count = 0;
+    for (tnJoint* joint : gList::snapshot<tnJoint>(m_joints))
+        count += joint->getNDOFs();
+    return count;
+}
+
+// Surface counts come with the polygon-surface work: no segment has nodes, edges or faces yet.
+int tnFigureImp::getNEdges() { return 0; }
+// Surface counts come with the polygon-surface work.
+int tnFigureImp::getNFaces() { return 0; }
+// Surface counts come with the polygon-surface work.
+int tnFigureImp::getNNodes() { return 0; }
+
+int tnFigureImp::getNJoints() { return circlistlength(m_joints); }
+int tnFigureImp::getNSegments() { return circlistlength(m_segments); }
+int tnFigureImp::getNSites() { return circlistlength(m_sites); }
+
+tnJoint* tnFigureImp::getRootJoint() { return m_rootJoint; }
+
+// Mass properties belong to the mass-properties work.
+void tnFigureImp::setCOM() {}
+
+int tnFigureImp::setLocation(gMatrix m) { return setLocation(&m); }
+// Placement belongs to the figure-placement work.
+int tnFigureImp::setLocation(gMatrix*) { return 0; }
+
+void tnFigureImp::setModified(int m) { setNodeFlag(NF_MODIFIED, m & 1); }
+int tnFigureImp::getModified() { return getNodeFlag(NF_MODIFIED); }
+
+// Rooting belongs to the figure-placement work.
+int tnFigureImp::setRoot() { return 1; }
+// Rooting belongs to the figure-placement work.
+int tnFigureImp::setRoot(tnSite*) { return 0; }
+
+int tnFigureImp::setRootJoint() { return env ? setRootJoint(env->getRootSite()) : 0; }
+
+// Postures belong to the figure-file work.
+std::list<tnPosture*>* tnFigureImp::getPostureList() { return nullptr; }
+// Materials belong to the figure-file work.
+std::list<tnMaterial*>* tnFigureImp::getMaterialList() { return nullptr; }
+// Materials belong to the figure-file work.
+int tnFigureImp::updateMaterials(int) { return 1; }
+// Postures belong to the figure-file work.
+int tnFigureImp::pose(tnPosture*) { return 0; }
+// Postures belong to the figure-file work.
+int tnFigureImp::pose(const char*) { return 0; }
+// Postures belong to the figure-file work.
+int tnFigureImp::poseFromFile(const char*, const char*) { return 0; }
+
+// Placement belongs to the figure-placement work.
+void tnFigureImp::setPosition(gVector*) {}
+// Placement belongs to the figure-placement work.
+void tnFigureImp::getPosition(gVector*) {}
+// Placement belongs to the figure-placement work.
+void tnFigureImp::setOrientation(gVector*) {}
+// Placement belongs to the figure-placement work.
+void tnFigureImp::getOrientation(gVector*) {}
+// Scaling belongs to the figure-placement work.
+int tnFigureImp::getScale(gVector*) { return 0; }
+// Scaling belongs to the figure-placement work.
+int tnFigureImp::setScale(gVector*) { return 0; }
+
+// Mass properties and force trees belong to the mass-properties work.
+void tnFigureImp::inertia(int) {}
+// Force trees belong to the mass-properties work.
+int tnFigureImp::isSegmentInForceTreeFID(tnSegment*) { return 0; }
+// Force trees belong to the mass-properties work.
+int tnFigureImp::isSiteInForceTreeFID(tnSite*) { return 0; }
+// Force trees belong to the mass-properties work.
+int tnFigureImp::attachForceToSiteFID(tnSite*, gVector&) { return 0; }
+// Force trees belong to the mass-properties work.
+int tnFigureImp::attachWeightToSiteFID(tnSite*, float) { return 0; }
+// Force trees belong to the mass-properties work.
+int tnFigureImp::getSegmentForceFID(tnSegment*, gVector&, gVector&) { return 0; }
+// Force trees belong to the mass-properties work.
+int tnFigureImp::getExternalSegmentForceFID(tnSegment*, gVector&, gVector&) { return 0; }
+// Force trees belong to the mass-properties work.
+int tnFigureImp::clearSegmentForcesFID(tnSegment*) { return 0; }
+// Force trees belong to the mass-properties work.
+int tnFigureImp::getJointTorquesFID(tnJoint*, float*) { return 0; }
+// Force trees belong to the mass-properties work.
+int tnFigureImp::defineRootForForceTreeFID(tnSite*) { return 0; }
+// Force trees belong to the mass-properties work.
+int tnFigureImp::addBranchToForceTreeFID(tnSegment*) { return 0; }
+// Force trees belong to the mass-properties work.
+void tnFigureImp::setRecalcInertiaParamFID() {}
+// Force trees belong to the mass-properties work.
+void tnFigureImp::setNotRecalcInertiaParamFID() {}
+// Force trees belong to the mass-properties work.
+int tnFigureImp::createForceTreeFID() { return 0; }
+// Force trees belong to the mass-properties work.
+int tnFigureImp::computeForceTreeInDynamicModeFID() { return 0; }
+// Force trees belong to the mass-properties work.
+int tnFigureImp::computeForceTreeInStaticModeFID() { return 0; }
+// Force trees belong to the mass-properties work.
+int tnFigureImp::deleteForceTreeFID() { return 0; }
+
+void tnFigureImp::setVisibility(visibilityState state)
+{
+    if (state == m_visibility)
+        return;
+    if (state != VIS_PER_SEGMENT) {
+        int shown = state == VIS_SHOWN ? 1 : 0;
+        if (tnSmoothSkinImpl* skin = rigSkin(m_human))
+            skin->setDisplay(tnSegment::SEG_VISIBLE, shown);
+        for (tnSegment* segment : gList::snapshot<tnSegment>(m_segments))
+            segment->setDisplay(tnSegment::SEG_VISIBLE, shown, 0);
+    }
+    m_visibility = state;
+    setProperty("visibility", tnValue(static_cast<float>(state)));
+    setTimestamp();
+    setModified(1);
+}
+
+// Placement belongs to the figure-placement work.
+int tnFigureImp::getCentroid(gVector*, int) { return 0; }
+// Placement belongs to the figure-placement work.
+int tnFigureImp::getBoundingBox(gVector*, gVector*, int) { return 0; }
+
+// A figure without sites answers 0; so does a segment without a "vrpd" number.
+float tnFigureImp::getVRPD()
+{
+    if (!m_sites)
+        return 0.0f;
+    tnSegment* segment = static_cast<tnSite*>(m_sites->data)->getSegment();
+    tnValue value;
+    if (!segment || !segment->getProperty("vrpd", &value) || value.kind != tnValue::V_NUMBER)
+        return 0.0f;
+    return value.number;
+}
+
+void tnFigureImp::applyVisibility()
+{
+    int modified = getModified();
+    int state = 0;
+    if (propertyInt(this, "visibility", &state) && (state == 0 || state == 1))
+        setVisibility(static_cast<visibilityState>(state));
+    for (tnSegment* segment : gList::snapshot<tnSegment>(m_segments)) {
+        int shown = 0;
+        if (propertyInt(segment, "visibility", &shown) && (shown == 0 || shown == 1))
+            segment->setDisplay(tnSegment::SEG_VISIBLE, shown, 0);
+        for (tnSite* site : gList::snapshot<tnSite>(segment->getSites()))
+            applySiteVisibility(site);
+    }
+    setModified(modified);
+}
+
+// The older "site_visibility" becomes "visibility" before it is applied.
+void tnFigureImp::applySiteVisibility(tnSite* site)
+{
+    tnValue old;
+    if (site->getProperty("site_visibility", &old)) {
+        site->setProperty("visibility", old);
+        site->removeProperty("site_visibility");
+    }
+    int shown = 0;
+    if (propertyInt(site, "visibility", &shown))
+        site->setDisplay(shown, 1);
+}
+
+void tnFigureImp::setCleanTree(int clean)
+{
+    setFlag(FF_CLEAN_TREE, clean & 1);
+    if (clean == 1)
+        setTimestamp();
+    if (clean == 0)
+        for (tnFigureImp* child : gList::snapshot<tnFigureImp>(m_attached))
+            child->setCleanTree(0);
+}
+
+void tnFigureImp::setArchive(const char* archive)
+{
+    delete[] m_archive;
+    m_archive = copyText(archive);
+}
+
+void tnFigureImp::setMesh(const char* mesh)
+{
+    delete[] m_mesh;
+    m_mesh = copyText(mesh);
+}
+
+void tnFigureImp::getBBox(float min[3], float max[3]) const
+{
+    std::copy(m_bboxMin, m_bboxMin + 3, min);
+    std::copy(m_bboxMax, m_bboxMax + 3, max);
+}
+
+void tnFigureImp::setBBox(int stamp, const float min[3], const float max[3])
+{
+    m_bboxStamp = stamp;
+    std::copy(min, min + 3, m_bboxMin);
+    std::copy(max, max + 3, m_bboxMax);
+}

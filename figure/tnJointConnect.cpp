@@ -1,0 +1,264 @@
+// Making, connecting, detaching and destroying joints, and joining two sites rigidly.
+#include <string>
+#include <vector>
+
+#include "gList.h"
+#include "sgFactory.h"
+#include "tnFigureImp.h"
+#include "tnJointImp.h"
+#include "tnMessages.h"
+#include "tnNames.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSim.h"
+#include "tnSiteImp.h"
+#include "tnTree.h"
+
+namespace {
+
+const char* nameOf(tnObject* object)
+{
+    return object && object->getFullName() ? object->getFullName() : "(nil)";
+}
+
+tnFigureImp* figureOf(tnSite* site)
+{
+    return site ? static_cast<tnFigureImp*>(site->getFigure()) : nullptr;
+}
+
+void clearFigureTree(tnFigureImp* figure)
+{
+    if (figure && tnSim::getOptimizeSetRoot())
+        figure->setCleanTree(0);
+}
+
+}  // namespace
+
+tnJointImp* tnJointImp::create(const char* name, tnFigureImp* figure)
+{
+    tnJointImp* joint = new tnJointImp(name, figure);
+    if (figure)
+        figure->addJoint(joint);
+    if (env) {
+        env->addJoint(joint);
+        clearFigureTree(figure);
+        env->setCleanTree(0);
+        env->setModified(1);
+    }
+    return joint;
+}
+
+tnJoint* tnJoint::createInMemory(tnFigure* figure, const char* name)
+{
+    if (figure == nullptr) {
+        error("tnJoint::createInMemory: no figure\n");
+        return nullptr;
+    }
+    return new tnJointImp(name, static_cast<tnFigureImp*>(figure));
+}
+
+int unrefjoint(tnSite* site, tnJointImp* joint)
+{
+    tnSiteImp* imp = static_cast<tnSiteImp*>(site);
+    if (imp == nullptr)
+        return 0;
+    if (!deletecirclistdata(imp->jointsRef(), joint, nullptr, nullptr))
+        error("unref: can't delete joint '%s' from site '%s'\n", nameOf(joint), nameOf(site));
+    if (tnFigureImp* figure = figureOf(site))
+        figure->delJoint(joint);
+    return 1;
+}
+
+// A detached joint forgets its former sites, so that neither a reconnection nor its destruction
+// reaches back to sites that may have gone since.
+int tnJointImp::assignConnectivity(tnSite* first, tnSite* second)
+{
+    tnFigureImp* figure = figureOf(first);
+    if (first && second && figure == figureOf(second))
+        clearFigureTree(figure);
+    if (env)
+        env->setCleanTree(0);
+    unrefjoint(m_first, this);
+    unrefjoint(m_second, this);
+    m_first = nullptr;
+    m_second = nullptr;
+    if (first == nullptr || second == nullptr)
+        return 1;
+    if (figure == nullptr || figure != figureOf(second)) {
+        error("connect: invalid internal joint '%s': %s -> %s\n", nameOf(this), nameOf(first),
+              nameOf(second));
+        return 0;
+    }
+    addcirclist(static_cast<tnSiteImp*>(first)->jointsRef(), this);
+    addcirclist(static_cast<tnSiteImp*>(second)->jointsRef(), this);
+    if (findcirclistnode(figure->getJoints(), this, nullptr) == nullptr)
+        figure->addJoint(this);
+    m_first = first;
+    m_second = second;
+    return 1;
+}
+
+int AssignJointConnectivity(tnJointImp* joint, tnSite* first, tnSite* second)
+{
+    return joint->assignConnectivity(first, second);
+}
+
+int tnJointImp::destroy(tnJoint* joint)
+{
+    tnJointImp* imp = static_cast<tnJointImp*>(joint);
+    if (imp == nullptr)
+        return 0;
+    imp->assignConnectivity(nullptr, nullptr);
+    if (env)
+        env->delJoint(imp);
+    if (imp->m_figure)
+        imp->m_figure->delJoint(imp);
+    delete imp;
+    return 1;
+}
+
+tnFigure* tnJointImp::editRemove(tnJoint* joint) { return tnFigure::editSplit(joint); }
+
+// ---- invalidation visitors ----
+
+int invalidatesegmentvisitor(tnSegmentImp* segment, void**)
+{
+    segment->invalid();
+    if (sg* node = segment->getSG())
+        node->unBuild();
+    return 1;
+}
+
+int invalidatesitevisitor(tnSite* site, void**)
+{
+    site->invalid();
+    return 1;
+}
+
+int invalidatejointvisitor(tnJointImp* joint, void**)
+{
+    joint->invalid();
+    if (sg* node = joint->getSG())
+        node->unBuild();
+    return 1;
+}
+
+// ---- rigid joining ----
+
+namespace {
+
+void invalidateFigure(tnFigureImp* figure)
+{
+    if (tnSite* root = figure->getRoot())
+        traverseenvfromroot(static_cast<tnSiteImp*>(root), invalidatesegmentvisitor,
+                            invalidatesitevisitor, invalidatejointvisitor, nullptr, 1);
+    figure->invalid();
+    if (sg* node = figure->getSG())
+        node->unBuild();
+    figure->setModified(1);
+}
+
+// The joint through which the tree reaches the segment; null when the tree does not reach it.
+tnJointImp* parentJoint(tnSegment* segment)
+{
+    tnSite* root = segment->getRootSite();
+    return root ? static_cast<tnJointImp*>(root->getRootJoint()) : nullptr;
+}
+
+// Makes the parent joint of b's segment rigid at its current displacement.
+tnJointImp* rigidWithinFigure(tnSite* b)
+{
+    tnJointImp* joint = parentJoint(b->getSegment());
+    if (joint == nullptr)
+        return nullptr;
+    if (joint->isRootJoint()) {
+        error("ERROR: createBetweenSites: '%s' is on the root segment", nameOf(b));
+        return nullptr;
+    }
+    if (joint->getDOFs()) {
+        GetJointDisplacement(joint, nullptr, nullptr);
+        joint->clearDOFs();
+    } else {
+        gMatrix identity;
+        joint->setDisplacement(&identity, nullptr);
+    }
+    return joint;
+}
+
+void moveSegments(tnFigureImp* from, tnFigureImp* to)
+{
+    for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(from->getSegments())) {
+        from->delSegment(segment);
+        segment->setFigureImp(to);
+        std::string name = segment->getName() ? segment->getName() : "";
+        segment->setName(name.c_str());
+        to->addSegment(segment);
+    }
+}
+
+void moveSites(tnFigureImp* from, tnFigureImp* to)
+{
+    for (tnSite* site : gList::snapshot<tnSite>(from->getSites())) {
+        RenameSite(site, nullptr);
+        from->delSite(site);
+        to->addSite(site);
+    }
+}
+
+void moveJoints(tnFigureImp* from, tnFigureImp* to)
+{
+    for (tnJointImp* joint : gList::snapshot<tnJointImp>(from->getJoints())) {
+        from->delJoint(joint);
+        joint->setFigure(to);
+        std::string name = joint->getName() ? joint->getName() : "";
+        joint->setName(name.c_str());
+        to->addJoint(joint);
+    }
+}
+
+// Merges `from` into `to` and returns the new joint named after `to`; `from` is deleted.
+tnJointImp* mergeFigures(tnFigureImp* to, tnFigureImp* from)
+{
+    for (tnFigureImp* attached : gList::snapshot<tnFigureImp>(from->getAttached()))
+        attached->setRootJoint();
+    moveSegments(from, to);
+    moveSites(from, to);
+    moveJoints(from, to);
+    concatcirclist(to->constraintsRef(), *from->constraintsRef());
+    *from->constraintsRef() = nullptr;
+    tnJointImp* joint = tnJointImp::create(to->getName(), to);
+    // The materials owned by `from` pass to `to` once the material registry keeps owners.
+    // Its root site now belongs to `to`: the destructor must not walk and release those parts, and
+    // the site must not keep the root joint that goes with `from`.
+    if (auto* root = static_cast<tnSiteImp*>(from->getRoot()))
+        root->setRootJoint(nullptr);
+    from->setRootSite(nullptr);
+    delete from;
+    return joint;
+}
+
+}  // namespace
+
+// The second segment's parent joint is read from the tree, so the tree is rebuilt first when stale.
+tnJoint* tnJointImp::createBetweenSites(tnSite* a, tnSite* b)
+{
+    if (a == nullptr || b == nullptr || a->getSegment() == b->getSegment())
+        return nullptr;
+    tnFigureImp* f1 = figureOf(a);
+    tnFigureImp* f2 = figureOf(b);
+    if (f1 == nullptr || f2 == nullptr)
+        return nullptr;
+    if (env && !env->isCleanTree())
+        MkTamselTree();
+    invalidateFigure(f1);
+    if (f2 != f1)
+        invalidateFigure(f2);
+    tnJointImp* joint = f1 == f2 ? rigidWithinFigure(b) : mergeFigures(f1, f2);
+    if (joint == nullptr)
+        return nullptr;
+    joint->assignConnectivity(a, b);
+    clearFigureTree(f1);
+    if (env)
+        env->setCleanTree(0);
+    return joint;
+}

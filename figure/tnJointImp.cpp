@@ -1,0 +1,584 @@
+#include "tnJointImp.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DofPhys.h"
+#include "gList.h"
+#include "sgFactory.h"
+#include "tnChannel.h"
+#include "tnDOF.h"
+#include "tnFigureConstraints.h"
+#include "tnFigureImp.h"
+#include "tnGroupJoints.h"
+#include "tnJointPhys.h"
+#include "tnMatrix.h"
+#include "tnMessages.h"
+#include "tnRotation.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSim.h"
+#include "tnSiteImp.h"
+#include "tnTransforms.h"
+#include "tnType.h"
+#include "tnValue.h"
+
+tnType* tnJointImp::s_classType = nullptr;
+
+namespace {
+
+void deleteChannel(void* object, const char* name)
+{
+    if (name == nullptr)
+        return;
+    if (tnChannel* channel = FindChannel(tarnchannels, name, object)) {
+        deletecirclistdata(&tarnchannels, channel, nullptr, nullptr);
+        DeleteChannel(channel);
+    }
+}
+
+void renameChannel(void* object, const char* oldName, const char* newName)
+{
+    if (tnChannel* channel = FindChannel(tarnchannels, oldName, object))
+        channel->rename(newName);
+}
+
+}  // namespace
+
+void tnJointImp::initClass() { s_classType = new tnType(tnNode::getClassType(), "tnJointImp"); }
+
+tnType* tnJointImp::getClassType()
+{
+    if (s_classType == nullptr)
+        initClass();
+    return s_classType;
+}
+
+tnJointImp::tnJointImp(const char* name, tnFigureImp* figure)
+    : m_figure(figure),
+      m_first(nullptr),
+      m_second(nullptr),
+      m_rootSite(nullptr),
+      m_pstrength(nullptr),
+      m_nstrength(nullptr),
+      m_jointFlags(0),
+      m_dofs(nullptr),
+      m_ndofs(0),
+      m_axisCache(nullptr),
+      m_kindCache(nullptr),
+      m_special(0),
+      m_phys(nullptr),
+      m_depth(0),
+      m_weightCache(nullptr),
+      m_group(nullptr),
+      m_memberIndex(0),
+      m_limitSprings(nullptr),
+      m_sg(nullptr)
+{
+    setType(getClassType());
+    if (sg::factory)
+        m_sg = sg::factory->sgMakeJoint(this);
+    m_phys = new tnJointPhys(this);
+    if (tnSim::isParserFigureOpt(figure)) {
+        tnObject::setName(name);
+        setFullName(figure->getFullName(), name);
+    } else {
+        setName(name);
+    }
+}
+
+tnJointImp::~tnJointImp()
+{
+    freeAxisCaches();
+    delete[] m_weightCache;
+    deleteChannel(this, getFullName());
+    if (m_group)
+        deleteChannel(m_group, m_group->getFullName());
+    delete m_sg;
+    delete m_phys;
+    freeChain();
+    gList::destroy(&m_limitSprings, nullptr);
+    m_bones.clear();
+    delete m_pstrength;
+    delete m_nstrength;
+}
+
+// Names longer than the customary 1023 characters are kept whole rather than cut.
+int tnJointImp::setName(const char* name)
+{
+    std::string oldFullName = getFullName() ? getFullName() : "";
+    bool hadFullName = getFullName() != nullptr;
+    if (name) {
+        size_t size = std::strlen(name) + 32;
+        std::vector<char> buffer(size < 1024 ? 1024 : size);
+        std::strcpy(buffer.data(), name);
+        tnObject::uniqueName(buffer.data(), m_figure ? m_figure->getJoints() : nullptr,
+                             buffer.size());
+        tnObject::setName(buffer.data());
+    }
+    setFullName(m_figure ? m_figure->getName() : nullptr, getName());
+    if (hadFullName)
+        renameChannel(this, oldFullName.c_str(), getFullName());
+    if (m_sg)
+        m_sg->name(getFullName());
+    return 1;
+}
+
+void tnJointImp::setTimestamp(long timestamp)
+{
+    tnObject::setTimestamp(timestamp);
+    setMeshTimestamps();
+}
+
+void tnJointImp::setTimestamp()
+{
+    tnObject::setTimestamp();
+    setMeshTimestamps();
+}
+
+// Skin meshes come with the smooth-skin rig; until then no human carries a rig skin to stamp.
+void tnJointImp::setMeshTimestamps() {}
+
+int tnJointImp::searchProperty(const char* name, tnValue* value)
+{
+    if (getProperty(name, value))
+        return 1;
+    return env ? env->searchProperty(name, value) : 0;
+}
+
+// ---- plain accessors ----
+
+tnFigure* tnJointImp::getFigure() { return m_figure; }
+
+tnSite* tnJointImp::getFromSite() { return m_rootSite; }
+
+tnSite* tnJointImp::getRootSite() { return m_rootSite; }
+
+int tnJointImp::getFrozen() { return (m_jointFlags & JF_FROZEN) ? 1 : 0; }
+
+int tnJointImp::getNDOFs() { return m_ndofs; }
+
+int tnJointImp::isReverse() { return m_rootSite != m_first ? 1 : 0; }
+
+tnSite* tnJointImp::getOtherSite(tnSite* site)
+{
+    if (site == m_first)
+        return m_second;
+    if (site == m_second)
+        return m_first;
+    return nullptr;
+}
+
+tnSite* tnJointImp::getToSite() { return isReverse() ? m_first : m_second; }
+
+tnSite* tnJointImp::site(int n) { return n == 1 ? m_first : m_second; }
+
+sgJoint* tnJointImp::getSG() { return m_sg; }
+
+tnJointPhys* tnJointImp::getPhysical() { return m_phys; }
+
+void tnJointImp::setRootJointFlag(int on)
+{
+    if (on) {
+        m_jointFlags |= JF_ROOT;
+        m_ndofs = 6;
+    } else {
+        m_jointFlags &= ~JF_ROOT;
+        m_ndofs = countdofs(m_dofs);
+    }
+}
+
+void tnJointImp::setWorkMark(int on)
+{
+    if (on)
+        m_jointFlags |= JF_WORKMARK;
+    else
+        m_jointFlags &= ~JF_WORKMARK;
+}
+
+void tnJointImp::setSite(int n, tnSite* site)
+{
+    if (n == 1)
+        m_first = site;
+    else
+        m_second = site;
+}
+
+void tnJointImp::setAxisCaches(float* axes, char* kinds)
+{
+    freeAxisCaches();
+    m_axisCache = axes;
+    m_kindCache = kinds;
+}
+
+void tnJointImp::setWeightCache(float* weights)
+{
+    delete[] m_weightCache;
+    m_weightCache = weights;
+}
+
+void tnJointImp::freeAxisCaches()
+{
+    delete[] m_axisCache;
+    delete[] m_kindCache;
+    m_axisCache = nullptr;
+    m_kindCache = nullptr;
+}
+
+void tnJointImp::setGroup(tnGroupJoints* group, int memberIndex)
+{
+    m_group = group;
+    m_memberIndex = memberIndex;
+}
+
+void tnJointImp::setPositiveStrength(tnValue* value)
+{
+    if (value != m_pstrength)
+        delete m_pstrength;
+    m_pstrength = value;
+}
+
+void tnJointImp::setNegativeStrength(tnValue* value)
+{
+    if (value != m_nstrength)
+        delete m_nstrength;
+    m_nstrength = value;
+}
+
+// ---- the DOF chain ----
+
+void tnJointImp::freeChain()
+{
+    DeleteDof(m_dofs);
+    m_dofs = nullptr;
+}
+
+template <class Visit>
+void tnJointImp::forEachDOF(int order, Visit visit)
+{
+    // Tree order runs from the root site outward: last to first unless the joint is reversed.
+    if (order && !isReverse()) {
+        tnDOF* last = m_dofs;
+        while (last && last->next)
+            last = last->next;
+        int i = 0;
+        for (tnDOF* dof = last; dof; dof = dof->prev)
+            visit(dof, i++);
+        return;
+    }
+    int i = 0;
+    for (tnDOF* dof = m_dofs; dof; dof = dof->next)
+        visit(dof, i++);
+}
+
+// The caches GetJointAxes fills are sized for the chain; a changed chain drops them so that they
+// are made again at the next use.
+int tnJointImp::clearDOFs()
+{
+    freeChain();
+    m_ndofs = isRootJoint() ? 6 : 0;
+    freeAxisCaches();
+    setWeightCache(nullptr);
+    setTimestamp();
+    return 1;
+}
+
+int tnJointImp::appendDOF(DOFType type, gVector& axis)
+{
+    // A root joint keeps its six values in its displacement, and buffers over a chain hold six.
+    if (isRootJoint() || m_ndofs >= 6) {
+        error("Joint '%s' has %d DOF's, can't append another\n",
+              getFullName() ? getFullName() : "(nil)", m_ndofs);
+        return 0;
+    }
+    tnDOF* dof = NewDof(type == translational ? 't' : 'r', axis.v);
+    tnDOF* last = m_dofs;
+    while (last && last->next)
+        last = last->next;
+    if (last) {
+        last->next = dof;
+        dof->prev = last;
+    } else {
+        m_dofs = dof;
+    }
+    ++m_ndofs;
+    freeAxisCaches();
+    setWeightCache(nullptr);
+    setTimestamp();
+    return 1;
+}
+
+int tnJointImp::getAngles(float* values, int order)
+{
+    if (isRootJoint()) {
+        for (int i = 0; i < 3; ++i)
+            values[i] = m_displacement.m[3][i];
+        mattorot(values + 3, "XYZ", m_displacement.m);
+        return 6;
+    }
+    if (m_dofs == nullptr)
+        return 0;
+    int n = 0;
+    forEachDOF(order, [&](tnDOF* dof, int i) {
+        values[i] = dof->value;
+        ++n;
+    });
+    return n;
+}
+
+static tnDOF* nthDOF(tnDOF* dof, int n)
+{
+    for (int i = 0; dof && i < n; ++i)
+        dof = dof->next;
+    return n < 0 ? nullptr : dof;
+}
+
+int tnJointImp::getDOFAxis(int n, gVector& axis)
+{
+    tnDOF* dof = nthDOF(m_dofs, n);
+    if (dof == nullptr)
+        return 0;
+    axis.set(dof->axis[0], dof->axis[1], dof->axis[2]);
+    return 1;
+}
+
+tnJoint::DOFType tnJointImp::getDOFType(int n)
+{
+    tnDOF* dof = nthDOF(m_dofs, n);
+    if (dof == nullptr)
+        return static_cast<DOFType>(0);
+    return dof->kind == 't' ? translational : rotational;
+}
+
+// The root joint's translations are unbounded; its rotations span a full turn either way.
+static int rootLimits(float* values, float sign)
+{
+    if (values) {
+        for (int i = 0; i < 3; ++i) {
+            values[i] = sign * FLT_MAX;
+            values[i + 3] = sign * 6.2831855f;
+        }
+    }
+    return 6;
+}
+
+int tnJointImp::getLowerLimits(float* values, int order)
+{
+    if (isRootJoint())
+        return rootLimits(values, -1.0f);
+    int n = 0;
+    forEachDOF(order, [&](tnDOF* dof, int i) {
+        if (values)
+            values[i] = dof->lower;
+        ++n;
+    });
+    return n;
+}
+
+int tnJointImp::getUpperLimits(float* values, int order)
+{
+    if (isRootJoint())
+        return rootLimits(values, 1.0f);
+    int n = 0;
+    forEachDOF(order, [&](tnDOF* dof, int i) {
+        if (values)
+            values[i] = dof->upper;
+        ++n;
+    });
+    return n;
+}
+
+int tnJointImp::setLowerLimits(const float* values)
+{
+    if (values == nullptr)
+        return 0;
+    forEachDOF(0, [&](tnDOF* dof, int i) {
+        dof->lower = values[i];
+        dof->updateLimitFlag();
+    });
+    setTimestamp();
+    return 1;
+}
+
+int tnJointImp::setUpperLimits(const float* values)
+{
+    if (values == nullptr)
+        return 0;
+    forEachDOF(0, [&](tnDOF* dof, int i) {
+        dof->upper = values[i];
+        dof->updateLimitFlag();
+    });
+    setTimestamp();
+    return 1;
+}
+
+int tnJointImp::setTolerance(const float* values)
+{
+    if (values == nullptr)
+        return 1;
+    forEachDOF(0, [&](tnDOF* dof, int i) { dof->tolerance = values[i]; });
+    return 1;
+}
+
+int tnJointImp::getTolerance(float* values)
+{
+    if (values == nullptr)
+        return 1;
+    forEachDOF(0, [&](tnDOF* dof, int i) { values[i] = dof->tolerance; });
+    return 1;
+}
+
+int tnJointImp::setRest(const float* values)
+{
+    if (values == nullptr)
+        return 1;
+    forEachDOF(0, [&](tnDOF* dof, int i) { dof->rest = values[i]; });
+    return 1;
+}
+
+int tnJointImp::getRest(float* values)
+{
+    if (values == nullptr)
+        return 1;
+    forEachDOF(0, [&](tnDOF* dof, int i) { values[i] = dof->rest; });
+    return 1;
+}
+
+int tnJointImp::setStiffness(const float* values)
+{
+    if (values == nullptr)
+        return 1;
+    forEachDOF(0, [&](tnDOF* dof, int i) {
+        GetDofPhys(dof)->stiffness = values[i] > 1.0f ? 1.0f : values[i];
+    });
+    return 1;
+}
+
+int tnJointImp::getStiffness(float* values)
+{
+    if (values == nullptr)
+        return 1;
+    forEachDOF(0, [&](tnDOF* dof, int i) { values[i] = GetDofPhys(dof)->stiffness; });
+    return 1;
+}
+
+int tnJointImp::setDamp(const float* values)
+{
+    if (values == nullptr)
+        return 1;
+    forEachDOF(0, [&](tnDOF* dof, int i) { GetDofPhys(dof)->damping = values[i]; });
+    return 1;
+}
+
+int tnJointImp::getDamp(float* values)
+{
+    if (values == nullptr)
+        return 1;
+    forEachDOF(0, [&](tnDOF* dof, int i) { values[i] = GetDofPhys(dof)->damping; });
+    return 1;
+}
+
+int tnJointImp::setFrozen(int frozen)
+{
+    if (frozen != 0 && frozen != 1)
+        return 0;
+    if (frozen)
+        m_jointFlags |= JF_FROZEN;
+    else
+        m_jointFlags &= ~JF_FROZEN;
+    DeleteConstraintSets();
+    return 1;
+}
+
+// ---- values ----
+
+// Stamps the joint, its figure and the segment beyond it, clears the group's valid flag when asked,
+// and invalidates what lies beyond while the tree is current.
+void tnJointImp::announceChange(bool invalidateGroup)
+{
+    setTimestamp();
+    if (m_figure)
+        m_figure->setTimestamp();
+    tnSite* beyond = m_rootSite == m_first ? m_second : m_first;
+    if (beyond && beyond->getSegment())
+        beyond->getSegment()->setTimestamp();
+    if (invalidateGroup)
+        SetGroupValid(m_group, 0);
+    if (env && env->isCleanTree())
+        outofdatefromjoint(this);
+}
+
+int tnJointImp::setAngles(const float* values, int order)
+{
+    if (isRootJoint()) {
+        xyztomatrix(m_displacement.m, values[3], values[4], values[5]);
+        for (int i = 0; i < 3; ++i)
+            m_displacement.m[3][i] = values[i];
+        setNodeFlag(NF_VALID, 1);
+        announceChange(false);
+        return 1;
+    }
+    int result = 1;
+    bool taken = false;
+    bool invalidateGroup = false;
+    forEachDOF(order, [&](tnDOF* dof, int i) {
+        float value = values[i];
+        if (dof->value == value) {
+            taken = true;
+            return;
+        }
+        bool outside = dof->limitsInForce() && (value < dof->lower || value > dof->upper);
+        if (outside)
+            result = 0;
+        if (m_group) {
+            // Group members take any value; a real move spoils the group's parameters.
+            if (GetGroupValid(m_group) && std::fabs(value - dof->value) > 0.005f)
+                invalidateGroup = true;
+        } else if (outside) {
+            return;
+        }
+        dof->value = value;
+        taken = true;
+    });
+    if (!taken)
+        return -1;
+    setNodeFlag(NF_VALID, 0);
+    announceChange(invalidateGroup);
+    return result;
+}
+
+int tnJointImp::clampToLimits()
+{
+    if (isRootJoint())
+        return 1;
+    std::vector<float> values;
+    bool replaced = false;
+    for (tnDOF* dof = m_dofs; dof; dof = dof->next) {
+        float value = dof->value;
+        if (value < dof->lower) {
+            value = dof->lower;
+            replaced = true;
+        } else if (value > dof->upper) {
+            value = dof->upper;
+            replaced = true;
+        }
+        values.push_back(value);
+    }
+    if (!replaced)
+        return 1;
+    setAngles(values.data(), 0);
+    return 0;
+}
+
+int tnJointImp::getDisplacement(gMatrix* displacement, gMatrix* inverse)
+{
+    return GetJointDisplacement(this, displacement, inverse);
+}
+
+int tnJointImp::setDisplacement(const gMatrix* displacement, const gMatrix* inverse)
+{
+    return SetJointDisplacement(this, displacement, inverse, 0);
+}

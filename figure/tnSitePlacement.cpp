@@ -1,0 +1,218 @@
+// A site's local and global placement: location, position and orientation, the cached global
+// transform and placing a site in the world.
+#include "gList.h"
+#include "tnFigureImp.h"
+#include "tnGlobal.h"
+#include "tnJointImp.h"
+#include "tnMatrix.h"
+#include "tnMatrixStack.h"
+#include "tnMessages.h"
+#include "tnRotation.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSiteImp.h"
+#include "tnTransforms.h"
+#include "tnTree.h"
+
+namespace {
+
+const char* const kOrder = "XYZ";
+
+tnJointImp* jointOf(gList* node)
+{
+    return static_cast<tnJointImp*>(static_cast<tnJoint*>(node->data));
+}
+
+// Marks out of date everything beyond each joint of the list.
+void jointsOutOfDate(gList* joints)
+{
+    for (gList* node = gList::iterator(joints, nullptr); node; node = gList::iterator(joints, node))
+        outofdatefromjoint(jointOf(node));
+}
+
+}  // namespace
+
+void tnSiteImp::getLocation(gMatrix* m)
+{
+    if (m != nullptr)
+        *m = m_location;
+}
+
+// A null matrix is ignored.
+void tnSiteImp::setLocation(gMatrix* m)
+{
+    if (m == nullptr)
+        return;
+    tnGlobal::setTimestamp();
+    m_location = *m;
+    setNodeFlag(NF_VALID, 0);
+    if (m_segment != nullptr)
+        outofdatefromsegment(m_segment);
+    jointsOutOfDate(m_joints);
+    hangingFiguresOutOfDate();
+    if (m_firstLocation == nullptr)
+        m_firstLocation.reset(new gMatrix(*m));
+}
+
+// The root sites of the figures hung from this site follow it.
+void tnSiteImp::hangingFiguresOutOfDate()
+{
+    tnFigureImp* figure = m_segment ? m_segment->getFigureImp() : nullptr;
+    if (figure == nullptr)
+        return;
+    gList* attached = figure->getAttached();
+    for (gList* node = gList::iterator(attached, nullptr); node;
+         node = gList::iterator(attached, node)) {
+        tnFigure* hanging = static_cast<tnFigure*>(node->data);
+        if (hanging->getAttachedTo() == this && hanging->getRoot() != nullptr)
+            hanging->getRoot()->setNodeFlag(NF_VALID, 0);
+    }
+}
+
+void tnSiteImp::getGlobal(gMatrix& m) { getGlobal(&m); }
+
+void tnSiteImp::getGlobal(gMatrix* m)
+{
+    if (!env->isCleanTree())
+        MkTamselTree();
+    setNodeFlag(NF_KEPT, 1);
+    if (!m_siblingTested) {
+        markSegmentKeeper();
+        m_siblingTested = 1;
+    }
+    if (!getNodeFlag(NF_VALID))
+        bringUpToDate();
+    if (!getNodeFlag(NF_VALID))
+        error("something's wrong in getGlobal\n");
+    if (m != nullptr)
+        *m = m_global;
+}
+
+// A segment whose transform serves a second site that the tree does not enter through a joint keeps
+// its transform, so that sibling sites do not recompute the chain above it.
+void tnSiteImp::markSegmentKeeper()
+{
+    if (m_segment == nullptr)
+        return;
+    gList* sites = m_segment->getSites();
+    for (gList* node = gList::iterator(sites, nullptr); node; node = gList::iterator(sites, node)) {
+        tnSite* sibling = static_cast<tnSite*>(node->data);
+        if (sibling != this && sibling->getRootJoint() == nullptr) {
+            m_segment->setNodeFlag(NF_KEPT, 1);
+            return;
+        }
+    }
+}
+
+void tnSiteImp::bringUpToDate()
+{
+    if (m_segment == nullptr) {
+        m_global = m_location;
+        setNodeFlag(NF_VALID, 1);
+        return;
+    }
+    if (m_segment->getNodeFlag(NF_VALID)) {
+        hmatmult(m_global, m_location, m_segment->getCachedGlobal());
+        setNodeFlag(NF_VALID, 1);
+        return;
+    }
+    // A failed push has already been reported; popping then would drop someone else's frame.
+    if (!expushmatrix("site global"))
+        return;
+    updatesite(this, 0);
+    expopmatrix("site global");
+}
+
+void tnSiteImp::setGlobal(gMatrix m) { setGlobal(&m); }
+
+// A null matrix is ignored.
+void tnSiteImp::setGlobal(gMatrix* m)
+{
+    if (m == nullptr)
+        return;
+    tnFigureImp* figure = m_segment ? m_segment->getFigureImp() : nullptr;
+    if (figure == nullptr) {
+        m_location = *m;
+        setNodeFlag(NF_VALID, 0);
+        // What hangs from the site moves with it.
+        jointsOutOfDate(m_joints);
+        jointsOutOfDate(m_hangingJoints);
+        return;
+    }
+    if (figure->getRoot() == this) {
+        figure->setLocation(m);
+        return;
+    }
+    placeFigure(m);
+}
+
+// Moves the figure rigidly so that this site lands on m.
+void tnSiteImp::placeFigure(gMatrix* m)
+{
+    gMatrix global;
+    getGlobal(&global);
+    tnFigureImp* figure = m_segment->getFigureImp();
+    tnSite* root = figure->getRoot();
+    if (root == nullptr)
+        return;
+    gMatrix rootGlobal, rootInverse, relative, relativeInverse, placement;
+    root->getGlobal(&rootGlobal);
+    inverthomomatrix(rootInverse, rootGlobal);
+    hmatmult(relative, global, rootInverse);
+    inverthomomatrix(relativeInverse, relative);
+    hmatmult(placement, relativeInverse, *m);
+    if (!ishomo(placement))
+        placement.homogenize();
+    figure->setLocation(&placement);
+}
+
+void tnSiteImp::getPosition(gVector& v) { v = m_location.getTranslation(); }
+
+void tnSiteImp::setPosition(gVector v)
+{
+    gMatrix location = m_location;
+    location.setTranslation(v);
+    setLocation(&location);
+}
+
+void tnSiteImp::getOrientation(gVector& a) { mattorot(a, kOrder, m_location); }
+
+void tnSiteImp::setOrientation(gVector a)
+{
+    gMatrix location;
+    rottomatrix(location, a, kOrder);
+    location.setTranslation(m_location.getTranslation());
+    setLocation(&location);
+}
+
+void tnSiteImp::getGlobalPosition(gVector& v)
+{
+    gMatrix global;
+    getGlobal(&global);
+    v = global.getTranslation();
+}
+
+void tnSiteImp::setGlobalPosition(gVector v)
+{
+    gMatrix global;
+    getGlobal(&global);
+    global.setTranslation(v);
+    setGlobal(&global);
+}
+
+void tnSiteImp::getGlobalOrientation(gVector& a)
+{
+    gMatrix global;
+    getGlobal(&global);
+    mattorot(a, kOrder, global);
+}
+
+void tnSiteImp::setGlobalOrientation(gVector a)
+{
+    gMatrix global;
+    getGlobal(&global);
+    gMatrix turned;
+    rottomatrix(turned, a, kOrder);
+    turned.setTranslation(global.getTranslation());
+    setGlobal(&turned);
+}

@@ -1,0 +1,594 @@
+#include "tnTree.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Dstruct.h"
+#include "gList.h"
+#include "tnFigureConstraints.h"
+#include "tnFigureImp.h"
+#include "tnJointImp.h"
+#include "tnMatrix.h"
+#include "tnMatrixStack.h"
+#include "tnMessages.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSim.h"
+#include "tnSiteImp.h"
+#include "tnVerify.h"
+
+namespace {
+
+// Recursion over the tree stops here with an error; a well-formed scene is never this deep.
+constexpr int TREE_MAX_DEPTH = 4096;
+
+constexpr unsigned RESET_FLAGS =
+    tnNode::NF_VALID | tnNode::NF_KEPT | tnNode::NF_TRAVERSAL | tnNode::NF_BRANCH;
+
+const char* printable(const char* text) { return text ? text : "(nil)"; }
+
+tnSiteImp* imp(tnSite* site) { return static_cast<tnSiteImp*>(site); }
+tnSegmentImp* imp(tnSegment* segment) { return static_cast<tnSegmentImp*>(segment); }
+tnFigureImp* imp(tnFigure* figure) { return static_cast<tnFigureImp*>(figure); }
+tnJointImp* imp(tnJoint* joint) { return static_cast<tnJointImp*>(joint); }
+
+tnSegmentImp* segmentOf(tnSite* site) { return site ? imp(site)->getSegmentImp() : nullptr; }
+
+// Walks a site's joint list while the walk may destroy joints other than the current one: the
+// list head is read afresh at every step.
+template <class Visit>
+void forEachJoint(tnSite* site, Visit visit)
+{
+    gList** list = imp(site)->jointsRef();
+    for (gList* node = circlistiterator(*list, nullptr); node;
+         node = circlistiterator(*list, node))
+        if (!visit(imp(static_cast<tnJoint*>(node->data))))
+            return;
+}
+
+bool tooDeep(int depth)
+{
+    if (depth <= TREE_MAX_DEPTH)
+        return false;
+    error("tamsel: the tree is deeper than %d levels\n", TREE_MAX_DEPTH);
+    return true;
+}
+
+// ---- rooting ----
+
+void resetSegment(tnSegmentImp* segment, bool keepRoot)
+{
+    if (!keepRoot)
+        segment->setRootSite(nullptr);
+    segment->setNodeFlag(RESET_FLAGS, 0);
+    segment->setDerivedUse(0);
+    segment->setMeshTimestamps();
+}
+
+void resetSite(tnSite* site)
+{
+    imp(site)->setRootJoint(nullptr);
+    site->setNodeFlag(RESET_FLAGS, 0);
+}
+
+void resetAll()
+{
+    tnSegment* world = env->getWorld();
+    for (tnSegment* segment : gList::snapshot<tnSegment>(env->getSegments()))
+        resetSegment(imp(segment), segment == world);
+    for (tnSite* site : gList::snapshot<tnSite>(env->getSites()))
+        resetSite(site);
+    for (tnJoint* joint : gList::snapshot<tnJoint>(env->getJoints()))
+        imp(joint)->setRootSite(nullptr);
+}
+
+void resetFigure(tnFigureImp* figure)
+{
+    for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments()))
+        resetSegment(imp(segment), false);
+    for (tnSite* site : gList::snapshot<tnSite>(figure->getSites()))
+        resetSite(site);
+    for (tnJoint* joint : gList::snapshot<tnJoint>(figure->getJoints()))
+        imp(joint)->setRootSite(nullptr);
+}
+
+// A figure without a root site takes the end effector of its first constraint that ends on a site
+// (once constraints expose their end effector), else its most recently added site.
+void chooseRoot(tnFigureImp* figure)
+{
+    if (!figure->getRoot() && figure->getSites())
+        figure->setRootSite(static_cast<tnSite*>(figure->getSites()->data));
+}
+
+int rootsegment(tnSegmentImp* segment, int depth, int level);
+
+int orientjoint(tnJointImp* joint, tnSite* site, int depth, int level)
+{
+    joint->setDepth(depth);
+    tnSite* far = joint->site(1) == site ? joint->site(2) : joint->site(1);
+    tnSegmentImp* farSegment = segmentOf(far);
+    if (!farSegment)
+        return 1;
+    if (farSegment->getNodeFlag(tnNode::NF_TREEWALK)) {
+        error("tamsel: joint '%s' is in a loop (segment '%s')\n", printable(joint->getFullName()),
+              printable(farSegment->getFullName()));
+        return 0;
+    }
+    joint->setNodeFlag(tnNode::NF_VALID, 0);
+    joint->setRootSite(site);
+    joint->freeAxisCaches();
+    imp(far)->setRootJoint(joint);
+    farSegment->setRootSite(far);
+    rootsegment(farSegment, depth + 1, level + 1);
+    return 1;
+}
+
+// Joints that close a loop are remembered once each and destroyed when the segment's walk ends.
+int rootsegment(tnSegmentImp* segment, int depth, int level)
+{
+    if (segment->getNodeFlag(tnNode::NF_TREEWALK) || tooDeep(level))
+        return 0;
+    segment->setNodeFlag(tnNode::NF_TREEWALK, 1);
+    segment->setNodeFlag(tnNode::NF_VALID, 0);
+    segment->setMeshTimestamps();
+    tnSite* wayInSite = segment->getRootSite();
+    std::vector<tnJointImp*> doomed;
+    for (tnSite* site : gList::snapshot<tnSite>(segment->getSites())) {
+        site->setNodeFlag(tnNode::NF_VALID, 0);
+        if (site != wayInSite)
+            imp(site)->setRootJoint(nullptr);
+        forEachJoint(site, [&](tnJointImp* joint) {
+            bool wayIn = wayInSite && joint == wayInSite->getRootJoint();
+            bool condemned = std::find(doomed.begin(), doomed.end(), joint) != doomed.end();
+            if (!wayIn && !condemned && !orientjoint(joint, site, depth, level))
+                doomed.push_back(joint);
+            return true;
+        });
+    }
+    for (tnJointImp* joint : doomed)
+        tnJoint::destroy(joint);
+    segment->setNodeFlag(tnNode::NF_TREEWALK, 0);
+    return 1;
+}
+
+int rootfigure(tnFigureImp* figure)
+{
+    if (!figure->getRoot()) {
+        if (!figure->getSites()) {
+            error("tamsel: error: figure '%s' is not rooted!\n", printable(figure->getName()));
+            return 0;
+        }
+        figure->setRootSite(static_cast<tnSite*>(figure->getSites()->data));
+    }
+    tnSegmentImp* rootSegment = segmentOf(figure->getRoot());
+    rootSegment->setRootSite(figure->getRoot());
+    rootsegment(rootSegment, 1, 0);
+    return 1;
+}
+
+// Which branches lead to something displayed: traversal marks on the way, branch marks where the
+// walk must save the transform stack. 1 when something below the entry site is displayed.
+bool marksubtree(tnSite* entry, int level)
+{
+    if (tooDeep(level))
+        return false;
+    bool found = false;
+    entry->setNodeFlag(tnNode::NF_BRANCH, 1);
+    tnSegmentImp* segment = segmentOf(entry);
+    if (segment->getDisplay(tnSegment::SEG_VISIBLE)) {
+        segment->setNodeFlag(tnNode::NF_TRAVERSAL, 1);
+        found = true;
+    }
+    tnJoint* wayIn = entry->getRootJoint();
+    int branchSites = 0;
+    for (tnSite* q : gList::snapshot<tnSite>(segment->getSites())) {
+        bool displayed = q->getDisplay() != 0;
+        bool isBranch = false;
+        if (displayed) {
+            q->setNodeFlag(tnNode::NF_TRAVERSAL, 1);
+            segment->setNodeFlag(tnNode::NF_TRAVERSAL, 1);
+            found = true;
+            isBranch = q != entry;
+        }
+        int branches = 0;
+        forEachJoint(q, [&](tnJointImp* joint) {
+            tnSite* other = joint->getOtherSite(q);
+            if (joint != wayIn && other && marksubtree(other, level + 1)) {
+                entry->setNodeFlag(tnNode::NF_TRAVERSAL, 1);
+                q->setNodeFlag(tnNode::NF_TRAVERSAL, 1);
+                segment->setNodeFlag(tnNode::NF_TRAVERSAL, 1);
+                found = true;
+                ++branches;
+            }
+            return true;
+        });
+        if (branches > 1)
+            q->setNodeFlag(tnNode::NF_BRANCH, 1);
+        if (branches >= 1 && q != entry && !displayed)
+            isBranch = true;
+        if (isBranch)
+            ++branchSites;
+    }
+    if (branchSites > 1)
+        segment->setNodeFlag(tnNode::NF_BRANCH, 1);
+    return found;
+}
+
+void hookFigure(tnFigureImp* figure)
+{
+    tnJointImp* rootJoint = figure->getRootJointImp();
+    if (!rootfigure(figure)) {
+        rootJoint->setRootSite(nullptr);
+        return;
+    }
+    tnSite* root = figure->getRoot();
+    rootJoint->setSite(2, root);
+    imp(root)->setRootJoint(rootJoint);
+    rootJoint->setRootSite(rootJoint->site(1));
+    rootJoint->setDepth(0);
+    marksubtree(root, 0);
+}
+
+// Constraint chains follow the new tree; each chain is recomputed from its constraint's start
+// joint once constraints expose it.
+void recomputeConstraintChains() { DeleteConstraintSets(); }
+
+void rebuildWhenNeeded()
+{
+    if (env && !env->isCleanTree())
+        MkTamselTree();
+}
+
+// ---- joint paths ----
+
+int findjointpath(tnSegmentImp* segment, tnSegmentImp* target, tnJointImp** out, int room)
+{
+    if (room <= 0)
+        return 0;
+    segment->setNodeFlag(tnNode::NF_TREEWALK, 1);
+    int length = 0;
+    for (tnSite* site : gList::snapshot<tnSite>(segment->getSites())) {
+        forEachJoint(site, [&](tnJointImp* joint) {
+            tnSegmentImp* far = segmentOf(joint->getOtherSite(site));
+            if (joint->isRootJoint() || !far)
+                return true;
+            if (far == target) {
+                out[0] = joint;
+                length = 1;
+                return false;
+            }
+            if (far->getNodeFlag(tnNode::NF_TREEWALK))
+                return true;
+            out[0] = joint;
+            int rest = findjointpath(far, target, out + 1, room - 1);
+            if (rest)
+                length = rest + 1;
+            return rest == 0;
+        });
+        if (length)
+            break;
+    }
+    segment->setNodeFlag(tnNode::NF_TREEWALK, 0);
+    return length;
+}
+
+int searchPath(tnSegmentImp* from, tnSegmentImp* to, std::vector<tnJointImp*>& path)
+{
+    path.assign(MAX_JOINT_PATH, nullptr);
+    // A segment has no path to itself: going out and straight back is no path.
+    if (!from || !to || from == to) {
+        path.clear();
+        return 0;
+    }
+    int length = findjointpath(from, to, path.data(), MAX_JOINT_PATH);
+    path.resize(length);
+    return length;
+}
+
+// ---- traversal ----
+
+// Counts the nesting of the two mutually recursive walks.
+int s_walkDepth = 0;
+
+struct WalkLevel {
+    WalkLevel() { ++s_walkDepth; }
+    ~WalkLevel() { --s_walkDepth; }
+    WalkLevel(const WalkLevel&) = delete;
+    WalkLevel& operator=(const WalkLevel&) = delete;
+};
+
+bool marked(tnNode* node) { return node && node->getNodeFlag(tnNode::NF_TRAVERSAL); }
+
+void multiplyInverse(const gMatrix& m)
+{
+    gMatrix inverse;
+    inverthomomatrix(inverse.m, m.m);
+    exmultmatrix(inverse.m);
+}
+
+// ---- listing ----
+
+const char* yesNo(tnNode* node, unsigned flag) { return node->getNodeFlag(flag) ? "yes" : "no"; }
+
+void printRootNames(const char* format, const char* name, tnSite* root)
+{
+    tnSegmentImp* segment = segmentOf(root);
+    info(format, printable(name), segment ? printable(segment->getName()) : "(nil)",
+         root ? printable(root->getName()) : "(nil)");
+}
+
+void printSegment(tnSegmentImp* segment)
+{
+    tnSite* root = segment->getRootSite();
+    info("segment %-25s root=%s t=%-3s p=%-3s\n", printable(segment->getFullName()),
+         root ? printable(root->getName()) : "(nil)", yesNo(segment, tnNode::NF_TRAVERSAL),
+         yesNo(segment, tnNode::NF_BRANCH));
+    for (tnSite* site : gList::snapshot<tnSite>(segment->getSites()))
+        info(" > %s (%d joints) t=%s p=%s\n", printable(site->getName()), site->getNumJoints(),
+             yesNo(site, tnNode::NF_TRAVERSAL), yesNo(site, tnNode::NF_BRANCH));
+}
+
+void printSite(tnSite* site)
+{
+    tnJoint* root = site->getRootJoint();
+    info("site %-35s root=%-25s t=%-3s p=%-3s\n", printable(site->getFullName()),
+         root ? printable(root->getName()) : "(nil)", yesNo(site, tnNode::NF_TRAVERSAL),
+         yesNo(site, tnNode::NF_BRANCH));
+    for (tnJoint* joint : gList::snapshot<tnJoint>(site->getJoints()))
+        info(" > %s\n", printable(joint->getName()));
+}
+
+}  // namespace
+
+void MkTamselTree()
+{
+    if (!env)
+        return;
+    bool optimised = tnSim::getOptimizeSetRoot() != 0;
+    if (optimised) {
+        for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures()))
+            if (!imp(figure)->isCleanTree())
+                MkTamselTree(figure, 0);
+    } else {
+        std::vector<tnFigure*> figures = gList::snapshot<tnFigure>(env->getFigures());
+        for (tnFigure* figure : figures)
+            chooseRoot(imp(figure));
+        resetAll();
+        if (env->getWorld())
+            rootsegment(imp(env->getWorld()), 0, 0);
+        for (tnFigure* figure : figures)
+            hookFigure(imp(figure));
+    }
+    recomputeConstraintChains();
+    if (debugOn(dbg::tamtree))
+        printtree();
+    env->setCleanTree(1);
+    env->transformsDeferred = 0;
+    if (!optimised)
+        VerifyEnvironment();
+}
+
+void MkTamselTree(tnFigure* figure, int constraints)
+{
+    if (!figure)
+        return;
+    tnFigureImp* f = imp(figure);
+    chooseRoot(f);
+    resetFigure(f);
+    if (f->getRoot())
+        rootsegment(segmentOf(f->getRoot()), 0, 0);
+    hookFigure(f);
+    if (constraints)
+        recomputeConstraintChains();
+    f->setCleanTree(1);
+}
+
+int SetFigureRoot(tnFigure* figure, tnSite* site) { return figure ? figure->setRoot(site) : 0; }
+
+int SetFigureRootJoint(tnFigureImp* figure, tnSite* site)
+{
+    return figure ? figure->setRootJoint(site) : 0;
+}
+
+namespace {
+
+int affected(tnJointImp* joint, tnSegmentImp** out, int level)
+{
+    if (tooDeep(level))
+        return 0;
+    tnSegmentImp* segment = segmentOf(joint->getOtherSite(joint->getRootSite()));
+    if (!segment)
+        return 0;
+    if (!segment->getRootSite()) {
+        error("tamsel: segment '%s' is not rooted\n", printable(segment->getFullName()));
+        return 0;
+    }
+    out[0] = segment;
+    int count = 1;
+    for (tnSite* site : gList::snapshot<tnSite>(segment->getSites()))
+        forEachJoint(site, [&](tnJointImp* other) {
+            if (other != joint)
+                count += affected(other, out + count, level + 1);
+            return true;
+        });
+    return count;
+}
+
+}  // namespace
+
+int AffectedSegments(tnJointImp* joint, tnSegmentImp** out)
+{
+    if (!joint || !out)
+        return 0;
+    rebuildWhenNeeded();
+    return affected(joint, out, 0);
+}
+
+int JointPath(tnSegment* from, tnSegment* to, tnJointImp** out)
+{
+    rebuildWhenNeeded();
+    std::vector<tnJointImp*> path;
+    int length = searchPath(imp(from), imp(to), path);
+    if (out)
+        std::copy(path.begin(), path.end(), out);
+    return length;
+}
+
+gList* JointPathList(tnSegmentImp* from, tnSegmentImp* to)
+{
+    std::vector<tnJointImp*> path;
+    if (!searchPath(from, to, path))
+        return nullptr;
+    gList* list = nullptr;
+    for (tnJointImp* joint : path)
+        appendcirclist(&list, joint);
+    return list;
+}
+
+tnJointImp* Reachable(tnSegmentImp* from, tnSegmentImp* to)
+{
+    std::vector<tnJointImp*> path;
+    return searchPath(from, to, path) ? path.front() : nullptr;
+}
+
+int VerifyTamTree()
+{
+    if (!env)
+        return 1;
+    rebuildWhenNeeded();
+    int ok = 1;
+    for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures()))
+        for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments()))
+            if (segment != env->getWorld() && !segment->getRootSite()) {
+                error("tamsel: segment '%s' is not rooted!\n", printable(segment->getFullName()));
+                ok = 0;
+            }
+    return ok;
+}
+
+// A figure without a root site has nothing to walk and is skipped.
+int TraverseEnvironment(tnSegmentVisitor segmentVisitor, tnSiteVisitor siteVisitor,
+                        tnJointVisitor jointVisitor, void** data, long all)
+{
+    if (!env)
+        return 0;
+    rebuildWhenNeeded();
+    int status = 1;
+    for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures())) {
+        if (!status)
+            break;
+        tnFigureImp* f = imp(figure);
+        if (f->isBeingRead() || !f->getRoot())
+            continue;
+        if (!expushmatrix(f->getName()))
+            return 0;
+        tnJointImp* rootJoint = f->getRootJointImp();
+        if (rootJoint) {
+            gMatrix from;
+            if (rootJoint->site(1))
+                GetSiteGlobal(rootJoint->site(1), &from);
+            exmultmatrix(from.m);
+            gMatrix displacement;
+            GetJointDisplacement(rootJoint, &displacement, nullptr);
+            exmultmatrix(displacement.m);
+        } else {
+            exmultmatrix(imp(f->getRoot())->getCachedGlobal().m);
+        }
+        status = traverseenvfromroot(imp(f->getRoot()), segmentVisitor, siteVisitor, jointVisitor,
+                                     data, all);
+        expopmatrix(f->getName());
+    }
+    if (status && env->getRootSite())
+        status = traverseenvfromroot(imp(env->getRootSite()), segmentVisitor, siteVisitor,
+                                     jointVisitor, data, all);
+    return status;
+}
+
+int traverseenvfromroot(tnSiteImp* site, tnSegmentVisitor segmentVisitor, tnSiteVisitor siteVisitor,
+                        tnJointVisitor jointVisitor, void** data, long all)
+{
+    WalkLevel level;
+    if (!site || tooDeep(s_walkDepth))
+        return 0;
+    int status = all || marked(site) ? traverseenvfromsite(site, segmentVisitor, siteVisitor,
+                                                          jointVisitor, data, all)
+                                     : 1;
+    multiplyInverse(site->getLocationRef());
+    tnSegmentImp* segment = site->getSegmentImp();
+    if (segmentVisitor)
+        status = segmentVisitor(segment, data);
+    if (!all && !marked(segment))
+        return status;
+    bool branching = all || segment->getNodeFlag(tnNode::NF_BRANCH);
+    for (tnSite* other : gList::snapshot<tnSite>(segment->getSites())) {
+        if (!status)
+            break;
+        if (other == site || (!all && !marked(other)))
+            continue;
+        if (branching && !expushmatrix(other->getFullName()))
+            return 0;
+        exmultmatrix(imp(other)->getLocationRef().m);
+        status = traverseenvfromsite(imp(other), segmentVisitor, siteVisitor, jointVisitor, data,
+                                     all);
+        if (branching)
+            expopmatrix(other->getFullName());
+    }
+    return status;
+}
+
+int traverseenvfromsite(tnSiteImp* site, tnSegmentVisitor segmentVisitor, tnSiteVisitor siteVisitor,
+                        tnJointVisitor jointVisitor, void** data, long all)
+{
+    WalkLevel level;
+    if (!site || tooDeep(s_walkDepth))
+        return 0;
+    if (siteVisitor && !siteVisitor(site, data))
+        return 0;
+    int status = 1;
+    bool branching = site->getNodeFlag(tnNode::NF_BRANCH);
+    forEachJoint(site, [&](tnJointImp* joint) {
+        tnSite* other = joint->getOtherSite(site);
+        if (joint == site->getRootJoint() || !other ||
+            !(marked(other) || marked(segmentOf(other))))
+            return true;
+        if (branching && !expushmatrix(site->getFullName())) {
+            status = 0;
+            return false;
+        }
+        gMatrix displacement;
+        gMatrix inverse;
+        GetJointDisplacement(joint, &displacement, &inverse);
+        const gMatrix& m = joint->getRootSite() == joint->site(1) ? displacement : inverse;
+        int visited = jointVisitor ? jointVisitor(joint, data) : 1;
+        if (visited == 0 || visited == -1) {
+            if (branching)
+                expopmatrix(site->getFullName());
+            status = visited == 0 ? 0 : 1;
+            return false;
+        }
+        exmultmatrix(m.m);
+        status = traverseenvfromroot(imp(other), segmentVisitor, siteVisitor, jointVisitor, data,
+                                     all);
+        if (branching)
+            expopmatrix(site->getFullName());
+        return status != 0;
+    });
+    return status;
+}
+
+int printtree()
+{
+    if (!env)
+        return 1;
+    info("TREE:\n");
+    for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures()))
+        printRootNames("figure %-25s root=%s.%s\n", figure->getName(), figure->getRoot());
+    for (tnSegment* segment : gList::snapshot<tnSegment>(env->getSegments()))
+        printSegment(imp(segment));
+    for (tnSite* site : gList::snapshot<tnSite>(env->getSites()))
+        printSite(site);
+    for (tnJoint* joint : gList::snapshot<tnJoint>(env->getJoints()))
+        printRootNames("joint %-25s root=%s.%s\n", joint->getFullName(), joint->getRootSite());
+    info("--- end of TREE:\n");
+    return 1;
+}

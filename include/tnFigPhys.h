@@ -1,0 +1,39 @@
+#pragma once
+// tnFigPhys: a figure's physics record, owned by the figure: the definition of its inverse-dynamics
+// force tree (root site, up to 15 branch ends) and the operations that build, compute and delete
+// the trees. Until force trees exist it keeps only its figure and answers that there is no tree.
+
+class tnFigure;
+class tnFigureImp;
+class tnSegment;
+class tnSite;
+
+class tnFigPhys {
+public:
+    tnFigPhys();
+    // A null figure is reported; the record is made all the same.
+    explicit tnFigPhys(tnFigure* figure);
+    ~tnFigPhys() = default;
+
+    tnFigPhys(const tnFigPhys&) = delete;
+    tnFigPhys& operator=(const tnFigPhys&) = delete;
+
+    tnFigureImp* getFigure() const { return m_figure; }
+
+    int defineRootForForceTreeFID(tnSite* site);
+    int addBranchToForceTreeFID(tnSegment* end);
+    int createForceTreeFID();
+    int computeForceTreeInStaticModeFID();
+    int computeForceTreeInDynamicModeFID();
+    int deleteFIDForceTree();
+    // 1 when the scene holds a force tree of the figure.
+    int findFIDForceTree();
+    int isSegmentInForceTreeFID(tnSegment* segment);
+    int isSiteInForceTreeFID(tnSite* site);
+    void setRecalcInertiaParam();
+    void setNotRecalcInertiaParam();
+    int getCreationFlagFID() const { return 0; }
+
+private:
+    tnFigureImp* m_figure;
+};

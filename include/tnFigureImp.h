@@ -1,0 +1,276 @@
+#pragma once
+// tnFigureImp: the one implementation of tnFigure. It owns its segments, joints, root joint, joint
+// groups, human, physics record and display node; sites belong to their segments.
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <map>
+#include <vector>
+
+#include "tnFigure.h"
+
+class tnGroupJoints;
+class tnJointImp;
+class tnMaterialImp;
+class tnType;
+
+class tnFigureImp : public tnFigure {
+public:
+    // Called by the environment writer right after the figure's attachment line.
+    typedef int (*WriteHook)(tnFigureImp* figure, FILE* file, int indent, long flag);
+
+    // Bits of the flags word.
+    enum figureFlag : unsigned {
+        FF_BEING_READ = 0x10,
+        FF_NO_WRITE = 0x20,
+        FF_DONT_PICK = 0x100,
+        FF_CAMERA = 0x400,
+        FF_CLEAN_TREE = 0x8000,
+    };
+
+    explicit tnFigureImp(const char* name);
+    ~tnFigureImp() override;
+
+    static tnType* getClassType();
+
+    // Deletes the figure with its constraints and recording channel; 1 (a null figure does nothing).
+    static int destroy(tnFigure* figure);
+    // Takes the next part off the dotted path and returns the scene figure of that name; the path is
+    // left after the separator, or null when the part ended it.
+    static tnFigureImp* find(char** path);
+    static tnFigureImp* find(gList* figures, const char* name);
+    static tnFigureImp* resolve(gList* node);
+    static tnFigure* editSplit(tnJoint* joint);
+    static tnFigureImp* readFromFile(const char* path, const char* name);
+
+    int setName(const char* name) override;
+    int searchProperty(const char* name, tnValue* value) override;
+
+    int saveToFile(const char* path, int withMaterials, int b) override;
+    int savePositions(const char* path, int force) override;
+    int saveGlobalPositions(const char* path) override;
+
+    void addJoint(tnJoint* joint) override;
+    void addSegment(tnSegment* segment) override;
+    void addSite(tnSite* site) override;
+    int delJoint(tnJoint* joint) override;
+    int delSegment(tnSegment* segment) override;
+    int delSite(tnSite* site) override;
+
+    void getLocation(gMatrix& m) override;
+    void reset() override;
+    void applyScale(float s[3], long world, int fast) override;
+
+    gList* getAttached() override { return m_attached; }
+    tnSite* getAttachedTo() override;
+
+    void getCOM(gVector& c) override;
+    void calcCOM(gVector* c, int withAttached) override;
+
+    gList* getConstraints() override { return m_constraints; }
+    char* getFileName() override { return m_fileName; }
+    void clearFileName() override;
+    tnJoint* findJoint(const char* name) override;
+    tnSegment* findSegment(const char* name) override;
+    tnSite* findSite(const char* name) override;
+    gList* getJoints() override { return m_joints; }
+    tnHuman* getHuman() override { return m_human; }
+    float getHumanVersion() override { return m_humanVersion; }
+    int getNDOFs() override;
+    int getNEdges() override;
+    int getNFaces() override;
+    int getNJoints() override;
+    int getNNodes() override;
+    int getNSegments() override;
+    int getNSites() override;
+    tnSite* getRoot() override { return m_rootSite; }
+    tnJoint* getRootJoint() override;
+    gList* getSegments() override { return m_segments; }
+    gList* getSites() override { return m_sites; }
+
+    void setCOM() override;
+
+    int setLocation(gMatrix m) override;
+    int setLocation(gMatrix* m) override;
+
+    void setModified(int m) override;
+    int getModified() override;
+    int getNoWrite() override { return hasFlag(FF_NO_WRITE); }
+
+    int setRoot() override;
+    int setRoot(tnSite* site) override;
+    int setRootJoint() override;
+    int setRootJoint(tnSite* site) override;
+
+    sgFigure* getSG() override { return m_sg; }
+
+    gList* getPostures() override { return m_postures; }
+    std::list<tnPosture*>* getPostureList() override;
+    std::list<tnMaterial*>* getMaterialList() override;
+    int updateMaterials(int n) override;
+    int pose(tnPosture* posture) override;
+    int pose(const char* name) override;
+    int poseFromFile(const char* name, const char* file) override;
+
+    void setPosition(gVector* p) override;
+    void getPosition(gVector* p) override;
+    void setOrientation(gVector* a) override;
+    void getOrientation(gVector* a) override;
+    int getScale(gVector* s) override;
+    int setScale(gVector* s) override;
+
+    void inertia(int force) override;
+    tnFigPhys* getPhysical() override { return m_physics; }
+    int isSegmentInForceTreeFID(tnSegment* segment) override;
+    int isSiteInForceTreeFID(tnSite* site) override;
+    int attachForceToSiteFID(tnSite* site, gVector& force) override;
+    int attachWeightToSiteFID(tnSite* site, float weight) override;
+    int getSegmentForceFID(tnSegment* segment, gVector& force, gVector& moment) override;
+    int getExternalSegmentForceFID(tnSegment* segment, gVector& force, gVector& moment) override;
+    int clearSegmentForcesFID(tnSegment* segment) override;
+    int getJointTorquesFID(tnJoint* joint, float* torques) override;
+    int defineRootForForceTreeFID(tnSite* site) override;
+    int addBranchToForceTreeFID(tnSegment* end) override;
+    void setRecalcInertiaParamFID() override;
+    void setNotRecalcInertiaParamFID() override;
+    int createForceTreeFID() override;
+    int computeForceTreeInDynamicModeFID() override;
+    int computeForceTreeInStaticModeFID() override;
+    int deleteForceTreeFID() override;
+
+    int isCamera() override { return hasFlag(FF_CAMERA); }
+    int getDontPickMe() override { return hasFlag(FF_DONT_PICK); }
+    void setSmoothSkin(int mark) override { m_smoothSkin = mark; }
+    int getSmoothSkin() override { return m_smoothSkin; }
+    void setVisibility(visibilityState state) override;
+    visibilityState getVisibility() override { return m_visibility; }
+
+    int getCentroid(gVector* c, int world) override;
+    int getBoundingBox(gVector* min, gVector* max, int world) override;
+
+    float getVRPD() override;
+
+    void setGeometry(tnGeometry* geometry) override { m_geometry = geometry; }
+    tnGeometry* getGeometry() override { return m_geometry; }
+
+    // Applies the "visibility" properties a file gave the figure, its segments and their sites,
+    // without marking the figure modified.
+    void applyVisibility();
+
+    // Bit 0 of clean; setting stamps the figure, clearing spreads to the attached figures.
+    void setCleanTree(int clean);
+    int isCleanTree() const { return hasFlag(FF_CLEAN_TREE); }
+
+    // The being-read flag: set while the parser or a creator still builds the figure.
+    int isBeingRead() const { return hasFlag(FF_BEING_READ); }
+    void setBeingRead(int on) { setFlag(FF_BEING_READ, on); }
+    unsigned getFlags() const { return m_flags; }
+
+    // Stores the root site without re-placing anything (the tree builder and the reader).
+    void setRootSite(tnSite* site) { m_rootSite = site; }
+    tnJointImp* getRootJointImp() { return m_rootJoint; }
+
+    // The human model installs and removes the human; the figure owns it.
+    void setHuman(tnHuman* human) { m_human = human; }
+    WriteHook getWriteHook() const { return m_writeHook; }
+    void setWriteHook(WriteHook hook) { m_writeHook = hook; }
+
+    char* getArchive() const { return m_archive; }
+    void setArchive(const char* archive);
+    char* getMesh() const { return m_mesh; }
+    void setMesh(const char* mesh);
+    char* getFilePath() const { return m_filePath; }
+    void setHumanVersion(float version) { m_humanVersion = version; }
+
+    float getMass() const { return m_mass; }
+    void setMass(float mass) { m_mass = mass; }
+    tnSite* getCOMSite() const { return m_comSite; }
+    int getCOMStamp() const { return m_comStamp; }
+    void setCOMStamp(int stamp) { m_comStamp = stamp; }
+
+    // The global bounding box kept by collision detection; stamp -1 until first computed.
+    int getBBoxStamp() const { return m_bboxStamp; }
+    void getBBox(float min[3], float max[3]) const;
+    void setBBox(int stamp, const float min[3], const float max[3]);
+
+    // The list heads that joint groups, constraints and postures join and leave.
+    gList* getGroups() { return m_groups; }
+    gList** groupsRef() { return &m_groups; }
+    gList** constraintsRef() { return &m_constraints; }
+    gList** posturesRef() { return &m_postures; }
+
+    int getPostureTransition() const { return m_postureTransition; }
+    void setPostureTransition(int on) { m_postureTransition = on; }
+
+private:
+    struct NameLess {
+        bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+    };
+
+    static void initClass();
+
+    int hasFlag(unsigned flag) const { return (m_flags & flag) ? 1 : 0; }
+    void setFlag(unsigned flag, int on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
+    void makeRootJoint();
+    void renameParts();
+    void releaseDisplay();
+    void leaveHangingSite();
+    void deleteStartingConstraints();
+    void rehangAttached();
+    void deleteParts();
+    void freeRecord();
+    void applySiteVisibility(tnSite* site);
+    int hangsBelow(tnSite* site);
+
+    gList* m_postures = nullptr;  // data: tnPosture*
+    gList* m_segments = nullptr;  // data: tnSegment*, owned
+    std::map<const char*, tnSegment*, NameLess> m_segmentNames;
+    std::map<const char*, tnJoint*, NameLess> m_jointNames;
+    int m_numPopFigFig = 0;
+    int m_numPushFig = 0;
+    int m_numFileRef = 0;
+    gList* m_sites = nullptr;        // data: tnSite*, owned by their segments
+    gList* m_joints = nullptr;       // data: tnJoint*, owned; the root joint is not on it
+    gList* m_constraints = nullptr;  // data: tnConstraint* whose end effector lies here
+    char* m_fileName = nullptr;
+    char* m_archive = nullptr;
+    tnSite* m_rootSite = nullptr;
+    tnJointImp* m_rootJoint = nullptr;
+    std::vector<tnMaterialImp*> m_materialPool;
+    int m_bboxStamp = -1;
+    float m_bboxMin[3] = {0, 0, 0};
+    float m_bboxMax[3] = {0, 0, 0};
+    unsigned m_flags = FF_BEING_READ;
+    tnSite* m_comSite = nullptr;
+    char* m_filePath = nullptr;
+    tnHuman* m_human = nullptr;
+    float m_mass = 0.0f;
+    gList* m_groups = nullptr;  // data: tnGroupJoints*, owned
+    int m_comStamp = 0;
+    gList* m_attached = nullptr;  // data: tnFigureImp*
+    WriteHook m_writeHook = nullptr;
+    float m_scale[3] = {1, 1, 1};
+    int m_smoothSkin = 0;
+    sgFigure* m_sg = nullptr;
+    tnFigPhys* m_physics = nullptr;
+    tnGeometry* m_geometry = nullptr;
+    char* m_mesh = nullptr;
+    float m_humanVersion = -1.0f;
+    std::list<tnPosture*>* m_postureList = nullptr;
+    std::list<tnMaterial*>* m_materialList = nullptr;
+    visibilityState m_visibility = VIS_SHOWN;
+    int m_postureTransition = 0;
+
+    static tnType* s_classType;
+
+public:
+    // Condition subjects stamped when figures are made (number, create) and deleted (number,
+    // delete); defined with the other subjects in one place so their order is fixed.
+    static tnObject s_figureNumObject;
+    static tnObject s_figureCreateObject;
+    static tnObject s_figureDeleteObject;
+};
+
+// Puts the scene's figures that have a human ahead of the others, keeping the order within each
+// group; 1.
+int arrangefigurelist();

@@ -1,0 +1,64 @@
+#pragma once
+// tnSegPhys: a segment's physics record: mass, density, volume, centre of mass and inertia, kept
+// consistent with one another and with the segment's surface. Owned by its segment.
+#include "gVector.h"
+
+class tnGeometry;
+class tnSegmentImp;
+
+class tnSegPhys {
+public:
+    // Flag word bits.
+    enum physFlag : unsigned {
+        PHYS_HASCOM = 0x4,   // inertial properties computed
+        PHYS_MASS = 0x8,     // mass given by the user
+        PHYS_DENSITY = 0x10, // density given by the user
+        PHYS_COM = 0x20      // centre of mass given by the user
+    };
+
+    // A null segment is reported; the record is built all the same.
+    explicit tnSegPhys(tnSegmentImp* segment);
+    tnSegPhys();
+    ~tnSegPhys() = default;
+    tnSegPhys(const tnSegPhys&) = delete;
+    tnSegPhys& operator=(const tnSegPhys&) = delete;
+
+    float getMass() const { return m_mass; }
+    float getDensity() const { return m_density; }
+    float getVolume() const { return m_volume; }
+    void getCenterOfMass(gVector& c) const;
+    void getInertiamat(float out[3][3]) const;
+
+    int getHascom() const { return flag(PHYS_HASCOM); }
+    int getMassFlag() const { return flag(PHYS_MASS); }
+    int getDensityFlag() const { return flag(PHYS_DENSITY); }
+    int getCenterofmassFlag() const { return flag(PHYS_COM); }
+    void setHascom(int on);
+    unsigned getFlags() const { return m_flags; }
+
+    void setMass(float mass);
+    // Values that are not positive are ignored.
+    void setDensity(float density);
+    // Reconciles mass, density and volume by which of them were given; its status.
+    int updateMassDensityVolume();
+    // Mass properties from the segment's surface, in the segment frame; 0 when they cannot be had.
+    int calcSegPhys();
+    // calcSegPhys unless already done (or forced); 0 without geometry.
+    int updateSegPhys(int force);
+    // The volume of the segment's surface; 0 when it cannot be had.
+    int calcVolume();
+
+private:
+    tnGeometry* surface() const;
+    void markFigureModified();
+    int flag(unsigned bit) const { return (m_flags & bit) ? 1 : 0; }
+    void setFlag(unsigned bit, int on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
+
+    tnSegmentImp* m_segment;
+    float m_com[3];
+    float m_inertia[3][3];
+    float m_mass;
+    float m_density;
+    float m_volume;
+    unsigned m_flags;
+};

@@ -1,0 +1,174 @@
+#pragma once
+// tnSegmentImp: the segment record behind tnSegment. A segment owns its sites, its surface or other
+// geometry, its physics record and its display node; its global transform is cached and brought up
+// to date on demand from the environment tree.
+#include <memory>
+#include <vector>
+
+#include "NamedType.h"
+#include "tnDisplayFlags.h"
+#include "tnSegment.h"
+
+class tnBone;
+class tnConstraint;
+class tnFigureImp;
+class tnLightSource;
+class tnPath;
+class tnPsurf;
+class tnSite;
+class tnType;
+
+class tnSegmentImp : public tnSegment {
+public:
+    // Display-mode words of display type 4, ended by a null name.
+    static const NamedType display_mode[];
+
+    // Condition subjects: stamped when a segment is made or ended (the host observes them).
+    static tnObject s_segmentNumObject;
+    static tnObject s_segmentCreateObject;
+    static tnObject s_segmentDeleteObject;
+
+    // figure is null only for the world segment.
+    tnSegmentImp(const char* name, tnFigureImp* figure);
+    ~tnSegmentImp() override;
+    tnSegmentImp(const tnSegmentImp&) = delete;
+    tnSegmentImp& operator=(const tnSegmentImp&) = delete;
+
+    static tnType* getClassType();
+    static tnSegment* createInMemory(tnFigure* figure, const char* name);
+    static tnSegment* find(tnFigure* figure, char** path);
+    static tnSegment* find(gList* list, const char* name);
+    static tnSegment* resolve(gList* node);
+
+    int setName(const char* name) override;
+    void setTimestamp(long timestamp) override;
+    void setTimestamp() override;
+    int searchProperty(const char* name, tnValue* value) override;
+
+    tnFigure* getFigure() override;
+    int getModified() override;
+    void setModified(int modified) override;
+    void getGlobal(gMatrix& m) override;
+    void getGlobal(gMatrix* m) override;
+    int getNJoints() override;
+    gList* getJoints() override;
+    int getNSites() override;
+    gList* getSites() override;
+    void setGlobal(gMatrix* m) override;
+    void setCoordGlobal(gVector point, gMatrix* target) override;
+    int loadMaterials() override;
+    void applyScale(gVector& v, int fast) override;
+    void scaleGeometry(gVector& v) override;
+    void scaleFast(gVector& v) override;
+    void getAbsoluteScale(gVector& v) override;
+    void setDisplay(segDisplayType type, int value, int down) override;
+    int getDisplay(segDisplayType type) override;
+    const tnDisplayFlags& getDisplayFlags() const override;
+    tnSegPhys* getPhysical() override;
+    tnSegPhys* newSegPhys() override;
+    int updateMassDensityVolume() override;
+    int updatePhysical(int force) override;
+    float getMass() override;
+    float getDensity() override;
+    float getVolume() override;
+    void getCenterOfMass(gVector& c) override;
+    void getInertiaMatrix(float m[3][3]) override;
+    int getHascom() override;
+    int getMassFlag() override;
+    int getDensityFlag() override;
+    void setMass(float mass) override;
+    void setDensity(float density) override;
+    int setMaterials(tnMaterial** materials, int count) override;
+    int setMaterial(tnMaterial* material) override;
+    int setFaceMaterial(int face, tnMaterial* material) override;
+    int replaceMaterial(tnMaterial* old, tnMaterial* repl) override;
+    tnSite* getRootSite() override;
+    void addSite(tnSite* site) override;
+    int delSite(tnSite* site) override;
+    tnGeometry* getGeometry() override;
+    sgSegment* getSG() override;
+    void genTexCoordsFace(tnSite* site, int face, tnSegment* segment, int flags) override;
+    void transformGeometry(gMatrix m) override;
+    int getClosestNode(gVector& p) override;
+    int getClosestNode(gVector* p) override;
+    int getNodeGlobal(int node, gMatrix* m) override;
+    int saveGeometryToFile(const char* path, int global) override;
+    int setGeometry(tnGeometry* geometry) override;
+    int getMinDistance(tnSegment* other, float* dist, float v[3], float eps) override;
+    void setNodeLocation(int node, gVector& v) override;
+    int getBoundingBox(gVector* min, gVector* max, int global, int grow, gMatrix* m) override;
+    int getCentroid(gVector* c, int global) override;
+    void setPsurfScaleSaved() override;
+
+    // Stamps the skin meshes of the segment's bones when its figure's human has a rig skin.
+    void setMeshTimestamps();
+    void addBone(tnBone* bone);
+    void clearBones();
+    const std::vector<tnBone*>& getBones() const { return m_bones; }
+    // Ends or releases every constraint aimed at the segment, its sites, nodes or faces; the count.
+    int removeConnectedConstraints();
+
+    // Plain fields for the tree builder, the transform updates, the readers and writers.
+    tnPsurf* getPsurf() const { return m_psurf; }
+    const char* getFileName() const { return m_fileName.get(); }
+    tnMaterial** getMaterials() const { return m_materials; }
+    short getNMaterials() const { return m_nmaterials; }
+    tnFigureImp* getFigureImp() const { return m_figure; }
+    // Only moves the field: the figures' lists and the names are the caller's to keep.
+    void setFigureImp(tnFigureImp* figure) { m_figure = figure; }
+    // 1 ordinary, 3 path segment.
+    int getKind() const { return m_kind; }
+    void setKind(int kind) { m_kind = kind; }
+    tnPath* getPath() const { return m_path; }
+    // The segment owns the path while its kind is 3.
+    void setPath(tnPath* path) { m_path = path; }
+    tnLightSource* getLight() const { return m_light; }
+    void setLight(tnLightSource* light) { m_light = light; }
+    void setRootSite(tnSite* site) { m_rootSite = site; }
+    // The cached global transform as it stands, whether valid or not.
+    const gMatrix& getCachedGlobal() const { return m_global; }
+    void setCachedGlobal(const gMatrix& m) { m_global = m; }
+    // Set when a transform below was computed from this segment without storing its own.
+    int getDerivedUse() const { return m_derivedUse; }
+    void setDerivedUse(int on) { m_derivedUse = on ? 1 : 0; }
+
+private:
+    static void initClass();
+    void nameUnchecked(const char* name);
+    void structureChanged();
+    int changeDisplay(segDisplayType type, int value);
+    void setVisible(int value);
+    void applyDisplay(segDisplayType type, int value, int down,
+                      std::vector<tnSegmentImp*>& visited, int depth);
+    int constraintAimsHere(tnConstraint* constraint);
+    void recomputeCarrierCOM();
+
+    tnPsurf* m_psurf;
+    tnGeometry* m_geometry;
+    std::unique_ptr<char[]> m_fileName;
+    gList* m_sites;  // data: tnSite*, owned
+    tnLightSource* m_light;
+    tnMaterial** m_materials;  // the array is owned, the materials are not
+    short m_nmaterials;
+    tnFigureImp* m_figure;
+    int m_kind;
+    tnPath* m_path;
+    tnDisplayFlagsImp m_displayFlags;
+    tnSite* m_rootSite;
+    unsigned char m_derivedUse;
+    gMatrix m_global;
+    tnSegPhys* m_phys;
+    sgSegment* m_sg;
+    gVector m_absScale;
+    std::vector<tnBone*> m_bones;  // not owned
+
+    static tnType* s_classType;
+    // The list that getJoints empties and refills on every call.
+    static gList* s_joints;
+};
+
+// Marks the segment's transform and everything below it out of date (only noted while a file is
+// read: 0). 1 otherwise.
+int outofdatefromsegment(tnSegmentImp* segment);
+// Marks out of date the segments below the joints that the tree enters through this site.
+int outofdatefromsite(tnSite* site);

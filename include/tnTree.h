@@ -1,0 +1,52 @@
+#pragma once
+// The environment tree: rooting every figure from the world (MkTamselTree), depth-first walks with
+// visitors, joint paths between segments, and a debug listing.
+class gList;
+class tnFigure;
+class tnFigureImp;
+class tnJointImp;
+class tnSegment;
+class tnSegmentImp;
+class tnSite;
+class tnSiteImp;
+
+// Visitors return 0 to stop a walk; a joint visitor's -1 skips the rest of its site's joints.
+typedef int (*tnSegmentVisitor)(tnSegmentImp* segment, void** data);
+typedef int (*tnSiteVisitor)(tnSite* site, void** data);
+typedef int (*tnJointVisitor)(tnJointImp* joint, void** data);
+
+// The most joints a path search follows.
+constexpr int MAX_JOINT_PATH = 1000;
+
+// Rebuilds the tree of the whole scene (under the set-root optimisation, of every figure whose tree
+// is not clean) and marks it clean.
+void MkTamselTree();
+// Re-roots one figure; with constraints non-zero also recomputes every constraint's joint chain.
+void MkTamselTree(tnFigure* figure, int constraints);
+int SetFigureRoot(tnFigure* figure, tnSite* site);
+int SetFigureRootJoint(tnFigureImp* figure, tnSite* site);
+
+// The segment beyond the joint and every segment below it, into out; their number, or 0 when that
+// segment is not rooted.
+int AffectedSegments(tnJointImp* joint, tnSegmentImp** out);
+// A chain of joints from one segment to the other, first joint first; its length, 0 for none.
+int JointPath(tnSegment* from, tnSegment* to, tnJointImp** out);
+// The same search as a new list of the joints in path order; null for none.
+gList* JointPathList(tnSegmentImp* from, tnSegmentImp* to);
+// The first joint of the path; null for none.
+tnJointImp* Reachable(tnSegmentImp* from, tnSegmentImp* to);
+// 1 when every segment of every figure is rooted; reports each one that is not.
+int VerifyTamTree();
+
+// Walks the whole scene: every figure not being read, then the world. The last status.
+int TraverseEnvironment(tnSegmentVisitor segmentVisitor, tnSiteVisitor siteVisitor,
+                        tnJointVisitor jointVisitor, void** data, long all);
+// Walks the part of the tree entered at the site: the site, what hangs from it, its segment and
+// recursively the segment's other sites.
+int traverseenvfromroot(tnSiteImp* site, tnSegmentVisitor segmentVisitor, tnSiteVisitor siteVisitor,
+                        tnJointVisitor jointVisitor, void** data, long all);
+// Visits the site and walks through each joint hanging from it.
+int traverseenvfromsite(tnSiteImp* site, tnSegmentVisitor segmentVisitor, tnSiteVisitor siteVisitor,
+                        tnJointVisitor jointVisitor, void** data, long all);
+// The tree through info; 1.
+int printtree();

@@ -1,0 +1,293 @@
+// Joint creation and connectivity: making, connecting, detaching and destroying joints, and joining
+// two sites rigidly within a figure or by merging two figures.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gList.h"
+#include "support/MathAssertions.h"
+#include "support/MessageCapture.h"
+#include "support/RecordingFactory.h"
+#include "support/StartUp.h"
+#include "tnChannel.h"
+#include "tnFigureImp.h"
+#include "tnJointImp.h"
+#include "tnMatrix.h"
+#include "tnRotation.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSiteImp.h"
+
+namespace {
+
+bool listed(gList* list, void* datum) { return findcirclistnode(list, datum, nullptr) != nullptr; }
+
+int occurrences(gList* list, void* datum)
+{
+    int n = 0;
+    for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node))
+        if (node->data == datum)
+            ++n;
+    return n;
+}
+
+// A figure of segments named seg0, seg1 ... in a chain: each has sites "in" and "out"; joint j<i>
+// (one rotation about z) connects seg<i-1>.out to seg<i>.in. Rooted at seg0.in.
+struct Chain {
+    tnFigureImp* figure;
+    std::vector<tnSegmentImp*> segments;
+    std::vector<tnSiteImp*> in, out;
+    std::vector<tnJointImp*> joints;
+
+    Chain(const char* name, int n)
+    {
+        figure = new tnFigureImp(name);
+        for (int i = 0; i < n; ++i) {
+            std::string segmentName = "seg" + std::to_string(i);
+            segments.push_back(new tnSegmentImp(segmentName.c_str(), figure));
+            in.push_back(new tnSiteImp("in", segments.back()));
+            out.push_back(new tnSiteImp("out", segments.back()));
+            gMatrix offset;
+            transtomatrix(offset.m, 10.0f, 0.0f, 0.0f);
+            out.back()->setLocation(&offset);
+            if (i > 0) {
+                std::string jointName = "j" + std::to_string(i);
+                tnJointImp* joint = tnJointImp::create(jointName.c_str(), figure);
+                joint->assignConnectivity(out[i - 1], in[i]);
+                gVector z(0, 0, 1);
+                joint->appendDOF(tnJoint::rotational, z);
+                joints.push_back(joint);
+            }
+        }
+        figure->setRootSite(in[0]);
+        figure->setBeingRead(0);
+    }
+};
+
+class ConnectTest : public ::testing::Test {
+protected:
+    void SetUp() override { startUp(); }
+};
+
+TEST_F(ConnectTest, CreateListsTheJointInFigureAndSceneUnconnected)
+{
+    Chain bob("bob", 1);
+    env->setCleanTree(1);
+    tnJointImp* joint = tnJointImp::create("hip", bob.figure);
+    EXPECT_TRUE(listed(bob.figure->getJoints(), joint));
+    EXPECT_TRUE(listed(env->getJoints(), joint));
+    EXPECT_EQ(nullptr, joint->site(1));
+    EXPECT_EQ(nullptr, joint->site(2));
+    EXPECT_EQ(nullptr, joint->getRootSite());
+    EXPECT_EQ(0, env->isCleanTree());
+    EXPECT_STREQ("bob.hip", joint->getFullName());
+}
+
+TEST_F(ConnectTest, CreateInMemoryListsNothingAndRefusesANullFigure)
+{
+    MessageCapture messages;
+    EXPECT_EQ(nullptr, tnJoint::createInMemory(nullptr, "x"));
+    ASSERT_EQ(1u, messages.errors().size());
+    EXPECT_EQ("tnJoint::createInMemory: no figure\n", messages.errors()[0]);
+
+    Chain bob("bob", 1);
+    tnJoint* joint = tnJoint::createInMemory(bob.figure, "x");
+    ASSERT_NE(nullptr, joint);
+    EXPECT_EQ(bob.figure, joint->getFigure());
+    EXPECT_FALSE(listed(bob.figure->getJoints(), joint));
+    EXPECT_FALSE(listed(env->getJoints(), joint));
+    tnJoint::destroy(joint);
+}
+
+TEST_F(ConnectTest, ConnectingTwiceLeavesOneEntryEach)
+{
+    Chain bob("bob", 2);
+    tnJointImp* joint = bob.joints[0];
+    EXPECT_EQ(1, joint->assignConnectivity(bob.out[0], bob.in[1]));
+    EXPECT_EQ(1, AssignJointConnectivity(joint, bob.out[0], bob.in[1]));
+    EXPECT_EQ(1, occurrences(*bob.out[0]->jointsRef(), joint));
+    EXPECT_EQ(1, occurrences(*bob.in[1]->jointsRef(), joint));
+    EXPECT_EQ(1, occurrences(bob.figure->getJoints(), joint));
+    EXPECT_EQ(bob.out[0], joint->site(1));
+    EXPECT_EQ(bob.in[1], joint->site(2));
+    EXPECT_EQ(bob.in[1], joint->getOtherSite(bob.out[0]));
+    EXPECT_EQ(nullptr, joint->getOtherSite(bob.in[0]));
+}
+
+TEST_F(ConnectTest, ConnectingAcrossFiguresFailsAndDetaches)
+{
+    MessageCapture messages;
+    Chain bob("bob", 2);
+    Chain ann("ann", 1);
+    tnJointImp* joint = bob.joints[0];
+    EXPECT_EQ(0, joint->assignConnectivity(bob.out[0], ann.in[0]));
+    ASSERT_EQ(1u, messages.errors().size());
+    EXPECT_EQ("connect: invalid internal joint 'bob.j1': bob.seg0.out -> ann.seg0.in\n",
+              messages.errors()[0]);
+    EXPECT_EQ(0, bob.out[0]->getNumJoints());
+    EXPECT_EQ(0, bob.in[1]->getNumJoints());
+    EXPECT_EQ(0, ann.in[0]->getNumJoints());
+    EXPECT_FALSE(listed(bob.figure->getJoints(), joint));
+    EXPECT_TRUE(listed(env->getJoints(), joint));
+
+    // A world site belongs to no figure.
+    messages.clear();
+    EXPECT_EQ(0, joint->assignConnectivity(static_cast<tnSite*>(env->getRootSite()), bob.in[1]));
+    EXPECT_EQ(1u, messages.errors().size());
+
+    // The detached joint reconnects without reaching back to its former sites.
+    messages.clear();
+    EXPECT_EQ(1, joint->assignConnectivity(bob.out[0], bob.in[1]));
+    EXPECT_TRUE(messages.errors().empty());
+}
+
+TEST_F(ConnectTest, DetachingWithANullSiteKeepsTheSceneEntry)
+{
+    Chain bob("bob", 2);
+    tnJointImp* joint = bob.joints[0];
+    EXPECT_EQ(1, joint->assignConnectivity(bob.out[0], nullptr));
+    EXPECT_EQ(0, bob.out[0]->getNumJoints());
+    EXPECT_EQ(0, bob.in[1]->getNumJoints());
+    EXPECT_FALSE(listed(bob.figure->getJoints(), joint));
+    EXPECT_TRUE(listed(env->getJoints(), joint));
+    MessageCapture messages;
+    EXPECT_EQ(1, tnJoint::destroy(joint));  // nothing left to unref
+    EXPECT_TRUE(messages.errors().empty());
+}
+
+TEST_F(ConnectTest, UnrefReportsAJointMissingFromTheSite)
+{
+    MessageCapture messages;
+    Chain bob("bob", 2);
+    EXPECT_EQ(0, unrefjoint(nullptr, bob.joints[0]));
+    EXPECT_EQ(1, unrefjoint(bob.in[0], bob.joints[0]));
+    ASSERT_EQ(1u, messages.errors().size());
+    EXPECT_EQ("unref: can't delete joint 'bob.j1' from site 'bob.seg0.in'\n", messages.errors()[0]);
+    EXPECT_FALSE(listed(bob.figure->getJoints(), bob.joints[0]));
+}
+
+TEST_F(ConnectTest, DestroyRemovesTheJointEverywhere)
+{
+    RecordingFactory factory;
+    Chain bob("bob", 2);
+    tnJointImp* joint = bob.joints[0];
+    sg* node = RecordingFactory::nodeOf("joint", joint);
+    gList::append(&tarnchannels, new tnChannel(bob.figure, "bob.j1"));
+    gList::append(&tarnchannels, new tnChannel(joint, "bob.j1"));
+    EXPECT_EQ(1, tnJoint::destroy(joint));
+    EXPECT_EQ(1, circlistlength(tarnchannels));
+    EXPECT_EQ(nullptr, FindChannel(tarnchannels, "bob.j1", joint));
+    EXPECT_EQ(0, bob.out[0]->getNumJoints());
+    EXPECT_EQ(0, bob.in[1]->getNumJoints());
+    EXPECT_FALSE(listed(bob.figure->getJoints(), joint));
+    EXPECT_FALSE(listed(env->getJoints(), joint));
+    EXPECT_EQ(1, RecordingFactory::countFor("delete", node));
+}
+
+// ---- rigid joining ----
+
+TEST_F(ConnectTest, JoiningSitesOfOneSegmentOrOfTheWorldGivesNothing)
+{
+    Chain bob("bob", 2);
+    EXPECT_EQ(nullptr, tnJoint::createBetweenSites(bob.in[1], bob.out[1]));
+    EXPECT_EQ(1, bob.in[1]->getNumJoints());
+    EXPECT_EQ(0, bob.out[1]->getNumJoints());
+    tnSite* base = env->getRootSite();
+    EXPECT_EQ(nullptr, tnJoint::createBetweenSites(base, bob.out[1]));
+    EXPECT_EQ(nullptr, tnJoint::createBetweenSites(bob.out[1], base));
+    EXPECT_EQ(nullptr, tnJoint::createBetweenSites(nullptr, bob.out[1]));
+}
+
+TEST_F(ConnectTest, JoiningWithinAFigureReusesTheParentJointRigidly)
+{
+    Chain bob("bob", 3);
+    const float angle[1] = {0.5f};
+    bob.joints[1]->setAngles(angle, 0);
+    gMatrix before;
+    bob.segments[2]->getGlobal(&before);
+
+    // seg2's parent joint j2 is taken off seg1.out and hung from seg0.out, frozen where it was.
+    tnJoint* joint = tnJoint::createBetweenSites(bob.out[0], bob.in[2]);
+    EXPECT_EQ(bob.joints[1], joint);
+    EXPECT_EQ(0, joint->getNDOFs());
+    EXPECT_EQ(bob.out[0], joint->site(1));
+    EXPECT_EQ(bob.in[2], joint->site(2));
+    EXPECT_EQ(0, bob.out[1]->getNumJoints());
+    EXPECT_EQ(2, bob.out[0]->getNumJoints());
+    EXPECT_EQ(0, env->isCleanTree());
+
+    gMatrix displacement, expected;
+    joint->getDisplacement(&displacement, nullptr);
+    axisangletomatrix(expected.m, gVector(0, 0, 1).v, 0.5f);
+    EXPECT_TRUE(matricesNear(expected, displacement, 1e-6f));
+}
+
+TEST_F(ConnectTest, JoiningWithoutDOFsMakesTheSitesCoincide)
+{
+    Chain bob("bob", 3);
+    bob.joints[1]->clearDOFs();
+    gMatrix shifted;
+    transtomatrix(shifted.m, 0.0f, 7.0f, 0.0f);
+    SetJointDisplacement(bob.joints[1], &shifted, nullptr, 0);
+
+    tnJoint* joint = tnJoint::createBetweenSites(bob.out[0], bob.in[2]);
+    ASSERT_EQ(bob.joints[1], joint);
+    gMatrix a, b;
+    bob.out[0]->getGlobal(&a);
+    bob.in[2]->getGlobal(&b);
+    EXPECT_TRUE(matricesNear(a, b, 1e-5f));
+}
+
+TEST_F(ConnectTest, JoiningToTheRootSegmentIsRefused)
+{
+    MessageCapture messages;
+    Chain bob("bob", 2);
+    tnJoint* joint = tnJoint::createBetweenSites(bob.in[1], bob.out[0]);
+    EXPECT_EQ(nullptr, joint);
+    ASSERT_EQ(1u, messages.errors().size());
+    EXPECT_EQ("ERROR: createBetweenSites: 'bob.seg0.out' is on the root segment",
+              messages.errors()[0]);
+    EXPECT_EQ(1, bob.joints[0]->getNDOFs());
+}
+
+TEST_F(ConnectTest, JoiningTwoFiguresMergesTheSecondIntoTheFirst)
+{
+    RecordingFactory factory;
+    Chain bob("bob", 2);
+    Chain ann("ann", 2);  // the same part names as bob's
+    tnFigureImp* annFigure = ann.figure;
+    gMatrix annLocation;
+    transtomatrix(annLocation.m, 0.0f, 50.0f, 0.0f);
+    SetJointDisplacement(static_cast<tnJointImp*>(annFigure->getRootJoint()), &annLocation, nullptr,
+                         0);
+    int figures = circlistlength(env->getFigures());
+
+    tnJoint* joint = tnJoint::createBetweenSites(bob.out[1], ann.in[1]);
+    ASSERT_NE(nullptr, joint);
+    EXPECT_STREQ("bob", joint->getName());
+    EXPECT_EQ(bob.figure, joint->getFigure());
+    EXPECT_EQ(0, joint->getNDOFs());
+    EXPECT_EQ(bob.out[1], joint->site(1));
+    EXPECT_EQ(ann.in[1], joint->site(2));
+
+    EXPECT_EQ(figures - 1, circlistlength(env->getFigures()));
+    EXPECT_FALSE(listed(env->getFigures(), annFigure));
+    EXPECT_EQ(4, bob.figure->getNSegments());
+    EXPECT_EQ(8, bob.figure->getNSites());
+    EXPECT_EQ(3, bob.figure->getNJoints());
+
+    EXPECT_EQ(bob.figure, ann.segments[0]->getFigure());
+    EXPECT_STREQ("bob.seg0_0", ann.segments[0]->getFullName());
+    EXPECT_STREQ("bob.seg1_0", ann.segments[1]->getFullName());
+    EXPECT_STREQ("bob.seg1_0.in", ann.in[1]->getFullName());
+    EXPECT_STREQ("bob.j1_0", ann.joints[0]->getFullName());
+    EXPECT_EQ(bob.figure, ann.joints[0]->getFigure());
+
+    // Once the tree is rebuilt, ann's joined site lies on bob's.
+    gMatrix a, b;
+    bob.out[1]->getGlobal(&a);
+    ann.in[1]->getGlobal(&b);
+    EXPECT_TRUE(matricesNear(a, b, 1e-4f));
+}
+
+}  // namespace
