@@ -1,9 +1,25 @@
 // tarn: the stand-in host program. It installs message handlers that print every message with its
-// kind character on standard error and reports the library's build line.
+// kind character on standard error, runs the library's start-up, builds a small jointed figure
+// through the flat function layer, poses it and prints the global positions of its sites.
 #include <cstdio>
 
+#include "gList.h"
+#include "gVector.h"
+#include "tnFigureImp.h"
+#include "tnGlobal.h"
+#include "tnJoint.h"
+#include "tnJointFunctions.h"
+#include "tnJointImp.h"
+#include "tnKeywords.h"
 #include "tnKit.h"
 #include "tnMessages.h"
+#include "tnNames.h"
+#include "tnPlatform.h"
+#include "tnRotation.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSiteImp.h"
+#include "tnTypeTable.h"
 
 namespace {
 
@@ -13,15 +29,84 @@ int printMessage(char* text, int kind)
     return 1;
 }
 
-}  // namespace
-
-int main()
+void installHandlers()
 {
     seterrorhandler(printMessage);
     setwarninghandler(printMessage);
     setinfohandler(printMessage);
     setfileinfohandler(printMessage);
+}
 
+// The steps of the library's start-up that exist so far, in the boot's order.
+void startUp()
+{
+    tnPlatform::Init();
+    tnGlobal::setStartValues();
+    InitTamselParser();
+    tnScene::Init();
+    tnTypeTable::Init();
+}
+
+tnSiteImp* siteAt(const char* name, tnSegmentImp* segment, float x, float y, float z)
+{
+    tnSiteImp* site = NewSite(name, segment);
+    gMatrix location;
+    location.setTranslation(gVector(x, y, z));
+    site->setLocation(&location);
+    return site;
+}
+
+// A joint from first to second turning about z.
+tnJointImp* hinge(const char* name, tnFigureImp* figure, tnSite* first, tnSite* second)
+{
+    tnJointImp* joint = NewJoint(name, figure);
+    AssignJointConnectivity(joint, first, second);
+    gVector z(0, 0, 1);
+    joint->appendDOF(tnJoint::rotational, z);
+    return joint;
+}
+
+// arm: upper -elbow- lower -wrist- hand, 30 cm and 25 cm long, rooted at upper.base.
+tnFigureImp* buildArm()
+{
+    tnFigureImp* arm = NewFigure("arm");
+    tnSegmentImp* upper = NewSegment("upper", arm);
+    tnSegmentImp* lower = NewSegment("lower", arm);
+    tnSegmentImp* hand = NewSegment("hand", arm);
+    tnSiteImp* base = siteAt("base", upper, 0, 0, 0);
+    hinge("elbow", arm, siteAt("elbow", upper, 30, 0, 0), siteAt("elbow", lower, 0, 0, 0));
+    hinge("wrist", arm, siteAt("wrist", lower, 25, 0, 0), siteAt("wrist", hand, 0, 0, 0));
+    siteAt("tip", hand, 8, 0, 0);
+    arm->setRootSite(base);
+    arm->setBeingRead(0);
+    return arm;
+}
+
+void printSites(tnFigureImp* figure)
+{
+    gList* segments = figure->getSegments();
+    for (tnSegment* segment : gList::snapshot<tnSegment>(segments)) {
+        for (tnSite* site : gList::snapshot<tnSite>(segment->getSites())) {
+            gVector p;
+            site->getGlobalPosition(p);
+            printf("%-18s %9.4f %9.4f %9.4f\n", site->getFullName(), p.v[0], p.v[1], p.v[2]);
+        }
+    }
+}
+
+}  // namespace
+
+int main()
+{
+    installHandlers();
     info("%s", tnKit::getBuildInfo());
+    startUp();
+
+    tnFigureImp* arm = buildArm();
+    const float elbow[] = {90.0f * 3.14159265f / 180.0f};
+    const float wrist[] = {-45.0f * 3.14159265f / 180.0f};
+    SetJointAngles(FindJoint(arm->getJoints(), "elbow"), elbow, 0);
+    SetJointAngles(FindJoint(arm->getJoints(), "wrist"), wrist, 0);
+    printSites(arm);
     return 0;
 }

@@ -4,7 +4,6 @@
 
 #include "DofPhys.h"
 #include "tnMatrix.h"
-#include "tnMessages.h"
 #include "tnRotation.h"
 
 void tnDOF::updateLimitFlag()
@@ -13,32 +12,6 @@ void tnDOF::updateLimitFlag()
         flags |= LIMITS_IN_FORCE;
     else
         flags &= ~LIMITS_IN_FORCE;
-}
-
-// Exactly two components must be exactly zero; the axis is not normalised.
-static bool alongCoordinateAxis(const float axis[3])
-{
-    int zeros = 0;
-    for (int i = 0; i < 3; ++i)
-        if (axis[i] == 0.0f)
-            ++zeros;
-    return zeros == 2;
-}
-
-tnDOF* NewDof(char kind, const float axis[3])
-{
-    tnDOF* dof = new tnDOF();
-    dof->kind = kind;
-    for (int i = 0; i < 3; ++i)
-        dof->axis[i] = axis[i];
-    if (!alongCoordinateAxis(dof->axis)) {
-        error("invalid DOF axis: must be +/- x,y,z axis\n");
-        dof->axis[0] = 0.0f;
-        dof->axis[1] = 0.0f;
-        dof->axis[2] = 1.0f;
-    }
-    dof->flags &= ~tnDOF::LIMITS_IN_FORCE;
-    return dof;
 }
 
 int DeleteDof(tnDOF* dof)
@@ -50,13 +23,6 @@ int DeleteDof(tnDOF* dof)
         dof = next;
     }
     return 1;
-}
-
-DofPhys* GetDofPhys(tnDOF* dof)
-{
-    if (dof->phys == nullptr)
-        dof->phys = new DofPhys();
-    return dof->phys;
 }
 
 int countdofs(tnDOF* dof)

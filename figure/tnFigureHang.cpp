@@ -1,7 +1,4 @@
-// Hanging a figure from a site without moving it, and the order of the scene's figure list.
-#include <algorithm>
-#include <vector>
-
+// Hanging a figure from a site without moving it.
 #include "gList.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
@@ -60,27 +57,5 @@ int tnFigureImp::setRootJoint(tnSite* site)
         owner->m_comStamp = 0;
     }
     SetJointDisplacement(m_rootJoint, &displacement, nullptr, 0);
-    return 1;
-}
-
-namespace {
-
-int hasHuman(void* figure) { return static_cast<tnFigure*>(figure)->getHuman() ? 1 : 0; }
-
-}  // namespace
-
-// A stable sort, so that writers and the scene's clear meet the figures in the same order every run.
-int arrangefigurelist()
-{
-    gList* figures = env ? env->getFigures() : nullptr;
-    std::vector<void*> order;
-    for (gList* node = circlistiterator(figures, nullptr); node;
-         node = circlistiterator(figures, node))
-        order.push_back(node->data);
-    std::stable_partition(order.begin(), order.end(), hasHuman);
-    size_t i = 0;
-    for (gList* node = circlistiterator(figures, nullptr); node;
-         node = circlistiterator(figures, node))
-        node->data = order[i++];
     return 1;
 }

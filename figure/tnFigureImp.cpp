@@ -16,6 +16,7 @@
 #include "tnJointImp.h"
 #include "tnMatrixStack.h"
 #include "tnMessages.h"
+#include "tnNames.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSim.h"
@@ -230,9 +231,9 @@ void tnFigureImp::deleteParts()
         // A segment that failed to leave the list must not be deleted twice.
         deletecirclistdata(&m_segments, segment, nullptr, nullptr);
     }
-    // Joint groups are plain nodes until the joint-group work gives them their own deletion.
+    // Last: the joints' destructors still reach their groups.
     for (tnGroupJoints* group : gList::snapshot<tnGroupJoints>(m_groups))
-        delete group;
+        DeleteGroup(group);
 }
 
 void tnFigureImp::freeRecord()
@@ -373,8 +374,17 @@ int tnFigureImp::delSegment(tnSegment* segment)
 
 int tnFigureImp::delSite(tnSite* site) { return deletecirclistdata(&m_sites, site, nullptr, nullptr); }
 
-// Placement belongs to the figure-placement work.
-void tnFigureImp::getLocation(gMatrix&) {}
+void tnFigureImp::getLocation(gMatrix& m) { getLocation(&m); }
+
+gMatrix* tnFigureImp::getLocation(gMatrix* m)
+{
+    auto* root = static_cast<tnSiteImp*>(m_rootSite);
+    if (root == nullptr)
+        return nullptr;
+    GetSiteGlobal(root, m);
+    return root->getCachedGlobalPtr();
+}
+
 // Placement belongs to the figure-placement work.
 void tnFigureImp::reset() {}
 // Scaling belongs to the figure-placement work.

@@ -17,6 +17,7 @@
 #include "tnJointPhys.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
+#include "tnNames.h"
 #include "tnRotation.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
@@ -95,15 +96,18 @@ tnJointImp::~tnJointImp()
     freeAxisCaches();
     delete[] m_weightCache;
     deleteChannel(this, getFullName());
-    if (m_group)
+    if (m_group) {
         deleteChannel(m_group, m_group->getFullName());
+        // The group outlives its members when a joint is deleted on its own.
+        m_group->forgetJoint(this);
+    }
     delete m_sg;
     delete m_phys;
     freeChain();
     gList::destroy(&m_limitSprings, nullptr);
     m_bones.clear();
-    delete m_pstrength;
-    delete m_nstrength;
+    freeval(m_pstrength);
+    freeval(m_nstrength);
 }
 
 // Names longer than the customary 1023 characters are kept whole rather than cut.
@@ -237,14 +241,14 @@ void tnJointImp::setGroup(tnGroupJoints* group, int memberIndex)
 void tnJointImp::setPositiveStrength(tnValue* value)
 {
     if (value != m_pstrength)
-        delete m_pstrength;
+        freeval(m_pstrength);
     m_pstrength = value;
 }
 
 void tnJointImp::setNegativeStrength(tnValue* value)
 {
     if (value != m_nstrength)
-        delete m_nstrength;
+        freeval(m_nstrength);
     m_nstrength = value;
 }
 

@@ -28,14 +28,11 @@ public:
     void updateLimitFlag();
 };
 
-// A new zeroed record of that kind and axis; an axis that does not lie along one coordinate axis is
-// reported and replaced by (0, 0, 1). Freed with DeleteDof.
-tnDOF* NewDof(char kind, const float axis[3]);
+// Records are made with NewDof and their physics records with GetDofPhys (tnNames.h).
+
 // Frees the record and every record after it along the next links, with their physics records;
 // null is accepted. Returns 1.
 int DeleteDof(tnDOF* dof);
-// The record's physics record, made zeroed on first use.
-DofPhys* GetDofPhys(tnDOF* dof);
 
 // The number of records from dof on.
 int countdofs(tnDOF* dof);

@@ -58,6 +58,9 @@ public:
     int delSite(tnSite* site) override;
 
     void getLocation(gMatrix& m) override;
+    // The root site's global transform into m when given; a pointer to the root site's own cached
+    // global transform, null while the figure has no root site.
+    gMatrix* getLocation(gMatrix* m);
     void reset() override;
     void applyScale(float s[3], long world, int fast) override;
 
@@ -270,7 +273,3 @@ public:
     static tnObject s_figureCreateObject;
     static tnObject s_figureDeleteObject;
 };
-
-// Puts the scene's figures that have a human ahead of the others, keeping the order within each
-// group; 1.
-int arrangefigurelist();

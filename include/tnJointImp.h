@@ -126,7 +126,7 @@ public:
     // The joint-limit-spring constraints made for the joint; the nodes are owned, the constraints
     // not.
     gList** getLimitSprings() { return &m_limitSprings; }
-    // The "pstrength" and "nstrength" values; the joint takes over a value given to it.
+    // The "pstrength" and "nstrength" values: dupval copies, which the joint takes over and frees.
     tnValue* getPositiveStrength() const { return m_pstrength; }
     tnValue* getNegativeStrength() const { return m_nstrength; }
     void setPositiveStrength(tnValue* value);

@@ -5,6 +5,7 @@
 // excluded); the caller provides the room. Numbers follow the scene's unit and decimal settings.
 #include <cstddef>
 
+class tnDOF;
 class tnValue;
 
 // Four blanks per level (empty above 10); returns 1, not a length.
@@ -47,6 +48,21 @@ int sprintvaluelist(char* buffer, tnValue* first);
 // The value and a newline on standard output; returns 1.
 int printvalue(tnValue* value);
 
-// The DOF-chain writers (sprintdofaxis, sprintdisplacement and the limit, rest, tolerance,
-// stiffness and damping lists, sprintdoffields) and the name-list writers (sprintlist and its
-// figure, segment, site and joint variants) join this header with the joint and figure classes.
+// DOF chains, given by their first record (null writes an empty chain).
+// "R(z) * T(x) * ...", one factor per DOF in chain order.
+int sprintdofaxis(char* buffer, tnDOF* dof);
+// "(" one item per DOF ")": the value, lower and upper limit as a distance or angle by kind; the
+// rest value and tolerance as angles whatever the kind; stiffness and damping with two decimals.
+int sprintdisplacement(char* buffer, tnDOF* dof);
+int sprintllimit(char* buffer, tnDOF* dof);
+int sprintulimit(char* buffer, tnDOF* dof);
+int sprintrest(char* buffer, tnDOF* dof);
+int sprinttolerance(char* buffer, tnDOF* dof);
+int sprintstiff(char* buffer, tnDOF* dof);
+int sprintdamp(char* buffer, tnDOF* dof);
+// The DOF lines of a joint block at that indentation level: "type", then "llimit" and "ulimit",
+// "rest", "tolerance" and, when asked, "displacement", each only when not all zero.
+int sprintdoffields(char* buffer, tnDOF* dof, long withDisplacement, int level);
+
+// The name-list writers (sprintlist and its figure, segment, site and joint variants) join this
+// header with the figure classes.

@@ -5,7 +5,11 @@
 
 #include "gMatrix.h"
 #include "gVector.h"
+#include "tnDOF.h"
 #include "tnFieldReports.h"
+#include "tnGroupJoints.h"
+#include "tnJointFunctions.h"
+#include "tnJointImp.h"
 #include "tnKeywords.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -38,6 +42,43 @@ void evalVariable(tnValue* result, const tnValue* value, bool quiet)
     }
 }
 
+// Not exactly 180/pi; the writer's degrees use the same factor.
+constexpr double RADIANS_TO_DEGREES = 57.29578049;
+
+// One value of a joint reference: the group's parameter for a grouped joint, else the DOF value in
+// chain order, the order the joint's "displacement" field lists its values in.
+bool dofRefValue(tnJointImp* joint, int index, float& out)
+{
+    if (tnGroupJoints* group = joint->getGroup()) {
+        if (index < 0 || index >= group->getParameterCount())
+            return false;
+        out = group->getParameters()[index];
+        return true;
+    }
+    float values[6];
+    if (joint->isRootJoint() || index < 0 || index >= joint->getNDOFs() || index >= 6)
+        return false;
+    GetJointAngles(joint, values, 0);
+    out = values[index];
+    return true;
+}
+
+// A reference to a DOF the joint does not have (the whole displacement, -1, among them) is
+// reported and evaluates to undefined. The result's next is kept.
+void evalDofRef(tnValue* result, const tnValue* value)
+{
+    auto* joint = static_cast<tnJointImp*>(value->dofref.joint);
+    int index = value->dofref.dof;
+    float v = 0.0f;
+    if (joint == nullptr || !dofRefValue(joint, index, v)) {
+        const char* name = joint && joint->getFullName() ? joint->getFullName() : "(nil)";
+        error("joint %s has no degree of freedom %d\n", name, index);
+        makeUndefined(result);
+        return;
+    }
+    result->set(static_cast<float>(v * RADIANS_TO_DEGREES));
+}
+
 // A null value, or no place for the result, evaluates to undefined.
 int evaluate(tnValue* result, tnValue* value, bool quiet)
 {
@@ -56,7 +97,9 @@ int evaluate(tnValue* result, tnValue* value, bool quiet)
         if (!quiet)
             result->next = nullptr;
         break;
-    // A joint displacement reference reads its DOF value here, in degrees, once joints exist.
+    case tnValue::V_DOFREF:
+        evalDofRef(result, value);
+        break;
     default:
         *result = *value;
         break;
@@ -123,6 +166,31 @@ void setMatrixPower(tnValue* result, const float m[4][4], float exponent)
     }
 }
 
+tnDOF* chainOf(const tnValue& v) { return static_cast<tnDOF*>(v.ref.object); }
+
+// Links the right chain after the last record of the left one, in place. Refused: a right chain
+// that already follows another record (two chains would share its records and free them twice),
+// and one that runs through the left one's end (a chain joined to itself would close a loop).
+bool joinChains(tnValue* result, const Operands& o)
+{
+    tnDOF* first = chainOf(o.left);
+    tnDOF* right = chainOf(o.right);
+    if (right && right->prev)
+        return false;
+    tnDOF* last = first;
+    while (last && last->next)
+        last = last->next;
+    for (tnDOF* dof = right; dof && last; dof = dof->next)
+        if (dof == last)
+            return false;
+    if (last && right) {
+        last->next = right;
+        right->prev = last;
+    }
+    result->set(first ? first : right);
+    return true;
+}
+
 void refuse(tnValue* result, const char* message)
 {
     error("%s", message);
@@ -152,7 +220,6 @@ int evalop(tnValue* result, tnValue* node)
     }
 }
 
-// DOF chains join here ('+' and '*') once joints exist.
 int addval(tnValue* result, tnValue* left, tnValue* right)
 {
     Operands o(left, right);
@@ -160,7 +227,7 @@ int addval(tnValue* result, tnValue* left, tnValue* right)
         result->set(o.left.number + o.right.number);
     else if (o.are(tnValue::V_MATRIX, tnValue::V_MATRIX))
         setProduct(result, o);
-    else
+    else if (!(o.are(tnValue::V_DOF, tnValue::V_DOF) && joinChains(result, o)))
         refuse(result, "invalid operands to +\n");
     return 1;
 }
@@ -184,7 +251,7 @@ int mulval(tnValue* result, tnValue* left, tnValue* right)
         result->set(o.left.number * o.right.number);
     else if (o.are(tnValue::V_MATRIX, tnValue::V_MATRIX))
         setProduct(result, o);
-    else
+    else if (!(o.are(tnValue::V_DOF, tnValue::V_DOF) && joinChains(result, o)))
         refuse(result, "invalid operands to *\n");
     return 1;
 }

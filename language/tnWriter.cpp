@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "DofPhys.h"
 #include "Unit.h"
 #include "gMatrix.h"
 #include "tnMatrix.h"
 #include "tnRotation.h"
+#include "tnJoint.h"
+#include "tnJointFunctions.h"
 #include "tnScene.h"
 #include "tnValue.h"
 
@@ -242,6 +245,80 @@ void putDofValue(Sink& out, char kind, float value)
         putAngle(out, value);
 }
 
+void putDofAxes(Sink& out, const tnDOF* dof)
+{
+    for (; dof; dof = dof->next) {
+        out.printf(dof->kind == 't' ? "T(%s)" : "R(%s)", axisname(dof->axis));
+        if (dof->next)
+            out.put(" * ");
+    }
+}
+
+// "(" one item per DOF of the chain ")".
+template <typename Item>
+void putDofList(Sink& out, const tnDOF* dof, Item item)
+{
+    out.put("(");
+    for (const tnDOF* d = dof; d; d = d->next) {
+        if (d != dof)
+            out.put(",");
+        item(out, *d);
+    }
+    out.put(")");
+}
+
+// A DOF without its physics record has neither stiffness nor damping: it prints as 0.
+void putStiffness(Sink& out, const tnDOF& d)
+{
+    out.printf("%.2f", d.phys ? d.phys->stiffness : 0.0f);
+}
+
+void putDamping(Sink& out, const tnDOF& d) { out.printf("%.2f", d.phys ? d.phys->damping : 0.0f); }
+
+void putValueOf(Sink& out, const tnDOF& d) { putDofValue(out, d.kind, d.value); }
+void putLower(Sink& out, const tnDOF& d) { putDofValue(out, d.kind, d.lower); }
+void putUpper(Sink& out, const tnDOF& d) { putDofValue(out, d.kind, d.upper); }
+void putRest(Sink& out, const tnDOF& d) { putAngle(out, d.rest); }
+void putTolerance(Sink& out, const tnDOF& d) { putAngle(out, d.tolerance); }
+
+template <typename Item>
+int sprintDofList(char* buffer, tnDOF* dof, Item item)
+{
+    Sink out(buffer);
+    putDofList(out, dof, item);
+    return out.length();
+}
+
+// "<indent><field> = " the list ";\n".
+template <typename Item>
+void putDofLine(Sink& out, const char* indent, const char* field, const tnDOF* dof, Item item)
+{
+    out.printf("%s%s = ", indent, field);
+    putDofList(out, dof, item);
+    out.put(";\n");
+}
+
+// Damping and stiffness always count as zero in a chain, so no "damp" or "stiff" line is written:
+// the joint block writes the stiffness itself.
+void putDofFields(Sink& out, tnDOF* dof, long withDisplacement, int level)
+{
+    char indent[4 * 10 + 1];
+    setindent(indent, level);
+    out.printf("%stype = ", indent);
+    putDofAxes(out, dof);
+    out.put(";\n");
+    if (!zerodof(dof, 'l') || !zerodof(dof, 'u')) {
+        putDofLine(out, indent, "llimit", dof, putLower);
+        putDofLine(out, indent, "ulimit", dof, putUpper);
+    }
+    if (!zerodof(dof, 'r'))
+        putDofLine(out, indent, "rest", dof, putRest);
+    if (!zerodof(dof, 't'))
+        putDofLine(out, indent, "tolerance", dof, putTolerance);
+    if (!zerodof(dof, 'd') && withDisplacement)
+        putDofLine(out, indent, "displacement", dof, putValueOf);
+}
+
 void putValue(Sink& out, tnValue* value);
 
 void putValueList(Sink& out, tnValue* first)
@@ -313,9 +390,27 @@ bool namesObject(tnValue::vType kind)
     }
 }
 
-// Figures, segments, sites, joints, constraints, materials, psurf items, DOF chains and DOF
-// references print by name here once their classes exist.
-void putObject(Sink&, const tnValue*) {}
+// "joint->displacement", with "[i]" for one DOF.
+void putDofRef(Sink& out, const tnValue* value)
+{
+    const char* name = value->dofref.joint->getFullName();
+    out.printf("%s->displacement", name ? name : "");
+    if (value->dofref.dof >= 0)
+        out.printf("[%d]", value->dofref.dof);
+}
+
+// Figures, segments, sites, joints, constraints, materials and psurf items print by name here once
+// their classes exist. A null object prints nothing.
+void putObject(Sink& out, const tnValue* value)
+{
+    if (value->ref.object == nullptr)
+        return;
+    switch (value->kind) {
+    case tnValue::V_DOF: putDofAxes(out, static_cast<const tnDOF*>(value->ref.object)); break;
+    case tnValue::V_DOFREF: putDofRef(out, value); break;
+    default: break;
+    }
+}
 
 void putValue(Sink& out, tnValue* value)
 {
@@ -474,6 +569,34 @@ const char* axisname(const float* axis)
     if (axis[2] != 0.0f)
         return axis[2] > 0.0f ? "z" : "-z";
     return "?";
+}
+
+int sprintdofaxis(char* buffer, tnDOF* dof)
+{
+    Sink out(buffer);
+    putDofAxes(out, dof);
+    return out.length();
+}
+
+int sprintdisplacement(char* buffer, tnDOF* dof) { return sprintDofList(buffer, dof, putValueOf); }
+
+int sprintllimit(char* buffer, tnDOF* dof) { return sprintDofList(buffer, dof, putLower); }
+
+int sprintulimit(char* buffer, tnDOF* dof) { return sprintDofList(buffer, dof, putUpper); }
+
+int sprintrest(char* buffer, tnDOF* dof) { return sprintDofList(buffer, dof, putRest); }
+
+int sprinttolerance(char* buffer, tnDOF* dof) { return sprintDofList(buffer, dof, putTolerance); }
+
+int sprintstiff(char* buffer, tnDOF* dof) { return sprintDofList(buffer, dof, putStiffness); }
+
+int sprintdamp(char* buffer, tnDOF* dof) { return sprintDofList(buffer, dof, putDamping); }
+
+int sprintdoffields(char* buffer, tnDOF* dof, long withDisplacement, int level)
+{
+    Sink out(buffer);
+    putDofFields(out, dof, withDisplacement, level);
+    return out.length();
 }
 
 int sprintvalue(char* buffer, tnValue* value)

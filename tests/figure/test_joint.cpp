@@ -20,6 +20,7 @@
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
+#include "tnNames.h"
 #include "tnRotation.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"

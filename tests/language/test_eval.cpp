@@ -12,9 +12,15 @@
 #include "gVector.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
+#include "support/StartUp.h"
+#include "tnDOF.h"
 #include "tnEval.h"
+#include "tnFigureImp.h"
+#include "tnGroupJoints.h"
+#include "tnJointImp.h"
 #include "tnKeywords.h"
 #include "tnMatrix.h"
+#include "tnNames.h"
 #include "tnRotation.h"
 #include "tnSymbolTable.h"
 #include "support/ValueTrees.h"
@@ -579,4 +585,169 @@ TEST(EvalValueVectorGet, ExactlyThreeNumbers)
     EXPECT_EQ(0, values.keep(vec({num(1), str("y"), num(3)}))->get(target));
     EXPECT_EQ(std::vector<std::string>{"invalid vector element: expecting a number, got: \"y\"\n"},
               messages.errors());
+}
+
+// DOF chains and joint displacement references
+
+namespace {
+
+tnDOF* newDof(char kind, float x, float y, float z)
+{
+    const float axis[3] = {x, y, z};
+    return NewDof(kind, axis);
+}
+
+// The chain's records from first on, following the next links (and checking the prev links).
+std::vector<tnDOF*> records(tnDOF* first)
+{
+    std::vector<tnDOF*> out;
+    for (tnDOF* dof = first; dof && out.size() < 10; dof = dof->next) {
+        EXPECT_EQ(out.empty() ? nullptr : out.back(), dof->prev);
+        out.push_back(dof);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(EvalDofChains, TimesAndPlusJoinChainsInPlace)
+{
+    MessageCapture messages;
+    tnDOF* rz = newDof('r', 0, 0, 1);
+    tnDOF* rx = newDof('r', 1, 0, 0);
+    tnDOF* ry = newDof('r', 0, 1, 0);
+    tnDOF* tz = newDof('t', 0, 0, 1);
+    Values values;
+    tnValue result;
+    EXPECT_EQ(tnValue::V_DOF,
+              evalval(&result, values.keep(op('*', new tnValue(rz), new tnValue(rx)))));
+    EXPECT_EQ(rz, result.ref.object);
+    EXPECT_EQ((std::vector<tnDOF*>{rz, rx}), records(rz));
+
+    // (R(z) * R(x)) * R(y) + T(z): one chain of four in that order.
+    tnValue* tree = op('+', op('*', new tnValue(rz), new tnValue(ry)), new tnValue(tz));
+    EXPECT_EQ(tnValue::V_DOF, evalval(&result, values.keep(tree)));
+    EXPECT_EQ(rz, result.ref.object);
+    EXPECT_EQ((std::vector<tnDOF*>{rz, rx, ry, tz}), records(rz));
+    EXPECT_TRUE(messages.all().empty());
+    DeleteDof(rz);
+}
+
+// Joining a chain to itself would close a loop, and joining a chain that already follows another
+// record would make two chains share it: both are refused and leave the chains as they were.
+TEST(EvalDofChains, AChainIsNotJoinedToItselfNorShared)
+{
+    MessageCapture messages;
+    tnDOF* rz = newDof('r', 0, 0, 1);
+    tnDOF* rx = newDof('r', 1, 0, 0);
+    tnDOF* ty = newDof('t', 0, 1, 0);
+    Values values;
+    tnValue result;
+    evalval(&result, values.keep(op('*', new tnValue(rz), new tnValue(rx))));
+    struct Case {
+        char oper;
+        tnDOF* left;
+        tnDOF* right;
+        const char* message;
+    } cases[] = {
+        {'*', rz, rz, "invalid operands to *\n"},
+        {'+', rz, rx, "invalid operands to +\n"},
+        {'*', ty, rx, "invalid operands to *\n"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        tnValue* tree = op(c.oper, new tnValue(c.left), new tnValue(c.right));
+        EXPECT_EQ(tnValue::V_UNDEFINED, evalval(&result, values.keep(tree)));
+        EXPECT_EQ(std::vector<std::string>{c.message}, messages.errors());
+        EXPECT_EQ((std::vector<tnDOF*>{rz, rx}), records(rz));
+        EXPECT_EQ((std::vector<tnDOF*>{ty}), records(ty));
+    }
+    messages.clear();
+    EXPECT_EQ(tnValue::V_UNDEFINED,
+              evalval(&result, values.keep(op('*', new tnValue(rz), num(2)))));
+    EXPECT_EQ(std::vector<std::string>{"invalid operands to *\n"}, messages.errors());
+    DeleteDof(rz);
+    DeleteDof(ty);
+}
+
+namespace {
+
+// Figure "fig" with a joint "knee" whose chain is R(z), T(x), R(y).
+class DisplacementReference : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        startUp();
+        fig = new tnFigureImp("fig");
+        knee = tnJointImp::create("knee", fig);
+        gVector z(0, 0, 1), x(1, 0, 0), y(0, 1, 0);
+        knee->appendDOF(tnJoint::rotational, z);
+        knee->appendDOF(tnJoint::translational, x);
+        knee->appendDOF(tnJoint::rotational, y);
+        const float v[3] = {0.5f, 2.0f, -0.25f};
+        knee->setAngles(v, 0);
+    }
+
+    tnValue* ref(int dof)
+    {
+        tnValue* v = ofKind(tnValue::V_DOFREF);
+        v->dofref.joint = knee;
+        v->dofref.dof = static_cast<short>(dof);
+        return values.keep(v);
+    }
+
+    Values values;
+    tnFigureImp* fig = nullptr;
+    tnJointImp* knee = nullptr;
+};
+
+}  // namespace
+
+// Every value reads in degrees, translations too, in chain order.
+TEST_F(DisplacementReference, ReadsTheDOFValueTimesTheDegreeFactor)
+{
+    MessageCapture messages;
+    struct Case {
+        int dof;
+        float expected;
+    } cases[] = {{0, 28.64789f}, {1, 114.59156f}, {2, -14.323945f}};
+    for (const Case& c : cases) {
+        tnValue result;
+        EXPECT_EQ(tnValue::V_NUMBER, evalval(&result, ref(c.dof))) << c.dof;
+        EXPECT_FLOAT_EQ(c.expected, result.number) << c.dof;
+    }
+    // The result keeps its own next.
+    tnValue* tail = values.keep(num(1));
+    tnValue result;
+    result.next = tail;
+    evalval(&result, ref(0));
+    EXPECT_EQ(tail, result.next);
+    EXPECT_TRUE(messages.all().empty());
+}
+
+TEST_F(DisplacementReference, GroupedJointReadsTheGroupParameter)
+{
+    auto* group = new tnGroupJoints("spine", 2, fig);
+    group->getParameters()[1] = 0.1f;
+    knee->setGroup(group, 0);
+    tnValue result;
+    EXPECT_EQ(tnValue::V_NUMBER, evalval(&result, ref(1)));
+    EXPECT_FLOAT_EQ(5.729578f, result.number);
+}
+
+TEST_F(DisplacementReference, MissingDOFIsReportedAndUndefined)
+{
+    MessageCapture messages;
+    for (int dof : {-1, 3}) {
+        messages.clear();
+        tnValue result(7.0f);
+        EXPECT_EQ(tnValue::V_UNDEFINED, evalval(&result, ref(dof))) << dof;
+        EXPECT_EQ(std::vector<std::string>{"joint fig.knee has no degree of freedom " +
+                                           std::to_string(dof) + "\n"},
+                  messages.errors());
+    }
+    auto* group = new tnGroupJoints("spine", 2, fig);
+    knee->setGroup(group, 0);
+    tnValue result;
+    EXPECT_EQ(tnValue::V_UNDEFINED, evalval(&result, ref(2)));
 }

@@ -9,7 +9,12 @@
 #include "gMatrix.h"
 #include "support/MathAssertions.h"
 #include "support/StartUp.h"
+#include "DofPhys.h"
+#include "tnDOF.h"
+#include "tnFigureImp.h"
+#include "tnJointImp.h"
 #include "tnMatrix.h"
+#include "tnNames.h"
 #include "tnRotation.h"
 #include "tnScene.h"
 #include "support/ValueTrees.h"
@@ -395,4 +400,144 @@ TEST(WriterValues, TamsprintHoldsValuesOfAnyLength)
     EXPECT_EQ(50u * 203u + 1u, std::strlen(text));
     EXPECT_EQ(0, std::strncmp("(\"kkk", text, 5));
     EXPECT_STREQ("2.5000", values.keep(num(2.5f))->tamsprint());
+}
+
+// DOF chains
+
+namespace {
+
+// A free-standing DOF chain of kind letters and axes, freed at the end.
+class DofChain {
+public:
+    struct Link {
+        char kind;
+        float x, y, z;
+    };
+    explicit DofChain(std::initializer_list<Link> links)
+    {
+        tnDOF* last = nullptr;
+        for (const Link& s : links) {
+            const float axis[3] = {s.x, s.y, s.z};
+            tnDOF* dof = NewDof(s.kind, axis);
+            if (last) {
+                last->next = dof;
+                dof->prev = last;
+            } else {
+                first_ = dof;
+            }
+            last = dof;
+        }
+    }
+    ~DofChain() { DeleteDof(first_); }
+    DofChain(const DofChain&) = delete;
+    DofChain& operator=(const DofChain&) = delete;
+    tnDOF* first() const { return first_; }
+    tnDOF* at(int i) const
+    {
+        tnDOF* dof = first_;
+        while (dof && i-- > 0)
+            dof = dof->next;
+        return dof;
+    }
+
+private:
+    tnDOF* first_ = nullptr;
+};
+
+}  // namespace
+
+TEST(WriterDofChains, AxesInChainOrder)
+{
+    DofChain chain({{'r', 0, 0, 1}, {'r', 1, 0, 0}, {'r', 0, 1, 0}});
+    EXPECT_EQ("R(z) * R(x) * R(y)",
+              written([&](char* b) { return sprintdofaxis(b, chain.first()); }));
+    DofChain moves({{'t', 0, -1, 0}, {'r', 0, 0, -2}});
+    EXPECT_EQ("T(-y) * R(-z)", written([&](char* b) { return sprintdofaxis(b, moves.first()); }));
+    EXPECT_EQ("", written([](char* b) { return sprintdofaxis(b, nullptr); }));
+}
+
+// Values and limits print by kind; rests and tolerances as angles whatever the kind; stiffness and
+// damping with two decimals, 0 for a DOF without its physics record.
+TEST(WriterDofChains, OneItemPerDOF)
+{
+    startUp();
+    DofChain chain({{'r', 0, 0, 1}, {'t', 1, 0, 0}});
+    tnDOF* r = chain.at(0);
+    tnDOF* t = chain.at(1);
+    r->value = PI / 2;
+    t->value = 2.5f;
+    r->lower = -PI / 4;
+    t->lower = -3;
+    r->upper = PI;
+    t->upper = 4;
+    r->rest = PI / 2;
+    t->rest = 1;
+    t->tolerance = PI / 4;
+    GetDofPhys(r)->stiffness = 0.25f;
+    GetDofPhys(r)->damping = 1.5f;
+    tnDOF* dof = chain.first();
+    struct Case {
+        int (*write)(char*, tnDOF*);
+        const char* text;
+    } cases[] = {
+        {sprintdisplacement, "(90.0000deg,2.5000cm)"},
+        {sprintllimit, "(-45.0000deg,-3.0000cm)"},
+        {sprintulimit, "(180.0000deg,4.0000cm)"},
+        {sprintrest, "(90.0000deg,57.2958deg)"},
+        {sprinttolerance, "(0.0000deg,45.0000deg)"},
+        {sprintstiff, "(0.25,0.00)"},
+        {sprintdamp, "(1.50,0.00)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, written([&](char* b) { return c.write(b, dof); }));
+    EXPECT_EQ(nullptr, t->phys);  // writing made no record
+    EXPECT_EQ("()", written([](char* b) { return sprintdisplacement(b, nullptr); }));
+}
+
+TEST(WriterDofChains, FieldsWriteOnlyWhatIsNotAllZero)
+{
+    startUp();
+    DofChain chain({{'r', 0, 0, 1}, {'t', 1, 0, 0}});
+    tnDOF* r = chain.at(0);
+    tnDOF* t = chain.at(1);
+    const char* type = "type = R(z) * T(x);\n";
+    EXPECT_EQ(type, written([&](char* b) { return sprintdoffields(b, r, 1, 0); }));
+
+    t->value = 2;
+    EXPECT_EQ(type, written([&](char* b) { return sprintdoffields(b, r, 0, 0); }));
+    EXPECT_EQ(std::string(type) + "displacement = (0.0000deg,2.0000cm);\n",
+              written([&](char* b) { return sprintdoffields(b, r, 1, 0); }));
+
+    // One non-zero limit brings both limit lines; stiffness and damping are never written.
+    t->lower = -1;
+    r->rest = PI / 2;
+    t->tolerance = PI;
+    GetDofPhys(r)->stiffness = 0.5f;
+    GetDofPhys(r)->damping = 0.5f;
+    const std::string in(8, ' ');
+    EXPECT_EQ(in + type + in + "llimit = (0.0000deg,-1.0000cm);\n" + in +
+                  "ulimit = (0.0000deg,0.0000cm);\n" + in + "rest = (90.0000deg,0.0000deg);\n" +
+                  in + "tolerance = (0.0000deg,180.0000deg);\n" + in +
+                  "displacement = (0.0000deg,2.0000cm);\n",
+              written([&](char* b) { return sprintdoffields(b, r, 1, 2); }));
+}
+
+TEST(WriterDofChains, ValuesOfChainsAndJointReferences)
+{
+    startUp();
+    DofChain chain({{'r', 0, 0, 1}, {'t', 1, 0, 0}});
+    tnValue dofs(chain.first());
+    EXPECT_EQ("R(z) * T(x)", written([&](char* b) { return sprintvalue(b, &dofs); }));
+
+    tnFigureImp* fig = new tnFigureImp("fig");
+    tnJointImp* knee = tnJointImp::create("knee", fig);
+    tnValue ref;
+    ref.kind = tnValue::V_DOFREF;
+    ref.dofref.joint = knee;
+    ref.dofref.dof = 2;
+    EXPECT_EQ("fig.knee->displacement[2]", written([&](char* b) { return sprintvalue(b, &ref); }));
+    ref.dofref.dof = -1;
+    EXPECT_EQ("fig.knee->displacement", written([&](char* b) { return sprintvalue(b, &ref); }));
+    ref.dofref.joint = nullptr;
+    EXPECT_EQ("", written([&](char* b) { return sprintvalue(b, &ref); }));
 }

@@ -1,0 +1,606 @@
+// Names, lookup by name and dotted path, unique names, the flat creators and renamers, and the
+// exported enumeration tables.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DofPhys.h"
+#include "NamedType.h"
+#include "gList.h"
+#include "support/MessageCapture.h"
+#include "support/StartUp.h"
+#include "tnConstraint.h"
+#include "tnDOF.h"
+#include "tnFigureImp.h"
+#include "tnGroupJoints.h"
+#include "tnHuman.h"
+#include "tnJointImp.h"
+#include "tnNames.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSiteImp.h"
+
+namespace {
+
+// ---- the exported tables ----
+
+struct Table {
+    const char* name;
+    const NamedType* rows;
+};
+
+const Table exportedTables[] = {
+    {"display_mode", tnSegmentImp::display_mode},
+    {"tarncollisionmodes", tarncollisionmodes},
+    {"collisiondisplay", collisiondisplay},
+    {"collisiontypes", collisiontypes},
+    {"balance_controls", balance_controls},
+    {"torso_controls", torso_controls},
+    {"pelvis_controls", pelvis_controls},
+    {"hand_types", hand_types},
+    {"head_controls", head_controls},
+    {"eye_controls", eye_controls},
+    {"foot_controls", foot_controls},
+    {"knee_controls", knee_controls},
+    {"stepping_behaviors", stepping_behaviors},
+    {"whichside", whichside},
+    {"armjoints", armjoints},
+    {"armmoveopts", armmoveopts},
+    {"armreferences", armreferences},
+    {"sides", sides},
+    {"goal_types", goal_types},
+    {"end_effector_types", end_effector_types},
+    {"orient_objective_types", orient_objective_types},
+    {"pos_objective_types", pos_objective_types},
+    {"support_types", support_types},
+    {"interpolation_types", interpolation_types},
+    {"weight_functions", weight_functions},
+    {"velocity_controls", velocity_controls},
+    {"cm_directions", cm_directions},
+    {"path_directions", path_directions},
+    {"angle_list", angle_list},
+    {"axis_types", axis_types},
+    {"spineparm_types", spineparm_types},
+    {"cspineparm_types", cspineparm_types},
+};
+
+TEST(NamedTypes, EveryWordOfEveryTableFindsItsOwnRow)
+{
+    for (const Table& table : exportedTables) {
+        SCOPED_TRACE(table.name);
+        const char* names[8] = {};
+        int count = TypeNames(names, table.rows);
+        ASSERT_GE(count, 1);
+        ASSERT_LE(count, 7);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(table.rows[i].name, names[i]);  // the table's own text
+            int value = 12345;
+            EXPECT_EQ(1, FindNamedType(&value, names[i], table.rows)) << names[i];
+            EXPECT_EQ(table.rows[i].value, value) << names[i];
+        }
+        EXPECT_EQ(nullptr, table.rows[count].name);
+    }
+}
+
+TEST(NamedTypes, WordsAreMatchedExactly)
+{
+    struct Case {
+        const NamedType* table;
+        const char* word;
+        long found;
+        int value;
+    };
+    const Case cases[] = {
+        {tnSegmentImp::display_mode, "transparent", 1, 3},
+        {tnSegmentImp::display_mode, "shaded", 1, 2},
+        {tarncollisionmodes, "continous", 1, 1},
+        {tarncollisionmodes, "Continous", 0, -1},
+        {tarncollisionmodes, "continuous", 0, -1},
+        {goal_types, "closest node", 1, -17},
+        {goal_types, "closest", 0, -1},
+        {goal_types, "closest node ", 0, -1},
+        {axis_types, "curl from neck", 0, -1},
+        {axis_types, "", 0, -1},
+        {axis_types, nullptr, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word ? c.word : "(null)");
+        int value = -1;
+        EXPECT_EQ(c.found, FindNamedType(&value, c.word, c.table));
+        EXPECT_EQ(c.value, value);  // a miss leaves the cell alone
+    }
+}
+
+TEST(NamedTypes, TypeNameGivesTheFirstRowOfAValue)
+{
+    EXPECT_STREQ("transparent_shaded", TypeName(3, tnSegmentImp::display_mode));
+    EXPECT_STREQ("wireframe", TypeName(1, tnSegmentImp::display_mode));
+    EXPECT_EQ(nullptr, TypeName(5, tnSegmentImp::display_mode));
+    EXPECT_EQ(nullptr, TypeName(0, tnSegmentImp::display_mode));  // not the null row's 0
+    EXPECT_STREQ("closest node", TypeName(-17, goal_types));
+    EXPECT_STREQ("center of mass", TypeName(2, support_types));
+    EXPECT_EQ(hand_types[3].name, TypeName(0, hand_types));
+}
+
+TEST(NamedTypes, TypeNamesListsTheRowsInOrder)
+{
+    const char* names[8] = {};
+    ASSERT_EQ(3, TypeNames(names, axis_types));
+    EXPECT_STREQ("x", names[0]);
+    EXPECT_STREQ("y", names[1]);
+    EXPECT_STREQ("z", names[2]);
+    EXPECT_EQ(nullptr, names[3]);  // nothing written past the rows
+
+    ASSERT_EQ(5, TypeNames(names, tnSegmentImp::display_mode));
+    EXPECT_STREQ("transparent_wireframe", names[3]);
+    EXPECT_STREQ("transparent", names[4]);
+}
+
+// ---- a small scene ----
+
+// bob: head and torso; sites top on the head and neck on the torso; the joint neck between them.
+struct Bob {
+    Bob()
+    {
+        figure = NewFigure("bob");
+        head = NewSegment("head", figure);
+        torso = NewSegment("torso", figure);
+        top = NewSite("top", head);
+        headBase = NewSite("base", head);
+        neckSite = NewSite("neck", torso);
+        neck = NewJoint("neck", figure);
+        neck->assignConnectivity(neckSite, headBase);
+        figure->setBeingRead(0);
+    }
+    tnFigureImp* figure;
+    tnSegmentImp *head, *torso;
+    tnSiteImp *top, *headBase, *neckSite;
+    tnJointImp* neck;
+};
+
+class NamesTest : public ::testing::Test {
+protected:
+    void SetUp() override { startUp(); }
+};
+
+// ---- lookup in a list ----
+
+TEST_F(NamesTest, ListLookupsMatchTheNameNotTheFullName)
+{
+    Bob bob;
+    tnConstraint* grip = NewConstraint("grip");
+    EXPECT_EQ(bob.figure, FindFigure(env->getFigures(), "bob"));
+    EXPECT_EQ(bob.torso, FindSegment(bob.figure->getSegments(), "torso"));
+    EXPECT_EQ(bob.top, FindSite(bob.head->getSites(), "top"));
+    EXPECT_EQ(bob.neck, FindJoint(bob.figure->getJoints(), "neck"));
+    EXPECT_EQ(grip, FindConstraint(env->getConstraints(), "grip"));
+
+    EXPECT_EQ(nullptr, FindSegment(bob.figure->getSegments(), "bob.torso"));
+    EXPECT_EQ(nullptr, FindSite(bob.head->getSites(), "bob.head.top"));
+    EXPECT_EQ(nullptr, FindSite(bob.head->getSites(), "neck"));  // a site of the torso
+    EXPECT_EQ(nullptr, FindFigure(env->getFigures(), nullptr));
+    EXPECT_EQ(nullptr, FindJoint(bob.figure->getJoints(), nullptr));
+    EXPECT_EQ(nullptr, FindConstraint(env->getConstraints(), "grab"));
+    EXPECT_EQ(nullptr, FindSegment(nullptr, "torso"));
+}
+
+TEST_F(NamesTest, JointGroupsAreFoundByName)
+{
+    Bob bob;
+    auto* spine = new tnGroupJoints("spine", 2, bob.figure);
+    auto* arm = new tnGroupJoints("arm", 1, bob.figure);
+    EXPECT_EQ(spine, FindJointGroup(bob.figure->getGroups(), "spine"));
+    EXPECT_EQ(arm, FindJointGroup(bob.figure->getGroups(), "arm"));
+    EXPECT_EQ(nullptr, FindJointGroup(bob.figure->getGroups(), "bob.arm"));
+    EXPECT_EQ(nullptr, FindJointGroup(bob.figure->getGroups(), nullptr));
+}
+
+// ---- lookup by dotted path ----
+
+TEST_F(NamesTest, PathLookupsConsumeWhatTheyUse)
+{
+    Bob bob;
+    char text[] = "bob.head.top";
+
+    char* path = text;
+    EXPECT_EQ(bob.top, FindSiteByName(nullptr, &path));
+    EXPECT_EQ(nullptr, path);
+
+    path = text;
+    EXPECT_EQ(bob.head, FindSegmentByName(nullptr, &path));
+    EXPECT_STREQ("top", path);
+
+    path = text;
+    EXPECT_EQ(bob.figure, FindFigureByName(0, &path));
+    EXPECT_STREQ("head.top", path);
+    // The caller goes on from where the figure left the path.
+    EXPECT_EQ(bob.head, FindSegmentByName(bob.figure, &path));
+    EXPECT_EQ(bob.top, FindSiteByName(bob.head, &path));
+    EXPECT_EQ(nullptr, path);
+}
+
+TEST_F(NamesTest, PathComponentsEndAtDotsBlanksAndCommas)
+{
+    Bob bob;
+    const char* texts[] = {"bob.neck", "bob neck", "bob,neck"};
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        std::string copy = t;
+        char* path = &copy[0];
+        EXPECT_EQ(bob.neck, FindJointByName(nullptr, &path));
+        EXPECT_EQ(nullptr, path);
+    }
+    char rest[] = "neck,more";
+    char* path = rest;
+    EXPECT_EQ(bob.neck, FindJointByName(bob.figure, &path));
+    EXPECT_STREQ("more", path);
+}
+
+TEST_F(NamesTest, TheWorldIsNamedWorld)
+{
+    tnSegmentImp* world = static_cast<tnSegmentImp*>(env->getWorld());
+    char whole[] = "world";
+    char* path = whole;
+    EXPECT_EQ(world, FindSegmentByName(nullptr, &path));
+
+    char site[] = "world.base";
+    path = site;
+    EXPECT_EQ(env->getRootSite(), FindSiteByName(nullptr, &path));
+    EXPECT_EQ(nullptr, path);
+}
+
+TEST_F(NamesTest, PathLookupsAnswerNullForWhatIsNotThere)
+{
+    Bob bob;
+    const char* misses[] = {"ann.head.top", "bob.arm.top", "bob.head.tip", "bob.head", "bob", ""};
+    for (const char* t : misses) {
+        SCOPED_TRACE(t);
+        std::string copy = t;
+        char* path = &copy[0];
+        EXPECT_EQ(nullptr, FindSiteByName(nullptr, &path));
+    }
+    char joint[] = "bob.hip";
+    char* path = joint;
+    EXPECT_EQ(nullptr, FindJointByName(nullptr, &path));
+    path = nullptr;
+    EXPECT_EQ(nullptr, FindFigureByName(0, &path));
+    EXPECT_EQ(nullptr, FindSegmentByName(nullptr, &path));
+    EXPECT_EQ(nullptr, FindSiteByName(bob.head, &path));
+    EXPECT_EQ(nullptr, FindJointByName(bob.figure, &path));
+    EXPECT_EQ(nullptr, FindFigureByName(0, nullptr));
+    EXPECT_EQ(nullptr, FindConstraintByName(0, nullptr));
+    EXPECT_EQ(nullptr, FindItemByName(nullptr, nullptr, tnValue::V_NODE, nullptr));
+}
+
+TEST_F(NamesTest, ConstraintsAreNamedByTheWholeRemainingText)
+{
+    tnConstraint* grip = NewConstraint("grip");
+    char whole[] = "grip";
+    char* path = whole;
+    EXPECT_EQ(grip, FindConstraintByName(0, &path));
+    EXPECT_EQ(whole, path);  // nothing consumed
+
+    char longer[] = "grip.x";
+    path = longer;
+    EXPECT_EQ(nullptr, FindConstraintByName(0, &path));
+    EXPECT_EQ(longer, path);
+}
+
+// ---- surface items ----
+
+TEST_F(NamesTest, ItemNamesAreTheSegmentPathAndAOneBasedNumber)
+{
+    Bob bob;
+    char buffer[64];
+    EXPECT_EQ(1, fullitemname(buffer, bob.head, 4));
+    EXPECT_STREQ("bob.head.5", buffer);
+    fullitemname(buffer, static_cast<tnSegmentImp*>(env->getWorld()), 0);
+    EXPECT_STREQ("world.1", buffer);
+    fullitemname(buffer, nullptr, 2);
+    EXPECT_STREQ("(nil).3", buffer);
+    fullitemname(buffer, bob.head, std::numeric_limits<short>::max());
+    EXPECT_STREQ("bob.head.32768", buffer);
+}
+
+TEST_F(NamesTest, AnItemNameLeadsBackToItsSegmentPath)
+{
+    Bob bob;
+    char buffer[64];
+    fullitemname(buffer, bob.head, 4);
+    // The segment part of the name resolves; a segment without a surface has no items to number.
+    char* path = buffer;
+    int index = -1;
+    EXPECT_EQ(nullptr, FindItemByName(nullptr, &path, tnValue::V_NODE, &index));
+    EXPECT_EQ(nullptr, path);
+    EXPECT_EQ(-1, index);
+
+    path = buffer;
+    ASSERT_EQ(bob.head, FindSegmentByName(nullptr, &path));
+    EXPECT_STREQ("5", path);
+}
+
+TEST_F(NamesTest, ItemLookupRefusesWhatIsNoItem)
+{
+    Bob bob;
+    const char* paths[] = {"5", "0", "-1", "x", "9x", ""};
+    const tnValue::vType kinds[] = {tnValue::V_NODE, tnValue::V_EDGE, tnValue::V_FACE,
+                                    tnValue::V_CURVE, tnValue::V_PATCH, tnValue::V_SITE};
+    for (const char* t : paths) {
+        for (tnValue::vType kind : kinds) {
+            SCOPED_TRACE(std::string(t) + " kind " + std::to_string(kind));
+            std::string copy = t;
+            char* path = &copy[0];
+            int index = -1;
+            EXPECT_EQ(nullptr, FindItemByName(bob.head, &path, kind, &index));
+            EXPECT_EQ(-1, index);
+        }
+    }
+    // Without a segment the path must name one first.
+    char unknown[] = "bob.arm.1";
+    char* path = unknown;
+    int index = -1;
+    EXPECT_EQ(nullptr, FindItemByName(nullptr, &path, tnValue::V_FACE, &index));
+    char bare[] = "bob.head";
+    path = bare;
+    EXPECT_EQ(nullptr, FindItemByName(nullptr, &path, tnValue::V_FACE, &index));
+    EXPECT_EQ(-1, index);
+}
+
+// ---- unique names ----
+
+std::set<std::string>& takenNames()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+tnObject* takenLookup(gList*, const char* name)
+{
+    return takenNames().count(name) ? env : nullptr;
+}
+
+std::string unique(const char* wanted, std::set<std::string> taken, const char* suffix = "_x")
+{
+    takenNames() = std::move(taken);
+    std::vector<char> result(std::strlen(wanted) + std::strlen(suffix) + 14, '#');
+    UniqueName(result.data(), wanted, suffix, takenLookup, nullptr);
+    return result.data();
+}
+
+TEST_F(NamesTest, UniqueNamesNumberAClashAfterAnUnderscoreWhenTheNameEndsInADigit)
+{
+    EXPECT_EQ("arm", unique("arm", {}));
+    EXPECT_EQ("arm0", unique("arm", {"arm"}));
+    EXPECT_EQ("arm1", unique("arm", {"arm", "arm0"}));
+    EXPECT_EQ("arm3", unique("arm", {"arm", "arm0", "arm1", "arm2"}));
+    EXPECT_EQ("arm2", unique("arm2", {"arm"}));
+    EXPECT_EQ("arm2_0", unique("arm2", {"arm2"}));
+    EXPECT_EQ("arm2_1", unique("arm2", {"arm2", "arm2_0"}));
+    EXPECT_EQ("_1knee0", unique("1knee", {"_1knee"}));
+    EXPECT_EQ("left_arm", unique("left arm", {}));
+    EXPECT_EQ("_", unique("", {}));
+    EXPECT_EQ("_0", unique("", {"_"}));
+
+    takenNames() = {"_"};
+    char result[16];
+    UniqueName(result, nullptr, nullptr, takenLookup, nullptr);
+    EXPECT_STREQ("_0", result);
+    UniqueName(result, "arm", "_x", nullptr, nullptr);  // nothing to ask: only made legal
+    EXPECT_STREQ("arm", result);
+}
+
+TEST_F(NamesTest, KeywordsTakeTheSuffixOfTheirKind)
+{
+    Bob bob;
+    std::vector<char> result(64);
+    UniqueFigureName(result.data(), "segment", env->getFigures());
+    EXPECT_STREQ("segment_figure", result.data());
+    UniqueSegmentName(result.data(), "segment", bob.figure->getSegments());
+    EXPECT_STREQ("segment_segment", result.data());
+    UniqueSiteName(result.data(), "segment", bob.head->getSites());
+    EXPECT_STREQ("segment_site", result.data());
+    UniqueJointName(result.data(), "segment", bob.figure->getJoints());
+    EXPECT_STREQ("segment_joint", result.data());
+}
+
+TEST_F(NamesTest, TheKindedFunctionsLookInTheirList)
+{
+    Bob bob;
+    std::vector<char> result(64);
+    UniqueFigureName(result.data(), "bob", env->getFigures());
+    EXPECT_STREQ("bob0", result.data());
+    UniqueSegmentName(result.data(), "head", bob.figure->getSegments());
+    EXPECT_STREQ("head0", result.data());
+    UniqueSiteName(result.data(), "top", bob.head->getSites());
+    EXPECT_STREQ("top0", result.data());
+    UniqueSiteName(result.data(), "top", bob.torso->getSites());  // the head's top is elsewhere
+    EXPECT_STREQ("top", result.data());
+    UniqueJointName(result.data(), "neck", bob.figure->getJoints());
+    EXPECT_STREQ("neck0", result.data());
+
+    NewJoint("_1knee", bob.figure);
+    UniqueJointName(result.data(), "1knee", bob.figure->getJoints());
+    EXPECT_STREQ("_1knee0", result.data());
+}
+
+TEST_F(NamesTest, LongNamesFitTheDocumentedRoom)
+{
+    // Within the room the header asks for; the sanitizer build catches a write past it.
+    std::string wanted = "9" + std::string(300, 'a') + "7";
+    std::set<std::string> taken = {"_" + wanted};
+    for (int i = 0; i < 12; ++i)
+        taken.insert("_" + wanted + "_" + std::to_string(i));
+    EXPECT_EQ("_" + wanted + "_12", unique(wanted.c_str(), taken, ""));
+
+    std::string keyword = "segment";
+    EXPECT_EQ("segment_a_very_long_suffix", unique(keyword.c_str(), {}, "_a_very_long_suffix"));
+}
+
+// ---- creation ----
+
+TEST_F(NamesTest, CreatorsPlaceTheNewObjects)
+{
+    Bob bob;
+    EXPECT_STREQ("bob", bob.figure->getName());
+    EXPECT_NE(nullptr, findcirclistnode(env->getFigures(), bob.figure, nullptr));
+    EXPECT_STREQ("bob.head", bob.head->getFullName());
+    EXPECT_EQ(bob.figure, bob.head->getFigure());
+    EXPECT_STREQ("bob.head.top", bob.top->getFullName());
+    EXPECT_EQ(bob.head, bob.top->getSegment());
+    EXPECT_STREQ("bob.neck", bob.neck->getFullName());
+    EXPECT_EQ(bob.neck, FindJoint(bob.figure->getJoints(), "neck"));
+
+    tnConstraint* grip = NewConstraint("grip");
+    ASSERT_NE(nullptr, grip);
+    EXPECT_STREQ("grip", grip->getName());
+    EXPECT_EQ(grip, env->findConstraint("grip"));
+
+    // The classes keep names unique among siblings.
+    tnSegmentImp* second = NewSegment("head", bob.figure);
+    EXPECT_STREQ("head0", second->getName());
+    tnSiteImp* site = NewSite("top", bob.head);
+    EXPECT_STREQ("top0", site->getName());
+}
+
+TEST_F(NamesTest, NewDofRepairsAnAxisOffTheCoordinateAxes)
+{
+    MessageCapture messages;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float bad[][3] = {{0, 0, 0}, {1, 1, 0}, {1, 1, 1}, {0, 0.5f, -2}, {nan, 0, 0},
+                            {0, inf, 0}};
+    for (const auto& axis : bad) {
+        SCOPED_TRACE(std::to_string(axis[0]) + " " + std::to_string(axis[1]) + " " +
+                     std::to_string(axis[2]));
+        messages.clear();
+        tnDOF* dof = NewDof('r', axis);
+        ASSERT_NE(nullptr, dof);
+        EXPECT_EQ(0.0f, dof->axis[0]);
+        EXPECT_EQ(0.0f, dof->axis[1]);
+        EXPECT_EQ(1.0f, dof->axis[2]);
+        EXPECT_EQ(std::vector<std::string>{"invalid DOF axis: must be +/- x,y,z axis\n"},
+                  messages.errors());
+        DeleteDof(dof);
+    }
+}
+
+TEST_F(NamesTest, NewDofKeepsAnAxisAlongOneCoordinateAxisAsGiven)
+{
+    MessageCapture messages;
+    const float good[][3] = {{0, 2, 0}, {-1, 0, 0}, {0, 0, -0.25f}, {0, -0.0f, 3}};
+    for (const auto& axis : good) {
+        tnDOF* dof = NewDof('t', axis);
+        ASSERT_NE(nullptr, dof);
+        EXPECT_EQ(axis[0], dof->axis[0]);
+        EXPECT_EQ(axis[1], dof->axis[1]);
+        EXPECT_EQ(axis[2], dof->axis[2]);
+        EXPECT_EQ('t', dof->kind);
+        EXPECT_EQ(0.0f, dof->value);
+        EXPECT_EQ(0.0f, dof->upper);
+        EXPECT_EQ(0.0f, dof->lower);
+        EXPECT_EQ(0.0f, dof->tolerance);
+        EXPECT_EQ(0.0f, dof->rest);
+        EXPECT_EQ(0, dof->limitsInForce());
+        EXPECT_EQ(nullptr, dof->next);
+        EXPECT_EQ(nullptr, dof->prev);
+        EXPECT_EQ(nullptr, dof->phys);
+        DeleteDof(dof);
+    }
+    EXPECT_TRUE(messages.errors().empty());
+}
+
+TEST_F(NamesTest, TheDofPhysicsRecordIsMadeZeroedOnce)
+{
+    const float z[3] = {0, 0, 1};
+    tnDOF* dof = NewDof('r', z);
+    DofPhys* phys = GetDofPhys(dof);
+    ASSERT_NE(nullptr, phys);
+    EXPECT_EQ(0.0f, phys->stiffness);
+    EXPECT_EQ(0.0f, phys->damping);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(0.0f, phys->pdata[r][c]);
+            EXPECT_EQ(0.0f, phys->ndata[r][c]);
+        }
+    phys->stiffness = 0.5f;
+    EXPECT_EQ(phys, GetDofPhys(dof));
+    EXPECT_EQ(0.5f, GetDofPhys(dof)->stiffness);
+    EXPECT_EQ(nullptr, GetDofPhys(nullptr));
+    DeleteDof(dof);
+}
+
+// ---- renaming ----
+
+TEST_F(NamesTest, RenamingKeepsNamesUniqueAndFullNamesCurrent)
+{
+    Bob bob;
+    EXPECT_EQ(1, RenameSegment(bob.head, "torso"));
+    EXPECT_STREQ("torso0", bob.head->getName());
+    EXPECT_STREQ("bob.torso0", bob.head->getFullName());
+    EXPECT_STREQ("bob.torso0.top", bob.top->getFullName());
+
+    EXPECT_EQ(1, RenameSite(bob.top, "base"));
+    EXPECT_STREQ("base0", bob.top->getName());
+    EXPECT_STREQ("bob.torso0.base0", bob.top->getFullName());
+
+    NewJoint("hip", bob.figure);
+    EXPECT_EQ(1, RenameJoint(bob.neck, "hip"));
+    EXPECT_STREQ("hip0", bob.neck->getName());
+    EXPECT_STREQ("bob.hip0", bob.neck->getFullName());
+
+    NewFigure("ann");
+    EXPECT_EQ(1, RenameFigure(bob.figure, "ann"));
+    EXPECT_STREQ("ann0", bob.figure->getName());
+    EXPECT_STREQ("ann0.torso0", bob.head->getFullName());
+    EXPECT_STREQ("ann0.hip0", bob.neck->getFullName());
+    EXPECT_STREQ("ann0.torso0.base0", bob.top->getFullName());
+}
+
+TEST_F(NamesTest, RenamingASiteWithoutANameOnlyRefreshesItsFullName)
+{
+    Bob bob;
+    EXPECT_EQ(1, RenameSite(bob.top, nullptr));
+    EXPECT_STREQ("top", bob.top->getName());
+    EXPECT_STREQ("bob.head.top", bob.top->getFullName());
+
+    EXPECT_EQ(0, RenameFigure(nullptr, "x"));
+    EXPECT_EQ(0, RenameSegment(nullptr, "x"));
+    EXPECT_EQ(0, RenameSite(nullptr, "x"));
+    EXPECT_EQ(0, RenameJoint(nullptr, "x"));
+}
+
+// ---- figure order ----
+
+struct TestHuman : tnHuman {};
+
+TEST_F(NamesTest, FiguresWithAHumanComeFirst)
+{
+    std::vector<tnFigureImp*> figures;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        figures.push_back(NewFigure(name));
+    figures[5]->setHuman(new TestHuman);
+    figures[2]->setHuman(new TestHuman);
+    figures[3]->setHuman(new TestHuman);
+    EXPECT_EQ(1, arrangefigurelist());
+
+    std::vector<std::string> order;
+    bool humanSeen = true;
+    for (gList* node = circlistiterator(env->getFigures(), nullptr); node;
+         node = circlistiterator(env->getFigures(), node)) {
+        auto* figure = static_cast<tnFigure*>(node->data);
+        order.push_back(figure->getName());
+        bool human = figure->getHuman() != nullptr;
+        EXPECT_FALSE(human && !humanSeen) << figure->getName() << " after a figure without a human";
+        humanSeen = human;
+    }
+    EXPECT_EQ(6u, order.size());
+    EXPECT_EQ(std::set<std::string>({"c", "d", "f"}),
+              std::set<std::string>(order.begin(), order.begin() + 3));
+}
+
+}  // namespace
