@@ -26,16 +26,11 @@
 #include "tnSiteImp.h"
 #include "tnTree.h"
 #include "tnValue.h"
+#include "support/DofChain.h"
 
 namespace {
 
 // One DOF of a chain: kind, axis, value.
-struct Dof {
-    char kind;
-    float x, y, z;
-    float value;
-};
-
 // Figure "fig": segment a (sites "root", "s") and segment b (site "base"), and a joint "knee" from
 // a.s to b.base; the figure is rooted at a.root.
 class JointFunctionsTest : public ::testing::Test {
@@ -384,34 +379,6 @@ TEST_F(JointFunctionsTest, ResetToPreviousRestoresWithoutStamping)
 
 // ---- DOF chains ----
 
-// A free-standing chain, freed at the end.
-class Chain {
-public:
-    explicit Chain(const std::vector<Dof>& dofs)
-    {
-        tnDOF* last = nullptr;
-        for (const Dof& d : dofs) {
-            const float axis[3] = {d.x, d.y, d.z};
-            tnDOF* dof = NewDof(d.kind, axis);
-            dof->value = d.value;
-            if (last) {
-                last->next = dof;
-                dof->prev = last;
-            } else {
-                first_ = dof;
-            }
-            last = dof;
-        }
-    }
-    ~Chain() { DeleteDof(first_); }
-    Chain(const Chain&) = delete;
-    Chain& operator=(const Chain&) = delete;
-    tnDOF* first() const { return first_; }
-
-private:
-    tnDOF* first_ = nullptr;
-};
-
 TEST(DofChains, CountsAndThreeRotations)
 {
     struct Case {
@@ -426,7 +393,7 @@ TEST(DofChains, CountsAndThreeRotations)
         {{{'r', 1, 0, 0, 0}, {'r', 0, 1, 0, 0}, {'r', 0, 0, 1, 0}, {'r', 1, 0, 0, 0}}, 4, 0},
     };
     for (const Case& c : cases) {
-        Chain chain(c.chain);
+        DofChain chain(c.chain);
         EXPECT_EQ(c.count, countdofs(chain.first()));
         EXPECT_EQ(c.threeRotations, is3rotdof(chain.first())) << c.count;
     }
@@ -434,7 +401,7 @@ TEST(DofChains, CountsAndThreeRotations)
 
 TEST(DofChains, ZeroTestsPerQuantity)
 {
-    Chain chain({{'r', 1, 0, 0, 0}, {'t', 0, 1, 0, 0}});
+    DofChain chain({{'r', 1, 0, 0, 0}, {'t', 0, 1, 0, 0}});
     tnDOF* second = chain.first()->next;
     for (char which : {'d', 'u', 'l', 't', 'r', 'p', 's'})
         EXPECT_EQ(1, zerodof(chain.first(), which)) << which;
@@ -491,7 +458,7 @@ TEST(DofChains, RotationFromAMatrixKeepsItsSignOrStays)
         {"longer DOF axis", {'r', 0, 2, 0, 9}, rotationAbout(0, 1, 0, 0.4f), 0.4f},
     };
     for (const Case& c : cases) {
-        Chain chain({c.dof});
+        DofChain chain({c.dof});
         EXPECT_EQ(1, matrixtodof(chain.first(), c.m.m));
         EXPECT_NEAR(c.expected, chain.first()->value, 1e-5f) << c.name;
     }
@@ -513,7 +480,7 @@ TEST(DofChains, TranslationFromAMatrixKeepsItsSign)
         {"along 2z", {'t', 0, 0, 2, 9}, 0, 0, 5, 2.5f},
     };
     for (const Case& c : cases) {
-        Chain chain({c.dof});
+        DofChain chain({c.dof});
         gMatrix m = translation(c.x, c.y, c.z);
         EXPECT_EQ(1, matrixtodof(chain.first(), m.m));
         EXPECT_FLOAT_EQ(c.expected, chain.first()->value) << c.name;

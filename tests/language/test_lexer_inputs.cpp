@@ -110,7 +110,7 @@ TEST(LexerInputs, BlockBoundariesKeepTokensAndLines)
     // Lines of 10 characters: tokens and newlines straddle every 1024-byte block.
     std::string text;
     for (int i = 0; i < 500; ++i) {
-        char line[16];
+        char line[32];
         snprintf(line, sizeof line, "w%04d %03d\n", i, i % 1000);
         text += line;
     }

@@ -121,7 +121,7 @@ TEST_F(LexerMessages, LongLineEchoKeepsBeginningAndEnd)
 {
     std::string line;
     for (int i = 0; i < 500; ++i) {
-        char word[8];
+        char word[16];
         snprintf(word, sizeof word, "w%04d ", i);
         line += word;
     }

@@ -20,6 +20,7 @@
 #include "support/ValueTrees.h"
 #include "tnValue.h"
 #include "tnWriter.h"
+#include "support/DofChain.h"
 
 namespace {
 
@@ -405,44 +406,6 @@ TEST(WriterValues, TamsprintHoldsValuesOfAnyLength)
 // DOF chains
 
 namespace {
-
-// A free-standing DOF chain of kind letters and axes, freed at the end.
-class DofChain {
-public:
-    struct Link {
-        char kind;
-        float x, y, z;
-    };
-    explicit DofChain(std::initializer_list<Link> links)
-    {
-        tnDOF* last = nullptr;
-        for (const Link& s : links) {
-            const float axis[3] = {s.x, s.y, s.z};
-            tnDOF* dof = NewDof(s.kind, axis);
-            if (last) {
-                last->next = dof;
-                dof->prev = last;
-            } else {
-                first_ = dof;
-            }
-            last = dof;
-        }
-    }
-    ~DofChain() { DeleteDof(first_); }
-    DofChain(const DofChain&) = delete;
-    DofChain& operator=(const DofChain&) = delete;
-    tnDOF* first() const { return first_; }
-    tnDOF* at(int i) const
-    {
-        tnDOF* dof = first_;
-        while (dof && i-- > 0)
-            dof = dof->next;
-        return dof;
-    }
-
-private:
-    tnDOF* first_ = nullptr;
-};
 
 }  // namespace
 
