@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/KneeFigure.h"
 #include "DofPhys.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
@@ -98,23 +99,13 @@ M4 chainProduct(const std::vector<Dof>& chain)
     return r;
 }
 
-// A scene with figure "fig": segment a (sites "root", "s") and segment b (site "base"), and a joint
-// "knee" from a.s to b.base, rooted at a.root.
-class JointTest : public ::testing::Test {
+// The knee figure; the tests call its joint "joint".
+class JointTest : public KneeFigureTest {
 protected:
     void SetUp() override
     {
-        startUp();
-        fig = new tnFigureImp("fig");
-        a = new tnSegmentImp("a", fig);
-        aRoot = new tnSiteImp("root", a);
-        aS = new tnSiteImp("s", a);
-        b = new tnSegmentImp("b", fig);
-        bBase = new tnSiteImp("base", b);
-        fig->setRootSite(aRoot);
-        fig->setBeingRead(0);
-        joint = tnJointImp::create("knee", fig);
-        joint->assignConnectivity(aS, bBase);
+        KneeFigureTest::SetUp();
+        joint = knee;
     }
 
     void giveChain(const std::vector<Dof>& chain)
@@ -135,12 +126,6 @@ protected:
         return m;
     }
 
-    tnFigureImp* fig = nullptr;
-    tnSegmentImp* a = nullptr;
-    tnSegmentImp* b = nullptr;
-    tnSiteImp* aRoot = nullptr;
-    tnSiteImp* aS = nullptr;
-    tnSiteImp* bBase = nullptr;
     tnJointImp* joint = nullptr;
 };
 

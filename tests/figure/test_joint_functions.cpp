@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/KneeFigure.h"
 #include "DofPhys.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
@@ -30,26 +31,8 @@
 
 namespace {
 
-// One DOF of a chain: kind, axis, value.
-// Figure "fig": segment a (sites "root", "s") and segment b (site "base"), and a joint "knee" from
-// a.s to b.base; the figure is rooted at a.root.
-class JointFunctionsTest : public ::testing::Test {
+class JointFunctionsTest : public KneeFigureTest {
 protected:
-    void SetUp() override
-    {
-        startUp();
-        fig = new tnFigureImp("fig");
-        a = new tnSegmentImp("a", fig);
-        aRoot = new tnSiteImp("root", a);
-        aS = new tnSiteImp("s", a);
-        b = new tnSegmentImp("b", fig);
-        bBase = new tnSiteImp("base", b);
-        fig->setRootSite(aRoot);
-        fig->setBeingRead(0);
-        knee = tnJointImp::create("knee", fig);
-        knee->assignConnectivity(aS, bBase);
-    }
-
     void giveChain(const std::vector<Dof>& chain)
     {
         knee->clearDOFs();
@@ -72,13 +55,6 @@ protected:
 
     tnJointImp* rootJoint() { return static_cast<tnJointImp*>(fig->getRootJoint()); }
 
-    tnFigureImp* fig = nullptr;
-    tnSegmentImp* a = nullptr;
-    tnSegmentImp* b = nullptr;
-    tnSiteImp* aRoot = nullptr;
-    tnSiteImp* aS = nullptr;
-    tnSiteImp* bBase = nullptr;
-    tnJointImp* knee = nullptr;
 };
 
 std::string kindsOf(tnJointImp* joint, int n) { return std::string(joint->getKindCache(), n); }
