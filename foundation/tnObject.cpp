@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "Dstruct.h"
@@ -197,7 +199,8 @@ tnObject* tnObject::find(gList* list, const char* name)
 }
 
 // Works on a copy of any length; the result is cut to fit, a numbered name before its number, and
-// is still checked against the list.
+// is still checked against the list. The names in use are gathered once, so naming the n-th object
+// of one name costs one pass over the list rather than one per number tried.
 void tnObject::uniqueName(char* name, gList* list, size_t size)
 {
     if (name == nullptr || size == 0)
@@ -205,9 +208,25 @@ void tnObject::uniqueName(char* name, gList* list, size_t size)
     const char* suffix = "_figure";
     std::vector<char> legal(strlen(name) + strlen(suffix) + 2);
     LegalizeTamName(legal.data(), name, suffix);
-    std::string base = std::string(legal.data()).substr(0, size - 1);
+    std::unordered_set<std::string_view> names;
+    for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node)) {
+        tnObject* object = static_cast<tnObject*>(node->data);
+        if (object && object->m_name)
+            names.insert(object->m_name.get());
+    }
+    auto taken = [&names](const std::string& candidate) { return names.count(candidate) > 0; };
+    const std::string result = numberName(legal.data(), taken, size);
+    memcpy(name, result.c_str(), result.size() + 1);
+}
+
+std::string tnObject::numberName(std::string base, const std::function<bool(const std::string&)>& taken,
+                                 size_t size)
+{
+    if (size == 0)
+        return std::string();
+    base = base.substr(0, size - 1);
     std::string candidate = base;
-    for (int i = 0; find(list, candidate.c_str()); ++i) {
+    for (int i = 0; taken(candidate); ++i) {
         if (i == 0 && endsInDigit(base))
             base += '_';
         const std::string number = std::to_string(i);
@@ -215,5 +234,5 @@ void tnObject::uniqueName(char* name, gList* list, size_t size)
             break;
         candidate = base.substr(0, size - 1 - number.size()) + number;
     }
-    memcpy(name, candidate.c_str(), candidate.size() + 1);
+    return candidate;
 }

@@ -7,8 +7,10 @@
 // each queued object's observers UP_CHANGE, newest first, so observers hear once per tick however
 // often the object changed.
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <memory>
+#include <string>
 
 #include "tnPyImp.h"
 #include "tnSubject.h"
@@ -77,6 +79,10 @@ public:
     // list bears, numbering it on a clash (arm -> arm0, arm1 ...; arm2 -> arm2_0). The result,
     // terminator included, is cut to fit size bytes.
     static void uniqueName(char* name, gList* list, size_t size = UNIQUE_NAME_SIZE);
+    // The first of base, base0, base1 ... (base_0, base_1 ... when base ends in a digit) that taken
+    // refuses, cut with its number kept to fit size bytes with the terminator.
+    static std::string numberName(std::string base, const std::function<bool(const std::string&)>& taken,
+                                  size_t size);
     // The first object of the list whose name (not full name) equals the name; null if none.
     static tnObject* find(gList* list, const char* name);
     // The notification pass: tells each queued object UP_CHANGE, the most recently queued first.

@@ -2,6 +2,7 @@
 // exported enumeration tables.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -24,6 +25,7 @@
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
+#include "tnSim.h"
 
 namespace {
 
@@ -601,6 +603,91 @@ TEST_F(NamesTest, FiguresWithAHumanComeFirst)
     EXPECT_EQ(6u, order.size());
     EXPECT_EQ(std::set<std::string>({"c", "d", "f"}),
               std::set<std::string>(order.begin(), order.begin() + 3));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- many objects of one name ----
+
+TEST_F(NamesTest, ThousandsOfOneNameTakeTheLowestFreeNumbersQuickly)
+{
+    Bob bob;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<tnJointImp*> joints;
+    for (int i = 0; i < 3000; ++i)
+        joints.push_back(NewJoint("j", bob.figure));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_STREQ("j", joints[0]->getName());
+    EXPECT_STREQ("j0", joints[1]->getName());
+    EXPECT_STREQ("j2998", joints[2999]->getName());
+    // A scan of the list per number tried took tens of seconds here.
+    EXPECT_LT(seconds, 10.0);
+
+    tnJoint::destroy(joints[5]);  // "j4" is free again and is the lowest
+    EXPECT_STREQ("j4", NewJoint("j", bob.figure)->getName());
+    std::vector<char> result(32);
+    UniqueJointName(result.data(), "j", bob.figure->getJoints());
+    EXPECT_STREQ("j2999", result.data());
+}
+
+// ---- the parser's name maps ----
+
+class ParserNamesTest : public NamesTest {
+protected:
+    void SetUp() override
+    {
+        NamesTest::SetUp();
+        tnSim::setOptimizeTamselSearch(tnSim::SEARCH_FIGURES);
+        env->inParser = 1;
+        figure = NewFigure("bob");
+    }
+    void TearDown() override { env->inParser = 0; }
+    tnFigureImp* figure = nullptr;
+};
+
+TEST_F(ParserNamesTest, TheMapsForgetDeletedParts)
+{
+    tnSegmentImp* arm = NewSegment("arm", figure);
+    tnJointImp* elbow = NewJoint("elbow", figure);
+    EXPECT_EQ(arm, figure->findSegmentParser("arm"));
+    EXPECT_EQ(elbow, figure->findJointParser("elbow"));
+    delete arm;
+    tnJoint::destroy(elbow);
+    // New entries are compared with the old keys: freed texts under the address sanitizer.
+    tnSegmentImp* leg = NewSegment("leg", figure);
+    tnJointImp* knee = NewJoint("knee", figure);
+    EXPECT_EQ(nullptr, figure->findSegmentParser("arm"));
+    EXPECT_EQ(nullptr, figure->findJointParser("elbow"));
+    EXPECT_EQ(leg, figure->findSegmentParser("leg"));
+    EXPECT_EQ(knee, figure->findJointParser("knee"));
+}
+
+TEST_F(ParserNamesTest, TheMapsFollowRenames)
+{
+    tnSegmentImp* arm = NewSegment("arm", figure);
+    tnJointImp* elbow = NewJoint("elbow", figure);
+    EXPECT_EQ(1, RenameSegment(arm, "hand"));
+    EXPECT_EQ(1, RenameJoint(elbow, "wrist"));
+    NewSegment("leg", figure);
+    NewJoint("knee", figure);
+    EXPECT_EQ(arm, figure->findSegmentParser("hand"));
+    EXPECT_EQ(elbow, figure->findJointParser("wrist"));
+    EXPECT_EQ(nullptr, figure->findSegmentParser("arm"));
+    EXPECT_EQ(nullptr, figure->findJointParser("elbow"));
+}
+
+TEST_F(ParserNamesTest, ALaterPartOfTheSameNameKeepsItsEntry)
+{
+    tnSegmentImp* first = NewSegment("arm", figure);
+    tnSegmentImp* second = NewSegment("arm", figure);  // no uniqueness search while reading
+    EXPECT_EQ(second, figure->findSegmentParser("arm"));
+    delete first;
+    EXPECT_EQ(second, figure->findSegmentParser("arm"));
+    figure->cleanUpParser();
+    EXPECT_EQ(nullptr, figure->findSegmentParser("arm"));
 }
 
 }  // namespace
