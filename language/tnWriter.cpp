@@ -393,8 +393,8 @@ void putNumber(Sink& out, float x)
 }
 
 // How tightly a value's text binds, as the reader groups operators: "+" loosest, then "-", then "*"
-// and "/", then "^", then unary minus; every binary operator groups to the left. Transforms and DOF
-// chains print as products; other values are atoms.
+// and "/", then "^", then unary minus; every binary operator groups to the left. A rotated transform
+// and a chain of several DOFs print as products; other values are atoms.
 enum Binding { UNKNOWN_OPERATOR, PLUS, MINUS, TIMES, POWER, NEGATE, ATOM };
 
 Binding binding(const tnValue* value)
@@ -403,8 +403,11 @@ Binding binding(const tnValue* value)
         return ATOM;
     switch (value->kind) {
     case tnValue::V_MATRIX:
-    case tnValue::V_DOF:
-        return TIMES;
+        return isidrot(value->matrix) ? ATOM : TIMES;
+    case tnValue::V_DOF: {
+        auto* dof = static_cast<const tnDOF*>(value->ref.object);
+        return dof && dof->next ? TIMES : ATOM;
+    }
     case tnValue::V_OPERATOR:
         break;
     default:
@@ -433,15 +436,22 @@ void putOperand(Sink& out, tnValue* operand, bool parenthesised)
         out.put(")");
 }
 
-// Parentheses only where the reader would group otherwise; the absolute value is written as the
-// call that makes it.
+// The absolute value as the call that makes it: the call's parentheses are a vector operand's own.
+void putAbs(Sink& out, tnValue* operand)
+{
+    bool vector = operand && operand->kind == tnValue::V_VECTOR;
+    out.put(vector ? "abs" : "abs(");
+    putValue(out, operand);
+    if (!vector)
+        out.put(")");
+}
+
+// Parentheses only where the reader would group otherwise.
 void putOperator(Sink& out, const tnValue* value)
 {
     const tnValue::Operator& op = value->op;
     if (op.oper == 'a') {
-        out.put("abs(");
-        putValue(out, op.left);
-        out.put(")");
+        putAbs(out, op.left);
         return;
     }
     if (op.right == nullptr) {
