@@ -251,8 +251,15 @@ TEST(PropertyList, TamsprintKeepsWithinItsBuffer)
     figure.setName("bob");
     figure.setFullName(nullptr, "bob");
     figure.setProperty("a", tnValue(1.0f));
-    std::string huge(20000, 'h');
-    figure.setProperty("long", tnValue(huge.c_str()));
+    // A vector of a hundred strings of 200 letters: about 20,300 characters.
+    std::string words(200, 'w');
+    std::vector<tnValue> many(100, tnValue(words.c_str()));
+    for (size_t i = 0; i + 1 < many.size(); ++i)
+        many[i].next = &many[i + 1];
+    tnValue vector;
+    vector.kind = tnValue::V_VECTOR;
+    vector.ref.object = many.data();
+    figure.setProperty("long", vector);
     figure.setProperty("z", tnValue("text"));
     const char* expected =
         "    /* start property list */\n"
@@ -292,6 +299,9 @@ TEST(PropertyList, TamsprintKeepsWithinItsBuffer)
     GuardedBuffer big(30000);
     length = figure.tamsprint(big.data(), big.room, 0);
     EXPECT_EQ(static_cast<int>(strlen(big.data())), length);
-    EXPECT_NE(nullptr, strstr(big.data(), ("long = \"" + huge + "\";\n").c_str()));
+    std::string all = "\"" + words + "\"";
+    for (int i = 1; i < 100; ++i)
+        all += ",\"" + words + "\"";
+    EXPECT_NE(nullptr, strstr(big.data(), ("long = (" + all + ");\n").c_str()));
     EXPECT_TRUE(messages.all().empty());
 }
