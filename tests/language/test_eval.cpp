@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -50,12 +49,6 @@ gMatrix sampleTransform()
     m.m[3][1] = -2.0f;
     m.m[3][2] = 0.25f;
     return m;
-}
-
-template <typename T>
-T* fake(int n)
-{
-    return reinterpret_cast<T*>(static_cast<std::uintptr_t>(0x1000 + 0x10 * n));
 }
 
 }  // namespace
