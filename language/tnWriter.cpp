@@ -518,6 +518,19 @@ void putItem(Sink& out, const tnValue* value)
     out.printf("(%s)%s.%d", word, orEmpty(segment->getFullName()), number);
 }
 
+// A figure and a constraint go by their own names, segments, sites and joints by their full names.
+const char* referenceName(tnValue::vType kind, const void* object)
+{
+    switch (kind) {
+    case tnValue::V_FIGURE: return static_cast<const tnFigure*>(object)->getName();
+    case tnValue::V_SEGMENT: return static_cast<const tnSegment*>(object)->getFullName();
+    case tnValue::V_SITE: return static_cast<const tnSite*>(object)->getFullName();
+    case tnValue::V_JOINT: return static_cast<const tnJoint*>(object)->getFullName();
+    case tnValue::V_CONSTRAINT: return static_cast<const tnConstraint*>(object)->getName();
+    default: return nullptr;
+    }
+}
+
 // A reference to a deleted object is reported and written as undefined. Materials have no class
 // of their own yet and print nothing.
 void putObject(Sink& out, const tnValue* value)
@@ -535,19 +548,11 @@ void putObject(Sink& out, const tnValue* value)
     case tnValue::V_DOF: putDofAxes(out, static_cast<const tnDOF*>(object)); break;
     case tnValue::V_DOFREF: putDofRef(out, value); break;
     case tnValue::V_FIGURE:
-        out.printf("(figure)%s", orEmpty(static_cast<const tnFigure*>(object)->getName()));
-        break;
     case tnValue::V_SEGMENT:
-        out.printf("(segment)%s", orEmpty(static_cast<const tnSegment*>(object)->getFullName()));
-        break;
     case tnValue::V_SITE:
-        out.printf("(site)%s", orEmpty(static_cast<const tnSite*>(object)->getFullName()));
-        break;
     case tnValue::V_JOINT:
-        out.printf("(joint)%s", orEmpty(static_cast<const tnJoint*>(object)->getFullName()));
-        break;
     case tnValue::V_CONSTRAINT:
-        out.printf("(constraint)%s", orEmpty(static_cast<const tnConstraint*>(object)->getName()));
+        out.printf("(%s)%s", valname(value->kind), orEmpty(referenceName(value->kind, object)));
         break;
     case tnValue::V_NODE:
     case tnValue::V_EDGE:

@@ -10,6 +10,7 @@
 #include "gMatrix.h"
 #include "gVector.h"
 #include "support/MathAssertions.h"
+#include "support/KneeFigure.h"
 #include "support/MessageCapture.h"
 #include "support/StartUp.h"
 #include "tnConstraint.h"
@@ -506,13 +507,10 @@ TEST(EvalGetValue, WrongKindOrMissingArgumentIsReportedWithoutAdvancing)
               messages.errors());
 }
 
-TEST(EvalGetValue, StoresEachKindItsOwnWay)
+using EvalGetValueOfObjects = KneeFigureTest;
+
+TEST_F(EvalGetValueOfObjects, StoresEachKindItsOwnWay)
 {
-    startUp();
-    tnFigureImp* fig = new tnFigureImp("fig");
-    tnSegmentImp* arm = new tnSegmentImp("arm", fig);
-    tnSiteImp* tip = new tnSiteImp("tip", arm);
-    tnJointImp* elbow = tnJointImp::create("elbow", fig);
     tnConstraint* reach = NewConstraint("reach");
     MessageCapture messages;
     Values values;
@@ -521,9 +519,9 @@ TEST(EvalGetValue, StoresEachKindItsOwnWay)
     tnValue* vector = vec({num(1), num(2)});
     tnValue* args = vec({mat(m.m), str(longText.c_str()), vector,
                          new tnValue(static_cast<tnFigure*>(fig)),
-                         new tnValue(static_cast<tnSegment*>(arm)),
-                         new tnValue(static_cast<tnSite*>(tip)),
-                         new tnValue(static_cast<tnJoint*>(elbow)), new tnValue(reach)});
+                         new tnValue(static_cast<tnSegment*>(a)),
+                         new tnValue(static_cast<tnSite*>(aS)),
+                         new tnValue(static_cast<tnJoint*>(knee)), new tnValue(reach)});
     values.keep(args);
     tnValue* list = static_cast<tnValue*>(args->ref.object);
     float matrix[4][4];
@@ -550,9 +548,9 @@ TEST(EvalGetValue, StoresEachKindItsOwnWay)
     EXPECT_EQ(tnValue::V_VECTOR, taken.kind);
     EXPECT_EQ(vector->ref.object, taken.ref.object);
     EXPECT_EQ(fig, figure);
-    EXPECT_EQ(arm, segment);  // as its implementation class
-    EXPECT_EQ(tip, site);
-    EXPECT_EQ(elbow, joint);
+    EXPECT_EQ(a, segment);  // as its implementation class
+    EXPECT_EQ(aS, site);
+    EXPECT_EQ(knee, joint);
     EXPECT_EQ(reach, constraint);
     EXPECT_TRUE(messages.all().empty());
 }

@@ -14,6 +14,7 @@
 #include "support/KneeFigure.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
+#include "support/SceneBuilders.h"
 #include "support/ValueTrees.h"
 #include "tnConstraint.h"
 #include "tnEval.h"
@@ -165,17 +166,6 @@ tnValue* matrixValue(const gMatrix& m)
     return v;
 }
 
-gMatrix placed(float ax, float ay, float az, float x, float y, float z)
-{
-    gMatrix m;
-    const float toRadians = PI / 180.0f;
-    xyztomatrix(m.m, ax * toRadians, ay * toRadians, az * toRadians);
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
-}
-
 tnValue* unsupplied() { return ofKind(tnValue::V_UNSUPPLIED); }
 
 }  // namespace
@@ -184,8 +174,8 @@ TEST_F(RoundTrip, ValuesOfEveryKind)
 {
     MessageCapture messages;
     Values values;
-    gMatrix turned = placed(30, 45, 60, 1, -2, 3.5f);
-    gMatrix moved = placed(0, 0, 0, 4, 5, 6);
+    gMatrix turned = transform(PI / 6, PI / 4, PI / 3, 1, -2, 3.5f);
+    gMatrix moved = translation(4, 5, 6);
     DofChain chain({{'r', 0, 0, 1}, {'t', 1, 0, 0}, {'r', 0, -1, 0}});
     tnValue* dofs = new tnValue(chain.first());
     tnValue* dofref = new tnValue();
@@ -294,7 +284,7 @@ TEST_F(RoundTrip, NumbersWithUnitsAndTransforms)
     EXPECT_EQ(-3.0f, out[2]);
 
     // Transforms in both rotation notations, and with a scale.
-    gMatrix turned = placed(30, 45, 60, 1, -2, 3.5f);
+    gMatrix turned = transform(PI / 6, PI / 4, PI / 3, 1, -2, 3.5f);
     gMatrix scaled;
     scaletomatrix(scaled.m, 2, 1, 0.5f);
     hmatmult(scaled.m, scaled.m, turned.m);

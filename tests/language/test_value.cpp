@@ -8,14 +8,10 @@
 
 #include "gMatrix.h"
 #include "gVector.h"
+#include "support/KneeFigure.h"
 #include "support/MessageCapture.h"
-#include "support/StartUp.h"
 #include "tnConstraint.h"
-#include "tnFigureImp.h"
-#include "tnJointImp.h"
 #include "tnNames.h"
-#include "tnSegmentImp.h"
-#include "tnSiteImp.h"
 #include "tnValue.h"
 
 // Values in the tests point at objects they never read; fake addresses are enough.
@@ -229,13 +225,10 @@ TEST(Value, ConstructorsGiveTheirKindAndGetAnswersOnlyThatKind)
 }
 
 // Scene objects are referred to by checked handles, so these need live objects.
-TEST(Value, SceneReferencesGiveTheirObjects)
+using ValueOfObjects = KneeFigureTest;
+
+TEST_F(ValueOfObjects, SceneReferencesGiveTheirObjects)
 {
-    startUp();
-    tnFigureImp* fig = new tnFigureImp("fig");
-    tnSegmentImp* arm = new tnSegmentImp("arm", fig);
-    tnSiteImp* tip = new tnSiteImp("tip", arm);
-    tnJointImp* elbow = tnJointImp::create("elbow", fig);
     tnConstraint* reach = NewConstraint("reach");
 
     tnFigure* figure = nullptr;
@@ -244,20 +237,20 @@ TEST(Value, SceneReferencesGiveTheirObjects)
     tnJoint* joint = nullptr;
     tnConstraint* constraint = nullptr;
     EXPECT_EQ(1, tnValue(static_cast<tnFigure*>(fig)).get(figure));
-    EXPECT_EQ(1, tnValue(static_cast<tnSegment*>(arm)).get(segment));
-    EXPECT_EQ(1, tnValue(static_cast<tnSite*>(tip)).get(site));
-    EXPECT_EQ(1, tnValue(static_cast<tnJoint*>(elbow)).get(joint));
+    EXPECT_EQ(1, tnValue(static_cast<tnSegment*>(a)).get(segment));
+    EXPECT_EQ(1, tnValue(static_cast<tnSite*>(aS)).get(site));
+    EXPECT_EQ(1, tnValue(static_cast<tnJoint*>(knee)).get(joint));
     EXPECT_EQ(1, tnValue(reach).get(constraint));
     EXPECT_EQ(fig, figure);
-    EXPECT_EQ(arm, segment);
-    EXPECT_EQ(tip, site);
-    EXPECT_EQ(elbow, joint);
+    EXPECT_EQ(a, segment);
+    EXPECT_EQ(aS, site);
+    EXPECT_EQ(knee, joint);
     EXPECT_EQ(reach, constraint);
 
     // A reference of one kind is not another, and a refused get stores nothing.
-    tnSite* untouched = tip;
-    EXPECT_EQ(0, tnValue(static_cast<tnSegment*>(arm)).get(untouched));
-    EXPECT_EQ(tip, untouched);
+    tnSite* untouched = aS;
+    EXPECT_EQ(0, tnValue(static_cast<tnSegment*>(a)).get(untouched));
+    EXPECT_EQ(aS, untouched);
 
     // An address where no object lives is no reference to take; null is a reference to nothing.
     MessageCapture messages;

@@ -23,6 +23,7 @@
 #include "tnRotation.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
+#include "support/ValueTrees.h"
 #include "tnValue.h"
 
 class ExpressionReader {
@@ -101,16 +102,6 @@ private:
         return false;
     }
 
-    static tnValue* node(char oper, tnValue* left, tnValue* right)
-    {
-        tnValue* v = new tnValue();
-        v->kind = tnValue::V_OPERATOR;
-        v->op.oper = oper;
-        v->op.left = left;
-        v->op.right = right;
-        return v;
-    }
-
     tnValue* expression() { return binary(LOOSEST); }
 
     tnValue* binary(int level)
@@ -120,7 +111,7 @@ private:
         tnValue* left = binary(level + 1);
         while (problem_.empty() && isOperatorAt(level, peek())) {
             char oper = operatorOf(tokens_[at_++].kind);
-            left = node(oper, left, binary(level + 1));
+            left = op(oper, left, binary(level + 1));
         }
         return left;
     }
@@ -129,7 +120,7 @@ private:
     {
         if (peek() == LX_MINUS) {
             ++at_;
-            return node('-', unary(), nullptr);
+            return op('-', unary());
         }
         return postfix(primary());
     }
@@ -176,15 +167,12 @@ private:
     tnValue* kindOnly(tnValue::vType kind)
     {
         ++at_;
-        tnValue* v = new tnValue();
-        v->kind = kind;
-        return v;
+        return ofKind(kind);
     }
 
     static tnValue* variable(const std::string& name)
     {
-        tnValue* v = new tnValue();
-        v->kind = tnValue::V_VARIABLE;
+        tnValue* v = ofKind(tnValue::V_VARIABLE);
         std::strncpy(v->text, name.c_str(), tnValue::STRING_SIZE - 1);
         return v;
     }
@@ -206,8 +194,7 @@ private:
         expect(LX_RPAREN);
         if (items.size() == 1 && (items[0] == nullptr || items[0]->kind != tnValue::V_VECTOR))
             return items[0];
-        tnValue* v = new tnValue();
-        v->kind = tnValue::V_VECTOR;
+        tnValue* v = ofKind(tnValue::V_VECTOR);
         for (size_t i = items.size(); i-- > 0;) {
             if (items[i] == nullptr)
                 continue;
@@ -262,13 +249,12 @@ private:
     static tnValue* call(const std::string& name, tnValue* args)
     {
         if (name == "abs")
-            return args ? node('a', args, nullptr) : new tnValue();
+            return args ? op('a', args) : new tnValue();
         if (name == "trans" || name == "scale" || name == "xyz" || name == "quat")
             return transform(name, args);
         if (name == "R" || name == "T")
             return dof(name == "R" ? 'r' : 't', args);
-        tnValue* v = new tnValue();
-        v->kind = tnValue::V_FUNCALL;
+        tnValue* v = ofKind(tnValue::V_FUNCALL);
         v->call.name = strdup(name.c_str());
         v->call.args = args;
         return v;
