@@ -159,7 +159,7 @@ void tnObject::notifySimFunc()
 
 int tnObject::sprint(char**) { return 0; }
 
-// The caller's buffer has a documented size; the bounded form does the writing.
+// Delegates with the documented room PROPERTY_TEXT_SIZE; the sized form does the writing.
 int tnObject::tamsprint(char* buffer, int level) { return tamsprint(buffer, PROPERTY_TEXT_SIZE, level); }
 
 int tnObject::tamsprint(char* buffer, size_t size, int level)

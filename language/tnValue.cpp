@@ -173,6 +173,8 @@ void tnValue::set(const char* s)
 
 namespace {
 
+// Checked handles: the address and the serial from tnObject's registry, one hash lookup per use.
+
 // The serial of a live object, 0 for null or an address where no object lives.
 std::uint64_t serialOf(const tnObject* object) { return object ? tnObject::liveSerial(object) : 0; }
 
