@@ -133,11 +133,13 @@ protected:
     // chains, which go with their first record.
     static void releaseDofs(tnValue* tree)
     {
-        std::vector<tnDOF*> records;
+        std::vector<tnDOF*> records, firsts;
         collectDofs(tree, records);
         for (tnDOF* dof : records)
             if (dof->prev == nullptr)
-                DeleteDof(dof);
+                firsts.push_back(dof);
+        for (tnDOF* dof : firsts)
+            DeleteDof(dof);
     }
 
     static void collectDofs(tnValue* v, std::vector<tnDOF*>& records)
