@@ -61,16 +61,12 @@ void tnConstraint::setGoalSite(tnSite* site) { m_goal.set(site); }
 
 void tnConstraint::setGoalNode(tnSegment* segment, int node)
 {
-    m_goal.kind = tnValue::V_NODE;
-    m_goal.ref.object = segment;
-    m_goal.ref.index = node;
+    m_goal.setItem(tnValue::V_NODE, segment, node);
 }
 
 void tnConstraint::setGoalFace(tnSegment* segment, int face)
 {
-    m_goal.kind = tnValue::V_FACE;
-    m_goal.ref.object = segment;
-    m_goal.ref.index = face;
+    m_goal.setItem(tnValue::V_FACE, segment, face);
 }
 
 void tnConstraint::setGoalRelativeSegment(tnSegment* segment, gMatrix* m)
