@@ -14,6 +14,7 @@
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
 #include "tnJointImp.h"
+#include "tnMaterialImp.h"
 #include "tnMatrixStack.h"
 #include "tnMessages.h"
 #include "tnNames.h"
@@ -166,7 +167,7 @@ tnFigureImp::~tnFigureImp()
     deleteParts();
     if (!env || !env->delFigure(this))
         error("can't delete figure %s from env list\n", getName() ? getName() : "(nil)");
-    // The figure's own materials leave with the material registry's figure operations.
+    tnMaterialImp::destroy(this, nullptr);
     freeRecord();
     s_figureNumObject.setTimestamp();
     s_figureDeleteObject.setTimestamp();
@@ -306,7 +307,7 @@ int tnFigureImp::setName(const char* name)
     tnObject::setName(buffer.data());
     setFullName(nullptr, buffer.data());
     renameParts();
-    // The figure's own materials follow with the material registry's figure operations.
+    tnMaterialImp::setFigureName(this);
     if (hadFullName)
         if (tnChannel* channel = recordingChannel(this, oldFullName.c_str()))
             channel->rename(getName());
