@@ -13,6 +13,7 @@
 #include "support/MaterialScene.h"
 #include "support/MathAssertions.h"
 #include "support/RecordingFactory.h"
+#include "sg.h"
 #include "support/StartUp.h"
 #include "tnMaterialImp.h"
 #include "tnScene.h"
@@ -333,4 +334,22 @@ TEST_F(MaterialTest, RandomColoursAreFullySaturated)
         EXPECT_NEAR(1.0f, std::max({r, g, b}), 1e-5f);
         EXPECT_NEAR(0.0f, std::min({r, g, b}), 1e-5f);
     }
+}
+
+TEST_F(MaterialTest, TheDisplayRebuildGivesEveryMaterialABuiltNode)
+{
+    tnMaterialImp* early = tnMaterialImp::create("early", nullptr);  // no factory yet: no node
+    EXPECT_EQ(nullptr, early->getSG());
+    RecordingFactory factory;
+    tnMaterialImp* late = tnMaterialImp::create("late", nullptr);
+    sg* lateNode = late->getSG();
+    ASSERT_NE(nullptr, lateNode);
+    sg::RebuildDB();
+    ASSERT_NE(nullptr, early->getSG());
+    EXPECT_EQ(early, early->getSG()->getTR());
+    EXPECT_EQ(1, early->getSG()->built());
+    EXPECT_EQ(lateNode, late->getSG());
+    EXPECT_EQ(1, RecordingFactory::countFor("build", lateNode));
+    sg::RebuildDB();
+    EXPECT_EQ(1, RecordingFactory::countFor("build", lateNode));  // built once
 }
