@@ -23,21 +23,13 @@
 #include "tnSim.h"
 #include "tnSiteImp.h"
 #include "tnSmoothSkin.h"
+#include "tnString.h"
 #include "tnTree.h"
 #include "tnType.h"
 
 tnType* tnFigureImp::s_classType = nullptr;
 
 namespace {
-
-char* copyText(const char* text)
-{
-    if (!text)
-        return nullptr;
-    char* copy = new char[std::strlen(text) + 1];
-    std::strcpy(copy, text);
-    return copy;
-}
 
 tnSmoothSkinImpl* rigSkin(tnHuman* human)
 {
@@ -602,13 +594,13 @@ void tnFigureImp::setCleanTree(int clean)
 void tnFigureImp::setArchive(const char* archive)
 {
     delete[] m_archive;
-    m_archive = copyText(archive);
+    m_archive = newtext(archive);
 }
 
 void tnFigureImp::setMesh(const char* mesh)
 {
     delete[] m_mesh;
-    m_mesh = copyText(mesh);
+    m_mesh = newtext(mesh);
 }
 
 void tnFigureImp::getBBox(float min[3], float max[3]) const

@@ -14,6 +14,7 @@
 #include "tnColor.h"
 #include "tnFindfile.h"
 #include "tnSpectral.h"
+#include "tnString.h"
 #include "tnType.h"
 
 gList* tnMaterialImp::_list = nullptr;
@@ -87,15 +88,6 @@ const DefinedColor s_definedColors[] = {
 };
 constexpr int s_numDefinedColors = sizeof s_definedColors / sizeof s_definedColors[0];
 static_assert(s_numDefinedColors == 111, "the defined colours are 111 rows");
-
-char* copyText(const char* text)
-{
-    if (!text)
-        return nullptr;
-    char* copy = new char[std::strlen(text) + 1];
-    std::strcpy(copy, text);
-    return copy;
-}
 
 const char* printable(const char* text) { return text ? text : "(nil)"; }
 
@@ -378,7 +370,7 @@ int tnMaterialImp::setTexture(const char* file, char kind, int repeats)
         return 1;
     tnTexture* texture = new tnTexture;
     texture->kind = kind;
-    texture->file = copyText(file);
+    texture->file = newtext(file);
     texture->nreps = repeats;
     createTexture(texture);
     return 1;

@@ -155,43 +155,14 @@ tnMaterialImp* tnMaterialImp::copyForFigure(tnMaterialImp* m, tnFigure* figure, 
     return copy;
 }
 
-int tnMaterialImp::splitFigure(tnFigure* figure, tnFigure* newFigure)
+// The materials of `from` that segments of `to` use: `to` gets a copy of those `from` still uses
+// and takes over the others. A merge (rename set) names moved materials and new copies uniquely in
+// `to`; a split reuses a material of the same name that `to` has.
+void tnMaterialImp::handOver(tnFigure* from, tnFigure* to, bool rename)
 {
-    // Both are needed: a split without its new figure has nowhere to put anything.
-    if (!figure || !newFigure)
-        return 0;
-    MaterialList* list = listOf(s_liveRegistry, figure);
-    if (!list)
-        return 1;
-    makeList(s_liveRegistry, newFigure);
-    std::vector<tnMaterialImp*> moved;
-    for (tnMaterialImp* m : std::vector<tnMaterialImp*>(list->begin(), list->end())) {
-        int stillUsed = figureUses(figure, m);
-        if (!firstSegmentUsing(newFigure, m))
-            continue;
-        if (stillUsed) {
-            replaceInFigure(newFigure, m, copyForFigure(m, newFigure, 0));
-        } else {
-            m->setFullName(newFigure->getName(), m->getName());
-            makeList(s_liveRegistry, newFigure).push_front(m);
-            moved.push_back(m);
-        }
-    }
-    list = listOf(s_liveRegistry, figure);
-    for (tnMaterialImp* m : moved)
-        list->remove(m);
-    return 1;
-}
-
-int tnMaterialImp::mergeSegment(tnFigure* from, tnFigure* to)
-{
-    if (!from || !to)
-        return 0;
-    if (from == to)
-        return 1;
     MaterialList* list = listOf(s_liveRegistry, from);
-    if (!list)
-        return 1;
+    if (!list || from == to)
+        return;
     makeList(s_liveRegistry, to);
     std::vector<tnMaterialImp*> moved;
     for (tnMaterialImp* m : std::vector<tnMaterialImp*>(list->begin(), list->end())) {
@@ -199,18 +170,35 @@ int tnMaterialImp::mergeSegment(tnFigure* from, tnFigure* to)
         if (!firstSegmentUsing(to, m))
             continue;
         if (stillUsed) {
-            int taken = find(m->getName(), to) != nullptr;
-            replaceInFigure(to, m, copyForFigure(m, to, taken));
-        } else {
-            m->uniqueNameWRT(to);
-            m->setFullName(to->getName(), m->getName());
-            makeList(s_liveRegistry, to).push_front(m);
-            moved.push_back(m);
+            int fresh = rename && find(m->getName(), to) != nullptr;
+            replaceInFigure(to, m, copyForFigure(m, to, fresh));
+            continue;
         }
+        if (rename)
+            m->uniqueNameWRT(to);
+        m->setFullName(to->getName(), m->getName());
+        makeList(s_liveRegistry, to).push_front(m);
+        moved.push_back(m);
     }
     list = listOf(s_liveRegistry, from);
     for (tnMaterialImp* m : moved)
         list->remove(m);
+}
+
+int tnMaterialImp::splitFigure(tnFigure* figure, tnFigure* newFigure)
+{
+    // Both are needed: a split without its new figure has nowhere to put anything.
+    if (!figure || !newFigure)
+        return 0;
+    handOver(figure, newFigure, false);
+    return 1;
+}
+
+int tnMaterialImp::mergeSegment(tnFigure* from, tnFigure* to)
+{
+    if (!from || !to)
+        return 0;
+    handOver(from, to, true);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include "Dstruct.h"
 #include "tnMessages.h"
+#include "tnString.h"
 
 namespace {
 
@@ -275,18 +276,9 @@ void matchingFunction(int column, float out[SPECTRUM_SAMPLES])
     }
 }
 
-char* copyText(const char* text)
-{
-    if (!text)
-        return nullptr;
-    char* copy = new char[std::strlen(text) + 1];
-    std::strcpy(copy, text);
-    return copy;
-}
-
 }  // namespace
 
-Fresnel::Fresnel(const char* text) : name(copyText(text)) {}
+Fresnel::Fresnel(const char* text) : name(newtext(text)) {}
 
 Fresnel::~Fresnel()
 {

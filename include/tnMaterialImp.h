@@ -225,6 +225,7 @@ private:
     static void adoptFigureMaterials();
     static void adoptPalette();
     static tnMaterialImp* copyForFigure(tnMaterialImp* m, tnFigure* figure, int fresh);
+    static void handOver(tnFigure* from, tnFigure* to, bool rename);
 
     sgMaterial* m_sg = nullptr;
     Shademode m_shademode = SM_FLAT;

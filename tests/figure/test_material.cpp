@@ -27,13 +27,6 @@ protected:
     void SetUp() override { startUp(); }
 };
 
-gVector colorOf(tnMaterial* m)
-{
-    gVector c;
-    m->getColor(c);
-    return c;
-}
-
 gVector ambientOf(tnMaterial* m)
 {
     gVector c;

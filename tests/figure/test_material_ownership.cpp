@@ -39,13 +39,6 @@ protected:
     tnFigureImp* ann = nullptr;
 };
 
-gVector colorOf(tnMaterial* m)
-{
-    gVector c;
-    m->getColor(c);
-    return c;
-}
-
 }  // namespace
 
 TEST_F(MaterialOwnershipTest, TheSweepDropsABlockThatRepeatsAnEqualMaterial)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "gVector.h"
 #include "tnFigureImp.h"
 #include "tnMaterialImp.h"
 #include "tnScene.h"
@@ -34,6 +35,14 @@ inline std::vector<std::string> namesOf(tnObject* owner)
     for (tnMaterialImp* m : materialsOf(owner))
         out.push_back(m->getName() ? m->getName() : "");
     return out;
+}
+
+// The material's base colour.
+inline gVector colorOf(tnMaterial* material)
+{
+    gVector c;
+    material->getColor(c);
+    return c;
 }
 
 inline std::string fullName(tnObject* object)
