@@ -123,9 +123,7 @@ tnMaterialImp* tnMaterialImp::create(const char* name, tnObject* owner)
     auto* material = new tnMaterialImp(legal.data(), r, g, b);
     if (!owner)
         owner = env;
-    MaterialList& list = makeList(inForce(), owner);
-    if (!contains(list, material))
-        list.push_front(material);
+    makeList(inForce(), owner).push_front(material);
     bool reading = env && env->getInParser();
     if (owner == env)
         material->setFullName("scene", material->getName());
@@ -141,8 +139,7 @@ tnMaterial* tnMaterial::create(const char* name)
         name = tnMaterialImp::nextDefinedColor(&r, &g, &b);
     auto* material = new tnMaterialImp(name, r, g, b);
     material->uniqueNameWRT(env);
-    tnMaterialImp::MaterialList& list = tnMaterialImp::makeList(tnMaterialImp::inForce(), env);
-    list.push_front(material);
+    tnMaterialImp::makeList(tnMaterialImp::inForce(), env).push_front(material);
     material->setFullName("scene", material->getName());
     return material;
 }
@@ -282,9 +279,9 @@ int tnMaterialImp::makeShared()
         if (entry.first == env)
             return 1;
         entry.second.remove(this);
-        makeList(s_liveRegistry, env);
+        MaterialList& shared = makeList(s_liveRegistry, env);
         uniqueNameWRT(env);
-        s_liveRegistry[env].push_front(this);
+        shared.push_front(this);
         setFullName("scene", getName());
         return 1;
     }
@@ -302,9 +299,9 @@ int tnMaterialImp::makeLocal(tnObject* owner)
             return 0;
     if (MaterialList* shared = listOf(s_liveRegistry, env))
         shared->remove(this);
-    makeList(s_liveRegistry, owner);
+    MaterialList& local = makeList(s_liveRegistry, owner);
     uniqueNameWRT(owner);
-    s_liveRegistry[owner].push_front(this);
+    local.push_front(this);
     setFullName(nameOf(owner), getName());
     return 1;
 }
