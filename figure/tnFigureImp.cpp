@@ -14,6 +14,7 @@
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
 #include "tnJointImp.h"
+#include "tnMaterialImp.h"
 #include "tnMatrixStack.h"
 #include "tnMessages.h"
 #include "tnNames.h"
@@ -22,21 +23,13 @@
 #include "tnSim.h"
 #include "tnSiteImp.h"
 #include "tnSmoothSkin.h"
+#include "tnString.h"
 #include "tnTree.h"
 #include "tnType.h"
 
 tnType* tnFigureImp::s_classType = nullptr;
 
 namespace {
-
-char* copyText(const char* text)
-{
-    if (!text)
-        return nullptr;
-    char* copy = new char[std::strlen(text) + 1];
-    std::strcpy(copy, text);
-    return copy;
-}
 
 tnSmoothSkinImpl* rigSkin(tnHuman* human)
 {
@@ -166,7 +159,7 @@ tnFigureImp::~tnFigureImp()
     deleteParts();
     if (!env || !env->delFigure(this))
         error("can't delete figure %s from env list\n", getName() ? getName() : "(nil)");
-    // The figure's own materials leave with the material registry's figure operations.
+    tnMaterialImp::destroy(this, nullptr);
     freeRecord();
     s_figureNumObject.setTimestamp();
     s_figureDeleteObject.setTimestamp();
@@ -306,7 +299,7 @@ int tnFigureImp::setName(const char* name)
     tnObject::setName(buffer.data());
     setFullName(nullptr, buffer.data());
     renameParts();
-    // The figure's own materials follow with the material registry's figure operations.
+    tnMaterialImp::setFigureName(this);
     if (hadFullName)
         if (tnChannel* channel = recordingChannel(this, oldFullName.c_str()))
             channel->rename(getName());
@@ -663,13 +656,13 @@ void tnFigureImp::setCleanTree(int clean)
 void tnFigureImp::setArchive(const char* archive)
 {
     delete[] m_archive;
-    m_archive = copyText(archive);
+    m_archive = newtext(archive);
 }
 
 void tnFigureImp::setMesh(const char* mesh)
 {
     delete[] m_mesh;
-    m_mesh = copyText(mesh);
+    m_mesh = newtext(mesh);
 }
 
 void tnFigureImp::getBBox(float min[3], float max[3]) const

@@ -12,6 +12,7 @@
 #include "DofPhys.h"
 #include "NamedType.h"
 #include "gList.h"
+#include "tnAttributeFunctions.h"
 #include "tnConstraint.h"
 #include "tnDOF.h"
 #include "tnFigureImp.h"
@@ -113,6 +114,15 @@ tnConstraint* FindConstraintByName(int, char** path)
     if (path == nullptr || *path == nullptr || env == nullptr)
         return nullptr;
     return FindConstraint(env->getConstraints(), *path);
+}
+
+tnMaterialImp* FindAttributeByName(int, char** path)
+{
+    if (path == nullptr || *path == nullptr)
+        return nullptr;
+    std::string part;
+    nextpathpart(path, part);
+    return FindAttribute(part.substr(0, 79).c_str());
 }
 
 namespace {

@@ -26,6 +26,7 @@
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
 #include "tnSim.h"
+#include "tnTypeTable.h"
 
 namespace {
 
@@ -69,6 +70,12 @@ const Table exportedTables[] = {
     {"axis_types", axis_types},
     {"spineparm_types", spineparm_types},
     {"cspineparm_types", cspineparm_types},
+    {"old_balance_controls", old_balance_controls},
+    {"old_torso_controls", old_torso_controls},
+    {"old_pelvis_controls", old_pelvis_controls},
+    {"old_hand_types", old_hand_types},
+    {"old_foot_controls", old_foot_controls},
+    {"old_knee_controls", old_knee_controls},
 };
 
 TEST(NamedTypes, EveryWordOfEveryTableFindsItsOwnRow)
@@ -86,6 +93,46 @@ TEST(NamedTypes, EveryWordOfEveryTableFindsItsOwnRow)
             EXPECT_EQ(table.rows[i].value, value) << names[i];
         }
         EXPECT_EQ(nullptr, table.rows[count].name);
+    }
+}
+
+struct Row {
+    const char* name;
+    int value;
+};
+
+// The older control words keep exactly the rows that old files carry.
+TEST(NamedTypes, TheOldControlTablesHoldTheirRowsInOrder)
+{
+    struct OldTable {
+        const char* name;
+        const NamedType* rows;
+        std::vector<Row> expected;
+    };
+    const OldTable tables[] = {
+        {"old_balance_controls", old_balance_controls, {{"seated", 4}}},
+        {"old_torso_controls", old_torso_controls, {{"none", 1}, {"set parameters", 2}}},
+        {"old_pelvis_controls", old_pelvis_controls, {{"hold orientation", 0}, {"follow feet", 1}}},
+        {"old_hand_types",
+         old_hand_types,
+         {{"hips", 1}, {"knees", 2}, {"hold global location", 3}, {"hold local location", 4}}},
+        {"old_foot_controls",
+         old_foot_controls,
+         {{"pivot", 1}, {"hold global location", 3}, {"hold local location", 2}, {"follow balance line", 4}}},
+        {"old_knee_controls", old_knee_controls, {{"keep vertical", 1}, {"hold current orientation", 2}}},
+    };
+    startUp();
+    for (const OldTable& table : tables) {
+        SCOPED_TRACE(table.name);
+        size_t i = 0;
+        for (; table.rows[i].name; ++i) {
+            ASSERT_LT(i, table.expected.size());
+            EXPECT_STREQ(table.expected[i].name, table.rows[i].name);
+            EXPECT_EQ(table.expected[i].value, table.rows[i].value);
+        }
+        EXPECT_EQ(table.expected.size(), i);
+        EXPECT_EQ(0, table.rows[i].value);
+        EXPECT_EQ(nullptr, tnTypeTable::findTable(table.name));  // exported, not registered
     }
 }
 
