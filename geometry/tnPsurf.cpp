@@ -179,15 +179,17 @@ int tnPsurf::getFaceTexCoords(int f, int k, float& u, float& v)
     return 1;
 }
 
-// Entry k of list i of a per-item table once the field is present; 0 otherwise.
-static int listEntry(tnPsurf* s, unsigned field, int** lists, int* counts, int count, int i, int k)
+// Entry k of list i of a per-item table once the field is present; 0 otherwise. The table is
+// taken by reference: computing the field may make it.
+static int listEntry(tnPsurf* s, unsigned field, int** const& lists, int* const& counts,
+                     const int& count, int i, int k)
 {
     if (getpsurffields(s, field) != 0 || !inRange(i, count) || !inRange(k, counts[i]))
         return 0;
     return lists[i][k];
 }
 
-static int countEntry(tnPsurf* s, unsigned field, int* counts, int count, int i)
+static int countEntry(tnPsurf* s, unsigned field, int* const& counts, const int& count, int i)
 {
     if (getpsurffields(s, field) != 0 || !inRange(i, count))
         return 0;

@@ -164,7 +164,8 @@ TEST(PsurfEdges, FaceOutsideItsCsurfIsRefused)
     s->csurfs[0] = {3, 0, 1, 0, 0};
     s->csurfs[1] = {1, 0, 1, 0, 0};
     EXPECT_EQ(psurfedges(s.get()), 0);
-    EXPECT_EQ(messages.errors(), std::vector<std::string>{"could not build edgelist for psurf bad\n"});
+    EXPECT_EQ(messages.errors(),
+              std::vector<std::string>{"could not build edgelist for psurf bad\n"});
     EXPECT_EQ(s->edgeheads, nullptr);
 }
 
