@@ -34,6 +34,19 @@ float clampedAcos(float c)
     return std::acos(c);
 }
 
+// A field of one vector per node or face: needs present, the array at count entries, each entry
+// filled by fill(s, i), then bit set.
+bool fillField(tnPsurf* s, unsigned needs, float (*&array)[3], const int& count,
+               int (*fill)(tnPsurf*, int), unsigned bit)
+{
+    if (getpsurffields(s, needs) != 0 || !ensure(array, count, count))
+        return false;
+    for (int i = 0; i < count; i++)
+        fill(s, i);
+    s->flags |= bit;
+    return true;
+}
+
 // Node index of vertex k of face f, or -1 when the face names no such node.
 int vertex(const tnPsurf* s, int f, int k)
 {
@@ -101,12 +114,8 @@ int psurffacenormal(tnPsurf* s, int f)
 
 int psurffacenormals(tnPsurf* s)
 {
-    if (getpsurffields(s, 0x801) != 0 || !ensure(s->facenormals, s->nfaces, s->nfaces))
-        return 0;
-    for (int f = 0; f < s->nfaces; f++)
-        psurffacenormal(s, f);
-    s->flags |= tnGeometry::FACE_NORMAL;
-    return 1;
+    return fillField(s, 0x801, s->facenormals, s->nfaces, psurffacenormal,
+                     tnGeometry::FACE_NORMAL);
 }
 
 int psurfnodenormal(tnPsurf* s, int v)
@@ -140,12 +149,8 @@ int psurfnodenormal(tnPsurf* s, int v)
 
 int psurfnodenormals(tnPsurf* s)
 {
-    if (getpsurffields(s, 0x4809) != 0 || !ensure(s->nodenormals, s->nnodes, s->nnodes))
-        return 0;
-    for (int v = 0; v < s->nnodes; v++)
-        psurfnodenormal(s, v);
-    s->flags |= tnGeometry::NODE_NORMALS;
-    return 1;
+    return fillField(s, 0x4809, s->nodenormals, s->nnodes, psurfnodenormal,
+                     tnGeometry::NODE_NORMALS);
 }
 
 int psurfnormals(tnPsurf* s) { return psurffacenormals(s) && psurfnodenormals(s); }
@@ -332,12 +337,8 @@ int psurffacecenter(tnPsurf* s, int f)
 
 int psurffacecenters(tnPsurf* s)
 {
-    if (getpsurffields(s, 0x801) != 0 || !ensure(s->facecenters, s->nfaces, s->nfaces))
-        return 0;
-    for (int f = 0; f < s->nfaces; f++)
-        psurffacecenter(s, f);
-    s->flags |= tnGeometry::FACE_CENTER;
-    return 1;
+    return fillField(s, 0x801, s->facecenters, s->nfaces, psurffacecenter,
+                     tnGeometry::FACE_CENTER);
 }
 
 int psurfedgecenter(tnPsurf* s, int e, float* out)

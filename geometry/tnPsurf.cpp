@@ -317,6 +317,14 @@ int tnPsurf::bbox(gMatrix m, float* min, float* max, int accumulate)
     return bbox(m.m, min, max, accumulate);
 }
 
+// After an edit: the derived fields go, one csurf holds everything, the references come back. 1.
+static int compact(tnPsurf* s, int oldFaces, int oldNodes)
+{
+    zappsurf(s, 1, oldFaces, oldNodes);
+    checkpsurf(s);
+    return 1;
+}
+
 void tnPsurf::setNodeLocation(int n, gVector& p)
 {
     if (nodes == nullptr || !inRange(n, nnodes))
@@ -350,9 +358,7 @@ int tnPsurf::deleteNode(int n, int withFaces)
         return 0;
     int oldFaces = nfaces, oldNodes = nnodes;
     deletenode(this, n, withFaces);
-    zappsurf(this, 1, oldFaces, oldNodes);
-    checkpsurf(this);
-    return 1;
+    return compact(this, oldFaces, oldNodes);
 }
 
 int tnPsurf::deleteEdge(int e)
@@ -363,9 +369,7 @@ int tnPsurf::deleteEdge(int e)
         return 0;
     int oldFaces = nfaces, oldNodes = nnodes;
     deleteedge(this, e);
-    zappsurf(this, 1, oldFaces, oldNodes);
-    checkpsurf(this);
-    return 1;
+    return compact(this, oldFaces, oldNodes);
 }
 
 int tnPsurf::deleteFace(int f)
@@ -374,9 +378,7 @@ int tnPsurf::deleteFace(int f)
         return 0;
     int oldFaces = nfaces, oldNodes = nnodes;
     deleteface(this, f);
-    zappsurf(this, 1, oldFaces, oldNodes);
-    checkpsurf(this);
-    return 1;
+    return compact(this, oldFaces, oldNodes);
 }
 
 int tnPsurf::createFace(gList* list)
@@ -405,8 +407,7 @@ int tnPsurf::createFace(gList* list)
         std::memcpy(list_, vertices.data(), vertices.size() * sizeof(int));
     facenodes[f] = list_;
     nfacenodes[f] = static_cast<int>(vertices.size());
-    zappsurf(this, 1, oldFaces, oldNodes);
-    checkpsurf(this);
+    compact(this, oldFaces, oldNodes);
     return f;
 }
 
@@ -416,9 +417,7 @@ int tnPsurf::reverseFace(int f)
     if (!inRange(f, nfaces) || facenodes == nullptr)
         return 0;
     reverseface(this, f);
-    zappsurf(this, 1, -1, -1);
-    checkpsurf(this);
-    return 1;
+    return compact(this, -1, -1);
 }
 
 int tnPsurf::getNumSingleFaceRegions()
