@@ -63,8 +63,8 @@ int tnSegmentImp::setFaceMaterial(int, tnMaterial*) { return 0; }
 // Comes with the segment-geometry work.
 int tnSegmentImp::replaceMaterial(tnMaterial*, tnMaterial*) { return 0; }
 
-// Comes with the segment-geometry work.
-tnGeometry* tnSegmentImp::getGeometry() { return nullptr; }
+// The surface; other geometry is never answered here.
+tnGeometry* tnSegmentImp::getGeometry() { return m_psurf; }
 
 // Comes with the segment-geometry work (projected texture coordinates).
 void tnSegmentImp::genTexCoordsFace(tnSite*, int, tnSegment*, int) {}

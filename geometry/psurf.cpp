@@ -1,6 +1,65 @@
+// Presence of a surface's fields and their computation on demand.
 #include "psurf.h"
 
-#include "tnPsurf.h"
+#include <cstdio>
+
+#include "Dstruct.h"
+#include "tnMessages.h"
+
+int defaultpsurffields = 0;
+int dflag = 0;
+int psurfindexoffset = 1;
+char* psurfpath = nullptr;
+Psflags psflags = {0};
+
+namespace {
+
+// Names of the presence bits, bit k at index k; null where a bit has no name.
+const char* const fieldNames[32] = {
+    "node coordinates", "node normals", "node colors", "node-face references",
+    "node-edge references", "node flag", "edge head", "edge tail", "edge left face",
+    "edge right face", "edge displaylist", "face vertex", "face flag", "face attribute",
+    "face normal", "face color", "face center", "face edge", "face texture", "face display",
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "site scale"};
+
+constexpr unsigned EDGE_BITS = 0x3C0;
+
+// One computing step of getpsurffields: the bits that start it, the bits that skip it when
+// present in flags, the routine and its trace.
+struct FieldStep {
+    unsigned wanted;
+    unsigned blockers;
+    int (*compute)(tnPsurf*);
+    const char* trace;
+};
+
+const FieldStep fieldSteps[] = {
+    {tnGeometry::FACE_NORMAL, 0, psurffacenormals, "computing face normals\n"},
+    {tnGeometry::NODE_NORMALS, 0, psurfnodenormals, "computing node normals\n"},
+    {EDGE_BITS, tnGeometry::BIG_PSURF, psurfedges, "computing edges\n"},
+    {tnGeometry::NODE_FACE_REFS, 0, psurfnodetofaceref, "computing node face refs\n"},
+    {tnGeometry::NODE_EDGE_REFS, 0, psurfnodetoedgeref, "computing node edge refs\n"},
+    {tnGeometry::EDGE_DISPLAYLIST, tnGeometry::NODE_COLORS | tnGeometry::BIG_PSURF, genedgedl,
+     "computing edge display\n"},
+    {tnGeometry::FACE_DISPLAY, tnGeometry::NODE_COLORS | tnGeometry::BIG_PSURF, genfacedl,
+     "computing face display\n"},
+    {tnGeometry::FACE_EDGE, 0, psurffacetoedgeref, "computing face edge refs\n"},
+    {tnGeometry::FACE_CENTER, 0, psurffacecenters, "computing face centers\n"},
+    {tnGeometry::DIMENSIONS, 0, psurfdimensions, "computing psurf dimensions\n"},
+    {tnGeometry::FACE_EQUATIONS, 0, computefaceeqns, "computing face equations\n"},
+};
+
+void traceNeeded(const char* format, unsigned needed, bool viaLog)
+{
+    char names[600];
+    sprintpsurffields(names, sizeof names, needed);
+    if (viaLog)
+        tnLog(format, needed, names);
+    else
+        info(format, needed, names);
+}
+
+}  // namespace
 
 int freepsurf(tnPsurf* surface)
 {
@@ -8,10 +67,94 @@ int freepsurf(tnPsurf* surface)
     return 1;
 }
 
-// Nothing computes derived fields yet: what the surface lacks stays missing.
-unsigned getpsurffields(tnPsurf* surface, unsigned mask)
+int getpsurffields(tnPsurf* surface, unsigned mask)
 {
     if (surface == nullptr)
         return 1;
-    return mask & ~surface->flags;
+    unsigned needed = mask & ~surface->flags;
+    if (needed == 0)
+        return 0;
+    if (debugOn(dbg::get))
+        traceNeeded(" to read %x: %s\n", needed, true);
+    // A file name is never a format: formatted first, passed through "%s".
+    if (timeformessage(1)) {
+        char text[1200];
+        std::snprintf(text, sizeof text, "computing psurf info for \"%s\"...",
+                      surface->filename ? surface->filename : "(null)");
+        info("%s", text);
+    }
+    if (debugOn(dbg::get))
+        traceNeeded(" not read %x: %s\n", needed, false);
+    for (const FieldStep& step : fieldSteps) {
+        if ((needed & step.wanted) == 0 || (surface->flags & step.blockers) != 0)
+            continue;
+        step.compute(surface);
+        if (debugOn(dbg::get))
+            std::fputs(step.trace, stdout);
+    }
+    // Texture coordinates are optional: asking for them makes them present.
+    if (needed & tnGeometry::FACE_TEXTURE)
+        surface->flags |= tnGeometry::FACE_TEXTURE;
+    return static_cast<int>(mask & ~surface->flags);
+}
+
+int getessentialpsurffields(tnPsurf* surface) { return getpsurffields(surface, ESSENTIAL_FIELDS); }
+
+int whatpsurfhas(tnPsurf* s)
+{
+    if (s == nullptr)
+        return 0;
+    struct Present {
+        const void* array;
+        unsigned bit;
+    };
+    const Present present[] = {
+        {s->nodes, tnGeometry::NODE_COORDINATES}, {s->nodenormals, tnGeometry::NODE_NORMALS},
+        {s->nodecolors, tnGeometry::NODE_COLORS}, {s->nodefaces, tnGeometry::NODE_FACE_REFS},
+        {s->nodeedges, tnGeometry::NODE_EDGE_REFS}, {s->nodeflags, tnGeometry::NODE_FLAG},
+        {s->edgeheads, tnGeometry::EDGE_HEAD}, {s->edgetails, tnGeometry::EDGE_TAIL},
+        {s->edgelefts, tnGeometry::EDGE_LEFT_FACE}, {s->edgerights, tnGeometry::EDGE_RIGHT_FACE},
+        {s->edgedl, tnGeometry::EDGE_DISPLAYLIST}, {s->facedl, tnGeometry::FACE_DISPLAY},
+        {s->faceflags, tnGeometry::FACE_FLAG}, {s->faceattributes, tnGeometry::FACE_ATTRIBUTE},
+        {s->facenormals, tnGeometry::FACE_NORMAL}, {s->facecolors, tnGeometry::FACE_COLOR},
+        {s->facecenters, tnGeometry::FACE_CENTER}, {s->faceedges, tnGeometry::FACE_EDGE},
+        {s->faceus, tnGeometry::FACE_TEXTURE}, {s->facenodes, tnGeometry::FACE_VERTEX},
+    };
+    unsigned mask = s->flags & (tnGeometry::DIMENSIONS | tnGeometry::SITE_SCALE);
+    for (const Present& p : present)
+        if (p.array != nullptr)
+            mask |= p.bit;
+    return static_cast<int>(mask);
+}
+
+const char* psurffieldname(unsigned mask)
+{
+    if (mask == 0)
+        return "header";
+    int bit = 0;
+    while ((mask & (1u << bit)) == 0)
+        bit++;
+    return fieldNames[bit] ? fieldNames[bit] : "(null)";
+}
+
+char* sprintpsurffields(char* buffer, size_t size, unsigned mask)
+{
+    if (buffer == nullptr || size == 0)
+        return buffer;
+    if (mask == 0) {
+        std::snprintf(buffer, size, "(none)");
+        return buffer;
+    }
+    size_t used = 0;
+    buffer[0] = '\0';
+    for (int bit = 0; bit < 32 && used < size; bit++) {
+        if ((mask & (1u << bit)) == 0)
+            continue;
+        int n = std::snprintf(buffer + used, size - used, "%s%s", used ? ", " : "",
+                              psurffieldname(1u << bit));
+        if (n < 0)
+            break;
+        used += static_cast<size_t>(n);
+    }
+    return buffer;
 }

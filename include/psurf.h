@@ -1,10 +1,191 @@
 #pragma once
-// Routines over the polygon-surface record.
+// Routines over the polygon-surface record (tnPsurf): storage, presence of fields and their
+// computation on demand, normals and cross references, edges and display lists, distances, editing
+// primitives, whole-surface operations and psurf files. Results are 1 for success and 0 for
+// failure unless said otherwise; a routine that needs a field obtains it through getpsurffields.
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-class tnPsurf;
+#include "tnPsurf.h"
+
+class tnMaterial;
+
+// Fields every consumer of a surface needs: node coordinates, face vertices, face attributes and
+// texture coordinates.
+constexpr unsigned ESSENTIAL_FIELDS = 0x42801;
+
+// Flags word for the host; nothing in the library reads or writes it.
+struct Psflags {
+    unsigned int bits;
+};
+
+// Exported for the host.
+extern int defaultpsurffields;  // fields readpsurf computes right after parsing; 0
+extern int dflag;               // editing routines trace when non-zero; 0
+extern int psurfindexoffset;    // 1; unused by the library
+extern char* psurfpath;         // null; unused by the library
+extern Psflags psflags;         // zero; unused by the library
+
+// ---- Storage of the record's arrays -------------------------------------------------------------
+
+// count zeroed records of T, released with psurffree; null for a count below 1 or when memory is
+// short (the caller reports).
+template <class T>
+T* psurfalloc(long count)
+{
+    return count > 0 ? static_cast<T*>(std::calloc(static_cast<size_t>(count), sizeof(T)))
+                     : nullptr;
+}
+
+// array resized from oldCount to newCount records, the new ones zeroed; null when memory is short
+// (array is then still valid and unchanged) or newCount is below 1 (array is then released).
+template <class T>
+T* psurfresize(T* array, long oldCount, long newCount)
+{
+    if (newCount < 1) {
+        std::free(array);
+        return nullptr;
+    }
+    void* grown = std::realloc(array, static_cast<size_t>(newCount) * sizeof(T));
+    if (grown == nullptr)
+        return nullptr;
+    T* out = static_cast<T*>(grown);
+    if (newCount > oldCount)
+        std::memset(static_cast<void*>(out + (oldCount > 0 ? oldCount : 0)), 0,
+                    static_cast<size_t>(newCount - (oldCount > 0 ? oldCount : 0)) * sizeof(T));
+    return out;
+}
+
+inline void psurffree(void* array) { std::free(array); }
+
+// Releases each of the first count arrays of a table and the table itself, and nulls it.
+template <class T>
+void psurffreetable(T**& table, int count)
+{
+    if (table != nullptr)
+        for (int i = 0; i < count; i++)
+            std::free(table[i]);
+    std::free(table);
+    table = nullptr;
+}
+
+// Releases a table of lists with its count array and nulls both.
+inline void psurffreelists(int**& lists, int*& counts, int count)
+{
+    psurffreetable(lists, count);
+    std::free(counts);
+    counts = nullptr;
+}
 
 // Deletes a surface; null allowed. 1.
 int freepsurf(tnPsurf* surface);
-// Makes present the derived fields of the mask that the surface lacks; the mask bits still missing
-// afterwards (0 when all are present), 1 for a null surface.
-unsigned getpsurffields(tnPsurf* surface, unsigned mask);
+
+// ---- Presence of fields -------------------------------------------------------------------------
+
+// Computes the fields of the mask that flags lacks; the mask bits still missing afterwards (0 when
+// all are present); 1 for a null surface.
+int getpsurffields(tnPsurf* surface, unsigned mask);
+int getessentialpsurffields(tnPsurf* surface);
+// The hasFlag mask of the arrays that exist (DIMENSIONS and SITE_SCALE from flags).
+int whatpsurfhas(tnPsurf* surface);
+// The name of the lowest set bit: "header" for 0, "(null)" for a bit without a name.
+const char* psurffieldname(unsigned mask);
+// The names of the set bits, lowest first, joined by ", " ("(none)" for 0), cut to size; buffer.
+char* sprintpsurffields(char* buffer, size_t size, unsigned mask);
+
+// ---- Normals, references, centres, face equations -----------------------------------------
+
+int psurffacenormals(tnPsurf* surface);
+int psurffacenormal(tnPsurf* surface, int face);
+int psurfnodenormals(tnPsurf* surface);
+int psurfnodenormal(tnPsurf* surface, int node);
+// Face normals, then node normals.
+int psurfnormals(tnPsurf* surface);
+int psurfnodetofaceref(tnPsurf* surface);
+int psurfnodetoedgeref(tnPsurf* surface);
+int psurffacetoedgeref(tnPsurf* surface);
+// Node-face, node-edge and face-edge references.
+int psurfrefs(tnPsurf* surface);
+// Marks (faceflags bit 1) and writes into out the faces connected to face through shared nodes,
+// breadth first from face; out has room for every face. The number written.
+int connectedfaces(tnPsurf* surface, int face, int* out);
+int psurfdimensions(tnPsurf* surface);
+int psurffacecenters(tnPsurf* surface);
+int psurffacecenter(tnPsurf* surface, int face);
+// The midpoint of the edge.
+int psurfedgecenter(tnPsurf* surface, int edge, float* out);
+int computefaceeqns(tnPsurf* surface);
+
+// ---- Edges and display lists --------------------------------------------------------------------
+
+// The four edge arrays, derived from the faces csurf by csurf.
+int psurfedges(tnPsurf* surface);
+// The edge display list: [length] polylines... [0]; a polyline is [n] [attribute << 24 | colour]
+// [half colour] then n points of three floats.
+int genedgedl(tnPsurf* surface);
+int printedgedl(tnPsurf* surface);
+// The face display list and these entry points have nothing to build.
+int genfacedl(tnPsurf* surface);
+void scaleedgedl(tnPsurf* surface, float* scale);
+void scalefacedl(tnPsurf* surface, float* scale);
+void clearedgedl(tnPsurf* surface);
+void clearfacedl(tnPsurf* surface);
+void cleardl(tnPsurf* surface);
+void genpsurfdl(tnPsurf* surface, float (*nodes)[3], DLentry** edgeList, void** faceList);
+
+// ---- Distances and intersections (surface coordinates) ------------------------------------------
+
+// 1 when the point is on the inner side of every edge plane of the face (boundary included).
+int ptinface(tnPsurf* surface, int face, float* point);
+// 1 hit at or ahead of the origin, -1 behind, 0 parallel or outside the face.
+int rayfaceintersection(float* hit, float* origin, float* direction, tnPsurf* surface, int face);
+// Nearest point of the segment a-b: 0 at a, 1 at b, 2 between.
+int pt_to_edge_distance(float* point, float* a, float* b, float* dist, float* nearest);
+int line_to_edge_distance(float* linePoint, float* lineDir, float* a, float* b, float* dist,
+                          float* nearest);
+// 1 inside the face, 0 inside and touching, 2 on edge *index (its position), 3 at node *index.
+int pt_to_face_distance(tnPsurf* surface, int face, float* point, float* dist, float* nearest,
+                        int* index);
+int line_to_face_distance(tnPsurf* surface, int face, float* linePoint, float* lineDir,
+                          float* dist, float* nearest, int* index);
+// 0 when the plane cuts the face, 1 otherwise (nearest vertex position in *index).
+int plane_to_face_distance(tnPsurf* surface, int face, float* planePoint, float* planeNormal,
+                           float* dist, float* point, int* index);
+// Widens near and far by the extent of the transformed nodes along direction from point.
+int psurfclippingplanes(tnPsurf* surface, float m[4][4], float* point, float* direction,
+                        float* nearValue, float* farValue);
+int psurfbbox(tnPsurf* surface, float m[4][4], float* min, float* max);
+
+// ---- Editing primitives (derived fields are stale until zappsurf) -------------------------------
+
+// Grow the nodes or faces by n; the first new index.
+int newnode(tnPsurf* surface, int n);
+int newface(tnPsurf* surface, int n);
+int deleteface(tnPsurf* surface, int face);
+int deleteedge(tnPsurf* surface, int edge);
+int deletenode(tnPsurf* surface, int node, int deleteFaces);
+int reverseface(tnPsurf* surface, int face);
+// Discards the derived fields built for nf faces and nv nodes (-1: the current counts).
+int zappsurf(tnPsurf* surface, int resetCsurfs, int nf, int nv);
+int zapedgepsurf(tnPsurf* surface, int resetCsurfs);
+// Brings references, edges and face-edge references up to date.
+int checkpsurf(tnPsurf* surface);
+
+// ---- Whole-surface operations -------------------------------------------------------------------
+
+// The attribute table, one material per attribute number.
+tnMaterial** getpsurfattributes(tnPsurf* surface);
+// |(q - p) x (r - p)|: twice the triangle's area.
+float triarea(const float* p, const float* q, const float* r);
+float facearea(tnPsurf* surface, int face);
+
+// ---- Files --------------------------------------------------------------------------------------
+
+// The surface read from the first place the file is found, or null.
+tnPsurf* readpsurf(char* filename, char* archive, char* parentdir, float* scale);
+// The text of a place code of readpsurf.
+char* wherepsurf(int code);
+// psurf text: verbosity 0, 1 or 2; base 1 reads back, base 0 is for inspection.
+int fwritepsurf(tnPsurf* surface, FILE* file, int verbosity, int base);

@@ -1,0 +1,396 @@
+// Derived fields of a surface from its nodes and faces: normals, cross references, face centres,
+// the dimension block and the face equations.
+#include <cmath>
+#include <vector>
+
+#include "psurf.h"
+#include "tnMatrix.h"
+#include "tnMessages.h"
+#include "tnPolygon.h"
+
+namespace {
+
+bool inRange(int i, int count) { return i >= 0 && i < count; }
+
+// The array at count records: one that exists at that size is reused, one of another size resized;
+// false when memory is short.
+template <class T>
+bool ensure(T*& array, int& size, int count)
+{
+    if (array != nullptr && size == count)
+        return true;
+    if (count < 1) {
+        psurffree(array);
+        array = nullptr;
+        size = 0;
+        return true;
+    }
+    T* grown = array ? psurfresize(array, size, count) : psurfalloc<T>(count);
+    if (grown == nullptr)
+        return false;
+    array = grown;
+    size = count;
+    return true;
+}
+
+float clampedAcos(float c)
+{
+    if (c > 1.0f)
+        c = 1.0f;
+    if (c < -1.0f)
+        c = -1.0f;
+    return std::acos(c);
+}
+
+// A field of one vector per node or face: needs present, the array at count entries, each entry
+// filled by fill(s, i), then bit set.
+bool fillField(tnPsurf* s, unsigned needs, float (*&array)[3], int& size, const int& count,
+               int (*fill)(tnPsurf*, int), unsigned bit)
+{
+    if (getpsurffields(s, needs) != 0 || !ensure(array, size, count))
+        return false;
+    for (int i = 0; i < count; i++)
+        fill(s, i);
+    s->flags |= bit;
+    return true;
+}
+
+// Node index of vertex k of face f, or -1 when the face names no such node.
+int vertex(const tnPsurf* s, int f, int k)
+{
+    int v = s->facenodes[f][k];
+    return inRange(v, s->nnodes) ? v : -1;
+}
+
+// Builds a per-item table of lists: counts come from visit(add) run twice, the second time filling.
+// visit calls add(item, value) once for each entry in order.
+template <class Visit>
+bool buildLists(int items, int**& lists, int*& counts, Visit visit)
+{
+    counts = psurfalloc<int>(items);
+    lists = psurfalloc<int*>(items);
+    if (items > 0 && (counts == nullptr || lists == nullptr))
+        return false;
+    visit([&](int item, int) { counts[item]++; });
+    for (int i = 0; i < items; i++) {
+        if (counts[i] > 0 && (lists[i] = psurfalloc<int>(counts[i])) == nullptr)
+            return false;
+        counts[i] = 0;
+    }
+    visit([&](int item, int value) { lists[item][counts[item]++] = value; });
+    return true;
+}
+
+}  // namespace
+
+int psurffacenormal(tnPsurf* s, int f)
+{
+    float* normal = s->facenormals[f];
+    normal[0] = normal[1] = normal[2] = 0;
+    int n = s->nfacenodes[f];
+    bool found = false;
+    float turning = 0;
+    for (int i = 0; i < n; i++) {
+        int a = vertex(s, f, i), b = vertex(s, f, (i + 1) % n), c = vertex(s, f, (i + 2) % n);
+        if (a < 0 || b < 0 || c < 0)
+            continue;
+        float e1[3], e2[3];
+        vecsub(e1, s->nodes[b], s->nodes[a]);
+        vecsub(e2, s->nodes[c], s->nodes[b]);
+        if ((e1[0] == 0 && e1[1] == 0 && e1[2] == 0) || (e2[0] == 0 && e2[1] == 0 && e2[2] == 0))
+            continue;
+        unitize(e1);
+        unitize(e2);
+        float cosine = dotproduct(e1, e2);
+        float angle = clampedAcos(cosine);
+        if (std::fabs(cosine - 1.0f) < 1e-4f)
+            continue;
+        float k[3];
+        crossproduct(k, e1, e2);
+        unitize(k);
+        if (!found) {
+            cpvector(normal, k);
+            found = true;
+        }
+        turning += dotproduct(k, normal) < 0 ? -angle : angle;
+    }
+    // The first proper corner may be a reflex one: the winding decides which way the normal faces.
+    if (turning < 0)
+        vecscalarmult(normal, normal, -1.0f);
+    return 1;
+}
+
+int psurffacenormals(tnPsurf* s)
+{
+    return fillField(s, 0x801, s->facenormals, s->facenormalsize, s->nfaces, psurffacenormal,
+                     tnGeometry::FACE_NORMAL);
+}
+
+int psurfnodenormal(tnPsurf* s, int v)
+{
+    float* normal = s->nodenormals[v];
+    normal[0] = normal[1] = normal[2] = 0;
+    for (int i = 0; i < s->nnodefaces[v]; i++) {
+        int f = s->nodefaces[v][i];
+        int n = s->nfacenodes[f];
+        int j = 0;
+        while (j < n && s->facenodes[f][j] != v)
+            j++;
+        if (j == n)
+            continue;
+        int p = vertex(s, f, (j + n - 1) % n), q = vertex(s, f, (j + 1) % n);
+        if (p < 0 || q < 0)
+            continue;
+        float u1[3], u2[3];
+        vecsub(u1, s->nodes[q], s->nodes[v]);
+        vecsub(u2, s->nodes[p], s->nodes[v]);
+        unitize(u1);
+        unitize(u2);
+        float weight = clampedAcos(dotproduct(u1, u2)) / 3.14159f;
+        float share[3];
+        vecscalarmult(share, s->facenormals[f], weight);
+        vecadd(normal, normal, share);
+    }
+    unitize(normal);
+    return 1;
+}
+
+int psurfnodenormals(tnPsurf* s)
+{
+    return fillField(s, 0x4809, s->nodenormals, s->nodenormalsize, s->nnodes, psurfnodenormal,
+                     tnGeometry::NODE_NORMALS);
+}
+
+int psurfnormals(tnPsurf* s) { return psurffacenormals(s) && psurfnodenormals(s); }
+
+int psurfnodetofaceref(tnPsurf* s)
+{
+    if (getpsurffields(s, tnGeometry::FACE_VERTEX) != 0)
+        return 0;
+    psurffreelists(s->nodefaces, s->nnodefaces, s->nodefacesize);
+    s->nodefacesize = s->nnodes;
+    bool built = buildLists(s->nnodes, s->nodefaces, s->nnodefaces, [s](auto add) {
+        for (int f = 0; f < s->nfaces; f++)
+            for (int k = 0; k < s->nfacenodes[f]; k++)
+                if (vertex(s, f, k) >= 0)
+                    add(s->facenodes[f][k], f);
+    });
+    if (!built) {
+        psurffreelists(s->nodefaces, s->nnodefaces, s->nodefacesize);
+        return 0;
+    }
+    s->flags |= tnGeometry::NODE_FACE_REFS;
+    return 1;
+}
+
+int psurfnodetoedgeref(tnPsurf* s)
+{
+    if (getpsurffields(s, tnGeometry::EDGE_HEAD | tnGeometry::EDGE_TAIL) != 0)
+        return 0;
+    psurffreelists(s->nodeedges, s->nnodeedges, s->nodeedgesize);
+    s->nodeedgesize = s->nnodes;
+    bool built = buildLists(s->nnodes, s->nodeedges, s->nnodeedges, [s](auto add) {
+        for (int e = 0; e < s->nedges; e++) {
+            if (inRange(s->edgeheads[e], s->nnodes))
+                add(s->edgeheads[e], e);
+            if (inRange(s->edgetails[e], s->nnodes))
+                add(s->edgetails[e], e);
+        }
+    });
+    if (!built) {
+        psurffreelists(s->nodeedges, s->nnodeedges, s->nodeedgesize);
+        return 0;
+    }
+    s->flags |= tnGeometry::NODE_EDGE_REFS;
+    return 1;
+}
+
+namespace {
+
+bool joins(const tnPsurf* s, int e, int a, int b)
+{
+    return (s->edgeheads[e] == a && s->edgetails[e] == b) ||
+           (s->edgeheads[e] == b && s->edgetails[e] == a);
+}
+
+// Puts face f's edges in the order of its vertex pairs.
+void orderFaceEdges(tnPsurf* s, int f, std::vector<int>& ordered)
+{
+    int n = s->nfacenodes[f];
+    int* list = s->faceedges[f];
+    ordered.clear();
+    for (int k = 0; k < n; k++) {
+        int a = s->facenodes[f][k], b = s->facenodes[f][(k + 1) % n];
+        int slot = 0;
+        while (slot < n && !joins(s, list[slot], a, b))
+            slot++;
+        if (slot < n)
+            ordered.push_back(list[slot]);
+        else
+            warning("something's wrong with face %d: \nedge %d->%d is multiply defined", f + 1,
+                    a + 1, b + 1);
+    }
+    for (size_t k = 0; k < ordered.size(); k++)
+        list[k] = ordered[k];
+}
+
+}  // namespace
+
+int psurffacetoedgeref(tnPsurf* s)
+{
+    if (getpsurffields(s, tnGeometry::EDGE_HEAD | tnGeometry::EDGE_TAIL) != 0 || s->nedges == 0)
+        return 0;
+    // Edges given by a file have no faces to place them in.
+    if (s->edgelefts == nullptr || s->edgerights == nullptr || s->facenodes == nullptr)
+        return 0;
+    psurffreelists(s->faceedges, s->nfaceedges, s->faceedgesize);
+    s->faceedgesize = s->nfaces;
+    s->nfaceedges = psurfalloc<int>(s->nfaces);
+    s->faceedges = psurfalloc<int*>(s->nfaces);
+    bool ok = s->nfaces < 1 || (s->nfaceedges && s->faceedges);
+    for (int f = 0; ok && f < s->nfaces; f++) {
+        s->faceedges[f] = psurfalloc<int>(s->nfacenodes[f]);
+        ok = s->nfacenodes[f] < 1 || s->faceedges[f] != nullptr;
+    }
+    if (!ok) {
+        psurffreelists(s->faceedges, s->nfaceedges, s->faceedgesize);
+        return 0;
+    }
+    auto append = [s](int f, int e) {
+        if (inRange(f, s->nfaces) && s->nfaceedges[f] < s->nfacenodes[f])
+            s->faceedges[f][s->nfaceedges[f]++] = e;
+    };
+    for (int e = 0; e < s->nedges; e++) {
+        append(s->edgelefts[e], e);
+        append(s->edgerights[e], e);
+    }
+    std::vector<int> ordered;
+    for (int f = 0; f < s->nfaces; f++)
+        orderFaceEdges(s, f, ordered);
+    s->flags |= tnGeometry::FACE_EDGE;
+    return 1;
+}
+
+int psurfrefs(tnPsurf* s)
+{
+    return psurfnodetofaceref(s) && psurfnodetoedgeref(s) && psurffacetoedgeref(s);
+}
+
+int connectedfaces(tnPsurf* s, int f, int* out)
+{
+    if (!inRange(f, s->nfaces) || getpsurffields(s, tnGeometry::NODE_FACE_REFS) != 0)
+        return 0;
+    if (s->faceflags == nullptr && (s->faceflags = psurfalloc<int>(s->nfaces)) == nullptr)
+        return 0;
+    out[0] = f;
+    s->faceflags[f] |= 2;
+    int found = 1;
+    for (int i = 0; i < found; i++) {
+        int face = out[i];
+        for (int k = 0; k < s->nfacenodes[face]; k++) {
+            int v = vertex(s, face, k);
+            for (int j = 0; v >= 0 && j < s->nnodefaces[v]; j++) {
+                int h = s->nodefaces[v][j];
+                if ((s->faceflags[h] & 2) == 0) {
+                    s->faceflags[h] |= 2;
+                    out[found++] = h;
+                }
+            }
+        }
+    }
+    return found;
+}
+
+int psurfdimensions(tnPsurf* s)
+{
+    if (getpsurffields(s, tnGeometry::NODE_COORDINATES) != 0)
+        return 0;
+    float* min = s->bbmin;
+    float* max = s->bbmax;
+    for (int k = 0; k < 3; k++) {
+        s->cog[k] = 0;
+        min[k] = max[k] = s->nnodes > 0 ? s->nodes[0][k] : 0;
+    }
+    for (int v = 0; v < s->nnodes; v++)
+        for (int k = 0; k < 3; k++) {
+            float x = s->nodes[v][k];
+            s->cog[k] += x;
+            if (x < min[k])
+                min[k] = x;
+            else if (x > max[k])
+                max[k] = x;
+        }
+    if (s->nnodes > 0)
+        vecscalarmult(s->cog, s->cog, 1.0f / static_cast<float>(s->nnodes));
+    vecsub(s->span, max, min);
+    s->diagonal = std::sqrt(dotproduct(s->span, s->span));
+    cpvector(s->localmin, min);
+    cpvector(s->localmax, max);
+    s->flags |= tnGeometry::DIMENSIONS;
+    return 1;
+}
+
+int psurffacecenter(tnPsurf* s, int f)
+{
+    float* centre = s->facecenters[f];
+    centre[0] = centre[1] = centre[2] = 0;
+    int n = s->nfacenodes[f];
+    for (int k = 0; k < n; k++)
+        if (vertex(s, f, k) >= 0)
+            vecadd(centre, centre, s->nodes[s->facenodes[f][k]]);
+    if (n > 0)
+        vecscalarmult(centre, centre, 1.0f / static_cast<float>(n));
+    return 1;
+}
+
+int psurffacecenters(tnPsurf* s)
+{
+    return fillField(s, 0x801, s->facecenters, s->facecentersize, s->nfaces, psurffacecenter,
+                     tnGeometry::FACE_CENTER);
+}
+
+int psurfedgecenter(tnPsurf* s, int e, float* out)
+{
+    if (getpsurffields(s, 0xC1) != 0 || !inRange(e, s->nedges))
+        return 0;
+    int head = s->edgeheads[e], tail = s->edgetails[e];
+    if (!inRange(head, s->nnodes) || !inRange(tail, s->nnodes))
+        return 0;
+    vecinterp(out, s->nodes[head], s->nodes[tail], 0.5f);
+    return 1;
+}
+
+int computefaceeqns(tnPsurf* s)
+{
+    if (getpsurffields(s, 0x4801) != 0)
+        return 0;
+    // The table follows the current face count; each face's planes its current vertex count.
+    for (int f = s->nfaces; f < s->faceplanesize; f++) {
+        psurffree(s->faceplanes[f]);
+        s->faceplanes[f] = nullptr;
+    }
+    if (s->nfaces > 0 && !ensure(s->faceplanes, s->faceplanesize, s->nfaces))
+        return 0;
+    std::vector<float> corners;
+    for (int f = 0; f < s->nfaces; f++) {
+        int n = s->nfacenodes[f];
+        if (n < 1) {
+            psurffree(s->faceplanes[f]);
+            s->faceplanes[f] = nullptr;
+            continue;
+        }
+        auto* planes = static_cast<float(*)[4]>(
+            std::realloc(s->faceplanes[f], static_cast<size_t>(n) * sizeof(float[4])));
+        if (planes == nullptr)
+            return 0;
+        s->faceplanes[f] = planes;
+        corners.assign(static_cast<size_t>(3 * n), 0.0f);
+        for (int k = 0; k < n; k++)
+            if (vertex(s, f, k) >= 0)
+                cpvector(&corners[static_cast<size_t>(3 * k)], s->nodes[s->facenodes[f][k]]);
+        computepolyeqns(n, reinterpret_cast<const float(*)[3]>(corners.data()), s->facenormals[f],
+                        planes);
+    }
+    s->flags |= tnGeometry::FACE_EQUATIONS;
+    return 1;
+}

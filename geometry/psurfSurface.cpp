@@ -1,0 +1,34 @@
+// Whole-surface measures and the per-attribute materials.
+#include <cmath>
+
+#include "psurf.h"
+#include "tnMatrix.h"
+
+// The materials behind the attribute numbers are made by the material registry; until it makes
+// them the table is whatever the segment gave the surface.
+tnMaterial** getpsurfattributes(tnPsurf* s) { return s ? s->attributes : nullptr; }
+
+float triarea(const float* p, const float* q, const float* r)
+{
+    float a[3], b[3], c[3];
+    vecsub(a, q, p);
+    vecsub(b, r, p);
+    crossproduct(c, a, b);
+    return std::sqrt(dotproduct(c, c));
+}
+
+// A fan from the first vertex: exact for convex faces.
+float facearea(tnPsurf* s, int f)
+{
+    if (getpsurffields(s, 0x801) != 0 || f < 0 || f >= s->nfaces)
+        return 0;
+    const int* v = s->facenodes[f];
+    int n = s->nfacenodes[f];
+    for (int k = 0; k < n; k++)
+        if (v[k] < 0 || v[k] >= s->nnodes)
+            return 0;
+    float sum = 0;
+    for (int i = 1; i + 1 < n; i++)
+        sum += triarea(s->nodes[v[0]], s->nodes[v[i]], s->nodes[v[i + 1]]);
+    return sum / 2;
+}
