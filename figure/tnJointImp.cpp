@@ -500,7 +500,7 @@ int tnJointImp::setFrozen(int frozen)
 // ---- values ----
 
 // Stamps the joint, its figure and the segment beyond it, clears the group's valid flag when asked,
-// and invalidates what lies beyond while the tree is current.
+// and invalidates what lies beyond unless the next rebuild resets it.
 void tnJointImp::announceChange(bool invalidateGroup)
 {
     setTimestamp();
@@ -511,8 +511,7 @@ void tnJointImp::announceChange(bool invalidateGroup)
         beyond->getSegment()->setTimestamp();
     if (invalidateGroup)
         SetGroupValid(m_group, 0);
-    if (env && env->isCleanTree())
-        outofdatefromjoint(this);
+    jointmoved(this);
 }
 
 int tnJointImp::setAngles(const float* values, int order)

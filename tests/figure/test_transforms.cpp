@@ -249,6 +249,59 @@ TEST_F(ChainTest, AttachedFigureFollowsTheSiteItHangsFrom)
     tnFigure::destroy(cup);
 }
 
+// A figure hung from a site follows every move of that site: its own location, position or
+// orientation, a move of the root site of the segment it is on, or of a world site.
+TEST_F(ChainTest, HangingFigureFollowsEveryMoveOfTheSiteItHangsFrom)
+{
+    enum Move { LOCATION, POSITION, ORIENTATION, SEGMENT_ROOT, WORLD_SITE };
+    for (Move move : {LOCATION, POSITION, ORIENTATION, SEGMENT_ROOT, WORLD_SITE}) {
+        SCOPED_TRACE(move);
+        build("bob", false);
+        auto* cup = new tnFigureImp("cup");
+        auto* body = new tnSegmentImp("body", cup);
+        tnSiteImp* handle = placedSite("handle", body, transform(0, 0, 0, 0.5f, 0, 0));
+        tnSiteImp* rim = placedSite("rim", body, transform(0.3f, 0, 0, 0, 2, 1));
+        cup->setRootSite(handle);
+        cup->setBeingRead(0);
+        auto* world = static_cast<tnSegmentImp*>(env->getWorld());
+        tnSiteImp* from = move == WORLD_SITE     ? placedSite("shelf", world, translation(0, 0, 9))
+                          : move == SEGMENT_ROOT ? rootOut
+                                                 : aOut;
+        setAngle(j1, 0.3f);
+        ASSERT_EQ(cup->setRootJoint(from), 1);
+        gMatrix relative = product(global(rim), inverse(global(from)));
+        global(handle);
+
+        switch (move) {
+        case LOCATION: {
+            gMatrix moved = transform(0.2f, 0, 0.1f, 1, 4, 0);
+            from->setLocation(&moved);
+            break;
+        }
+        case POSITION:
+            from->setPosition(gVector(3, 3, 3));
+            break;
+        case ORIENTATION:
+            from->setOrientation(gVector(0, 0.5f, 0));
+            break;
+        case SEGMENT_ROOT: {
+            gMatrix moved = transform(0, 0, 0.4f, 0, -3, 0);
+            rootBase->setLocation(&moved);
+            break;
+        }
+        case WORLD_SITE: {
+            gMatrix moved = transform(0.1f, 0, 0, 5, 0, 0);
+            from->setLocation(&moved);
+            break;
+        }
+        }
+        EXPECT_TRUE(matricesNear(global(rim), product(relative, global(from)), 1e-4f));
+        tnFigure::destroy(cup);
+        tnFigure::destroy(figure);
+        figure = nullptr;
+    }
+}
+
 TEST_F(ChainTest, SegmentWithoutRootSiteKeepsItsCachedTransform)
 {
     build("bob", false);
@@ -285,7 +338,7 @@ TEST_F(ChainTest, WorldSegmentIsTheIdentity)
     EXPECT_EQ(world->getNodeFlag(VALID), 1);
 }
 
-TEST_F(ChainTest, RecursionIsBoundedOnABrokenTree)
+TEST_F(ChainTest, ClimbEndsOnABrokenTree)
 {
     build("bob", false);
     MkTamselTree();
@@ -299,7 +352,7 @@ TEST_F(ChainTest, RecursionIsBoundedOnABrokenTree)
     EXPECT_EQ(expopmatrix("test"), 1);
     std::vector<std::string> errors = messages.texts('E');
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("deeper than"), std::string::npos);
+    EXPECT_EQ(errors[0], "lazy transforms: the tree loops back at 'bob.a.in'\n");
     EXPECT_EQ(aIn->getNodeFlag(VALID), 0);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "support/ChainFigure.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
 #include "support/StartUp.h"
@@ -489,4 +490,57 @@ TEST_F(TreeTest, SetFigureRootJointHangsTheFigure)
     EXPECT_EQ(1, SetFigureRootJoint(cup, cIn));
     EXPECT_EQ(cIn, cup->getAttachedTo());
     EXPECT_EQ(0, SetFigureRootJoint(nullptr, cIn));
+}
+
+// Depth limits count segments
+
+namespace {
+
+int countFigureSegment(tnSegmentImp* segment, void** data)
+{
+    if (segment->getFigure())
+        ++*static_cast<int*>(data[0]);
+    return 1;
+}
+
+}  // namespace
+
+TEST(TreeDepth, LongChainIsRootedReadAndTraversed)
+{
+    startUp();
+    MessageCapture capture;
+    Chain chain("long", 3000);
+    gMatrix end;
+    chain.out.back()->getGlobal(&end);
+    EXPECT_NEAR(30000.0f, end.m[3][0], 0.01f);
+    const float quarter = PI / 2;
+    chain.joints.front()->setAngles(&quarter, 0);
+    chain.out.back()->getGlobal(&end);
+    EXPECT_NEAR(10.0f, end.m[3][0], 0.01f);
+    EXPECT_NEAR(29990.0f, end.m[3][1], 0.01f);
+
+    int count = 0;
+    void* data[1] = {&count};
+    EXPECT_EQ(1, TraverseEnvironment(countFigureSegment, nullptr, nullptr, data, 0));
+    EXPECT_EQ(3000, count);
+    EXPECT_TRUE(capture.errors().empty());
+
+    // A walk that saves the transform stack at every level stops at the stack's depth, with an
+    // error, and leaves the stack as it found it.
+    int depth = stackDepth();
+    MessageCapture overflow;
+    EXPECT_EQ(0, TraverseEnvironment(countFigureSegment, nullptr, nullptr, data, 1));
+    EXPECT_EQ(1u, errorsContaining(overflow, "stackoverflow!").size());
+    EXPECT_EQ(depth, stackDepth());
+}
+
+TEST(TreeDepth, ChainDeeperThanTheLimitIsReportedWithTheLimit)
+{
+    startUp();
+    MessageCapture capture;
+    Chain chain("long", 4097);
+    MkTamselTree();
+    EXPECT_EQ(1u, errorsContaining(capture, "tamsel: the tree is deeper than 4096 segments\n").size());
+    EXPECT_NE(nullptr, chain.segments[4095]->getRootSite());
+    EXPECT_EQ(nullptr, chain.segments[4096]->getRootSite());
 }
