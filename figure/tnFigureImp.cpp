@@ -146,8 +146,8 @@ tnFigureImp::~tnFigureImp()
 }
 
 // The figure's own lists are walked rather than its tree: a tree not rebuilt since the last change
-// may hold a loop, and a deep one would overflow the transform stack that a tree walk saves at every
-// level. Every part, rooted or not, is reached once.
+// may hold a loop, and a deep one would overflow the transform stack that a tree walk saves at
+// every level. Every part, rooted or not, is reached once.
 void tnFigureImp::releaseDisplay()
 {
     for (tnSegment* segment : gList::snapshot<tnSegment>(m_segments))

@@ -44,7 +44,8 @@ void tnSegmentImp::applyDisplay(segDisplayType type, int value, int down,
                                 std::vector<tnSegmentImp*>& visited, int depth)
 {
     if (depth >= TREE_MAX_DEPTH) {
-        error("tnSegmentImp::setDisplay: tree deeper than %d segments at segment %s\n", TREE_MAX_DEPTH,
+        error("tnSegmentImp::setDisplay: tree deeper than %d segments at segment %s\n",
+              TREE_MAX_DEPTH,
               getFullName() ? getFullName() : "");
         return;
     }

@@ -10,13 +10,12 @@
 #include "tnMessages.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
-#include "tnSim.h"
 #include "tnSiteImp.h"
 #include "tnTree.h"
 
 // The updates climb from the requested object to the nearest transform that needs no computing and
 // then work back down, rather than recursing: a chain is only as deep as the tree builder allows
-// within one figure, but figures hang from figures without limit, and the climb needs no call stack.
+// within one figure, but figures hang from figures without limit, and a climb needs no call stack.
 
 namespace {
 
@@ -102,7 +101,7 @@ bool climb(tnSiteImp* site, std::vector<Step>& steps)
             return false;
         auto* joint = static_cast<tnJointImp*>(site->getRootJoint());
         tnSiteImp* from = joint ? siteImp(joint->getRootSite()) : nullptr;
-        // A root joint that the tree has not oriented yet leads nowhere: the segment places the site.
+        // A root joint the tree has not oriented yet leads nowhere: the segment places the site.
         if (from != nullptr) {
             steps.push_back({Step::THROUGH_JOINT, site, nullptr, joint});
             if (loadIfValid(from))
@@ -205,7 +204,8 @@ tnSegmentImp* segmentBeyond(tnJointImp* joint)
 
 void pushJoints(gList* joints, tnJointImp* except, std::vector<tnJointImp*>& pending)
 {
-    for (gList* node = gList::iterator(joints, nullptr); node; node = gList::iterator(joints, node)) {
+    for (gList* node = gList::iterator(joints, nullptr); node;
+         node = gList::iterator(joints, node)) {
         auto* joint = static_cast<tnJointImp*>(static_cast<tnJoint*>(node->data));
         if (joint != except)
             pending.push_back(joint);
@@ -284,10 +284,11 @@ int jointmoved(tnJointImp* joint)
     if (joint == nullptr || env == nullptr)
         return 1;
     if (!env->isCleanTree()) {
-        // The rebuild resets every figure, or under the set-root optimisation only those whose tree
-        // changed: any other keeps its transforms and must hear of the move now.
+        // Every rebuild, optimised or not, resets a figure whose tree changed; one whose tree did
+        // not is kept by the optimised rebuild, whatever the switch says now, so it must hear of
+        // the move at once.
         auto* figure = static_cast<tnFigureImp*>(joint->getFigure());
-        if (!tnSim::getOptimizeSetRoot() || figure == nullptr || !figure->isCleanTree())
+        if (figure == nullptr || !figure->isCleanTree())
             return 1;
     }
     return outofdatefromjoint(joint);

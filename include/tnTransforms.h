@@ -21,6 +21,5 @@ int updatesegment(tnSegmentImp* segment, int depth);
 // Marks everything beyond the joint out of date, the figures hung from there included; 1.
 int outofdatefromjoint(tnJointImp* joint);
 // After a joint's displacement changed: outofdatefromjoint, unless the next tree rebuild resets
-// the joint's figure anyway (the scene's tree is stale and, under the set-root optimisation, so is
-// the figure's). 1.
+// the joint's figure anyway (the scene's tree and the figure's are both stale). 1.
 int jointmoved(tnJointImp* joint);

@@ -14,6 +14,7 @@
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
 #include "support/RecordingFactory.h"
+#include "support/SceneBuilders.h"
 #include "support/StartUp.h"
 #include "gList.h"
 #include "tnChannel.h"
@@ -641,6 +642,31 @@ TEST_F(JointTest, DOFAccessorsWorkInChainOrder)
     EXPECT_EQ(0, joint->getNDOFs());
     EXPECT_EQ(nullptr, joint->getDOFs());
     EXPECT_EQ(0, joint->getAngles(out, 0));
+}
+
+// Changing the chain moves nothing it should not: cleared DOFs leave the joint where the last
+// values put it, even when no read has brought the displacement up to date since; a first DOF
+// hands the displacement to the chain, and what lies beyond follows.
+TEST_F(JointTest, ChainChangesKeepTheDisplacementInStepWithTheValues)
+{
+    gMatrix shifted;
+    transtomatrix(shifted.m, 0.0f, 7.0f, 0.0f);
+    SetJointDisplacement(joint, &shifted, nullptr, 0);
+    gMatrix before;
+    bBase->getGlobal(&before);
+    gVector z(0, 0, 1);
+    joint->appendDOF(tnJoint::rotational, z);
+    EXPECT_TRUE(matricesNear(gMatrix(), displacement(), 0));
+    gMatrix after;
+    bBase->getGlobal(&after);
+    EXPECT_TRUE(matricesNear(product(inverse(shifted), before), after, 1e-5f));
+
+    const float angle = 0.6f;
+    joint->setAngles(&angle, 0);
+    joint->clearDOFs();
+    gMatrix turned;
+    axisangletomatrix(turned.m, z.v, angle);
+    EXPECT_TRUE(matricesNear(turned, displacement(), 1e-6f));
 }
 
 TEST_F(JointTest, AChainHoldsAtMostSixDOFs)

@@ -15,6 +15,7 @@
 #include "tnRotation.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
+#include "tnSim.h"
 #include "tnSiteImp.h"
 #include "tnTransforms.h"
 #include "tnTree.h"
@@ -300,6 +301,36 @@ TEST_F(ChainTest, HangingFigureFollowsEveryMoveOfTheSiteItHangsFrom)
         tnFigure::destroy(figure);
         figure = nullptr;
     }
+}
+
+// The optimised rebuild keeps a figure whose tree did not change, so a joint move on it must not
+// wait for the rebuild, even while another figure's change has left the scene's tree stale, and
+// whether the switch was on at the move or only turned on afterwards.
+TEST_F(ChainTest, JointMoveOnAFigureTheRebuildKeepsIsNotLost)
+{
+    for (int onAtTheMove : {1, 0}) {
+        SCOPED_TRACE(onAtTheMove);
+        tnSim::setOptimizeSetRoot(1);
+        build("bob", false);
+        global(b);
+        ASSERT_EQ(1, figure->isCleanTree());
+        tnSim::setOptimizeSetRoot(onAtTheMove);
+        auto* ann = new tnFigureImp("ann");
+        ASSERT_EQ(0, env->isCleanTree());
+        setAngle(j1, 1.0f);
+        tnSim::setOptimizeSetRoot(1);
+        gMatrix expected = product(inverse(location(bIn)),
+                                   product(rotation(1, 0, 0, 0),
+                                           product(location(aOut), global(a))));
+        EXPECT_TRUE(matricesNear(global(b), expected, 1e-5f));
+        gMatrix aExpected = product(inverse(location(aIn)),
+                                    product(rotation(0, 0, 1, 1.0f), global(rootOut)));
+        EXPECT_TRUE(matricesNear(global(a), aExpected, 1e-5f));
+        tnFigure::destroy(ann);
+        tnFigure::destroy(figure);
+        figure = nullptr;
+    }
+    tnSim::setOptimizeSetRoot(0);
 }
 
 TEST_F(ChainTest, SegmentWithoutRootSiteKeepsItsCachedTransform)

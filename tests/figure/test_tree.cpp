@@ -540,7 +540,8 @@ TEST(TreeDepth, ChainDeeperThanTheLimitIsReportedWithTheLimit)
     MessageCapture capture;
     Chain chain("long", 4097);
     MkTamselTree();
-    EXPECT_EQ(1u, errorsContaining(capture, "tamsel: the tree is deeper than 4096 segments\n").size());
+    EXPECT_EQ(1u,
+              errorsContaining(capture, "tamsel: the tree is deeper than 4096 segments\n").size());
     EXPECT_NE(nullptr, chain.segments[4095]->getRootSite());
     EXPECT_EQ(nullptr, chain.segments[4096]->getRootSite());
 }
