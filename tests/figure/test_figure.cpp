@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "support/CountingObserver.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
 #include "support/RecordingFactory.h"
@@ -58,15 +59,8 @@ bool listed(gList* list, void* datum) { return findcirclistnode(list, datum, nul
 struct TestHuman : tnHuman {};
 
 // Counts how often its subject says that it goes.
-struct Gone : tnObserver {
-    explicit Gone(tnSubject* subject) : tnObserver("gone", nullptr, subject, UP_GONE) {}
-    void update(updateProtocol protocol) override
-    {
-        if (protocol == UP_GONE)
-            ++gone;
-        tnObserver::update(protocol);
-    }
-    int gone = 0;
+struct Gone : CountingObserver {
+    explicit Gone(tnSubject* subject) : CountingObserver(subject, UP_GONE, UP_GONE) {}
 };
 
 // bob: torso -hip- leg, rooted at torso.base, with a site top on the torso.
@@ -498,7 +492,7 @@ TEST_F(FigureTest, DestroyOverAStaleTreeWithALoopReleasesEachPartOnce)
     for (sg* node : nodes)
         EXPECT_EQ(1, RecordingFactory::countFor("unBuild", node));
     for (Gone* observer : sites)
-        EXPECT_EQ(1, observer->gone);
+        EXPECT_EQ(1, observer->count);
 }
 
 TEST_F(FigureTest, ObserversOfThePartsHearThemGo)
@@ -508,8 +502,8 @@ TEST_F(FigureTest, ObserversOfThePartsHearThemGo)
     auto* onLeg = new Gone(bob.leg);
     auto* onFigure = new Gone(bob.figure);
     tnFigure::destroy(bob.figure);
-    EXPECT_GE(onLeg->gone, 1);
-    EXPECT_GE(onFigure->gone, 1);
+    EXPECT_GE(onLeg->count, 1);
+    EXPECT_GE(onFigure->count, 1);
 }
 
 TEST_F(FigureTest, FigureMissingFromTheSceneListIsReportedAndStillDestroyed)

@@ -18,6 +18,7 @@
 
 #include "gList.h"
 #include "support/MessageCapture.h"
+#include "support/ReferenceMatrix.h"
 #include "support/StartUp.h"
 #include "tnDOF.h"
 #include "tnFigureImp.h"
@@ -31,103 +32,21 @@
 
 namespace {
 
-// ---- reference arithmetic: row vectors (v' = v M), rows 0 to 2 the axes, row 3 the origin ----
-
-struct M4 {
-    double m[4][4];
-};
-
-M4 identity()
-{
-    M4 r{};
-    for (int i = 0; i < 4; ++i)
-        r.m[i][i] = 1.0;
-    return r;
-}
-
-// a x b: a acts first.
-M4 operator*(const M4& a, const M4& b)
-{
-    M4 r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                r.m[i][j] += a.m[i][k] * b.m[k][j];
-    return r;
-}
-
-M4 rigidInverse(const M4& a)
-{
-    M4 r = identity();
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            r.m[i][j] = a.m[j][i];
-    for (int j = 0; j < 3; ++j) {
-        double t = 0;
-        for (int k = 0; k < 3; ++k)
-            t += a.m[3][k] * r.m[k][j];
-        r.m[3][j] = -t;
-    }
-    return r;
-}
-
-M4 fromLibrary(const gMatrix& g)
-{
-    M4 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.m[i][j] = g.m[i][j];
-    return r;
-}
-
-gMatrix toLibrary(const M4& a)
-{
-    gMatrix g;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            g.m[i][j] = static_cast<float>(a.m[i][j]);
-    return g;
-}
-
-// A rotation about coordinate axis 0, 1 or 2.
-M4 rotation(int axis, double angle)
-{
-    M4 r = identity();
-    int a = (axis + 1) % 3;
-    int b = (axis + 2) % 3;
-    double c = std::cos(angle);
-    double s = std::sin(angle);
-    r.m[a][a] = c;
-    r.m[a][b] = s;
-    r.m[b][a] = -s;
-    r.m[b][b] = c;
-    return r;
-}
-
-M4 translation(double x, double y, double z)
-{
-    M4 r = identity();
-    r.m[3][0] = x;
-    r.m[3][1] = y;
-    r.m[3][2] = z;
-    return r;
-}
-
 // One DOF: a rotation about its axis (only the sign of the component counts) or a translation of
 // value times the axis.
 M4 dofTransform(const tnDOF* dof)
 {
     int axis = dof->axis[0] != 0 ? 0 : dof->axis[1] != 0 ? 1 : 2;
     if (dof->kind == 't')
-        return translation(dof->value * dof->axis[0], dof->value * dof->axis[1],
+        return M4::translation(dof->value * dof->axis[0], dof->value * dof->axis[1],
                            dof->value * dof->axis[2]);
-    return rotation(axis, dof->axis[axis] < 0 ? -dof->value : dof->value);
+    return M4::rotation(axis, dof->axis[axis] < 0 ? -dof->value : dof->value);
 }
 
 // The product of a chain's DOF transforms in chain order.
 M4 chainProduct(const tnDOF* dof)
 {
-    M4 r = identity();
+    M4 r = M4::identity();
     for (; dof; dof = dof->next)
         r = r * dofTransform(dof);
     return r;
@@ -176,7 +95,7 @@ public:
     std::optional<M4> segment(tnSegment* segment)
     {
         if (segment == env->getWorld())
-            return identity();
+            return M4::identity();
         place(static_cast<tnFigureImp*>(segment->getFigure()));
         auto found = m_segments.find(segment);
         if (found == m_segments.end())
@@ -310,9 +229,9 @@ private:
 
     M4 randomRigid()
     {
-        return rotation(0, uniform(-3, 3)) * rotation(1, uniform(-1.5, 1.5)) *
-               rotation(2, uniform(-3, 3)) *
-               translation(uniform(-20, 20), uniform(-20, 20), uniform(-20, 20));
+        return M4::rotation(0, uniform(-3, 3)) * M4::rotation(1, uniform(-1.5, 1.5)) *
+               M4::rotation(2, uniform(-3, 3)) *
+               M4::translation(uniform(-20, 20), uniform(-20, 20), uniform(-20, 20));
     }
 
     std::string name(char prefix) { return prefix + std::to_string(m_names++); }
@@ -370,7 +289,7 @@ private:
         else
             joint->assignConnectivity(far, near);
         m_joints.push_back(joint);
-        m_rigid[joint] = identity();
+        m_rigid[joint] = M4::identity();
         for (int n = below(4); n > 0; --n)
             appendRandomDOF(joint);
         setRandomValues(joint);
@@ -406,12 +325,6 @@ private:
 
     // ---- what the tree reaches, as the reference sees it ----
 
-    bool reached(tnSite* site)
-    {
-        Reference reference(m_rigid);
-        return reference.site(site).has_value();
-    }
-
     std::vector<tnSiteImp*> sitesOf(tnFigureImp* figure, bool wantReached)
     {
         std::vector<tnSiteImp*> out;
@@ -422,23 +335,23 @@ private:
         return out;
     }
 
-    std::vector<tnJointImp*> jointsWithDOFs()
+    // A random joint of those that pass the test, logged with what is done to it; null for none.
+    template <class Test>
+    tnJointImp* pickJoint(Test test, const std::string& what)
     {
-        std::vector<tnJointImp*> out;
+        std::vector<tnJointImp*> joints;
         for (tnJointImp* joint : m_joints)
-            if (joint->getDOFs())
-                out.push_back(joint);
-        return out;
+            if (test(joint))
+                joints.push_back(joint);
+        if (joints.empty())
+            return nullptr;
+        tnJointImp* joint = pick(joints);
+        note(what + " " + fullName(joint));
+        return joint;
     }
 
-    std::vector<tnJointImp*> connected()
-    {
-        std::vector<tnJointImp*> out;
-        for (tnJointImp* joint : m_joints)
-            if (!m_detached.count(joint))
-                out.push_back(joint);
-        return out;
-    }
+    static bool hasDOFs(tnJointImp* joint) { return joint->getDOFs() != nullptr; }
+    bool isConnected(tnJointImp* joint) const { return m_detached.count(joint) == 0; }
 
     // ---- changes ----
 
@@ -476,62 +389,44 @@ private:
 
     void setValues()
     {
-        std::vector<tnJointImp*> joints = jointsWithDOFs();
-        if (joints.empty())
-            return;
-        tnJointImp* joint = pick(joints);
-        note("values of " + fullName(joint));
-        setRandomValues(joint);
+        if (tnJointImp* joint = pickJoint(hasDOFs, "values of"))
+            setRandomValues(joint);
     }
 
     void setOneDOF()
     {
-        std::vector<tnJointImp*> joints = jointsWithDOFs();
-        if (joints.empty())
+        tnJointImp* joint = pickJoint(hasDOFs, "one DOF of");
+        if (joint == nullptr)
             return;
-        tnJointImp* joint = pick(joints);
         tnDOF* dof = joint->getDOFs();
         for (int n = below(joint->getNDOFs()); n > 0; --n)
             dof = dof->next;
-        note("one DOF of " + fullName(joint));
         SetJointDOF(joint, dof, static_cast<float>(uniform(-2, 2)));
     }
 
     void appendDOF()
     {
-        std::vector<tnJointImp*> joints;
-        for (tnJointImp* joint : m_joints)
-            if (joint->getNDOFs() < 6)
-                joints.push_back(joint);
-        if (joints.empty())
-            return;
-        tnJointImp* joint = pick(joints);
-        note("DOF appended to " + fullName(joint));
-        appendRandomDOF(joint);
+        auto roomy = [](tnJointImp* joint) { return joint->getNDOFs() < 6; };
+        if (tnJointImp* joint = pickJoint(roomy, "DOF appended to"))
+            appendRandomDOF(joint);
     }
 
     // The joint keeps the displacement of the values it had.
     void clearDOFs()
     {
-        std::vector<tnJointImp*> joints = jointsWithDOFs();
-        if (joints.empty())
+        tnJointImp* joint = pickJoint(hasDOFs, "DOFs cleared on");
+        if (joint == nullptr)
             return;
-        tnJointImp* joint = pick(joints);
-        note("DOFs cleared on " + fullName(joint));
         m_rigid[joint] = chainProduct(joint->getDOFs());
         joint->clearDOFs();
     }
 
     void setRigidDisplacement()
     {
-        std::vector<tnJointImp*> joints;
-        for (tnJointImp* joint : m_joints)
-            if (!joint->getDOFs())
-                joints.push_back(joint);
-        if (joints.empty())
+        auto rigid = [](tnJointImp* joint) { return !hasDOFs(joint); };
+        tnJointImp* joint = pickJoint(rigid, "displacement of");
+        if (joint == nullptr)
             return;
-        tnJointImp* joint = pick(joints);
-        note("displacement of " + fullName(joint));
         gMatrix g = toLibrary(randomRigid());
         SetJointDisplacement(joint, &g, nullptr, 0);
         m_rigid[joint] = fromLibrary(g);
@@ -593,12 +488,9 @@ private:
 
     void reset()
     {
-        std::vector<tnJointImp*> joints = connected();
-        if (joints.empty())
-            return;
-        tnJointImp* joint = pick(joints);
-        note("reset " + fullName(joint));
-        ResetJoint(joint);
+        auto connected = [this](tnJointImp* joint) { return isConnected(joint); };
+        if (tnJointImp* joint = pickJoint(connected, "reset"))
+            ResetJoint(joint);
     }
 
     // A joint from a reached site to a new segment, or to a segment the tree no longer reaches
@@ -638,23 +530,20 @@ private:
 
     void destroyJoint()
     {
-        if (m_joints.empty())
+        tnJointImp* joint = pickJoint([](tnJointImp*) { return true; }, "destroy");
+        if (joint == nullptr)
             return;
-        tnJointImp* joint = pick(m_joints);
-        note("destroy " + fullName(joint));
         forget(joint);
         tnJoint::destroy(joint);
     }
 
     void detachJoint()
     {
-        std::vector<tnJointImp*> joints = connected();
-        if (joints.empty())
-            return;
-        tnJointImp* joint = pick(joints);
-        note("detach " + fullName(joint));
-        joint->assignConnectivity(nullptr, nullptr);
-        m_detached.insert(joint);
+        auto connected = [this](tnJointImp* joint) { return isConnected(joint); };
+        if (tnJointImp* joint = pickJoint(connected, "detach")) {
+            joint->assignConnectivity(nullptr, nullptr);
+            m_detached.insert(joint);
+        }
     }
 
     void addSite()
