@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,27 @@ TEST_F(TreeTest, FullWalkVisitsEveryPartWithItsGlobalTransformOnTop)
     EXPECT_EQ(expected, walk.seen);
 }
 
+// A walk started on a tree that a new joint has closed into a loop, with no rebuild since, follows
+// the rebuilt tree: it ends, and meets each part once.
+TEST_F(TreeTest, WalkFromASiteOfAStaleLoopedTreeEndsAndMeetsEachPartOnce)
+{
+    MkTamselTree();
+    tnSiteImp* aSide = site("side", a);
+    tnSiteImp* bSide = site("side", b);
+    joint("extra", bob, aSide, bSide);
+    MessageCapture capture;
+    Walk walk;
+    void* data[] = {&walk};
+    ASSERT_TRUE(expushmatrix("walk"));
+    EXPECT_EQ(1, traverseenvfromroot(aBase, visitSegment, visitSite, visitJoint, data, 1));
+    expopmatrix("walk");
+    std::vector<std::string> sorted = walk.seen;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted.end(), std::adjacent_find(sorted.begin(), sorted.end()));
+    EXPECT_TRUE(contains(walk.seen, "segment bob.c"));
+    EXPECT_EQ(1u, errorsContaining(capture, "is in a loop").size());
+}
+
 TEST_F(TreeTest, JointVisitorStopsOrSkipsAndTheStackStaysBalanced)
 {
     Walk walk;
@@ -544,4 +566,15 @@ TEST(TreeDepth, ChainDeeperThanTheLimitIsReportedWithTheLimit)
               errorsContaining(capture, "tamsel: the tree is deeper than 4096 segments\n").size());
     EXPECT_NE(nullptr, chain.segments[4095]->getRootSite());
     EXPECT_EQ(nullptr, chain.segments[4096]->getRootSite());
+
+    // The deepest segment the builder accepts is read and traversed.
+    capture.clear();
+    gMatrix deepest;
+    chain.out[4095]->getGlobal(&deepest);
+    EXPECT_NEAR(40960.0f, deepest.m[3][0], 0.01f);
+    int count = 0;
+    void* data[1] = {&count};
+    EXPECT_EQ(1, TraverseEnvironment(countFigureSegment, nullptr, nullptr, data, 0));
+    EXPECT_EQ(4096, count);
+    EXPECT_TRUE(capture.errors().empty());
 }
