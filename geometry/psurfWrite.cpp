@@ -115,8 +115,8 @@ void sprintpstexture(std::string& out, const tnPsurf* s, int f)
     const float* v = pairs > 0 ? s->facevs[f] : nullptr;
     int texture = s->facetextures ? s->facetextures[f] : -1;
     // Two pairs without a texture number come from "atexture 0" and are written as read: as a
-    // texture option they would be too few pairs for the face.
-    if (pairs >= 2 && (texture >= 0 || pairs < vertices)) {
+    // texture option they would not be one pair per vertex.
+    if (pairs >= 2 && (texture >= 0 || pairs != vertices)) {
         appendf(out, " [atexture %d (%g,%g) (%g,%g)]", texture >= 0 ? texture : 0, u[0], v[0],
                 u[1], v[1]);
         return;
