@@ -2,6 +2,7 @@
 // each, in the format the reader takes back (index base 1).
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "psurf.h"
@@ -55,6 +56,26 @@ struct CsurfPlace {
 };
 
 bool has(const tnPsurf* s, unsigned bits) { return (s->flags & bits) == bits; }
+
+// "%g", but without a "+" exponent: the reader ends a number at an exponent's "+".
+void sprintg(std::string& out, float x)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", x);
+    if (std::strstr(text, "e+"))
+        std::snprintf(text, sizeof text, "%.1f", x);
+    out += text;
+}
+
+// "(a,b)" with sprintg numbers.
+void sprintpair(std::string& out, float a, float b)
+{
+    out += "(";
+    sprintg(out, a);
+    out += ",";
+    sprintg(out, b);
+    out += ")";
+}
 
 // "{psurf}" for the first csurf, else "{local,psurf}".
 void sprintlabel(std::string& out, int index, int before, int base)
@@ -117,8 +138,11 @@ void sprintpstexture(std::string& out, const tnPsurf* s, int f)
     // Two pairs without a texture number come from "atexture 0" and are written as read: as a
     // texture option they would not be one pair per vertex.
     if (pairs >= 2 && (texture >= 0 || pairs != vertices)) {
-        appendf(out, " [atexture %d (%g,%g) (%g,%g)]", texture >= 0 ? texture : 0, u[0], v[0],
-                u[1], v[1]);
+        appendf(out, " [atexture %d ", texture >= 0 ? texture : 0);
+        sprintpair(out, u[0], v[0]);
+        out += " ";
+        sprintpair(out, u[1], v[1]);
+        out += "]";
         return;
     }
     if (pairs < vertices)  // fewer pairs than a texture option needs: none can be written
@@ -197,9 +221,13 @@ void sprintpspatch(std::string& out, const tnPsurf* s, int i, const CsurfPlace& 
     sprintintlist(out, patch.curves, patch.ncurves, at.base, " ");
     if (patch.type >= 0 && patch.type <= 5)
         out += types[patch.type];
-    else if (patch.type == 6)
-        appendf(out, " [tube (%g,%g) (%g,%g)]", patch.axis[0], patch.axis[1], patch.origin[0],
-                patch.origin[1]);
+    else if (patch.type == 6) {
+        out += " [tube ";
+        sprintpair(out, patch.axis[0], patch.axis[1]);
+        out += " ";
+        sprintpair(out, patch.origin[0], patch.origin[1]);
+        out += "]";
+    }
     appendf(out, " [ures %d %d] [vres %d %d]", patch.ures, patch.ures2, patch.vres, patch.vres2);
     sprintattribute(out, patch.attribute, reader);
     out += ";";
