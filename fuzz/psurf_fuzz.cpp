@@ -8,38 +8,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "psurf.h"
 #include "tnLexer.h"
 #include "tnMessages.h"
 
 namespace {
-
-std::string scratch;
-
-int quiet(char*, int) { return 1; }
-
-void removeScratch() { unlink(scratch.c_str()); }
-
-void setUp()
-{
-    seterrorhandler(quiet);
-    setwarninghandler(quiet);
-    setinfohandler(quiet);
-    setfileinfohandler(quiet);
-    char name[] = "/tmp/tarn_psurf_fuzzXXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0)
-        abort();
-    close(fd);
-    scratch = name;
-    atexit(removeScratch);
-}
-
-void check(bool ok)
-{
-    if (!ok)
-        abort();
-}
 
 std::string written(tnPsurf* s, int verbosity)
 {
@@ -89,6 +63,7 @@ void asString(const uint8_t* data, size_t size)
 
 void asFile(const uint8_t* data, size_t size)
 {
+    std::string scratch = fuzzScratch();
     FILE* file = fopen(scratch.c_str(), "wb");
     check(file != nullptr);
     check(fwrite(data, 1, size, file) == size);
@@ -101,8 +76,7 @@ void asFile(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (scratch.empty())
-        setUp();
+    fuzzScratch();
     asString(data, size);
     asFile(data, size);
     check(terminatelex() == 0);  // every input was ended

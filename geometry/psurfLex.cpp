@@ -1,11 +1,13 @@
 // The psurf token reader: the shared lexer's tokens turned into the psurf grammar's, with the
 // keyword table, comments in braces and the parser's error texts.
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "Dstruct.h"
 #include "geometry/psurfParse.h"
@@ -31,23 +33,16 @@ const PsurfKey psurfkeys[] = {
     {"ures", PS_URES},         {"uresolution", PS_URES},    {"vres", PS_VRES},
     {"vresolution", PS_VRES},
 };
-constexpr int KEY_COUNT = sizeof psurfkeys / sizeof psurfkeys[0];
 
-// The keyword's token, 0 when the word is not a keyword.
+// The keyword's token, 0 when the word is not a keyword (bisection of the sorted table).
 int psurfkeyword(const char* word)
 {
-    int low = 0, high = KEY_COUNT - 1;
-    while (low <= high) {
-        int mid = (low + high) / 2;
-        int order = strcmp(word, psurfkeys[mid].name);
-        if (order == 0)
-            return psurfkeys[mid].token;
-        if (order < 0)
-            high = mid - 1;
-        else
-            low = mid + 1;
-    }
-    return 0;
+    auto end = std::end(psurfkeys);
+    auto found = std::lower_bound(std::begin(psurfkeys), end, word,
+                                  [](const PsurfKey& key, const char* w) {
+                                      return strcmp(key.name, w) < 0;
+                                  });
+    return found != end && strcmp(found->name, word) == 0 ? found->token : 0;
 }
 
 // A number's value as a float; a value a float cannot hold is reported and read as 0.

@@ -1,18 +1,15 @@
 // Finding and reading psurf files: the current directory, the referring file's directory, a
 // directory given for the search, the installed data directories, archives that are not read.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "Dstruct.h"
 #include "gVector.h"
 #include "support/MessageCapture.h"
 #include "support/PsurfText.h"
+#include "support/ScratchDirectory.h"
 #include "tnGeometry.h"
 #include "tnGlobal.h"
 #include "tnMessages.h"
@@ -21,31 +18,20 @@ namespace {
 
 const char* const triangle = "0 0 0\n1 0 0\n0 1 0\n;;\n1 2 3;\n;;\n";
 
-// A scratch tree: cwd/ (the process's current directory), parent/ and installed/, removed after.
+// A scratch tree: cwd/ (the process's current directory), parent/ and installed/.
 class PsurfFiles : public testing::Test {
 protected:
-    void SetUp() override
+    PsurfFiles()
     {
-        char name[] = "/tmp/tarn_psurf_filesXXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        char full[PATH_MAX];
-        ASSERT_NE(realpath(name, full), nullptr);
-        m_root = full;
-        for (const char* dir : {"/cwd", "/parent", "/installed"})
-            ASSERT_EQ(mkdir((m_root + dir).c_str(), 0700), 0);
-        ASSERT_EQ(chdir((m_root + "/cwd").c_str()), 0);
-    }
-    void TearDown() override
-    {
-        ASSERT_EQ(chdir("/"), 0);
-        std::string command = "rm -rf '" + m_root + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        for (const char* folder : {"cwd", "parent", "installed"})
+            m_scratch.makeFolder(folder);
+        m_scratch.enter("cwd");
     }
 
-    std::string path(const std::string& relative) const { return m_root + "/" + relative; }
+    std::string path(const std::string& relative) const { return m_scratch.path(relative); }
     void put(const std::string& relative, const std::string& text = triangle) const
     {
-        std::ofstream(path(relative)) << text;
+        m_scratch.put(relative, text);
     }
     PsurfPtr read(const char* name, const std::string& archive = "", const std::string& parent = "",
                   float* scale = nullptr) const
@@ -56,7 +42,7 @@ protected:
                                   scale));
     }
 
-    std::string m_root;
+    ScratchDirectory m_scratch;
 };
 
 TEST_F(PsurfFiles, PlaceCodes)

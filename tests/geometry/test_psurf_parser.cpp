@@ -403,6 +403,33 @@ TEST(PsurfParser, ParseDefaultsComeBackForEveryParse)
     EXPECT_EQ(s->patches[0].type, 3);
 }
 
+// Every keyword of the table, in its long and short spellings.
+TEST(PsurfParser, KeywordSpellings)
+{
+    MessageCapture messages;
+    PsurfPtr s = parsePsurfText(triangleWith(
+        "1 2 3 [smooth] [flat] [bound 2];\n"
+        "curve\n1 2 [time 0 1] [resolution 5];\n2 3 [times 0 1] [res 6] [type bezier];\n"
+        "patch\n1 [uresolution 3 4] [vresolution 5 6] [type surfrev];\n"
+        "2 1 2 1 [ures 7] [vres 9] [type coons];\n"
+        "2 [type sphere];\n1 [tube (1,1) (1,1)];\n1 2 [type ruled];"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(messages.all().empty());
+    EXPECT_EQ(s->faceflags[0], 0);
+    EXPECT_EQ(s->curves[0].res, 5);
+    EXPECT_EQ(s->curves[1].res, 6);
+    EXPECT_NE(s->curves[1].times, nullptr);
+    EXPECT_EQ(s->patches[0].ures2, 4);
+    EXPECT_EQ(s->patches[0].vres2, 6);
+    EXPECT_EQ(s->patches[0].type, 0);
+    EXPECT_EQ(s->patches[1].ures, 7);
+    EXPECT_EQ(s->patches[1].ures2, 4);  // the one-number form keeps the second value
+    EXPECT_EQ(s->patches[1].type, 2);
+    EXPECT_EQ(s->patches[2].type, 5);
+    EXPECT_EQ(s->patches[3].type, 6);
+    EXPECT_EQ(s->patches[4].type, 1);
+}
+
 TEST(PsurfParser, BigSurface)
 {
     PsurfPtr s = parsePsurfData("big.pss");

@@ -1,37 +1,25 @@
 // File finding without the script module: the search steps and the installation list.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
+#include "support/ScratchDirectory.h"
 #include "tnFindfile.h"
 
 namespace {
 
 class Findfile : public testing::Test {
 protected:
-    void SetUp() override
+    Findfile()
     {
-        char name[] = "/tmp/tarn_findfileXXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        char full[PATH_MAX];
-        ASSERT_NE(realpath(name, full), nullptr);
-        m_root = full;
-        ASSERT_EQ(mkdir((m_root + "/data").c_str(), 0700), 0);
-        ASSERT_EQ(mkdir((m_root + "/data/sub").c_str(), 0700), 0);
-        std::ofstream(m_root + "/data/sub/shape.pss") << "0 0 0\n";
-        ASSERT_EQ(chdir(m_root.c_str()), 0);
+        m_scratch.makeFolder("data");
+        m_scratch.makeFolder("data/sub");
+        m_scratch.put("data/sub/shape.pss", "0 0 0\n");
+        m_root = m_scratch.path("");
     }
-    void TearDown() override
-    {
-        ASSERT_EQ(chdir("/"), 0);
-        ASSERT_EQ(std::system(("rm -rf '" + m_root + "'").c_str()), 0);
-    }
+    ScratchDirectory m_scratch;
     std::string m_root;
 };
 
