@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <deque>
 #include <new>
 #include <string>
 #include <vector>
@@ -111,8 +110,6 @@ struct ParseState {
     std::vector<float> elementTimes;
     short texture = -1;
     bool atexture = false;
-
-    std::deque<std::string> words;
 };
 
 ParseState& state()
@@ -218,7 +215,6 @@ void rewind()
     p.curves.clear();
     p.patches.clear();
     p.csurfs.clear();
-    p.words.clear();
 }
 
 bool noNodes() { return state().nodes.empty(); }
@@ -493,14 +489,16 @@ void setType(const char* word)
 
 void unrecognized() { warning("unrecognized specification\n"); }
 
+// Only the last word read is ever looked at (the word of "type"), and it is always the last one
+// read when its option ends: room for one word is the whole pool, whatever the input holds.
 char* poolWord(const char* text)
 {
-    std::deque<std::string>& words = state().words;
-    words.emplace_back(text, std::min(strlen(text), MAX_WORD));
-    return words.back().data();
+    static char word[MAX_WORD + 1];
+    size_t n = std::min(strlen(text), MAX_WORD);
+    std::memcpy(word, text, n);
+    word[n] = '\0';
+    return word;
 }
-
-void rewindWords() { state().words.clear(); }
 
 }  // namespace psparse
 

@@ -55,8 +55,7 @@ void setTube(float b0, float b1, float a0, float a1);
 void setType(const char* word);
 void unrecognized();
 
-// The word pool: WORD token texts live here until the option that holds them is done.
+// Room for a WORD token's text (cut to 79 characters), kept until the next WORD.
 char* poolWord(const char* text);
-void rewindWords();
 
 }  // namespace psparse

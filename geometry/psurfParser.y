@@ -162,7 +162,7 @@ vertex
 
 options
     : %empty
-    | options option    { psparse::rewindWords(); }
+    | options option
     ;
 
 option
