@@ -2,6 +2,8 @@
 // work; until then each operation changes nothing and answers 0 or null.
 #include "tnSegmentImp.h"
 
+#include "tnPsurf.h"
+
 // Comes with the segment-geometry work.
 int tnSegmentImp::loadMaterials() { return 0; }
 
@@ -29,8 +31,8 @@ int tnSegmentImp::setFaceMaterial(int, tnMaterial*) { return 0; }
 // Comes with the segment-geometry work.
 int tnSegmentImp::replaceMaterial(tnMaterial*, tnMaterial*) { return 0; }
 
-// Comes with the segment-geometry work.
-tnGeometry* tnSegmentImp::getGeometry() { return nullptr; }
+// The surface; other geometry is never answered here.
+tnGeometry* tnSegmentImp::getGeometry() { return m_psurf; }
 
 // Comes with the segment-geometry work (projected texture coordinates).
 void tnSegmentImp::genTexCoordsFace(tnSite*, int, tnSegment*, int) {}

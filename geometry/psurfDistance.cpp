@@ -31,6 +31,28 @@ float distanceBetween(const float* a, const float* b)
     return std::sqrt(dotproduct(d, d));
 }
 
+// Where the line from `from` along dir meets face f's plane (along: dir . normal, not 0): hit, and
+// the line parameter as the result.
+float planeMeeting(const tnPsurf* s, int f, const float* from, const float* dir, float along,
+                   float* hit)
+{
+    float toFace[3], step[3];
+    vecsub(toFace, corner(s, f, 0), from);
+    float t = dotproduct(toFace, s->facenormals[f]) / along;
+    vecscalarmult(step, dir, t);
+    vecadd(hit, from, step);
+    return t;
+}
+
+// The answer for a meeting point inside the face at line parameter t.
+int insideFace(float t, const float* hit, float* dist, float* nearest, int* index)
+{
+    cpvector(nearest, hit);
+    *index = -1;
+    *dist = std::fabs(t);
+    return std::fabs(t) >= TOUCH ? 1 : 0;
+}
+
 // Nearest feature of face f's boundary, measured by edgeDistance(a, b, dist, point) for each
 // edge; result 2 with the edge position or 3 with the node, as pt_to_face_distance.
 template <class EdgeDistance>
@@ -124,19 +146,11 @@ int pt_to_face_distance(tnPsurf* s, int f, float* point, float* dist, float* nea
 {
     if (!usableFace(s, f, tnGeometry::FACE_NORMAL))
         return -1;
-    const float* normal = s->facenormals[f];
-    float toFace[3];
-    vecsub(toFace, corner(s, f, 0), point);
-    float c = dotproduct(toFace, normal);
-    float projected[3], step[3];
-    vecscalarmult(step, normal, c);
-    vecadd(projected, point, step);
-    if (ptinface(s, f, projected)) {
-        cpvector(nearest, projected);
-        *index = -1;
-        *dist = std::fabs(c);
-        return std::fabs(c) >= TOUCH ? 1 : 0;
-    }
+    // The projection: along the unit normal.
+    float projected[3];
+    float c = planeMeeting(s, f, point, s->facenormals[f], 1, projected);
+    if (ptinface(s, f, projected))
+        return insideFace(c, projected, dist, nearest, index);
     int result = nearestEdge(s, f, dist, nearest, index,
                              [&](float* a, float* b, float* d, float* foot) {
                                  return distancetoedge(projected, a, b, d, foot);
@@ -152,21 +166,12 @@ int line_to_face_distance(tnPsurf* s, int f, float* linePoint, float* lineDir, f
 {
     if (!usableFace(s, f, tnGeometry::FACE_NORMAL))
         return -1;
-    const float* normal = s->facenormals[f];
-    float along = dotproduct(normal, lineDir);
+    float along = dotproduct(s->facenormals[f], lineDir);
     if (along != 0) {
-        float toFace[3];
-        vecsub(toFace, corner(s, f, 0), linePoint);
-        float t = dotproduct(toFace, normal) / along;
-        float hit[3], step[3];
-        vecscalarmult(step, lineDir, t);
-        vecadd(hit, linePoint, step);
-        if (ptinface(s, f, hit)) {
-            cpvector(nearest, hit);
-            *index = -1;
-            *dist = std::fabs(t);
-            return std::fabs(t) >= TOUCH ? 1 : 0;
-        }
+        float hit[3];
+        float t = planeMeeting(s, f, linePoint, lineDir, along, hit);
+        if (ptinface(s, f, hit))
+            return insideFace(t, hit, dist, nearest, index);
     }
     return nearestEdge(s, f, dist, nearest, index,
                        [&](float* a, float* b, float* d, float* foot) {

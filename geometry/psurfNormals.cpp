@@ -12,16 +12,24 @@ namespace {
 
 bool inRange(int i, int count) { return i >= 0 && i < count; }
 
-// The array at count records, reusing (and resizing) one that exists; false when memory is short.
+// The array at count records: one that exists at that size is reused, one of another size resized;
+// false when memory is short.
 template <class T>
-bool ensure(T*& array, long oldCount, long count)
+bool ensure(T*& array, int& size, int count)
 {
-    if (count < 1)
+    if (array != nullptr && size == count)
         return true;
-    T* grown = array ? psurfresize(array, oldCount, count) : psurfalloc<T>(count);
+    if (count < 1) {
+        psurffree(array);
+        array = nullptr;
+        size = 0;
+        return true;
+    }
+    T* grown = array ? psurfresize(array, size, count) : psurfalloc<T>(count);
     if (grown == nullptr)
         return false;
     array = grown;
+    size = count;
     return true;
 }
 
@@ -32,6 +40,19 @@ float clampedAcos(float c)
     if (c < -1.0f)
         c = -1.0f;
     return std::acos(c);
+}
+
+// A field of one vector per node or face: needs present, the array at count entries, each entry
+// filled by fill(s, i), then bit set.
+bool fillField(tnPsurf* s, unsigned needs, float (*&array)[3], int& size, const int& count,
+               int (*fill)(tnPsurf*, int), unsigned bit)
+{
+    if (getpsurffields(s, needs) != 0 || !ensure(array, size, count))
+        return false;
+    for (int i = 0; i < count; i++)
+        fill(s, i);
+    s->flags |= bit;
+    return true;
 }
 
 // Node index of vertex k of face f, or -1 when the face names no such node.
@@ -101,12 +122,8 @@ int psurffacenormal(tnPsurf* s, int f)
 
 int psurffacenormals(tnPsurf* s)
 {
-    if (getpsurffields(s, 0x801) != 0 || !ensure(s->facenormals, s->nfaces, s->nfaces))
-        return 0;
-    for (int f = 0; f < s->nfaces; f++)
-        psurffacenormal(s, f);
-    s->flags |= tnGeometry::FACE_NORMAL;
-    return 1;
+    return fillField(s, 0x801, s->facenormals, s->facenormalsize, s->nfaces, psurffacenormal,
+                     tnGeometry::FACE_NORMAL);
 }
 
 int psurfnodenormal(tnPsurf* s, int v)
@@ -140,12 +157,8 @@ int psurfnodenormal(tnPsurf* s, int v)
 
 int psurfnodenormals(tnPsurf* s)
 {
-    if (getpsurffields(s, 0x4809) != 0 || !ensure(s->nodenormals, s->nnodes, s->nnodes))
-        return 0;
-    for (int v = 0; v < s->nnodes; v++)
-        psurfnodenormal(s, v);
-    s->flags |= tnGeometry::NODE_NORMALS;
-    return 1;
+    return fillField(s, 0x4809, s->nodenormals, s->nodenormalsize, s->nnodes, psurfnodenormal,
+                     tnGeometry::NODE_NORMALS);
 }
 
 int psurfnormals(tnPsurf* s) { return psurffacenormals(s) && psurfnodenormals(s); }
@@ -332,12 +345,8 @@ int psurffacecenter(tnPsurf* s, int f)
 
 int psurffacecenters(tnPsurf* s)
 {
-    if (getpsurffields(s, 0x801) != 0 || !ensure(s->facecenters, s->nfaces, s->nfaces))
-        return 0;
-    for (int f = 0; f < s->nfaces; f++)
-        psurffacecenter(s, f);
-    s->flags |= tnGeometry::FACE_CENTER;
-    return 1;
+    return fillField(s, 0x801, s->facecenters, s->facecentersize, s->nfaces, psurffacecenter,
+                     tnGeometry::FACE_CENTER);
 }
 
 int psurfedgecenter(tnPsurf* s, int e, float* out)
@@ -356,11 +365,12 @@ int computefaceeqns(tnPsurf* s)
     if (getpsurffields(s, 0x4801) != 0)
         return 0;
     // The table follows the current face count; each face's planes its current vertex count.
-    if (s->nfaces > 0) {
-        if (!ensure(s->faceplanes, s->faceplanesize, s->nfaces))
-            return 0;
-        s->faceplanesize = s->nfaces;
+    for (int f = s->nfaces; f < s->faceplanesize; f++) {
+        psurffree(s->faceplanes[f]);
+        s->faceplanes[f] = nullptr;
     }
+    if (s->nfaces > 0 && !ensure(s->faceplanes, s->faceplanesize, s->nfaces))
+        return 0;
     std::vector<float> corners;
     for (int f = 0; f < s->nfaces; f++) {
         int n = s->nfacenodes[f];

@@ -62,6 +62,7 @@ void tnPsurf::releaseDerived()
     psurffreelists(faceedges, nfaceedges, faceedgesize);
     psurffreetable(faceplanes, faceplanesize);
     nodefacesize = nodeedgesize = faceedgesize = faceplanesize = 0;
+    nodenormalsize = facenormalsize = facecentersize = 0;
     for (int** edgeArray : {&edgeheads, &edgetails, &edgelefts, &edgerights, &edgeflags}) {
         psurffree(*edgeArray);
         *edgeArray = nullptr;
@@ -153,7 +154,7 @@ void tnPsurf::getNodeCoords(int n, gVector& out) { getNodeCoords(n, out.v); }
 
 void tnPsurf::getNodeNormal(int n, float* out)
 {
-    if (getpsurffields(this, NODE_NORMALS) == 0 && inRange(n, nnodes))
+    if (getpsurffields(this, NODE_NORMALS) == 0 && inRange(n, nodenormalsize))
         cpvector(out, nodenormals[n]);
 }
 
@@ -161,7 +162,7 @@ void tnPsurf::getNodeNormal(int n, gVector& out) { getNodeNormal(n, out.v); }
 
 void tnPsurf::getFaceNormal(int f, float* out)
 {
-    if (getpsurffields(this, FACE_NORMAL) == 0 && inRange(f, nfaces))
+    if (getpsurffields(this, FACE_NORMAL) == 0 && inRange(f, facenormalsize))
         cpvector(out, facenormals[f]);
 }
 
@@ -179,15 +180,17 @@ int tnPsurf::getFaceTexCoords(int f, int k, float& u, float& v)
     return 1;
 }
 
-// Entry k of list i of a per-item table once the field is present; 0 otherwise.
-static int listEntry(tnPsurf* s, unsigned field, int** lists, int* counts, int count, int i, int k)
+// Entry k of list i of a per-item table once the field is present; 0 otherwise. The table and
+// its size (the count it was built for) are taken by reference: computing the field may make it.
+static int listEntry(tnPsurf* s, unsigned field, int** const& lists, int* const& counts,
+                     const int& count, int i, int k)
 {
     if (getpsurffields(s, field) != 0 || !inRange(i, count) || !inRange(k, counts[i]))
         return 0;
     return lists[i][k];
 }
 
-static int countEntry(tnPsurf* s, unsigned field, int* counts, int count, int i)
+static int countEntry(tnPsurf* s, unsigned field, int* const& counts, const int& count, int i)
 {
     if (getpsurffields(s, field) != 0 || !inRange(i, count))
         return 0;
@@ -204,31 +207,31 @@ int tnPsurf::getFaceNode(int f, int k)
     return listEntry(this, FACE_VERTEX, facenodes, nfacenodes, nfaces, f, k);
 }
 
-int tnPsurf::getNumFaceEdges(int f) { return countEntry(this, FACE_EDGE, nfaceedges, nfaces, f); }
+int tnPsurf::getNumFaceEdges(int f) { return countEntry(this, FACE_EDGE, nfaceedges, faceedgesize, f); }
 
 int tnPsurf::getFaceEdge(int f, int k)
 {
-    return listEntry(this, FACE_EDGE, faceedges, nfaceedges, nfaces, f, k);
+    return listEntry(this, FACE_EDGE, faceedges, nfaceedges, faceedgesize, f, k);
 }
 
 int tnPsurf::getNumNodeFaces(int n)
 {
-    return countEntry(this, NODE_FACE_REFS, nnodefaces, nnodes, n);
+    return countEntry(this, NODE_FACE_REFS, nnodefaces, nodefacesize, n);
 }
 
 int tnPsurf::getNodeFace(int n, int k)
 {
-    return listEntry(this, NODE_FACE_REFS, nodefaces, nnodefaces, nnodes, n, k);
+    return listEntry(this, NODE_FACE_REFS, nodefaces, nnodefaces, nodefacesize, n, k);
 }
 
 int tnPsurf::getNumNodeEdges(int n)
 {
-    return countEntry(this, NODE_EDGE_REFS, nnodeedges, nnodes, n);
+    return countEntry(this, NODE_EDGE_REFS, nnodeedges, nodeedgesize, n);
 }
 
 int tnPsurf::getNodeEdge(int n, int k)
 {
-    return listEntry(this, NODE_EDGE_REFS, nodeedges, nnodeedges, nnodes, n, k);
+    return listEntry(this, NODE_EDGE_REFS, nodeedges, nnodeedges, nodeedgesize, n, k);
 }
 
 // Entry e of an edge array once the field is present; 0 otherwise.
@@ -246,7 +249,7 @@ int tnPsurf::getEdgeRight(int e) { return edgeEntry(this, EDGE_RIGHT_FACE, edger
 
 int tnPsurf::getFaceCenter(int f, gVector& out)
 {
-    if (getpsurffields(this, FACE_CENTER) != 0 || !inRange(f, nfaces))
+    if (getpsurffields(this, FACE_CENTER) != 0 || !inRange(f, facecentersize))
         return 0;
     copy3(&out, facecenters[f]);
     return 1;
@@ -315,6 +318,14 @@ int tnPsurf::bbox(gMatrix m, float* min, float* max, int accumulate)
     return bbox(m.m, min, max, accumulate);
 }
 
+// After an edit: the derived fields go, one csurf holds everything, the references come back. 1.
+static int compact(tnPsurf* s, int oldFaces, int oldNodes)
+{
+    zappsurf(s, 1, oldFaces, oldNodes);
+    checkpsurf(s);
+    return 1;
+}
+
 void tnPsurf::setNodeLocation(int n, gVector& p)
 {
     if (nodes == nullptr || !inRange(n, nnodes))
@@ -348,9 +359,7 @@ int tnPsurf::deleteNode(int n, int withFaces)
         return 0;
     int oldFaces = nfaces, oldNodes = nnodes;
     deletenode(this, n, withFaces);
-    zappsurf(this, 1, oldFaces, oldNodes);
-    checkpsurf(this);
-    return 1;
+    return compact(this, oldFaces, oldNodes);
 }
 
 int tnPsurf::deleteEdge(int e)
@@ -361,9 +370,7 @@ int tnPsurf::deleteEdge(int e)
         return 0;
     int oldFaces = nfaces, oldNodes = nnodes;
     deleteedge(this, e);
-    zappsurf(this, 1, oldFaces, oldNodes);
-    checkpsurf(this);
-    return 1;
+    return compact(this, oldFaces, oldNodes);
 }
 
 int tnPsurf::deleteFace(int f)
@@ -372,9 +379,7 @@ int tnPsurf::deleteFace(int f)
         return 0;
     int oldFaces = nfaces, oldNodes = nnodes;
     deleteface(this, f);
-    zappsurf(this, 1, oldFaces, oldNodes);
-    checkpsurf(this);
-    return 1;
+    return compact(this, oldFaces, oldNodes);
 }
 
 int tnPsurf::createFace(gList* list)
@@ -403,8 +408,7 @@ int tnPsurf::createFace(gList* list)
         std::memcpy(list_, vertices.data(), vertices.size() * sizeof(int));
     facenodes[f] = list_;
     nfacenodes[f] = static_cast<int>(vertices.size());
-    zappsurf(this, 1, oldFaces, oldNodes);
-    checkpsurf(this);
+    compact(this, oldFaces, oldNodes);
     return f;
 }
 
@@ -414,9 +418,7 @@ int tnPsurf::reverseFace(int f)
     if (!inRange(f, nfaces) || facenodes == nullptr)
         return 0;
     reverseface(this, f);
-    zappsurf(this, 1, -1, -1);
-    checkpsurf(this);
-    return 1;
+    return compact(this, -1, -1);
 }
 
 int tnPsurf::getNumSingleFaceRegions()
