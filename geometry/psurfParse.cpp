@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <new>
-#include <string>
 #include <vector>
 
 #include "psurf.h"
@@ -129,7 +129,7 @@ CsurfCounts& csurf()
 // Truncated toward zero and saturated: no float reaches an int unchecked.
 int toInt(float x)
 {
-    if (!(x == x))
+    if (std::isnan(x))
         return 0;
     if (x >= 2147483647.0f)
         return INT_MAX;
