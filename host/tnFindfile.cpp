@@ -3,20 +3,48 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tnPy.h"
+#include "tnPyImp.h"
 
 char* cwd = nullptr;
 
+// Paths travel to the module as arguments, never inside script text.
 int installfile(const char* path)
 {
-    return atoi(tnPy::evalToStringFmt("tnFindfile.installFile(r'''%s''')", path));
+    int answer = 0;
+    if (path == nullptr ||
+        tnPyImp::Run_Function("tnFindfile", "installFile", "i", &answer, "(s)", path) != 0)
+        return 0;
+    return answer;
 }
 
 int getinstalledfiles(char** list, int n)
 {
-    for (int i = 0; i < n; i++)
-        list[i] = strdup(tnPy::evalToStringFmt("tnFindfile.getNthInstalledFile(%d)", i));
+    for (int i = 0; i < n; i++) {
+        const char* path = nullptr;
+        if (tnPyImp::Run_Function("tnFindfile", "getNthInstalledFile", "s", &path, "(i)", i) != 0)
+            path = nullptr;
+        list[i] = strdup(path ? path : "");
+    }
     return n;
+}
+
+int removeinstalledfile(const char* path)
+{
+    int answer = 0;
+    if (path == nullptr ||
+        tnPyImp::Run_Function("tnFindfile", "removeInstalledFile", "i", &answer, "(s)", path) != 0)
+        return 0;
+    return answer;
+}
+
+int setinstallationpaths(const char* installPath, const char* root)
+{
+    tnPyImp::Run_Function("tnFindfile", "setMainPath", nullptr, nullptr, "(z)", root);
+    int accepted = 0;
+    if (tnPyImp::Run_Function("tnFindfile", "setInstallPath", "i", &accepted, "(s)",
+                              installPath ? installPath : ".") != 0)
+        return 0;
+    return accepted;
 }
 
 void changecwd()

@@ -10,6 +10,9 @@ public:
     // After an environment read: moves the materials parsed at scene level into the live registry;
     // 1.
     static int loadScene();
+    // Reads the user palette and merges its scene materials into the live registry; 1 when a
+    // palette was read.
+    static int loadUserPalette();
 
 private:
     static gList* _list;

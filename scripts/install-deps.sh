@@ -7,6 +7,7 @@ packages=(
   g++
   make
   pkg-config
+  python3-dev
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
