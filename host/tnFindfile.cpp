@@ -7,15 +7,22 @@
 
 char* cwd = nullptr;
 
-// Paths travel to the module as arguments, never inside script text.
-int installfile(const char* path)
+namespace {
+
+// The module's integer answer about a path: 0 for a null path or a failed call. Paths travel to the
+// module as arguments, never inside script text.
+int askAboutPath(const char* function, const char* path)
 {
     int answer = 0;
     if (path == nullptr ||
-        tnPyImp::Run_Function("tnFindfile", "installFile", "i", &answer, "(s)", path) != 0)
+        tnPyImp::Run_Function("tnFindfile", function, "i", &answer, "(s)", path) != 0)
         return 0;
     return answer;
 }
+
+}  // namespace
+
+int installfile(const char* path) { return askAboutPath("installFile", path); }
 
 int getinstalledfiles(char** list, int n)
 {
@@ -28,23 +35,12 @@ int getinstalledfiles(char** list, int n)
     return n;
 }
 
-int removeinstalledfile(const char* path)
-{
-    int answer = 0;
-    if (path == nullptr ||
-        tnPyImp::Run_Function("tnFindfile", "removeInstalledFile", "i", &answer, "(s)", path) != 0)
-        return 0;
-    return answer;
-}
+int removeinstalledfile(const char* path) { return askAboutPath("removeInstalledFile", path); }
 
 int setinstallationpaths(const char* installPath, const char* root)
 {
     tnPyImp::Run_Function("tnFindfile", "setMainPath", nullptr, nullptr, "(z)", root);
-    int accepted = 0;
-    if (tnPyImp::Run_Function("tnFindfile", "setInstallPath", "i", &accepted, "(s)",
-                              installPath ? installPath : ".") != 0)
-        return 0;
-    return accepted;
+    return askAboutPath("setInstallPath", installPath ? installPath : ".");
 }
 
 void changecwd()

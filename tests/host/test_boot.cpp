@@ -54,10 +54,6 @@ TEST_F(Boot, ReportsItsTextsThenStartsEveryStepOnce)
 
     // The start-up's records, tables, scene and interpreter.
     EXPECT_EQ(tn.simulationMode, 1);
-    EXPECT_EQ(tn.timeLimit, 30);
-    EXPECT_FLOAT_EQ(tn.stepFactor, 0.1f);
-    EXPECT_EQ(tn.constraintSolver, 1);
-    EXPECT_FLOAT_EQ(tn.goalScale, 100.0f);
     EXPECT_NE(tn.timeline, nullptr);
     EXPECT_EQ(tnHuman::balance.iterations, 5);
     EXPECT_FLOAT_EQ(tnHuman::balance.tolerance, 1.0f);

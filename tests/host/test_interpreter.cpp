@@ -201,7 +201,26 @@ TEST_F(Interpreter, MethodsOfScriptObjects)
     ASSERT_FALSE(capture.errors().empty());
     EXPECT_EQ(capture.errors()[0], "tnPy error in 'Run_Method': bad\n");
     EXPECT_EQ(tnPyImp::Run_Method(nullptr, "add", "i", &total, "(i)", 1), -1);
+
+    capture.clear();
+    PyObject* number = tnPy::evalString("42");
+    EXPECT_EQ(tnPyImp::Set_Member(number, "spare", "i", 1), -1);
+    ASSERT_FALSE(capture.errors().empty());
+    EXPECT_EQ(capture.errors()[0], "tnPy error in 'Set_Member': spare\n");
+    tnPyImp::decRef(number);
     tnPyImp::decRef(counter);
+}
+
+TEST_F(Interpreter, CommandLineReadsStandardInput)
+{
+    ScratchDir dir;
+    std::string input = dir.file("input", "typed = 6 * 7\n");
+    ASSERT_NE(freopen(input.c_str(), "r", stdin), nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(tnPyImp::Run_Command_Line("tarn"), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("[tarn <ctrl-d exits>]\n", 0), 0u) << out;
+    EXPECT_EQ(integer("typed"), 42);
 }
 
 TEST_F(Interpreter, ModulesReloadOnlyWhenAskedAndDummiesNever)
