@@ -1,25 +1,26 @@
 // tarn: the stand-in host program. It installs message handlers that print every message with its
-// kind character on standard error, runs the library's start-up, builds a small jointed figure
-// through the flat function layer, poses it and prints the global positions of its sites.
+// kind character on standard error, boots the library with the script modules installed beside it,
+// builds a small jointed figure through the flat function layer, poses it and prints the global
+// positions of its sites.
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
+#include <string>
 
 #include "gList.h"
 #include "gVector.h"
 #include "tnFigureImp.h"
-#include "tnGlobal.h"
 #include "tnJoint.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
-#include "tnKeywords.h"
 #include "tnKit.h"
 #include "tnMessages.h"
 #include "tnNames.h"
-#include "tnPlatform.h"
 #include "tnRotation.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
-#include "tnTypeTable.h"
 
 namespace {
 
@@ -37,14 +38,22 @@ void installHandlers()
     setfileinfohandler(printMessage);
 }
 
-// The steps of the library's start-up that exist so far, in the boot's order.
-void startUp()
+bool isFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+// The library's root: the directory that holds library/script, beside this program (a build
+// directory) or one level up (an installed bin directory). Empty when neither does.
+std::string libraryRoot()
 {
-    tnPlatform::Init();
-    tnGlobal::setStartValues();
-    InitTamselParser();
-    tnScene::Init();
-    tnTypeTable::Init();
+    char self[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return {};
+    std::string directory(self, static_cast<size_t>(length));
+    directory = directory.substr(0, directory.find_last_of('/'));
+    for (const std::string& root : {directory, directory + "/.."})
+        if (isFile(root + "/library/script/tnBoot.py"))
+            return root;
+    return {};
 }
 
 tnSiteImp* siteAt(const char* name, tnSegmentImp* segment, float x, float y, float z)
@@ -99,8 +108,13 @@ void printSites(tnFigureImp* figure)
 int main()
 {
     installHandlers();
-    info("%s", tnKit::getBuildInfo());
-    startUp();
+    std::string root = libraryRoot();
+    if (root.empty()) {
+        fprintf(stderr, "tarn: no library/script directory beside this program\n");
+        return 1;
+    }
+    if (!tnKit::Init(root.c_str(), nullptr, nullptr, 0))
+        return 1;
 
     tnFigureImp* arm = buildArm();
     const float elbow[] = {90.0f * 3.14159265f / 180.0f};

@@ -1,9 +1,6 @@
 #include "tnGlobal.h"
 
-#include <cstdlib>
-
 #include "tnFindfile.h"
-#include "tnPy.h"
 #include "tnScene.h"
 
 // All 0 from the loading of the library until the boot sets the start values.
@@ -32,9 +29,6 @@ int tnGlobal::addInstalledFile(const char* path) { return installfile(path); }
 
 int tnGlobal::getInstalledFiles(char** paths, int n) { return getinstalledfiles(paths, n); }
 
-int tnGlobal::removeInstalledFile(const char* path)
-{
-    return atoi(tnPy::evalToStringFmt("tnFindfile.removeInstalledFile(r'%s')", path));
-}
+int tnGlobal::removeInstalledFile(const char* path) { return removeinstalledfile(path); }
 
 void tnGlobal::changeCWD() { changecwd(); }

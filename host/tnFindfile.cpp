@@ -10,12 +10,17 @@
 #include <vector>
 
 #include "Dstruct.h"
-#include "tnPy.h"
+#include "host/tnPyInternal.h"
+#include "tnPyImp.h"
 #include "tnReaders.h"
 
 char* cwd = nullptr;
 
 namespace {
+
+// The file-finding module answers while the interpreter runs; before that (and in hosts that never
+// start it) a native list of installed directories and native searches stand in.
+bool moduleAnswers() { return tnPyInternal::running(); }
 
 // The installed data directories, as full paths, in the order they were installed.
 std::vector<std::string>& installedDirectories()
@@ -30,10 +35,33 @@ bool isDirectory(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The module's integer answer about a path: 0 for a null path or a failed call. Paths travel to the
+// module as arguments, never inside script text.
+int askAboutPath(const char* function, const char* path)
+{
+    int answer = 0;
+    if (path == nullptr ||
+        tnPyImp::Run_Function("tnFindfile", function, "i", &answer, "(s)", path) != 0)
+        return 0;
+    return answer;
+}
+
+// The module's text answer for the arguments, or the empty text.
+template <class... Args>
+std::string askForText(const char* function, const char* argFormat, Args... args)
+{
+    const char* text = nullptr;
+    if (tnPyImp::Run_Function("tnFindfile", function, "s", &text, argFormat, args...) != 0)
+        return {};
+    return text ? text : "";
+}
+
 }  // namespace
 
 int installfile(const char* path)
 {
+    if (moduleAnswers())
+        return askAboutPath("installFile", path);
     char full[PATH_MAX];
     if (path == nullptr || realpath(path, full) == nullptr || !isDirectory(full))
         return 0;
@@ -48,9 +76,35 @@ int installfile(const char* path)
 int getinstalledfiles(char** list, int n)
 {
     const std::vector<std::string>& directories = installedDirectories();
-    for (int i = 0; i < n; i++)
-        list[i] = strdup(static_cast<size_t>(i) < directories.size() ? directories[i].c_str() : "");
+    for (int i = 0; i < n; i++) {
+        if (moduleAnswers())
+            list[i] = strdup(askForText("getNthInstalledFile", "(i)", i).c_str());
+        else
+            list[i] = strdup(static_cast<size_t>(i) < directories.size() ? directories[i].c_str() : "");
+    }
     return n;
+}
+
+int removeinstalledfile(const char* path)
+{
+    if (moduleAnswers())
+        return askAboutPath("removeInstalledFile", path);
+    char full[PATH_MAX];
+    if (path == nullptr || realpath(path, full) == nullptr)
+        return 0;
+    std::vector<std::string>& directories = installedDirectories();
+    for (auto at = directories.begin(); at != directories.end(); ++at)
+        if (*at == full) {
+            directories.erase(at);
+            return 1;
+        }
+    return 0;
+}
+
+int setinstallationpaths(const char* installPath, const char* root)
+{
+    tnPyImp::Run_Function("tnFindfile", "setMainPath", nullptr, nullptr, "(z)", root);
+    return askAboutPath("setInstallPath", installPath ? installPath : ".");
 }
 
 void changecwd()
@@ -63,7 +117,7 @@ int installedpath(const char* path)
 {
     if (path == nullptr)
         return 0;
-    return atoi(tnPy::evalToStringFmt("tnFindfile.installedPath(r'%s')", path));
+    return askAboutPath("installedPath", path);
 }
 
 namespace {
@@ -80,12 +134,12 @@ char* unpathify(const char* path)
 {
     if (path == nullptr)
         return nullptr;
-    return copyAnswer(tnPy::evalToStringFmt("tnFindfile.unPathify(r'''%s''')", path));
+    return copyAnswer(askForText("unPathify", "(s)", path).c_str());
 }
 
 char* getUserPaletteFile(int forReading)
 {
-    return copyAnswer(tnPy::evalToStringFmt("tnFindfile.getUserPaletteFile(%d)", forReading));
+    return copyAnswer(askForText("getUserPaletteFile", "(i)", forReading).c_str());
 }
 
 int ReadUserPalette()
@@ -176,6 +230,8 @@ int installedfile(char* dst, const char* filename)
 {
     if (!relativeName(filename))
         return 0;
+    if (moduleAnswers())
+        return answer(dst, askForText("installedFile", "(s)", filename));
     for (const std::string& directory : installedDirectories())
         if (answer(dst, existingFile(joined(directory, filename))))
             return 1;

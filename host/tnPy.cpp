@@ -1,8 +1,11 @@
-#include "tnPy.h"
+#include "tnPyInternal.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
+
+#include "tnMessages.h"
+#include "tnPy.h"
+#include "tnPyImp.h"
 
 namespace {
 
@@ -14,22 +17,123 @@ std::string& sharedText()
     return text;
 }
 
-}  // namespace
-
-// No interpreter is embedded yet: every evaluation fails, which callers see as the empty answer.
-char* tnPy::evalToString(const char*)
+char* answer(std::string text)
 {
-    std::string& text = sharedText();
-    text.clear();
-    return text.data();
+    std::string& shared = sharedText();
+    shared = std::move(text);
+    return &shared[0];
 }
 
-char* tnPy::evalToStringFmt(const char* format, ...)
+// Formats into text; false (after an error) when the expression does not fit, since a cut
+// expression could mean something else.
+bool format(std::string& text, const char* format, va_list args)
 {
     char expression[EXPRESSION_SIZE];
+    int length = vsnprintf(expression, sizeof expression, format, args);
+    if (length < 0 || length >= EXPRESSION_SIZE) {
+        error("tnPy: expression longer than %d characters refused\n", EXPRESSION_SIZE - 1);
+        return false;
+    }
+    text.assign(expression, static_cast<size_t>(length));
+    return true;
+}
+
+// Only \\, \n and \t are undone; any other escape stays as written.
+std::string unescape(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        char next = text[++i];
+        if (next == '\\')
+            out += '\\';
+        else if (next == 'n')
+            out += '\n';
+        else if (next == 't')
+            out += '\t';
+        else
+            out.append({'\\', next});
+    }
+    return out;
+}
+
+// The run of PyRun_SimpleString, but the error is only displayed: an exit request among the
+// statements must not end the host.
+void display()
+{
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (traceback && value)
+        PyException_SetTraceback(value, traceback);
+    if (type)
+        PyErr_Display(type, value, traceback);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+    PyErr_Clear();
+}
+
+}  // namespace
+
+int tnPy::evalSimple(const char* statements)
+{
+    PyObject* ns = tnPyInternal::moduleNamespace(nullptr);
+    if (ns == nullptr || statements == nullptr)
+        return 0;
+    PyObject* result = PyRun_String(statements, Py_file_input, ns, ns);
+    if (result == nullptr) {
+        display();
+        return 0;
+    }
+    Py_DECREF(result);
+    return 1;
+}
+
+PyObject* tnPy::evalString(const char* text) { return tnPyImp::evalRaw(text); }
+
+PyObject* tnPy::eval(const char* form, ...)
+{
+    std::string text;
     va_list args;
-    va_start(args, format);
-    vsnprintf(expression, sizeof expression, format, args);
+    va_start(args, form);
+    bool fits = format(text, form, args);
     va_end(args);
-    return evalToString(expression);
+    return fits ? tnPyImp::evalRaw(text.c_str()) : nullptr;
+}
+
+char* tnPy::evalToString(const char* text)
+{
+    PyObject* result = tnPyImp::evalRaw(text);
+    char* form = asString(result);
+    Py_XDECREF(result);
+    return form;
+}
+
+char* tnPy::evalToStringFmt(const char* form, ...)
+{
+    std::string text;
+    va_list args;
+    va_start(args, form);
+    bool fits = format(text, form, args);
+    va_end(args);
+    return fits ? evalToString(text.c_str()) : answer({});
+}
+
+char* tnPy::asString(PyObject* object)
+{
+    if (object == nullptr || object == Py_None || !tnPyInternal::running())
+        return answer({});
+    PyObject* repr = PyObject_Repr(object);
+    const char* text = repr ? PyUnicode_AsUTF8(repr) : nullptr;
+    if (text == nullptr)
+        PyErr_Clear();
+    std::string form = text ? text : "";
+    Py_XDECREF(repr);
+    if (form.size() >= 2 && form.front() == form.back() && (form[0] == '\'' || form[0] == '"'))
+        form = form.substr(1, form.size() - 2);
+    return answer(unescape(form));
 }

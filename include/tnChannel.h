@@ -18,6 +18,9 @@ public:
     // Renames the channel; its full name becomes the type's name, a dot and the new name.
     virtual void rename(const char* name);
 
+    // Makes the channel factory "channel_types"; run once by the start-up. 1.
+    static int Init();
+
     // The bound object (not owned).
     void* getObject() const { return m_object; }
     const char* getTypeName() const { return m_typeName.get(); }

@@ -8,3 +8,6 @@ public:
     // Every channel set, in creation order; null while there is none.
     static gList* globalList;
 };
+
+// Registers the channel-set keywords; run once by the start-up, after the core language. 1.
+int InitChannelParseTab();

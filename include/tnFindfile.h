@@ -12,6 +12,11 @@ int installfile(const char* path);
 // Fills list[0] .. list[n-1] with heap copies (freed with free) of the first n entries of the
 // installation list; returns n. The caller asks for no more entries than the list holds.
 int getinstalledfiles(char** list, int n);
+// Takes a path off the installation list; the module's integer answer.
+int removeinstalledfile(const char* path);
+// Hands the installation to the file-finding module: root becomes its main path and installPath
+// (null meaning ".") its install path. Non-zero when the module accepts the installation.
+int setinstallationpaths(const char* installPath, const char* root);
 // Frees and forgets the cached current directory.
 void changecwd();
 // Non-zero when the path lies in an installed data directory; 0 for a null path.

@@ -7,12 +7,26 @@ class tnSmoothSkin;
 // Human behaviours and post behaviours run only while this is not 0; 1 at load.
 extern int doHumanBehaviors;
 
+// Registers the human statements of the description language; run once by the start-up, after the
+// motion keywords. 1.
+int InitHumanParseTab();
+
 // The human model that a figure with the standard body parts carries; owned by its figure.
 class tnHuman {
 public:
     // Makes the figure a human when it has the body parts of one; null for a null figure or one
     // that is no human. *ok (when given) is 1 unless a requested smooth skin failed.
     static tnHuman* initHuman(tnFigure* figure, int* ok = nullptr);
+
+    // The settings of the balance passes: extra solver passes while a centre of mass still moves,
+    // the movement (cm) below which they stop, and the distance the feet's balance point moves
+    // before follow-feet balance holds again. Set by the start-up to {5, 1.0, 1.0}.
+    struct BalanceSettings {
+        int iterations;
+        float tolerance;
+        float reholdDistance;
+    };
+    static BalanceSettings balance;
 
     // Deletes a human (null accepted); 1.
     static int destroy(tnHuman* human);

@@ -5,4 +5,11 @@ class tnMotion {
 public:
     // Deletes every motion group but the default one, then every motion of the default group; 1.
     static int destroyAll();
+    // Makes the motion factory "motion_types" and the default motion group; run once by the
+    // start-up. 1.
+    static int Init();
 };
+
+// Registers the "motion" and "motiongroup" keywords; run once by the start-up, after the channel-set
+// keywords. 1.
+int InitMotionParseTab();

@@ -1,13 +1,28 @@
 #pragma once
-// Short evaluation wrappers over the embedded script interpreter.
+// tnPy: short evaluation wrappers over the embedded script interpreter (tnPyImp), and the text form
+// of script objects. Text answers come in one buffer shared by every caller and overwritten by the
+// next answer; callers copy what they keep.
+
+struct _object;
+typedef struct _object PyObject;
 
 class tnPy {
 public:
-    // The text form of an expression's value, in one buffer shared by every caller and overwritten
-    // by the next evaluation; the empty text when the evaluation failed.
+    // Runs statements in the main module; a script error is printed with its traceback on standard
+    // error (an exit request among them too: it never ends the process). 1 on success, else 0.
+    static int evalSimple(const char* statements);
+    // Evaluates an expression in the main module: a new reference, or null after the error report.
+    static PyObject* evalString(const char* text);
+    // As evalString, on the expression formatted printf-style (refused, with an error, when it
+    // does not fit in 2047 characters).
+    static PyObject* eval(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // The text form of an expression's value; the empty text when the evaluation failed.
     static char* evalToString(const char* text);
     // As evalToString, on the expression formatted printf-style (at most 2047 characters).
     static char* evalToStringFmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // The text form of any script object: its representation without enclosing quotes, with \\, \n
+    // and \t turned back into their characters; empty for null, None or a failed representation.
+    static char* asString(PyObject* object);
 
     tnPy& operator=(const tnPy&) { return *this; }
 };

@@ -8,6 +8,7 @@ packages=(
   make
   bison
   pkg-config
+  python3-dev
   libgtest-dev
   libgmock-dev
   libbenchmark-dev

@@ -330,12 +330,41 @@ TEST_F(ObjectTest, FindMatchesNamesNotFullNames)
     gList::destroy(&list, nullptr);
 }
 
+// Peers are real script objects; the interpreter starts on its own, without the library's modules.
+PyObject* scriptPeer(const char* name)
+{
+    PyObject* peer = nullptr;
+    if (tnPyImp::Get_Global(nullptr, name, "O", &peer) != 0)
+        return nullptr;
+    tnPyImp::decRef(peer);  // the main module keeps it
+    return peer;
+}
+
+int invalidations(const char* name)
+{
+    int count = -1;
+    std::string expression = std::string(name) + ".invalidated";
+    tnPyImp::Run_Codestr(tnPyImp::PY_EXPRESSION, expression.c_str(), nullptr, "i", &count);
+    return count;
+}
+
 TEST_F(ObjectTest, ScriptPeerIsReferencedAndToldWhenTheObjectDies)
 {
-    int first = 0;
-    int second = 0;
-    PyObject* peer = reinterpret_cast<PyObject*>(&first);
-    PyObject* other = reinterpret_cast<PyObject*>(&second);
+    ASSERT_EQ(tnPyImp::Make_Dummy_Module("peers"), 0);
+    ASSERT_EQ(tnPyImp::Run_Codestr(tnPyImp::PY_STATEMENTS,
+                                   "class Peer:\n"
+                                   "    invalidated = 0\n"
+                                   "    def _invalidate(self):\n"
+                                   "        self.invalidated += 1\n"
+                                   "first = Peer()\n"
+                                   "second = Peer()\n",
+                                   nullptr, nullptr, nullptr),
+              0);
+    PyObject* peer = scriptPeer("first");
+    PyObject* other = scriptPeer("second");
+    ASSERT_NE(peer, nullptr);
+    ASSERT_NE(other, nullptr);
+    const long held = tnPyImp::refCount(peer);  // by the main module alone
 
     tnObject* object = new tnObject;
     PyObject* none = object->getScriptObject();
@@ -344,15 +373,16 @@ TEST_F(ObjectTest, ScriptPeerIsReferencedAndToldWhenTheObjectDies)
 
     EXPECT_EQ(object->setScriptObject(nullptr), 0);
     EXPECT_EQ(object->setScriptObject(peer), 1);
-    EXPECT_EQ(tnPyImp::refCount(peer), 1);
+    EXPECT_EQ(tnPyImp::refCount(peer), held + 1);
     PyObject* got = object->getScriptObject();
     EXPECT_EQ(got, peer);
-    EXPECT_EQ(tnPyImp::refCount(peer), 2);
+    EXPECT_EQ(tnPyImp::refCount(peer), held + 2);
     tnPyImp::decRef(got);
 
-    EXPECT_EQ(object->setScriptObject(other), 1);  // the earlier peer is let go
-    EXPECT_EQ(tnPyImp::refCount(peer), 0);
-    EXPECT_EQ(tnPyImp::refCount(other), 1);
+    EXPECT_EQ(object->setScriptObject(other), 1);  // the earlier peer is let go, untold
+    EXPECT_EQ(tnPyImp::refCount(peer), held);
+    EXPECT_EQ(tnPyImp::refCount(other), held + 1);
+    EXPECT_EQ(invalidations("first"), 0);
 
     tnObject* nameless = new tnObject;
     nameless->setScriptObject(peer);
@@ -363,11 +393,14 @@ TEST_F(ObjectTest, ScriptPeerIsReferencedAndToldWhenTheObjectDies)
     delete nameless;
     const std::string out = testing::internal::GetCapturedStdout();
     parsedebugs("update");
-    EXPECT_EQ(out,
-              "tnObject::~tnObject: on bob.arm: calling _invalidate(): refcount 1\n"
-              "tnObject::~tnObject: on noname: calling _invalidate(): refcount 1\n");
-    EXPECT_EQ(tnPyImp::refCount(other), 0);
-    EXPECT_EQ(tnPyImp::refCount(peer), 0);
+    const std::string count = std::to_string(held + 1);
+    EXPECT_EQ(out, "tnObject::~tnObject: on bob.arm: calling _invalidate(): refcount " + count +
+                       "\ntnObject::~tnObject: on noname: calling _invalidate(): refcount " +
+                       count + "\n");
+    EXPECT_EQ(tnPyImp::refCount(other), held);
+    EXPECT_EQ(tnPyImp::refCount(peer), held);
+    EXPECT_EQ(invalidations("first"), 1);
+    EXPECT_EQ(invalidations("second"), 1);
 }
 
 TEST_F(ObjectTest, ObjectWithoutPeerSaysNothingWhenItDies)

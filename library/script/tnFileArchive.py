@@ -1,0 +1,124 @@
+"""Archives: every file a saved scene refers to, gathered into one directory and packed into one
+zip file.
+
+openArchive() makes the archive in a new temporary directory; closeArchive() removes that
+directory unless it was moved with rename_dir. Files are copied into the current directory of the
+archive (push_dir and pop_dir move it); each copy is recorded under its source path and id, so that
+the saved files can name it. A save id, when given, is the file name the copy takes.
+"""
+import os
+import shutil
+import tempfile
+import zipfile
+
+archive = None
+
+
+class Archive:
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="tarn-archive-")
+        self.moved = False
+        self.stack = []
+        self.names = {}
+
+    def getdir(self):
+        return self.root
+
+    def _current(self):
+        return os.path.join(self.root, *self.stack)
+
+    def push_dir(self, name):
+        self.stack.append(name)
+        os.makedirs(self._current(), exist_ok=True)
+        return 1
+
+    def pop_dir(self):
+        if self.stack:
+            self.stack.pop()
+        return 1
+
+    def _free_name(self, name):
+        stem, ext = os.path.splitext(name)
+        candidate, n = name, 0
+        while os.path.exists(os.path.join(self._current(), candidate)):
+            candidate = "%s%d%s" % (stem, n, ext)
+            n += 1
+        return candidate
+
+    def make_path(self, path, ext=None, id=None, saveid=None):
+        """The archive path a file saved from path takes, recorded under (path, id)."""
+        name = saveid or os.path.basename(path) or "file"
+        if ext:
+            name = os.path.splitext(name)[0] + (ext if ext.startswith(".") else "." + ext)
+        name = self._free_name(name)
+        target = os.path.join(self._current(), name)
+        self.names[(path, id)] = os.path.relpath(target, self.root)
+        return target
+
+    def add_file(self, path, id=None, saveid=None):
+        """Copies a file into the archive once; 1 when it is there."""
+        if (path, id) in self.names:
+            return 1
+        if not os.path.isfile(path):
+            return 0
+        name = self._free_name(saveid or os.path.basename(path))
+        target = os.path.join(self._current(), name)
+        try:
+            shutil.copyfile(path, target)
+        except OSError:
+            return 0
+        self.names[(path, id)] = os.path.relpath(target, self.root)
+        return 1
+
+    def add_relative(self, path, base, id=None, saveid=None):
+        """As add_file, for a path relative to the file or directory base."""
+        directory = base if os.path.isdir(base) else os.path.dirname(base)
+        return self.add_file(os.path.join(directory, path), id=id, saveid=saveid)
+
+    def get_name(self, path, id=None):
+        return self.names.get((path, id), "")
+
+    def get_archive_path(self, name):
+        """An archived name as seen from the archive's current directory."""
+        return os.path.relpath(os.path.join(self.root, name), self._current())
+
+    def pack_to(self, file):
+        try:
+            with zipfile.ZipFile(file, "w", zipfile.ZIP_DEFLATED) as z:
+                for directory, _, files in os.walk(self.root):
+                    for f in sorted(files):
+                        full = os.path.join(directory, f)
+                        z.write(full, os.path.relpath(full, self.root))
+            return 1
+        except OSError:
+            return 0
+
+    def rename_dir(self, directory):
+        if os.path.exists(directory):
+            return 0
+        try:
+            shutil.move(self.root, directory)
+        except OSError:
+            return 0
+        self.root = directory
+        self.moved = True
+        return 1
+
+    def close(self):
+        if not self.moved:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+
+def openArchive():
+    global archive
+    closeArchive()
+    archive = Archive()
+    return 1
+
+
+def closeArchive():
+    global archive
+    if archive is not None:
+        archive.close()
+        archive = None
+    return 1
