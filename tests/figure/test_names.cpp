@@ -658,6 +658,21 @@ namespace {
 
 // ---- many objects of one name ----
 
+constexpr bool instrumentedBuild()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 TEST_F(NamesTest, ThousandsOfOneNameTakeTheLowestFreeNumbersQuickly)
 {
     Bob bob;
@@ -670,8 +685,11 @@ TEST_F(NamesTest, ThousandsOfOneNameTakeTheLowestFreeNumbersQuickly)
     EXPECT_STREQ("j", joints[0]->getName());
     EXPECT_STREQ("j0", joints[1]->getName());
     EXPECT_STREQ("j2998", joints[2999]->getName());
-    // A scan of the list per number tried took tens of seconds here.
-    EXPECT_LT(seconds, 10.0);
+    // A scan of the list per number tried took tens of seconds here; instrumented builds are too
+    // slow for the bound to say anything.
+    if (!instrumentedBuild()) {
+        EXPECT_LT(seconds, 10.0);
+    }
 
     tnJoint::destroy(joints[5]);  // "j4" is free again and is the lowest
     EXPECT_STREQ("j4", NewJoint("j", bob.figure)->getName());
