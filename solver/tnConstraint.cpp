@@ -1,13 +1,23 @@
 #include "tnConstraint.h"
 
-#include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
+#include "ConstraintSet.h"
+#include "ConstraintTree.h"
 #include "gList.h"
+#include "psurf.h"
+#include "tnChannel.h"
+#include "tnConstrHistory.h"
+#include "tnConstraintFunctions.h"
+#include "tnFigureImp.h"
+#include "tnJointFunctions.h"
+#include "tnMatrix.h"
 #include "tnScene.h"
-#include "tnSegment.h"
+#include "tnSegmentImp.h"
+#include "tnSite.h"
 #include "tnType.h"
+#include "tnTypeTable.h"
 
 tnType* tnConstraint::s_classType = nullptr;
 
@@ -23,24 +33,81 @@ tnType* tnConstraint::getClassType()
     return s_classType;
 }
 
-// Bit 2 starts set, and the constraint starts unregistered (0x40) and untouched (0x100).
-tnConstraint::tnConstraint(const char* name) : m_flags(0x4 | 0x40 | 0x100)
+tnConstraint::tnConstraint(const char* name)
+    : m_positionType(point_to_point),
+      m_orientationType(align_frame),
+      m_poWeight(0.5f),
+      m_weight(1.0f),
+      m_joints(nullptr),
+      m_potential(0.0f),
+      m_startJoint(nullptr),
+      m_flags(CF_BIT2 | CF_UNREGISTERED | CF_UNTOUCHED),
+      m_priority(0),
+      m_history(nullptr),
+      m_goalClosest(0),
+      m_endClosest(0),
+      m_resetOffset(0),
+      m_beingMoved(0)
 {
     setType(getClassType());
     setName(name);
     if (env != nullptr)
         gList::append(&env->constraints, this);
+    m_history = new tnConstrHistory(this);
 }
 
 tnConstraint::~tnConstraint()
 {
+    DeleteConstraintSets();
+    if (gList** list = figureList())
+        deletecirclistdata(list, this, nullptr, nullptr);
+    ResetConstraintDisplay(this);
+    gList::destroy(&m_joints, nullptr);
     if (env != nullptr)
         deletecirclistdata(&env->constraints, this, nullptr, nullptr);
+    // The joint's spring list would otherwise keep a pointer to a deleted constraint.
+    if (m_positionType == limit_spring && m_startJoint != nullptr)
+        deletecirclistdata(static_cast<tnJointImp*>(m_startJoint)->getLimitSprings(), this,
+                           nullptr, nullptr);
+    delete m_history;
+    if (m_goal.kind == tnValue::V_MATRIX)
+        if (tnChannel* channel = FindChannel(tarnchannels, "conslist", nullptr))
+            channel->clear();
+}
+
+tnConstraint* tnConstraint::create(const char* name)
+{
+    return name ? new tnConstraint(name) : nullptr;
+}
+
+int tnConstraint::destroy(tnConstraint* constraint)
+{
+    if (constraint == nullptr)
+        return 0;
+    delete constraint;
+    return 1;
 }
 
 tnConstraint* tnConstraint::resolve(gList* node)
 {
     return node ? static_cast<tnConstraint*>(node->data) : nullptr;
+}
+
+tnTypeTable* tnConstraint::getGoalTypeTable() { return tnTypeTable::findTable("goal_types"); }
+
+tnTypeTable* tnConstraint::getEndEffectorTypeTable()
+{
+    return tnTypeTable::findTable("end_effector_types");
+}
+
+tnTypeTable* tnConstraint::getOrientationTypeTable()
+{
+    return tnTypeTable::findTable("orient_objective_types");
+}
+
+tnTypeTable* tnConstraint::getPositionTypeTable()
+{
+    return tnTypeTable::findTable("pos_objective_types");
 }
 
 int tnConstraint::setName(const char* name)
@@ -57,20 +124,131 @@ int tnConstraint::setName(const char* name)
     return 1;
 }
 
-void tnConstraint::setGoalSite(tnSite* site) { m_goal.set(site); }
+gList** tnConstraint::figureList() const
+{
+    tnFigure* figure = getEndEffectorFigure();
+    return figure ? static_cast<tnFigureImp*>(figure)->constraintsRef() : nullptr;
+}
+
+namespace {
+
+// The one place that makes a reference to a surface item.
+void setItem(tnValue& value, tnValue::vType kind, tnSegment* segment, int index)
+{
+    value.kind = kind;
+    value.ref.object = segment;
+    value.ref.index = index;
+}
+
+tnSegment* itemSegment(const tnValue& value) { return static_cast<tnSegment*>(value.ref.object); }
+
+tnPsurf* surfaceOf(tnSegment* segment)
+{
+    return segment ? static_cast<tnSegmentImp*>(segment)->getPsurf() : nullptr;
+}
+
+// The surface of the segment with the fields of the mask made present, or null.
+tnPsurf* surfaceWith(tnSegment* segment, unsigned mask)
+{
+    tnPsurf* surface = surfaceOf(segment);
+    return surface && getpsurffields(surface, mask) == 0 ? surface : nullptr;
+}
+
+// The segment's axes placed at the node; false without the node.
+bool nodeFrame(tnSegment* segment, int node, gMatrix* m)
+{
+    tnPsurf* surface = surfaceWith(segment, tnGeometry::NODE_COORDINATES);
+    if (!surface || node < 0 || node >= surface->nnodes)
+        return false;
+    GetSegmentGlobal(segment, m);
+    gVector at;
+    vecmult(at, surface->nodes[node], *m);
+    m->setTranslation(at);
+    return true;
+}
+
+}  // namespace
+
+// ---- End effector ----
+
+void tnConstraint::setEndEffectorSite(tnSite* site)
+{
+    if (site == nullptr)
+        return;
+    tnFigure* old = getEndEffectorFigure();
+    m_endEffector.set(site);
+    setFlag(CF_END_SITE_SHOWN, site->getDisplay());
+    if (old != nullptr && getEndEffectorFigure() != old) {
+        deletecirclistdata(static_cast<tnFigureImp*>(old)->constraintsRef(), this, nullptr,
+                           nullptr);
+        AddConstraintToGlobalList(this);
+    }
+}
+
+void tnConstraint::setEndEffectorNode(tnSegment* segment, int node)
+{
+    tnFigure* old = getEndEffectorFigure();
+    setItem(m_endEffector, tnValue::V_NODE, segment, node);
+    if (old != nullptr && getEndEffectorFigure() != old) {
+        deletecirclistdata(static_cast<tnFigureImp*>(old)->constraintsRef(), this, nullptr,
+                           nullptr);
+        AddConstraintToGlobalList(this);
+    }
+}
+
+tnSite* tnConstraint::getEndEffectorSite() const
+{
+    return m_endEffector.kind == tnValue::V_SITE ? static_cast<tnSite*>(m_endEffector.ref.object)
+                                                 : nullptr;
+}
+
+int tnConstraint::getEndEffectorNode() const
+{
+    return m_endEffector.kind == tnValue::V_NODE ? m_endEffector.ref.index : -1;
+}
+
+tnSegment* tnConstraint::getEndEffectorSegment() const
+{
+    if (tnSite* site = getEndEffectorSite())
+        return site->getSegment();
+    return m_endEffector.kind == tnValue::V_NODE ? itemSegment(m_endEffector) : nullptr;
+}
+
+tnFigure* tnConstraint::getEndEffectorFigure() const
+{
+    tnSegment* segment = getEndEffectorSegment();
+    return segment ? segment->getFigure() : nullptr;
+}
+
+int tnConstraint::getEndEffectorTransform(gMatrix* m)
+{
+    if (m == nullptr)
+        return 0;
+    if (tnSite* site = getEndEffectorSite()) {
+        GetSiteGlobal(site, m);
+        return 1;
+    }
+    if (m_endEffector.kind == tnValue::V_NODE)
+        return nodeFrame(itemSegment(m_endEffector), m_endEffector.ref.index, m) ? 1 : 0;
+    return 0;
+}
+
+// ---- Goal ----
+
+void tnConstraint::setGoalSite(tnSite* site)
+{
+    m_goal.set(site);
+    setFlag(CF_GOAL_SITE_SHOWN, site ? site->getDisplay() : 0);
+}
 
 void tnConstraint::setGoalNode(tnSegment* segment, int node)
 {
-    m_goal.kind = tnValue::V_NODE;
-    m_goal.ref.object = segment;
-    m_goal.ref.index = node;
+    setItem(m_goal, tnValue::V_NODE, segment, node);
 }
 
 void tnConstraint::setGoalFace(tnSegment* segment, int face)
 {
-    m_goal.kind = tnValue::V_FACE;
-    m_goal.ref.object = segment;
-    m_goal.ref.index = face;
+    setItem(m_goal, tnValue::V_FACE, segment, face);
 }
 
 void tnConstraint::setGoalRelativeSegment(tnSegment* segment, gMatrix* m)
@@ -78,20 +256,52 @@ void tnConstraint::setGoalRelativeSegment(tnSegment* segment, gMatrix* m)
     m_goal.set(segment);
     if (segment == nullptr || m == nullptr)
         return;
-    gMatrix inverse;
-    segment->getGlobal(inverse);
-    inverse.inverse();
-    m_displacement = *m;
-    m_displacement.mult(inverse);
-    setTimestamp();
+    gMatrix global;
+    GetSegmentGlobal(segment, &global);
+    gMatrix displacement;
+    inverthomomatrix(displacement, global);
+    hmatmult(displacement, *m, displacement);
+    SetConstraintDisplacement(this, &displacement);
 }
 
-// The hold goal keeps the whole transform; the objective-dependent filling comes with the solver.
-void tnConstraint::setGoalTransform(gMatrix* m) { m_goal.set(m); }
+// A goal that was not a transform before starts from the identity, not from the bytes its old
+// kind left in the value.
+void tnConstraint::setGoalTransform(gMatrix* m)
+{
+    if (m_goal.kind != tnValue::V_MATRIX) {
+        gMatrix identity;
+        m_goal.set(&identity);
+    }
+    SetHoldConstraint(this, m);
+}
+
+void tnConstraint::updateGoalTransform(gMatrix* m)
+{
+    if (m_goal.kind == tnValue::V_MATRIX && m != nullptr) {
+        gMatrix goal = *m;
+        setTimestamp(0);
+        gMatrix end;
+        if (m_orientationType == align_frame && m_positionType == none &&
+            getEndEffectorTransform(&end))
+            goal.setTranslation(end.getTranslation());
+        m_goal.set(&goal);
+    }
+    InitializeGoal(this, 1.0f);
+}
 
 tnSite* tnConstraint::getGoalSite() const
 {
     return m_goal.kind == tnValue::V_SITE ? static_cast<tnSite*>(m_goal.ref.object) : nullptr;
+}
+
+int tnConstraint::getGoalNode() const
+{
+    return m_goal.kind == tnValue::V_NODE ? m_goal.ref.index : -1;
+}
+
+int tnConstraint::getGoalFace() const
+{
+    return m_goal.kind == tnValue::V_FACE ? m_goal.ref.index : -1;
 }
 
 tnSegment* tnConstraint::getGoalSegment() const
@@ -100,13 +310,354 @@ tnSegment* tnConstraint::getGoalSegment() const
     case tnValue::V_SEGMENT:
     case tnValue::V_NODE:
     case tnValue::V_FACE:
-        return static_cast<tnSegment*>(m_goal.ref.object);
+        return itemSegment(m_goal);
     default:
         return nullptr;
     }
 }
 
-void tnConstraint::setBehavior(int on)
+int tnConstraint::goalFrame(gMatrix* m)
 {
-    m_flags = on ? (m_flags | CF_BEHAVIOR) : (m_flags & ~CF_BEHAVIOR);
+    switch (m_goal.kind) {
+    case tnValue::V_SITE:
+        GetSiteGlobal(getGoalSite(), m);
+        return 1;
+    case tnValue::V_NODE:
+    case tnValue::V_FACE:
+    case tnValue::V_SEGMENT:
+        if (getGoalSegment() == nullptr)
+            return 0;
+        GetSegmentGlobal(getGoalSegment(), m);
+        return 1;
+    case tnValue::V_MATRIX:
+        *m = gMatrix(m_goal.matrix);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int tnConstraint::getGoalTransform(gMatrix* m)
+{
+    if (m == nullptr || !goalFrame(m))
+        return 0;
+    if (useDisplacement())
+        hmatmult(*m, m_displacement, *m);
+    return 1;
+}
+
+namespace {
+
+// The point of the face nearest to the query that the objectives make of the end effector's
+// position, all in the surface's coordinates.
+void nearestOnFace(tnPsurf* surface, int face, tnConstraint& c, gVector from, gVector& out)
+{
+    float distance = 0.0f;
+    int index = -1;
+    gVector direction;
+    if (c.getOrientationType() == tnConstraint::aim) {
+        c.getAimDirection(&direction);
+    } else if (c.getOrientationType() == tnConstraint::view) {
+        direction.set(0.0f, 0.0f, -1.0f);
+    } else if (c.getPositionType() == tnConstraint::point_to_line) {
+        c.getLineVector(&direction);
+    } else if (c.getPositionType() == tnConstraint::point_to_plane) {
+        gVector normal;
+        c.getPlaneNormal(&normal);
+        plane_to_face_distance(surface, face, from, normal, &distance, out, &index);
+        return;
+    } else {
+        pt_to_face_distance(surface, face, from, &distance, out, &index);
+        return;
+    }
+    line_to_face_distance(surface, face, from, direction, &distance, out, &index);
+}
+
+}  // namespace
+
+int tnConstraint::getGoalPoint(gVector& point)
+{
+    gMatrix frame;
+    if (m_goal.kind == tnValue::V_NODE) {
+        if (!nodeFrame(getGoalSegment(), m_goal.ref.index, &frame))
+            return 0;
+        if (useDisplacement())
+            hmatmult(frame, m_displacement, frame);
+        point = frame.getTranslation();
+        return 1;
+    }
+    if (m_goal.kind == tnValue::V_FACE) {
+        constexpr unsigned faceFields = tnGeometry::NODE_COORDINATES | tnGeometry::FACE_VERTEX |
+                                        tnGeometry::FACE_NORMAL | tnGeometry::FACE_EQUATIONS;
+        gMatrix end;
+        if (!getEndEffectorTransform(&end) || !getGoalTransform(&frame))
+            return 0;
+        tnPsurf* surface = surfaceWith(getGoalSegment(), faceFields);
+        int face = m_goal.ref.index;
+        if (!surface || face < 0 || face >= surface->nfaces)
+            return 0;
+        gMatrix inverse;
+        inverthomomatrix(inverse, frame);
+        gVector local;
+        vecmult(local, end.getTranslation(), inverse);
+        gVector nearest;
+        nearestOnFace(surface, face, *this, local, nearest);
+        vecmult(point, nearest, frame);
+        return 1;
+    }
+    if (!getGoalTransform(&frame))
+        return 0;
+    point = frame.getTranslation();
+    return 1;
+}
+
+int tnConstraint::getGoal(gMatrix* m)
+{
+    if (!getGoalTransform(m))
+        return 0;
+    gVector point;
+    if (getGoalPoint(point))
+        m->setTranslation(point);
+    return 1;
+}
+
+int tnConstraint::getGoalDisplacement(gMatrix* m)
+{
+    if (m == nullptr)
+        return 0;
+    *m = m_displacement;
+    return 1;
+}
+
+// The offset is taken against the goal's own frame, so that taking it again keeps the goal where
+// the end effector is.
+void tnConstraint::useOffset(int orientation, int position)
+{
+    if (m_goal.kind != tnValue::V_SITE && m_goal.kind != tnValue::V_NODE)
+        return;
+    if (!orientation && !position) {
+        SetConstraintDisplacement(this, nullptr);
+        return;
+    }
+    gMatrix end, goal;
+    if (!getEndEffectorTransform(&end) || !goalFrame(&goal))
+        return;
+    gMatrix inverse, offset;
+    inverthomomatrix(inverse, goal);
+    hmatmult(offset, end, inverse);
+    gMatrix kept;
+    if (m_poWeight < 1.0f && orientation)
+        kept = offset;
+    if (m_poWeight > 0.0f)
+        kept.setTranslation(position ? offset.getTranslation() : gVector());
+    SetConstraintDisplacement(this, &kept);
+}
+
+// ---- Objectives and parameters ----
+
+namespace {
+
+bool knownOrientation(int type)
+{
+    switch (type) {
+    case tnConstraint::none:
+    case tnConstraint::align_frame:
+    case tnConstraint::aim:
+    case tnConstraint::align_direction:
+    case tnConstraint::view:
+    case tnConstraint::planar_direction:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool knownPosition(int type)
+{
+    switch (type) {
+    case tnConstraint::none:
+    case tnConstraint::point_to_point:
+    case tnConstraint::point_to_line:
+    case tnConstraint::point_to_plane:
+    case tnConstraint::rest_angle:
+    case tnConstraint::limit_spring:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool aimsOrViews(int orientation)
+{
+    return orientation == tnConstraint::aim || orientation == tnConstraint::view;
+}
+
+int storeUnit(gVector& field, gVector* v)
+{
+    if (v == nullptr)
+        return 0;
+    field = v->normal();
+    return 1;
+}
+
+int copyOut(const gVector& field, gVector* v)
+{
+    if (v == nullptr)
+        return 0;
+    *v = field;
+    return 1;
+}
+
+}  // namespace
+
+int tnConstraint::setObjectiveTypes(int orientation, int position)
+{
+    if (!knownOrientation(orientation) || !knownPosition(position))
+        return 0;
+    m_orientationType = orientation;
+    if (aimsOrViews(orientation)) {
+        m_positionType = none;
+        m_poWeight = 0.0f;
+        return 1;
+    }
+    m_positionType = position;
+    if (position == none) {
+        m_poWeight = 0.0f;
+        m_positionType = point_to_point;
+    } else if (orientation == none) {
+        m_poWeight = 1.0f;
+        m_orientationType = align_frame;
+    }
+    return 1;
+}
+
+int tnConstraint::setPOWeight(float weight)
+{
+    if (aimsOrViews(m_orientationType)) {
+        m_positionType = none;
+        m_poWeight = 0.0f;
+        return 1;
+    }
+    if (!(weight >= 0.0f && weight <= 1.0f))
+        return 0;
+    m_poWeight = weight;
+    return 1;
+}
+
+int tnConstraint::setLineVector(gVector* v) { return storeUnit(m_lineVector, v); }
+int tnConstraint::getLineVector(gVector* v) { return copyOut(m_lineVector, v); }
+int tnConstraint::setPlaneNormal(gVector* v) { return storeUnit(m_lineVector, v); }
+int tnConstraint::getPlaneNormal(gVector* v) { return copyOut(m_lineVector, v); }
+int tnConstraint::setAimDirection(gVector* v) { return storeUnit(m_aimDirection, v); }
+int tnConstraint::getAimDirection(gVector* v) { return copyOut(m_aimDirection, v); }
+
+int tnConstraint::setDirectionVectors(gVector* aim, gVector* goal)
+{
+    if (aim && goal) {
+        storeUnit(m_aimDirection, aim);
+        storeUnit(m_goalDirection, goal);
+    }
+    return 1;
+}
+
+int tnConstraint::getDirectionVectors(gVector* aim, gVector* goal)
+{
+    if (aim && goal) {
+        *aim = m_aimDirection;
+        *goal = m_goalDirection;
+    }
+    return 1;
+}
+
+int tnConstraint::setPlaneNormalVectors(gVector* direction, gVector* normal)
+{
+    return setDirectionVectors(direction, normal);
+}
+
+int tnConstraint::getPlaneNormalVectors(gVector* direction, gVector* normal)
+{
+    return getDirectionVectors(direction, normal);
+}
+
+void tnConstraint::setPriority(int priority)
+{
+    m_priority = priority;
+    DeleteConstraintSets();
+}
+
+// ---- Chain and state ----
+
+int tnConstraint::setStartJoint(tnJoint* joint)
+{
+    if (joint == nullptr) {
+        tnFigure* figure = getEndEffectorFigure();
+        if (figure == nullptr)
+            return 0;
+        joint = figure->getRootJoint();
+    }
+    auto* start = static_cast<tnJointImp*>(joint);
+    if (start != nullptr && start->getGroup() != nullptr)
+        constrtree::walkUp(constrtree::parentJoint(start), [&](tnJointImp* parent) {
+            if (parent->isRootJoint() || parent->getGroup() == nullptr)
+                return true;
+            start = parent;
+            return false;
+        });
+    return ConstraintJoints(this, start) ? 1 : 0;
+}
+
+int tnConstraint::setActive(int active)
+{
+    int off = active ? 0 : 1;
+    if (hasFlag(CF_OFF) != off) {
+        setFlag(CF_OFF, off);
+        DeleteConstraintSets();
+    }
+    return 1;
+}
+
+// ---- Solving ----
+
+int tnConstraint::initializeGoal()
+{
+    int result = InitializeGoal(this, 0.0f);
+    return m_orientationType == aim ? 1 : result;
+}
+
+int tnConstraint::addToList() { return AddConstraintToGlobalList(this); }
+
+int tnConstraint::evaluateSet(gList* constraints, float timeLimit, float stepFactor)
+{
+    explicitEvaluation = 1;
+    EvaluateSetOfConstraints(constraints, static_cast<int>(timeLimit), stepFactor, nullptr);
+    explicitEvaluation = 0;
+    return 1;
+}
+
+int tnConstraint::evaluate(tnConstraint* constraint, float timeLimit, float stepFactor)
+{
+    if (constraint == nullptr)
+        return 0;
+    gList* one = nullptr;
+    gList::append(&one, constraint);
+    evaluateSet(one, timeLimit, stepFactor);
+    gList::destroy(&one, nullptr);
+    return 1;
+}
+
+tnConstraint* tnConstraint::setPreferredAngle(tnJoint* joint)
+{
+    if (joint == nullptr)
+        return nullptr;
+    std::vector<float> values(static_cast<size_t>(joint->getNDOFs()) + 1, 0.0f);
+    GetJointAngles(joint, values.data(), 0);
+    return SetPreferredAngle(joint, values.data(), nullptr);
+}
+
+tnConstraint* tnConstraint::setJointLimitSpring(tnJoint* joint, float* values)
+{
+    if (joint == nullptr || values == nullptr)
+        return nullptr;
+    SetJointAngles(joint, values, 0);
+    return SetJointLimitSpring(joint, values, nullptr);
 }
