@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "ConstraintSet.h"
+#include "ConstraintSurface.h"
 #include "ConstraintTree.h"
 #include "gList.h"
-#include "psurf.h"
 #include "tnChannel.h"
 #include "tnConstrHistory.h"
 #include "tnConstraintFunctions.h"
@@ -147,24 +147,15 @@ tnPsurf* surfaceOf(tnSegment* segment)
     return segment ? static_cast<tnSegmentImp*>(segment)->getPsurf() : nullptr;
 }
 
-// The surface of the segment with the fields of the mask made present, or null.
-tnPsurf* surfaceWith(tnSegment* segment, unsigned mask)
-{
-    tnPsurf* surface = surfaceOf(segment);
-    return surface && getpsurffields(surface, mask) == 0 ? surface : nullptr;
-}
-
 // The segment's axes placed at the node; false without the node.
 bool nodeFrame(tnSegment* segment, int node, gMatrix* m)
 {
-    tnPsurf* surface = surfaceWith(segment, tnGeometry::NODE_COORDINATES);
-    if (!surface || node < 0 || node >= surface->nnodes)
+    tnPsurf* surface = surfaceOf(segment);
+    if (!surface)
         return false;
-    GetSegmentGlobal(segment, m);
-    gVector at;
-    vecmult(at, surface->nodes[node], *m);
-    m->setTranslation(at);
-    return true;
+    gMatrix global;
+    GetSegmentGlobal(segment, &global);
+    return constrsurface::nodeFrame(surface, node, global, m);
 }
 
 }  // namespace
@@ -346,35 +337,6 @@ int tnConstraint::getGoalTransform(gMatrix* m)
     return 1;
 }
 
-namespace {
-
-// The point of the face nearest to the query that the objectives make of the end effector's
-// position, all in the surface's coordinates.
-void nearestOnFace(tnPsurf* surface, int face, tnConstraint& c, gVector from, gVector& out)
-{
-    float distance = 0.0f;
-    int index = -1;
-    gVector direction;
-    if (c.getOrientationType() == tnConstraint::aim) {
-        c.getAimDirection(&direction);
-    } else if (c.getOrientationType() == tnConstraint::view) {
-        direction.set(0.0f, 0.0f, -1.0f);
-    } else if (c.getPositionType() == tnConstraint::point_to_line) {
-        c.getLineVector(&direction);
-    } else if (c.getPositionType() == tnConstraint::point_to_plane) {
-        gVector normal;
-        c.getPlaneNormal(&normal);
-        plane_to_face_distance(surface, face, from, normal, &distance, out, &index);
-        return;
-    } else {
-        pt_to_face_distance(surface, face, from, &distance, out, &index);
-        return;
-    }
-    line_to_face_distance(surface, face, from, direction, &distance, out, &index);
-}
-
-}  // namespace
-
 int tnConstraint::getGoalPoint(gVector& point)
 {
     gMatrix frame;
@@ -387,23 +349,13 @@ int tnConstraint::getGoalPoint(gVector& point)
         return 1;
     }
     if (m_goal.kind == tnValue::V_FACE) {
-        constexpr unsigned faceFields = tnGeometry::NODE_COORDINATES | tnGeometry::FACE_VERTEX |
-                                        tnGeometry::FACE_NORMAL | tnGeometry::FACE_EQUATIONS;
         gMatrix end;
         if (!getEndEffectorTransform(&end) || !getGoalTransform(&frame))
             return 0;
-        tnPsurf* surface = surfaceWith(getGoalSegment(), faceFields);
-        int face = m_goal.ref.index;
-        if (!surface || face < 0 || face >= surface->nfaces)
-            return 0;
-        gMatrix inverse;
-        inverthomomatrix(inverse, frame);
-        gVector local;
-        vecmult(local, end.getTranslation(), inverse);
-        gVector nearest;
-        nearestOnFace(surface, face, *this, local, nearest);
-        vecmult(point, nearest, frame);
-        return 1;
+        return constrsurface::facePoint(surfaceOf(getGoalSegment()), m_goal.ref.index, frame,
+                                        end.getTranslation(), *this, point)
+                   ? 1
+                   : 0;
     }
     if (!getGoalTransform(&frame))
         return 0;
