@@ -208,6 +208,8 @@ private:
     static void initClass();
     // The end effector's figure's constraint list, or null.
     gList** figureList() const;
+    // After the end effector moved to another figure: leaves old's list and registers again.
+    void leaveFigure(tnFigure* old);
     // The goal's frame without the displacement; 0 for a goal of no frame.
     int goalFrame(gMatrix* m);
 

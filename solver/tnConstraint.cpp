@@ -169,22 +169,22 @@ void tnConstraint::setEndEffectorSite(tnSite* site)
     tnFigure* old = getEndEffectorFigure();
     m_endEffector.set(site);
     setFlag(CF_END_SITE_SHOWN, site->getDisplay());
-    if (old != nullptr && getEndEffectorFigure() != old) {
-        deletecirclistdata(static_cast<tnFigureImp*>(old)->constraintsRef(), this, nullptr,
-                           nullptr);
-        AddConstraintToGlobalList(this);
-    }
+    leaveFigure(old);
 }
 
 void tnConstraint::setEndEffectorNode(tnSegment* segment, int node)
 {
     tnFigure* old = getEndEffectorFigure();
     setItem(m_endEffector, tnValue::V_NODE, segment, node);
-    if (old != nullptr && getEndEffectorFigure() != old) {
-        deletecirclistdata(static_cast<tnFigureImp*>(old)->constraintsRef(), this, nullptr,
-                           nullptr);
-        AddConstraintToGlobalList(this);
-    }
+    leaveFigure(old);
+}
+
+void tnConstraint::leaveFigure(tnFigure* old)
+{
+    if (old == nullptr || getEndEffectorFigure() == old)
+        return;
+    deletecirclistdata(static_cast<tnFigureImp*>(old)->constraintsRef(), this, nullptr, nullptr);
+    AddConstraintToGlobalList(this);
 }
 
 tnSite* tnConstraint::getEndEffectorSite() const
