@@ -1,14 +1,18 @@
 // The nine condition subjects that the host observes. They are defined here, in one translation
 // unit, so that they are built in a fixed order whatever the link order: the figure subjects, then
-// (later) the material registries, then the segment and the site subjects.
+// the live and the parse-time material registries, then the segment and the site subjects.
 #include "tnFigureImp.h"
 #include "tnKit.h"
+#include "tnMaterialImp.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
 
 tnObject tnFigureImp::s_figureNumObject;
 tnObject tnFigureImp::s_figureCreateObject;
 tnObject tnFigureImp::s_figureDeleteObject;
+
+tnMaterialImp::Registry tnMaterialImp::s_liveRegistry;
+tnMaterialImp::Registry tnMaterialImp::s_parseRegistry;
 
 tnObject tnSegmentImp::s_segmentNumObject;
 tnObject tnSegmentImp::s_segmentCreateObject;

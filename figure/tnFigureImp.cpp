@@ -14,6 +14,7 @@
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
 #include "tnJointImp.h"
+#include "tnMaterialImp.h"
 #include "tnMatrixStack.h"
 #include "tnMessages.h"
 #include "tnNames.h"
@@ -22,21 +23,13 @@
 #include "tnSim.h"
 #include "tnSiteImp.h"
 #include "tnSmoothSkin.h"
+#include "tnString.h"
 #include "tnTree.h"
 #include "tnType.h"
 
 tnType* tnFigureImp::s_classType = nullptr;
 
 namespace {
-
-char* copyText(const char* text)
-{
-    if (!text)
-        return nullptr;
-    char* copy = new char[std::strlen(text) + 1];
-    std::strcpy(copy, text);
-    return copy;
-}
 
 tnSmoothSkinImpl* rigSkin(tnHuman* human)
 {
@@ -166,7 +159,7 @@ tnFigureImp::~tnFigureImp()
     deleteParts();
     if (!env || !env->delFigure(this))
         error("can't delete figure %s from env list\n", getName() ? getName() : "(nil)");
-    // The figure's own materials leave with the material registry's figure operations.
+    tnMaterialImp::destroy(this, nullptr);
     freeRecord();
     s_figureNumObject.setTimestamp();
     s_figureDeleteObject.setTimestamp();
@@ -303,7 +296,7 @@ int tnFigureImp::setName(const char* name)
     tnObject::setName(buffer.data());
     setFullName(nullptr, buffer.data());
     renameParts();
-    // The figure's own materials follow with the material registry's figure operations.
+    tnMaterialImp::setFigureName(this);
     if (hadFullName)
         if (tnChannel* channel = recordingChannel(this, oldFullName.c_str()))
             channel->rename(getName());
@@ -346,6 +339,57 @@ int tnFigureImp::savePositions(const char*, int) { return 0; }
 // Figure files belong to the figure-file work.
 int tnFigureImp::saveGlobalPositions(const char*) { return 0; }
 
+namespace {
+
+// Drops the entry of the name when it is the part's own (a later part of the same name replaced it
+// otherwise).
+template <class Part>
+void forgetName(std::map<std::string, Part*>& names, Part* part, const char* name)
+{
+    if (name == nullptr)
+        return;
+    auto entry = names.find(name);
+    if (entry != names.end() && entry->second == part)
+        names.erase(entry);
+}
+
+template <class Part>
+void moveName(std::map<std::string, Part*>& names, Part* part, const char* oldName)
+{
+    auto entry = oldName ? names.find(oldName) : names.end();
+    if (entry == names.end() || entry->second != part)
+        return;
+    names.erase(entry);
+    if (part->getName())
+        names[part->getName()] = part;
+}
+
+}  // namespace
+
+tnSegment* tnFigureImp::findSegmentParser(const char* name)
+{
+    return name ? m_segmentNames[name] : nullptr;
+}
+
+tnJoint* tnFigureImp::findJointParser(const char* name) { return name ? m_jointNames[name] : nullptr; }
+
+void tnFigureImp::cleanUpParser()
+{
+    m_segmentNames.clear();
+    m_jointNames.clear();
+    m_numPopFigFig = m_numPushFig = m_numFileRef = 0;
+}
+
+void tnFigureImp::partRenamed(tnSegment* segment, const char* oldName)
+{
+    moveName(m_segmentNames, segment, oldName);
+}
+
+void tnFigureImp::partRenamed(tnJoint* joint, const char* oldName)
+{
+    moveName(m_jointNames, joint, oldName);
+}
+
 void tnFigureImp::addJoint(tnJoint* joint)
 {
     appendcirclist(&m_joints, joint);
@@ -362,10 +406,17 @@ void tnFigureImp::addSegment(tnSegment* segment)
 
 void tnFigureImp::addSite(tnSite* site) { appendcirclist(&m_sites, site); }
 
-int tnFigureImp::delJoint(tnJoint* joint) { return deletecirclistdata(&m_joints, joint, nullptr, nullptr); }
+int tnFigureImp::delJoint(tnJoint* joint)
+{
+    if (joint)
+        forgetName(m_jointNames, joint, joint->getName());
+    return deletecirclistdata(&m_joints, joint, nullptr, nullptr);
+}
 
 int tnFigureImp::delSegment(tnSegment* segment)
 {
+    if (segment)
+        forgetName(m_segmentNames, segment, segment->getName());
     return deletecirclistdata(&m_segments, segment, nullptr, nullptr);
 }
 
@@ -448,8 +499,12 @@ tnJoint* tnFigureImp::getRootJoint() { return m_rootJoint; }
 void tnFigureImp::setCOM() {}
 
 int tnFigureImp::setLocation(gMatrix m) { return setLocation(&m); }
-// Placement belongs to the figure-placement work.
-int tnFigureImp::setLocation(gMatrix*) { return 0; }
+// Placement belongs to the figure-placement work; until then a request to place is refused aloud.
+int tnFigureImp::setLocation(gMatrix*)
+{
+    error("figure %s: placing a figure is not supported yet\n", getName() ? getName() : "");
+    return 0;
+}
 
 void tnFigureImp::setModified(int m) { setNodeFlag(NF_MODIFIED, m & 1); }
 int tnFigureImp::getModified() { return getNodeFlag(NF_MODIFIED); }
@@ -598,13 +653,13 @@ void tnFigureImp::setCleanTree(int clean)
 void tnFigureImp::setArchive(const char* archive)
 {
     delete[] m_archive;
-    m_archive = copyText(archive);
+    m_archive = newtext(archive);
 }
 
 void tnFigureImp::setMesh(const char* mesh)
 {
     delete[] m_mesh;
-    m_mesh = copyText(mesh);
+    m_mesh = newtext(mesh);
 }
 
 void tnFigureImp::getBBox(float min[3], float max[3]) const

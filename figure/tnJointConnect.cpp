@@ -6,6 +6,7 @@
 #include "sgFactory.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
+#include "tnMaterialImp.h"
 #include "tnMessages.h"
 #include "tnNames.h"
 #include "tnScene.h"
@@ -227,7 +228,7 @@ tnJointImp* mergeFigures(tnFigureImp* to, tnFigureImp* from)
     concatcirclist(to->constraintsRef(), *from->constraintsRef());
     *from->constraintsRef() = nullptr;
     tnJointImp* joint = tnJointImp::create(to->getName(), to);
-    // The materials owned by `from` pass to `to` once the material registry keeps owners.
+    tnMaterialImp::createJoint(from, to);
     // Its root site now belongs to `to`: the destructor must not walk and release those parts, and
     // the site must not keep the root joint that goes with `from`.
     if (auto* root = static_cast<tnSiteImp*>(from->getRoot()))

@@ -121,7 +121,10 @@ int tnJointImp::setName(const char* name)
         std::strcpy(buffer.data(), name);
         tnObject::uniqueName(buffer.data(), m_figure ? m_figure->getJoints() : nullptr,
                              buffer.size());
+        const std::string oldName = getName() ? getName() : "";
         tnObject::setName(buffer.data());
+        if (m_figure)
+            m_figure->partRenamed(this, oldName.c_str());
     }
     setFullName(m_figure ? m_figure->getName() : nullptr, getName());
     if (hadFullName)

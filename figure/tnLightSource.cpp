@@ -1,8 +1,14 @@
 #include "tnLightSource.h"
 
+#include <string>
+
+#include "gList.h"
+#include "tnSegmentImp.h"
 #include "tnType.h"
 
 tnType* tnLightSource::s_classType = nullptr;
+int tnLightSource::lightCount = 0;
+gList* tnLightSource::lightList = nullptr;
 
 void tnLightSource::initClass()
 {
@@ -16,8 +22,77 @@ tnType* tnLightSource::getClassType()
     return s_classType;
 }
 
-tnLightSource::tnLightSource() { setType(getClassType()); }
+tnLightSource::tnLightSource(const char* name, const float* origin, const float* direction)
+    : m_origin(1000, 1000, 1000), m_infinite(0)
+{
+    setType(getClassType());
+    m_number = lightCount++;
+    setName(name ? name : ("bud-light-" + std::to_string(m_number)).c_str());
+    if (origin)
+        m_origin.set(origin[0], origin[1], origin[2]);
+    if (direction)
+        m_direction.set(direction[0], direction[1], direction[2]);
+    appendcirclist(&lightList, this);
+}
 
-tnLightSource::~tnLightSource() = default;
+// The segment is not asked to let go of the light, but it must not keep a light that is gone.
+tnLightSource::~tnLightSource()
+{
+    deletecirclistdata(&lightList, this, nullptr, nullptr);
+    if (auto* segment = static_cast<tnSegmentImp*>(m_segment))
+        if (segment->getLight() == this)
+            segment->setLight(nullptr);
+}
+
+int tnLightSource::getCount() { return circlistlength(lightList); }
+
+void tnLightSource::touchSegment()
+{
+    if (m_segment)
+        m_segment->setTimestamp();
+}
+
+void tnLightSource::setOrigin(const gVector& v)
+{
+    m_origin = v;
+    touchSegment();
+}
+
+void tnLightSource::setDirection(const gVector& v)
+{
+    m_direction = v;
+    touchSegment();
+}
+
+void tnLightSource::setColor(const gVector& v)
+{
+    m_color = v;
+    touchSegment();
+}
+
+void tnLightSource::setAmbient(const gVector& v)
+{
+    m_ambient = v;
+    touchSegment();
+}
+
+void tnLightSource::setAttenuation(const gVector& v)
+{
+    m_attenuation = v;
+    touchSegment();
+}
+
+void tnLightSource::setIntensity(float intensity)
+{
+    m_intensity = intensity;
+    touchSegment();
+}
+
+tnLightSource* NewLight(const char* name, const float* origin, const float* direction)
+{
+    return new tnLightSource(name, origin, direction);
+}
 
 void DeleteLight(tnLightSource* light) { delete light; }
+
+int CountLights() { return tnLightSource::getCount(); }

@@ -12,6 +12,7 @@
 #include "DofPhys.h"
 #include "NamedType.h"
 #include "gList.h"
+#include "tnAttributeFunctions.h"
 #include "tnConstraint.h"
 #include "tnDOF.h"
 #include "tnFigureImp.h"
@@ -115,6 +116,15 @@ tnConstraint* FindConstraintByName(int, char** path)
     return FindConstraint(env->getConstraints(), *path);
 }
 
+tnMaterialImp* FindAttributeByName(int, char** path)
+{
+    if (path == nullptr || *path == nullptr)
+        return nullptr;
+    std::string part;
+    nextpathpart(path, part);
+    return FindAttribute(part.substr(0, 79).c_str());
+}
+
 namespace {
 
 // How many items of the kind the segment's surface has; 0 for other kinds or no surface.
@@ -176,20 +186,24 @@ int fullitemname(char* buffer, tnSegmentImp* segment, short index)
 
 // ---- unique names ----
 
+// The plain list search is answered from one gathering of the list's names (tnObject::uniqueName);
+// another lookup is asked once per number tried.
 void UniqueName(char* result, const char* wanted, const char* suffix, NameLookup lookup,
                 gList* list)
 {
     size_t room = std::strlen(wanted ? wanted : "") + std::strlen(suffix ? suffix : "") + 2;
-    std::vector<char> legal(room);
+    std::vector<char> legal(room + 12);
     LegalizeTamName(legal.data(), wanted, suffix);
-    std::string base = legal.data();
-    std::string candidate = base;
-    for (int i = 0; lookup && lookup(list, candidate.c_str()); ++i) {
-        if (i == 0 && std::isdigit(static_cast<unsigned char>(base.back())))
-            base += '_';
-        candidate = base + std::to_string(i);
+    if (lookup == &tnObject::find) {
+        tnObject::uniqueName(legal.data(), list, legal.size());
+        std::memcpy(result, legal.data(), std::strlen(legal.data()) + 1);
+        return;
     }
-    std::memcpy(result, candidate.c_str(), candidate.size() + 1);
+    auto taken = [lookup, list](const std::string& name) {
+        return lookup && lookup(list, name.c_str()) != nullptr;
+    };
+    const std::string name = tnObject::numberName(legal.data(), taken, legal.size());
+    std::memcpy(result, name.c_str(), name.size() + 1);
 }
 
 void UniqueFigureName(char* result, const char* wanted, gList* figures)

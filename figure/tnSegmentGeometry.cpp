@@ -2,6 +2,10 @@
 // work; until then each operation changes nothing and answers 0 or null.
 #include "tnSegmentImp.h"
 
+#include <cstdlib>
+
+#include "sgFactory.h"
+#include "tnMaterialImp.h"
 #include "tnPsurf.h"
 
 // Comes with the segment-geometry work.
@@ -22,8 +26,36 @@ void tnSegmentImp::getAbsoluteScale(gVector&) {}
 // Comes with the segment-geometry work.
 int tnSegmentImp::setMaterials(tnMaterial**, int) { return 0; }
 
-// Comes with the segment-geometry work.
-int tnSegmentImp::setMaterial(tnMaterial*) { return 0; }
+// One material for the whole segment. Pointing the surface's faces at it comes with the
+// segment-geometry work.
+int tnSegmentImp::setMaterial(tnMaterial* material)
+{
+    if (material == nullptr)
+        return 0;
+    bool resized = m_materials != nullptr && m_nmaterials != 1;
+    // The surface normally shares the segment's array; a reallocation moves both.
+    bool shared = m_psurf != nullptr && m_psurf->attributes == m_materials;
+    if (m_materials == nullptr || m_nmaterials != 1) {
+        void* grown = std::realloc(m_materials, sizeof(tnMaterial*));
+        if (grown == nullptr)
+            return 0;
+        m_materials = static_cast<tnMaterial**>(grown);
+    }
+    m_nmaterials = 1;
+    m_materials[0] = material;
+    if (m_psurf != nullptr) {
+        if (!shared)
+            std::free(m_psurf->attributes);
+        m_psurf->attributes = m_materials;
+        m_psurf->nattributes = 1;
+        if (resized)
+            setModified(1);
+    }
+    if (m_sg != nullptr)
+        m_sg->setMaterial(material);
+    static_cast<tnMaterialImp*>(material)->setMaterial(this);
+    return 1;
+}
 
 // Comes with the segment-geometry work.
 int tnSegmentImp::setFaceMaterial(int, tnMaterial*) { return 0; }

@@ -135,7 +135,10 @@ int tnSegmentImp::setName(const char* name)
         std::vector<char> buffer(NAME_BUFFER_SIZE, '\0');
         std::strncpy(buffer.data(), name, NAME_BUFFER_SIZE - 1);
         tnObject::uniqueName(buffer.data(), list, NAME_BUFFER_SIZE);
+        const std::string oldName = getName() ? getName() : "";
         tnObject::setName(buffer.data());
+        if (m_figure)
+            m_figure->partRenamed(this, oldName.c_str());
     }
     setFullName(m_figure ? m_figure->getName() : nullptr, getName());
     for (gList* node = gList::iterator(m_sites, nullptr); node;

@@ -40,6 +40,21 @@ const NamedType stepping_behaviors[] = {{"take step before losing balance", 1},
                                         {"off", 0},
                                         {nullptr, 0}};
 
+const NamedType old_balance_controls[] = {{"seated", 4}, {nullptr, 0}};
+const NamedType old_torso_controls[] = {{"none", 1}, {"set parameters", 2}, {nullptr, 0}};
+const NamedType old_pelvis_controls[] = {{"hold orientation", 0}, {"follow feet", 1}, {nullptr, 0}};
+const NamedType old_hand_types[] = {{"hips", 1},
+                                    {"knees", 2},
+                                    {"hold global location", 3},
+                                    {"hold local location", 4},
+                                    {nullptr, 0}};
+const NamedType old_foot_controls[] = {{"pivot", 1},
+                                       {"hold global location", 3},
+                                       {"hold local location", 2},
+                                       {"follow balance line", 4},
+                                       {nullptr, 0}};
+const NamedType old_knee_controls[] = {{"keep vertical", 1}, {"hold current orientation", 2}, {nullptr, 0}};
+
 const NamedType whichside[] = {{"left", 0}, {"right", 1}, {"both", 2}, {nullptr, 0}};
 const NamedType armjoints[] = {{"shoulder", 0}, {"waist", 1}, {nullptr, 0}};
 const NamedType armmoveopts[] = {{"without wrist", 0}, {"include wrist", 1}, {"drag attached object", 2}, {nullptr, 0}};

@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Dstruct.h"
 #include "gList.h"
 #include "tnGlobal.h"
 #include "tnKeywords.h"
+#include "tnMessages.h"
 #include "tnPropertyList.h"
 #include "tnSim.h"
 #include "tnType.h"
@@ -39,6 +43,25 @@ bool endsInDigit(const std::string& text)
     return !text.empty() && text.back() >= '0' && text.back() <= '9';
 }
 
+// The serial of every live object by its address. Never freed: static objects leave it while the
+// process ends.
+std::unordered_map<const tnObject*, std::uint64_t>& liveObjects()
+{
+    static auto* live = new std::unordered_map<const tnObject*, std::uint64_t>;
+    return *live;
+}
+
+std::uint64_t lastSerial = 0;
+
+// A value's text, whole.
+std::string valueText(tnValue* value)
+{
+    std::string text(static_cast<size_t>(snprintvalue(nullptr, 0, value)) + 1, '\0');
+    snprintvalue(&text[0], text.size(), value);
+    text.pop_back();
+    return text;
+}
+
 }  // namespace
 
 void tnObject::initClass() { s_classType = new tnType(nullptr, "tnObject"); }
@@ -54,6 +77,7 @@ tnObject::tnObject()
     : m_type(getClassType()), m_timestamp(0), m_ready(1), m_properties(new tnPropertyList),
       m_peer(tnPyImp::None())
 {
+    liveObjects()[this] = ++lastSerial;
     if (notifyList == nullptr) {
         notifyList = new std::list<tnObject*>;
         tnSim::bindCallback("tn_simfunc", "tnObject notify observers", notifyObservers, nullptr);
@@ -64,6 +88,7 @@ tnObject::tnObject()
 // observers.
 tnObject::~tnObject()
 {
+    liveObjects().erase(this);
     notifyList->remove(this);
     for (Serving* serving = s_serving; serving; serving = serving->outer)
         if (serving->object == this)
@@ -136,25 +161,38 @@ void tnObject::notifySimFunc()
 
 int tnObject::sprint(char**) { return 0; }
 
-int tnObject::tamsprint(char* buffer, int level)
+// Delegates with the documented room PROPERTY_TEXT_SIZE; the sized form does the writing.
+int tnObject::tamsprint(char* buffer, int level) { return tamsprint(buffer, PROPERTY_TEXT_SIZE, level); }
+
+int tnObject::tamsprint(char* buffer, size_t size, int level)
 {
     const std::list<const char*> names = m_properties->names();
-    if (names.empty())
+    if (names.empty() || buffer == nullptr || size == 0)
         return 0;
     level = level < 0 ? 0 : level;
-    std::vector<char> indent(4 * static_cast<size_t>(level) + 1);
-    setindent(indent.data(), level);
-    char* out = buffer;
-    out += sprintf(out, "%s/* start property list */\n", indent.data());
+    std::vector<char> indentText(4 * static_cast<size_t>(level) + 1);
+    setindent(indentText.data(), level);
+    const std::string indent = indentText.data();
+    const std::string tail = indent + "/* end property list */\n";
+    std::string text = indent + "/* start property list */\n";
+    const char* owner = m_fullName ? m_fullName.get() : m_name ? m_name.get() : "(noname)";
+    if (text.size() + tail.size() >= size) {
+        error("no room to write the properties of %s\n", owner);
+        buffer[0] = '\0';
+        return 0;
+    }
     for (const char* name : names) {
         tnValue value;
         m_properties->get(name, &value);
-        out += sprintf(out, "%s%s = ", indent.data(), name);
-        out += sprintvalue(out, &value);
-        out += sprintf(out, ";\n");
+        std::string line = indent + name + " = " + valueText(&value) + ";\n";
+        if (text.size() + line.size() + tail.size() < size)
+            text += line;
+        else
+            error("property %s of %s is too long to write\n", name, owner);
     }
-    out += sprintf(out, "%s/* end property list */\n", indent.data());
-    return static_cast<int>(out - buffer);
+    text += tail;
+    memcpy(buffer, text.c_str(), text.size() + 1);
+    return static_cast<int>(text.size());
 }
 
 int tnObject::getProperty(const char* name, tnValue* value) { return m_properties->get(name, value); }
@@ -184,6 +222,12 @@ PyObject* tnObject::getScriptObject()
     return m_peer;
 }
 
+std::uint64_t tnObject::liveSerial(const tnObject* object)
+{
+    auto found = liveObjects().find(object);
+    return found == liveObjects().end() ? 0 : found->second;
+}
+
 tnObject* tnObject::find(gList* list, const char* name)
 {
     if (name == nullptr)
@@ -197,7 +241,8 @@ tnObject* tnObject::find(gList* list, const char* name)
 }
 
 // Works on a copy of any length; the result is cut to fit, a numbered name before its number, and
-// is still checked against the list.
+// is still checked against the list. The names in use are gathered once, so naming the n-th object
+// of one name costs one pass over the list rather than one per number tried.
 void tnObject::uniqueName(char* name, gList* list, size_t size)
 {
     if (name == nullptr || size == 0)
@@ -205,9 +250,25 @@ void tnObject::uniqueName(char* name, gList* list, size_t size)
     const char* suffix = "_figure";
     std::vector<char> legal(strlen(name) + strlen(suffix) + 2);
     LegalizeTamName(legal.data(), name, suffix);
-    std::string base = std::string(legal.data()).substr(0, size - 1);
+    std::unordered_set<std::string_view> names;
+    for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node)) {
+        tnObject* object = static_cast<tnObject*>(node->data);
+        if (object && object->m_name)
+            names.insert(object->m_name.get());
+    }
+    auto taken = [&names](const std::string& candidate) { return names.count(candidate) > 0; };
+    const std::string result = numberName(legal.data(), taken, size);
+    memcpy(name, result.c_str(), result.size() + 1);
+}
+
+std::string tnObject::numberName(std::string base, const std::function<bool(const std::string&)>& taken,
+                                 size_t size)
+{
+    if (size == 0)
+        return std::string();
+    base = base.substr(0, size - 1);
     std::string candidate = base;
-    for (int i = 0; find(list, candidate.c_str()); ++i) {
+    for (int i = 0; taken(candidate); ++i) {
         if (i == 0 && endsInDigit(base))
             base += '_';
         const std::string number = std::to_string(i);
@@ -215,5 +276,5 @@ void tnObject::uniqueName(char* name, gList* list, size_t size)
             break;
         candidate = base.substr(0, size - 1 - number.size()) + number;
     }
-    memcpy(name, candidate.c_str(), candidate.size() + 1);
+    return candidate;
 }

@@ -36,6 +36,15 @@ bool endsWithZ(const char* str, size_t length)
 
 }  // namespace
 
+char* newtext(const char* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    char* copy = new char[strlen(text) + 1];
+    strcpy(copy, text);
+    return copy;
+}
+
 const char* plural(int n, const char* word)
 {
     if (n == 1)

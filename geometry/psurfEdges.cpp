@@ -161,18 +161,20 @@ int psurfedges(tnPsurf* s)
     if (getpsurffields(s, tnGeometry::FACE_VERTEX) != 0)
         return 0;
     std::vector<EdgeRecord> edges;
+    // One csurf (or a surface without its table) is done in one pass over everything.
+    bool whole = s->ncsurfs == 1 || (s->ncsurfs > 1 && s->csurfs == nullptr);
+    int csurfCount = whole ? 1 : s->ncsurfs;
     int firstNode = 0, firstFace = 0;
-    for (int c = 0; c < s->ncsurfs; c++) {
-        Pscsurf& csurf = s->ncsurfs == 1 ? s->csurfs[0] : s->csurfs[c];
-        Pscsurf span = s->ncsurfs == 1 ? wholeSurface(s) : csurf;
+    for (int c = 0; c < csurfCount; c++) {
+        Pscsurf span = whole ? wholeSurface(s) : s->csurfs[c];
         size_t before = edges.size();
         bool fits = firstNode + span.ncount <= s->nnodes && firstFace + span.fcount <= s->nfaces;
         if (!fits || !csurfEdges(s, span, firstNode, firstFace, edges)) {
             error("could not build edgelist for psurf %s\n", psurfName(s));
             return 0;
         }
-        if (s->ncsurfs > 1)
-            csurf.ecount = static_cast<int>(edges.size() - before);
+        if (!whole)
+            s->csurfs[c].ecount = static_cast<int>(edges.size() - before);
         firstNode += span.ncount;
         firstFace += span.fcount;
     }

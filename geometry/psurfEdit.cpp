@@ -235,6 +235,7 @@ int zappsurf(tnPsurf* s, int resetCsurfsFlag, int, int)
     psurffreelists(s->faceedges, s->nfaceedges, s->faceedgesize);
     psurffreetable(s->faceplanes, s->faceplanesize);
     s->nodefacesize = s->nodeedgesize = s->faceedgesize = s->faceplanesize = 0;
+    s->nodenormalsize = s->facenormalsize = s->facecentersize = 0;
     for (int** edges : {&s->edgeheads, &s->edgetails, &s->edgelefts, &s->edgerights}) {
         psurffree(*edges);
         *edges = nullptr;
@@ -270,6 +271,7 @@ int zapedgepsurf(tnPsurf* s, int resetCsurfsFlag)
     psurffreelists(s->nodeedges, s->nnodeedges, s->nodeedgesize);
     psurffreelists(s->faceedges, s->nfaceedges, s->faceedgesize);
     s->nodefacesize = s->nodeedgesize = s->faceedgesize = 0;
+    s->nodenormalsize = s->facenormalsize = s->facecentersize = 0;
     psurffree(s->facedl);
     psurffree(s->facenormals);
     psurffree(s->facecenters);

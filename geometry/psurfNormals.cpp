@@ -12,16 +12,24 @@ namespace {
 
 bool inRange(int i, int count) { return i >= 0 && i < count; }
 
-// The array at count records, reusing (and resizing) one that exists; false when memory is short.
+// The array at count records: one that exists at that size is reused, one of another size resized;
+// false when memory is short.
 template <class T>
-bool ensure(T*& array, long oldCount, long count)
+bool ensure(T*& array, int& size, int count)
 {
-    if (count < 1)
+    if (array != nullptr && size == count)
         return true;
-    T* grown = array ? psurfresize(array, oldCount, count) : psurfalloc<T>(count);
+    if (count < 1) {
+        psurffree(array);
+        array = nullptr;
+        size = 0;
+        return true;
+    }
+    T* grown = array ? psurfresize(array, size, count) : psurfalloc<T>(count);
     if (grown == nullptr)
         return false;
     array = grown;
+    size = count;
     return true;
 }
 
@@ -36,10 +44,10 @@ float clampedAcos(float c)
 
 // A field of one vector per node or face: needs present, the array at count entries, each entry
 // filled by fill(s, i), then bit set.
-bool fillField(tnPsurf* s, unsigned needs, float (*&array)[3], const int& count,
+bool fillField(tnPsurf* s, unsigned needs, float (*&array)[3], int& size, const int& count,
                int (*fill)(tnPsurf*, int), unsigned bit)
 {
-    if (getpsurffields(s, needs) != 0 || !ensure(array, count, count))
+    if (getpsurffields(s, needs) != 0 || !ensure(array, size, count))
         return false;
     for (int i = 0; i < count; i++)
         fill(s, i);
@@ -114,7 +122,7 @@ int psurffacenormal(tnPsurf* s, int f)
 
 int psurffacenormals(tnPsurf* s)
 {
-    return fillField(s, 0x801, s->facenormals, s->nfaces, psurffacenormal,
+    return fillField(s, 0x801, s->facenormals, s->facenormalsize, s->nfaces, psurffacenormal,
                      tnGeometry::FACE_NORMAL);
 }
 
@@ -149,7 +157,7 @@ int psurfnodenormal(tnPsurf* s, int v)
 
 int psurfnodenormals(tnPsurf* s)
 {
-    return fillField(s, 0x4809, s->nodenormals, s->nnodes, psurfnodenormal,
+    return fillField(s, 0x4809, s->nodenormals, s->nodenormalsize, s->nnodes, psurfnodenormal,
                      tnGeometry::NODE_NORMALS);
 }
 
@@ -337,7 +345,7 @@ int psurffacecenter(tnPsurf* s, int f)
 
 int psurffacecenters(tnPsurf* s)
 {
-    return fillField(s, 0x801, s->facecenters, s->nfaces, psurffacecenter,
+    return fillField(s, 0x801, s->facecenters, s->facecentersize, s->nfaces, psurffacecenter,
                      tnGeometry::FACE_CENTER);
 }
 
@@ -357,11 +365,12 @@ int computefaceeqns(tnPsurf* s)
     if (getpsurffields(s, 0x4801) != 0)
         return 0;
     // The table follows the current face count; each face's planes its current vertex count.
-    if (s->nfaces > 0) {
-        if (!ensure(s->faceplanes, s->faceplanesize, s->nfaces))
-            return 0;
-        s->faceplanesize = s->nfaces;
+    for (int f = s->nfaces; f < s->faceplanesize; f++) {
+        psurffree(s->faceplanes[f]);
+        s->faceplanes[f] = nullptr;
     }
+    if (s->nfaces > 0 && !ensure(s->faceplanes, s->faceplanesize, s->nfaces))
+        return 0;
     std::vector<float> corners;
     for (int f = 0; f < s->nfaces; f++) {
         int n = s->nfacenodes[f];

@@ -62,6 +62,7 @@ void tnPsurf::releaseDerived()
     psurffreelists(faceedges, nfaceedges, faceedgesize);
     psurffreetable(faceplanes, faceplanesize);
     nodefacesize = nodeedgesize = faceedgesize = faceplanesize = 0;
+    nodenormalsize = facenormalsize = facecentersize = 0;
     for (int** edgeArray : {&edgeheads, &edgetails, &edgelefts, &edgerights, &edgeflags}) {
         psurffree(*edgeArray);
         *edgeArray = nullptr;
@@ -153,7 +154,7 @@ void tnPsurf::getNodeCoords(int n, gVector& out) { getNodeCoords(n, out.v); }
 
 void tnPsurf::getNodeNormal(int n, float* out)
 {
-    if (getpsurffields(this, NODE_NORMALS) == 0 && inRange(n, nnodes))
+    if (getpsurffields(this, NODE_NORMALS) == 0 && inRange(n, nodenormalsize))
         cpvector(out, nodenormals[n]);
 }
 
@@ -161,7 +162,7 @@ void tnPsurf::getNodeNormal(int n, gVector& out) { getNodeNormal(n, out.v); }
 
 void tnPsurf::getFaceNormal(int f, float* out)
 {
-    if (getpsurffields(this, FACE_NORMAL) == 0 && inRange(f, nfaces))
+    if (getpsurffields(this, FACE_NORMAL) == 0 && inRange(f, facenormalsize))
         cpvector(out, facenormals[f]);
 }
 
@@ -179,8 +180,8 @@ int tnPsurf::getFaceTexCoords(int f, int k, float& u, float& v)
     return 1;
 }
 
-// Entry k of list i of a per-item table once the field is present; 0 otherwise. The table is
-// taken by reference: computing the field may make it.
+// Entry k of list i of a per-item table once the field is present; 0 otherwise. The table and
+// its size (the count it was built for) are taken by reference: computing the field may make it.
 static int listEntry(tnPsurf* s, unsigned field, int** const& lists, int* const& counts,
                      const int& count, int i, int k)
 {
@@ -206,31 +207,31 @@ int tnPsurf::getFaceNode(int f, int k)
     return listEntry(this, FACE_VERTEX, facenodes, nfacenodes, nfaces, f, k);
 }
 
-int tnPsurf::getNumFaceEdges(int f) { return countEntry(this, FACE_EDGE, nfaceedges, nfaces, f); }
+int tnPsurf::getNumFaceEdges(int f) { return countEntry(this, FACE_EDGE, nfaceedges, faceedgesize, f); }
 
 int tnPsurf::getFaceEdge(int f, int k)
 {
-    return listEntry(this, FACE_EDGE, faceedges, nfaceedges, nfaces, f, k);
+    return listEntry(this, FACE_EDGE, faceedges, nfaceedges, faceedgesize, f, k);
 }
 
 int tnPsurf::getNumNodeFaces(int n)
 {
-    return countEntry(this, NODE_FACE_REFS, nnodefaces, nnodes, n);
+    return countEntry(this, NODE_FACE_REFS, nnodefaces, nodefacesize, n);
 }
 
 int tnPsurf::getNodeFace(int n, int k)
 {
-    return listEntry(this, NODE_FACE_REFS, nodefaces, nnodefaces, nnodes, n, k);
+    return listEntry(this, NODE_FACE_REFS, nodefaces, nnodefaces, nodefacesize, n, k);
 }
 
 int tnPsurf::getNumNodeEdges(int n)
 {
-    return countEntry(this, NODE_EDGE_REFS, nnodeedges, nnodes, n);
+    return countEntry(this, NODE_EDGE_REFS, nnodeedges, nodeedgesize, n);
 }
 
 int tnPsurf::getNodeEdge(int n, int k)
 {
-    return listEntry(this, NODE_EDGE_REFS, nodeedges, nnodeedges, nnodes, n, k);
+    return listEntry(this, NODE_EDGE_REFS, nodeedges, nnodeedges, nodeedgesize, n, k);
 }
 
 // Entry e of an edge array once the field is present; 0 otherwise.
@@ -248,7 +249,7 @@ int tnPsurf::getEdgeRight(int e) { return edgeEntry(this, EDGE_RIGHT_FACE, edger
 
 int tnPsurf::getFaceCenter(int f, gVector& out)
 {
-    if (getpsurffields(this, FACE_CENTER) != 0 || !inRange(f, nfaces))
+    if (getpsurffields(this, FACE_CENTER) != 0 || !inRange(f, facecentersize))
         return 0;
     copy3(&out, facecenters[f]);
     return 1;

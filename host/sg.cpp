@@ -13,6 +13,7 @@
 #include "tnFigure.h"
 #include "tnGlobal.h"
 #include "tnJointImp.h"
+#include "tnMaterialImp.h"
 #include "tnMessages.h"
 #include "tnNode.h"
 #include "tnScene.h"
@@ -249,6 +250,16 @@ int buildJointNode(tnJointImp* joint, void**)
     return 1;
 }
 
+void buildMaterialNodes()
+{
+    for (gList* n = nullptr; (n = gList::iterator(tnMaterialImp::list(), n));) {
+        tnMaterialImp* material = tnMaterialImp::resolve(n);
+        if (!material->getSG() && sg::factory)
+            material->setSG(sg::factory->sgMakeMaterial(material));
+        buildIfNeeded(material->getSG());
+    }
+}
+
 void buildFigureNodes()
 {
     for (gList* n = nullptr; (n = gList::iterator(env->getFigures(), n));) {
@@ -277,7 +288,7 @@ void sg::RebuildDB()
         MkTamselTree();
     for (gList* n = nullptr; (n = gList::iterator(env->getSegments(), n));)
         static_cast<tnSegment*>(n->getData())->loadMaterials();
-    // Making and building material nodes waits for the material class (tnMaterial::getSG).
+    buildMaterialNodes();
     buildFigureNodes();
     // The display walk: only what is shown or leads to something shown.
     TraverseEnvironment(buildSegmentNode, nullptr, buildJointNode, nullptr, 0);

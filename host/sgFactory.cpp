@@ -6,6 +6,7 @@
 #include "Dstruct.h"
 #include "tnFigure.h"
 #include "tnJoint.h"
+#include "tnMaterial.h"
 #include "tnSegment.h"
 #include "tnSite.h"
 
@@ -129,15 +130,17 @@ int sgJoint::update() { return 0; }
 int sgJoint::build() { return 0; }
 int sgJoint::unBuild() { return 0; }
 
-// Material. Naming and getTR wait for the material class (tnMaterial).
+// Material.
 
 sgMaterial::sgMaterial(tnMaterial* material) : m_material(material)
 {
+    if (material)
+        name(material->getName());
 }
 
 tnObject* sgMaterial::getTR()
 {
-    return nullptr;
+    return m_material;
 }
 
 int sgMaterial::update() { return 0; }

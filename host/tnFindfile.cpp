@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tnPy.h"
+#include "tnReaders.h"
 
 char* cwd = nullptr;
 
@@ -23,6 +24,45 @@ void changecwd()
 {
     free(cwd);
     cwd = nullptr;
+}
+
+int installedpath(const char* path)
+{
+    if (path == nullptr)
+        return 0;
+    return atoi(tnPy::evalToStringFmt("tnFindfile.installedPath(r'%s')", path));
+}
+
+namespace {
+
+// A heap copy of a text answer; null for the empty one.
+char* copyAnswer(const char* answer)
+{
+    return answer && *answer ? strdup(answer) : nullptr;
+}
+
+}  // namespace
+
+char* unpathify(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    return copyAnswer(tnPy::evalToStringFmt("tnFindfile.unPathify(r'''%s''')", path));
+}
+
+char* getUserPaletteFile(int forReading)
+{
+    return copyAnswer(tnPy::evalToStringFmt("tnFindfile.getUserPaletteFile(%d)", forReading));
+}
+
+int ReadUserPalette()
+{
+    char* path = getUserPaletteFile(1);
+    if (path == nullptr)
+        return 0;
+    int read = ReadEnvironment(path) != nullptr ? 1 : 0;
+    free(path);
+    return read;
 }
 
 void getFileExtension(const char* path, char* ext)

@@ -24,6 +24,13 @@ extern const NamedType eye_controls[];
 extern const NamedType foot_controls[];
 extern const NamedType knee_controls[];
 extern const NamedType stepping_behaviors[];
+// Older words of the controls, looked up after the current tables; not registered.
+extern const NamedType old_balance_controls[];
+extern const NamedType old_torso_controls[];
+extern const NamedType old_pelvis_controls[];
+extern const NamedType old_hand_types[];
+extern const NamedType old_foot_controls[];
+extern const NamedType old_knee_controls[];
 
 // Manipulation.
 extern const NamedType whichside[];

@@ -6,7 +6,8 @@
 #include "tnValue.h"
 
 // Writes the value of value into result and returns the result's kind. A bare name is looked up
-// as a variable (an undeclared one gives the number 0 and a warning); an operator node is computed.
+// as a variable (an undeclared one gives the number 0 and a warning); an operator node is computed;
+// a reference to a deleted object gives undefined and an error.
 int evalval(tnValue* result, tnValue* value);
 // As evalval without its messages about names, keeping result's next after an operator node.
 int evalvalquiet(tnValue* result, tnValue* value);
@@ -40,6 +41,8 @@ int countvals(tnValue* value);
 // Takes the next argument of a chain when it evaluates to kind, stores it through out and advances
 // *list; else reports and returns 0. out receives: a number as a float; a matrix as 16 floats; a
 // string or long string as a malloc'd copy the caller frees; a vector as the evaluated tnValue
-// (sharing its elements); a figure, site or constraint as its pointer. Another kind is reported as
-// one that cannot be taken, and the list still advances.
+// (sharing its elements); a figure, site or constraint as its pointer; a segment as tnSegmentImp* and
+// a joint as tnJointImp* (null when implemented otherwise). Another kind is reported as one that
+// cannot be taken, and the list still advances. A reference to a deleted object evaluates to
+// undefined and is refused like any other wrong kind.
 int GetValue(tnValue** list, int kind, void* out);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "tnFigure.h"
@@ -49,6 +50,16 @@ public:
     int saveToFile(const char* path, int withMaterials, int b) override;
     int savePositions(const char* path, int force) override;
     int saveGlobalPositions(const char* path) override;
+
+    // Parser aids: the part entered under the name in the parse-time name map; an unknown name is
+    // entered without a part and null returned.
+    tnSegment* findSegmentParser(const char* name);
+    tnJoint* findJointParser(const char* name);
+    // Empties both name maps and the three parser counters.
+    void cleanUpParser();
+    // A renamed segment or joint moves to its new name in the parse-time name map.
+    void partRenamed(tnSegment* segment, const char* oldName);
+    void partRenamed(tnJoint* joint, const char* oldName);
 
     void addJoint(tnJoint* joint) override;
     void addSegment(tnSegment* segment) override;
@@ -206,10 +217,6 @@ public:
     void setPostureTransition(int on) { m_postureTransition = on; }
 
 private:
-    struct NameLess {
-        bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
-    };
-
     static void initClass();
 
     int hasFlag(unsigned flag) const { return (m_flags & flag) ? 1 : 0; }
@@ -227,8 +234,9 @@ private:
 
     gList* m_postures = nullptr;  // data: tnPosture*
     gList* m_segments = nullptr;  // data: tnSegment*, owned
-    std::map<const char*, tnSegment*, NameLess> m_segmentNames;
-    std::map<const char*, tnJoint*, NameLess> m_jointNames;
+    // Parse-time name maps; they own their keys and follow removals and renames of their parts.
+    std::map<std::string, tnSegment*> m_segmentNames;
+    std::map<std::string, tnJoint*> m_jointNames;
     int m_numPopFigFig = 0;
     int m_numPushFig = 0;
     int m_numFileRef = 0;

@@ -1,16 +1,248 @@
 #pragma once
-// Materials: named colour, shading and texture records, each owned by the scene or a figure.
+// tnMaterialImp: the material record behind tnMaterial, the registry of owners, the moves of
+// materials between owners when files are read and figures are split, merged or joined, and the
+// user palette.
+//
+// Every material belongs to one owner: the scene (full name "scene.<name>") or one figure (full name
+// "<figure>.<name>"). Two registries map owners to their lists of materials: the live one, and a
+// parse-time one that collects what a file being read creates or looks up; the parse-time one is
+// in force while the scene reads a file (tnScene::getInParser), the live one otherwise. Every
+// insertion puts the material at the front of its owner's list. A material is taken off every list
+// before it is deleted.
+#include <list>
+#include <map>
+
+#include "gVector.h"
+#include "tnMaterial.h"
 
 class gList;
+class gMatrix;
+class tnSegment;
+class tnSegmentImp;
+class tnType;
+struct Fresnel;
 
-class tnMaterialImp {
+// Shading of a material's surfaces (the names are ours).
+enum Shademode { SM_PHONG = 0, SM_GOURAUD = 1, SM_FLAT = 2, SM_CONSTANT = 3, SM_DEPTH = 4 };
+
+// One half of a blended texture: another texture (owned) or a material (not owned).
+struct tnSubTexture {
+    enum { TEXTURE = 1, MATERIAL = 2 };
+    int type = 0;
+    void* ref = nullptr;
+};
+
+// A texture: 'p' a picture file, 'a' a blend of two sub-textures; other letters are kept as read.
+class tnTexture {
 public:
-    // Every material in existence, in construction order; null while there is none.
+    tnTexture() = default;
+    // Frees the path and the sub-texture records, with the textures they own.
+    ~tnTexture();
+    tnTexture(const tnTexture&) = delete;
+    tnTexture& operator=(const tnTexture&) = delete;
+
+    char kind = 0;
+    char* file = nullptr;  // heap copy (new[])
+    int nreps = 0;
+    float scale = 0.0f;
+    tnSubTexture* sub[2] = {nullptr, nullptr};  // heap records, kind 'a' only
+};
+
+// A solid texture: a kind word and the two materials it mixes (not owned).
+struct tnSolidTexture {
+    tnSolidTexture() = default;
+    ~tnSolidTexture();
+    tnSolidTexture(const tnSolidTexture&) = delete;
+    tnSolidTexture& operator=(const tnSolidTexture&) = delete;
+
+    char* type = nullptr;  // heap copy (new[])
+    tnMaterial* first = nullptr;
+    tnMaterial* second = nullptr;
+    float size = 0.0f;
+};
+
+class tnMaterialImp : public tnMaterial {
+public:
+    // A material list of one owner, front first.
+    typedef std::list<tnMaterialImp*> MaterialList;
+    // Owner -> list; an owner without an entry has no list.
+    typedef std::map<tnObject*, MaterialList> Registry;
+
+    static tnType* getClassType();
+
+    // ---- the record ----
+
+    tnMaterialImp& operator=(const tnMaterialImp& other);
+    // Back to the defaults; keeps the name, full name and owner. 1.
+    int clear();
+    // Keeps the owner prefix of the full name. 1.
+    int setName(const char* name) override;
+
+    int setColor(const gVector& c) override;
+    int getColor(gVector& c) override;
+    int getAmbient(gVector& c) override;
+    int getDiffuse(gVector& c) override;
+    int getSpecular(gVector& c) override;
+    int getTransparent(gVector& c) override;
+    int setAmbient(const gVector& c) override;
+    int setDiffuse(const gVector& c) override;
+    int setSpecular(const gVector& c) override;
+    // Stores nothing: the transparent colour changes only by assignment and clear.
+    int setTransparent(const gVector& c) override;
+    int getGlossiness() override { return m_glossiness; }
+    int setGlossiness(int glossiness) override;
+    Shademode shademode() const { return m_shademode; }
+    void shademode(Shademode mode) { m_shademode = mode; }
+    int noshadow() const { return m_flags & 1; }
+    void noshadow(int on) { m_flags = (m_flags & ~1) | (on & 1); }
+    float getKAmbient() override { return m_kAmbient; }
+    float getKDiffuse() override { return m_kDiffuse; }
+
+    // Installs the texture as the only one (the material owns it); returns it, null for null.
+    tnTexture* createTexture(tnTexture* texture);
+    int setTexture(const char* file, char kind, int repeats) override;
+    char* getTexturePath() override;
+    char* getTextureFile() override;
+    gList* textures() { return m_textures; }
+    gList* getTextures() override { return m_textures; }
+    sgMaterial* getSG() override { return m_sg; }
+    // Gives a material that has none the node the display rebuild made for it.
+    void setSG(sgMaterial* node);
+
+    // Copies the texture files into the open archive, skipping installed ones unless all is set:
+    // the sum of the copy results, -1 at the first failed copy.
+    int saveToArchive(int all, const char* dir, const char* id);
+
+    static int count();
     static gList* list();
-    // After an environment read: moves the materials parsed at scene level into the live registry;
-    // 1.
+    static tnMaterialImp* resolve(gList* node);
+    // A random fully saturated colour.
+    static void randcolor(float* r, float* g, float* b);
+    // The names of the defined colours, blank-separated (kept; not freed by the caller).
+    static char* getDefinedColors();
+    // "%3d %3d %3d" of the defined colour of that name, "" for none; the next call overwrites it.
+    static char* getRGBfromName(const char* name);
+
+    // ---- the registry ----
+
+    // The owner's material of that (legalised) name, or a new one registered under the owner (null:
+    // the scene); without a name the next defined colour names and colours it.
+    static tnMaterialImp* create(const char* name, tnObject* owner);
+    // "scene.name" and "figure.name" (or with a blank or comma) pick the owner. While a file is
+    // read, a live material found here joins the owner's parse-time list.
+    static tnMaterialImp* find(const char* name, tnObject* owner);
+    // 0 for a null owner, else 1: deletes the material (when the owner has it) or, without one,
+    // every material of the owner; outside reading also everything the owner has left in the
+    // parse-time registry.
+    static int destroy(tnObject* owner, tnMaterial* material);
+    // A new gList of the owner's materials (the caller frees the nodes), or null.
+    static gList* getMaterials(tnObject* owner);
+    // Refreshes the full names of the figure's materials: 0 for null, else 1.
+    static int setFigureName(tnFigure* figure);
+
+    int isOwner(tnObject* owner) override;
+    int isUsedBy(tnFigure* figure) override;
+    int isUsedBy(gList* figures);
+    int makeLocal(tnObject* owner) override;
+    int makeShared() override;
+    // Renames the material (name0, name1 ... or name_0 ... after a digit) until no other material
+    // of the owner's live list bears its name. 1.
+    int uniqueNameWRT(tnObject* owner);
+    // 1 when the segment's figure or the scene knows a material of this name.
+    int setMaterial(tnSegment* segment);
+
+    // ---- ownership moves ----
+
+    // End of a top-level attribute block: when another scene material being read equals this one,
+    // this one is deleted and the other returned; else null.
+    static tnMaterialImp* sweepScene(tnMaterialImp* material);
+    // After an environment was read: the parse-time materials join the live registry; those no
+    // figure uses are dropped. 1.
     static int loadScene();
+    // After a figure file was read: the figure takes what was read for it. 0 when the figure
+    // already has a live list, else 1.
+    static int loadFigure(tnFigure* figure);
+    // After a split: newFigure gets copies of the materials both sides use and the materials only
+    // its segments use. 0 for a null figure, else 1.
+    static int splitFigure(tnFigure* figure, tnFigure* newFigure);
+    // After a segment of `to` took over a surface of `from`. 0 for a null figure, else 1.
+    static int mergeSegment(tnFigure* from, tnFigure* to);
+    // After figure from was joined into figure to: all of from's materials pass to to. 0 for a
+    // null figure, else 1.
+    static int createJoint(tnFigure* from, tnFigure* to);
+
+    // ---- the user palette ----
+
+    // Reads the user palette into the scene's materials: 0 when nothing could be read, else 1.
+    static int loadUserPalette();
+    // Writes the materials as the user palette: 1, or 0 without a list, a path or a file.
+    static int saveUserPalette(gList* materials);
+
+    // Set directly by the attribute block of the description language; the material owns the
+    // records.
+    Fresnel* fresnel = nullptr;
+    float refraction[3] = {0, 0, 0};
+    tnSolidTexture* stexture = nullptr;
+    gMatrix* wrap = nullptr;
+    float blur = 0.0f;
+    float dullness = 0.0f;
+    float mintrans = 0.0f;
+    float maxtrans = 0.0f;
+    int transexp = 0;
 
 private:
+    friend class tnMaterial;
+
+    tnMaterialImp(const char* name, float r, float g, float b);
+    tnMaterialImp(const tnMaterialImp& other);
+    ~tnMaterialImp() override;
+
+    static void initClass();
+    // The name of the next defined colour and its colour; the cursor wraps after the last.
+    static const char* nextDefinedColor(float* r, float* g, float* b);
+
+    // Equal names, colours, shade modes, glossiness and first textures.
+    bool operator==(const tnMaterialImp& other) const;
+    bool operator!=(const tnMaterialImp& other) const { return !(*this == other); }
+
+    void freeRecords();
+    void freeTextures();
+    void displayColors();
+    int copyOf(const gVector& c, gVector& out);
+
+    // Registry helpers.
+    static Registry& inForce();
+    static MaterialList* listOf(Registry& registry, tnObject* owner);
+    static MaterialList& makeList(Registry& registry, tnObject* owner);
+    static void forget(tnMaterialImp* material);
+    static void discard(tnMaterialImp* material);
+    static void discardList(Registry& registry, tnObject* owner);
+    static int figureUses(tnFigure* figure, tnMaterial* material);
+    static tnSegmentImp* firstSegmentUsing(tnFigure* figure, tnMaterial* material);
+    static void replaceInFigure(tnFigure* figure, tnMaterial* old, tnMaterial* repl);
+    static int usedByAnyFigure(tnMaterialImp* material);
+    static void adoptSceneMaterials();
+    static void adoptFigureMaterials();
+    static void adoptPalette();
+    static tnMaterialImp* copyForFigure(tnMaterialImp* m, tnFigure* figure, int fresh);
+    static void handOver(tnFigure* from, tnFigure* to, bool rename);
+
+    sgMaterial* m_sg = nullptr;
+    Shademode m_shademode = SM_FLAT;
+    int m_flags = 0;  // bit 0: no shadow; bit 1 carried along by assignment
+    gVector m_ambient;
+    gVector m_diffuse;
+    gVector m_specular;
+    gVector m_transparent;
+    float m_kAmbient = 0.2f;
+    float m_kDiffuse = 0.8f;
+    int m_glossiness = 0;
+    gList* m_textures = nullptr;  // tnTexture*, at most one
+
     static gList* _list;
+    static tnType* s_classType;
+    static int s_nextDefinedColor;
+    // Built in a fixed order with the condition subjects (tnConditionSubjects.cpp).
+    static Registry s_liveRegistry;
+    static Registry s_parseRegistry;
 };

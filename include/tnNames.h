@@ -19,6 +19,7 @@ class tnSegmentImp;
 class tnSite;
 class tnSiteImp;
 class tnJointImp;
+class tnMaterialImp;
 struct DofPhys;
 struct NamedType;
 
@@ -54,6 +55,9 @@ tnJointImp* FindJointByName(tnFigureImp* figure, char** path);
 tnSiteImp* FindSiteByName(tnSegmentImp* segment, char** path);
 // The scene's constraint named by the whole remaining text; the path is not moved.
 tnConstraint* FindConstraintByName(int count, char** path);
+// The material named by the next component (FindAttribute, at most 79 characters of it); the count
+// is not read. Null for a null path.
+tnMaterialImp* FindAttributeByName(int count, char** path);
 // A surface item of the segment (of the path without one): the next component is its 1-based
 // number among the segment surface's items of the kind (V_NODE, V_EDGE, V_FACE, V_CURVE,
 // V_PATCH). The segment, with the 0-based number in index; null when out of range.

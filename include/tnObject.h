@@ -7,8 +7,11 @@
 // each queued object's observers UP_CHANGE, newest first, so observers hear once per tick however
 // often the object changed.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
+#include <string>
 
 #include "tnPyImp.h"
 #include "tnSubject.h"
@@ -43,10 +46,17 @@ public:
     void setFullName(const char* prefix, const char* name);
     char* getFullName() const { return m_fullName.get(); }
 
+    // Room the two-argument tamsprint assumes of its buffer, terminator included: as long as the
+    // longest string token the reader takes.
+    static constexpr size_t PROPERTY_TEXT_SIZE = 8096;
+
     // Writes the property list as description-language text at the indentation level, from the
     // start of the buffer; the number of characters written (0, nothing written, without
-    // properties).
+    // properties). The buffer holds PROPERTY_TEXT_SIZE bytes.
     virtual int tamsprint(char* buffer, int level);
+    // As tamsprint into a buffer of size bytes. Only whole property lines are written: a line that
+    // does not fit is left out with an error, so the text stays readable.
+    int tamsprint(char* buffer, size_t size, int level);
 
     // Stores the timestamp without queuing a notification.
     virtual void setTimestamp(long timestamp);
@@ -77,10 +87,18 @@ public:
     // list bears, numbering it on a clash (arm -> arm0, arm1 ...; arm2 -> arm2_0). The result,
     // terminator included, is cut to fit size bytes.
     static void uniqueName(char* name, gList* list, size_t size = UNIQUE_NAME_SIZE);
+    // The first of base, base0, base1 ... (base_0, base_1 ... when base ends in a digit) that taken
+    // refuses, cut with its number kept to fit size bytes with the terminator.
+    static std::string numberName(std::string base, const std::function<bool(const std::string&)>& taken,
+                                  size_t size);
     // The first object of the list whose name (not full name) equals the name; null if none.
     static tnObject* find(gList* list, const char* name);
     // The notification pass: tells each queued object UP_CHANGE, the most recently queued first.
     static void notifySimFunc();
+    // The serial number of the object living at that address, 0 when none does. Serials are never
+    // 0 and never given twice, so a reference that kept one tells its object from a deleted one and
+    // from a later object at the same address.
+    static std::uint64_t liveSerial(const tnObject* object);
 
 protected:
     // Each derived constructor puts its own class type here.

@@ -228,8 +228,11 @@ public:
     unsigned where : 3;           // readpsurf's place code, 0 when not read from a file
     int scalesaved{};             // 1 once saveToArchive wrote the scaled surface
 
-    // How many nodes or faces each derived table was built for, so that it is released and rebuilt
-    // at its own size after an edit changed the counts.
+    // How many nodes or faces each derived array was made for, so that it is reused while the
+    // count stands and released and remade at its own size after an edit changed the counts.
+    int nodenormalsize{};
+    int facenormalsize{};
+    int facecentersize{};
     int nodefacesize{};
     int nodeedgesize{};
     int faceedgesize{};

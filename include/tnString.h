@@ -2,6 +2,8 @@
 // Small text routines for messages and file names. Routines returning text use a static buffer of
 // their own, overwritten by their next call.
 
+// A heap copy of the text (new[], freed with delete[]); null for null.
+char* newtext(const char* text);
 // "" for one, "es" for words ending in "ch", else "s".
 const char* plural(int n, const char* word);
 // str without ending when it ends so and is longer; else null.

@@ -7,6 +7,12 @@
 // elements of a vector, the operands of an operator node, the name and arguments of a function
 // call and the text of a long string; these texts are malloc'd and released with free(). A value
 // never owns the objects it refers to, nor the DOF chain of a V_DOF.
+//
+// A reference to a figure, segment, site, joint, constraint, psurf item (by its segment) or joint
+// DOF is a checked handle: beside the address it keeps the object's serial number
+// (tnObject::liveSerial), so that once the object is deleted the value reads as undefined with an
+// error instead of reaching freed memory. Such references are made by the set overloads below.
+#include <cstdint>
 
 class tnFigure;
 class tnSegment;
@@ -61,6 +67,7 @@ public:
     struct Reference {
         void* object;  // scene object; a vector's first element; a long string's text
         int index;     // item number of a psurf node, edge, face, curve or patch
+        std::uint64_t serial;  // the scene object's serial number when the reference was made
     };
     struct Operator {
         char oper;  // '+', '-', '*', '/', '^' or 'a' (absolute value)
@@ -74,6 +81,7 @@ public:
     struct DofRef {
         tnJoint* joint;
         short dof;  // -1: the joint's whole displacement
+        std::uint64_t serial;  // the joint's serial number when the reference was made
     };
 
     vType kind;
@@ -126,8 +134,14 @@ public:
     void set(tnGlyph* glyph);
     // A vector of three new numbers (new family) holding x, y and z; null makes it undefined.
     void set(gVector* vector);
+    // A reference to DOF dof of the joint's displacement (V_DOFREF); -1 for the whole of it.
+    void set(tnJoint* joint, short dof);
+    // A reference to item index (0-based) of the segment's polygon surface; kind is one of V_NODE,
+    // V_EDGE, V_FACE, V_CURVE and V_PATCH (any other makes the value undefined).
+    void setItem(vType kind, tnSegment* segment, int index);
 
-    // 1 and the payload when the kind matches, else 0 with nothing stored.
+    // 1 and the payload when the kind matches, else 0 with nothing stored. A reference whose object
+    // was deleted is reported and gives 0.
     int get(float& number);
     // The inline text or a long string's text; no copy.
     int get(char*& text);
@@ -146,6 +160,10 @@ public:
     // conversion.
     int get(gVector*& vector);
 
+    // A reference made for an object that has been deleted since (or that was never a live one).
+    // A null reference is not stale.
+    bool isStale() const;
+
     vType getType() const { return kind; }
     const char* getTypeName() const;
     // The value as language text in one static buffer; defined with the value writer.
@@ -163,6 +181,8 @@ public:
 tnValue* dupval(const tnValue* value);
 // Releases a calloc-family value with everything it owns; null is ignored.
 void freeval(tnValue* value);
+// 1, with the error "reference to a deleted %s\n", for a stale value; 0 for any other value.
+int reportstale(const tnValue* value);
 // The kind's word for messages; "?" for kinds without one.
 const char* valname(tnValue::vType kind);
 inline const char* valname(int kind) { return valname(static_cast<tnValue::vType>(kind)); }

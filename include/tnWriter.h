@@ -5,6 +5,7 @@
 // excluded); the caller provides the room. Numbers follow the scene's unit and decimal settings.
 #include <cstddef>
 
+class gList;
 class tnDOF;
 class tnValue;
 
@@ -38,7 +39,9 @@ int sprintdofvalue(char* buffer, char kind, float value);
 // "x", "-x", "y", "-y", "z", "-z" by the first non-zero component; "?" for the zero vector.
 const char* axisname(const float* axis);
 
-// Any value; null prints "(nil)".
+// Any value; null prints "(nil)". Operators get parentheses where the reader would group them
+// otherwise, strings are quoted as the lexer reads them back, and a reference to a deleted object
+// is reported and prints "(undefined)".
 int sprintvalue(char* buffer, tnValue* value);
 // As sprintvalue into a buffer of size bytes, cut to fit and always terminated when size > 0;
 // returns the length of the whole text, as snprintf does.
@@ -64,5 +67,14 @@ int sprintdamp(char* buffer, tnDOF* dof);
 // "rest", "tolerance" and, when asked, "displacement", each only when not all zero.
 int sprintdoffields(char* buffer, tnDOF* dof, long withDisplacement, int level);
 
-// The name-list writers (sprintlist and its figure, segment, site and joint variants) join this
-// header with the figure classes.
+// Copies the name of a list's object into out, which holds size bytes; a longer name is cut.
+typedef void (*tnListNameFunction)(char* out, size_t size, void* object);
+// The names of the list's objects in list order, each followed by a blank; "(empty)" for the empty
+// (null) list. A name that would take the text past width - 5 characters is replaced by "..." and
+// ends the list. Names are cut to 79 characters.
+int sprintlist(char* buffer, gList* list, tnListNameFunction name, int width);
+// sprintlist with the plain names of figures and the full names of segments, sites and joints.
+int sprintfigurelist(char* buffer, gList* list, int width);
+int sprintsegmentlist(char* buffer, gList* list, int width);
+int sprintsitelist(char* buffer, gList* list, int width);
+int sprintjointlist(char* buffer, gList* list, int width);

@@ -13,6 +13,7 @@
 #include "tnKeywords.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
+#include "tnSegmentImp.h"
 #include "tnSymbolTable.h"
 
 class tnFigure;
@@ -79,18 +80,21 @@ void evalDofRef(tnValue* result, const tnValue* value)
     result->set(static_cast<float>(v * RADIANS_TO_DEGREES));
 }
 
-// A null value, or no place for the result, evaluates to undefined.
+// A null value, a reference to a deleted object, or no place for the result, evaluates to
+// undefined.
 int evaluate(tnValue* result, tnValue* value, bool quiet)
 {
     if (!result)
         return tnValue::V_UNDEFINED;
-    if (!value) {
+    if (!value || reportstale(value)) {
         makeUndefined(result);
         return result->kind;
     }
     switch (value->kind) {
     case tnValue::V_VARIABLE:
         evalVariable(result, value, quiet);
+        if (reportstale(result))
+            makeUndefined(result);
         break;
     case tnValue::V_OPERATOR:
         evalop(result, value);
@@ -426,16 +430,18 @@ bool takeable(int kind)
     case tnValue::V_LONGSTRING:
     case tnValue::V_VECTOR:
     case tnValue::V_FIGURE:
+    case tnValue::V_SEGMENT:
     case tnValue::V_SITE:
+    case tnValue::V_JOINT:
     case tnValue::V_CONSTRAINT:
         return true;
-    // Segments and joints are taken as tnSegmentImp* and tnJointImp* here once those exist.
     default:
         return false;
     }
 }
 
-// Texts are heap copies that the caller frees; a vector shares its elements.
+// Texts are heap copies that the caller frees; a vector shares its elements. Segments and joints
+// are handed over as their implementation classes, null when implemented otherwise.
 void storeArgument(const tnValue& v, void* out)
 {
     switch (v.kind) {
@@ -445,6 +451,12 @@ void storeArgument(const tnValue& v, void* out)
     case tnValue::V_LONGSTRING: store(out, copyText(static_cast<char*>(v.ref.object))); break;
     case tnValue::V_VECTOR: store(out, v); break;
     case tnValue::V_FIGURE: store(out, static_cast<tnFigure*>(v.ref.object)); break;
+    case tnValue::V_SEGMENT:
+        store(out, dynamic_cast<tnSegmentImp*>(static_cast<tnSegment*>(v.ref.object)));
+        break;
+    case tnValue::V_JOINT:
+        store(out, dynamic_cast<tnJointImp*>(static_cast<tnJoint*>(v.ref.object)));
+        break;
     case tnValue::V_SITE: store(out, static_cast<tnSite*>(v.ref.object)); break;
     case tnValue::V_CONSTRAINT: store(out, static_cast<tnConstraint*>(v.ref.object)); break;
     default: break;

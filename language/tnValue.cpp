@@ -7,6 +7,12 @@
 
 #include "gMatrix.h"
 #include "gVector.h"
+#include "tnConstraint.h"
+#include "tnFigure.h"
+#include "tnJoint.h"
+#include "tnMessages.h"
+#include "tnSegment.h"
+#include "tnSite.h"
 
 namespace {
 
@@ -165,15 +171,89 @@ void tnValue::set(const char* s)
     }
 }
 
-void tnValue::set(tnFigure* p) { kind = V_FIGURE; ref.object = p; }
-void tnValue::set(tnSegment* p) { kind = V_SEGMENT; ref.object = p; }
-void tnValue::set(tnSite* p) { kind = V_SITE; ref.object = p; }
-void tnValue::set(tnJoint* p) { kind = V_JOINT; ref.object = p; }
+namespace {
+
+// Checked handles: the address and the serial from tnObject's registry, one hash lookup per use.
+
+// The serial of a live object, 0 for null or an address where no object lives.
+std::uint64_t serialOf(const tnObject* object) { return object ? tnObject::liveSerial(object) : 0; }
+
+// The scene object a checked reference names, or null for other kinds. Derived-to-base casts of
+// these single-inheritance classes only adjust the address, so a deleted object is not touched.
+const tnObject* referredObject(const tnValue& v)
+{
+    switch (v.kind) {
+    case tnValue::V_FIGURE: return static_cast<tnFigure*>(v.ref.object);
+    case tnValue::V_SEGMENT:
+    case tnValue::V_NODE:
+    case tnValue::V_EDGE:
+    case tnValue::V_FACE:
+    case tnValue::V_CURVE:
+    case tnValue::V_PATCH: return static_cast<tnSegment*>(v.ref.object);
+    case tnValue::V_SITE: return static_cast<tnSite*>(v.ref.object);
+    case tnValue::V_JOINT: return static_cast<tnJoint*>(v.ref.object);
+    case tnValue::V_CONSTRAINT: return static_cast<tnConstraint*>(v.ref.object);
+    case tnValue::V_DOFREF: return v.dofref.joint;
+    default: return nullptr;
+    }
+}
+
+template <typename T>
+void setChecked(tnValue& v, tnValue::vType kind, T* object)
+{
+    v.kind = kind;
+    v.ref.object = object;
+    v.ref.serial = serialOf(object);
+}
+
+}  // namespace
+
+void tnValue::set(tnFigure* p) { setChecked(*this, V_FIGURE, p); }
+void tnValue::set(tnSegment* p) { setChecked(*this, V_SEGMENT, p); }
+void tnValue::set(tnSite* p) { setChecked(*this, V_SITE, p); }
+void tnValue::set(tnJoint* p) { setChecked(*this, V_JOINT, p); }
 void tnValue::set(tnMaterial* p) { kind = V_ATTRIBUTE; ref.object = p; }
-void tnValue::set(tnConstraint* p) { kind = V_CONSTRAINT; ref.object = p; }
+void tnValue::set(tnConstraint* p) { setChecked(*this, V_CONSTRAINT, p); }
 void tnValue::set(tnTexture* p) { kind = V_TEXTURE; ref.object = p; }
 void tnValue::set(tnDOF* p) { kind = V_DOF; ref.object = p; }
 void tnValue::set(tnGlyph* p) { kind = V_GLYPH; ref.object = p; }
+
+void tnValue::set(tnJoint* joint, short dof)
+{
+    kind = V_DOFREF;
+    dofref.joint = joint;
+    dofref.dof = dof;
+    dofref.serial = serialOf(joint);
+}
+
+void tnValue::setItem(vType item, tnSegment* segment, int index)
+{
+    if (item < V_NODE || item > V_PATCH) {
+        kind = V_UNDEFINED;
+        return;
+    }
+    setChecked(*this, item, segment);
+    ref.index = index;
+}
+
+// The address alone could belong to a later object; the serial tells them apart.
+bool tnValue::isStale() const
+{
+    const tnObject* object = referredObject(*this);
+    if (object == nullptr)
+        return false;
+    std::uint64_t serial = kind == V_DOFREF ? dofref.serial : ref.serial;
+    return serial == 0 || tnObject::liveSerial(object) != serial;
+}
+
+int reportstale(const tnValue* value)
+{
+    if (value == nullptr || !value->isStale())
+        return 0;
+    error("reference to a deleted %s\n",
+          value->kind == tnValue::V_DOFREF ? "joint" : valname(value->kind));
+    return 1;
+}
 
 void tnValue::set(gMatrix* m)
 {
@@ -221,11 +301,11 @@ int tnValue::get(char*& s)
 
 namespace {
 
-// The object of a reference of the wanted kind.
+// The object of a reference of the wanted kind, unless that object was deleted.
 template <typename T>
 int getObject(const tnValue& v, tnValue::vType wanted, T*& out)
 {
-    if (v.kind != wanted)
+    if (v.kind != wanted || reportstale(&v))
         return 0;
     out = static_cast<T*>(v.ref.object);
     return 1;

@@ -9,12 +9,17 @@
 
 #include "DofPhys.h"
 #include "Unit.h"
+#include "gList.h"
 #include "gMatrix.h"
-#include "tnMatrix.h"
-#include "tnRotation.h"
+#include "tnConstraint.h"
+#include "tnFigure.h"
 #include "tnJoint.h"
 #include "tnJointFunctions.h"
+#include "tnMatrix.h"
+#include "tnRotation.h"
 #include "tnScene.h"
+#include "tnSegment.h"
+#include "tnSite.h"
 #include "tnValue.h"
 
 namespace {
@@ -39,7 +44,10 @@ public:
 
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void put(const char* text) { printf("%s", text ? text : ""); }
+    void put(const char* text, size_t length) { printf("%.*s", static_cast<int>(length), text); }
     int length() const { return static_cast<int>(len_); }
+    // False while only counting, so that a text measured first and then written reports once.
+    bool writes() const { return buf_ != nullptr; }
 
 private:
     void start()
@@ -339,6 +347,43 @@ void putInline(Sink& out, const char* format, const tnValue* value)
     out.printf(format, length, value->text);
 }
 
+// The text in double quotes as the lexer reads it back: a quote is written \". A backslash stands
+// for itself, but one the lexer would join with the quote after it (or with the closing quote) is
+// written twice and reads back twice: no text the lexer gives holds such a backslash.
+void putQuoted(Sink& out, const char* text, size_t length)
+{
+    out.put("\"");
+    size_t run = 0;  // start of the characters not written yet
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '"') {
+            out.put(text + run, i - run);
+            out.put("\\\"");
+            run = i + 1;
+        } else if (text[i] == '\\') {
+            bool joinsQuote = i + 1 == length || text[i + 1] == '"';
+            if (joinsQuote) {
+                out.put(text + run, i + 1 - run);
+                out.put("\\");
+                run = i + 1;
+            } else {
+                ++i;  // the lexer keeps a backslash and the character after it as they are
+            }
+        }
+    }
+    out.put(text + run, length - run);
+    out.put("\"");
+}
+
+void putString(Sink& out, const tnValue* value)
+{
+    if (value->kind == tnValue::V_STRING) {
+        putQuoted(out, value->text, strnlen(value->text, tnValue::STRING_SIZE));
+        return;
+    }
+    const char* text = static_cast<const char*>(value->ref.object);
+    putQuoted(out, text ? text : "", text ? std::strlen(text) : 0);
+}
+
 void putNumber(Sink& out, float x)
 {
     if (std::fabs(x - std::trunc(x)) < 0.0001f)
@@ -347,16 +392,77 @@ void putNumber(Sink& out, float x)
         putFloat(out, x, -1);
 }
 
+// How tightly a value's text binds, as the reader groups operators: "+" loosest, then "-", then "*"
+// and "/", then "^", then unary minus; every binary operator groups to the left. A rotated transform
+// and a chain of several DOFs print as products; other values are atoms.
+enum Binding { UNKNOWN_OPERATOR, PLUS, MINUS, TIMES, POWER, NEGATE, ATOM };
+
+Binding binding(const tnValue* value)
+{
+    if (value == nullptr)
+        return ATOM;
+    switch (value->kind) {
+    case tnValue::V_MATRIX:
+        return isidrot(value->matrix) ? ATOM : TIMES;
+    case tnValue::V_DOF: {
+        auto* dof = static_cast<const tnDOF*>(value->ref.object);
+        return dof && dof->next ? TIMES : ATOM;
+    }
+    case tnValue::V_OPERATOR:
+        break;
+    default:
+        return ATOM;
+    }
+    if (value->op.oper == 'a')
+        return ATOM;
+    if (value->op.right == nullptr)
+        return NEGATE;
+    switch (value->op.oper) {
+    case '+': return PLUS;
+    case '-': return MINUS;
+    case '*':
+    case '/': return TIMES;
+    case '^': return POWER;
+    default: return UNKNOWN_OPERATOR;
+    }
+}
+
+void putOperand(Sink& out, tnValue* operand, bool parenthesised)
+{
+    if (parenthesised)
+        out.put("(");
+    putValue(out, operand);
+    if (parenthesised)
+        out.put(")");
+}
+
+// The absolute value as the call that makes it: the call's parentheses are a vector operand's own.
+void putAbs(Sink& out, tnValue* operand)
+{
+    bool vector = operand && operand->kind == tnValue::V_VECTOR;
+    out.put(vector ? "abs" : "abs(");
+    putValue(out, operand);
+    if (!vector)
+        out.put(")");
+}
+
+// Parentheses only where the reader would group otherwise.
 void putOperator(Sink& out, const tnValue* value)
 {
-    if (value->op.right) {
-        putValue(out, value->op.left);
-        out.printf(" %c ", value->op.oper);
-        putValue(out, value->op.right);
-    } else {
-        out.printf("%c ", value->op.oper);
-        putValue(out, value->op.left);
+    const tnValue::Operator& op = value->op;
+    if (op.oper == 'a') {
+        putAbs(out, op.left);
+        return;
     }
+    if (op.right == nullptr) {
+        out.printf("%c ", op.oper);
+        putOperand(out, op.left, binding(op.left) < NEGATE);
+        return;
+    }
+    Binding own = binding(value);
+    putOperand(out, op.left, binding(op.left) < own);
+    out.printf(" %c ", op.oper);
+    putOperand(out, op.right, binding(op.right) <= own);
 }
 
 void putCall(Sink& out, const tnValue* value)
@@ -390,24 +496,69 @@ bool namesObject(tnValue::vType kind)
     }
 }
 
+const char* orEmpty(const char* text) { return text ? text : ""; }
+
 // "joint->displacement", with "[i]" for one DOF.
 void putDofRef(Sink& out, const tnValue* value)
 {
-    const char* name = value->dofref.joint->getFullName();
-    out.printf("%s->displacement", name ? name : "");
+    out.printf("%s->displacement", orEmpty(value->dofref.joint->getFullName()));
     if (value->dofref.dof >= 0)
         out.printf("[%d]", value->dofref.dof);
 }
 
-// Figures, segments, sites, joints, constraints, materials and psurf items print by name here once
-// their classes exist. A null object prints nothing.
+// A psurf item: its segment's full name and its number, counted from 1 for nodes, edges and faces.
+void putItem(Sink& out, const tnValue* value)
+{
+    const char* word = valname(value->kind);
+    int number = value->ref.index;
+    if (value->kind == tnValue::V_NODE || value->kind == tnValue::V_EDGE ||
+        value->kind == tnValue::V_FACE)
+        ++number;
+    const tnSegment* segment = static_cast<const tnSegment*>(value->ref.object);
+    out.printf("(%s)%s.%d", word, orEmpty(segment->getFullName()), number);
+}
+
+// A figure and a constraint go by their own names, segments, sites and joints by their full names.
+const char* referenceName(tnValue::vType kind, const void* object)
+{
+    switch (kind) {
+    case tnValue::V_FIGURE: return static_cast<const tnFigure*>(object)->getName();
+    case tnValue::V_SEGMENT: return static_cast<const tnSegment*>(object)->getFullName();
+    case tnValue::V_SITE: return static_cast<const tnSite*>(object)->getFullName();
+    case tnValue::V_JOINT: return static_cast<const tnJoint*>(object)->getFullName();
+    case tnValue::V_CONSTRAINT: return static_cast<const tnConstraint*>(object)->getName();
+    default: return nullptr;
+    }
+}
+
+// A reference to a deleted object is reported and written as undefined. Materials have no class
+// of their own yet and print nothing.
 void putObject(Sink& out, const tnValue* value)
 {
-    if (value->ref.object == nullptr)
+    if (value->isStale()) {
+        if (out.writes())
+            reportstale(value);
+        out.put("(undefined)");
+        return;
+    }
+    const void* object = value->kind == tnValue::V_DOFREF ? value->dofref.joint : value->ref.object;
+    if (object == nullptr)
         return;
     switch (value->kind) {
-    case tnValue::V_DOF: putDofAxes(out, static_cast<const tnDOF*>(value->ref.object)); break;
+    case tnValue::V_DOF: putDofAxes(out, static_cast<const tnDOF*>(object)); break;
     case tnValue::V_DOFREF: putDofRef(out, value); break;
+    case tnValue::V_FIGURE:
+    case tnValue::V_SEGMENT:
+    case tnValue::V_SITE:
+    case tnValue::V_JOINT:
+    case tnValue::V_CONSTRAINT:
+        out.printf("(%s)%s", valname(value->kind), orEmpty(referenceName(value->kind, object)));
+        break;
+    case tnValue::V_NODE:
+    case tnValue::V_EDGE:
+    case tnValue::V_FACE:
+    case tnValue::V_CURVE:
+    case tnValue::V_PATCH: putItem(out, value); break;
     default: break;
     }
 }
@@ -429,7 +580,8 @@ void putValue(Sink& out, tnValue* value)
     case tnValue::V_OPERATOR: putOperator(out, value); break;
     case tnValue::V_NUMBER: putNumber(out, value->number); break;
     case tnValue::V_MATRIX: putTransform(out, value->matrix); break;
-    case tnValue::V_STRING: putInline(out, "\"%.*s\"", value); break;
+    case tnValue::V_STRING:
+    case tnValue::V_LONGSTRING: putString(out, value); break;
     case tnValue::V_VECTOR: putValueList(out, static_cast<tnValue*>(value->ref.object)); break;
     case tnValue::V_FUNCALL: putCall(out, value); break;
     default: out.put("(?]"); break;
@@ -627,6 +779,79 @@ int printvalue(tnValue* value)
     snprintvalue(text.data(), text.size(), value);
     std::puts(text.data());
     return 1;
+}
+
+namespace {
+
+// Room a name function gets for one name, terminator included.
+constexpr size_t LIST_NAME_SIZE = 80;
+
+void copyName(char* out, size_t size, const char* name)
+{
+    std::snprintf(out, size, "%s", name ? name : "");
+}
+
+void figureName(char* out, size_t size, void* object)
+{
+    copyName(out, size, object ? static_cast<tnFigure*>(object)->getName() : nullptr);
+}
+
+void segmentName(char* out, size_t size, void* object)
+{
+    copyName(out, size, object ? static_cast<tnSegment*>(object)->getFullName() : nullptr);
+}
+
+void siteName(char* out, size_t size, void* object)
+{
+    copyName(out, size, object ? static_cast<tnSite*>(object)->getFullName() : nullptr);
+}
+
+void jointName(char* out, size_t size, void* object)
+{
+    copyName(out, size, object ? static_cast<tnJoint*>(object)->getFullName() : nullptr);
+}
+
+}  // namespace
+
+// A null name function writes every name as empty.
+int sprintlist(char* buffer, gList* list, tnListNameFunction name, int width)
+{
+    Sink out(buffer);
+    if (list == nullptr) {
+        out.put("(empty)");
+        return out.length();
+    }
+    for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node)) {
+        char scratch[LIST_NAME_SIZE] = "";
+        if (name)
+            name(scratch, sizeof scratch, node->data);
+        if (width - 5 < static_cast<int>(std::strlen(scratch)) + out.length()) {
+            out.put("...");
+            break;
+        }
+        out.printf("%s ", scratch);
+    }
+    return out.length();
+}
+
+int sprintfigurelist(char* buffer, gList* list, int width)
+{
+    return sprintlist(buffer, list, figureName, width);
+}
+
+int sprintsegmentlist(char* buffer, gList* list, int width)
+{
+    return sprintlist(buffer, list, segmentName, width);
+}
+
+int sprintsitelist(char* buffer, gList* list, int width)
+{
+    return sprintlist(buffer, list, siteName, width);
+}
+
+int sprintjointlist(char* buffer, gList* list, int width)
+{
+    return sprintlist(buffer, list, jointName, width);
 }
 
 // The buffer grows to the longest text asked for so far.

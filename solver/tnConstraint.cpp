@@ -132,14 +132,6 @@ gList** tnConstraint::figureList() const
 
 namespace {
 
-// The one place that makes a reference to a surface item.
-void setItem(tnValue& value, tnValue::vType kind, tnSegment* segment, int index)
-{
-    value.kind = kind;
-    value.ref.object = segment;
-    value.ref.index = index;
-}
-
 tnSegment* itemSegment(const tnValue& value) { return static_cast<tnSegment*>(value.ref.object); }
 
 tnPsurf* surfaceOf(tnSegment* segment)
@@ -175,7 +167,7 @@ void tnConstraint::setEndEffectorSite(tnSite* site)
 void tnConstraint::setEndEffectorNode(tnSegment* segment, int node)
 {
     tnFigure* old = getEndEffectorFigure();
-    setItem(m_endEffector, tnValue::V_NODE, segment, node);
+    m_endEffector.setItem(tnValue::V_NODE, segment, node);
     leaveFigure(old);
 }
 
@@ -234,12 +226,12 @@ void tnConstraint::setGoalSite(tnSite* site)
 
 void tnConstraint::setGoalNode(tnSegment* segment, int node)
 {
-    setItem(m_goal, tnValue::V_NODE, segment, node);
+    m_goal.setItem(tnValue::V_NODE, segment, node);
 }
 
 void tnConstraint::setGoalFace(tnSegment* segment, int face)
 {
-    setItem(m_goal, tnValue::V_FACE, segment, face);
+    m_goal.setItem(tnValue::V_FACE, segment, face);
 }
 
 void tnConstraint::setGoalRelativeSegment(tnSegment* segment, gMatrix* m)

@@ -2,6 +2,7 @@
 // exported enumeration tables.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -24,6 +25,8 @@
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
+#include "tnSim.h"
+#include "tnTypeTable.h"
 
 namespace {
 
@@ -67,6 +70,12 @@ const Table exportedTables[] = {
     {"axis_types", axis_types},
     {"spineparm_types", spineparm_types},
     {"cspineparm_types", cspineparm_types},
+    {"old_balance_controls", old_balance_controls},
+    {"old_torso_controls", old_torso_controls},
+    {"old_pelvis_controls", old_pelvis_controls},
+    {"old_hand_types", old_hand_types},
+    {"old_foot_controls", old_foot_controls},
+    {"old_knee_controls", old_knee_controls},
 };
 
 TEST(NamedTypes, EveryWordOfEveryTableFindsItsOwnRow)
@@ -84,6 +93,46 @@ TEST(NamedTypes, EveryWordOfEveryTableFindsItsOwnRow)
             EXPECT_EQ(table.rows[i].value, value) << names[i];
         }
         EXPECT_EQ(nullptr, table.rows[count].name);
+    }
+}
+
+struct Row {
+    const char* name;
+    int value;
+};
+
+// The older control words keep exactly the rows that old files carry.
+TEST(NamedTypes, TheOldControlTablesHoldTheirRowsInOrder)
+{
+    struct OldTable {
+        const char* name;
+        const NamedType* rows;
+        std::vector<Row> expected;
+    };
+    const OldTable tables[] = {
+        {"old_balance_controls", old_balance_controls, {{"seated", 4}}},
+        {"old_torso_controls", old_torso_controls, {{"none", 1}, {"set parameters", 2}}},
+        {"old_pelvis_controls", old_pelvis_controls, {{"hold orientation", 0}, {"follow feet", 1}}},
+        {"old_hand_types",
+         old_hand_types,
+         {{"hips", 1}, {"knees", 2}, {"hold global location", 3}, {"hold local location", 4}}},
+        {"old_foot_controls",
+         old_foot_controls,
+         {{"pivot", 1}, {"hold global location", 3}, {"hold local location", 2}, {"follow balance line", 4}}},
+        {"old_knee_controls", old_knee_controls, {{"keep vertical", 1}, {"hold current orientation", 2}}},
+    };
+    startUp();
+    for (const OldTable& table : tables) {
+        SCOPED_TRACE(table.name);
+        size_t i = 0;
+        for (; table.rows[i].name; ++i) {
+            ASSERT_LT(i, table.expected.size());
+            EXPECT_STREQ(table.expected[i].name, table.rows[i].name);
+            EXPECT_EQ(table.expected[i].value, table.rows[i].value);
+        }
+        EXPECT_EQ(table.expected.size(), i);
+        EXPECT_EQ(0, table.rows[i].value);
+        EXPECT_EQ(nullptr, tnTypeTable::findTable(table.name));  // exported, not registered
     }
 }
 
@@ -601,6 +650,91 @@ TEST_F(NamesTest, FiguresWithAHumanComeFirst)
     EXPECT_EQ(6u, order.size());
     EXPECT_EQ(std::set<std::string>({"c", "d", "f"}),
               std::set<std::string>(order.begin(), order.begin() + 3));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- many objects of one name ----
+
+TEST_F(NamesTest, ThousandsOfOneNameTakeTheLowestFreeNumbersQuickly)
+{
+    Bob bob;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<tnJointImp*> joints;
+    for (int i = 0; i < 3000; ++i)
+        joints.push_back(NewJoint("j", bob.figure));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_STREQ("j", joints[0]->getName());
+    EXPECT_STREQ("j0", joints[1]->getName());
+    EXPECT_STREQ("j2998", joints[2999]->getName());
+    // A scan of the list per number tried took tens of seconds here.
+    EXPECT_LT(seconds, 10.0);
+
+    tnJoint::destroy(joints[5]);  // "j4" is free again and is the lowest
+    EXPECT_STREQ("j4", NewJoint("j", bob.figure)->getName());
+    std::vector<char> result(32);
+    UniqueJointName(result.data(), "j", bob.figure->getJoints());
+    EXPECT_STREQ("j2999", result.data());
+}
+
+// ---- the parser's name maps ----
+
+class ParserNamesTest : public NamesTest {
+protected:
+    void SetUp() override
+    {
+        NamesTest::SetUp();
+        tnSim::setOptimizeTamselSearch(tnSim::SEARCH_FIGURES);
+        env->inParser = 1;
+        figure = NewFigure("bob");
+    }
+    void TearDown() override { env->inParser = 0; }
+    tnFigureImp* figure = nullptr;
+};
+
+TEST_F(ParserNamesTest, TheMapsForgetDeletedParts)
+{
+    tnSegmentImp* arm = NewSegment("arm", figure);
+    tnJointImp* elbow = NewJoint("elbow", figure);
+    EXPECT_EQ(arm, figure->findSegmentParser("arm"));
+    EXPECT_EQ(elbow, figure->findJointParser("elbow"));
+    delete arm;
+    tnJoint::destroy(elbow);
+    // New entries are compared with the old keys: freed texts under the address sanitizer.
+    tnSegmentImp* leg = NewSegment("leg", figure);
+    tnJointImp* knee = NewJoint("knee", figure);
+    EXPECT_EQ(nullptr, figure->findSegmentParser("arm"));
+    EXPECT_EQ(nullptr, figure->findJointParser("elbow"));
+    EXPECT_EQ(leg, figure->findSegmentParser("leg"));
+    EXPECT_EQ(knee, figure->findJointParser("knee"));
+}
+
+TEST_F(ParserNamesTest, TheMapsFollowRenames)
+{
+    tnSegmentImp* arm = NewSegment("arm", figure);
+    tnJointImp* elbow = NewJoint("elbow", figure);
+    EXPECT_EQ(1, RenameSegment(arm, "hand"));
+    EXPECT_EQ(1, RenameJoint(elbow, "wrist"));
+    NewSegment("leg", figure);
+    NewJoint("knee", figure);
+    EXPECT_EQ(arm, figure->findSegmentParser("hand"));
+    EXPECT_EQ(elbow, figure->findJointParser("wrist"));
+    EXPECT_EQ(nullptr, figure->findSegmentParser("arm"));
+    EXPECT_EQ(nullptr, figure->findJointParser("elbow"));
+}
+
+TEST_F(ParserNamesTest, ALaterPartOfTheSameNameKeepsItsEntry)
+{
+    tnSegmentImp* first = NewSegment("arm", figure);
+    tnSegmentImp* second = NewSegment("arm", figure);  // no uniqueness search while reading
+    EXPECT_EQ(second, figure->findSegmentParser("arm"));
+    delete first;
+    EXPECT_EQ(second, figure->findSegmentParser("arm"));
+    figure->cleanUpParser();
+    EXPECT_EQ(nullptr, figure->findSegmentParser("arm"));
 }
 
 }  // namespace

@@ -445,6 +445,23 @@ TEST_F(PlacementTest, GlobalPositionAndOrientationMoveTheFigure)
     EXPECT_EQ(figure->placements, 2);
 }
 
+// While figures cannot be placed yet, asking to place one through a site is refused aloud.
+TEST_F(SiteTest, PlacingAFigureThroughItsSitesIsReportedWhileUnsupported)
+{
+    auto* figure = NewFigure("bob");
+    tnSegmentImp* torso = NewSegment("torso", figure);
+    tnSiteImp* base = NewSite("base", torso);
+    tnSiteImp* hand = NewSite("hand", torso);
+    figure->setRootSite(base);
+    figure->setBeingRead(0);
+    MessageCapture messages;
+    const std::string refusal = "figure bob: placing a figure is not supported yet\n";
+    base->setGlobal(transform(0, 0, 0, 1, 2, 3));
+    hand->setGlobalPosition(gVector(1, 2, 3));
+    hand->setGlobalOrientation(gVector(0.1f, 0, 0));
+    EXPECT_EQ(messages.errors(), std::vector<std::string>(3, refusal));
+}
+
 TEST_F(PlacementTest, SiblingSiteMakesTheSegmentKeepItsTransform)
 {
     // The root site is entered through the root joint: no sibling of the hand qualifies.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Dstruct.h"
+#include "support/MessageCapture.h"
 #include "tnObject.h"
 #include "tnPropertyList.h"
 #include "tnSim.h"
@@ -221,3 +222,86 @@ TEST(PropertyList, TamsprintWritesTheListInNameOrder)
 }
 
 }  // namespace
+
+namespace {
+
+// A buffer of the room given and a long stretch after it that must stay untouched.
+struct GuardedBuffer {
+    explicit GuardedBuffer(size_t room) : room(room), bytes(room + 40000, '#') {}
+    char* data() { return bytes.data(); }
+    bool guardIntact() const
+    {
+        for (size_t i = room; i < bytes.size(); ++i)
+            if (bytes[i] != '#')
+                return false;
+        return true;
+    }
+    size_t room;
+    std::vector<char> bytes;
+};
+
+}  // namespace
+
+// A property value longer than the buffer is left out with an error; the text stays within the
+// buffer and remains a readable property list.
+TEST(PropertyList, TamsprintKeepsWithinItsBuffer)
+{
+    MessageCapture messages;
+    tnObject figure;
+    figure.setName("bob");
+    figure.setFullName(nullptr, "bob");
+    figure.setProperty("a", tnValue(1.0f));
+    // A vector of a hundred strings of 200 letters: about 20,300 characters.
+    std::string words(200, 'w');
+    std::vector<tnValue> many(100, tnValue(words.c_str()));
+    for (size_t i = 0; i + 1 < many.size(); ++i)
+        many[i].next = &many[i + 1];
+    tnValue vector;
+    vector.kind = tnValue::V_VECTOR;
+    vector.ref.object = many.data();
+    figure.setProperty("long", vector);
+    figure.setProperty("z", tnValue("text"));
+    const char* expected =
+        "    /* start property list */\n"
+        "    z = \"text\";\n"
+        "    a = 1;\n"
+        "    /* end property list */\n";
+
+    GuardedBuffer plain(tnObject::PROPERTY_TEXT_SIZE);
+    EXPECT_EQ(static_cast<int>(strlen(expected)), figure.tamsprint(plain.data(), 1));
+    EXPECT_STREQ(expected, plain.data());
+    EXPECT_TRUE(plain.guardIntact());
+    EXPECT_EQ(std::vector<std::string>{"property long of bob is too long to write\n"},
+              messages.errors());
+
+    // The sized form writes whole lines only; without room for the comment lines, nothing.
+    messages.clear();
+    GuardedBuffer small(64);
+    int length = figure.tamsprint(small.data(), small.room, 0);
+    EXPECT_STREQ("/* start property list */\nz = \"text\";\n/* end property list */\n",
+                 small.data());
+    EXPECT_EQ(static_cast<int>(strlen(small.data())), length);
+    EXPECT_TRUE(small.guardIntact());
+    EXPECT_EQ((std::vector<std::string>{"property long of bob is too long to write\n",
+                                        "property a of bob is too long to write\n"}),
+              messages.errors());
+
+    messages.clear();
+    GuardedBuffer tiny(40);
+    EXPECT_EQ(0, figure.tamsprint(tiny.data(), tiny.room, 0));
+    EXPECT_STREQ("", tiny.data());
+    EXPECT_TRUE(tiny.guardIntact());
+    EXPECT_EQ(std::vector<std::string>{"no room to write the properties of bob\n"},
+              messages.errors());
+
+    // With room for it, the long value is written whole.
+    messages.clear();
+    GuardedBuffer big(30000);
+    length = figure.tamsprint(big.data(), big.room, 0);
+    EXPECT_EQ(static_cast<int>(strlen(big.data())), length);
+    std::string all = "\"" + words + "\"";
+    for (int i = 1; i < 100; ++i)
+        all += ",\"" + words + "\"";
+    EXPECT_NE(nullptr, strstr(big.data(), ("long = (" + all + ");\n").c_str()));
+    EXPECT_TRUE(messages.all().empty());
+}

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -11,8 +10,10 @@
 #include "gMatrix.h"
 #include "gVector.h"
 #include "support/MathAssertions.h"
+#include "support/KneeFigure.h"
 #include "support/MessageCapture.h"
 #include "support/StartUp.h"
+#include "tnConstraint.h"
 #include "tnDOF.h"
 #include "tnEval.h"
 #include "tnFigureImp.h"
@@ -22,6 +23,8 @@
 #include "tnMatrix.h"
 #include "tnNames.h"
 #include "tnRotation.h"
+#include "tnSegmentImp.h"
+#include "tnSiteImp.h"
 #include "tnSymbolTable.h"
 #include "support/ValueTrees.h"
 #include "tnValue.h"
@@ -47,12 +50,6 @@ gMatrix sampleTransform()
     m.m[3][1] = -2.0f;
     m.m[3][2] = 0.25f;
     return m;
-}
-
-template <typename T>
-T* fake(int n)
-{
-    return reinterpret_cast<T*>(static_cast<std::uintptr_t>(0x1000 + 0x10 * n));
 }
 
 }  // namespace
@@ -510,28 +507,38 @@ TEST(EvalGetValue, WrongKindOrMissingArgumentIsReportedWithoutAdvancing)
               messages.errors());
 }
 
-TEST(EvalGetValue, StoresEachKindItsOwnWay)
+using EvalGetValueOfObjects = KneeFigureTest;
+
+TEST_F(EvalGetValueOfObjects, StoresEachKindItsOwnWay)
 {
+    tnConstraint* reach = NewConstraint("reach");
     MessageCapture messages;
     Values values;
     gMatrix m = sampleTransform();
     std::string longText(300, 'L');
     tnValue* vector = vec({num(1), num(2)});
-    tnValue* args = vec({mat(m.m), str(longText.c_str()), vector, new tnValue(fake<tnFigure>(1)),
-                         new tnValue(fake<tnSite>(2)), new tnValue(fake<tnConstraint>(3))});
+    tnValue* args = vec({mat(m.m), str(longText.c_str()), vector,
+                         new tnValue(static_cast<tnFigure*>(fig)),
+                         new tnValue(static_cast<tnSegment*>(a)),
+                         new tnValue(static_cast<tnSite*>(aS)),
+                         new tnValue(static_cast<tnJoint*>(knee)), new tnValue(reach)});
     values.keep(args);
     tnValue* list = static_cast<tnValue*>(args->ref.object);
     float matrix[4][4];
     char* text = nullptr;
     tnValue taken;
     tnFigure* figure = nullptr;
+    tnSegmentImp* segment = nullptr;
     tnSite* site = nullptr;
+    tnJointImp* joint = nullptr;
     tnConstraint* constraint = nullptr;
     EXPECT_EQ(1, GetValue(&list, tnValue::V_MATRIX, matrix));
     EXPECT_EQ(1, GetValue(&list, tnValue::V_LONGSTRING, &text));
     EXPECT_EQ(1, GetValue(&list, tnValue::V_VECTOR, &taken));
     EXPECT_EQ(1, GetValue(&list, tnValue::V_FIGURE, &figure));
+    EXPECT_EQ(1, GetValue(&list, tnValue::V_SEGMENT, &segment));
     EXPECT_EQ(1, GetValue(&list, tnValue::V_SITE, &site));
+    EXPECT_EQ(1, GetValue(&list, tnValue::V_JOINT, &joint));
     EXPECT_EQ(1, GetValue(&list, tnValue::V_CONSTRAINT, &constraint));
     EXPECT_EQ(nullptr, list);
     EXPECT_TRUE(matricesNear(m.m, matrix, 0.0f));
@@ -540,9 +547,11 @@ TEST(EvalGetValue, StoresEachKindItsOwnWay)
     std::free(text);
     EXPECT_EQ(tnValue::V_VECTOR, taken.kind);
     EXPECT_EQ(vector->ref.object, taken.ref.object);
-    EXPECT_EQ(fake<tnFigure>(1), figure);
-    EXPECT_EQ(fake<tnSite>(2), site);
-    EXPECT_EQ(fake<tnConstraint>(3), constraint);
+    EXPECT_EQ(fig, figure);
+    EXPECT_EQ(a, segment);  // as its implementation class
+    EXPECT_EQ(aS, site);
+    EXPECT_EQ(knee, joint);
+    EXPECT_EQ(reach, constraint);
     EXPECT_TRUE(messages.all().empty());
 }
 
@@ -690,9 +699,8 @@ protected:
 
     tnValue* ref(int dof)
     {
-        tnValue* v = ofKind(tnValue::V_DOFREF);
-        v->dofref.joint = knee;
-        v->dofref.dof = static_cast<short>(dof);
+        tnValue* v = new tnValue();
+        v->set(knee, static_cast<short>(dof));
         return values.keep(v);
     }
 

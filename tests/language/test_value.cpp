@@ -4,9 +4,14 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "gMatrix.h"
 #include "gVector.h"
+#include "support/KneeFigure.h"
+#include "support/MessageCapture.h"
+#include "tnConstraint.h"
+#include "tnNames.h"
 #include "tnValue.h"
 
 // Values in the tests point at objects they never read; fake addresses are enough.
@@ -195,29 +200,14 @@ TEST(Value, ConstructorsGiveTheirKindAndGetAnswersOnlyThatKind)
     ASSERT_EQ(1, n.get(f));
     EXPECT_EQ(2.5f, f);
 
-    tnFigure* figure = nullptr;
-    tnSegment* segment = nullptr;
-    tnSite* site = nullptr;
-    tnJoint* joint = nullptr;
-    tnConstraint* constraint = nullptr;
     tnMaterial* material = nullptr;
     tnTexture* texture = nullptr;
     tnDOF* dof = nullptr;
     tnGlyph* glyph = nullptr;
-    EXPECT_EQ(1, tnValue(fake<tnFigure>(1)).get(figure));
-    EXPECT_EQ(1, tnValue(fake<tnSegment>(2)).get(segment));
-    EXPECT_EQ(1, tnValue(fake<tnSite>(3)).get(site));
-    EXPECT_EQ(1, tnValue(fake<tnJoint>(4)).get(joint));
-    EXPECT_EQ(1, tnValue(fake<tnConstraint>(5)).get(constraint));
     EXPECT_EQ(1, tnValue(fake<tnMaterial>(6)).get(material));
     EXPECT_EQ(1, tnValue(fake<tnTexture>(7)).get(texture));
     EXPECT_EQ(1, tnValue(fake<tnDOF>(8)).get(dof));
     EXPECT_EQ(1, tnValue(fake<tnGlyph>(9)).get(glyph));
-    EXPECT_EQ(fake<tnFigure>(1), figure);
-    EXPECT_EQ(fake<tnSegment>(2), segment);
-    EXPECT_EQ(fake<tnSite>(3), site);
-    EXPECT_EQ(fake<tnJoint>(4), joint);
-    EXPECT_EQ(fake<tnConstraint>(5), constraint);
     EXPECT_EQ(fake<tnMaterial>(6), material);
     EXPECT_EQ(fake<tnTexture>(7), texture);
     EXPECT_EQ(fake<tnDOF>(8), dof);
@@ -226,16 +216,49 @@ TEST(Value, ConstructorsGiveTheirKindAndGetAnswersOnlyThatKind)
     EXPECT_EQ(tnValue::V_ATTRIBUTE, tnValue(fake<tnMaterial>(6)).getType());
     EXPECT_EQ(tnValue::V_DOF, tnValue(fake<tnDOF>(8)).getType());
 
-    // A reference of one kind is not another, and a refused get stores nothing.
-    tnSite* untouched = fake<tnSite>(40);
-    EXPECT_EQ(0, tnValue(fake<tnSegment>(2)).get(untouched));
-    EXPECT_EQ(fake<tnSite>(40), untouched);
     tnValue m;
     gMatrix identity;
     m.set(&identity);
     f = 7;
     EXPECT_EQ(0, m.get(f));
     EXPECT_EQ(7, f);
+}
+
+// Scene objects are referred to by checked handles, so these need live objects.
+using ValueOfObjects = KneeFigureTest;
+
+TEST_F(ValueOfObjects, SceneReferencesGiveTheirObjects)
+{
+    tnConstraint* reach = NewConstraint("reach");
+
+    tnFigure* figure = nullptr;
+    tnSegment* segment = nullptr;
+    tnSite* site = nullptr;
+    tnJoint* joint = nullptr;
+    tnConstraint* constraint = nullptr;
+    EXPECT_EQ(1, tnValue(static_cast<tnFigure*>(fig)).get(figure));
+    EXPECT_EQ(1, tnValue(static_cast<tnSegment*>(a)).get(segment));
+    EXPECT_EQ(1, tnValue(static_cast<tnSite*>(aS)).get(site));
+    EXPECT_EQ(1, tnValue(static_cast<tnJoint*>(knee)).get(joint));
+    EXPECT_EQ(1, tnValue(reach).get(constraint));
+    EXPECT_EQ(fig, figure);
+    EXPECT_EQ(a, segment);
+    EXPECT_EQ(aS, site);
+    EXPECT_EQ(knee, joint);
+    EXPECT_EQ(reach, constraint);
+
+    // A reference of one kind is not another, and a refused get stores nothing.
+    tnSite* untouched = aS;
+    EXPECT_EQ(0, tnValue(static_cast<tnSegment*>(a)).get(untouched));
+    EXPECT_EQ(aS, untouched);
+
+    // An address where no object lives is no reference to take; null is a reference to nothing.
+    MessageCapture messages;
+    EXPECT_EQ(0, tnValue(fake<tnFigure>(1)).get(figure));
+    EXPECT_EQ(fig, figure);
+    EXPECT_EQ(std::vector<std::string>{"reference to a deleted figure\n"}, messages.errors());
+    EXPECT_EQ(1, tnValue(static_cast<tnFigure*>(nullptr)).get(figure));
+    EXPECT_EQ(nullptr, figure);
 }
 
 TEST(Value, MatrixIsCopiedInAndOut)

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "gList.h"
 #include "gMatrix.h"
 #include "support/MathAssertions.h"
 #include "support/StartUp.h"
@@ -15,6 +17,7 @@
 #include "tnJointImp.h"
 #include "tnMatrix.h"
 #include "tnNames.h"
+#include "tnObject.h"
 #include "tnRotation.h"
 #include "tnScene.h"
 #include "support/ValueTrees.h"
@@ -312,14 +315,13 @@ TEST(WriterValues, EveryKindThatPrintsWithoutSceneObjects)
         {vec({str("a"), num(1)}), "(\"a\",1)"},
         {vec({}), "()"},
         {op('+', num(1), var("x")), "1 + var(x)"},
-        {op('*', op('+', num(1), num(2)), num(3)), "1 + 2 * 3"},
+        {op('*', op('+', num(1), num(2)), num(3)), "(1 + 2) * 3"},
         {op('-', num(2)), "- 2"},
         {matrix, "trans(1.0000cm,2.0000cm,3.0000cm)"},
         {call("f", num(1)), "f((1))"},
         {call("f", vec({num(1), num(2)})), "f(((1,2)))"},
         {call("g", nullptr), "g()"},
         {ofKind(tnValue::V_ATSIGN), "(?]"},
-        {str(longText.c_str()), "(?]"},
         {reference(tnValue::V_GLYPH, fake(1)), "(?]"},
         {reference(tnValue::V_LIGHT, fake(2)), "(?]"},
         {reference(tnValue::V_TEXTURE, fake(3)), "(?]"},
@@ -334,6 +336,82 @@ TEST(WriterValues, EveryKindThatPrintsWithoutSceneObjects)
         if (c.value)
             values.keep(c.value);
         EXPECT_EQ(c.text, written([&](char* b) { return sprintvalue(b, c.value); })) << c.text;
+    }
+}
+
+// Each tree's text groups as the reader groups: "+" loosest, then "-", then "*" and "/", then "^",
+// then unary minus, binary operators to the left.
+TEST(WriterValues, OperatorsGetParenthesesWhereTheReaderWouldGroupOtherwise)
+{
+    startUp();
+    Values values;
+    gMatrix turned = placed(0, 0, 90, 1, 2, 3);
+    tnValue* matrix = new tnValue();
+    matrix->set(&turned);
+    struct Case {
+        tnValue* value;
+        const char* text;
+    } cases[] = {
+        {op('*', op('+', num(1), num(2)), num(3)), "(1 + 2) * 3"},
+        {op('+', num(1), op('*', num(2), num(3))), "1 + 2 * 3"},
+        {op('+', num(1), op('-', num(2), num(3))), "1 + 2 - 3"},  // "-" binds tighter than "+"
+        {op('-', op('+', num(1), num(2)), num(3)), "(1 + 2) - 3"},
+        {op('-', num(1), op('+', num(2), num(3))), "1 - (2 + 3)"},
+        {op('-', op('-', num(1), num(2)), num(3)), "1 - 2 - 3"},
+        {op('-', num(1), op('-', num(2), num(3))), "1 - (2 - 3)"},
+        {op('+', op('+', num(1), num(2)), num(3)), "1 + 2 + 3"},
+        {op('+', num(1), op('+', num(2), num(3))), "1 + (2 + 3)"},
+        {op('*', op('/', num(2), num(3)), num(4)), "2 / 3 * 4"},
+        {op('/', num(2), op('*', num(3), num(4))), "2 / (3 * 4)"},
+        {op('^', op('^', num(2), num(3)), num(2)), "2 ^ 3 ^ 2"},
+        {op('^', num(2), op('^', num(3), num(2))), "2 ^ (3 ^ 2)"},
+        {op('^', op('*', num(2), num(3)), num(2)), "(2 * 3) ^ 2"},
+        {op('-', op('^', num(2), num(2))), "- (2 ^ 2)"},
+        {op('^', op('-', num(2)), num(2)), "- 2 ^ 2"},  // unary minus binds tighter than "^"
+        {op('-', op('+', num(1), num(2))), "- (1 + 2)"},
+        {op('-', op('-', num(3))), "- - 3"},
+        {op('^', num(2), op('-', num(3))), "2 ^ - 3"},
+        {op('*', num(2), op('-', op('+', num(1), num(2)))), "2 * - (1 + 2)"},
+        {op('a', op('-', num(1), num(4))), "abs(1 - 4)"},
+        {op('*', op('a', num(-2)), num(3)), "abs(-2) * 3"},
+        {op('^', matrix, num(2)), "(xyz(0.0000deg,0.0000deg,90.0000deg) * "
+                                  "trans(1.0000cm,2.0000cm,3.0000cm)) ^ 2"},
+        {op('+', vec({num(1), num(2)}), num(3)), "(1,2) + 3"},
+    };
+    for (const Case& c : cases) {
+        values.keep(c.value);
+        EXPECT_EQ(c.text, written([&](char* b) { return sprintvalue(b, c.value); })) << c.text;
+    }
+}
+
+// Inline and long strings alike print whole; a quote is escaped, and the one backslash the lexer
+// would join with a quote is written twice.
+TEST(WriterValues, StringsAreQuotedAsTheLexerReadsThem)
+{
+    Values values;
+    std::string longText = std::string(150, 'x') + "say \"hi\"" + std::string(150, 'y');
+    std::string longWritten = "\"" + std::string(150, 'x') + "say \\\"hi\\\"" +
+                              std::string(150, 'y') + "\"";
+    struct Case {
+        std::string text;
+        std::string written;
+    } cases[] = {
+        {"plain", "\"plain\""},
+        {"", "\"\""},
+        {"a \"quoted\" word", "\"a \\\"quoted\\\" word\""},
+        {"C:\\dir\\file", "\"C:\\dir\\file\""},
+        {"two\\\\back", "\"two\\\\back\""},
+        {"line\nbreak", "\"line\nbreak\""},
+        {"ends in\\", "\"ends in\\\\\""},
+        {"odd\\\"pair", "\"odd\\\\\\\"pair\""},
+        {longText, longWritten},
+        {std::string(5000, 'L'), "\"" + std::string(5000, 'L') + "\""},
+    };
+    for (const Case& c : cases) {
+        tnValue* v = values.keep(str(c.text.c_str()));
+        std::vector<char> text(c.written.size() + 64, '#');
+        EXPECT_EQ(static_cast<int>(c.written.size()), sprintvalue(text.data(), v)) << c.text;
+        EXPECT_EQ(c.written, text.data()) << c.text;
     }
 }
 
@@ -401,6 +479,57 @@ TEST(WriterValues, TamsprintHoldsValuesOfAnyLength)
     EXPECT_EQ(50u * 203u + 1u, std::strlen(text));
     EXPECT_EQ(0, std::strncmp("(\"kkk", text, 5));
     EXPECT_STREQ("2.5000", values.keep(num(2.5f))->tamsprint());
+}
+
+// Name lists
+
+namespace {
+
+void objectName(char* out, size_t size, void* object)
+{
+    std::snprintf(out, size, "%s", static_cast<tnObject*>(object)->getName());
+}
+
+}  // namespace
+
+TEST(WriterLists, NamesUpToTheWidthThenAnEllipsis)
+{
+    tnObject alpha, beta, gamma;
+    alpha.setName("alpha");
+    beta.setName("beta");
+    gamma.setName("gamma");
+    gList* list = nullptr;
+    for (tnObject* o : {&alpha, &beta, &gamma})
+        gList::append(&list, o);
+    struct Case {
+        int width;
+        const char* text;
+    } cases[] = {
+        {20, "alpha beta ..."},  // gamma would pass 15 characters
+        {21, "alpha beta gamma "},
+        {10, "alpha ..."},
+        {9, "..."},
+        {0, "..."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, written([&](char* b) { return sprintlist(b, list, objectName, c.width); }))
+            << c.width;
+    EXPECT_EQ("(empty)", written([](char* b) { return sprintlist(b, nullptr, objectName, 20); }));
+    EXPECT_EQ("(empty)", written([](char* b) { return sprintfigurelist(b, nullptr, 20); }));
+    gList::destroy(&list, nullptr);
+}
+
+// The scratch room of a name is 80 bytes: a longer name is cut to 79 characters.
+TEST(WriterLists, LongNamesAreCutToTheirScratchRoom)
+{
+    tnObject named;
+    std::string name(300, 'n');
+    named.setName(name.c_str());
+    gList* list = nullptr;
+    gList::append(&list, &named);
+    EXPECT_EQ(std::string(79, 'n') + " ",
+              written([&](char* b) { return sprintlist(b, list, objectName, 1000); }));
+    gList::destroy(&list, nullptr);
 }
 
 // DOF chains
@@ -495,12 +624,10 @@ TEST(WriterDofChains, ValuesOfChainsAndJointReferences)
     tnFigureImp* fig = new tnFigureImp("fig");
     tnJointImp* knee = tnJointImp::create("knee", fig);
     tnValue ref;
-    ref.kind = tnValue::V_DOFREF;
-    ref.dofref.joint = knee;
-    ref.dofref.dof = 2;
+    ref.set(knee, 2);
     EXPECT_EQ("fig.knee->displacement[2]", written([&](char* b) { return sprintvalue(b, &ref); }));
-    ref.dofref.dof = -1;
+    ref.set(knee, -1);
     EXPECT_EQ("fig.knee->displacement", written([&](char* b) { return sprintvalue(b, &ref); }));
-    ref.dofref.joint = nullptr;
+    ref.set(nullptr, 0);
     EXPECT_EQ("", written([&](char* b) { return sprintvalue(b, &ref); }));
 }

@@ -3,6 +3,7 @@
 // surface of one csurf: nodes, faces with attributes, zeroed node and face marks, scale 1 and the
 // essential fields present.
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>

@@ -1,0 +1,224 @@
+// Materials changing owner: the end-of-block sweep, loading an environment or a figure file, and
+// splitting, merging and joining figures.
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "gList.h"
+#include "tnFigureImp.h"
+#include "tnMaterialImp.h"
+#include "tnScene.h"
+
+namespace {
+
+// Whether another material of the list bears the material's name.
+bool nameTaken(const tnMaterialImp::MaterialList& list, const tnMaterialImp* material)
+{
+    const char* name = material->getName();
+    return name && std::any_of(list.begin(), list.end(), [&](const tnMaterialImp* other) {
+               return other != material && other->getName() && std::strcmp(other->getName(), name) == 0;
+           });
+}
+
+}  // namespace
+
+tnMaterialImp* tnMaterialImp::sweepScene(tnMaterialImp* material)
+{
+    if (!material)
+        return nullptr;
+    MaterialList& parsed = makeList(s_parseRegistry, env);
+    for (tnMaterialImp* other : parsed)
+        if (other != material && *other == *material) {
+            discard(material);
+            return other;
+        }
+    return nullptr;
+}
+
+int tnMaterialImp::usedByAnyFigure(tnMaterialImp* material)
+{
+    for (tnFigure* figure : gList::snapshot<tnFigure>(env ? env->getFigures() : nullptr))
+        if (material->isUsedBy(figure))
+            return 1;
+    return 0;
+}
+
+// Scene-level materials of the read: those the scene owned already stay as they are, those no
+// figure uses go, the others join the scene under names of their own.
+void tnMaterialImp::adoptSceneMaterials()
+{
+    MaterialList* parsed = listOf(s_parseRegistry, env);
+    if (!parsed)
+        return;
+    std::vector<tnMaterialImp*> shared, unused;
+    for (tnMaterialImp* m : *parsed) {
+        if (m->isOwner(env))
+            shared.push_back(m);
+        else if (!usedByAnyFigure(m))
+            unused.push_back(m);
+    }
+    for (tnMaterialImp* m : std::set<tnMaterialImp*>(unused.begin(), unused.end()))
+        discard(m);
+    parsed = listOf(s_parseRegistry, env);
+    for (tnMaterialImp* m : shared)
+        parsed->remove(m);
+    MaterialList& live = makeList(s_liveRegistry, env);
+    for (tnMaterialImp* m : *parsed) {
+        if (nameTaken(live, m)) {
+            m->uniqueNameWRT(env);
+            m->setFullName("scene", m->getName());
+        }
+        live.push_front(m);
+    }
+    s_parseRegistry.erase(env);
+}
+
+// What was read for each figure: a figure keeps what its segments use (a skinned figure all of
+// it); the rest goes.
+void tnMaterialImp::adoptFigureMaterials()
+{
+    while (!s_parseRegistry.empty()) {
+        tnObject* owner = s_parseRegistry.begin()->first;
+        MaterialList parsed = std::move(s_parseRegistry.begin()->second);
+        s_parseRegistry.erase(s_parseRegistry.begin());
+        auto* figure = dynamic_cast<tnFigureImp*>(owner);
+        MaterialList& live = makeList(s_liveRegistry, owner);
+        std::set<tnMaterialImp*> seen;
+        for (tnMaterialImp* m : parsed) {
+            if (!seen.insert(m).second)
+                continue;
+            // Only figures are expected here; anything else keeps what it was given.
+            bool keep = !figure || figure->getMesh() || figureUses(figure, m);
+            if (keep && std::find(live.begin(), live.end(), m) == live.end())
+                live.push_front(m);
+            else if (!keep)
+                discard(m);
+        }
+    }
+}
+
+int tnMaterialImp::loadScene()
+{
+    adoptSceneMaterials();
+    adoptFigureMaterials();
+    return 1;
+}
+
+int tnMaterialImp::loadFigure(tnFigure* figure)
+{
+    if (!figure)
+        return 0;
+    MaterialList* parsed = listOf(s_parseRegistry, figure);
+    if (!parsed) {
+        MaterialList* scene = listOf(s_parseRegistry, env);
+        if (!scene)
+            return 1;
+        if (listOf(s_liveRegistry, figure))
+            return 0;
+        MaterialList& live = makeList(s_liveRegistry, figure);
+        MaterialList* shared = listOf(s_liveRegistry, env);
+        for (tnMaterialImp* m : *scene) {
+            // A scene material the file only referred to stays the scene's.
+            if (shared && std::find(shared->begin(), shared->end(), m) != shared->end())
+                continue;
+            live.push_front(m);
+            m->setFullName(figure->getName(), m->getName());
+        }
+        s_parseRegistry.erase(env);
+        return 1;
+    }
+    if (listOf(s_liveRegistry, figure))
+        return 0;
+    MaterialList& live = makeList(s_liveRegistry, figure);
+    for (tnMaterialImp* m : *parsed)
+        live.push_front(m);
+    s_parseRegistry.erase(figure);
+    return 1;
+}
+
+// The copy that `figure` gets of a material it shares with another figure: a material of that name
+// it has already, else a new one (fresh: made directly, even when the name is taken), renamed to
+// be unique, listed first.
+tnMaterialImp* tnMaterialImp::copyForFigure(tnMaterialImp* m, tnFigure* figure, int fresh)
+{
+    tnMaterialImp* copy = nullptr;
+    if (fresh) {
+        copy = new tnMaterialImp(m->getName(), 1.0f, 1.0f, 1.0f);
+        copy->uniqueNameWRT(figure);
+        makeList(s_liveRegistry, figure).push_front(copy);
+    } else {
+        copy = create(m->getName(), figure);
+    }
+    copy->setFullName(figure->getName(), copy->getName());
+    *copy = *m;
+    return copy;
+}
+
+// The materials of `from` that segments of `to` use: `to` gets a copy of those `from` still uses
+// and takes over the others. A merge (rename set) names moved materials and new copies uniquely in
+// `to`; a split reuses a material of the same name that `to` has.
+void tnMaterialImp::handOver(tnFigure* from, tnFigure* to, bool rename)
+{
+    MaterialList* list = listOf(s_liveRegistry, from);
+    if (!list || from == to)
+        return;
+    makeList(s_liveRegistry, to);
+    std::vector<tnMaterialImp*> moved;
+    for (tnMaterialImp* m : std::vector<tnMaterialImp*>(list->begin(), list->end())) {
+        int stillUsed = figureUses(from, m);
+        if (!firstSegmentUsing(to, m))
+            continue;
+        if (stillUsed) {
+            int fresh = rename && find(m->getName(), to) != nullptr;
+            replaceInFigure(to, m, copyForFigure(m, to, fresh));
+            continue;
+        }
+        if (rename)
+            m->uniqueNameWRT(to);
+        m->setFullName(to->getName(), m->getName());
+        makeList(s_liveRegistry, to).push_front(m);
+        moved.push_back(m);
+    }
+    list = listOf(s_liveRegistry, from);
+    for (tnMaterialImp* m : moved)
+        list->remove(m);
+}
+
+int tnMaterialImp::splitFigure(tnFigure* figure, tnFigure* newFigure)
+{
+    // Both are needed: a split without its new figure has nowhere to put anything.
+    if (!figure || !newFigure)
+        return 0;
+    handOver(figure, newFigure, false);
+    return 1;
+}
+
+int tnMaterialImp::mergeSegment(tnFigure* from, tnFigure* to)
+{
+    if (!from || !to)
+        return 0;
+    handOver(from, to, true);
+    return 1;
+}
+
+int tnMaterialImp::createJoint(tnFigure* from, tnFigure* to)
+{
+    if (!from || !to)
+        return 0;
+    MaterialList* list = listOf(s_liveRegistry, from);
+    // A figure joined to itself keeps what it has.
+    if (!list || from == to)
+        return 1;
+    MaterialList& target = makeList(s_liveRegistry, to);
+    list = listOf(s_liveRegistry, from);
+    while (!list->empty()) {
+        tnMaterialImp* m = list->front();
+        if (nameTaken(target, m))
+            m->uniqueNameWRT(to);
+        m->setFullName(to->getName(), m->getName());
+        target.push_front(m);
+        list->pop_front();
+    }
+    return 1;
+}

@@ -1,0 +1,340 @@
+// The registry of material owners: create, find, destroy, list, name and re-own materials.
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gList.h"
+#include "tnFigureImp.h"
+#include "tnKeywords.h"
+#include "tnMaterialImp.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+
+namespace {
+
+const char* nameOf(tnObject* object)
+{
+    return object && object->getName() ? object->getName() : "";
+}
+
+bool endsInDigit(const std::string& text)
+{
+    return !text.empty() && text.back() >= '0' && text.back() <= '9';
+}
+
+bool contains(const tnMaterialImp::MaterialList& list, const tnMaterialImp* material)
+{
+    return std::find(list.begin(), list.end(), material) != list.end();
+}
+
+}  // namespace
+
+// ---- the registries ----
+
+tnMaterialImp::Registry& tnMaterialImp::inForce()
+{
+    return env && env->getInParser() ? s_parseRegistry : s_liveRegistry;
+}
+
+tnMaterialImp::MaterialList* tnMaterialImp::listOf(Registry& registry, tnObject* owner)
+{
+    auto it = registry.find(owner);
+    return it == registry.end() ? nullptr : &it->second;
+}
+
+tnMaterialImp::MaterialList& tnMaterialImp::makeList(Registry& registry, tnObject* owner)
+{
+    return registry[owner];
+}
+
+// Takes the material off every list of both registries.
+void tnMaterialImp::forget(tnMaterialImp* material)
+{
+    for (Registry* registry : {&s_liveRegistry, &s_parseRegistry})
+        for (auto& entry : *registry)
+            entry.second.remove(material);
+}
+
+void tnMaterialImp::discard(tnMaterialImp* material)
+{
+    forget(material);
+    delete material;
+}
+
+// Deletes the owner's list in that registry with every material on it, each once.
+void tnMaterialImp::discardList(Registry& registry, tnObject* owner)
+{
+    auto it = registry.find(owner);
+    if (it == registry.end())
+        return;
+    MaterialList doomed = std::move(it->second);
+    registry.erase(it);
+    std::set<tnMaterialImp*> done;
+    for (tnMaterialImp* material : doomed)
+        if (done.insert(material).second)
+            discard(material);
+}
+
+// ---- figures' use of materials ----
+
+tnSegmentImp* tnMaterialImp::firstSegmentUsing(tnFigure* figure, tnMaterial* material)
+{
+    if (!figure)
+        return nullptr;
+    for (tnSegment* s : gList::snapshot<tnSegment>(figure->getSegments())) {
+        auto* segment = static_cast<tnSegmentImp*>(s);
+        tnMaterial** array = segment->getMaterials();
+        if (array && std::find(array, array + segment->getNMaterials(), material) !=
+                         array + segment->getNMaterials())
+            return segment;
+    }
+    return nullptr;
+}
+
+int tnMaterialImp::figureUses(tnFigure* figure, tnMaterial* material)
+{
+    return firstSegmentUsing(figure, material) ? 1 : 0;
+}
+
+void tnMaterialImp::replaceInFigure(tnFigure* figure, tnMaterial* old, tnMaterial* repl)
+{
+    for (tnSegment* s : gList::snapshot<tnSegment>(figure->getSegments())) {
+        auto* segment = static_cast<tnSegmentImp*>(s);
+        tnMaterial** array = segment->getMaterials();
+        if (array)
+            std::replace(array, array + segment->getNMaterials(), old, repl);
+    }
+}
+
+// ---- create, find, destroy ----
+
+tnMaterialImp* tnMaterialImp::create(const char* name, tnObject* owner)
+{
+    float r = 1.0f, g = 1.0f, b = 1.0f;
+    bool unnamed = name == nullptr;
+    if (unnamed)
+        name = nextDefinedColor(&r, &g, &b);
+    std::vector<char> legal(std::strlen(name) + 2);
+    LegalizeTamName(legal.data(), name, "");
+    if (tnMaterialImp* found = find(legal.data(), owner))
+        return found;
+    auto* material = new tnMaterialImp(legal.data(), r, g, b);
+    if (!owner)
+        owner = env;
+    makeList(inForce(), owner).push_front(material);
+    bool reading = env && env->getInParser();
+    if (owner == env)
+        material->setFullName("scene", material->getName());
+    else if (reading || unnamed)
+        material->setFullName(nameOf(owner), material->getName());
+    return material;
+}
+
+tnMaterial* tnMaterial::create(const char* name)
+{
+    float r = 1.0f, g = 1.0f, b = 1.0f;
+    if (!name)
+        name = tnMaterialImp::nextDefinedColor(&r, &g, &b);
+    auto* material = new tnMaterialImp(name, r, g, b);
+    material->uniqueNameWRT(env);
+    tnMaterialImp::makeList(tnMaterialImp::inForce(), env).push_front(material);
+    material->setFullName("scene", material->getName());
+    return material;
+}
+
+tnMaterialImp* tnMaterialImp::find(const char* name, tnObject* owner)
+{
+    if (!name)
+        return nullptr;
+    if (!owner)
+        owner = env;
+    std::string text = name;
+    size_t split = text.find_first_of(". ,");
+    if (split != std::string::npos) {
+        std::string prefix = text.substr(0, split);
+        if (prefix == "scene") {
+            if (owner != env)
+                return nullptr;
+        } else if (env && owner == env) {
+            if (tnFigure* figure = env->findFigure(prefix.c_str()))
+                owner = figure;
+        }
+        text = text.substr(split + 1);
+    }
+    auto named = [&text](tnMaterialImp* m) { return m->getName() && text == m->getName(); };
+    if (env && env->getInParser()) {
+        if (MaterialList* live = listOf(s_liveRegistry, owner)) {
+            auto it = std::find_if(live->begin(), live->end(), named);
+            if (it != live->end()) {
+                tnMaterialImp* match = *it;
+                if (owner != env)
+                    live->erase(it);
+                // The parse-time list holds each material once, however often it is asked for.
+                MaterialList& parsed = makeList(s_parseRegistry, owner);
+                if (!contains(parsed, match))
+                    parsed.push_front(match);
+                return match;
+            }
+        }
+    }
+    MaterialList* list = listOf(inForce(), owner);
+    if (!list)
+        return nullptr;
+    auto it = std::find_if(list->begin(), list->end(), named);
+    return it == list->end() ? nullptr : *it;
+}
+
+int tnMaterialImp::destroy(tnObject* owner, tnMaterial* material)
+{
+    if (!owner)
+        return 0;
+    Registry& registry = inForce();
+    if (MaterialList* list = listOf(registry, owner)) {
+        if (material) {
+            auto* m = static_cast<tnMaterialImp*>(material);
+            if (contains(*list, m))
+                discard(m);
+        } else {
+            discardList(registry, owner);
+        }
+    }
+    if (&registry == &s_liveRegistry) {
+        discardList(s_parseRegistry, owner);
+    } else if (!material) {
+        // An owner that goes while a file is read must not leave its live list to whatever object
+        // is made next at its address.
+        discardList(s_liveRegistry, owner);
+    }
+    return 1;
+}
+
+gList* tnMaterialImp::getMaterials(tnObject* owner)
+{
+    MaterialList* list = owner ? listOf(inForce(), owner) : nullptr;
+    if (!list)
+        return nullptr;
+    gList* out = nullptr;
+    for (tnMaterialImp* material : *list)
+        appendcirclist(&out, material);
+    return out;
+}
+
+int tnMaterialImp::setFigureName(tnFigure* figure)
+{
+    if (!figure)
+        return 0;
+    if (MaterialList* list = listOf(inForce(), figure))
+        for (tnMaterialImp* material : *list) {
+            material->setFullName(figure->getName(), material->getName());
+            material->setTimestamp();
+        }
+    return 1;
+}
+
+// ---- ownership of one material ----
+
+int tnMaterialImp::isOwner(tnObject* owner)
+{
+    MaterialList* list = listOf(inForce(), owner ? owner : env);
+    return list && contains(*list, this) ? 1 : 0;
+}
+
+int tnMaterialImp::uniqueNameWRT(tnObject* owner)
+{
+    if (!getName())
+        return 1;
+    const std::string base = getName();
+    const char* separator = endsInDigit(base) ? "_" : "";
+    MaterialList* list = listOf(s_liveRegistry, owner ? owner : env);
+    if (!list)
+        return 1;
+    int counter = 0;
+    for (auto it = list->begin(); it != list->end();) {
+        tnMaterialImp* other = *it;
+        if (other == this || !other->getName() || std::strcmp(other->getName(), getName()) != 0) {
+            ++it;
+            continue;
+        }
+        setName((base + separator + std::to_string(counter++)).c_str());
+        it = list->begin();
+    }
+    return 1;
+}
+
+int tnMaterialImp::setMaterial(tnSegment* segment)
+{
+    tnFigure* figure = segment ? segment->getFigure() : nullptr;
+    if (figure && find(getName(), figure))
+        return 1;
+    return find(getName(), env) ? 1 : 0;
+}
+
+int tnMaterialImp::makeShared()
+{
+    for (auto& entry : s_liveRegistry) {
+        if (!contains(entry.second, this))
+            continue;
+        if (entry.first == env)
+            return 1;
+        entry.second.remove(this);
+        MaterialList& shared = makeList(s_liveRegistry, env);
+        uniqueNameWRT(env);
+        shared.push_front(this);
+        setFullName("scene", getName());
+        return 1;
+    }
+    return 0;
+}
+
+int tnMaterialImp::makeLocal(tnObject* owner)
+{
+    if (!owner)
+        owner = env;
+    if (!isOwner(env) || owner == env)
+        return 0;
+    for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures()))
+        if (figure != owner && figureUses(figure, this))
+            return 0;
+    if (MaterialList* shared = listOf(s_liveRegistry, env))
+        shared->remove(this);
+    MaterialList& local = makeList(s_liveRegistry, owner);
+    uniqueNameWRT(owner);
+    local.push_front(this);
+    setFullName(nameOf(owner), getName());
+    return 1;
+}
+
+int tnMaterialImp::isUsedBy(tnFigure* figure)
+{
+    if (!figure)
+        return 0;
+    if (static_cast<tnFigureImp*>(figure)->getMesh())
+        return isOwner(figure);
+    return figureUses(figure, this);
+}
+
+int tnMaterialImp::isUsedBy(gList* figures)
+{
+    for (tnFigure* figure : gList::snapshot<tnFigure>(figures))
+        if (isUsedBy(figure))
+            return 1;
+    return 0;
+}
+
+// ---- tnMaterial's forwarders ----
+
+int tnMaterial::count() { return tnMaterialImp::count(); }
+tnMaterial* tnMaterial::find(const char* name, tnObject* owner) { return tnMaterialImp::find(name, owner); }
+tnMaterial* tnMaterial::resolve(gList* node) { return tnMaterialImp::resolve(node); }
+gList* tnMaterial::list() { return tnMaterialImp::list(); }
+gList* tnMaterial::getMaterials(tnObject* owner) { return tnMaterialImp::getMaterials(owner); }
+
+int tnMaterial::destroy(tnObject* owner, tnMaterial* material)
+{
+    return tnMaterialImp::destroy(owner, material);
+}
+
+int tnMaterial::loadUserPalette() { return tnMaterialImp::loadUserPalette(); }
+int tnMaterial::saveUserPalette(gList* materials) { return tnMaterialImp::saveUserPalette(materials); }

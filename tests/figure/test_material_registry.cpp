@@ -1,0 +1,304 @@
+// The registry of material owners: creating and finding by owner, unique names, destroying, the
+// owner's list, sharing and localising, and use by figures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/MaterialScene.h"
+#include "support/StartUp.h"
+#include "tnFigureImp.h"
+#include "tnMaterialImp.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+
+namespace {
+
+class MaterialRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        startUp();
+        bob = new tnFigureImp("bob");
+        bob->setBeingRead(0);
+        ann = new tnFigureImp("ann");
+        ann->setBeingRead(0);
+    }
+
+    tnFigureImp* bob = nullptr;
+    tnFigureImp* ann = nullptr;
+};
+
+typedef std::vector<std::string> Names;
+
+}  // namespace
+
+TEST_F(MaterialRegistryTest, CreatingANameTwiceGivesTheSameMaterialUnchanged)
+{
+    tnMaterialImp* red = tnMaterialImp::create("red", nullptr);
+    red->setColor(gVector(1, 0, 0));
+    EXPECT_EQ(red, tnMaterialImp::create("red", nullptr));
+    EXPECT_EQ(red, tnMaterialImp::create("red", env));
+    gVector c;
+    red->getColor(c);
+    EXPECT_EQ(gVector(1, 0, 0), c);
+    EXPECT_EQ(1, tnMaterialImp::count());
+    // Another owner gets a material of its own.
+    EXPECT_NE(red, tnMaterialImp::create("red", bob));
+}
+
+TEST_F(MaterialRegistryTest, NamesAreMadeLegalBeforeTheyAreLookedUp)
+{
+    tnMaterialImp* m = tnMaterialImp::create("1coat", nullptr);
+    EXPECT_STREQ("_1coat", m->getName());
+    EXPECT_EQ("scene._1coat", fullName(m));
+    EXPECT_EQ(nullptr, tnMaterialImp::find("1coat", nullptr));
+    EXPECT_EQ(m, tnMaterialImp::find("_1coat", nullptr));
+    EXPECT_EQ(m, tnMaterialImp::create("1coat", nullptr));
+    EXPECT_STREQ("dark_blue", tnMaterialImp::create("dark blue", nullptr)->getName());
+}
+
+TEST_F(MaterialRegistryTest, FullNamesFollowTheOwnerAndHowTheMaterialWasMade)
+{
+    tnMaterialImp* unnamed = tnMaterialImp::create(nullptr, bob);
+    EXPECT_EQ("bob." + std::string(unnamed->getName()), fullName(unnamed));
+    EXPECT_EQ("skin", fullName(tnMaterialImp::create("skin", bob)));
+    EXPECT_EQ("scene.sky", fullName(tnMaterialImp::create("sky", nullptr)));
+    Reading reading;
+    EXPECT_EQ("bob.hair", fullName(tnMaterialImp::create("hair", bob)));
+    EXPECT_EQ("scene.sea", fullName(tnMaterialImp::create("sea", nullptr)));
+}
+
+TEST_F(MaterialRegistryTest, ANamePrefixPicksTheOwner)
+{
+    tnMaterialImp* sceneRed = tnMaterialImp::create("red", nullptr);
+    tnMaterialImp* bobRed = tnMaterialImp::create("red", bob);
+    struct Case {
+        const char* name;
+        tnObject* owner;
+        tnMaterialImp* found;
+    };
+    const Case cases[] = {
+        {"red", nullptr, sceneRed},
+        {"scene.red", nullptr, sceneRed},
+        {"scene.red", bob, nullptr},  // "scene" only for the scene
+        {"bob.red", nullptr, bobRed},
+        {"bob red", env, bobRed},
+        {"bob,red", env, bobRed},
+        {"red", bob, bobRed},
+        {"ann.red", bob, bobRed},  // a prefix picks an owner only for the scene
+        {"ann.red", nullptr, nullptr},
+        {"nobody.red", nullptr, sceneRed},  // no such figure: the scene's
+        {"blue", nullptr, nullptr},
+        {nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "(null)");
+        EXPECT_EQ(c.found, tnMaterialImp::find(c.name, c.owner));
+    }
+    EXPECT_EQ(bobRed, tnMaterial::find("bob.red", nullptr));
+}
+
+TEST_F(MaterialRegistryTest, WhileReadingLiveMaterialsJoinTheParseTimeListOnce)
+{
+    tnMaterialImp* sky = tnMaterialImp::create("sky", nullptr);
+    tnMaterialImp* skin = tnMaterialImp::create("skin", bob);
+    {
+        Reading reading;
+        EXPECT_EQ(sky, tnMaterialImp::find("sky", nullptr));
+        EXPECT_EQ(sky, tnMaterialImp::find("sky", nullptr));
+        EXPECT_EQ(sky, tnMaterialImp::create("sky", nullptr));
+        EXPECT_EQ(std::vector<tnMaterialImp*>{sky}, materialsOf(env));  // once, in force
+        EXPECT_EQ(skin, tnMaterialImp::find("skin", bob));
+        EXPECT_EQ(std::vector<tnMaterialImp*>{skin}, materialsOf(bob));
+        EXPECT_EQ(1, sky->isOwner(env));
+    }
+    // The scene keeps its material live; a figure's moved to the parse-time list.
+    EXPECT_EQ(std::vector<tnMaterialImp*>{sky}, materialsOf(env));
+    EXPECT_EQ(nullptr, tnMaterialImp::getMaterials(bob));
+    EXPECT_EQ(0, skin->isOwner(bob));
+}
+
+TEST_F(MaterialRegistryTest, UniqueNamesNumberAClashAfterAnUnderscoreWhenTheNameEndsInADigit)
+{
+    tnMaterialImp::create("red", bob);
+    tnMaterialImp::create("red0", bob);
+    tnMaterialImp* red = tnMaterialImp::create("red", ann);
+    tnMaterialImp::create("coat2", bob);
+    tnMaterialImp* coat = tnMaterialImp::create("coat2", ann);
+    tnMaterialImp* free = tnMaterialImp::create("free", ann);
+    EXPECT_EQ(1, red->uniqueNameWRT(bob));
+    EXPECT_STREQ("red1", red->getName());
+    coat->uniqueNameWRT(bob);
+    EXPECT_STREQ("coat2_0", coat->getName());
+    free->uniqueNameWRT(bob);
+    EXPECT_STREQ("free", free->getName());
+    free->uniqueNameWRT(new tnFigureImp("nobody"));  // no list: nothing to clash with
+    EXPECT_STREQ("free", free->getName());
+}
+
+TEST_F(MaterialRegistryTest, SceneMaterialsOfTheirOwnAreUniqueAndKeepTheirText)
+{
+    tnMaterialImp::create("red", nullptr);
+    tnMaterial* second = tnMaterial::create("red");
+    EXPECT_STREQ("red0", second->getName());
+    EXPECT_EQ("scene.red0", fullName(second));
+    EXPECT_STREQ("1x", tnMaterial::create("1x")->getName());  // not made legal
+    tnMaterial* unnamed = tnMaterial::create(nullptr);
+    EXPECT_STREQ("lightbrown", unnamed->getName());
+    EXPECT_EQ((Names{"lightbrown", "1x", "red0", "red"}), namesOf(env));
+}
+
+TEST_F(MaterialRegistryTest, TheOwnersListComesFrontFirstAsANewList)
+{
+    EXPECT_EQ(nullptr, tnMaterialImp::getMaterials(nullptr));
+    EXPECT_EQ(nullptr, tnMaterialImp::getMaterials(bob));
+    tnMaterialImp::create("a", bob);
+    tnMaterialImp::create("b", bob);
+    tnMaterialImp::create("c", bob);
+    EXPECT_EQ((Names{"c", "b", "a"}), namesOf(bob));
+    gList* first = tnMaterial::getMaterials(bob);
+    gList* second = tnMaterial::getMaterials(bob);
+    EXPECT_NE(first, second);
+    gList::destroy(&first, nullptr);
+    gList::destroy(&second, nullptr);
+    EXPECT_EQ(3, tnMaterial::count());
+}
+
+TEST_F(MaterialRegistryTest, DestroyDeletesOnlyWhatTheOwnerHas)
+{
+    tnMaterialImp* sky = tnMaterialImp::create("sky", nullptr);
+    tnMaterialImp* skin = tnMaterialImp::create("skin", bob);
+    tnMaterialImp::create("hair", bob);
+    EXPECT_EQ(0, tnMaterialImp::destroy(nullptr, skin));
+    EXPECT_EQ(1, tnMaterialImp::destroy(bob, sky));  // another owner's: nothing happens
+    EXPECT_EQ(3, tnMaterialImp::count());
+    EXPECT_EQ(1, tnMaterial::destroy(bob, skin));
+    EXPECT_EQ(2, tnMaterialImp::count());
+    EXPECT_EQ((Names{"hair"}), namesOf(bob));
+    EXPECT_EQ(1, tnMaterialImp::destroy(bob, nullptr));
+    EXPECT_EQ(1, tnMaterialImp::count());
+    EXPECT_EQ(nullptr, tnMaterialImp::getMaterials(bob));
+    EXPECT_EQ(1, tnMaterialImp::destroy(ann, nullptr));  // no list at all
+}
+
+TEST_F(MaterialRegistryTest, DestroyOutsideReadingAlsoClearsWhatWasLeftFromAReadEvenWithAMaterial)
+{
+    tnMaterialImp* kept = tnMaterialImp::create("kept", bob);
+    {
+        Reading reading;
+        tnMaterialImp::create("read", bob);
+        tnMaterialImp::create("other", ann);
+        // While reading only the parse-time registry is in force.
+        EXPECT_EQ(1, tnMaterialImp::destroy(bob, kept));
+        EXPECT_EQ(3, tnMaterialImp::count());
+    }
+    EXPECT_EQ(1, tnMaterialImp::destroy(bob, kept));
+    EXPECT_EQ(1, tnMaterialImp::count());  // "kept", and with it "read"
+    EXPECT_EQ(nullptr, tnMaterialImp::getMaterials(bob));
+    Reading reading;
+    EXPECT_EQ((Names{"other"}), namesOf(ann));
+}
+
+TEST_F(MaterialRegistryTest, AFigureTakesItsMaterialsAlongWhenItGoes)
+{
+    tnMaterialImp::create("skin", bob);
+    tnMaterialImp::create("sky", nullptr);
+    tnFigureImp::destroy(bob);
+    EXPECT_EQ(1, tnMaterialImp::count());
+    // A figure deleted while a file is read leaves nothing behind either.
+    tnMaterialImp::create("skin", ann);
+    {
+        Reading reading;
+        tnMaterialImp::create("hair", ann);
+        tnFigureImp::destroy(ann);
+    }
+    EXPECT_EQ(1, tnMaterialImp::count());
+}
+
+TEST_F(MaterialRegistryTest, RenamingAFigureRefreshesItsMaterialsFullNames)
+{
+    tnMaterialImp* skin = tnMaterialImp::create("skin", bob);
+    tnMaterialImp* hair = tnMaterialImp::create(nullptr, bob);
+    int stamp = skin->getTimestamp();
+    bob->setName("robert");
+    EXPECT_EQ("robert.skin", fullName(skin));
+    EXPECT_EQ("robert." + std::string(hair->getName()), fullName(hair));
+    EXPECT_GT(skin->getTimestamp(), stamp);
+    EXPECT_EQ(0, tnMaterialImp::setFigureName(nullptr));
+}
+
+TEST_F(MaterialRegistryTest, OwnershipAndUseByFigures)
+{
+    tnMaterialImp* skin = tnMaterialImp::create("skin", bob);
+    tnMaterialImp* sky = tnMaterialImp::create("sky", nullptr);
+    EXPECT_EQ(1, skin->isOwner(bob));
+    EXPECT_EQ(0, skin->isOwner(ann));
+    EXPECT_EQ(0, skin->isOwner(nullptr));
+    EXPECT_EQ(1, sky->isOwner(nullptr));
+    EXPECT_EQ(0, skin->isUsedBy(bob));
+    segmentUsing(ann, "arm", skin);
+    EXPECT_EQ(0, skin->isUsedBy(bob));
+    EXPECT_EQ(1, skin->isUsedBy(ann));
+    EXPECT_EQ(0, skin->isUsedBy(static_cast<tnFigure*>(nullptr)));
+    EXPECT_EQ(1, skin->isUsedBy(env->getFigures()));
+    EXPECT_EQ(0, sky->isUsedBy(env->getFigures()));
+    // A skinned figure uses exactly what it owns.
+    bob->setMesh("bob.cfg");
+    EXPECT_EQ(1, skin->isUsedBy(bob));
+    EXPECT_EQ(0, sky->isUsedBy(bob));
+}
+
+TEST_F(MaterialRegistryTest, ASegmentLooksItsMaterialUpForItsFigureAndTheScene)
+{
+    tnMaterialImp* skin = tnMaterialImp::create("skin", bob);
+    tnMaterialImp* sky = tnMaterialImp::create("sky", nullptr);
+    tnMaterialImp* stray = tnMaterialImp::create("stray", ann);
+    auto* arm = new tnSegmentImp("arm", bob);
+    EXPECT_EQ(1, skin->setMaterial(arm));
+    EXPECT_EQ(1, sky->setMaterial(arm));
+    EXPECT_EQ(0, stray->setMaterial(arm));
+    EXPECT_EQ(0, arm->setMaterial(nullptr));
+    EXPECT_EQ(1, arm->setMaterial(stray));
+    ASSERT_EQ(1, arm->getNMaterials());
+    EXPECT_EQ(stray, arm->getMaterials()[0]);
+}
+
+TEST_F(MaterialRegistryTest, MakeSharedMovesAFigureMaterialToTheScene)
+{
+    tnMaterialImp::create("skin", nullptr);
+    tnMaterialImp* skin = tnMaterialImp::create("skin", bob);
+    tnMaterialImp* sky = tnMaterialImp::create("sky", nullptr);
+    EXPECT_EQ(1, sky->makeShared());
+    EXPECT_EQ("scene.sky", fullName(sky));
+    EXPECT_EQ(1, skin->makeShared());
+    EXPECT_STREQ("skin0", skin->getName());
+    EXPECT_EQ("scene.skin0", fullName(skin));
+    EXPECT_EQ((Names{"skin0", "sky", "skin"}), namesOf(env));
+    EXPECT_EQ(std::vector<tnMaterialImp*>{}, materialsOf(bob));  // the list stays, empty
+    tnMaterialImp* parsed = nullptr;
+    {
+        Reading reading;
+        parsed = tnMaterialImp::create("parsed", bob);
+    }
+    EXPECT_EQ(0, parsed->makeShared());  // in no live list
+}
+
+TEST_F(MaterialRegistryTest, MakeLocalMovesASceneMaterialNoOtherFigureUses)
+{
+    tnMaterialImp* sky = tnMaterialImp::create("sky", nullptr);
+    tnMaterialImp* sea = tnMaterialImp::create("sea", nullptr);
+    tnMaterialImp::create("sea", bob);
+    segmentUsing(ann, "boat", sky);
+    segmentUsing(bob, "raft", sea);
+    EXPECT_EQ(0, sky->makeLocal(bob));  // ann uses it
+    EXPECT_EQ(0, sky->makeLocal(env));
+    EXPECT_EQ(0, sky->makeLocal(nullptr));
+    EXPECT_EQ("scene.sky", fullName(sky));
+    EXPECT_EQ(1, sea->makeLocal(bob));  // only bob uses it
+    EXPECT_STREQ("sea0", sea->getName());
+    EXPECT_EQ("bob.sea0", fullName(sea));
+    EXPECT_EQ(1, sea->isOwner(bob));
+    EXPECT_EQ(0, sea->isOwner(env));
+    EXPECT_EQ(0, sea->makeLocal(ann));  // no longer the scene's
+}
