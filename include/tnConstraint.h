@@ -206,8 +206,8 @@ public:
 
 private:
     static void initClass();
-    // The end effector's figure's constraint list, or null.
-    gList** figureList() const;
+    // Leaves whichever figure lists the constraint.
+    void leaveFigureLists();
     // After the end effector moved to another figure: leaves old's list and registers again.
     void leaveFigure(tnFigure* old);
     // The goal's frame without the displacement; 0 for a goal of no frame.

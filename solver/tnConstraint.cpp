@@ -59,8 +59,7 @@ tnConstraint::tnConstraint(const char* name)
 tnConstraint::~tnConstraint()
 {
     DeleteConstraintSets();
-    if (gList** list = figureList())
-        deletecirclistdata(list, this, nullptr, nullptr);
+    leaveFigureLists();
     ResetConstraintDisplay(this);
     gList::destroy(&m_joints, nullptr);
     if (env != nullptr)
@@ -124,15 +123,26 @@ int tnConstraint::setName(const char* name)
     return 1;
 }
 
-gList** tnConstraint::figureList() const
+// Every figure is asked: once its end-effector site has been deleted, the constraint no longer
+// knows which figure lists it.
+void tnConstraint::leaveFigureLists()
 {
-    tnFigure* figure = getEndEffectorFigure();
-    return figure ? static_cast<tnFigureImp*>(figure)->constraintsRef() : nullptr;
+    for (tnFigure* figure : gList::snapshot<tnFigure>(env ? env->figures : nullptr))
+        deletecirclistdata(static_cast<tnFigureImp*>(figure)->constraintsRef(), this, nullptr,
+                           nullptr);
 }
 
 namespace {
 
-tnSegment* itemSegment(const tnValue& value) { return static_cast<tnSegment*>(value.ref.object); }
+// The object a reference names, or null once it has been deleted: a site or segment can go while a
+// constraint still names it.
+template <class T>
+T* referred(const tnValue& value)
+{
+    return value.isStale() ? nullptr : static_cast<T*>(value.ref.object);
+}
+
+tnSegment* itemSegment(const tnValue& value) { return referred<tnSegment>(value); }
 
 tnPsurf* surfaceOf(tnSegment* segment)
 {
@@ -181,8 +191,7 @@ void tnConstraint::leaveFigure(tnFigure* old)
 
 tnSite* tnConstraint::getEndEffectorSite() const
 {
-    return m_endEffector.kind == tnValue::V_SITE ? static_cast<tnSite*>(m_endEffector.ref.object)
-                                                 : nullptr;
+    return m_endEffector.kind == tnValue::V_SITE ? referred<tnSite>(m_endEffector) : nullptr;
 }
 
 int tnConstraint::getEndEffectorNode() const
@@ -274,7 +283,7 @@ void tnConstraint::updateGoalTransform(gMatrix* m)
 
 tnSite* tnConstraint::getGoalSite() const
 {
-    return m_goal.kind == tnValue::V_SITE ? static_cast<tnSite*>(m_goal.ref.object) : nullptr;
+    return m_goal.kind == tnValue::V_SITE ? referred<tnSite>(m_goal) : nullptr;
 }
 
 int tnConstraint::getGoalNode() const
@@ -303,6 +312,8 @@ int tnConstraint::goalFrame(gMatrix* m)
 {
     switch (m_goal.kind) {
     case tnValue::V_SITE:
+        if (getGoalSite() == nullptr)
+            return 0;
         GetSiteGlobal(getGoalSite(), m);
         return 1;
     case tnValue::V_NODE:

@@ -38,13 +38,6 @@ std::string text(tnConstraint* c, int indent = 0)
     return buffer.data();
 }
 
-std::string valueText(tnValue value)
-{
-    std::vector<char> buffer(1024, '\0');
-    sprintvalue(buffer.data(), &value);
-    return buffer.data();
-}
-
 bool listed(gList* list, void* datum) { return findcirclistnode(list, datum, nullptr) != nullptr; }
 
 }  // namespace
@@ -448,6 +441,26 @@ TEST_F(BodyFigureTest, DeletionRestoresSiteDisplayAndLeavesEveryList)
     EXPECT_EQ(nullptr, env->constraints);
 }
 
+TEST_F(BodyFigureTest, DeletedSitesReadAsMissingEnds)
+{
+    tnSiteImp* goal = site("goal", pelvis);
+    tnSiteImp* end = site("end", hand);
+    auto* c = new tnConstraint("c");
+    c->setEndEffectorSite(end);
+    c->setGoalSite(goal);
+    c->addToList();
+    delete goal;
+    EXPECT_EQ(nullptr, c->getGoalSite());
+    gMatrix m;
+    EXPECT_EQ(0, c->getGoalTransform(&m));
+    delete end;
+    EXPECT_EQ(nullptr, c->getEndEffectorSite());
+    EXPECT_EQ(nullptr, c->getEndEffectorFigure());
+    EXPECT_EQ(0, c->getEndEffectorTransform(&m));
+    delete c;
+    EXPECT_EQ(nullptr, body->getConstraints());
+}
+
 namespace {
 
 class CountingChannel : public tnChannel {
@@ -482,9 +495,8 @@ TEST_F(BodyFigureTest, BlockTextOfAFixedGoalConstraint)
     gMatrix goal = translation(1, 2, 3);
     c->setGoalTransform(&goal);
     c->setWeight(2);
-    const std::string end = valueText(tnValue(static_cast<tnSite*>(tip)));
     EXPECT_EQ("constraint grip { \n"
-              "    endeffector = " + end + ";\n"
+              "    endeffector = (site)body.hand.tip;\n"
               "    goal = trans(1.0000cm,2.0000cm,3.0000cm);\n"
               "    type = (align_frame,point_to_point,0.50);\n"
               "    startjoint = body.elbow;\n"
@@ -495,7 +507,7 @@ TEST_F(BodyFigureTest, BlockTextOfAFixedGoalConstraint)
     c->setActive(0);
     SetConstraintDisplacement(c, &goal);
     EXPECT_EQ("        constraint grip { /* off */\n"
-              "            endeffector = " + end + ";\n"
+              "            endeffector = (site)body.hand.tip;\n"
               "            goal = trans(1.0000cm,2.0000cm,3.0000cm);\n"
               "            type = (align_frame,point_to_point,0.50);\n"
               "            startjoint = body.elbow;\n"
