@@ -6,8 +6,8 @@
 // one priority whose chains meet are solved together, lower priorities first.
 //
 // Every constraint is listed in the scene from construction to destruction and, once registered
-// (AddConstraintToGlobalList), in its end-effector figure's constraint list. It refers to its sites,
-// segments and joints without owning them; it owns its chain's list nodes and its history.
+// (AddConstraintToGlobalList), in its end-effector figure's constraint list. It refers to its
+// sites, segments and joints without owning them; it owns its chain's list nodes and its history.
 #include "gMatrix.h"
 #include "gVector.h"
 #include "tnObject.h"

@@ -109,15 +109,52 @@ tnTypeTable* tnConstraint::getPositionTypeTable()
     return tnTypeTable::findTable("pos_objective_types");
 }
 
+namespace {
+
+// n when text is base followed by the decimal n >= 1 written without leading zeros, else 0.
+size_t suffixNumber(const std::string& text, const std::string& base, size_t limit)
+{
+    if (text.size() <= base.size() || text.compare(0, base.size(), base) != 0 ||
+        text[base.size()] == '0')
+        return 0;
+    size_t n = 0;
+    for (size_t i = base.size(); i < text.size(); i++) {
+        if (text[i] < '0' || text[i] > '9' || n > limit)
+            return 0;
+        n = n * 10 + static_cast<size_t>(text[i] - '0');
+    }
+    return n <= limit ? n : 0;
+}
+
+}  // namespace
+
+// The names are gathered once, so that many constraints of one name stay quick to make.
 int tnConstraint::setName(const char* name)
 {
     const std::string base = name ? name : "C";
-    std::string candidate = name ? name : "C0";
-    if (getName() != nullptr && candidate == getName())
+    const std::string first = name ? name : "C0";
+    if (getName() != nullptr && first == getName())
         return 1;
-    gList* others = env ? env->constraints : nullptr;
-    for (int n = 1; tnObject::find(others, candidate.c_str()) != nullptr; n++)
+    std::vector<tnConstraint*> others =
+        gList::snapshot<tnConstraint>(env ? env->constraints : nullptr);
+    bool firstTaken = false;
+    std::vector<bool> used(others.size() + 2, false);
+    for (tnConstraint* other : others) {
+        if (other->getName() == nullptr)
+            continue;
+        std::string taken = other->getName();
+        if (taken == first)
+            firstTaken = true;
+        else
+            used[suffixNumber(taken, base, others.size() + 1)] = true;
+    }
+    std::string candidate = first;
+    if (firstTaken) {
+        size_t n = 1;
+        while (used[n])
+            n++;
         candidate = base + std::to_string(n);
+    }
     tnObject::setName(candidate.c_str());
     setFullName(nullptr, candidate.c_str());
     return 1;

@@ -76,7 +76,8 @@ int tnConstraint::tamsprint(char* buffer, int indent)
     char pad[64] = "";
     setindent(pad, indent);
     const char* name = getName() ? getName() : "";
-    std::string out = format("%sconstraint %s { %s\n", pad, name, hasFlag(CF_OFF) ? "/* off */" : "");
+    const char* off = hasFlag(CF_OFF) ? "/* off */" : "";
+    std::string out = format("%sconstraint %s { %s\n", pad, name, off);
 
     out += format("%s    endeffector = ", pad) + valueText(&m_endEffector);
     out += format(";\n%s    goal = ", pad) + valueText(&m_goal) + ";\n";
@@ -123,7 +124,8 @@ int tnConstraint::tamsprint(char* buffer, int indent)
             out += format("%s    displacement = ", pad) + values + ";\n";
         }
     } else if (useDisplacement()) {
-        std::string matrix = printed(transformRoom(), [&](char* text) { sprinttransform(text, m_displacement); });
+        std::string matrix =
+            printed(transformRoom(), [&](char* text) { sprinttransform(text, m_displacement); });
         out += format("%s    displacement = %s;\n", pad, matrix.c_str());
     }
 

@@ -3,6 +3,7 @@
 // on deletion, and the text of the "constraint" block.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -63,6 +64,21 @@ TEST(ConstraintNames, UnnamedGetNumbersAndTakenNamesGetSuffixes)
     EXPECT_EQ(1, tnConstraint::destroy(grip));
     EXPECT_FALSE(listed(env->constraints, grip));
     EXPECT_EQ(4, circlistlength(env->constraints));
+}
+
+TEST(ConstraintNames, ThousandsOfUnnamedConstraintsAreQuickToMake)
+{
+    startUp();
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<tnConstraint*> made;
+    for (int i = 0; i < 3000; i++)
+        made.push_back(new tnConstraint(nullptr));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_STREQ("C2999", made.back()->getName());
+    EXPECT_LT(seconds, 10.0);
+    delete made[5];
+    EXPECT_STREQ("C5", (new tnConstraint(nullptr))->getName());
 }
 
 TEST(ConstraintDefaults, NewConstraintIsUnregisteredUntouchedAndEndless)

@@ -323,7 +323,8 @@ TEST_F(BodyFigureTest, LimitSpringConstraintJoinsItsJointUntilDeleted)
     EXPECT_FLOAT_EQ(0.25f, dof->value);
     EXPECT_FLOAT_EQ(0.25f, dof->tolerance);
     EXPECT_FLOAT_EQ(0.25f, dof->rest);
-    EXPECT_EQ(std::vector<tnConstraint*>{c}, gList::snapshot<tnConstraint>(*elbow->getLimitSprings()));
+    EXPECT_EQ(std::vector<tnConstraint*>{c},
+              gList::snapshot<tnConstraint>(*elbow->getLimitSprings()));
     delete c;
     EXPECT_EQ(nullptr, *elbow->getLimitSprings());
 }

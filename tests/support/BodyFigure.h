@@ -1,6 +1,6 @@
 #pragma once
-// The figure most constraint tests work on: "body", rooted at pelvis.root, with an arm and two legs,
-// each joint one rotation about z and every segment 10 long along x:
+// The figure most constraint tests work on: "body", rooted at pelvis.root, with an arm and two
+// legs, each joint one rotation about z and every segment 10 long along x:
 //   pelvis -spine- torso -shoulder- upper -elbow- lower -wrist- hand (site tip at its end)
 //   pelvis -lhip- lthigh (site knee), pelvis -rhip- rthigh (site knee)
 // The tree is built, so chains and depths are current.
