@@ -55,6 +55,9 @@ int tnFigureImp::setRootJoint(tnSite* site)
     if (auto* owner = static_cast<tnFigureImp*>(site->getFigure())) {
         appendcirclist(&owner->m_attached, this);
         owner->m_comStamp = 0;
+        // A figure to be rooted again takes what hangs from it along, as setCleanTree(0) does.
+        if (!owner->isCleanTree())
+            setCleanTree(0);
     }
     SetJointDisplacement(m_rootJoint, &displacement, nullptr, 0);
     return 1;

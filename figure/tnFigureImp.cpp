@@ -15,7 +15,6 @@
 #include "tnHuman.h"
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
-#include "tnMatrixStack.h"
 #include "tnMessages.h"
 #include "tnNames.h"
 #include "tnScene.h"
@@ -34,29 +33,6 @@ namespace {
 tnSmoothSkinImpl* rigSkin(tnHuman* human)
 {
     return human ? dynamic_cast<tnSmoothSkinImpl*>(human->getSmoothSkin()) : nullptr;
-}
-
-// The release visitors of the destruction: observers hear the parts go, display nodes come down.
-int releaseSegment(tnSegmentImp* segment, void**)
-{
-    segment->invalid();
-    if (sgSegment* node = segment->getSG())
-        node->unBuild();
-    return 1;
-}
-
-int releaseSite(tnSite* site, void**)
-{
-    site->invalid();
-    return 1;
-}
-
-int releaseJoint(tnJointImp* joint, void**)
-{
-    joint->invalid();
-    if (sgJoint* node = joint->getSG())
-        node->unBuild();
-    return 1;
 }
 
 // The channel that records the figure under that name, if any.
@@ -104,10 +80,7 @@ tnFigureImp::tnFigureImp(const char* name)
     arrangefigurelist();
     if (env)
         env->setModified(1);
-    if (tnSim::getOptimizeSetRoot())
-        setCleanTree(0);
-    if (env)
-        env->setCleanTree(0);
+    TreeChanged(this);
     makeRootJoint();
     if (sg::factory)
         m_sg = sg::factory->sgMakeFigure(this);
@@ -165,16 +138,17 @@ tnFigureImp::~tnFigureImp()
     s_figureDeleteObject.setTimestamp();
 }
 
-// Observers of every part hear that it goes, and the display nodes come down, before anything is
-// deleted.
+// The figure's own lists are walked rather than its tree: a tree not rebuilt since the last change
+// may hold a loop, and a deep one would overflow the transform stack that a tree walk saves at
+// every level. Every part, rooted or not, is reached once.
 void tnFigureImp::releaseDisplay()
 {
-    // The walk changes the top of the transform stack; it runs on a copy of its own.
-    if (m_rootSite && expushmatrix("release figure")) {
-        traverseenvfromroot(static_cast<tnSiteImp*>(m_rootSite), releaseSegment, releaseSite,
-                            releaseJoint, nullptr, 1);
-        expopmatrix("release figure");
-    }
+    for (tnSegment* segment : gList::snapshot<tnSegment>(m_segments))
+        invalidatesegmentvisitor(static_cast<tnSegmentImp*>(segment), nullptr);
+    for (tnSite* site : gList::snapshot<tnSite>(m_sites))
+        invalidatesitevisitor(site, nullptr);
+    for (tnJoint* joint : gList::snapshot<tnJoint>(m_joints))
+        invalidatejointvisitor(static_cast<tnJointImp*>(joint), nullptr);
     invalid();
     if (m_sg)
         m_sg->unBuild();
@@ -305,10 +279,7 @@ int tnFigureImp::setName(const char* name)
     setTimestamp();
     if (env)
         env->setModified(1);
-    if (tnSim::getOptimizeSetRoot())
-        setCleanTree(0);
-    if (env)
-        env->setCleanTree(0);
+    TreeChanged(this);
     return 1;
 }
 

@@ -27,10 +27,17 @@ tnFigureImp* figureOf(tnSite* site)
     return site ? static_cast<tnFigureImp*>(site->getFigure()) : nullptr;
 }
 
-void clearFigureTree(tnFigureImp* figure)
+// The tree reached the site through this joint: the site and, when the site is where the tree
+// enters its segment, the segment lose that way in.
+void forgetWayIn(tnSite* site, tnJointImp* joint)
 {
-    if (figure && tnSim::getOptimizeSetRoot())
-        figure->setCleanTree(0);
+    auto* imp = static_cast<tnSiteImp*>(site);
+    if (imp == nullptr || imp->getRootJoint() != joint)
+        return;
+    imp->setRootJoint(nullptr);
+    tnSegmentImp* segment = imp->getSegmentImp();
+    if (segment != nullptr && segment->getRootSite() == site)
+        segment->setRootSite(nullptr);
 }
 
 }  // namespace
@@ -42,8 +49,7 @@ tnJointImp* tnJointImp::create(const char* name, tnFigureImp* figure)
         figure->addJoint(joint);
     if (env) {
         env->addJoint(joint);
-        clearFigureTree(figure);
-        env->setCleanTree(0);
+        TreeChanged(figure);
         env->setModified(1);
     }
     return joint;
@@ -71,14 +77,19 @@ int unrefjoint(tnSite* site, tnJointImp* joint)
 }
 
 // A detached joint forgets its former sites, so that neither a reconnection nor its destruction
-// reaches back to sites that may have gone since.
+// reaches back to sites that may have gone since. It also leaves the tree: no site keeps it as its
+// way in, and the figures it leaves and joins are rooted again before the next read.
 int tnJointImp::assignConnectivity(tnSite* first, tnSite* second)
 {
     tnFigureImp* figure = figureOf(first);
+    TreeChanged(figureOf(m_first));
+    TreeChanged(figureOf(m_second));
     if (first && second && figure == figureOf(second))
-        clearFigureTree(figure);
-    if (env)
-        env->setCleanTree(0);
+        TreeChanged(figure);
+    TreeChanged(nullptr);
+    forgetWayIn(m_first, this);
+    forgetWayIn(m_second, this);
+    m_rootSite = nullptr;
     unrefjoint(m_first, this);
     unrefjoint(m_second, this);
     m_first = nullptr;
@@ -150,12 +161,7 @@ namespace {
 
 void invalidateFigure(tnFigureImp* figure)
 {
-    if (tnSite* root = figure->getRoot())
-        traverseenvfromroot(static_cast<tnSiteImp*>(root), invalidatesegmentvisitor,
-                            invalidatesitevisitor, invalidatejointvisitor, nullptr, 1);
-    figure->invalid();
-    if (sg* node = figure->getSG())
-        node->unBuild();
+    figure->releaseDisplay();
     figure->setModified(1);
 }
 
@@ -258,8 +264,6 @@ tnJoint* tnJointImp::createBetweenSites(tnSite* a, tnSite* b)
     if (joint == nullptr)
         return nullptr;
     joint->assignConnectivity(a, b);
-    clearFigureTree(f1);
-    if (env)
-        env->setCleanTree(0);
+    TreeChanged(f1);
     return joint;
 }

@@ -262,7 +262,6 @@ int SetJointDisplacement(tnJointImp* joint, const gMatrix* displacement, const g
         inverthomomatrix(joint->m_displacement.m, inverse->m);
     joint->setNodeFlag(tnNode::NF_VALID, 1);
     joint->setTimestamp();
-    if (env && env->isCleanTree())
-        outofdatefromjoint(joint);
+    jointmoved(joint);
     return 1;
 }

@@ -111,8 +111,10 @@ int strengthInto(tnValue* value, float* out, int n)
 void valuesChanged(tnJointImp* joint, bool always)
 {
     joint->setNodeFlag(tnNode::NF_VALID, 0);
-    if (always || (env && env->isCleanTree()))
+    if (always)
         outofdatefromjoint(joint);
+    else
+        jointmoved(joint);
 }
 
 }  // namespace
@@ -246,8 +248,7 @@ int SetJointDOF(tnJointImp* joint, tnDOF* dof, float value)
     dof->value = value;
     joint->setNodeFlag(tnNode::NF_VALID, 0);
     joint->setTimestamp();
-    if (env && env->isCleanTree())
-        outofdatefromjoint(joint);
+    jointmoved(joint);
     return 1;
 }
 

@@ -282,9 +282,12 @@ void tnJointImp::forEachDOF(int order, Visit visit)
 }
 
 // The caches GetJointAxes fills are sized for the chain; a changed chain drops them so that they
-// are made again at the next use.
+// are made again at the next use. The displacement kept is the one the values last set give, not
+// an older one still cached: nothing moves.
 int tnJointImp::clearDOFs()
 {
+    if (m_dofs && !getNodeFlag(NF_VALID))
+        updatejoint(this);
     freeChain();
     m_ndofs = isRootJoint() ? 6 : 0;
     freeAxisCaches();
@@ -302,6 +305,9 @@ int tnJointImp::appendDOF(DOFType type, gVector& axis)
         return 0;
     }
     tnDOF* dof = NewDof(type == translational ? 't' : 'r', axis.v);
+    // A DOF at 0 leaves a chain's product as it was, but a joint without DOFs held a displacement
+    // of its own: from now on the chain decides it.
+    bool firstDOF = m_dofs == nullptr;
     tnDOF* last = m_dofs;
     while (last && last->next)
         last = last->next;
@@ -315,6 +321,10 @@ int tnJointImp::appendDOF(DOFType type, gVector& axis)
     freeAxisCaches();
     setWeightCache(nullptr);
     setTimestamp();
+    if (firstDOF) {
+        setNodeFlag(NF_VALID, 0);
+        jointmoved(this);
+    }
     return 1;
 }
 
@@ -503,7 +513,7 @@ int tnJointImp::setFrozen(int frozen)
 // ---- values ----
 
 // Stamps the joint, its figure and the segment beyond it, clears the group's valid flag when asked,
-// and invalidates what lies beyond while the tree is current.
+// and invalidates what lies beyond unless the next rebuild resets it.
 void tnJointImp::announceChange(bool invalidateGroup)
 {
     setTimestamp();
@@ -514,8 +524,7 @@ void tnJointImp::announceChange(bool invalidateGroup)
         beyond->getSegment()->setTimestamp();
     if (invalidateGroup)
         SetGroupValid(m_group, 0);
-    if (env && env->isCleanTree())
-        outofdatefromjoint(this);
+    jointmoved(this);
 }
 
 int tnJointImp::setAngles(const float* values, int order)

@@ -9,9 +9,8 @@
 #include "tnMessages.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
-#include "tnSim.h"
 #include "tnSite.h"
-#include "tnTransforms.h"
+#include "tnTree.h"
 
 namespace {
 
@@ -44,8 +43,9 @@ void tnSegmentImp::setDisplay(segDisplayType type, int value, int down)
 void tnSegmentImp::applyDisplay(segDisplayType type, int value, int down,
                                 std::vector<tnSegmentImp*>& visited, int depth)
 {
-    if (depth > TRANSFORM_MAX_DEPTH) {
-        error("tnSegmentImp::setDisplay: tree deeper than %d at segment %s\n", TRANSFORM_MAX_DEPTH,
+    if (depth >= TREE_MAX_DEPTH) {
+        error("tnSegmentImp::setDisplay: tree deeper than %d segments at segment %s\n",
+              TREE_MAX_DEPTH,
               getFullName() ? getFullName() : "");
         return;
     }
@@ -96,7 +96,5 @@ void tnSegmentImp::setVisible(int value)
     setProperty("visibility", tnValue(static_cast<float>(value)));
     if (m_figure != nullptr)
         m_figure->setModified(1);
-    if (tnSim::getOptimizeSetRoot() && m_figure != nullptr)
-        m_figure->setCleanTree(0);
-    env->setCleanTree(0);
+    TreeChanged(m_figure);
 }

@@ -19,6 +19,7 @@
 #include "tnSegPhys.h"
 #include "tnSim.h"
 #include "tnSite.h"
+#include "tnTree.h"
 #include "tnType.h"
 
 const NamedType tnSegmentImp::display_mode[] = {
@@ -119,13 +120,11 @@ void tnSegmentImp::nameUnchecked(const char* name)
     setFullName(m_figure ? m_figure->getName() : nullptr, getName());
 }
 
-// The scene and, under the set-root optimisation, the figure must rebuild their tree.
+// The scene and the figure must rebuild their tree.
 void tnSegmentImp::structureChanged()
 {
     env->setModified(1);
-    if (tnSim::getOptimizeSetRoot() && m_figure != nullptr)
-        m_figure->setCleanTree(0);
-    env->setCleanTree(0);
+    TreeChanged(m_figure);
 }
 
 int tnSegmentImp::setName(const char* name)

@@ -3,6 +3,7 @@
 
 #include "gList.h"
 #include "tnJoint.h"
+#include "tnJointImp.h"
 #include "tnMatrix.h"
 #include "tnMatrixStack.h"
 #include "tnMessages.h"
@@ -86,7 +87,7 @@ struct DepthGuard {
     ~DepthGuard() { --s_invalidationDepth; }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
-    bool tooDeep() const { return s_invalidationDepth > TRANSFORM_MAX_DEPTH; }
+    bool tooDeep() const { return s_invalidationDepth > TREE_MAX_DEPTH; }
 };
 
 // While a file is read the invalidation is only noted; the tree rebuild after the read does it.
@@ -106,7 +107,7 @@ int outofdatefromsegment(tnSegmentImp* segment)
         return 0;
     DepthGuard guard;
     if (guard.tooDeep()) {
-        error("outofdatefromsegment: tree deeper than %d at segment %s\n", TRANSFORM_MAX_DEPTH,
+        error("outofdatefromsegment: tree deeper than %d segments at segment %s\n", TREE_MAX_DEPTH,
               segment->getFullName() ? segment->getFullName() : "");
         return 0;
     }
@@ -135,5 +136,10 @@ int outofdatefromsite(tnSite* site)
         if (other != nullptr)
             outofdatefromsegment(static_cast<tnSegmentImp*>(other->getSegment()));
     }
+    // The figures hung from the site move with it.
+    gList* hanging = static_cast<tnSiteImp*>(site)->getHangingJoints();
+    for (gList* node = gList::iterator(hanging, nullptr); node;
+         node = gList::iterator(hanging, node))
+        outofdatefromjoint(static_cast<tnJointImp*>(static_cast<tnJoint*>(node->data)));
     return 1;
 }

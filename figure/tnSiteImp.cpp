@@ -17,6 +17,7 @@
 #include "tnSegmentImp.h"
 #include "tnSim.h"
 #include "tnSitePhys.h"
+#include "tnTree.h"
 #include "tnType.h"
 
 tnType* tnSiteImp::s_classType = nullptr;
@@ -127,10 +128,7 @@ void tnSiteImp::dropChannel()
 
 void tnSiteImp::structureChanged()
 {
-    tnFigureImp* figure = figureOf(m_segment);
-    if (figure != nullptr && tnSim::getOptimizeSetRoot())
-        figure->setCleanTree(0);
-    env->setCleanTree(0);
+    TreeChanged(figureOf(m_segment));
 }
 
 tnSiteImp* tnSiteImp::create(const char* name, tnSegment* segment)

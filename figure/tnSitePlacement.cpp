@@ -49,24 +49,8 @@ void tnSiteImp::setLocation(gMatrix* m)
     if (m_segment != nullptr)
         outofdatefromsegment(m_segment);
     jointsOutOfDate(m_joints);
-    hangingFiguresOutOfDate();
     if (m_firstLocation == nullptr)
         m_firstLocation.reset(new gMatrix(*m));
-}
-
-// The root sites of the figures hung from this site follow it.
-void tnSiteImp::hangingFiguresOutOfDate()
-{
-    tnFigureImp* figure = m_segment ? m_segment->getFigureImp() : nullptr;
-    if (figure == nullptr)
-        return;
-    gList* attached = figure->getAttached();
-    for (gList* node = gList::iterator(attached, nullptr); node;
-         node = gList::iterator(attached, node)) {
-        tnFigure* hanging = static_cast<tnFigure*>(node->data);
-        if (hanging->getAttachedTo() == this && hanging->getRoot() != nullptr)
-            hanging->getRoot()->setNodeFlag(NF_VALID, 0);
-    }
 }
 
 void tnSiteImp::getGlobal(gMatrix& m) { getGlobal(&m); }

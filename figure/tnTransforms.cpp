@@ -1,5 +1,7 @@
 #include "tnTransforms.h"
 
+#include <vector>
+
 #include "gList.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
@@ -9,92 +11,217 @@
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
+#include "tnTree.h"
+
+// The updates climb from the requested object to the nearest transform that needs no computing and
+// then work back down, rather than recursing: a chain is only as deep as the tree builder allows
+// within one figure, but figures hang from figures without limit, and a climb needs no call stack.
 
 namespace {
 
-// Set when an update went deeper than allowed; the updates then store nothing on the way back.
-bool s_tooDeep = false;
-
-bool tooDeep(int depth, const tnObject* at)
-{
-    if (depth == 0)
-        s_tooDeep = false;
-    if (depth < TRANSFORM_MAX_DEPTH)
-        return false;
-    if (!s_tooDeep) {
-        const char* name = at->getFullName();
-        error("lazy transforms: tree deeper than %d levels at '%s'\n", TRANSFORM_MAX_DEPTH,
-              name ? name : "(nil)");
-    }
-    s_tooDeep = true;
-    return true;
-}
-
 tnSiteImp* siteImp(tnSite* site) { return static_cast<tnSiteImp*>(site); }
 
-tnJointImp* jointOf(gList* node)
+const char* printable(const tnObject* object)
 {
-    return static_cast<tnJointImp*>(static_cast<tnJoint*>(node->data));
+    const char* name = object ? object->getFullName() : nullptr;
+    return name ? name : "(nil)";
 }
 
-// The top becomes the global transform of the site the joint hangs from, times the displacement
-// (or its inverse when the tree enters the joint at its second site).
-bool throughJoint(tnJointImp* joint, tnSiteImp* from, int depth)
+// One step back down from the transform the climb stopped at.
+struct Step {
+    enum Kind {
+        THROUGH_JOINT,  // the site hangs from its root joint's root site
+        ON_SEGMENT,     // the site is placed on its segment
+        AS_IS,          // the top already is the site's transform
+        SEGMENT,        // the segment hangs from its root site
+    };
+    Kind kind;
+    tnSiteImp* site;
+    tnSegmentImp* segment;
+    tnJointImp* joint;
+};
+
+// A climb through a well-formed tree meets each site once; one that meets more sites than the scene
+// has goes round a loop of stale pointers. The scene is counted only for a long climb.
+class LoopGuard {
+public:
+    bool looped(tnSiteImp* at)
+    {
+        if (++m_sites <= TREE_MAX_DEPTH)
+            return false;
+        if (m_limit < 0)
+            m_limit = circlistlength(env ? env->getSites() : nullptr);
+        if (m_sites <= m_limit)
+            return false;
+        error("lazy transforms: the tree loops back at '%s'\n", printable(at));
+        return true;
+    }
+
+private:
+    int m_sites = 0;
+    int m_limit = -1;
+};
+
+bool loadIfValid(tnSiteImp* site)
 {
-    if (from->getNodeFlag(tnNode::NF_VALID))
-        exloadmatrix(from->getCachedGlobal());
-    else if (!updatesite(from, depth + 1) || s_tooDeep)
+    if (!site->getNodeFlag(tnNode::NF_VALID))
         return false;
-    gMatrix displacement;
-    if (from == joint->site(1))
-        GetJointDisplacement(joint, &displacement, nullptr);
-    else
-        GetJointDisplacement(joint, nullptr, &displacement);
-    exmultmatrix(displacement);
+    exloadmatrix(site->getCachedGlobal());
     return true;
 }
 
-// The top becomes the segment's global transform.
-bool fromSegment(tnSegmentImp* segment, int depth)
+// Where a site's segment needs nothing computed: its cached transform is current, it is the world,
+// or the tree does not reach it (its cached transform stands). Loads it and answers true.
+bool segmentNeedsNoUpdate(tnSegmentImp* segment)
 {
     if (segment->getNodeFlag(tnNode::NF_VALID)) {
         exloadmatrix(segment->getCachedGlobal());
         return true;
     }
-    updatesegment(segment, depth + 1);
-    if (s_tooDeep)
-        return false;
-    // A segment that the tree does not reach leaves the stack alone: its cached transform stands,
-    // and it must be the one the site is placed on.
-    if (segment != env->getWorld() && segment->getRootSite() == nullptr)
+    if (segment == env->getWorld()) {
+        exloadmatrix(idmat);
+        segment->setNodeFlag(tnNode::NF_VALID, 1);
+        return true;
+    }
+    if (segment->getRootSite() == nullptr) {
+        segment->setNodeFlag(tnNode::NF_VALID, 1);
         exloadmatrix(segment->getCachedGlobal());
-    return true;
+        return true;
+    }
+    return false;
 }
 
-int invalidateBeyond(tnJointImp* joint, int depth);
-
-void invalidateJoints(gList* joints, tnJointImp* except, int depth)
+// Climbs from the site, recording the steps, until a known transform is on the top. False when the
+// climb goes round a loop; the top is then undefined.
+bool climb(tnSiteImp* site, std::vector<Step>& steps)
 {
-    for (gList* node = gList::iterator(joints, nullptr); node; node = gList::iterator(joints, node))
-        if (jointOf(node) != except)
-            invalidateBeyond(jointOf(node), depth + 1);
+    LoopGuard guard;
+    for (;;) {
+        if (guard.looped(site))
+            return false;
+        auto* joint = static_cast<tnJointImp*>(site->getRootJoint());
+        tnSiteImp* from = joint ? siteImp(joint->getRootSite()) : nullptr;
+        // A root joint the tree has not oriented yet leads nowhere: the segment places the site.
+        if (from != nullptr) {
+            steps.push_back({Step::THROUGH_JOINT, site, nullptr, joint});
+            if (loadIfValid(from))
+                return true;
+            site = from;
+            continue;
+        }
+        tnSegmentImp* segment = site->getSegmentImp();
+        if (segment == nullptr) {
+            steps.push_back({Step::AS_IS, site, nullptr, nullptr});
+            exloadmatrix(site->getLocationRef());
+            return true;
+        }
+        tnFigureImp* figure = segment->getFigureImp();
+        if (figure != nullptr && figure->getRoot() == site) {
+            steps.push_back({Step::AS_IS, site, nullptr, nullptr});
+            site->setNodeFlag(tnNode::NF_VALID, 1);
+            exloadmatrix(site->getCachedGlobal());
+            return true;
+        }
+        steps.push_back({Step::ON_SEGMENT, site, nullptr, nullptr});
+        if (segmentNeedsNoUpdate(segment))
+            return true;
+        steps.push_back({Step::SEGMENT, nullptr, segment, nullptr});
+        site = siteImp(segment->getRootSite());
+        if (loadIfValid(site))
+            return true;
+    }
 }
 
-int invalidateBeyond(tnJointImp* joint, int depth)
+void multiplyInverse(const gMatrix& m)
 {
-    tnSite* far = joint->getRootSite() == joint->site(1) ? joint->site(2) : joint->site(1);
-    tnSegmentImp* segment = far ? siteImp(far)->getSegmentImp() : nullptr;
+    gMatrix inverse;
+    inverthomomatrix(inverse, m);
+    exmultmatrix(inverse);
+}
+
+void finishSite(tnSiteImp* site)
+{
+    if (site->getNodeFlag(tnNode::NF_KEPT)) {
+        gMatrix top;
+        exgetmatrix(top);
+        site->setCachedGlobal(top);
+        site->setNodeFlag(tnNode::NF_VALID, 1);
+    }
+    if (tnSegmentImp* segment = site->getSegmentImp())
+        segment->setDerivedUse(1);
+}
+
+void finishSegment(tnSegmentImp* segment)
+{
+    multiplyInverse(siteImp(segment->getRootSite())->getLocationRef());
+    if (segment->getNodeFlag(tnNode::NF_KEPT)) {
+        gMatrix top;
+        exgetmatrix(top);
+        segment->setCachedGlobal(top);
+        segment->setNodeFlag(tnNode::NF_VALID, 1);
+        segment->setTimestamp();
+    } else {
+        segment->setDerivedUse(1);
+    }
+}
+
+// Works back down: each joint's displacement is brought up to date only once what it hangs from is.
+void descend(const std::vector<Step>& steps)
+{
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        switch (step->kind) {
+        case Step::THROUGH_JOINT: {
+            gMatrix displacement;
+            if (step->joint->getRootSite() == step->joint->site(1))
+                GetJointDisplacement(step->joint, &displacement, nullptr);
+            else
+                GetJointDisplacement(step->joint, nullptr, &displacement);
+            exmultmatrix(displacement);
+            finishSite(step->site);
+            break;
+        }
+        case Step::ON_SEGMENT:
+            exmultmatrix(step->site->getLocationRef());
+            finishSite(step->site);
+            break;
+        case Step::AS_IS:
+            finishSite(step->site);
+            break;
+        case Step::SEGMENT:
+            finishSegment(step->segment);
+            break;
+        }
+    }
+}
+
+// The segment beyond the joint: a figure's root joint always leads to the figure's root site.
+tnSegmentImp* segmentBeyond(tnJointImp* joint)
+{
+    tnSite* far = joint->isRootJoint() || joint->getRootSite() == joint->site(1) ? joint->site(2)
+                                                                                 : joint->site(1);
+    return far ? siteImp(far)->getSegmentImp() : nullptr;
+}
+
+void pushJoints(gList* joints, tnJointImp* except, std::vector<tnJointImp*>& pending)
+{
+    for (gList* node = gList::iterator(joints, nullptr); node;
+         node = gList::iterator(joints, node)) {
+        auto* joint = static_cast<tnJointImp*>(static_cast<tnJoint*>(node->data));
+        if (joint != except)
+            pending.push_back(joint);
+    }
+}
+
+// Marks the segment beyond the joint out of date and queues the joints that lead on from it.
+void invalidateBeyond(tnJointImp* joint, std::vector<tnJointImp*>& pending)
+{
+    tnSegmentImp* segment = segmentBeyond(joint);
     if (segment == nullptr)
-        return 1;
+        return;
     // Already out of date and not used since: so is everything below.
     if (!segment->getNodeFlag(tnNode::NF_VALID) && !segment->getDerivedUse() &&
         !joint->isRootJoint())
-        return 1;
-    if (depth >= TRANSFORM_MAX_DEPTH) {
-        error("lazy transforms: tree deeper than %d levels at '%s'\n", TRANSFORM_MAX_DEPTH,
-              segment->getFullName() ? segment->getFullName() : "(nil)");
-        return 1;
-    }
+        return;
     segment->setNodeFlag(tnNode::NF_VALID, 0);
     segment->setDerivedUse(0);
     segment->setMeshTimestamps();
@@ -102,48 +229,23 @@ int invalidateBeyond(tnJointImp* joint, int depth)
     for (gList* node = gList::iterator(sites, nullptr); node; node = gList::iterator(sites, node)) {
         tnSiteImp* site = siteImp(static_cast<tnSite*>(node->data));
         site->setNodeFlag(tnNode::NF_VALID, 0);
-        invalidateJoints(*site->jointsRef(), joint, depth);
-        invalidateJoints(site->getHangingJoints(), joint, depth);
+        pushJoints(*site->jointsRef(), joint, pending);
+        pushJoints(site->getHangingJoints(), joint, pending);
     }
-    return 1;
 }
 
 }  // namespace
 
-int updatesite(tnSiteImp* site, int depth)
+int updatesite(tnSiteImp* site, int)
 {
-    if (tooDeep(depth, site))
+    std::vector<Step> steps;
+    if (!climb(site, steps))
         return 0;
-    tnJointImp* joint = static_cast<tnJointImp*>(site->getRootJoint());
-    tnSiteImp* from = joint ? siteImp(joint->getRootSite()) : nullptr;
-    tnSegmentImp* segment = site->getSegmentImp();
-    tnFigureImp* figure = segment ? segment->getFigureImp() : nullptr;
-    // A root joint that the tree has not oriented yet leads nowhere: the segment places the site.
-    if (from != nullptr) {
-        if (!throughJoint(joint, from, depth))
-            return 0;
-    } else if (segment == nullptr) {
-        exloadmatrix(site->getLocationRef());
-    } else if (figure != nullptr && figure->getRoot() == site) {
-        site->setNodeFlag(tnNode::NF_VALID, 1);
-        exloadmatrix(site->getCachedGlobal());
-    } else {
-        if (!fromSegment(segment, depth))
-            return 0;
-        exmultmatrix(site->getLocationRef());
-    }
-    if (site->getNodeFlag(tnNode::NF_KEPT)) {
-        gMatrix top;
-        exgetmatrix(top);
-        site->setCachedGlobal(top);
-        site->setNodeFlag(tnNode::NF_VALID, 1);
-    }
-    if (segment != nullptr)
-        segment->setDerivedUse(1);
+    descend(steps);
     return 1;
 }
 
-int updatesegment(tnSegmentImp* segment, int depth)
+int updatesegment(tnSegmentImp* segment, int)
 {
     if (segment == env->getWorld()) {
         exloadmatrix(idmat);
@@ -155,25 +257,39 @@ int updatesegment(tnSegmentImp* segment, int depth)
         segment->setNodeFlag(tnNode::NF_VALID, 1);
         return 0;
     }
-    if (tooDeep(depth, segment))
+    std::vector<Step> steps{{Step::SEGMENT, nullptr, segment, nullptr}};
+    if (!loadIfValid(root) && !climb(root, steps))
         return 0;
-    if (root->getNodeFlag(tnNode::NF_VALID))
-        exloadmatrix(root->getCachedGlobal());
-    else if (!updatesite(root, depth + 1) || s_tooDeep)
-        return 0;
-    gMatrix inverse;
-    inverthomomatrix(inverse, root->getLocationRef());
-    exmultmatrix(inverse);
-    if (segment->getNodeFlag(tnNode::NF_KEPT)) {
-        gMatrix top;
-        exgetmatrix(top);
-        segment->setCachedGlobal(top);
-        segment->setNodeFlag(tnNode::NF_VALID, 1);
-        segment->setTimestamp();
-    } else {
-        segment->setDerivedUse(1);
+    descend(steps);
+    return 1;
+}
+
+// Figures hang from figures without loops, and a joint that is not a root joint stops at a segment
+// it has already marked, so the queue runs dry.
+int outofdatefromjoint(tnJointImp* joint)
+{
+    std::vector<tnJointImp*> pending;
+    if (joint != nullptr)
+        pending.push_back(joint);
+    while (!pending.empty()) {
+        tnJointImp* next = pending.back();
+        pending.pop_back();
+        invalidateBeyond(next, pending);
     }
     return 1;
 }
 
-int outofdatefromjoint(tnJointImp* joint) { return joint ? invalidateBeyond(joint, 0) : 1; }
+int jointmoved(tnJointImp* joint)
+{
+    if (joint == nullptr || env == nullptr)
+        return 1;
+    if (!env->isCleanTree()) {
+        // Every rebuild, optimised or not, resets a figure whose tree changed; one whose tree did
+        // not is kept by the optimised rebuild, whatever the switch says now, so it must hear of
+        // the move at once.
+        auto* figure = static_cast<tnFigureImp*>(joint->getFigure());
+        if (figure == nullptr || !figure->isCleanTree())
+            return 1;
+    }
+    return outofdatefromjoint(joint);
+}

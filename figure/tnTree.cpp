@@ -19,9 +19,6 @@
 
 namespace {
 
-// Recursion over the tree stops here with an error; a well-formed scene is never this deep.
-constexpr int TREE_MAX_DEPTH = 4096;
-
 constexpr unsigned RESET_FLAGS =
     tnNode::NF_VALID | tnNode::NF_KEPT | tnNode::NF_TRAVERSAL | tnNode::NF_BRANCH;
 
@@ -46,11 +43,12 @@ void forEachJoint(tnSite* site, Visit visit)
             return;
 }
 
-bool tooDeep(int depth)
+// level counts segments from 0, the first segment of a walk.
+bool tooDeep(int level)
 {
-    if (depth <= TREE_MAX_DEPTH)
+    if (level < TREE_MAX_DEPTH)
         return false;
-    error("tamsel: the tree is deeper than %d levels\n", TREE_MAX_DEPTH);
+    error("tamsel: the tree is deeper than %d segments\n", TREE_MAX_DEPTH);
     return true;
 }
 
@@ -114,6 +112,9 @@ int orientjoint(tnJointImp* joint, tnSite* site, int depth, int level)
               printable(farSegment->getFullName()));
         return 0;
     }
+    // Too deep: the far segment stays unrooted, and the joint is no loop to destroy.
+    if (tooDeep(level + 1))
+        return 1;
     joint->setNodeFlag(tnNode::NF_VALID, 0);
     joint->setRootSite(site);
     joint->freeAxisCaches();
@@ -126,7 +127,7 @@ int orientjoint(tnJointImp* joint, tnSite* site, int depth, int level)
 // Joints that close a loop are remembered once each and destroyed when the segment's walk ends.
 int rootsegment(tnSegmentImp* segment, int depth, int level)
 {
-    if (segment->getNodeFlag(tnNode::NF_TREEWALK) || tooDeep(level))
+    if (segment->getNodeFlag(tnNode::NF_TREEWALK))
         return 0;
     segment->setNodeFlag(tnNode::NF_TREEWALK, 1);
     segment->setNodeFlag(tnNode::NF_VALID, 0);
@@ -192,7 +193,8 @@ bool marksubtree(tnSite* entry, int level)
         }
         int branches = 0;
         forEachJoint(q, [&](tnJointImp* joint) {
-            tnSite* other = joint->getOtherSite(q);
+            // Only joints the tree leaves q by: one the builder left unrooted leads nowhere.
+            tnSite* other = joint->getRootSite() == q ? joint->getOtherSite(q) : nullptr;
             if (joint != wayIn && other && marksubtree(other, level + 1)) {
                 entry->setNodeFlag(tnNode::NF_TRAVERSAL, 1);
                 q->setNodeFlag(tnNode::NF_TRAVERSAL, 1);
@@ -286,15 +288,23 @@ int searchPath(tnSegmentImp* from, tnSegmentImp* to, std::vector<tnJointImp*>& p
 
 // ---- traversal ----
 
-// Counts the nesting of the two mutually recursive walks.
+// How many segments the walk in progress is deep; 0 outside a walk.
 int s_walkDepth = 0;
 
+// One segment deeper for the life of a traverseenvfromroot.
 struct WalkLevel {
     WalkLevel() { ++s_walkDepth; }
     ~WalkLevel() { --s_walkDepth; }
     WalkLevel(const WalkLevel&) = delete;
     WalkLevel& operator=(const WalkLevel&) = delete;
 };
+
+// A walk that starts on a stale tree would follow joints that close loops.
+void rebuildBeforeAWalk()
+{
+    if (s_walkDepth == 0)
+        rebuildWhenNeeded();
+}
 
 bool marked(tnNode* node) { return node && node->getNodeFlag(tnNode::NF_TRAVERSAL); }
 
@@ -380,6 +390,14 @@ void MkTamselTree(tnFigure* figure, int constraints)
     if (constraints)
         recomputeConstraintChains();
     f->setCleanTree(1);
+}
+
+void TreeChanged(tnFigure* figure)
+{
+    if (figure)
+        imp(figure)->setCleanTree(0);
+    if (env)
+        env->setCleanTree(0);
 }
 
 int SetFigureRoot(tnFigure* figure, tnSite* site) { return figure ? figure->setRoot(site) : 0; }
@@ -506,8 +524,11 @@ int TraverseEnvironment(tnSegmentVisitor segmentVisitor, tnSiteVisitor siteVisit
 int traverseenvfromroot(tnSiteImp* site, tnSegmentVisitor segmentVisitor, tnSiteVisitor siteVisitor,
                         tnJointVisitor jointVisitor, void** data, long all)
 {
+    if (!site)
+        return 0;
+    rebuildBeforeAWalk();
     WalkLevel level;
-    if (!site || tooDeep(s_walkDepth))
+    if (tooDeep(s_walkDepth - 1))
         return 0;
     int status = all || marked(site) ? traverseenvfromsite(site, segmentVisitor, siteVisitor,
                                                           jointVisitor, data, all)
@@ -538,9 +559,9 @@ int traverseenvfromroot(tnSiteImp* site, tnSegmentVisitor segmentVisitor, tnSite
 int traverseenvfromsite(tnSiteImp* site, tnSegmentVisitor segmentVisitor, tnSiteVisitor siteVisitor,
                         tnJointVisitor jointVisitor, void** data, long all)
 {
-    WalkLevel level;
-    if (!site || tooDeep(s_walkDepth))
+    if (!site)
         return 0;
+    rebuildBeforeAWalk();
     if (siteVisitor && !siteVisitor(site, data))
         return 0;
     int status = 1;

@@ -171,6 +171,10 @@ public:
     // without marking the figure modified.
     void applyVisibility();
 
+    // Tells the observers of the figure and of each of its segments, sites and joints that they go,
+    // and takes their display nodes down (destruction, merging into another figure).
+    void releaseDisplay();
+
     // Bit 0 of clean; setting stamps the figure, clearing spreads to the attached figures.
     void setCleanTree(int clean);
     int isCleanTree() const { return hasFlag(FF_CLEAN_TREE); }
@@ -223,7 +227,6 @@ private:
     void setFlag(unsigned flag, int on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
     void makeRootJoint();
     void renameParts();
-    void releaseDisplay();
     void leaveHangingSite();
     void deleteStartingConstraints();
     void rehangAttached();

@@ -91,7 +91,6 @@ private:
     void markSegmentKeeper();
     void bringUpToDate();
     void placeFigure(gMatrix* m);
-    void hangingFiguresOutOfDate();
     void leaveLists();
     void dropChannel();
 

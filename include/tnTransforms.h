@@ -4,20 +4,22 @@
 // when asked for, from the nearest valid ancestor, on the global transform stack.
 //
 // The two update steps expect the caller to have pushed the stack; they leave the requested
-// transform on its top for the caller to read before popping. depth counts the recursion (pass 0).
+// transform on its top for the caller to read before popping. They work without recursion, so no
+// depth of tree or of figures hung from figures is too deep for them; the depth argument is kept
+// for callers and unused (pass 0).
 
 class tnJointImp;
 class tnSegmentImp;
 class tnSiteImp;
 
-// How deep the updates and the invalidation may recurse before they give up with an error; a
-// well-formed tree is never this deep.
-constexpr int TRANSFORM_MAX_DEPTH = 4096;
-
-// Puts the site's global transform on top; 1, or 0 when the tree is deeper than allowed.
+// Puts the site's global transform on top; 1, or 0 (with an error) when stale pointers lead the
+// climb round a loop.
 int updatesite(tnSiteImp* site, int depth);
 // Puts the segment's global transform on top; 1, or 0 for the world segment, a segment without a
-// root site, and a tree deeper than allowed.
+// root site, and a climb round a loop.
 int updatesegment(tnSegmentImp* segment, int depth);
-// Marks everything beyond the joint out of date; 1.
+// Marks everything beyond the joint out of date, the figures hung from there included; 1.
 int outofdatefromjoint(tnJointImp* joint);
+// After a joint's displacement changed: outofdatefromjoint, unless the next tree rebuild resets
+// the joint's figure anyway (the scene's tree and the figure's are both stale). 1.
+int jointmoved(tnJointImp* joint);

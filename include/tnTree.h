@@ -18,6 +18,15 @@ typedef int (*tnJointVisitor)(tnJointImp* joint, void** data);
 // The most joints a path search follows.
 constexpr int MAX_JOINT_PATH = 1000;
 
+// How many segments deep a figure's tree may be: the tree builder, the walks over the tree and the
+// invalidations downwards stop there with an error.
+constexpr int TREE_MAX_DEPTH = 4096;
+
+// The figure's part of the environment tree, and with it the scene's tree, must be rebuilt before
+// the next read. The figure's flag is kept whether or not the set-root optimisation is on, so that
+// turning it on never skips a changed figure. A null figure (a part of the world) marks the scene.
+void TreeChanged(tnFigure* figure);
+
 // Rebuilds the tree of the whole scene (under the set-root optimisation, of every figure whose tree
 // is not clean) and marks it clean.
 void MkTamselTree();
@@ -42,7 +51,8 @@ int VerifyTamTree();
 int TraverseEnvironment(tnSegmentVisitor segmentVisitor, tnSiteVisitor siteVisitor,
                         tnJointVisitor jointVisitor, void** data, long all);
 // Walks the part of the tree entered at the site: the site, what hangs from it, its segment and
-// recursively the segment's other sites.
+// recursively the segment's other sites. Both walks rebuild a stale tree first, so that they follow
+// a tree and never a loop.
 int traverseenvfromroot(tnSiteImp* site, tnSegmentVisitor segmentVisitor, tnSiteVisitor siteVisitor,
                         tnJointVisitor jointVisitor, void** data, long all);
 // Visits the site and walks through each joint hanging from it.

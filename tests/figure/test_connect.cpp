@@ -5,9 +5,11 @@
 #include <string>
 
 #include "gList.h"
+#include "support/ChainFigure.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
 #include "support/RecordingFactory.h"
+#include "support/SceneBuilders.h"
 #include "support/StartUp.h"
 #include "tnChannel.h"
 #include "tnFigureImp.h"
@@ -16,6 +18,7 @@
 #include "tnRotation.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
+#include "tnSim.h"
 #include "tnSiteImp.h"
 
 namespace {
@@ -30,39 +33,6 @@ int occurrences(gList* list, void* datum)
             ++n;
     return n;
 }
-
-// A figure of segments named seg0, seg1 ... in a chain: each has sites "in" and "out"; joint j<i>
-// (one rotation about z) connects seg<i-1>.out to seg<i>.in. Rooted at seg0.in.
-struct Chain {
-    tnFigureImp* figure;
-    std::vector<tnSegmentImp*> segments;
-    std::vector<tnSiteImp*> in, out;
-    std::vector<tnJointImp*> joints;
-
-    Chain(const char* name, int n)
-    {
-        figure = new tnFigureImp(name);
-        for (int i = 0; i < n; ++i) {
-            std::string segmentName = "seg" + std::to_string(i);
-            segments.push_back(new tnSegmentImp(segmentName.c_str(), figure));
-            in.push_back(new tnSiteImp("in", segments.back()));
-            out.push_back(new tnSiteImp("out", segments.back()));
-            gMatrix offset;
-            transtomatrix(offset.m, 10.0f, 0.0f, 0.0f);
-            out.back()->setLocation(&offset);
-            if (i > 0) {
-                std::string jointName = "j" + std::to_string(i);
-                tnJointImp* joint = tnJointImp::create(jointName.c_str(), figure);
-                joint->assignConnectivity(out[i - 1], in[i]);
-                gVector z(0, 0, 1);
-                joint->appendDOF(tnJoint::rotational, z);
-                joints.push_back(joint);
-            }
-        }
-        figure->setRootSite(in[0]);
-        figure->setBeingRead(0);
-    }
-};
 
 class ConnectTest : public ::testing::Test {
 protected:
@@ -182,6 +152,45 @@ TEST_F(ConnectTest, DestroyRemovesTheJointEverywhere)
     EXPECT_FALSE(listed(bob.figure->getJoints(), joint));
     EXPECT_FALSE(listed(env->getJoints(), joint));
     EXPECT_EQ(1, RecordingFactory::countFor("delete", node));
+}
+
+// Whatever the set-root optimisation says, a joint that goes leaves no site reaching for it, and
+// the figure it left is rooted again before the next read.
+TEST_F(ConnectTest, DestroyedOrDetachedJointLeavesNoSitePointingAtIt)
+{
+    for (int optimise : {0, 1}) {
+        for (bool destroy : {true, false}) {
+            SCOPED_TRACE(std::string(destroy ? "destroy" : "detach") + " optimise " +
+                         std::to_string(optimise));
+            tnSim::setOptimizeSetRoot(optimise);
+            Chain bob("bob", 3);
+            gMatrix before;
+            bob.out[2]->getGlobal(&before);
+            tnJointImp* hinge = bob.joints[0];
+            ASSERT_EQ(hinge, bob.in[1]->getRootJoint());
+            if (destroy)
+                tnJoint::destroy(hinge);
+            else
+                hinge->assignConnectivity(nullptr, nullptr);
+            for (gList* node = gList::iterator(env->getSites(), nullptr); node;
+                 node = gList::iterator(env->getSites(), node))
+                EXPECT_NE(static_cast<tnJoint*>(hinge),
+                          static_cast<tnSite*>(node->data)->getRootJoint());
+            EXPECT_EQ(0, bob.figure->isCleanTree());
+
+            // A change on the far segment's sites and a read: seg1 is no longer reached.
+            gMatrix moved = transform(0, 0, 0.2f, 0, 4, 0);
+            bob.out[1]->setLocation(&moved);
+            gMatrix after;
+            bob.out[2]->getGlobal(&after);
+            EXPECT_EQ(nullptr, bob.segments[1]->getRootSite());
+            EXPECT_EQ(nullptr, tnJoint::createBetweenSites(bob.out[0], bob.in[1]));
+            if (!destroy)
+                tnJoint::destroy(hinge);
+            tnFigure::destroy(bob.figure);
+        }
+    }
+    tnSim::setOptimizeSetRoot(0);
 }
 
 // ---- rigid joining ----

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "support/CountingObserver.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
 #include "support/RecordingFactory.h"
@@ -56,6 +57,11 @@ bool listed(gList* list, void* datum) { return findcirclistnode(list, datum, nul
 
 // A human the figure can own; the human model proper is not needed to test the figure's part.
 struct TestHuman : tnHuman {};
+
+// Counts how often its subject says that it goes.
+struct Gone : CountingObserver {
+    explicit Gone(tnSubject* subject) : CountingObserver(subject, UP_GONE, UP_GONE) {}
+};
 
 // bob: torso -hip- leg, rooted at torso.base, with a site top on the torso.
 struct Bob {
@@ -466,25 +472,38 @@ TEST_F(FigureTest, DestroyTakesTheDisplayDownAndDeletesTheNodes)
     EXPECT_EQ(1, RecordingFactory::countFor("delete", legNode));
 }
 
+// A second joint between torso and leg closes a loop that no rebuild has seen yet: the release
+// still reaches every part once and returns.
+TEST_F(FigureTest, DestroyOverAStaleTreeWithALoopReleasesEachPartOnce)
+{
+    RecordingFactory factory;
+    Bob bob;
+    global(bob.legTop);
+    tnSiteImp* torsoSide = site("side", bob.torso);
+    tnSiteImp* legSide = site("side", bob.leg);
+    tnJointImp* loop = joint("loop", bob.figure, torsoSide, legSide);
+    std::vector<sg*> nodes = {bob.torso->getSG(), bob.leg->getSG(), bob.hip->getSG(),
+                              loop->getSG()};
+    std::vector<Gone*> sites;
+    for (tnSite* s : {bob.base, bob.top, bob.hipSite, bob.legTop, torsoSide, legSide})
+        sites.push_back(new Gone(s));
+    factory.clear();
+    tnFigure::destroy(bob.figure);
+    for (sg* node : nodes)
+        EXPECT_EQ(1, RecordingFactory::countFor("unBuild", node));
+    for (Gone* observer : sites)
+        EXPECT_EQ(1, observer->count);
+}
+
 TEST_F(FigureTest, ObserversOfThePartsHearThemGo)
 {
-    struct Gone : tnObserver {
-        explicit Gone(tnSubject* subject) : tnObserver("gone", nullptr, subject, UP_GONE) {}
-        void update(updateProtocol protocol) override
-        {
-            if (protocol == UP_GONE)
-                ++gone;
-            tnObserver::update(protocol);
-        }
-        int gone = 0;
-    };
     Bob bob;
     MkTamselTree();
     auto* onLeg = new Gone(bob.leg);
     auto* onFigure = new Gone(bob.figure);
     tnFigure::destroy(bob.figure);
-    EXPECT_GE(onLeg->gone, 1);
-    EXPECT_GE(onFigure->gone, 1);
+    EXPECT_GE(onLeg->count, 1);
+    EXPECT_GE(onFigure->count, 1);
 }
 
 TEST_F(FigureTest, FigureMissingFromTheSceneListIsReportedAndStillDestroyed)

@@ -14,6 +14,8 @@
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
 #include "support/RecordingFactory.h"
+#include "support/ReferenceMatrix.h"
+#include "support/SceneBuilders.h"
 #include "support/StartUp.h"
 #include "gList.h"
 #include "tnChannel.h"
@@ -31,49 +33,6 @@ namespace {
 
 // ---- expected matrices, built independently of the library ----
 
-struct M4 {
-    float m[4][4];
-};
-
-M4 identity()
-{
-    M4 r{};
-    for (int i = 0; i < 4; ++i)
-        r.m[i][i] = 1.0f;
-    return r;
-}
-
-// Row-vector rotation about coordinate axis a (0 x, 1 y, 2 z).
-M4 rot(int a, float angle)
-{
-    M4 r = identity();
-    int i = (a + 1) % 3, j = (a + 2) % 3;
-    r.m[i][i] = std::cos(angle);
-    r.m[i][j] = std::sin(angle);
-    r.m[j][i] = -std::sin(angle);
-    r.m[j][j] = std::cos(angle);
-    return r;
-}
-
-M4 trans(float x, float y, float z)
-{
-    M4 r = identity();
-    r.m[3][0] = x;
-    r.m[3][1] = y;
-    r.m[3][2] = z;
-    return r;
-}
-
-M4 operator*(const M4& a, const M4& b)
-{
-    M4 r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                r.m[i][j] += a.m[i][k] * b.m[k][j];
-    return r;
-}
-
 // One DOF of a chain: kind, axis, value.
 struct Dof {
     char kind;
@@ -85,15 +44,15 @@ struct Dof {
 M4 dofMatrix(const Dof& d)
 {
     if (d.kind == 't')
-        return trans(d.value * d.x, d.value * d.y, d.value * d.z);
+        return M4::translation(d.value * d.x, d.value * d.y, d.value * d.z);
     int a = d.x != 0.0f ? 0 : d.y != 0.0f ? 1 : 2;
     float sign = (d.x + d.y + d.z) < 0.0f ? -1.0f : 1.0f;
-    return rot(a, sign * d.value);
+    return M4::rotation(a, sign * d.value);
 }
 
 M4 chainProduct(const std::vector<Dof>& chain)
 {
-    M4 r = identity();
+    M4 r = M4::identity();
     for (const Dof& d : chain)
         r = r * dofMatrix(d);
     return r;
@@ -193,7 +152,7 @@ TEST_F(JointTest, DisplacementIsTheProductOfTheChainInChainOrder)
         joint->clearDOFs();
         giveChain(chains[c]);
         M4 expected = chainProduct(chains[c]);
-        EXPECT_TRUE(matricesNear(expected.m, displacement().m, 1e-5f)) << "chain " << c;
+        EXPECT_TRUE(matricesNear(toLibrary(expected), displacement(), 1e-5f)) << "chain " << c;
         gMatrix inverse;
         GetJointDisplacement(joint, nullptr, &inverse);
         gMatrix product;
@@ -206,8 +165,8 @@ TEST_F(JointTest, TreeOrderFollowsTheRootSide)
 {
     const float a1 = 0.3f, b1 = -0.8f;
     giveChain({{'r', 0, 0, 1, a1}, {'r', 1, 0, 0, b1}});
-    M4 expected = rot(2, a1) * rot(0, b1);
-    EXPECT_TRUE(matricesNear(expected.m, displacement().m, 1e-6f));
+    M4 expected = M4::rotation(2, a1) * M4::rotation(0, b1);
+    EXPECT_TRUE(matricesNear(toLibrary(expected), displacement(), 1e-6f));
 
     float values[2];
     joint->setRootSite(aS);  // entered at its first site: not reversed
@@ -256,7 +215,7 @@ TEST_F(JointTest, ReversedJointAppliesTheInverseDisplacement)
     gMatrix aGlobal;
     aS->getGlobal(&aGlobal);
     gMatrix expected;
-    hmatmult(expected.m, chainProduct(chain).m, aGlobal.m);
+    hmatmult(expected.m, toLibrary(chainProduct(chain)).m, aGlobal.m);
     EXPECT_TRUE(matricesNear(expected, forward, 1e-4f));
     EXPECT_EQ(aS, joint->getRootSite());
 
@@ -266,7 +225,7 @@ TEST_F(JointTest, ReversedJointAppliesTheInverseDisplacement)
     EXPECT_EQ(aS, joint->getRootSite());
     EXPECT_EQ(1, joint->isReverse());
     gMatrix inverse;
-    inverthomomatrix(inverse.m, chainProduct(chain).m);
+    inverthomomatrix(inverse.m, toLibrary(chainProduct(chain)).m);
     hmatmult(expected.m, inverse.m, aGlobal.m);
     EXPECT_TRUE(matricesNear(expected, backward, 1e-4f));
 }
@@ -312,7 +271,8 @@ TEST_F(JointTest, EachClosedFormEqualsTheGeneralProduct)
         joint->setSpecialKind(c.kind);
         EXPECT_EQ(0, updatejoint(joint)) << c.name;
         EXPECT_TRUE(matricesNear(general, joint->getCachedDisplacement(), 1e-6f)) << c.name;
-        EXPECT_TRUE(matricesNear(chainProduct(c.chain).m, joint->getCachedDisplacement().m, 1e-5f))
+        EXPECT_TRUE(matricesNear(toLibrary(chainProduct(c.chain)),
+                                 joint->getCachedDisplacement(), 1e-5f))
             << c.name;
     }
 }
@@ -351,8 +311,9 @@ TEST_F(JointTest, KindOfAChangedChainIsNotApplied)
     const float values[4] = {0.4f, -1.2f, 2.1f, 0.5f};
     joint->setAngles(values, 0);
     EXPECT_EQ(1, updatejoint(joint));
-    M4 expected = rot(0, 0.4f) * rot(1, -1.2f) * rot(2, 2.1f) * rot(0, 0.5f);
-    EXPECT_TRUE(matricesNear(expected.m, displacement().m, 1e-5f));
+    M4 expected = M4::rotation(0, 0.4f) * M4::rotation(1, -1.2f) * M4::rotation(2, 2.1f) *
+                  M4::rotation(0, 0.5f);
+    EXPECT_TRUE(matricesNear(toLibrary(expected), displacement(), 1e-5f));
 }
 
 // ---- setAngles and limits ----
@@ -469,7 +430,8 @@ TEST_F(JointTest, SetDisplacementRefusesAJointWithDOFsUnlessForced)
     EXPECT_TRUE(matricesNear(moved, displacement(), 0.0f));
     const float values[2] = {0.1f, 0.1f};
     joint->setAngles(values, 0);
-    EXPECT_TRUE(matricesNear((rot(2, 0.1f) * rot(0, 0.1f)).m, displacement().m, 1e-6f));
+    M4 expected = M4::rotation(2, 0.1f) * M4::rotation(0, 0.1f);
+    EXPECT_TRUE(matricesNear(toLibrary(expected), displacement(), 1e-6f));
 }
 
 TEST_F(JointTest, SetDisplacementFromAnInverseOrFromNothing)
@@ -641,6 +603,31 @@ TEST_F(JointTest, DOFAccessorsWorkInChainOrder)
     EXPECT_EQ(0, joint->getNDOFs());
     EXPECT_EQ(nullptr, joint->getDOFs());
     EXPECT_EQ(0, joint->getAngles(out, 0));
+}
+
+// Changing the chain moves nothing it should not: cleared DOFs leave the joint where the last
+// values put it, even when no read has brought the displacement up to date since; a first DOF
+// hands the displacement to the chain, and what lies beyond follows.
+TEST_F(JointTest, ChainChangesKeepTheDisplacementInStepWithTheValues)
+{
+    gMatrix shifted;
+    transtomatrix(shifted.m, 0.0f, 7.0f, 0.0f);
+    SetJointDisplacement(joint, &shifted, nullptr, 0);
+    gMatrix before;
+    bBase->getGlobal(&before);
+    gVector z(0, 0, 1);
+    joint->appendDOF(tnJoint::rotational, z);
+    EXPECT_TRUE(matricesNear(gMatrix(), displacement(), 0));
+    gMatrix after;
+    bBase->getGlobal(&after);
+    EXPECT_TRUE(matricesNear(product(inverse(shifted), before), after, 1e-5f));
+
+    const float angle = 0.6f;
+    joint->setAngles(&angle, 0);
+    joint->clearDOFs();
+    gMatrix turned;
+    axisangletomatrix(turned.m, z.v, angle);
+    EXPECT_TRUE(matricesNear(turned, displacement(), 1e-6f));
 }
 
 TEST_F(JointTest, AChainHoldsAtMostSixDOFs)

@@ -5,6 +5,7 @@
 
 #include "Unit.h"
 #include "gList.h"
+#include "support/CountingObserver.h"
 #include "support/MessageCapture.h"
 #include "support/StartUp.h"
 #include "tnCallback.h"
@@ -43,16 +44,9 @@ float symbolNumber(const char* name)
     return symbol->value.number;
 }
 
-// Counts the changes a subject reports; observers live until the process ends.
-struct Counter : tnObserver {
-    explicit Counter(tnSubject* subject) : tnObserver("counter", nullptr, subject, UP_HIFREQ) {}
-    void update(updateProtocol protocol) override
-    {
-        if (protocol == UP_CHANGE)
-            ++changes;
-        tnObserver::update(protocol);
-    }
-    int changes = 0;
+// Counts the changes a subject reports.
+struct Counter : CountingObserver {
+    explicit Counter(tnSubject* subject) : CountingObserver(subject, UP_HIFREQ, UP_CHANGE) {}
 };
 
 void tick() { ExecuteSimulationFunctions(); }
@@ -239,10 +233,10 @@ TEST(SceneSettings, ObserversHearTheTreeRebuiltOncePerTick)
     env->setCleanTree(1);
     env->setCleanTree(1);
     tick();
-    EXPECT_EQ(1, counter->changes);
+    EXPECT_EQ(1, counter->count);
     env->setCleanTree(3);
     tick();
-    EXPECT_EQ(1, counter->changes);
+    EXPECT_EQ(1, counter->count);
 }
 
 // Lists and lookups
@@ -471,8 +465,8 @@ TEST(ConditionSubjects, ObserversHearCreationAndDeletionOncePerTick)
     auto heard = [&] {
         std::vector<int> out;
         for (Counter* c : counters) {
-            out.push_back(c->changes);
-            c->changes = 0;
+            out.push_back(c->count);
+            c->count = 0;
         }
         return out;
     };

@@ -15,6 +15,7 @@
 #include "tnRotation.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
+#include "tnSim.h"
 #include "tnSiteImp.h"
 #include "tnTransforms.h"
 #include "tnTree.h"
@@ -249,6 +250,89 @@ TEST_F(ChainTest, AttachedFigureFollowsTheSiteItHangsFrom)
     tnFigure::destroy(cup);
 }
 
+// A figure hung from a site follows every move of that site: its own location, position or
+// orientation, a move of the root site of the segment it is on, or of a world site.
+TEST_F(ChainTest, HangingFigureFollowsEveryMoveOfTheSiteItHangsFrom)
+{
+    enum Move { LOCATION, POSITION, ORIENTATION, SEGMENT_ROOT, WORLD_SITE };
+    for (Move move : {LOCATION, POSITION, ORIENTATION, SEGMENT_ROOT, WORLD_SITE}) {
+        SCOPED_TRACE(move);
+        build("bob", false);
+        auto* cup = new tnFigureImp("cup");
+        auto* body = new tnSegmentImp("body", cup);
+        tnSiteImp* handle = placedSite("handle", body, transform(0, 0, 0, 0.5f, 0, 0));
+        tnSiteImp* rim = placedSite("rim", body, transform(0.3f, 0, 0, 0, 2, 1));
+        cup->setRootSite(handle);
+        cup->setBeingRead(0);
+        auto* world = static_cast<tnSegmentImp*>(env->getWorld());
+        tnSiteImp* from = move == WORLD_SITE     ? placedSite("shelf", world, translation(0, 0, 9))
+                          : move == SEGMENT_ROOT ? rootOut
+                                                 : aOut;
+        setAngle(j1, 0.3f);
+        ASSERT_EQ(cup->setRootJoint(from), 1);
+        gMatrix relative = product(global(rim), inverse(global(from)));
+        global(handle);
+
+        switch (move) {
+        case LOCATION: {
+            gMatrix moved = transform(0.2f, 0, 0.1f, 1, 4, 0);
+            from->setLocation(&moved);
+            break;
+        }
+        case POSITION:
+            from->setPosition(gVector(3, 3, 3));
+            break;
+        case ORIENTATION:
+            from->setOrientation(gVector(0, 0.5f, 0));
+            break;
+        case SEGMENT_ROOT: {
+            gMatrix moved = transform(0, 0, 0.4f, 0, -3, 0);
+            rootBase->setLocation(&moved);
+            break;
+        }
+        case WORLD_SITE: {
+            gMatrix moved = transform(0.1f, 0, 0, 5, 0, 0);
+            from->setLocation(&moved);
+            break;
+        }
+        }
+        EXPECT_TRUE(matricesNear(global(rim), product(relative, global(from)), 1e-4f));
+        tnFigure::destroy(cup);
+        tnFigure::destroy(figure);
+        figure = nullptr;
+    }
+}
+
+// The optimised rebuild keeps a figure whose tree did not change, so a joint move on it must not
+// wait for the rebuild, even while another figure's change has left the scene's tree stale, and
+// whether the switch was on at the move or only turned on afterwards.
+TEST_F(ChainTest, JointMoveOnAFigureTheRebuildKeepsIsNotLost)
+{
+    for (int onAtTheMove : {1, 0}) {
+        SCOPED_TRACE(onAtTheMove);
+        tnSim::setOptimizeSetRoot(1);
+        build("bob", false);
+        global(b);
+        ASSERT_EQ(1, figure->isCleanTree());
+        tnSim::setOptimizeSetRoot(onAtTheMove);
+        auto* ann = new tnFigureImp("ann");
+        ASSERT_EQ(0, env->isCleanTree());
+        setAngle(j1, 1.0f);
+        tnSim::setOptimizeSetRoot(1);
+        gMatrix expected = product(inverse(location(bIn)),
+                                   product(rotation(1, 0, 0, 0),
+                                           product(location(aOut), global(a))));
+        EXPECT_TRUE(matricesNear(global(b), expected, 1e-5f));
+        gMatrix aExpected = product(inverse(location(aIn)),
+                                    product(rotation(0, 0, 1, 1.0f), global(rootOut)));
+        EXPECT_TRUE(matricesNear(global(a), aExpected, 1e-5f));
+        tnFigure::destroy(ann);
+        tnFigure::destroy(figure);
+        figure = nullptr;
+    }
+    tnSim::setOptimizeSetRoot(0);
+}
+
 TEST_F(ChainTest, SegmentWithoutRootSiteKeepsItsCachedTransform)
 {
     build("bob", false);
@@ -285,7 +369,7 @@ TEST_F(ChainTest, WorldSegmentIsTheIdentity)
     EXPECT_EQ(world->getNodeFlag(VALID), 1);
 }
 
-TEST_F(ChainTest, RecursionIsBoundedOnABrokenTree)
+TEST_F(ChainTest, ClimbEndsOnABrokenTree)
 {
     build("bob", false);
     MkTamselTree();
@@ -299,7 +383,7 @@ TEST_F(ChainTest, RecursionIsBoundedOnABrokenTree)
     EXPECT_EQ(expopmatrix("test"), 1);
     std::vector<std::string> errors = messages.texts('E');
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("deeper than"), std::string::npos);
+    EXPECT_EQ(errors[0], "lazy transforms: the tree loops back at 'bob.a.in'\n");
     EXPECT_EQ(aIn->getNodeFlag(VALID), 0);
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "gList.h"
+#include "support/ChainFigure.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
 #include "support/StartUp.h"
@@ -372,6 +374,27 @@ TEST_F(TreeTest, FullWalkVisitsEveryPartWithItsGlobalTransformOnTop)
     EXPECT_EQ(expected, walk.seen);
 }
 
+// A walk started on a tree that a new joint has closed into a loop, with no rebuild since, follows
+// the rebuilt tree: it ends, and meets each part once.
+TEST_F(TreeTest, WalkFromASiteOfAStaleLoopedTreeEndsAndMeetsEachPartOnce)
+{
+    MkTamselTree();
+    tnSiteImp* aSide = site("side", a);
+    tnSiteImp* bSide = site("side", b);
+    joint("extra", bob, aSide, bSide);
+    MessageCapture capture;
+    Walk walk;
+    void* data[] = {&walk};
+    ASSERT_TRUE(expushmatrix("walk"));
+    EXPECT_EQ(1, traverseenvfromroot(aBase, visitSegment, visitSite, visitJoint, data, 1));
+    expopmatrix("walk");
+    std::vector<std::string> sorted = walk.seen;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted.end(), std::adjacent_find(sorted.begin(), sorted.end()));
+    EXPECT_TRUE(contains(walk.seen, "segment bob.c"));
+    EXPECT_EQ(1u, errorsContaining(capture, "is in a loop").size());
+}
+
 TEST_F(TreeTest, JointVisitorStopsOrSkipsAndTheStackStaysBalanced)
 {
     Walk walk;
@@ -489,4 +512,69 @@ TEST_F(TreeTest, SetFigureRootJointHangsTheFigure)
     EXPECT_EQ(1, SetFigureRootJoint(cup, cIn));
     EXPECT_EQ(cIn, cup->getAttachedTo());
     EXPECT_EQ(0, SetFigureRootJoint(nullptr, cIn));
+}
+
+// Depth limits count segments
+
+namespace {
+
+int countFigureSegment(tnSegmentImp* segment, void** data)
+{
+    if (segment->getFigure())
+        ++*static_cast<int*>(data[0]);
+    return 1;
+}
+
+}  // namespace
+
+TEST(TreeDepth, LongChainIsRootedReadAndTraversed)
+{
+    startUp();
+    MessageCapture capture;
+    Chain chain("long", 3000);
+    gMatrix end;
+    chain.out.back()->getGlobal(&end);
+    EXPECT_NEAR(30000.0f, end.m[3][0], 0.01f);
+    const float quarter = PI / 2;
+    chain.joints.front()->setAngles(&quarter, 0);
+    chain.out.back()->getGlobal(&end);
+    EXPECT_NEAR(10.0f, end.m[3][0], 0.01f);
+    EXPECT_NEAR(29990.0f, end.m[3][1], 0.01f);
+
+    int count = 0;
+    void* data[1] = {&count};
+    EXPECT_EQ(1, TraverseEnvironment(countFigureSegment, nullptr, nullptr, data, 0));
+    EXPECT_EQ(3000, count);
+    EXPECT_TRUE(capture.errors().empty());
+
+    // A walk that saves the transform stack at every level stops at the stack's depth, with an
+    // error, and leaves the stack as it found it.
+    int depth = stackDepth();
+    MessageCapture overflow;
+    EXPECT_EQ(0, TraverseEnvironment(countFigureSegment, nullptr, nullptr, data, 1));
+    EXPECT_EQ(1u, errorsContaining(overflow, "stackoverflow!").size());
+    EXPECT_EQ(depth, stackDepth());
+}
+
+TEST(TreeDepth, ChainDeeperThanTheLimitIsReportedWithTheLimit)
+{
+    startUp();
+    MessageCapture capture;
+    Chain chain("long", 4097);
+    MkTamselTree();
+    EXPECT_EQ(1u,
+              errorsContaining(capture, "tamsel: the tree is deeper than 4096 segments\n").size());
+    EXPECT_NE(nullptr, chain.segments[4095]->getRootSite());
+    EXPECT_EQ(nullptr, chain.segments[4096]->getRootSite());
+
+    // The deepest segment the builder accepts is read and traversed.
+    capture.clear();
+    gMatrix deepest;
+    chain.out[4095]->getGlobal(&deepest);
+    EXPECT_NEAR(40960.0f, deepest.m[3][0], 0.01f);
+    int count = 0;
+    void* data[1] = {&count};
+    EXPECT_EQ(1, TraverseEnvironment(countFigureSegment, nullptr, nullptr, data, 0));
+    EXPECT_EQ(4096, count);
+    EXPECT_TRUE(capture.errors().empty());
 }
