@@ -1,11 +1,11 @@
-// Node end effectors and node and face goals on a small surface: the segment's axes at a node, and
-// the point of a face that each objective aims at, taken into the goal frame and back. The
-// surfaces are built in memory.
+// Node end effectors and node and face goals on a small surface, the unit cube of
+// tests/data/psurf: the segment's axes at a node, and the point of a face that each objective aims
+// at, taken into the goal frame and back.
 #include <gtest/gtest.h>
 
 #include "solver/ConstraintSurface.h"
 #include "support/MathAssertions.h"
-#include "support/PsurfBuilders.h"
+#include "support/PsurfText.h"
 #include "support/SceneBuilders.h"
 #include "support/StartUp.h"
 #include "tnConstraint.h"
@@ -26,14 +26,15 @@ gVector at(const gVector& local, const gMatrix& frame)
 
 TEST(ConstraintSurface, NodeFrameIsTheFramesAxesAtTheNode)
 {
-    PsurfPtr square = unitSquare();
+    PsurfPtr cube = parsePsurfData("cube.pss");
+    ASSERT_NE(nullptr, cube);
     gMatrix frame = transform(0, 0, PI / 2, 10, 0, 0), out;
-    ASSERT_TRUE(nodeFrame(square.get(), 2, frame, &out));
+    ASSERT_TRUE(nodeFrame(cube.get(), 6, frame, &out));
     for (int i = 0; i < 3; i++)
         EXPECT_TRUE(componentsNear(out.getAxis(i), frame.getAxis(i), 3, 0)) << i;
-    EXPECT_TRUE(componentsNear(out.getTranslation(), at(gVector(1, 1, 0), frame), 3, 1e-5f));
-    EXPECT_FALSE(nodeFrame(square.get(), 4, frame, &out));
-    EXPECT_FALSE(nodeFrame(square.get(), -1, frame, &out));
+    EXPECT_TRUE(componentsNear(out.getTranslation(), at(gVector(0, 1, 1), frame), 3, 1e-5f));
+    EXPECT_FALSE(nodeFrame(cube.get(), 8, frame, &out));
+    EXPECT_FALSE(nodeFrame(cube.get(), -1, frame, &out));
     EXPECT_FALSE(nodeFrame(nullptr, 0, frame, &out));
 }
 
@@ -49,42 +50,45 @@ TEST(ConstraintSurface, FacePointFollowsTheObjectives)
         gVector endLocal;
         gVector wantLocal;
     } rows[] = {
-        {"above the face", C::align_frame, C::point_to_point, {}, {0.5f, 0.5f, 2}, {0.5f, 0.5f, 0}},
-        {"beyond a corner", C::align_frame, C::point_to_point, {}, {2, 3, 1}, {1, 1, 0}},
-        {"beyond a side", C::align_frame, C::point_to_point, {}, {0.3f, -2, 0}, {0.3f, 0, 0}},
-        {"line through the face", C::align_frame, C::point_to_line, {0, 0, 1}, {0.3f, 0.6f, 5},
-         {0.3f, 0.6f, 0}},
-        {"line past a side", C::align_frame, C::point_to_line, {1, 0, -1}, {0.2f, 0.5f, 1},
-         {1, 0.5f, 0}},
-        {"plane across the face", C::align_frame, C::point_to_plane, {1, 0, 0}, {0.4f, 0.5f, 3},
-         {0.4f, 0.5f, 0}},
-        {"aim down", C::aim, C::none, {0, 0, -1}, {0.7f, 0.2f, 4}, {0.7f, 0.2f, 0}},
-        {"view", C::view, C::none, {}, {0.1f, 0.9f, 2}, {0.1f, 0.9f, 0}},
+        {"above the face", C::align_frame, C::point_to_point, {}, {0.5f, 0.5f, 3}, {0.5f, 0.5f, 1}},
+        {"beyond a corner", C::align_frame, C::point_to_point, {}, {2, 3, 2}, {1, 1, 1}},
+        {"beyond a side", C::align_frame, C::point_to_point, {}, {0.3f, -2, 1}, {0.3f, 0, 1}},
+        {"line through the face", C::align_frame, C::point_to_line, {0, 0, 1}, {0.3f, 0.6f, 6},
+         {0.3f, 0.6f, 1}},
+        {"line past a side", C::align_frame, C::point_to_line, {1, 0, -1}, {0.2f, 0.5f, 2},
+         {1, 0.5f, 1}},
+        {"plane across the face", C::align_frame, C::point_to_plane, {1, 0, 0}, {0.4f, 0.5f, 4},
+         {0.4f, 0.5f, 1}},
+        {"aim down", C::aim, C::none, {0, 0, -1}, {0.7f, 0.2f, 5}, {0.7f, 0.2f, 1}},
+        {"view", C::view, C::none, {}, {0.1f, 0.9f, 3}, {0.1f, 0.9f, 1}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        PsurfPtr square = unitSquare();
+        PsurfPtr cube = parsePsurfData("cube.pss");
+        ASSERT_NE(nullptr, cube);
         tnConstraint c(nullptr);
         c.setObjectiveTypes(row.orientation, row.position);
         gVector parameter = row.parameter;
         c.setLineVector(&parameter);
         c.setAimDirection(&parameter);
         gVector out;
-        ASSERT_TRUE(facePoint(square.get(), 0, frame, at(row.endLocal, frame), c, out));
+        // Face 1 is the top, z = 1.
+        ASSERT_TRUE(facePoint(cube.get(), 1, frame, at(row.endLocal, frame), c, out));
         EXPECT_TRUE(componentsNear(out, at(row.wantLocal, frame), 3, 1e-4f));
     }
 }
 
-TEST(ConstraintSurface, FacePointOnACubeAndRefusals)
+TEST(ConstraintSurface, FacePointOnTheBottomAndRefusals)
 {
     startUp();
-    PsurfPtr cube = unitCube();
+    PsurfPtr cube = parsePsurfData("cube.pss");
+    ASSERT_NE(nullptr, cube);
     tnConstraint c(nullptr);
     gMatrix frame = translation(0, 0, 10);
     gVector out;
-    // Face 1 is the top, z = 1.
-    ASSERT_TRUE(facePoint(cube.get(), 1, frame, gVector(0.25f, 0.75f, 20), c, out));
-    EXPECT_TRUE(componentsNear(out, gVector(0.25f, 0.75f, 11), 3, 1e-5f));
+    // Face 0 is the bottom, z = 0, seen from below.
+    ASSERT_TRUE(facePoint(cube.get(), 0, frame, gVector(0.25f, 0.75f, 2), c, out));
+    EXPECT_TRUE(componentsNear(out, gVector(0.25f, 0.75f, 10), 3, 1e-5f));
     EXPECT_FALSE(facePoint(cube.get(), 6, frame, gVector(), c, out));
     EXPECT_FALSE(facePoint(cube.get(), -1, frame, gVector(), c, out));
     EXPECT_FALSE(facePoint(nullptr, 0, frame, gVector(), c, out));
