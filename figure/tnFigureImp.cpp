@@ -167,10 +167,7 @@ void tnFigureImp::leaveHangingSite()
 }
 
 // Constraints whose chains start in this figure would reach into the figures hung from it.
-void tnFigureImp::deleteStartingConstraints()
-{
-    // Waits for the constraint's start joint: no constraint can name one yet.
-}
+void tnFigureImp::deleteStartingConstraints() { DeleteStartingConstraints(this); }
 
 // Each attached figure stays where it is in the world, hung from the world's root site instead.
 void tnFigureImp::rehangAttached()

@@ -231,9 +231,8 @@ void hookFigure(tnFigureImp* figure)
     marksubtree(root, 0);
 }
 
-// Constraint chains follow the new tree; each chain is recomputed from its constraint's start
-// joint once constraints expose it.
-void recomputeConstraintChains() { DeleteConstraintSets(); }
+// Constraint chains follow the new tree.
+void recomputeConstraintChains() { RecomputeConstraintJoints(); }
 
 void rebuildWhenNeeded()
 {

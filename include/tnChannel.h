@@ -17,6 +17,9 @@ public:
 
     // Renames the channel; its full name becomes the type's name, a dot and the new name.
     virtual void rename(const char* name);
+    // Discards what the channel recorded; the constraint-list channel drops its entries when a
+    // constraint with a fixed goal is deleted. Nothing is recorded yet.
+    virtual void clear() {}
 
     // Makes the channel factory "channel_types"; run once by the start-up. 1.
     static int Init();

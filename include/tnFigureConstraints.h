@@ -9,9 +9,15 @@ class tnJoint;
 
 // Deletes the scene's constraint sets, which the solver rebuilds at its next pass.
 void DeleteConstraintSets();
-// Recomputes and stores the constraint's joint chain from its end effector up to start; the chain,
-// or null when there is none.
+// Recomputes and stores the constraint's joint chain: the joints with DOFs from the end effector up
+// to start (up to the environment's root when null), top joint first. Null, with no chain, when
+// start lies below the end effector or the end effector has no segment.
 gList* ConstraintJoints(tnConstraint* constraint, tnJoint* start);
+// Drops the sets and recomputes every constraint's chain from its own start joint (after the
+// environment tree changed).
+void RecomputeConstraintJoints();
 // Deletes the figure's own constraints, then the scene's constraints whose goal lies on the figure;
 // a behaviour's constraint is released instead and held at the identity. 1.
 int DeleteFigureConstraints(tnFigureImp* figure);
+// Deletes every constraint of the scene whose start joint belongs to the figure.
+void DeleteStartingConstraints(tnFigureImp* figure);

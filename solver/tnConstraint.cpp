@@ -1,13 +1,23 @@
 #include "tnConstraint.h"
 
-#include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
+#include "ConstraintSet.h"
+#include "ConstraintSurface.h"
+#include "ConstraintTree.h"
 #include "gList.h"
+#include "tnChannel.h"
+#include "tnConstrHistory.h"
+#include "tnConstraintFunctions.h"
+#include "tnFigureImp.h"
+#include "tnJointFunctions.h"
+#include "tnMatrix.h"
 #include "tnScene.h"
-#include "tnSegment.h"
+#include "tnSegmentImp.h"
+#include "tnSite.h"
 #include "tnType.h"
+#include "tnTypeTable.h"
 
 tnType* tnConstraint::s_classType = nullptr;
 
@@ -23,19 +33,58 @@ tnType* tnConstraint::getClassType()
     return s_classType;
 }
 
-// Bit 2 starts set, and the constraint starts unregistered (0x40) and untouched (0x100).
-tnConstraint::tnConstraint(const char* name) : m_flags(0x4 | 0x40 | 0x100)
+tnConstraint::tnConstraint(const char* name)
+    : m_positionType(point_to_point),
+      m_orientationType(align_frame),
+      m_poWeight(0.5f),
+      m_weight(1.0f),
+      m_joints(nullptr),
+      m_potential(0.0f),
+      m_startJoint(nullptr),
+      m_flags(CF_BIT2 | CF_UNREGISTERED | CF_UNTOUCHED),
+      m_priority(0),
+      m_history(nullptr),
+      m_goalClosest(0),
+      m_endClosest(0),
+      m_resetOffset(0),
+      m_beingMoved(0)
 {
     setType(getClassType());
     setName(name);
     if (env != nullptr)
         gList::append(&env->constraints, this);
+    m_history = new tnConstrHistory(this);
 }
 
 tnConstraint::~tnConstraint()
 {
+    DeleteConstraintSets();
+    leaveFigureLists();
+    ResetConstraintDisplay(this);
+    gList::destroy(&m_joints, nullptr);
     if (env != nullptr)
         deletecirclistdata(&env->constraints, this, nullptr, nullptr);
+    // The joint's spring list would otherwise keep a pointer to a deleted constraint.
+    if (m_positionType == limit_spring && m_startJoint != nullptr)
+        deletecirclistdata(static_cast<tnJointImp*>(m_startJoint)->getLimitSprings(), this,
+                           nullptr, nullptr);
+    delete m_history;
+    if (m_goal.kind == tnValue::V_MATRIX)
+        if (tnChannel* channel = FindChannel(tarnchannels, "conslist", nullptr))
+            channel->clear();
+}
+
+tnConstraint* tnConstraint::create(const char* name)
+{
+    return name ? new tnConstraint(name) : nullptr;
+}
+
+int tnConstraint::destroy(tnConstraint* constraint)
+{
+    if (constraint == nullptr)
+        return 0;
+    delete constraint;
+    return 1;
 }
 
 tnConstraint* tnConstraint::resolve(gList* node)
@@ -43,21 +92,183 @@ tnConstraint* tnConstraint::resolve(gList* node)
     return node ? static_cast<tnConstraint*>(node->data) : nullptr;
 }
 
+tnTypeTable* tnConstraint::getGoalTypeTable() { return tnTypeTable::findTable("goal_types"); }
+
+tnTypeTable* tnConstraint::getEndEffectorTypeTable()
+{
+    return tnTypeTable::findTable("end_effector_types");
+}
+
+tnTypeTable* tnConstraint::getOrientationTypeTable()
+{
+    return tnTypeTable::findTable("orient_objective_types");
+}
+
+tnTypeTable* tnConstraint::getPositionTypeTable()
+{
+    return tnTypeTable::findTable("pos_objective_types");
+}
+
+namespace {
+
+// n when text is base followed by the decimal n >= 1 written without leading zeros, else 0.
+size_t suffixNumber(const std::string& text, const std::string& base, size_t limit)
+{
+    if (text.size() <= base.size() || text.compare(0, base.size(), base) != 0 ||
+        text[base.size()] == '0')
+        return 0;
+    size_t n = 0;
+    for (size_t i = base.size(); i < text.size(); i++) {
+        if (text[i] < '0' || text[i] > '9' || n > limit)
+            return 0;
+        n = n * 10 + static_cast<size_t>(text[i] - '0');
+    }
+    return n <= limit ? n : 0;
+}
+
+}  // namespace
+
+// The names are gathered once, so that many constraints of one name stay quick to make.
 int tnConstraint::setName(const char* name)
 {
     const std::string base = name ? name : "C";
-    std::string candidate = name ? name : "C0";
-    if (getName() != nullptr && candidate == getName())
+    const std::string first = name ? name : "C0";
+    if (getName() != nullptr && first == getName())
         return 1;
-    gList* others = env ? env->constraints : nullptr;
-    for (int n = 1; tnObject::find(others, candidate.c_str()) != nullptr; n++)
+    std::vector<tnConstraint*> others =
+        gList::snapshot<tnConstraint>(env ? env->constraints : nullptr);
+    bool firstTaken = false;
+    std::vector<bool> used(others.size() + 2, false);
+    for (tnConstraint* other : others) {
+        if (other->getName() == nullptr)
+            continue;
+        std::string taken = other->getName();
+        if (taken == first)
+            firstTaken = true;
+        else
+            used[suffixNumber(taken, base, others.size() + 1)] = true;
+    }
+    std::string candidate = first;
+    if (firstTaken) {
+        size_t n = 1;
+        while (used[n])
+            n++;
         candidate = base + std::to_string(n);
+    }
     tnObject::setName(candidate.c_str());
     setFullName(nullptr, candidate.c_str());
     return 1;
 }
 
-void tnConstraint::setGoalSite(tnSite* site) { m_goal.set(site); }
+// Every figure is asked: once its end-effector site has been deleted, the constraint no longer
+// knows which figure lists it.
+void tnConstraint::leaveFigureLists()
+{
+    for (tnFigure* figure : gList::snapshot<tnFigure>(env ? env->figures : nullptr))
+        deletecirclistdata(static_cast<tnFigureImp*>(figure)->constraintsRef(), this, nullptr,
+                           nullptr);
+}
+
+namespace {
+
+// The object a reference names, or null once it has been deleted: a site or segment can go while a
+// constraint still names it.
+template <class T>
+T* referred(const tnValue& value)
+{
+    return value.isStale() ? nullptr : static_cast<T*>(value.ref.object);
+}
+
+tnSegment* itemSegment(const tnValue& value) { return referred<tnSegment>(value); }
+
+tnPsurf* surfaceOf(tnSegment* segment)
+{
+    return segment ? static_cast<tnSegmentImp*>(segment)->getPsurf() : nullptr;
+}
+
+// The segment's axes placed at the node; false without the node.
+bool nodeFrame(tnSegment* segment, int node, gMatrix* m)
+{
+    tnPsurf* surface = surfaceOf(segment);
+    if (!surface)
+        return false;
+    gMatrix global;
+    GetSegmentGlobal(segment, &global);
+    return constrsurface::nodeFrame(surface, node, global, m);
+}
+
+}  // namespace
+
+// ---- End effector ----
+
+void tnConstraint::setEndEffectorSite(tnSite* site)
+{
+    if (site == nullptr)
+        return;
+    tnFigure* old = getEndEffectorFigure();
+    m_endEffector.set(site);
+    setFlag(CF_END_SITE_SHOWN, site->getDisplay());
+    leaveFigure(old);
+}
+
+void tnConstraint::setEndEffectorNode(tnSegment* segment, int node)
+{
+    tnFigure* old = getEndEffectorFigure();
+    m_endEffector.setItem(tnValue::V_NODE, segment, node);
+    leaveFigure(old);
+}
+
+void tnConstraint::leaveFigure(tnFigure* old)
+{
+    if (old == nullptr || getEndEffectorFigure() == old)
+        return;
+    deletecirclistdata(static_cast<tnFigureImp*>(old)->constraintsRef(), this, nullptr, nullptr);
+    AddConstraintToGlobalList(this);
+}
+
+tnSite* tnConstraint::getEndEffectorSite() const
+{
+    return m_endEffector.kind == tnValue::V_SITE ? referred<tnSite>(m_endEffector) : nullptr;
+}
+
+int tnConstraint::getEndEffectorNode() const
+{
+    return m_endEffector.kind == tnValue::V_NODE ? m_endEffector.ref.index : -1;
+}
+
+tnSegment* tnConstraint::getEndEffectorSegment() const
+{
+    if (tnSite* site = getEndEffectorSite())
+        return site->getSegment();
+    return m_endEffector.kind == tnValue::V_NODE ? itemSegment(m_endEffector) : nullptr;
+}
+
+tnFigure* tnConstraint::getEndEffectorFigure() const
+{
+    tnSegment* segment = getEndEffectorSegment();
+    return segment ? segment->getFigure() : nullptr;
+}
+
+int tnConstraint::getEndEffectorTransform(gMatrix* m)
+{
+    if (m == nullptr)
+        return 0;
+    if (tnSite* site = getEndEffectorSite()) {
+        GetSiteGlobal(site, m);
+        return 1;
+    }
+    if (m_endEffector.kind == tnValue::V_NODE)
+        return nodeFrame(itemSegment(m_endEffector), m_endEffector.ref.index, m) ? 1 : 0;
+    return 0;
+}
+
+// ---- Goal ----
+
+void tnConstraint::setGoalSite(tnSite* site)
+{
+    m_goal.set(site);
+    setFlag(CF_GOAL_SITE_SHOWN, site ? site->getDisplay() : 0);
+}
 
 void tnConstraint::setGoalNode(tnSegment* segment, int node)
 {
@@ -74,20 +285,52 @@ void tnConstraint::setGoalRelativeSegment(tnSegment* segment, gMatrix* m)
     m_goal.set(segment);
     if (segment == nullptr || m == nullptr)
         return;
-    gMatrix inverse;
-    segment->getGlobal(inverse);
-    inverse.inverse();
-    m_displacement = *m;
-    m_displacement.mult(inverse);
-    setTimestamp();
+    gMatrix global;
+    GetSegmentGlobal(segment, &global);
+    gMatrix displacement;
+    inverthomomatrix(displacement, global);
+    hmatmult(displacement, *m, displacement);
+    SetConstraintDisplacement(this, &displacement);
 }
 
-// The hold goal keeps the whole transform; the objective-dependent filling comes with the solver.
-void tnConstraint::setGoalTransform(gMatrix* m) { m_goal.set(m); }
+// A goal that was not a transform before starts from the identity, not from the bytes its old
+// kind left in the value.
+void tnConstraint::setGoalTransform(gMatrix* m)
+{
+    if (m_goal.kind != tnValue::V_MATRIX) {
+        gMatrix identity;
+        m_goal.set(&identity);
+    }
+    SetHoldConstraint(this, m);
+}
+
+void tnConstraint::updateGoalTransform(gMatrix* m)
+{
+    if (m_goal.kind == tnValue::V_MATRIX && m != nullptr) {
+        gMatrix goal = *m;
+        setTimestamp(0);
+        gMatrix end;
+        if (m_orientationType == align_frame && m_positionType == none &&
+            getEndEffectorTransform(&end))
+            goal.setTranslation(end.getTranslation());
+        m_goal.set(&goal);
+    }
+    InitializeGoal(this, 1.0f);
+}
 
 tnSite* tnConstraint::getGoalSite() const
 {
-    return m_goal.kind == tnValue::V_SITE ? static_cast<tnSite*>(m_goal.ref.object) : nullptr;
+    return m_goal.kind == tnValue::V_SITE ? referred<tnSite>(m_goal) : nullptr;
+}
+
+int tnConstraint::getGoalNode() const
+{
+    return m_goal.kind == tnValue::V_NODE ? m_goal.ref.index : -1;
+}
+
+int tnConstraint::getGoalFace() const
+{
+    return m_goal.kind == tnValue::V_FACE ? m_goal.ref.index : -1;
 }
 
 tnSegment* tnConstraint::getGoalSegment() const
@@ -96,13 +339,317 @@ tnSegment* tnConstraint::getGoalSegment() const
     case tnValue::V_SEGMENT:
     case tnValue::V_NODE:
     case tnValue::V_FACE:
-        return static_cast<tnSegment*>(m_goal.ref.object);
+        return itemSegment(m_goal);
     default:
         return nullptr;
     }
 }
 
-void tnConstraint::setBehavior(int on)
+int tnConstraint::goalFrame(gMatrix* m)
 {
-    m_flags = on ? (m_flags | CF_BEHAVIOR) : (m_flags & ~CF_BEHAVIOR);
+    switch (m_goal.kind) {
+    case tnValue::V_SITE:
+        if (getGoalSite() == nullptr)
+            return 0;
+        GetSiteGlobal(getGoalSite(), m);
+        return 1;
+    case tnValue::V_NODE:
+    case tnValue::V_FACE:
+    case tnValue::V_SEGMENT:
+        if (getGoalSegment() == nullptr)
+            return 0;
+        GetSegmentGlobal(getGoalSegment(), m);
+        return 1;
+    case tnValue::V_MATRIX:
+        *m = gMatrix(m_goal.matrix);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int tnConstraint::getGoalTransform(gMatrix* m)
+{
+    if (m == nullptr || !goalFrame(m))
+        return 0;
+    if (useDisplacement())
+        hmatmult(*m, m_displacement, *m);
+    return 1;
+}
+
+int tnConstraint::getGoalPoint(gVector& point)
+{
+    gMatrix frame;
+    if (m_goal.kind == tnValue::V_NODE) {
+        if (!nodeFrame(getGoalSegment(), m_goal.ref.index, &frame))
+            return 0;
+        if (useDisplacement())
+            hmatmult(frame, m_displacement, frame);
+        point = frame.getTranslation();
+        return 1;
+    }
+    if (m_goal.kind == tnValue::V_FACE) {
+        gMatrix end;
+        if (!getEndEffectorTransform(&end) || !getGoalTransform(&frame))
+            return 0;
+        return constrsurface::facePoint(surfaceOf(getGoalSegment()), m_goal.ref.index, frame,
+                                        end.getTranslation(), *this, point)
+                   ? 1
+                   : 0;
+    }
+    if (!getGoalTransform(&frame))
+        return 0;
+    point = frame.getTranslation();
+    return 1;
+}
+
+int tnConstraint::getGoal(gMatrix* m)
+{
+    if (!getGoalTransform(m))
+        return 0;
+    gVector point;
+    if (getGoalPoint(point))
+        m->setTranslation(point);
+    return 1;
+}
+
+int tnConstraint::getGoalDisplacement(gMatrix* m)
+{
+    if (m == nullptr)
+        return 0;
+    *m = m_displacement;
+    return 1;
+}
+
+// The offset is taken against the goal's own frame, so that taking it again keeps the goal where
+// the end effector is.
+void tnConstraint::useOffset(int orientation, int position)
+{
+    if (m_goal.kind != tnValue::V_SITE && m_goal.kind != tnValue::V_NODE)
+        return;
+    if (!orientation && !position) {
+        SetConstraintDisplacement(this, nullptr);
+        return;
+    }
+    gMatrix end, goal;
+    if (!getEndEffectorTransform(&end) || !goalFrame(&goal))
+        return;
+    gMatrix inverse, offset;
+    inverthomomatrix(inverse, goal);
+    hmatmult(offset, end, inverse);
+    gMatrix kept;
+    if (m_poWeight < 1.0f && orientation)
+        kept = offset;
+    if (m_poWeight > 0.0f)
+        kept.setTranslation(position ? offset.getTranslation() : gVector());
+    SetConstraintDisplacement(this, &kept);
+}
+
+// ---- Objectives and parameters ----
+
+namespace {
+
+bool knownOrientation(int type)
+{
+    switch (type) {
+    case tnConstraint::none:
+    case tnConstraint::align_frame:
+    case tnConstraint::aim:
+    case tnConstraint::align_direction:
+    case tnConstraint::view:
+    case tnConstraint::planar_direction:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool knownPosition(int type)
+{
+    switch (type) {
+    case tnConstraint::none:
+    case tnConstraint::point_to_point:
+    case tnConstraint::point_to_line:
+    case tnConstraint::point_to_plane:
+    case tnConstraint::rest_angle:
+    case tnConstraint::limit_spring:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool aimsOrViews(int orientation)
+{
+    return orientation == tnConstraint::aim || orientation == tnConstraint::view;
+}
+
+int storeUnit(gVector& field, gVector* v)
+{
+    if (v == nullptr)
+        return 0;
+    field = v->normal();
+    return 1;
+}
+
+int copyOut(const gVector& field, gVector* v)
+{
+    if (v == nullptr)
+        return 0;
+    *v = field;
+    return 1;
+}
+
+}  // namespace
+
+int tnConstraint::setObjectiveTypes(int orientation, int position)
+{
+    if (!knownOrientation(orientation) || !knownPosition(position))
+        return 0;
+    m_orientationType = orientation;
+    if (aimsOrViews(orientation)) {
+        m_positionType = none;
+        m_poWeight = 0.0f;
+        return 1;
+    }
+    m_positionType = position;
+    if (position == none) {
+        m_poWeight = 0.0f;
+        m_positionType = point_to_point;
+    } else if (orientation == none) {
+        m_poWeight = 1.0f;
+        m_orientationType = align_frame;
+    }
+    return 1;
+}
+
+int tnConstraint::setPOWeight(float weight)
+{
+    if (aimsOrViews(m_orientationType)) {
+        m_positionType = none;
+        m_poWeight = 0.0f;
+        return 1;
+    }
+    if (!(weight >= 0.0f && weight <= 1.0f))
+        return 0;
+    m_poWeight = weight;
+    return 1;
+}
+
+int tnConstraint::setLineVector(gVector* v) { return storeUnit(m_lineVector, v); }
+int tnConstraint::getLineVector(gVector* v) { return copyOut(m_lineVector, v); }
+int tnConstraint::setPlaneNormal(gVector* v) { return storeUnit(m_lineVector, v); }
+int tnConstraint::getPlaneNormal(gVector* v) { return copyOut(m_lineVector, v); }
+int tnConstraint::setAimDirection(gVector* v) { return storeUnit(m_aimDirection, v); }
+int tnConstraint::getAimDirection(gVector* v) { return copyOut(m_aimDirection, v); }
+
+int tnConstraint::setDirectionVectors(gVector* aim, gVector* goal)
+{
+    if (aim && goal) {
+        storeUnit(m_aimDirection, aim);
+        storeUnit(m_goalDirection, goal);
+    }
+    return 1;
+}
+
+int tnConstraint::getDirectionVectors(gVector* aim, gVector* goal)
+{
+    if (aim && goal) {
+        *aim = m_aimDirection;
+        *goal = m_goalDirection;
+    }
+    return 1;
+}
+
+int tnConstraint::setPlaneNormalVectors(gVector* direction, gVector* normal)
+{
+    return setDirectionVectors(direction, normal);
+}
+
+int tnConstraint::getPlaneNormalVectors(gVector* direction, gVector* normal)
+{
+    return getDirectionVectors(direction, normal);
+}
+
+void tnConstraint::setPriority(int priority)
+{
+    m_priority = priority;
+    DeleteConstraintSets();
+}
+
+// ---- Chain and state ----
+
+int tnConstraint::setStartJoint(tnJoint* joint)
+{
+    if (joint == nullptr) {
+        tnFigure* figure = getEndEffectorFigure();
+        if (figure == nullptr)
+            return 0;
+        joint = figure->getRootJoint();
+    }
+    auto* start = static_cast<tnJointImp*>(joint);
+    if (start != nullptr && start->getGroup() != nullptr)
+        constrtree::walkUp(constrtree::parentJoint(start), [&](tnJointImp* parent) {
+            if (parent->isRootJoint() || parent->getGroup() == nullptr)
+                return true;
+            start = parent;
+            return false;
+        });
+    return ConstraintJoints(this, start) ? 1 : 0;
+}
+
+int tnConstraint::setActive(int active)
+{
+    int off = active ? 0 : 1;
+    if (hasFlag(CF_OFF) != off) {
+        setFlag(CF_OFF, off);
+        DeleteConstraintSets();
+    }
+    return 1;
+}
+
+// ---- Solving ----
+
+int tnConstraint::initializeGoal()
+{
+    int result = InitializeGoal(this, 0.0f);
+    return m_orientationType == aim ? 1 : result;
+}
+
+int tnConstraint::addToList() { return AddConstraintToGlobalList(this); }
+
+int tnConstraint::evaluateSet(gList* constraints, float timeLimit, float stepFactor)
+{
+    explicitEvaluation = 1;
+    EvaluateSetOfConstraints(constraints, static_cast<int>(timeLimit), stepFactor, nullptr);
+    explicitEvaluation = 0;
+    return 1;
+}
+
+int tnConstraint::evaluate(tnConstraint* constraint, float timeLimit, float stepFactor)
+{
+    if (constraint == nullptr)
+        return 0;
+    gList* one = nullptr;
+    gList::append(&one, constraint);
+    evaluateSet(one, timeLimit, stepFactor);
+    gList::destroy(&one, nullptr);
+    return 1;
+}
+
+tnConstraint* tnConstraint::setPreferredAngle(tnJoint* joint)
+{
+    if (joint == nullptr)
+        return nullptr;
+    std::vector<float> values(static_cast<size_t>(joint->getNDOFs()) + 1, 0.0f);
+    GetJointAngles(joint, values.data(), 0);
+    return SetPreferredAngle(joint, values.data(), nullptr);
+}
+
+tnConstraint* tnConstraint::setJointLimitSpring(tnJoint* joint, float* values)
+{
+    if (joint == nullptr || values == nullptr)
+        return nullptr;
+    SetJointAngles(joint, values, 0);
+    return SetJointLimitSpring(joint, values, nullptr);
 }

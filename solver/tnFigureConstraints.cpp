@@ -8,6 +8,7 @@
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnHumanFunctions.h"
+#include "tnJoint.h"
 #include "tnScene.h"
 #include "tnSegment.h"
 #include "tnSite.h"
@@ -32,11 +33,30 @@ bool goalOnFigure(tnConstraint* constraint, tnFigure* figure)
 
 }  // namespace
 
-// The solver builds no sets yet, so there are none to drop.
-void DeleteConstraintSets() {}
+void RecomputeConstraintJoints()
+{
+    DeleteConstraintSets();
+    for (tnConstraint* constraint : listed(env ? env->getConstraints() : nullptr))
+        ConstraintJoints(constraint, constraint->getStartJoint());
+}
 
-// Chains come with the constraint function layer; until then no constraint has one.
-gList* ConstraintJoints(tnConstraint*, tnJoint*) { return nullptr; }
+// Each deletion may end others (a figure's constraints go with it), so the scan starts again.
+void DeleteStartingConstraints(tnFigureImp* figure)
+{
+    if (!figure || !env)
+        return;
+    for (bool again = true; again;) {
+        again = false;
+        for (tnConstraint* constraint : listed(env->getConstraints())) {
+            tnJoint* start = constraint->getStartJoint();
+            if (start && start->getFigure() == figure) {
+                DeleteConstraint(constraint);
+                again = true;
+                break;
+            }
+        }
+    }
+}
 
 // Both collections are taken before anything is deleted: constraints leave the lists as they go.
 int DeleteFigureConstraints(tnFigureImp* figure)

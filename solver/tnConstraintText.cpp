@@ -1,0 +1,141 @@
+// The "constraint" block that a constraint writes of itself; the reader of the block reads it back.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "NamedType.h"
+#include "tnConstraint.h"
+#include "tnDOF.h"
+#include "tnJointImp.h"
+#include "tnNames.h"
+#include "tnScene.h"
+#include "tnWriter.h"
+
+namespace {
+
+// Room for one number as the writer prints it: a float's 39 digits, sign, point, unit suffix and
+// the scene's decimals. A vector holds three, a transform at most seven with its words.
+size_t numberRoom()
+{
+    int decimals = tnScene::units().distanceDecimals;
+    return 64 + static_cast<size_t>(decimals > 0 ? decimals : 0);
+}
+
+size_t vectorRoom() { return 3 * numberRoom() + 16; }
+size_t transformRoom() { return 7 * numberRoom() + 64; }
+
+// The text of a writer primitive that formats into a caller's buffer of the given room.
+template <class Print>
+std::string printed(size_t room, Print print)
+{
+    std::vector<char> buffer(room, '\0');
+    print(buffer.data());
+    return buffer.data();
+}
+
+std::string valueText(tnValue* value)
+{
+    int length = snprintvalue(nullptr, 0, value);
+    std::vector<char> buffer(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+    snprintvalue(buffer.data(), buffer.size(), value);
+    return buffer.data();
+}
+
+std::string vectorText(const gVector& v)
+{
+    return printed(vectorRoom(), [&](char* out) { sprintvector(out, v, 3, -1); });
+}
+
+std::string format(const char* fmt, const char* a, const char* b = "", const char* c = "")
+{
+    int length = std::snprintf(nullptr, 0, fmt, a, b, c);
+    std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
+    std::snprintf(buffer.data(), buffer.size(), fmt, a, b, c);
+    return buffer.data();
+}
+
+const char* word(int value, const NamedType* table)
+{
+    const char* name = TypeName(value, table);
+    return name ? name : "";
+}
+
+bool jointObjective(int position)
+{
+    return position == tnConstraint::rest_angle || position == tnConstraint::limit_spring;
+}
+
+
+}  // namespace
+
+int tnConstraint::tamsprint(char* buffer, int indent)
+{
+    if (buffer == nullptr)
+        return 0;
+    char pad[64] = "";
+    setindent(pad, indent);
+    const char* name = getName() ? getName() : "";
+    const char* off = hasFlag(CF_OFF) ? "/* off */" : "";
+    std::string out = format("%sconstraint %s { %s\n", pad, name, off);
+
+    out += format("%s    endeffector = ", pad) + valueText(&m_endEffector);
+    out += format(";\n%s    goal = ", pad) + valueText(&m_goal) + ";\n";
+
+    const char* position = word(m_positionType, pos_objective_types);
+    const char* orientation = word(m_orientationType, orient_objective_types);
+    if (m_poWeight == 1.0f || jointObjective(m_positionType)) {
+        out += format("%s    type = %s;\n", pad, position);
+    } else if (m_poWeight != 0.0f) {
+        char share[32];
+        std::snprintf(share, sizeof share, "%.2f", m_poWeight);
+        out += format("%s    type = (%s,%s,", pad, orientation, position) + share + ");\n";
+    } else {
+        out += format("%s    type = %s;\n", pad, orientation);
+    }
+
+    std::string param;
+    if (m_positionType == point_to_line || m_positionType == point_to_plane)
+        param = vectorText(m_lineVector);
+    if (m_orientationType == aim || m_orientationType == align_direction)
+        param += (param.empty() ? "" : ",") + vectorText(m_aimDirection);
+    if (m_orientationType == align_direction)
+        param += "," + vectorText(m_goalDirection);
+    if (!param.empty())
+        out += format("%s    param = (%s);\n", pad, param.c_str());
+
+    if (m_startJoint != nullptr) {
+        const char* joint = m_startJoint->getFullName() ? m_startJoint->getFullName() : "";
+        out += format("%s    startjoint = %s;\n", pad, joint);
+    }
+
+    // A joint objective's displacement line holds its joint's spring widths or rest values;
+    // without a start joint there are none to write.
+    if (jointObjective(m_positionType)) {
+        if (m_startJoint != nullptr) {
+            tnDOF* dofs = static_cast<tnJointImp*>(m_startJoint)->getDOFs();
+            size_t room = (numberRoom() + 2) * (static_cast<size_t>(countdofs(dofs)) + 1);
+            std::string values = printed(room, [&](char* text) {
+                if (m_positionType == limit_spring)
+                    sprinttolerance(text, dofs);
+                else
+                    sprintrest(text, dofs);
+            });
+            out += format("%s    displacement = ", pad) + values + ";\n";
+        }
+    } else if (useDisplacement()) {
+        std::string matrix =
+            printed(transformRoom(), [&](char* text) { sprinttransform(text, m_displacement); });
+        out += format("%s    displacement = %s;\n", pad, matrix.c_str());
+    }
+
+    char tail[96];
+    std::snprintf(tail, sizeof tail, "    weight = %.5f;\n", m_weight);
+    out += pad + std::string(tail);
+    std::snprintf(tail, sizeof tail, "    priority = %d;\n", m_priority);
+    out += pad + std::string(tail);
+    out += format("%s}\n", pad);
+
+    std::memcpy(buffer, out.c_str(), out.size() + 1);
+    return static_cast<int>(out.size());
+}
