@@ -136,22 +136,31 @@ int evalbeziercurve(tnPsurf* s, int c, float t, float* point)
     return 1;
 }
 
-int evalbeziercurve_tangent(tnPsurf* s, int c, float t, float* tangent)
+namespace {
+
+// The unit first (order 1) or second (order 2) derivative of the curve at t.
+int unitDerivative(tnPsurf* s, int c, float t, int order, float* out)
 {
     if (!validCurve(s, c))
         return 0;
-    blend(s, c, [t](int n, int i) { return dbernstein(n, i, t); }, tangent);
-    unitize(tangent);
+    auto weight = [t, order](int n, int i) {
+        return order == 1 ? dbernstein(n, i, t) : ddbernstein(n, i, t);
+    };
+    blend(s, c, weight, out);
+    unitize(out);
     return 1;
+}
+
+}  // namespace
+
+int evalbeziercurve_tangent(tnPsurf* s, int c, float t, float* tangent)
+{
+    return unitDerivative(s, c, t, 1, tangent);
 }
 
 int evalbeziercurve_normal(tnPsurf* s, int c, float t, float* normal)
 {
-    if (!validCurve(s, c))
-        return 0;
-    blend(s, c, [t](int n, int i) { return ddbernstein(n, i, t); }, normal);
-    unitize(normal);
-    return 1;
+    return unitDerivative(s, c, t, 2, normal);
 }
 
 int evalpsurfcurve(tnPsurf* s, int c, float t, float* point)

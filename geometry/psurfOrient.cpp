@@ -218,26 +218,32 @@ void checkEdgeFaces(const tnPsurf* s)
     }
 }
 
+// Every edge in the per-item lists (the first `items` of them) must be one of the item's own:
+// `own(e, item)`; message otherwise.
+template <class Own>
+void checkEdgeLists(const tnPsurf* s, int items, int** lists, const int* counts, Own own,
+                    const char* message)
+{
+    for (int i = 0; i < items; i++)
+        for (int k = 0; k < counts[i]; k++) {
+            int e = lists[i][k];
+            if (!inRange(e, s->nedges) || !own(e, i))
+                error("%s", message);
+        }
+}
+
 void checkFaceEdges(const tnPsurf* s)
 {
-    int faces = std::min(s->nfaces, s->faceedgesize);
-    for (int i = 0; i < faces; i++)
-        for (int k = 0; k < s->nfaceedges[i]; k++) {
-            int e = s->faceedges[i][k];
-            if (!inRange(e, s->nedges) || (s->edgelefts[e] != i && s->edgerights[e] != i))
-                error(" Face does not point to the right edge\n");
-        }
+    checkEdgeLists(s, std::min(s->nfaces, s->faceedgesize), s->faceedges, s->nfaceedges,
+                   [s](int e, int f) { return s->edgelefts[e] == f || s->edgerights[e] == f; },
+                   " Face does not point to the right edge\n");
 }
 
 void checkNodeEdges(const tnPsurf* s)
 {
-    int nodes = std::min(s->nnodes, s->nodeedgesize);
-    for (int v = 0; v < nodes; v++)
-        for (int k = 0; k < s->nnodeedges[v]; k++) {
-            int e = s->nodeedges[v][k];
-            if (!inRange(e, s->nedges) || (s->edgeheads[e] != v && s->edgetails[e] != v))
-                error(" Node does not point to the right edge\n");
-        }
+    checkEdgeLists(s, std::min(s->nnodes, s->nodeedgesize), s->nodeedges, s->nnodeedges,
+                   [s](int e, int v) { return s->edgeheads[e] == v || s->edgetails[e] == v; },
+                   " Node does not point to the right edge\n");
 }
 
 constexpr unsigned EDGE_BITS = 0x3C0;

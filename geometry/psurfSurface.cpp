@@ -48,6 +48,22 @@ T** copyTable(T* const* src, const int* lengths, int count, bool& ok)
     return out;
 }
 
+// A derived table of lists with its counts and the item count it was made for.
+void copyLists(int** const& from, int* const& fromCounts, int fromSize, int**& to, int*& toCounts,
+               int& toSize, bool& ok)
+{
+    to = copyTable(from, fromCounts, fromSize, ok);
+    toCounts = to ? copyArray(fromCounts, fromSize, ok) : nullptr;
+    toSize = to ? fromSize : 0;
+}
+
+// A derived array of vectors with the item count it was made for.
+void copyVectors(float (*from)[3], int fromSize, float (*&to)[3], int& toSize, bool& ok)
+{
+    to = copyArray(from, fromSize, ok);
+    toSize = to ? fromSize : 0;
+}
+
 // What is not copied: display lists, face equations, curves and patches.
 constexpr unsigned UNCOPIED = tnGeometry::EDGE_DISPLAYLIST | tnGeometry::FACE_DISPLAY |
                               tnGeometry::FACE_EQUATIONS;
@@ -58,14 +74,11 @@ bool copyNodes(const tnPsurf* s, tnPsurf* c)
     c->nodes = copyArray(s->nodes, s->nnodes, ok);
     c->nodeflags = copyArray(s->nodeflags, s->nnodes, ok);
     c->nodecolors = copyArray(s->nodecolors, s->nnodes, ok);
-    c->nodenormals = copyArray(s->nodenormals, s->nodenormalsize, ok);
-    c->nodenormalsize = c->nodenormals ? s->nodenormalsize : 0;
-    c->nodefaces = copyTable(s->nodefaces, s->nnodefaces, s->nodefacesize, ok);
-    c->nnodefaces = c->nodefaces ? copyArray(s->nnodefaces, s->nodefacesize, ok) : nullptr;
-    c->nodefacesize = c->nodefaces ? s->nodefacesize : 0;
-    c->nodeedges = copyTable(s->nodeedges, s->nnodeedges, s->nodeedgesize, ok);
-    c->nnodeedges = c->nodeedges ? copyArray(s->nnodeedges, s->nodeedgesize, ok) : nullptr;
-    c->nodeedgesize = c->nodeedges ? s->nodeedgesize : 0;
+    copyVectors(s->nodenormals, s->nodenormalsize, c->nodenormals, c->nodenormalsize, ok);
+    copyLists(s->nodefaces, s->nnodefaces, s->nodefacesize, c->nodefaces, c->nnodefaces,
+              c->nodefacesize, ok);
+    copyLists(s->nodeedges, s->nnodeedges, s->nodeedgesize, c->nodeedges, c->nnodeedges,
+              c->nodeedgesize, ok);
     return ok;
 }
 
@@ -88,14 +101,11 @@ bool copyFaces(const tnPsurf* s, tnPsurf* c)
     c->facenodes = copyTable(s->facenodes, s->nfacenodes, nf, ok);
     c->nfacenodes = c->facenodes ? copyArray(s->nfacenodes, nf, ok) : nullptr;
     c->faceattributes = copyArray(s->faceattributes, nf, ok);
-    c->facenormals = copyArray(s->facenormals, s->facenormalsize, ok);
-    c->facenormalsize = c->facenormals ? s->facenormalsize : 0;
+    copyVectors(s->facenormals, s->facenormalsize, c->facenormals, c->facenormalsize, ok);
     c->facecolors = copyArray(s->facecolors, nf, ok);
-    c->facecenters = copyArray(s->facecenters, s->facecentersize, ok);
-    c->facecentersize = c->facecenters ? s->facecentersize : 0;
-    c->faceedges = copyTable(s->faceedges, s->nfaceedges, s->faceedgesize, ok);
-    c->nfaceedges = c->faceedges ? copyArray(s->nfaceedges, s->faceedgesize, ok) : nullptr;
-    c->faceedgesize = c->faceedges ? s->faceedgesize : 0;
+    copyVectors(s->facecenters, s->facecentersize, c->facecenters, c->facecentersize, ok);
+    copyLists(s->faceedges, s->nfaceedges, s->faceedgesize, c->faceedges, c->nfaceedges,
+              c->faceedgesize, ok);
     if (psurfside::hasTexTables(s)) {
         c->faceus = copyTable(s->faceus, s->nfacetexcoords, nf, ok);
         c->facevs = copyTable(s->facevs, s->nfacetexcoords, nf, ok);

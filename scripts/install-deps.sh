@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev
   libeigen3-dev
   liborocos-kdl-dev
+  libopenmesh-dev
   clang
   libclang-rt-14-dev
 )
