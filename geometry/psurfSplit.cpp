@@ -56,6 +56,10 @@ bool hasTarget(FILE* file, const char* base, const char* routine)
 
 int attributeOf(const tnPsurf* s, int f) { return s->faceattributes ? s->faceattributes[f] : 0; }
 
+// Read from the face marks directly: asking for the never-computed face flag field at every face
+// would consult the message clock each time.
+bool smooth(const tnPsurf* s, int f) { return s->faceflags != nullptr && (s->faceflags[f] & 1); }
+
 void clearVisited(tnPsurf* s)
 {
     for (int f = 0; f < s->nfaces; f++)
@@ -92,7 +96,7 @@ void writeConnected(tnPsurf* s, FILE* out, const std::vector<int>& faces, bool w
                 std::fprintf(out, "%d ", m + 1);
             previous = m;
         }
-        if (s->getFaceSmoothShade(f))
+        if (smooth(s, f))
             std::fputs("[smooth] ", out);
         if (withBase && i == 0)
             std::fputs("[attribute 0] ", out);
@@ -186,7 +190,7 @@ int splitAlongCsurfs(tnPsurf* s, FILE* file, const char* base)
         for (int f = firstFace; f < firstFace + c.fcount; f++) {
             for (int i = 0; i < s->nfacenodes[f]; i++)
                 std::fprintf(out, "%d ", s->facenodes[f][i] - firstNode + 1);
-            if (s->getFaceSmoothShade(f))
+            if (smooth(s, f))
                 std::fputs("[smooth] ", out);
             std::fprintf(out, "[attribute %d]; \n", base ? 0 : attributeOf(s, f));
         }

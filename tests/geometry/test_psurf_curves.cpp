@@ -30,36 +30,44 @@ public:
     // A Bezier curve through the nodes given; its index.
     int curve(const std::vector<int>& points, int type = 0)
     {
-        tnPsurf* s = m_s.get();
-        s->curves = psurfresize(s->curves, s->ncurves, s->ncurves + 1);
-        Pscurve& c = s->curves[s->ncurves];
+        Pscurve& c = append(m_s->curves, m_s->ncurves);
         c.type = type;
-        c.npoints = static_cast<int>(points.size());
-        c.points = psurfalloc<int>(c.npoints);
-        std::copy(points.begin(), points.end(), c.points);
-        return s->ncurves++;
+        c.points = copyList(points, c.npoints);
+        return m_s->ncurves - 1;
     }
 
     short patch(int type, const std::vector<int>& curves, Point axis = {0, 1, 0},
                 Point origin = {0, 0, 0})
     {
-        tnPsurf* s = m_s.get();
-        s->patches = psurfresize(s->patches, s->npatches, s->npatches + 1);
-        Pspatch& p = s->patches[s->npatches];
+        Pspatch& p = append(m_s->patches, m_s->npatches);
         p.type = type;
-        p.ncurves = static_cast<int>(curves.size());
-        p.curves = psurfalloc<int>(p.ncurves);
-        std::copy(curves.begin(), curves.end(), p.curves);
+        p.curves = copyList(curves, p.ncurves);
         for (int k = 0; k < 3; k++) {
             p.axis[k] = axis[k];
             p.origin[k] = origin[k];
         }
-        return s->npatches++;
+        return static_cast<short>(m_s->npatches - 1);
     }
 
     tnPsurf* get() const { return m_s.get(); }
 
 private:
+    // A new zeroed record at the end of the surface's array.
+    template <class Record, class Count>
+    static Record& append(Record*& records, Count& count)
+    {
+        records = psurfresize(records, count, count + 1);
+        return records[count++];
+    }
+
+    static int* copyList(const std::vector<int>& values, int& count)
+    {
+        count = static_cast<int>(values.size());
+        int* list = psurfalloc<int>(count);
+        std::copy(values.begin(), values.end(), list);
+        return list;
+    }
+
     PsurfPtr m_s;
 };
 
