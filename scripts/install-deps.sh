@@ -15,6 +15,7 @@ packages=(
   libeigen3-dev
   liborocos-kdl-dev
   libtinyobjloader-dev
+  libopenmesh-dev
   clang
   libclang-rt-14-dev
 )
