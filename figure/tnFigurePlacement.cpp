@@ -68,6 +68,57 @@ gVector scaledTranslation(const gMatrix& m, const float s[3], const gMatrix* l)
     return gVector(t[0] * s[0], t[1] * s[1], t[2] * s[2]);
 }
 
+// The parts of a figure that a walk reaches, in the order the walk meets them.
+struct Parts {
+    std::vector<tnSegmentImp*> segments;
+    std::vector<tnSite*> sites;
+    std::vector<tnJointImp*> joints;
+
+    void moveTo(tnFigureImp* target, tnFigureImp* source)
+    {
+        void* pair[2] = {target, source};
+        for (tnSegmentImp* segment : segments)
+            MoveSegmentToFigure(segment, pair);
+        for (tnSite* site : sites)
+            MoveSiteToFigure(site, pair);
+        for (tnJointImp* joint : joints)
+            MoveJointToFigure(joint, pair);
+    }
+};
+
+Parts* partsOf(void** data) { return static_cast<Parts*>(data[0]); }
+
+int takeSegment(tnSegmentImp* segment, void** data)
+{
+    partsOf(data)->segments.push_back(segment);
+    return 1;
+}
+
+int takeSite(tnSite* site, void** data)
+{
+    partsOf(data)->sites.push_back(site);
+    return 1;
+}
+
+int takeJoint(tnJointImp* joint, void** data)
+{
+    partsOf(data)->joints.push_back(joint);
+    return 1;
+}
+
+// Everything the tree reaches from the site, hidden parts included. The walk multiplies the
+// transforms it passes onto the stack's top frame, so it gets a frame of its own.
+Parts partsBeyond(tnSiteImp* site)
+{
+    Parts parts;
+    void* data[1] = {&parts};
+    if (expushmatrix("split")) {
+        traverseenvfromroot(site, takeSegment, takeSite, takeJoint, data, WALK_EVERY_JOINT);
+        expopmatrix("split");
+    }
+    return parts;
+}
+
 }  // namespace
 
 int tnFigureImp::setLocation(gMatrix m) { return setLocation(&m); }
@@ -336,8 +387,11 @@ tnFigure* tnFigureImp::editSplit(tnJoint* joint)
     figure->releaseDisplay();
     figure->setModified(1);
     gMatrix global = globalOf(beyond);
+    // Collected before the new figure exists: a figure without parts would stale the tree that
+    // the walk follows.
+    Parts parts = partsBeyond(beyond);
     auto* split = new tnFigureImp(figure->getName());
-    figure->moveBeyond(beyond, split);
+    parts.moveTo(split, figure);
     tnJointImp::destroy(cut);
     figure->deleteDepartedConstraints();
     beyond->setNodeFlag(NF_VALID, 1);
@@ -347,18 +401,6 @@ tnFigure* tnFigureImp::editSplit(tnJoint* joint)
     TreeChanged(split);
     tnMaterialImp::splitFigure(figure, split);
     return split;
-}
-
-// Everything the tree reaches from the site, hidden parts included, goes to the other figure.
-void tnFigureImp::moveBeyond(tnSiteImp* site, tnFigureImp* target)
-{
-    void* pair[2] = {target, this};
-    // The walk multiplies the transforms it passes onto the stack's top frame: its own frame.
-    if (!expushmatrix("split"))
-        return;
-    traverseenvfromroot(site, MoveSegmentToFigure, MoveSiteToFigure, MoveJointToFigure, pair,
-                        WALK_EVERY_JOINT);
-    expopmatrix("split");
 }
 
 // Constraints whose end effector went to another figure are deleted, not moved; constraints do

@@ -245,7 +245,6 @@ private:
     void applySiteVisibility(tnSite* site);
     int hangsBelow(tnSite* site);
     void reversePath(gList* path);
-    void moveBeyond(tnSiteImp* site, tnFigureImp* target);
     void deleteDepartedConstraints();
     gVector combinedCOM(float* total);
     // True, after reporting, for a null part (unless nullText is null) and a part of another

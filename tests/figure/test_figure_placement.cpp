@@ -441,8 +441,10 @@ TEST_F(FigurePlacementTest, SplittingMakesANewFigureOfThePartBeyondTheJointWhere
     bend(bob);
     std::vector<gMatrix> before = segmentGlobals(bob);
     tnJointImp* cut = bob.joints[1];
+    MessageCapture messages;
     tnFigure* split = tnFigure::editSplit(cut);
     ASSERT_NE(nullptr, split);
+    EXPECT_TRUE(messages.errors().empty());
     EXPECT_STREQ("bob0", split->getName());
     EXPECT_FALSE(listed(env->getJoints(), cut));
     EXPECT_EQ((std::vector<std::string>{"bob.seg0", "bob.seg1"}), names(bob.figure->getSegments()));
@@ -479,8 +481,10 @@ TEST_F(FigurePlacementTest, SplittingTakesHiddenPartsAndHungFiguresAlong)
     ASSERT_EQ(1, cup.figure->setRootJoint(bob.out[3]));
     gMatrix cupBefore = global(cup.segments[0]);
     gMatrix lastBefore = global(bob.segments[3]);
+    MessageCapture messages;
     tnFigure* split = tnFigure::editSplit(bob.joints[0]);
     ASSERT_NE(nullptr, split);
+    EXPECT_TRUE(messages.errors().empty());
     EXPECT_EQ((std::vector<std::string>{"bob0.seg1", "bob0.seg2", "bob0.seg3"}),
               names(split->getSegments()));
     EXPECT_EQ((std::vector<std::string>{"bob0.j2", "bob0.j3"}), names(split->getJoints()));
