@@ -218,13 +218,17 @@ int tnFigureImp::attachWeightToSiteFID(tnSite* site, float weight)
     return phys ? phys->FIDAttachWeightToSite(weight) : 0;
 }
 
-namespace {
-
-// The two vectors of a force query, stored into the caller's floats when it answered.
-int storeForces(int answered, const double a[3], const double b[3], gVector& force,
-                gVector& moment)
+// The two vectors of a force query of the segment's physics record, stored into the caller's floats
+// when it answered.
+int tnFigureImp::segmentForce(tnSegment* segment, const char* nullText, const char* otherText,
+                              int (tnSegPhys::*query)(double*, double*), gVector& force,
+                              gVector& moment)
 {
-    if (!answered)
+    if (refuseSegment(segment, nullText, otherText))
+        return 0;
+    tnSegPhys* phys = segment->getPhysical();
+    double a[3], b[3];
+    if (phys == nullptr || !(phys->*query)(a, b))
         return 0;
     for (int i = 0; i < 3; i++) {
         force.v[i] = static_cast<float>(a[i]);
@@ -233,28 +237,20 @@ int storeForces(int answered, const double a[3], const double b[3], gVector& for
     return 1;
 }
 
-}  // namespace
-
 int tnFigureImp::getSegmentForceFID(tnSegment* segment, gVector& force, gVector& moment)
 {
-    if (refuseSegment(segment, "ERROR: Can't get the force: the segment is nil \n",
-                      "ERROR: Can't get the force: the segment '%s' does not belong to the "
-                      "figure '%s'\n"))
-        return 0;
-    double a[3], b[3];
-    tnSegPhys* phys = segment->getPhysical();
-    return storeForces(phys && phys->getForceFID(a, b), a, b, force, moment);
+    return segmentForce(segment, "ERROR: Can't get the force: the segment is nil \n",
+                        "ERROR: Can't get the force: the segment '%s' does not belong to the "
+                        "figure '%s'\n",
+                        &tnSegPhys::getForceFID, force, moment);
 }
 
 int tnFigureImp::getExternalSegmentForceFID(tnSegment* segment, gVector& force, gVector& moment)
 {
-    if (refuseSegment(segment, "ERROR: Can't get the external force: the segment is nil \n",
-                      "ERROR: Can't get the external force: the segment '%s' does not belong to "
-                      "the figure '%s'\n"))
-        return 0;
-    double a[3], b[3];
-    tnSegPhys* phys = segment->getPhysical();
-    return storeForces(phys && phys->getExternalForceFID(a, b), a, b, force, moment);
+    return segmentForce(segment, "ERROR: Can't get the external force: the segment is nil \n",
+                        "ERROR: Can't get the external force: the segment '%s' does not belong "
+                        "to the figure '%s'\n",
+                        &tnSegPhys::getExternalForceFID, force, moment);
 }
 
 int tnFigureImp::clearSegmentForcesFID(tnSegment* segment)

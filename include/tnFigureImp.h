@@ -12,6 +12,7 @@
 
 class tnGroupJoints;
 class tnJointImp;
+class tnSegPhys;
 class tnSiteImp;
 class tnMaterialImp;
 class tnType;
@@ -251,6 +252,8 @@ private:
     // figure; otherText names the part and the figure.
     bool refuseSegment(tnSegment* segment, const char* nullText, const char* otherText);
     bool refuseSite(tnSite* site, const char* nullText, const char* otherText);
+    int segmentForce(tnSegment* segment, const char* nullText, const char* otherText,
+                     int (tnSegPhys::*query)(double*, double*), gVector& force, gVector& moment);
 
     gList* m_postures = nullptr;  // data: tnPosture*
     gList* m_segments = nullptr;  // data: tnSegment*, owned
