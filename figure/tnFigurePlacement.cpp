@@ -52,9 +52,9 @@ gMatrix worldScaleIn(gMatrix frame, const float s[3])
     scaletomatrix(scale.m, s[0], s[1], s[2]);
     gMatrix inverse;
     inverthomomatrix(inverse.m, frame.m);
-    gMatrix l;
-    matmult(l.m, frame.m, scale.m);
-    matmult(l.m, l.m, inverse.m);
+    gMatrix scaled, l;
+    matmult(scaled.m, frame.m, scale.m);
+    matmult(l.m, scaled.m, inverse.m);
     return l;
 }
 
@@ -238,6 +238,7 @@ int tnFigureImp::setRoot(tnSite* site)
     if (imp(old)->getSegmentImp() != segment)
         reversePath(path);
     gList::destroy(&path, nullptr);
+    // The tree rebuild that the placement runs recomputes every constraint's chain.
     DeleteConstraintSets();
     TreeChanged(this);
     return setLocation(&global);
@@ -269,8 +270,8 @@ void tnFigureImp::reset()
     }
 }
 
-// A rigid joint's translation is scaled along the world axes in its first site's frame, where the
-// joint holds it, whatever segment the scaling last passed.
+// A rigid joint's translation lies in its first site's frame; along the world axes it is scaled as
+// seen from that frame.
 void tnFigureImp::applyScale(float s[3], long world, int fast)
 {
     if (s == nullptr)
@@ -398,6 +399,7 @@ tnFigure* tnFigureImp::editSplit(tnJoint* joint)
     split->setRoot(beyond);
     split->setLocation(&global);
     split->setBeingRead(0);
+    TreeChanged(figure);
     TreeChanged(split);
     tnMaterialImp::splitFigure(figure, split);
     return split;
