@@ -51,8 +51,8 @@ public:
     int calcVolume();
     // The figure's inertia pass over a segment with a surface: unless already computed (or when
     // forced), mass, centre and inertia from the surface at the record's density; a user-set mass
-    // is kept, and so is the stored centre when user-set or forced; the inertia is kept in
-    // thousandths. A surface whose properties cannot be had gives zeros.
+    // is kept, and so is the stored centre when user-set or forced; the inertia is stored divided
+    // by 1000. A surface whose properties cannot be had gives zeros.
     void figureInertiaPass(int force);
 
     // Force-tree queries, three doubles each: the force the segment's joint carries and the
