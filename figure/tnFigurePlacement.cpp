@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnFigureConstraints.h"
 #include "tnFigureFunctions.h"
@@ -405,6 +406,18 @@ tnFigure* tnFigureImp::editSplit(tnJoint* joint)
     return split;
 }
 
-// Constraints whose end effector went to another figure are deleted, not moved; constraints do
-// not name their end effector yet, so none can have gone.
-void tnFigureImp::deleteDepartedConstraints() {}
+// Constraints whose end effector went to another figure are deleted, not moved; a deletion changes
+// the list, so the scan starts again from its head.
+void tnFigureImp::deleteDepartedConstraints()
+{
+    for (bool again = true; again;) {
+        again = false;
+        for (tnConstraint* constraint : gList::snapshot<tnConstraint>(m_constraints))
+            if (constraint->getEndEffectorFigure() != this) {
+                deletecirclistdata(&m_constraints, constraint, nullptr, nullptr);
+                tnConstraint::destroy(constraint);
+                again = true;
+                break;
+            }
+    }
+}

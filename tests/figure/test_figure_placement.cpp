@@ -13,11 +13,14 @@
 #include "support/PsurfBuilders.h"
 #include "support/SceneBuilders.h"
 #include "support/StartUp.h"
+#include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
 #include "tnDOF.h"
 #include "tnFigureImp.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
+#include "tnNames.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSim.h"
@@ -467,6 +470,32 @@ TEST_F(FigurePlacementTest, SplittingMakesANewFigureOfThePartBeyondTheJointWhere
     gMatrix m = translation(0, 100, 0);
     split->setLocation(&m);
     EXPECT_TRUE(matricesNear(global(bob.segments[1]), after[1], 1e-4f));
+}
+
+TEST_F(FigurePlacementTest, SplittingDeletesTheConstraintsWhoseEndEffectorWentAway)
+{
+    Chain bob("bob", 4);
+    gMatrix goal = translation(0, 50, 0);
+    tnConstraint* stays = tnConstraint::create("stays");
+    stays->setEndEffectorSite(bob.out[0]);
+    stays->setGoalTransform(&goal);
+    tnConstraint* leaves = tnConstraint::create("leaves");
+    leaves->setEndEffectorSite(bob.out[3]);
+    leaves->setGoalTransform(&goal);
+    AddConstraintToGlobalList(stays);
+    AddConstraintToGlobalList(leaves);
+    ASSERT_TRUE(listed(bob.figure->getConstraints(), leaves));
+    tnFigure* split = tnFigure::editSplit(bob.joints[1]);
+    ASSERT_NE(nullptr, split);
+    EXPECT_EQ(stays, FindConstraint(env->getConstraints(), "stays"));
+    EXPECT_EQ(nullptr, FindConstraint(env->getConstraints(), "leaves"));
+    EXPECT_EQ(std::vector<std::string>{"stays"}, [&] {
+        std::vector<std::string> out;
+        for (tnConstraint* c : gList::snapshot<tnConstraint>(bob.figure->getConstraints()))
+            out.push_back(c->getName());
+        return out;
+    }());
+    EXPECT_EQ(nullptr, split->getConstraints());  // deleted, not moved
 }
 
 // The part beyond the cut is taken whole: a hidden segment, its sites and a figure hung from it
