@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "tnLexer.h"
 #include "tnMessages.h"
 
@@ -16,33 +17,6 @@ namespace {
 
 constexpr int MAX_PUSHES = LEX_INCLUDE_MAX + 4;  // enough to meet the depth limit
 constexpr size_t LINE_ROOM = 2050;
-
-std::string scratch;
-
-int quiet(char*, int) { return 1; }
-
-void removeScratch() { unlink(scratch.c_str()); }
-
-void setUp()
-{
-    seterrorhandler(quiet);
-    setwarninghandler(quiet);
-    setinfohandler(quiet);
-    setfileinfohandler(quiet);
-    char name[] = "/tmp/tarn_lexer_fuzzXXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0)
-        abort();
-    close(fd);
-    scratch = name;
-    atexit(removeScratch);
-}
-
-void check(bool ok)
-{
-    if (!ok)
-        abort();
-}
 
 // Position services into buffers of exactly the room their callers give.
 void probePosition()
@@ -95,7 +69,7 @@ void drain(size_t size, bool includes)
         if (includes && kind == LX_IDENTIFIER && strcmp(lextext, "include") == 0 &&
             pushes < MAX_PUSHES) {
             ++pushes;
-            pushlexfile(scratch.c_str());
+            pushlexfile(fuzzScratch().c_str());
             setauxpath(lextext);
         }
     }
@@ -114,11 +88,11 @@ void asString(const uint8_t* data, size_t size)
 
 void asFile(const uint8_t* data, size_t size)
 {
-    FILE* file = fopen(scratch.c_str(), "wb");
+    FILE* file = fopen(fuzzScratch().c_str(), "wb");
     check(file != nullptr);
     check(fwrite(data, 1, size, file) == size);
     fclose(file);
-    if (!initlex(scratch.c_str(), "psurf: "))
+    if (!initlex(fuzzScratch().c_str(), "psurf: "))
         abort();
     drain(size, true);
     probePosition();
@@ -165,8 +139,7 @@ void asOwnedFile(std::vector<uint8_t>& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (scratch.empty())
-        setUp();
+    fuzzScratch();
     std::vector<uint8_t> bytes(data, data + size);
     asString(data, size);
     asFile(data, size);

@@ -183,6 +183,9 @@ float facearea(tnPsurf* surface, int face);
 
 // ---- Files --------------------------------------------------------------------------------------
 
+// Parses the lexer's current input as psurf text and ends that input: the new surface, its nodes
+// multiplied by the three factors of scale when given; null after any error or without a node.
+tnPsurf* parsepsurf(float* scale);
 // The surface read from the first place the file is found, or null.
 tnPsurf* readpsurf(char* filename, char* archive, char* parentdir, float* scale);
 // The text of a place code of readpsurf.

@@ -6,12 +6,14 @@ packages=(
   cmake
   g++
   make
+  bison
   pkg-config
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
   libeigen3-dev
   liborocos-kdl-dev
+  libtinyobjloader-dev
   clang
   libclang-rt-14-dev
 )
