@@ -90,6 +90,9 @@ tnSegmentImp::~tnSegmentImp()
         delete site;
         deletecirclistdata(&m_sites, site, nullptr, nullptr);
     }
+    // A table the surface made on its own is not the segment's: it goes with the surface.
+    if (m_psurf != nullptr && m_psurf->attributes != m_materials)
+        std::free(m_psurf->attributes);
     freepsurf(m_psurf);
     delete m_geometry;
     delete m_phys;

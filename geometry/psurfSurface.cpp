@@ -2,11 +2,20 @@
 #include <cmath>
 
 #include "psurf.h"
+#include "tnMaterialImp.h"
 #include "tnMatrix.h"
 
-// The materials behind the attribute numbers are made by the material registry; until it makes
-// them the table is whatever the segment gave the surface.
-tnMaterial** getpsurfattributes(tnPsurf* s) { return s ? s->attributes : nullptr; }
+// A surface that no segment gave materials gets one default scene material per attribute number;
+// the table then stays the surface's until a segment takes it over.
+tnMaterial** getpsurfattributes(tnPsurf* s)
+{
+    if (s == nullptr || s->attributes != nullptr || s->nattributes < 1)
+        return s ? s->attributes : nullptr;
+    s->attributes = psurfalloc<tnMaterial*>(s->nattributes);
+    for (int i = 0; s->attributes != nullptr && i < s->nattributes; i++)
+        s->attributes[i] = tnMaterialImp::create(nullptr, nullptr);
+    return s->attributes;
+}
 
 float triarea(const float* p, const float* q, const float* r)
 {

@@ -175,7 +175,18 @@ int checkpsurf(tnPsurf* surface);
 
 // ---- Whole-surface operations -------------------------------------------------------------------
 
-// The attribute table, one material per attribute number.
+// An independent copy of the surface (curves and patches included); the materials are shared.
+tnPsurf* copypsurf(tnPsurf* surface);
+// Moves the surface in place by m (row vectors): nodes and face centres as points, normals by the
+// rotation part; 0 without node coordinates.
+int transformpsurf(tnPsurf* surface, float m[4][4]);
+// Scales the surface in place by three factors and records them in its scale; 1.
+int scalepsurf(tnPsurf* surface, float v[3]);
+// Appends b (nodes, faces, curves, patches, parts and, unless both use the same ones, materials)
+// to a; b is left empty. 1, 0 when memory runs short.
+int mergepsurfs(tnPsurf* a, tnPsurf* b);
+// The attribute table, one material per attribute number, made (one default scene material each)
+// on first use.
 tnMaterial** getpsurfattributes(tnPsurf* surface);
 // |(q - p) x (r - p)|: twice the triangle's area.
 float triarea(const float* p, const float* q, const float* r);
@@ -192,3 +203,10 @@ tnPsurf* readpsurf(char* filename, char* archive, char* parentdir, float* scale)
 char* wherepsurf(int code);
 // psurf text: verbosity 0, 1 or 2; base 1 reads back, base 0 is for inspection.
 int fwritepsurf(tnPsurf* surface, FILE* file, int verbosity, int base);
+// Writes each connected set of faces as psurf text: with a base name to the files base0.pss,
+// base1.pss ..., else into out. The number of files written; 0 when the surface is one connected
+// set or a file cannot be opened.
+int csurfize(tnPsurf* surface, FILE* out, const char* base);
+// The same for each part (csurf) of the surface; the number of parts, 0 for a single part or when a
+// file cannot be opened.
+int splitAlongCsurfs(tnPsurf* surface, FILE* out, const char* base);

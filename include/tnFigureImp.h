@@ -193,6 +193,8 @@ public:
     WriteHook getWriteHook() const { return m_writeHook; }
     void setWriteHook(WriteHook hook) { m_writeHook = hook; }
 
+    // A copy of the name of the file the figure came from (null clears it).
+    void setFileName(const char* name);
     char* getArchive() const { return m_archive; }
     void setArchive(const char* archive);
     char* getMesh() const { return m_mesh; }
@@ -200,6 +202,10 @@ public:
     char* getFilePath() const { return m_filePath; }
     void setHumanVersion(float version) { m_humanVersion = version; }
 
+    // 1 when the site lies on a figure that hangs from this one, directly or through others.
+    int hangsBelow(tnSite* site);
+    // The default materials that segments without materials of their own share (updateMaterials).
+    const std::vector<tnMaterialImp*>& getMaterialPool() const { return m_materialPool; }
     float getMass() const { return m_mass; }
     void setMass(float mass) { m_mass = mass; }
     tnSite* getCOMSite() const { return m_comSite; }
@@ -215,6 +221,7 @@ public:
     gList* getGroups() { return m_groups; }
     gList** groupsRef() { return &m_groups; }
     gList** constraintsRef() { return &m_constraints; }
+    gList** attachedRef() { return &m_attached; }
     gList** posturesRef() { return &m_postures; }
 
     int getPostureTransition() const { return m_postureTransition; }
@@ -233,7 +240,6 @@ private:
     void deleteParts();
     void freeRecord();
     void applySiteVisibility(tnSite* site);
-    int hangsBelow(tnSite* site);
 
     gList* m_postures = nullptr;  // data: tnPosture*
     gList* m_segments = nullptr;  // data: tnSegment*, owned
