@@ -161,8 +161,9 @@ int MoveJointToFigure(tnJointImp* joint, void** figures)
 
 namespace {
 
-// Walks the tree below an entry site along every joint, hidden parts included; segments met
-// twice (a tree not rebuilt since a loop was made) are not walked again.
+// Walks the tree below an entry site along every joint, hidden parts included. It stays within the
+// source figure, and segments met twice (a tree not rebuilt since a loop was made) are not walked
+// again.
 class SubtreeMover {
 public:
     SubtreeMover(tnFigureImp* target, tnFigureImp* source) : m_figures{target, source} {}
@@ -170,7 +171,8 @@ public:
     void fromRoot(tnSite* entry, int depth)
     {
         auto* segment = static_cast<tnSegmentImp*>(entry->getSegment());
-        if (segment == nullptr || depth >= TREE_MAX_DEPTH || !m_seen.insert(segment).second)
+        if (segment == nullptr || segment->getFigure() != sourceOf(m_figures) ||
+            depth >= TREE_MAX_DEPTH || !m_seen.insert(segment).second)
             return;
         fromSite(entry, depth);
         MoveSegmentToFigure(segment, m_figures);
@@ -187,6 +189,7 @@ private:
         for (tnJointImp* joint : gList::snapshot<tnJointImp>(site->getJoints())) {
             tnSite* other = joint->getOtherSite(site);
             if (joint == site->getRootJoint() || other == nullptr ||
+                joint->getFigure() != sourceOf(m_figures) ||
                 m_seen.count(static_cast<tnSegmentImp*>(other->getSegment())))
                 continue;
             MoveJointToFigure(joint, m_figures);

@@ -1,0 +1,156 @@
+// The flat figure functions: one-segment figures from surface files, moving parts between figures,
+// deleting figures, sites and constraints, and the centre-of-mass age.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gList.h"
+#include "psurf.h"
+#include "support/ChainFigure.h"
+#include "support/MessageCapture.h"
+#include "support/StartUp.h"
+#include "support/SurfacedSegments.h"
+#include "tnConstraint.h"
+#include "tnFigureFunctions.h"
+#include "tnNames.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSiteImp.h"
+#include "tnTree.h"
+
+namespace {
+
+std::string boxFile() { return std::string(TARN_TEST_DATA) + "/parts/box.cube.pss"; }
+
+bool listed(gList* list, void* datum) { return findcirclistnode(list, datum, nullptr) != nullptr; }
+
+class FigureFunctions : public ::testing::Test {
+protected:
+    void SetUp() override { startUp(); }
+};
+
+TEST_F(FigureFunctions, CreateFigureNamesFigureAndSegmentAfterTheFile)
+{
+    tnFigure* first = CreateFigure(boxFile().c_str(), nullptr);
+    ASSERT_NE(nullptr, first);
+    EXPECT_STREQ("box", first->getName());
+    auto* segment = static_cast<tnSegmentImp*>(first->findSegment("box"));
+    ASSERT_NE(nullptr, segment);
+    ASSERT_NE(nullptr, segment->getPsurf());
+    EXPECT_EQ(8, segment->getPsurf()->nnodes);
+    EXPECT_EQ(boxFile(), segment->getFileName());
+    EXPECT_EQ(0, segment->getDisplay(tnSegment::SEG_HAS_CURVES));
+    EXPECT_EQ(2, segment->getDisplay(tnSegment::SEG_DISPLAY_MODE));
+
+    tnFigure* second = CreateFigure(boxFile().c_str(), "");
+    ASSERT_NE(nullptr, second);
+    EXPECT_STREQ("box0", second->getName());
+    EXPECT_NE(nullptr, second->findSegment("box"));
+}
+
+TEST_F(FigureFunctions, CreateFigureWithoutAFileNeedsAName)
+{
+    EXPECT_EQ(nullptr, CreateFigure(nullptr, nullptr));
+    EXPECT_EQ(nullptr, CreateFigure(nullptr, ""));
+    EXPECT_EQ(nullptr, CreateFigure("no/such/file.pss", "thing"));
+    tnFigure* thing = CreateFigure(nullptr, "thing");
+    ASSERT_NE(nullptr, thing);
+    EXPECT_EQ(1, thing->getNSegments());
+    auto* segment = static_cast<tnSegmentImp*>(thing->findSegment("thing"));
+    ASSERT_NE(nullptr, segment);
+    EXPECT_EQ(nullptr, segment->getPsurf());
+    EXPECT_EQ(nullptr, segment->getFileName());
+    MkTamselTree();
+    tnSite* root = thing->getRoot();
+    ASSERT_NE(nullptr, root);
+    EXPECT_STREQ("thing.thing.base", root->getFullName());
+    gMatrix location;
+    root->getLocation(&location);
+    EXPECT_EQ(0, location.m[3][0]);
+    EXPECT_EQ(0, location.m[3][1]);
+    EXPECT_EQ(0, location.m[3][2]);
+}
+
+// Parts of a chain from one figure into another: names taken there are numbered, every joint is
+// followed (a hidden segment too), and the figures hanging from a moved site move along.
+TEST_F(FigureFunctions, MoveSubtreeTakesEveryPartBeyondTheEntrySite)
+{
+    Chain bob("bob", 4);
+    Chain ann("ann", 2);
+    bob.segments[3]->setDisplay(tnSegment::SEG_VISIBLE, 0, 0);
+    tnFigureImp* hanging = new tnFigureImp("hanging");
+    hanging->setBeingRead(0);
+    NewSite("base", new tnSegmentImp("body", hanging));
+    ASSERT_EQ(1, hanging->setRootJoint(bob.out[3]));
+    MkTamselTree();
+
+    EXPECT_EQ(2, MoveSubtreeToFigure(bob.in[2], ann.figure, bob.figure));
+
+    EXPECT_EQ(2, bob.figure->getNSegments());
+    EXPECT_EQ(4, ann.figure->getNSegments());
+    EXPECT_STREQ("ann.seg2", bob.segments[2]->getFullName());
+    EXPECT_STREQ("ann.seg3", bob.segments[3]->getFullName());
+    EXPECT_STREQ("ann.seg3.out", bob.out[3]->getFullName());
+    EXPECT_STREQ("ann.j3", bob.joints[2]->getFullName());
+    EXPECT_EQ(ann.figure, bob.joints[2]->getFigure());
+    EXPECT_TRUE(listed(bob.figure->getJoints(), bob.joints[1]));  // the cut joint stays
+    EXPECT_TRUE(listed(ann.figure->getAttached(), hanging));
+    EXPECT_FALSE(listed(bob.figure->getAttached(), hanging));
+
+    EXPECT_EQ(1, MoveSubtreeToFigure(bob.in[1], ann.figure, bob.figure));
+    EXPECT_STREQ("ann.seg1_0", bob.segments[1]->getFullName());
+    EXPECT_EQ(0, MoveSubtreeToFigure(bob.in[1], ann.figure, ann.figure));
+}
+
+TEST_F(FigureFunctions, DeletingAFigureTakesTheConstraintsAimedAtIt)
+{
+    Chain bob("bob", 2);
+    Chain ann("ann", 1);
+    tnConstraint* atBob = NewConstraint("atBob");
+    atBob->setGoalSite(bob.out[1]);
+    tnConstraint* atAnn = NewConstraint("atAnn");
+    atAnn->setGoalSite(ann.out[0]);
+    DeleteFigure(bob.figure);
+    DeleteFigure(nullptr);
+    EXPECT_FALSE(listed(env->getConstraints(), atBob));
+    EXPECT_TRUE(listed(env->getConstraints(), atAnn));
+    EXPECT_EQ(nullptr, FindFigure(env->getFigures(), "bob"));
+    DeleteConstraints(0);
+    EXPECT_EQ(nullptr, env->getConstraints());
+}
+
+TEST_F(FigureFunctions, DeleteSiteRefusesASiteThatJointsUse)
+{
+    Chain bob("bob", 2);
+    tnSiteImp* spare = NewSite("spare", bob.segments[1]);
+    tnConstraint* aimed = NewConstraint("aimed");
+    aimed->setGoalSite(spare);
+    MessageCapture capture;
+    EXPECT_EQ(0, DeleteSite(bob.out[0]));
+    EXPECT_EQ("can't delete site bob.seg0.out: joints are connected to it\n",
+              capture.errors().at(0));
+    EXPECT_TRUE(listed(bob.segments[0]->getSites(), bob.out[0]));
+    EXPECT_EQ(1, DeleteSite(spare));
+    EXPECT_FALSE(listed(env->getConstraints(), aimed));
+    EXPECT_EQ(1, DeleteSite(nullptr));
+    EXPECT_EQ(1, deletejoint(bob.joints[0]));
+    EXPECT_EQ(nullptr, bob.out[0]->getJoints());
+}
+
+TEST_F(FigureFunctions, CentreOfMassIsStaleAfterTheFigureOrAJointChanges)
+{
+    Chain bob("bob", 3);
+    bob.figure->setCOMStamp(bob.figure->getTimestamp());
+    for (tnJoint* joint : gList::snapshot<tnJoint>(bob.figure->getJoints()))
+        if (joint->getTimestamp() > bob.figure->getCOMStamp())
+            bob.figure->setCOMStamp(joint->getTimestamp());
+    EXPECT_EQ(0, COMOutOfDate(bob.figure));
+    float angle = 0.5f;
+    bob.joints[1]->setAngles(&angle, 0);
+    bob.joints[1]->setTimestamp();
+    EXPECT_EQ(1, COMOutOfDate(bob.figure));
+    EXPECT_EQ(0, COMOutOfDate(nullptr));
+}
+
+}  // namespace
