@@ -211,6 +211,8 @@ int MoveSubtreeToFigure(tnSite* entry, tnFigureImp* target, tnFigureImp* source)
         MkTamselTree();
     SubtreeMover mover(target, source);
     mover.fromRoot(entry, 0);
+    TreeChanged(source);
+    TreeChanged(target);
     return mover.moved();
 }
 
@@ -246,23 +248,28 @@ int DeleteSegment(tnSegmentImp* segment)
     return 1;
 }
 
+// A behaviour owns its constraint: it is released and held where it is, never deleted here.
+void DropAimedConstraint(tnConstraint* constraint)
+{
+    if (constraint == nullptr)
+        return;
+    if (constraint->isBehavior()) {
+        ReleaseBehaviorConstraint(constraint);
+        gMatrix hold;
+        constraint->setGoalTransform(&hold);
+    } else {
+        DeleteConstraint(constraint);
+    }
+}
+
 namespace {
 
-// Deletes or, for a behaviour's constraint, releases every constraint aimed at the site.
 void dropConstraintsAimedAt(tnSite* site)
 {
-    for (tnConstraint* constraint : gList::snapshot<tnConstraint>(env->getConstraints())) {
-        if (findcirclistnode(env->getConstraints(), constraint, nullptr) == nullptr ||
-            constraint->getGoalSite() != site)
-            continue;
-        if (constraint->isBehavior()) {
-            ReleaseBehaviorConstraint(constraint);
-            gMatrix hold;
-            constraint->setGoalTransform(&hold);
-        } else {
-            DeleteConstraint(constraint);
-        }
-    }
+    for (tnConstraint* constraint : gList::snapshot<tnConstraint>(env->getConstraints()))
+        if (findcirclistnode(env->getConstraints(), constraint, nullptr) != nullptr &&
+            constraint->getGoalSite() == site)
+            DropAimedConstraint(constraint);
 }
 
 }  // namespace

@@ -71,51 +71,56 @@ float littleEndianFloat(const unsigned char* b)
 
 }  // namespace
 
-int read_apn(tnPsurf* s, char* path)
+namespace {
+
+// Reads the file through fill, which writes into the nodes and answers false when the file ends
+// early; the nodes are committed only when the whole file was read and gave finite numbers.
+template <class Fill>
+int readNodeFile(tnPsurf* s, char* path, const char* mode, const char* kind, Fill fill)
 {
     if (!hasNodes(s) || path == nullptr)
         return 0;
-    File file(std::fopen(path, "r"));
+    File file(std::fopen(path, mode));
     if (!file)
         return 0;
     Nodes nodes = currentNodes(s);
-    char line[512];
-    for (auto& node : nodes) {
-        if (std::fgets(line, sizeof line, file.get()) == nullptr) {
-            error("premature end of .apn file\n");
-            return 0;
-        }
-        std::sscanf(line, "%f %f %f", &node[0], &node[1], &node[2]);
+    if (!fill(file.get(), nodes)) {
+        error("premature end of .%s file\n", kind);
+        return 0;
     }
     if (!finite(nodes)) {
-        error("malformed .apn file \"%s\": a coordinate is not a finite number\n", path);
+        error("malformed .%s file \"%s\": a coordinate is not a finite number\n", kind, path);
         return 0;
     }
     commit(s, nodes);
     return 1;
 }
 
-int read_bpn(tnPsurf* s, char* path)
+// A line of at most 511 characters a node; a longer one counts as several lines.
+bool fillFromText(FILE* file, Nodes& nodes)
 {
-    if (!hasNodes(s) || path == nullptr)
-        return 0;
-    File file(std::fopen(path, "rb"));
-    if (!file)
-        return 0;
-    size_t wanted = static_cast<size_t>(s->nnodes) * 3 * 4;
-    std::vector<unsigned char> bytes(wanted);
-    if (wanted > 0 && std::fread(bytes.data(), 1, wanted, file.get()) != wanted) {
-        error("premature end of .bpn file\n");
-        return 0;
+    char line[512];
+    for (auto& node : nodes) {
+        if (std::fgets(line, sizeof line, file) == nullptr)
+            return false;
+        std::sscanf(line, "%f %f %f", &node[0], &node[1], &node[2]);
     }
-    Nodes nodes(static_cast<size_t>(s->nnodes));
+    return true;
+}
+
+bool fillFromBinary(FILE* file, Nodes& nodes)
+{
+    std::vector<unsigned char> bytes(nodes.size() * 12);
+    if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        return false;
     for (size_t i = 0; i < nodes.size(); i++)
         for (size_t k = 0; k < 3; k++)
             nodes[i][k] = littleEndianFloat(&bytes[(i * 3 + k) * 4]);
-    if (!finite(nodes)) {
-        error("malformed .bpn file \"%s\": a coordinate is not a finite number\n", path);
-        return 0;
-    }
-    commit(s, nodes);
-    return 1;
+    return true;
 }
+
+}  // namespace
+
+int read_apn(tnPsurf* s, char* path) { return readNodeFile(s, path, "r", "apn", fillFromText); }
+
+int read_bpn(tnPsurf* s, char* path) { return readNodeFile(s, path, "rb", "bpn", fillFromBinary); }

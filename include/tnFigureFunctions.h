@@ -35,6 +35,9 @@ int MoveSubtreeToFigure(tnSite* entry, tnFigureImp* target, tnFigureImp* source)
 void DeleteFigure(tnFigureImp* figure);
 // Deletes the constraint; 1.
 int DeleteConstraint(tnConstraint* constraint);
+// For a constraint whose goal goes away: a behaviour's constraint is released and held at the
+// identity, any other deleted.
+void DropAimedConstraint(tnConstraint* constraint);
 // Drops the constraint sets and deletes every constraint of the scene.
 void DeleteConstraints(long all);
 // Takes the segment out of its figure (tnSegment::editRemove); 1.
