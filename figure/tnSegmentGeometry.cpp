@@ -345,6 +345,33 @@ int tnSegmentImp::getCentroid(gVector* c, int global)
 
 // ---- saving ----
 
+namespace {
+
+// A copy of the surface, curves and patches included, moved by m; its own attribute table goes
+// with it.
+struct MovedCopy {
+    MovedCopy(tnPsurf* s, const gMatrix& m) : copy(copypsurf(s))
+    {
+        if (copy == nullptr)
+            return;
+        copypsurfcurves(copy, s);
+        gMatrix moved = m;
+        transformpsurf(copy, moved.m);
+    }
+    ~MovedCopy()
+    {
+        if (copy != nullptr)
+            psurffree(copy->attributes);
+        delete copy;
+    }
+    MovedCopy(const MovedCopy&) = delete;
+    MovedCopy& operator=(const MovedCopy&) = delete;
+
+    tnPsurf* copy;
+};
+
+}  // namespace
+
 // A world-coordinate save writes a moved copy: the live surface is never moved. The file then
 // holds no longer the segment's own shape, so the segment keeps its file name, scale and
 // modified mark.
@@ -352,12 +379,13 @@ int tnSegmentImp::savePsurfToFile(const char* path, int global)
 {
     if (m_psurf == nullptr || path == nullptr)
         return 0;
-    std::unique_ptr<tnPsurf> world;
+    std::unique_ptr<MovedCopy> world;
     if (global) {
-        world.reset(copypsurf(m_psurf));
         gMatrix g;
         getGlobal(&g);
-        transformpsurf(world.get(), g.m);
+        world.reset(new MovedCopy(m_psurf, g));
+        if (world->copy == nullptr)
+            return 0;
     }
     FILE* file = std::fopen(path, "w");
     if (file == nullptr) {
@@ -367,7 +395,7 @@ int tnSegmentImp::savePsurfToFile(const char* path, int global)
     std::fclose(file);
     info("writing %s to \"%s\" (%s)...", printable(getName()), path, global ? "global" : "local");
     std::string target = path;
-    tnPsurf* written = world ? world.get() : m_psurf;
+    tnPsurf* written = world ? world->copy : m_psurf;
     if (!written->write(&target[0], 0, 1))
         return 0;
     if (!global) {

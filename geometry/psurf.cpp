@@ -49,6 +49,31 @@ const FieldStep fieldSteps[] = {
     {tnGeometry::FACE_EQUATIONS, 0, computefaceeqns, "computing face equations\n"},
 };
 
+// The present per-node and per-face fields whose arrays were made for another count: an edit has
+// changed the counts since, and reading them by the current count would run past their end.
+unsigned outgrown(const tnPsurf* s)
+{
+    struct Sized {
+        unsigned bit;
+        int size;
+        int count;
+    };
+    const Sized sized[] = {
+        {tnGeometry::NODE_NORMALS, s->nodenormalsize, s->nnodes},
+        {tnGeometry::NODE_FACE_REFS, s->nodefacesize, s->nnodes},
+        {tnGeometry::NODE_EDGE_REFS, s->nodeedgesize, s->nnodes},
+        {tnGeometry::FACE_NORMAL, s->facenormalsize, s->nfaces},
+        {tnGeometry::FACE_CENTER, s->facecentersize, s->nfaces},
+        {tnGeometry::FACE_EDGE, s->faceedgesize, s->nfaces},
+        {tnGeometry::FACE_EQUATIONS, s->faceplanesize, s->nfaces},
+    };
+    unsigned bits = 0;
+    for (const Sized& field : sized)
+        if ((s->flags & field.bit) != 0 && field.size != field.count)
+            bits |= field.bit;
+    return bits;
+}
+
 void traceNeeded(const char* format, unsigned needed, bool viaLog)
 {
     char names[600];
@@ -71,9 +96,10 @@ int getpsurffields(tnPsurf* surface, unsigned mask)
 {
     if (surface == nullptr)
         return 1;
-    unsigned needed = mask & ~surface->flags;
+    unsigned needed = mask & (~surface->flags | outgrown(surface));
     if (needed == 0)
         return 0;
+    surface->flags &= ~needed;
     if (debugOn(dbg::get))
         traceNeeded(" to read %x: %s\n", needed, true);
     // A file name is never a format: formatted first, passed through "%s".

@@ -1,63 +1,19 @@
-// Editing primitives: they change the nodes and faces only; zappsurf then discards the derived
-// fields so that they are recomputed on demand.
+// Editing primitives: they change the nodes and faces (and what travels with them) only; zappsurf
+// then discards the derived fields so that they are recomputed on demand.
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "psurf.h"
+#include "psurfSides.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
 
+using psurfside::inRange;
+using psurfside::TexMap;
+
 namespace {
-
-bool inRange(int i, int count) { return i >= 0 && i < count; }
-
-// Grows array from count to count + n records (the new ones zeroed); false when memory is short.
-template <class T>
-bool grow(T*& array, int count, int n)
-{
-    T* grown = psurfresize(array, count, count + n);
-    if (grown == nullptr)
-        return false;
-    array = grown;
-    return true;
-}
-
-// Moves face from's per-face data into face to's slot; to's own lists must be released already.
-void moveFace(tnPsurf* s, int from, int to)
-{
-    s->nfacenodes[to] = s->nfacenodes[from];
-    s->facenodes[to] = s->facenodes[from];
-    s->faceattributes[to] = s->faceattributes[from];
-    s->faceflags[to] = s->faceflags[from];
-    s->facenodes[from] = nullptr;
-    if (s->faceus && s->facevs && s->nfacetexcoords) {
-        s->faceus[to] = s->faceus[from];
-        s->facevs[to] = s->facevs[from];
-        s->nfacetexcoords[to] = s->nfacetexcoords[from];
-        s->faceus[from] = s->facevs[from] = nullptr;
-        s->nfacetexcoords[from] = 0;
-    }
-    if (s->facetextures)
-        s->facetextures[to] = s->facetextures[from];
-}
-
-// A face whose vertices changed keeps no texture coordinates.
-void dropTexCoords(tnPsurf* s, int f)
-{
-    if (!s->faceus || !s->facevs || !s->nfacetexcoords)
-        return;
-    psurffree(s->faceus[f]);
-    psurffree(s->facevs[f]);
-    s->faceus[f] = s->facevs[f] = nullptr;
-    s->nfacetexcoords[f] = 0;
-}
-
-// Removes entry at of an array of n entries.
-template <class T>
-void cut(T* array, int n, int at)
-{
-    std::copy(array + at + 1, array + n, array + at);
-}
 
 void resetCsurfs(tnPsurf* s)
 {
@@ -78,40 +34,40 @@ void freeWorld(tnPsurf* s)
     s->globaltime = -1;
 }
 
+std::vector<int> faceList(const tnPsurf* s, int f)
+{
+    return std::vector<int>(s->facenodes[f], s->facenodes[f] + s->nfacenodes[f]);
+}
+
+bool uses(const tnPsurf* s, int f, int v)
+{
+    const int* list = s->facenodes[f];
+    return std::find(list, list + s->nfacenodes[f], v) != list + s->nfacenodes[f];
+}
+
+// Position of node in face f, or -1.
+int positionIn(const tnPsurf* s, int f, int node)
+{
+    const int* list = s->facenodes[f];
+    int n = s->nfacenodes[f];
+    int at = static_cast<int>(std::find(list, list + n, node) - list);
+    return at < n ? at : -1;
+}
+
+void printList(const char* prefix, const std::vector<int>& list)
+{
+    printindices(prefix, list.data(), static_cast<int>(list.size()));
+}
+
 }  // namespace
 
-int newnode(tnPsurf* s, int n)
-{
-    if (n < 0)
-        return -1;
-    int first = s->nnodes;
-    if (!grow(s->nodes, first, n) || !grow(s->nodeflags, first, n))
-        return -1;
-    if (s->nodecolors != nullptr && !grow(s->nodecolors, first, n))
-        return -1;
-    s->nnodes += n;
-    return first;
-}
+int newnode(tnPsurf* s, int n) { return psurfside::growNodes(s, n); }
 
 int newface(tnPsurf* s, int n)
 {
-    if (n < 0)
-        return -1;
-    int first = s->nfaces;
-    if (!grow(s->nfacenodes, first, n) || !grow(s->facenodes, first, n) ||
-        !grow(s->faceattributes, first, n) || !grow(s->faceflags, first, n))
-        return -1;
-    if (s->faceus && s->facevs && s->nfacetexcoords &&
-        (!grow(s->faceus, first, n) || !grow(s->facevs, first, n) ||
-         !grow(s->nfacetexcoords, first, n)))
-        return -1;
-    if (s->facetextures != nullptr) {
-        if (!grow(s->facetextures, first, n))
-            return -1;
-        std::fill(s->facetextures + first, s->facetextures + first + n, short(-1));
-    }
-    s->nfaces += n;
-    resetCsurfs(s);
+    int first = psurfside::growFaces(s, n);
+    if (first >= 0)
+        resetCsurfs(s);
     return first;
 }
 
@@ -119,17 +75,12 @@ int deleteface(tnPsurf* s, int f)
 {
     if (s->nfaces <= 1 || !inRange(f, s->nfaces))
         return 0;
-    psurffree(s->facenodes[f]);
-    s->facenodes[f] = nullptr;
-    if (s->faceus && s->facevs) {
-        psurffree(s->faceus[f]);
-        psurffree(s->facevs[f]);
-        s->faceus[f] = s->facevs[f] = nullptr;
-    }
+    psurfside::clearFace(s, f);
     int last = s->nfaces - 1;
     if (f != last)
-        moveFace(s, last, f);
+        psurfside::moveFace(s, f, s, last);
     s->nfaces--;
+    psurfside::fitFacePlanes(s);
     return 1;
 }
 
@@ -146,37 +97,48 @@ int deleteedge(tnPsurf* s, int e)
     // An edge a face uses twice has no second face to merge with.
     if (left == right || !inRange(left, s->nfaces) || !inRange(right, s->nfaces))
         return 0;
+    int start = positionIn(s, right, tail);
+    int atHead = positionIn(s, left, head);
+    // Edges older than the faces may name ends the faces no longer have.
+    if (start < 0 || atHead < 0)
+        return 0;
     int nr = s->nfacenodes[right], nl = s->nfacenodes[left];
-    const int* rv = s->facenodes[right];
-    const int* lv = s->facenodes[left];
-    int start = static_cast<int>(std::find(rv, rv + nr, tail) - rv) % std::max(nr, 1);
-    int afterHead = (static_cast<int>(std::find(lv, lv + nl, head) - lv) + 1) % std::max(nl, 1);
     std::vector<int> merged;
     for (int k = 0; k < nr; k++)
-        merged.push_back(rv[(start + k) % nr]);
+        merged.push_back(s->facenodes[right][(start + k) % nr]);
     for (int k = 0; k < nl - 2; k++)
-        merged.push_back(lv[(afterHead + k) % nl]);
-    int* list = psurfalloc<int>(static_cast<long>(merged.size()));
-    if (list == nullptr)
+        merged.push_back(s->facenodes[left][(atHead + 1 + k) % nl]);
+    TexMap tex(s, right);
+    tex.unite(TexMap(s, left));
+    if (!psurfside::setFaceNodes(s, right, merged, tex))
         return 0;
-    std::copy(merged.begin(), merged.end(), list);
-    psurffree(s->facenodes[right]);
-    s->facenodes[right] = list;
-    s->nfacenodes[right] = static_cast<int>(merged.size());
-    dropTexCoords(s, right);
     deleteface(s, left);
     return 1;
 }
 
+namespace {
+
+// The faces deletenode would have to delete are all the faces: the last one cannot go.
+bool takesEveryFace(const tnPsurf* s, int v, int deleteFaces)
+{
+    int doomed = 0;
+    for (int f = 0; f < s->nfaces; f++)
+        if (uses(s, f, v) && (deleteFaces || s->nfacenodes[f] == 3))
+            doomed++;
+    return s->nfaces > 0 && doomed == s->nfaces;
+}
+
+}  // namespace
+
+// Refuses (0, nothing changed) where the last face would have to go: it would be left naming the
+// node that took the deleted node's index.
 int deletenode(tnPsurf* s, int v, int deleteFaces)
 {
-    if (!inRange(v, s->nnodes))
+    if (!inRange(v, s->nnodes) || takesEveryFace(s, v, deleteFaces))
         return 0;
     for (int f = 0; deleteFaces && f < s->nfaces;) {
-        const int* list = s->facenodes[f];
-        bool uses = std::find(list, list + s->nfacenodes[f], v) != list + s->nfacenodes[f];
         // The face moved into a freed slot is looked at next.
-        if (!uses || !deleteface(s, f))
+        if (!uses(s, f, v) || !deleteface(s, f))
             f++;
     }
     int last = s->nnodes - 1;
@@ -198,17 +160,93 @@ int deletenode(tnPsurf* s, int v, int deleteFaces)
         if (at >= 0 && n == 3 && deleteface(s, f))
             continue;
         if (at >= 0 && n != 3) {
-            cut(list, n, at);
-            s->nfacenodes[f] = n - 1;
-            if (s->nfacetexcoords && s->nfacetexcoords[f] == n && s->faceus[f] && s->facevs[f]) {
-                cut(s->faceus[f], n, at);
-                cut(s->facevs[f], n, at);
-                s->nfacetexcoords[f] = n - 1;
-            }
+            // The renamed node now shares v's number: its coordinates are found by position.
+            TexMap tex(s, f, at);
+            std::vector<int> cut = faceList(s, f);
+            cut.erase(cut.begin() + at);
+            psurfside::setFaceNodes(s, f, cut, tex);
         }
         f++;
     }
     return 1;
+}
+
+int addvertex(tnPsurf* s, int f, int h, int t, int nn)
+{
+    if (!inRange(f, s->nfaces))
+        return 0;
+    std::vector<int> list = faceList(s, f);
+    int n = static_cast<int>(list.size());
+    int j = 0;
+    while (j < n && !((list[j] == h && list[(j + 1) % n] == t) ||
+                      (list[j] == t && list[(j + 1) % n] == h)))
+        j++;
+    if (j == n)
+        return 0;
+    std::vector<int> grown = list;
+    grown.insert(grown.begin() + j + 1, nn);
+    if (dflag) {
+        info("add vertex: f=%d h=%d t=%d nn=%d\n", f, h, t, nn);
+        printList("> ", list);
+        std::printf("adding new node: i=%d\n", j);
+        printList("> ", grown);
+    }
+    TexMap tex(s, f);
+    tex.addBetween(nn, h, t);
+    return psurfside::setFaceNodes(s, f, grown, tex) ? 1 : 0;
+}
+
+// The cut-off piece keeps the face's attribute and shading, and the face must keep 3 vertices:
+// a face of 2 would be left behind otherwise.
+int splitface(tnPsurf* s, int f, int a, int b)
+{
+    if (dflag)
+        std::printf("split face %d: i1=%d i2=%d\n", f, a, b);
+    if (!inRange(f, s->nfaces))
+        return 0;
+    if (a > b)
+        std::swap(a, b);
+    int n = s->nfacenodes[f];
+    if (a < 0 || b >= n || b - a + 1 < 3 || n - (b - a - 1) < 3)
+        return 0;
+    std::vector<int> list = faceList(s, f);
+    std::vector<int> piece(list.begin() + a, list.begin() + b + 1);
+    std::vector<int> rest(list.begin(), list.begin() + a + 1);
+    rest.insert(rest.end(), list.begin() + b, list.end());
+    TexMap tex(s, f);
+    int g = newface(s, 1);
+    if (g < 0)
+        return 0;
+    psurfside::copyFaceLook(s, f, g);
+    if (!psurfside::setFaceNodes(s, g, piece, tex) || !psurfside::setFaceNodes(s, f, rest, tex)) {
+        deleteface(s, g);
+        return 0;
+    }
+    if (dflag) {
+        info("face %d: ", f);
+        printList(nullptr, rest);
+        info("new face %d: ", g);
+        printList(nullptr, piece);
+    }
+    return 1;
+}
+
+int splitedge(tnPsurf* s, int e)
+{
+    if (getpsurffields(s, 0xB01) != 0 || !inRange(e, s->nedges))
+        return -1;
+    float middle[3];
+    if (!psurfedgecenter(s, e, middle))
+        return -1;
+    int nn = newnode(s, 1);
+    if (nn < 0)
+        return -1;
+    cpvector(s->nodes[nn], middle);
+    int head = s->edgeheads[e], tail = s->edgetails[e];
+    for (int face : {s->edgelefts[e], s->edgerights[e]})
+        if (inRange(face, s->nfaces))
+            addvertex(s, face, head, tail, nn);
+    return nn;
 }
 
 int reverseface(tnPsurf* s, int f)
@@ -217,15 +255,57 @@ int reverseface(tnPsurf* s, int f)
         return 0;
     int n = s->nfacenodes[f];
     std::reverse(s->facenodes[f], s->facenodes[f] + n);
-    if (s->faceus && s->facevs && s->nfacetexcoords && s->faceus[f] && s->nfacetexcoords[f] == n) {
+    if (psurfside::hasTexTables(s) && s->faceus[f] && s->facevs[f] && s->nfacetexcoords[f] == n) {
         std::reverse(s->faceus[f], s->faceus[f] + n);
         std::reverse(s->facevs[f], s->facevs[f] + n);
     }
+    psurfside::dropPlanes(s, f);
     return 1;
 }
 
+int fixfaceorientation(tnPsurf* s, int f)
+{
+    constexpr unsigned needs = tnGeometry::FACE_NORMAL | tnGeometry::FACE_CENTER;
+    if (getpsurffields(s, needs) != 0 || !inRange(f, s->facenormalsize) ||
+        !inRange(f, s->facecentersize))
+        return 0;
+    float origin[3], direction[3];
+    cpvector(origin, s->facecenters[f]);
+    cpvector(direction, s->facenormals[f]);
+    // Derived arrays made before an edit may be shorter than the face list.
+    int faces = std::min({s->nfaces, s->facenormalsize, s->facecentersize});
+    int ahead = 0, behind = 0;
+    for (int g = 0; g < faces; g++) {
+        float hit[3];
+        int side = g == f ? 0 : rayfaceintersection(hit, origin, direction, s, g);
+        if (side == 1)
+            ahead++;
+        else if (side == -1)
+            behind++;
+        if (dflag && side != 0)
+            std::printf(side == 1 ? "> pos %d\n" : "> neg %d\n", g);
+    }
+    bool inward = ahead % 2 == 1 && behind % 2 == 0;
+    if (dflag)
+        std::printf(inward ? ">>> pos=%d neg=%d yes!\n" : ">>> pos=%d neg=%d nope\n", ahead,
+                    behind);
+    return inward ? 1 : 0;
+}
+
+int findedge(tnPsurf* s, int a, int b)
+{
+    if (getpsurffields(s, 0xC0) == 0)
+        for (int e = 0; e < s->nedges; e++)
+            if ((s->edgeheads[e] == a && s->edgetails[e] == b) ||
+                (s->edgeheads[e] == b && s->edgetails[e] == a))
+                return e;
+    error("can't find edge!\n");
+    return -1;
+}
+
 // The derived tables are released at the sizes they were built for (kept by the record), so the
-// counts given are not needed to free them. Texture coordinates are not derived and stay.
+// counts given are not needed to free them. Texture coordinates and node colours are primary data
+// and stay; the bounding sphere is remade for the edited nodes.
 int zappsurf(tnPsurf* s, int resetCsurfsFlag, int, int)
 {
     psurffree(s->nodenormals);
@@ -248,11 +328,11 @@ int zappsurf(tnPsurf* s, int resetCsurfsFlag, int, int)
     s->facedl = nullptr;
     s->facenormals = s->facecenters = nullptr;
     s->nedges = 0;
+    s->bsphere[3] = 0;
     freeWorld(s);
     getpsurffields(s, 0x2801);
-    // Texture coordinates are primary data: the editing primitives keep them with their faces.
     unsigned kept = tnGeometry::BIG_PSURF | (s->faceus ? tnGeometry::FACE_TEXTURE : 0u);
-    s->flags = 0x2801 | (s->flags & kept);
+    s->flags = 0x2801 | (s->flags & kept) | (s->nodecolors ? tnGeometry::NODE_COLORS : 0u);
     s->stalemask = 0;
     if (resetCsurfsFlag)
         resetCsurfs(s);
@@ -278,6 +358,7 @@ int zapedgepsurf(tnPsurf* s, int resetCsurfsFlag)
     s->facedl = nullptr;
     s->facenormals = s->facecenters = nullptr;
     s->removeTexCoords();
+    s->bsphere[3] = 0;
     freeWorld(s);
     s->flags = 0xC1;
     s->stalemask = 0;
@@ -289,5 +370,19 @@ int zapedgepsurf(tnPsurf* s, int resetCsurfsFlag)
 int checkpsurf(tnPsurf* s)
 {
     getpsurffields(s, 0x20158);
+    return 1;
+}
+
+// One message per listing, so that a handler sees each list whole.
+int printindices(const char* prefix, const int* values, int count)
+{
+    std::string text = prefix ? prefix : "";
+    char number[16];
+    for (int i = 0; i < count; i++) {
+        std::snprintf(number, sizeof number, " %d", values[i]);
+        text += number;
+    }
+    text += "\n";
+    info("%s", text.c_str());
     return 1;
 }

@@ -1,176 +1,198 @@
-// Writing a surface piece by piece: each connected set of faces, or each part (csurf), as psurf
-// text of its own.
+// Writing a surface apart as psurf text: one piece per connected set of faces (csurfize) or per
+// csurf (splitAlongCsurfs), each into a file of its own or all into one open file.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "psurf.h"
+#include "psurfSides.h"
 #include "tnMessages.h"
+
+using psurfside::inRange;
 
 namespace {
 
-// Where one piece goes: a file of its own named base<number>.pss, or the caller's file.
-class PieceOutput {
-public:
-    PieceOutput(FILE* out, const char* base) : m_out(out), m_base(base) {}
-    PieceOutput(const PieceOutput&) = delete;
-    PieceOutput& operator=(const PieceOutput&) = delete;
-    ~PieceOutput() { close(); }
+constexpr int VISITED = 2;
 
-    // The file for piece number; null (reported) when it cannot be opened.
-    FILE* open(int number)
+// The file of piece `number`: "<base><number>.pss" exactly where the caller's base name says, or
+// the caller's open file.
+class PieceFile {
+public:
+    PieceFile(FILE* given, const char* base, int number) : m_file(given)
     {
-        if (m_base == nullptr)
-            return m_out;
-        std::string name = std::string(m_base) + std::to_string(number) + ".pss";
-        m_file = std::fopen(name.c_str(), "w");
-        if (m_file == nullptr) {
-            error("can't open %s for output\n", name.c_str());
-            return nullptr;
-        }
-        info("writing to %s...\n", name.c_str());
-        return m_file;
+        if (base == nullptr)
+            return;
+        m_name = std::string(base) + std::to_string(number) + ".pss";
+        m_file = std::fopen(m_name.c_str(), "w");
+        m_opened = m_file != nullptr;
+        if (m_file == nullptr)
+            error("can't open %s for output\n", m_name.c_str());
+        else
+            info("writing to %s...\n", m_name.c_str());
     }
-    void close()
+    ~PieceFile()
     {
-        if (m_file != nullptr)
+        if (m_opened)
             std::fclose(m_file);
-        m_file = nullptr;
     }
-    bool toFiles() const { return m_base != nullptr; }
-    bool usable() const { return m_base != nullptr || m_out != nullptr; }
+    PieceFile(const PieceFile&) = delete;
+    PieceFile& operator=(const PieceFile&) = delete;
+
+    FILE* get() const { return m_file; }
 
 private:
-    FILE* m_out;
-    const char* m_base;
-    FILE* m_file = nullptr;
+    FILE* m_file;
+    std::string m_name;
+    bool m_opened = false;
 };
 
-int smooth(tnPsurf* s, int f) { return s->getFaceSmoothShade(f); }
-
-// The set's nodes, renumbered from 0 in node order; map holds each node's new number (-1 unused).
-void writeSetNodes(tnPsurf* s, const std::vector<int>& set, std::vector<int>& map, FILE* file)
+bool hasTarget(FILE* file, const char* base, const char* routine)
 {
-    std::vector<char> used(static_cast<size_t>(s->nnodes), 0);
-    for (int f : set)
-        for (int k = 0; k < s->nfacenodes[f]; k++) {
-            int v = s->facenodes[f][k];
-            if (v >= 0 && v < s->nnodes)
-                used[static_cast<size_t>(v)] = 1;
-        }
+    if (file != nullptr || base != nullptr)
+        return true;
+    error("%s: no file or base name to write to\n", routine);
+    return false;
+}
+
+int attributeOf(const tnPsurf* s, int f) { return s->faceattributes ? s->faceattributes[f] : 0; }
+
+void clearVisited(tnPsurf* s)
+{
+    for (int f = 0; f < s->nfaces; f++)
+        s->faceflags[f] &= ~VISITED;
+}
+
+// One connected set of faces with the nodes they use, renumbered from 0.
+void writeConnected(tnPsurf* s, FILE* out, const std::vector<int>& faces, bool withBase,
+                    int& running)
+{
+    std::vector<int> map(static_cast<size_t>(s->nnodes), -1);
+    for (int f : faces)
+        for (int k = 0; k < s->nfacenodes[f]; k++)
+            if (inRange(s->facenodes[f][k], s->nnodes))
+                map[s->facenodes[f][k]] = 0;
     int next = 0;
-    for (int v = 0; v < s->nnodes; v++) {
-        map[static_cast<size_t>(v)] = -1;
-        if (!used[static_cast<size_t>(v)])
-            continue;
-        std::fprintf(file, "{ %2d } %12.6f %12.6f %12.6f { %d }\n", next, s->nodes[v][0],
-                     s->nodes[v][1], s->nodes[v][2], v);
-        map[static_cast<size_t>(v)] = next++;
-    }
-    std::fprintf(file, ";;\n");
-}
-
-int newIndex(tnPsurf* s, const std::vector<int>& map, int f, int k)
-{
-    int v = s->facenodes[f][k];
-    return v >= 0 && v < s->nnodes ? map[static_cast<size_t>(v)] : -1;
-}
-
-// Repeated consecutive vertices (two old nodes of one new number) are written once.
-void writeSetFaces(tnPsurf* s, const std::vector<int>& set, const std::vector<int>& map,
-                   bool toFiles, int& running, FILE* file)
-{
-    int previousAttribute = 0;
-    for (size_t i = 0; i < set.size(); i++) {
-        int f = set[i];
+    for (int v = 0; v < s->nnodes; v++)
+        if (map[v] == 0) {
+            std::fprintf(out, "{ %2d } %12.6f %12.6f %12.6f { %d }\n", next, s->nodes[v][0],
+                         s->nodes[v][1], s->nodes[v][2], v);
+            map[v] = next++;
+        }
+    std::fputs(";;\n", out);
+    auto mapped = [&](int v) { return inRange(v, s->nnodes) ? map[v] : -1; };
+    for (size_t i = 0; i < faces.size(); i++) {
+        int f = faces[i];
         int n = s->nfacenodes[f];
-        int previous = n > 0 ? newIndex(s, map, f, n - 1) : -1;
+        int previous = n > 0 ? mapped(s->facenodes[f][n - 1]) : -1;
         for (int k = 0; k < n; k++) {
-            int current = newIndex(s, map, f, k);
-            if (current < 0)
-                std::fprintf(file, "{ something's wrong! }\n");
-            else if (current != previous)
-                std::fprintf(file, "%d ", current + 1);
-            previous = current;
+            int m = mapped(s->facenodes[f][k]);
+            if (m == -1)
+                std::fputs("{ something's wrong! }\n", out);
+            else if (m != previous)
+                std::fprintf(out, "%d ", m + 1);
+            previous = m;
         }
-        if (smooth(s, f))
-            std::fprintf(file, "[smooth] ");
-        int attribute = s->faceattributes ? s->faceattributes[f] : 0;
-        if (toFiles) {
-            if (i == 0)
-                std::fprintf(file, "[attribute 0] ");
-        } else if (i == 0 || attribute != previousAttribute) {
-            std::fprintf(file, "[attribute %d] ", attribute);
-        }
-        previousAttribute = attribute;
-        std::fprintf(file, "; \t{%4d, %4d }\n", ++running, static_cast<int>(i) + 1);
+        if (s->getFaceSmoothShade(f))
+            std::fputs("[smooth] ", out);
+        if (withBase && i == 0)
+            std::fputs("[attribute 0] ", out);
+        else if (!withBase && (i == 0 || attributeOf(s, f) != attributeOf(s, faces[i - 1])))
+            std::fprintf(out, "[attribute %d] ", attributeOf(s, f));
+        std::fprintf(out, "; \t{%4d, %4d }\n", ++running, static_cast<int>(i) + 1);
     }
-    std::fprintf(file, ";;\n");
+    std::fputs(";;\n", out);
 }
 
 }  // namespace
 
-// The visited marks are cleared first, so that marks left by an earlier walk hide no face.
-int csurfize(tnPsurf* s, FILE* out, const char* base)
+// Faces marked by an earlier walk are unmarked first, and the marks are cleared again at the end.
+int csurfize(tnPsurf* s, FILE* file, const char* base)
 {
-    PieceOutput output(out, base);
-    if (s == nullptr || !output.usable() || psurfnodetofaceref(s) == 0 ||
-        getpsurffields(s, 0x2801) != 0 || s->nfaces == 0)
+    if (s == nullptr || !hasTarget(file, base, "csurfize"))
         return 0;
-    for (int f = 0; f < s->nfaces; f++)
-        s->faceflags[f] &= ~2;
-    std::vector<int> faces(static_cast<size_t>(s->nfaces));
-    std::vector<int> map(static_cast<size_t>(s->nnodes));
-    int files = 0;
-    int running = 0;
+    if (!psurfnodetofaceref(s) || getpsurffields(s, tnGeometry::NODE_COORDINATES) != 0 ||
+        s->nfaces < 1)
+        return 0;
+    if (s->faceflags == nullptr && (s->faceflags = psurfalloc<int>(s->nfaces)) == nullptr)
+        return 0;
+    clearVisited(s);
+    std::vector<int> set(static_cast<size_t>(s->nfaces));
+    int written = 0, running = 0;
     for (int f = 0; f < s->nfaces; f++) {
-        if (s->faceflags[f] & 2)
+        if (s->faceflags[f] & VISITED)
             continue;
-        int found = connectedfaces(s, f, faces.data());
-        if (found == s->nfaces)
+        int count = connectedfaces(s, f, set.data());
+        if (count == s->nfaces)
+            break;
+        PieceFile out(file, base, written);
+        if (out.get() == nullptr) {
+            clearVisited(s);
             return 0;
-        FILE* file = output.open(files);
-        if (file == nullptr)
-            return 0;
-        std::vector<int> set(faces.begin(), faces.begin() + found);
-        writeSetNodes(s, set, map, file);
-        writeSetFaces(s, set, map, output.toFiles(), running, file);
-        output.close();
-        if (output.toFiles())
-            files++;
+        }
+        writeConnected(s, out.get(), std::vector<int>(set.begin(), set.begin() + count),
+                       base != nullptr, running);
+        if (base != nullptr)
+            written++;
     }
-    return files;
+    clearVisited(s);
+    return written;
 }
 
-int splitAlongCsurfs(tnPsurf* s, FILE* out, const char* base)
+namespace {
+
+// Every csurf's nodes and faces lie within the surface, and each face uses its own csurf's nodes.
+bool csurfsFit(const tnPsurf* s)
 {
-    PieceOutput output(out, base);
-    if (s == nullptr || s->ncsurfs <= 1 || !output.usable() || getpsurffields(s, 0x2801) != 0)
-        return 0;
-    int firstNode = 0;
-    int firstFace = 0;
+    if (s->csurfs == nullptr)
+        return false;
+    long firstNode = 0, firstFace = 0;
     for (int k = 0; k < s->ncsurfs; k++) {
-        const Pscsurf& cs = s->csurfs[k];
-        FILE* file = output.open(k);
-        if (file == nullptr)
-            return 0;
-        std::fprintf(file, "/* csurf: %d, ncount: %d, fcount: %d*/\n", k, cs.ncount, cs.fcount);
-        for (int v = firstNode; v < firstNode + cs.ncount && v < s->nnodes; v++)
-            std::fprintf(file, "%12.6f %12.6f %12.6f\n", s->nodes[v][0], s->nodes[v][1],
-                         s->nodes[v][2]);
-        std::fprintf(file, ";;\n");
-        for (int f = firstFace; f < firstFace + cs.fcount && f < s->nfaces; f++) {
+        const Pscsurf& c = s->csurfs[k];
+        if (c.ncount < 0 || c.fcount < 0 || firstNode + c.ncount > s->nnodes ||
+            firstFace + c.fcount > s->nfaces)
+            return false;
+        for (long f = firstFace; f < firstFace + c.fcount; f++)
             for (int i = 0; i < s->nfacenodes[f]; i++)
-                std::fprintf(file, "%d ", s->facenodes[f][i] - firstNode + 1);
-            if (smooth(s, f))
-                std::fprintf(file, "[smooth] ");
-            std::fprintf(file, "[attribute %d]; \n",
-                         output.toFiles() || !s->faceattributes ? 0 : s->faceattributes[f]);
+                if (s->facenodes[f][i] < firstNode || s->facenodes[f][i] >= firstNode + c.ncount)
+                    return false;
+        firstNode += c.ncount;
+        firstFace += c.fcount;
+    }
+    return true;
+}
+
+}  // namespace
+
+int splitAlongCsurfs(tnPsurf* s, FILE* file, const char* base)
+{
+    if (s == nullptr || s->ncsurfs <= 1 || !hasTarget(file, base, "splitAlongCsurfs"))
+        return 0;
+    if (getpsurffields(s, 0x2801) != 0 || !csurfsFit(s)) {
+        error("splitAlongCsurfs: the csurfs do not match the surface's nodes and faces\n");
+        return 0;
+    }
+    int firstNode = 0, firstFace = 0;
+    for (int k = 0; k < s->ncsurfs; k++) {
+        const Pscsurf& c = s->csurfs[k];
+        PieceFile piece(file, base, k);
+        FILE* out = piece.get();
+        if (out == nullptr)
+            return 0;
+        std::fprintf(out, "/* csurf: %d, ncount: %d, fcount: %d*/\n", k, c.ncount, c.fcount);
+        for (int v = firstNode; v < firstNode + c.ncount; v++)
+            std::fprintf(out, "%12.6f %12.6f %12.6f\n", s->nodes[v][0], s->nodes[v][1],
+                         s->nodes[v][2]);
+        std::fputs(";;\n", out);
+        for (int f = firstFace; f < firstFace + c.fcount; f++) {
+            for (int i = 0; i < s->nfacenodes[f]; i++)
+                std::fprintf(out, "%d ", s->facenodes[f][i] - firstNode + 1);
+            if (s->getFaceSmoothShade(f))
+                std::fputs("[smooth] ", out);
+            std::fprintf(out, "[attribute %d]; \n", base ? 0 : attributeOf(s, f));
         }
-        std::fprintf(file, ";;\n");
-        output.close();
-        firstNode += cs.ncount;
-        firstFace += cs.fcount;
+        std::fputs(";;\n", out);
+        firstNode += c.ncount;
+        firstFace += c.fcount;
     }
     return s->ncsurfs;
 }

@@ -358,7 +358,8 @@ int tnPsurf::deleteNode(int n, int withFaces)
     if (nfaces == 1 && (withFaces || (nfacenodes && nfacenodes[0] == 3)))
         return 0;
     int oldFaces = nfaces, oldNodes = nnodes;
-    deletenode(this, n, withFaces);
+    if (!deletenode(this, n, withFaces))
+        return 0;
     return compact(this, oldFaces, oldNodes);
 }
 

@@ -160,37 +160,128 @@ int psurfbbox(tnPsurf* surface, float m[4][4], float* min, float* max);
 
 // ---- Editing primitives (derived fields are stale until zappsurf) -------------------------------
 
-// Grow the nodes or faces by n; the first new index.
+// Grow the nodes (at (0, 0, 0)) or the faces (no vertex, attribute 0) by n, keeping node colours,
+// texture coordinates and numbers and the face-equation table at the counts; newface leaves one
+// csurf holding everything. The first new index, -1 when memory is short.
 int newnode(tnPsurf* surface, int n);
 int newface(tnPsurf* surface, int n);
+// Refuses (0) the last face; the last face moves into the freed slot.
 int deleteface(tnPsurf* surface, int face);
+// Merges the edge's two faces into its right face (1), or deletes its only face (0).
 int deleteedge(tnPsurf* surface, int edge);
+// The last node takes the node's index; faces that would lose their third vertex go, the others
+// lose the vertex. 0 (nothing changed) when the last face would have to go.
 int deletenode(tnPsurf* surface, int node, int deleteFaces);
+// Inserts node nn between h and t where they follow one another in the face; 0 when they do not.
+int addvertex(tnPsurf* surface, int face, int h, int t, int nn);
+// Cuts positions a..b of the face off as a new face; 0 (nothing changed) when either part would
+// have fewer than 3 vertices.
+int splitface(tnPsurf* surface, int face, int a, int b);
+// A new node at the edge's midpoint inserted into the edge's faces: its index, or -1.
+int splitedge(tnPsurf* surface, int edge);
 int reverseface(tnPsurf* surface, int face);
+// 1 when the face's normal points into the surface (ray parity over the other faces).
+int fixfaceorientation(tnPsurf* surface, int face);
+// The first edge joining a and b either way, or -1 with the error "can't find edge!".
+int findedge(tnPsurf* surface, int a, int b);
 // Discards the derived fields built for nf faces and nv nodes (-1: the current counts).
 int zappsurf(tnPsurf* surface, int resetCsurfs, int nf, int nv);
 int zapedgepsurf(tnPsurf* surface, int resetCsurfs);
 // Brings references, edges and face-edge references up to date.
 int checkpsurf(tnPsurf* surface);
+// info: the prefix (when given), " %d" per value, a newline. 1.
+int printindices(const char* prefix, const int* values, int count);
+
+// ---- Extrusion and face subdivision (the caller compacts with zappsurf) -------------------------
+
+// Splits the edge at distance d from its end v (at most 0.95 of the edge): the new node, or -1.
+int splitedgeforextrusion(tnPsurf* surface, int edge, int v, float d);
+// Cuts the corner triangle at v out of each face of v but skip1 and skip2 (-1 for none).
+int splitfaceatextrudednode(tnPsurf* surface, int v, int skip1, int skip2);
+// Cuts the quadrilateral along the pulled-out edge b -> a out of the face.
+int splitfaceatextrudededge(tnPsurf* surface, int face, int a, int b);
+// Splits the node's edges at d1 and moves it d2 out of the surface, cutting its corners.
+int extrudenode(tnPsurf* surface, int node, float d1, float d2);
+int extrudeedge(tnPsurf* surface, int edge, float d1, float d2);
+// Moves the face d along its normal, joined to its old edges by one quadrilateral per edge.
+int extrudeface(tnPsurf* surface, int face, float d);
+// A quadrilateral becomes the triangles P0 P1 P2 and P2 P3 P0 (the second in the next slot);
+// compacts.
+int triangulateface(tnPsurf* surface, int face);
+// Triangulates a quadrilateral that is not convex, through its reflex corner.
+int convexifyface(tnPsurf* surface, int face);
+// Quadrilaterals from each corner through the edge midpoints to the face's centre.
+int dividefaceatedges(tnPsurf* surface, int face);
+// Triangles from each edge to the face's centre.
+int dividefaceatvertices(tnPsurf* surface, int face);
+
+// ---- Orientation, splitting into files and verification ----------------------------------------
+
+// Winds every connected set of faces like its first face.
+int orientpsurf(tnPsurf* surface);
+int orientface(tnPsurf* surface, int face);
+// 1 when the face has b immediately followed by a.
+int properlyoriented(tnPsurf* surface, int face, int a, int b);
+// Reverses the face and its face-edge list (warning "reversing face %d"). 1.
+int reorientface(tnPsurf* surface, int face);
+// Writes each connected set of faces as psurf text: into base0.pss, base1.pss ... when a base
+// name is given, else into the open file. The number of files written; 0 for a single connected
+// surface or a file that cannot be opened.
+int csurfize(tnPsurf* surface, FILE* file, const char* base);
+// The same for each csurf; the number of csurfs, 0 for at most one or a file that cannot be opened.
+int splitAlongCsurfs(tnPsurf* surface, FILE* file, const char* base);
+// Reports through error every edge, reference and face that disagree. 1.
+int verifypsurf(tnPsurf* surface);
+// Reports open edges (error) and concave edges (warning). 1.
+int convexpsurf(tnPsurf* surface);
+
+// ---- Curves and patches (u, v, t in [0, 1]; points and vectors are three floats) ---------------
+// 1 when written; 0 for a curve or patch the surface does not hold whole.
+
+int evalpsurfcurve(tnPsurf* surface, int curve, float t, float* point);
+int evalbeziercurve(tnPsurf* surface, int curve, float t, float* point);
+int evalbeziercurve_tangent(tnPsurf* surface, int curve, float t, float* tangent);
+int evalbeziercurve_normal(tnPsurf* surface, int curve, float t, float* normal);
+int approxbeziercurve_tan_norm(tnPsurf* surface, int curve, float t, float* tangent,
+                               float* normal);
+int evalruledsurface(tnPsurf* surface, short patch, float u, float v, float* point);
+int evalsurfrev(tnPsurf* surface, short patch, float u, float v, int unit, float* direction,
+                float* point);
+int evalcoonspatch(tnPsurf* surface, short patch, float u, float v, float* point);
+int evalbezierpatch(tnPsurf* surface, short patch, float u, float v, int withNormal, float* normal,
+                    float* point);
+int evalpsurftube(tnPsurf* surface, short patch, float u, float v, int unit, float* direction,
+                  float* point);
+// binom(n, i) x^i (1 - x)^(n - i), and its first and second derivatives in t.
+float bernstein(int n, int i, float x);
+double dbernstein(double n, double i, double t);
+double ddbernstein(double n, double i, double t);
+// Binomial coefficient; 0 when a < b.
+float choose(float a, float b);
+// x (x - 1) (x - 2) ... down to the last factor above 1.
+float factorial(float x);
 
 // ---- Whole-surface operations -------------------------------------------------------------------
 
-// An independent copy of the surface (curves and patches included); the materials are shared.
+// An independent copy of the surface (no curves, patches or display lists).
 tnPsurf* copypsurf(tnPsurf* surface);
-// Moves the surface in place by m (row vectors): nodes and face centres as points, normals by the
-// rotation part; 0 without node coordinates.
+// Gives a copy made by copypsurf the curves and patches of its original. 1, 0 when memory is
+// short or the copy has curves or patches already.
+int copypsurfcurves(tnPsurf* copy, const tnPsurf* original);
+// Nodes and face centres as points, normals by the rotation part; 0 without node coordinates.
 int transformpsurf(tnPsurf* surface, float m[4][4]);
-// Scales the surface in place by three factors and records them in its scale; 1.
-int scalepsurf(tnPsurf* surface, float v[3]);
-// Appends b (nodes, faces, curves, patches, parts and, unless both use the same ones, materials)
-// to a; b is left empty. 1, 0 when memory runs short.
-int mergepsurfs(tnPsurf* a, tnPsurf* b);
-// The attribute table, one material per attribute number, made (one default scene material each)
-// on first use.
+int scalepsurf(tnPsurf* surface, float* scale);
+// The attribute table, one material per attribute number, made on first use. The table is the
+// segment's (it frees it); a surface of no segment leaves it to its owner.
 tnMaterial** getpsurfattributes(tnPsurf* surface);
+// The material of the face's attribute, or null.
+tnMaterial* getfaceattribute(tnPsurf* surface, int face);
 // |(q - p) x (r - p)|: twice the triangle's area.
 float triarea(const float* p, const float* q, const float* r);
 float facearea(tnPsurf* surface, int face);
+// Appends b to a as further csurfs; b is left empty and valid. 1; 0 for a null or the same
+// surface, or one without nodes and faces.
+int mergepsurfs(tnPsurf* a, tnPsurf* b);
 
 // ---- Files --------------------------------------------------------------------------------------
 
@@ -203,10 +294,3 @@ tnPsurf* readpsurf(char* filename, char* archive, char* parentdir, float* scale)
 char* wherepsurf(int code);
 // psurf text: verbosity 0, 1 or 2; base 1 reads back, base 0 is for inspection.
 int fwritepsurf(tnPsurf* surface, FILE* file, int verbosity, int base);
-// Writes each connected set of faces as psurf text: with a base name to the files base0.pss,
-// base1.pss ..., else into out. The number of files written; 0 when the surface is one connected
-// set or a file cannot be opened.
-int csurfize(tnPsurf* surface, FILE* out, const char* base);
-// The same for each part (csurf) of the surface; the number of parts, 0 for a single part or when a
-// file cannot be opened.
-int splitAlongCsurfs(tnPsurf* surface, FILE* out, const char* base);

@@ -25,11 +25,6 @@ constexpr float TOL = 1e-5f;
     return componentsNear(a, std::data(b), 3, TOL);
 }
 
-std::vector<int> faceNodes(const tnPsurf& s, int f)
-{
-    return std::vector<int>(s.facenodes[f], s.facenodes[f] + s.nfacenodes[f]);
-}
-
 }  // namespace
 
 TEST(PsurfClass, TypeAndNames)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ScratchDir.h"
 #include "tnLexer.h"
 
 struct Token {
@@ -69,32 +70,3 @@ inline std::string lexData(const char* name)
     return std::string(TARN_TEST_DATA) + "/lexer/" + name;
 }
 
-// A scratch folder of its own for one test process, removed with the fixture.
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/tarn_lexXXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (mkdtemp(name.data()))
-            path_ = name.data();
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
-    // Writes content (bytes as they are) to a file of the folder and returns its path.
-    std::string write(const std::string& name, const std::string& content) const
-    {
-        std::string file = path_ + "/" + name;
-        std::ofstream(file, std::ios::binary) << content;
-        return file;
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};

@@ -78,6 +78,28 @@ inline std::vector<Point> cubeNodes()
 
 inline PsurfPtr unitCube() { return buildPsurf(cubeNodes(), cubeFaces()); }
 
+// Two disjoint unit cubes in one csurf, the second 3 along x, each wound as unitCube.
+inline PsurfPtr twoCubes()
+{
+    std::vector<Point> nodes = cubeNodes();
+    FaceList faces = cubeFaces();
+    for (int i = 0; i < 8; i++)
+        nodes.push_back({nodes[i][0] + 3, nodes[i][1], nodes[i][2]});
+    for (int f = 0; f < 6; f++) {
+        std::vector<int> shifted;
+        for (int v : faces[f])
+            shifted.push_back(v + 8);
+        faces.push_back(shifted);
+    }
+    return buildPsurf(nodes, faces);
+}
+
+// Face f's vertex list.
+inline std::vector<int> faceNodes(const tnPsurf& s, int f)
+{
+    return std::vector<int>(s.facenodes[f], s.facenodes[f] + s.nfacenodes[f]);
+}
+
 // An L-shaped hexagon in z = 0, counter-clockwise seen from +z, whose second vertex is the reflex
 // corner: the first corner the face-normal walk examines turns the wrong way.
 inline PsurfPtr concaveHexagon()

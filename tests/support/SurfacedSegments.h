@@ -26,23 +26,7 @@ inline std::string dataText(const std::string& relative)
     return text.str();
 }
 
-// Two disjoint unit cubes in one part, the second moved 3 along x.
-inline PsurfPtr twoCubes()
-{
-    std::vector<Point> nodes = cubeNodes();
-    FaceList faces = cubeFaces();
-    for (int i = 0; i < 8; i++)
-        nodes.push_back({nodes[i][0] + 3, nodes[i][1], nodes[i][2]});
-    for (int f = 0; f < 6; f++) {
-        std::vector<int> face = faces[f];
-        for (int& v : face)
-            v += 8;
-        faces.push_back(face);
-    }
-    return buildPsurf(nodes, faces);
-}
-
-// The same two cubes as two parts (csurfs) of one surface.
+// The two cubes of twoCubes as two parts (csurfs) of one surface.
 inline PsurfPtr twoCubeParts()
 {
     PsurfPtr s = twoCubes();
