@@ -8,9 +8,6 @@ tnFigure::tnFigure() = default;
 
 tnFigure::~tnFigure() = default;
 
-// The in-memory factory belongs to the figure-placement work.
-tnFigure* tnFigure::createInMemory(const char*) { return nullptr; }
-
 tnFigure* tnFigure::editSplit(tnJoint* joint) { return tnFigureImp::editSplit(joint); }
 
 tnFigure* tnFigure::readFromFile(const char* path, const char* name)

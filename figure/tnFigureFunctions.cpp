@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "gList.h"
@@ -113,107 +112,47 @@ void MergeSegments(tnSegmentImp* a, tnSegmentImp* b, const char*)
 
 namespace {
 
-tnFigureImp* targetOf(void** figures) { return static_cast<tnFigureImp*>(figures[0]); }
-tnFigureImp* sourceOf(void** figures) { return static_cast<tnFigureImp*>(figures[1]); }
+tnFigureImp* target(void** pair) { return static_cast<tnFigureImp*>(pair[0]); }
+tnFigureImp* source(void** pair) { return static_cast<tnFigureImp*>(pair[1]); }
 
 }  // namespace
 
-// A name taken in the target makes the segment's setName number it; otherwise setName with no
-// name refreshes the full names, the display node and the trees.
-int MoveSegmentToFigure(tnSegmentImp* segment, void** figures)
+// Renaming with its own name makes a taken name unique in the target; a null name only refreshes
+// the full names, the display node and the tree marks.
+int MoveSegmentToFigure(tnSegmentImp* segment, void** pair)
 {
-    tnFigureImp* target = targetOf(figures);
-    bool taken = FindSegment(target->getSegments(), segment->getName()) != nullptr;
-    sourceOf(figures)->delSegment(segment);
-    segment->setFigureImp(target);
+    bool taken = FindSegment(target(pair)->getSegments(), segment->getName()) != nullptr;
+    source(pair)->delSegment(segment);
+    target(pair)->addSegment(segment);
+    segment->setFigureImp(target(pair));
     segment->setName(taken ? segment->getName() : nullptr);
-    target->addSegment(segment);
     return 1;
 }
 
-// The figures hanging from the site hang from the target from now on.
-int MoveSiteToFigure(tnSite* site, void** figures)
+int MoveSiteToFigure(tnSite* site, void** pair)
 {
-    tnFigureImp* target = targetOf(figures);
-    tnFigureImp* source = sourceOf(figures);
-    source->delSite(site);
-    target->addSite(site);
+    source(pair)->delSite(site);
+    target(pair)->addSite(site);
     RenameSite(site, nullptr);
-    auto* s = static_cast<tnSiteImp*>(site);
-    for (tnJointImp* root : gList::snapshot<tnJointImp>(s->getHangingJoints())) {
-        tnFigure* hanging = root->getFigure();
-        if (deletecirclistdata(source->attachedRef(), hanging, nullptr, nullptr))
-            appendcirclist(target->attachedRef(), hanging);
-    }
-    return 1;
-}
-
-int MoveJointToFigure(tnJointImp* joint, void** figures)
-{
-    tnFigureImp* target = targetOf(figures);
-    bool taken = FindJoint(target->getJoints(), joint->getName()) != nullptr;
-    sourceOf(figures)->delJoint(joint);
-    joint->setFigure(target);
-    joint->setName(taken ? joint->getName() : nullptr);
-    target->addJoint(joint);
-    return 1;
-}
-
-namespace {
-
-// Walks the tree below an entry site along every joint, hidden parts included. It stays within the
-// source figure, and segments met twice (a tree not rebuilt since a loop was made) are not walked
-// again.
-class SubtreeMover {
-public:
-    SubtreeMover(tnFigureImp* target, tnFigureImp* source) : m_figures{target, source} {}
-
-    void fromRoot(tnSite* entry, int depth)
-    {
-        auto* segment = static_cast<tnSegmentImp*>(entry->getSegment());
-        if (segment == nullptr || segment->getFigure() != sourceOf(m_figures) ||
-            depth >= TREE_MAX_DEPTH || !m_seen.insert(segment).second)
-            return;
-        fromSite(entry, depth);
-        MoveSegmentToFigure(segment, m_figures);
-        for (tnSite* site : gList::snapshot<tnSite>(segment->getSites()))
-            if (site != entry)
-                fromSite(site, depth);
-    }
-    int moved() const { return static_cast<int>(m_seen.size()); }
-
-private:
-    void fromSite(tnSite* site, int depth)
-    {
-        MoveSiteToFigure(site, m_figures);
-        for (tnJointImp* joint : gList::snapshot<tnJointImp>(site->getJoints())) {
-            tnSite* other = joint->getOtherSite(site);
-            if (joint == site->getRootJoint() || other == nullptr ||
-                joint->getFigure() != sourceOf(m_figures) ||
-                m_seen.count(static_cast<tnSegmentImp*>(other->getSegment())))
-                continue;
-            MoveJointToFigure(joint, m_figures);
-            fromRoot(other, depth + 1);
+    for (tnJoint* root : gList::snapshot<tnJoint>(static_cast<tnSiteImp*>(site)->getHangingJoints())) {
+        auto* hung = static_cast<tnFigureImp*>(root->getFigure());
+        if (gList::moveData(target(pair)->attachedRef(), source(pair)->attachedRef(), hung)) {
+            source(pair)->setCOMStamp(0);
+            target(pair)->setCOMStamp(0);
         }
     }
+    return 1;
+}
 
-    void* m_figures[2];
-    std::unordered_set<tnSegmentImp*> m_seen;
-};
-
-}  // namespace
-
-int MoveSubtreeToFigure(tnSite* entry, tnFigureImp* target, tnFigureImp* source)
+// A joint's setName renames its recording channel and display node along with it.
+int MoveJointToFigure(tnJointImp* joint, void** pair)
 {
-    if (entry == nullptr || target == nullptr || source == nullptr || target == source)
-        return 0;
-    if (!env->isCleanTree())
-        MkTamselTree();
-    SubtreeMover mover(target, source);
-    mover.fromRoot(entry, 0);
-    TreeChanged(source);
-    TreeChanged(target);
-    return mover.moved();
+    bool taken = FindJoint(target(pair)->getJoints(), joint->getName()) != nullptr;
+    source(pair)->delJoint(joint);
+    target(pair)->addJoint(joint);
+    joint->setFigure(target(pair));
+    joint->setName(taken ? joint->getName() : nullptr);
+    return 1;
 }
 
 // ---- deleting ----
@@ -298,26 +237,16 @@ int deletejoint(tnJointImp* joint)
 
 // ---- mass properties ----
 
-// The figure's own pass computes the segments; its total is stored here even when it is 0.
 void FigureInertia(tnFigureImp* figure, int force)
 {
-    if (figure == nullptr)
-        return;
-    figure->inertia(force);
-    float total = 0;
-    for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments()))
-        total += segment->getMass();
-    figure->setMass(total);
+    if (figure != nullptr)
+        figure->setMass(figure->segmentMasses(force));
 }
 
 void FigureCoM(tnFigureImp* figure, float centre[3], long)
 {
-    if (figure == nullptr || centre == nullptr)
-        return;
-    gVector c;
-    figure->calcCOM(&c, 0);
-    for (int k = 0; k < 3; k++)
-        centre[k] = c.v[k];
+    if (figure != nullptr && centre != nullptr)
+        figure->computeCOM(centre);
 }
 
 void FigureCenterOfMass(tnFigureImp* figure)
@@ -326,18 +255,7 @@ void FigureCenterOfMass(tnFigureImp* figure)
         figure->setCOM();
 }
 
-int COMOutOfDate(tnFigureImp* figure)
-{
-    if (figure == nullptr)
-        return 0;
-    int computed = figure->getCOMStamp();
-    if (figure->getTimestamp() > computed)
-        return 1;
-    for (tnJoint* joint : gList::snapshot<tnJoint>(figure->getJoints()))
-        if (joint->getTimestamp() > computed)
-            return 1;
-    return 0;
-}
+int COMOutOfDate(tnFigureImp* figure) { return figure ? figure->isCOMOutOfDate() : 0; }
 
 void ScaleFigure(tnFigureImp* figure, float scale[3], long world)
 {

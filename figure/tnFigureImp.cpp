@@ -254,9 +254,6 @@ tnFigureImp* tnFigureImp::resolve(gList* node)
     return node ? static_cast<tnFigureImp*>(static_cast<tnFigure*>(node->data)) : nullptr;
 }
 
-// Splitting belongs to the figure-placement work.
-tnFigure* tnFigureImp::editSplit(tnJoint*) { return nullptr; }
-
 // Figure files belong to the figure-file work.
 tnFigureImp* tnFigureImp::readFromFile(const char*, const char*) { return nullptr; }
 
@@ -394,7 +391,13 @@ int tnFigureImp::delSegment(tnSegment* segment)
     return deletecirclistdata(&m_segments, segment, nullptr, nullptr);
 }
 
-int tnFigureImp::delSite(tnSite* site) { return deletecirclistdata(&m_sites, site, nullptr, nullptr); }
+// A centre-of-mass site that goes or moves to another figure is made again on next need.
+int tnFigureImp::delSite(tnSite* site)
+{
+    if (site != nullptr && site == m_comSite)
+        m_comSite = nullptr;
+    return deletecirclistdata(&m_sites, site, nullptr, nullptr);
+}
 
 void tnFigureImp::getLocation(gMatrix& m) { getLocation(&m); }
 
@@ -407,17 +410,7 @@ gMatrix* tnFigureImp::getLocation(gMatrix* m)
     return root->getCachedGlobalPtr();
 }
 
-// Placement belongs to the figure-placement work.
-void tnFigureImp::reset() {}
-// Scaling belongs to the figure-placement work.
-void tnFigureImp::applyScale(float*, long, int) {}
-
 tnSite* tnFigureImp::getAttachedTo() { return m_rootJoint ? m_rootJoint->site(1) : nullptr; }
-
-// Mass properties belong to the mass-properties work.
-void tnFigureImp::getCOM(gVector&) {}
-// Mass properties belong to the mass-properties work.
-void tnFigureImp::calcCOM(gVector*, int) {}
 
 void tnFigureImp::clearFileName()
 {
@@ -469,24 +462,8 @@ int tnFigureImp::getNSites() { return circlistlength(m_sites); }
 
 tnJoint* tnFigureImp::getRootJoint() { return m_rootJoint; }
 
-// Mass properties belong to the mass-properties work.
-void tnFigureImp::setCOM() {}
-
-int tnFigureImp::setLocation(gMatrix m) { return setLocation(&m); }
-// Placement belongs to the figure-placement work; until then a request to place is refused aloud.
-int tnFigureImp::setLocation(gMatrix*)
-{
-    error("figure %s: placing a figure is not supported yet\n", getName() ? getName() : "");
-    return 0;
-}
-
 void tnFigureImp::setModified(int m) { setNodeFlag(NF_MODIFIED, m & 1); }
 int tnFigureImp::getModified() { return getNodeFlag(NF_MODIFIED); }
-
-// Rooting belongs to the figure-placement work.
-int tnFigureImp::setRoot() { return 1; }
-// Rooting belongs to the figure-placement work.
-int tnFigureImp::setRoot(tnSite*) { return 0; }
 
 int tnFigureImp::setRootJoint() { return env ? setRootJoint(env->getRootSite()) : 0; }
 
@@ -507,54 +484,6 @@ int tnFigureImp::pose(const char*) { return 0; }
 // Postures belong to the figure-file work.
 int tnFigureImp::poseFromFile(const char*, const char*) { return 0; }
 
-// Placement belongs to the figure-placement work.
-void tnFigureImp::setPosition(gVector*) {}
-// Placement belongs to the figure-placement work.
-void tnFigureImp::getPosition(gVector*) {}
-// Placement belongs to the figure-placement work.
-void tnFigureImp::setOrientation(gVector*) {}
-// Placement belongs to the figure-placement work.
-void tnFigureImp::getOrientation(gVector*) {}
-// Scaling belongs to the figure-placement work.
-int tnFigureImp::getScale(gVector*) { return 0; }
-// Scaling belongs to the figure-placement work.
-int tnFigureImp::setScale(gVector*) { return 0; }
-
-// Mass properties and force trees belong to the mass-properties work.
-void tnFigureImp::inertia(int) {}
-// Force trees belong to the mass-properties work.
-int tnFigureImp::isSegmentInForceTreeFID(tnSegment*) { return 0; }
-// Force trees belong to the mass-properties work.
-int tnFigureImp::isSiteInForceTreeFID(tnSite*) { return 0; }
-// Force trees belong to the mass-properties work.
-int tnFigureImp::attachForceToSiteFID(tnSite*, gVector&) { return 0; }
-// Force trees belong to the mass-properties work.
-int tnFigureImp::attachWeightToSiteFID(tnSite*, float) { return 0; }
-// Force trees belong to the mass-properties work.
-int tnFigureImp::getSegmentForceFID(tnSegment*, gVector&, gVector&) { return 0; }
-// Force trees belong to the mass-properties work.
-int tnFigureImp::getExternalSegmentForceFID(tnSegment*, gVector&, gVector&) { return 0; }
-// Force trees belong to the mass-properties work.
-int tnFigureImp::clearSegmentForcesFID(tnSegment*) { return 0; }
-// Force trees belong to the mass-properties work.
-int tnFigureImp::getJointTorquesFID(tnJoint*, float*) { return 0; }
-// Force trees belong to the mass-properties work.
-int tnFigureImp::defineRootForForceTreeFID(tnSite*) { return 0; }
-// Force trees belong to the mass-properties work.
-int tnFigureImp::addBranchToForceTreeFID(tnSegment*) { return 0; }
-// Force trees belong to the mass-properties work.
-void tnFigureImp::setRecalcInertiaParamFID() {}
-// Force trees belong to the mass-properties work.
-void tnFigureImp::setNotRecalcInertiaParamFID() {}
-// Force trees belong to the mass-properties work.
-int tnFigureImp::createForceTreeFID() { return 0; }
-// Force trees belong to the mass-properties work.
-int tnFigureImp::computeForceTreeInDynamicModeFID() { return 0; }
-// Force trees belong to the mass-properties work.
-int tnFigureImp::computeForceTreeInStaticModeFID() { return 0; }
-// Force trees belong to the mass-properties work.
-int tnFigureImp::deleteForceTreeFID() { return 0; }
-
 void tnFigureImp::setVisibility(visibilityState state)
 {
     if (state == m_visibility)
@@ -571,11 +500,6 @@ void tnFigureImp::setVisibility(visibilityState state)
     setTimestamp();
     setModified(1);
 }
-
-// Placement belongs to the figure-placement work.
-int tnFigureImp::getCentroid(gVector*, int) { return 0; }
-// Placement belongs to the figure-placement work.
-int tnFigureImp::getBoundingBox(gVector*, gVector*, int) { return 0; }
 
 // A figure without sites answers 0; so does a segment without a "vrpd" number.
 float tnFigureImp::getVRPD()

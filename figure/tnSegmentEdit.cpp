@@ -16,6 +16,7 @@
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
 #include "tnMatrix.h"
+#include "tnMatrixStack.h"
 #include "tnMessages.h"
 #include "tnNames.h"
 #include "tnPsurf.h"
@@ -133,6 +134,21 @@ int depthOf(tnSegment* segment)
     return joint ? joint->getDepth() : 0;
 }
 
+// Moves the entry site, its segment and everything beyond them from source to target, following
+// every joint, hidden parts included. The walk multiplies the transforms it passes onto the
+// stack's top frame, so it gets a frame of its own.
+void moveBeyond(tnSite* entry, tnFigureImp* target, tnFigureImp* source)
+{
+    void* pair[2] = {target, source};
+    if (expushmatrix("merge")) {
+        traverseenvfromroot(static_cast<tnSiteImp*>(entry), MoveSegmentToFigure, MoveSiteToFigure,
+                            MoveJointToFigure, pair, WALK_EVERY_JOINT);
+        expopmatrix("merge");
+    }
+    TreeChanged(source);
+    TreeChanged(target);
+}
+
 // The figures may not hang from each other's moved parts: the kept figure would hang from itself.
 bool mergeable(tnSegmentImp* kept, tnSegmentImp* merged)
 {
@@ -227,7 +243,7 @@ int tnSegmentImp::editMerge(tnSegment* a, tnSegment* b)
     merged->getGlobal(&mergedGlobal);
     relocateSites(merged, keptGlobal);
     if (fm != fk)
-        MoveSubtreeToFigure(merged->m_rootSite, fk, fm);
+        moveBeyond(merged->m_rootSite, fk, fm);
     tnJointImp* joint = parentJoint(merged);
     kept->takeSites(merged);
     kept->takeSurface(merged, keptGlobal, mergedGlobal);

@@ -566,11 +566,13 @@ int traverseenvfromsite(tnSiteImp* site, tnSegmentVisitor segmentVisitor, tnSite
     if (siteVisitor && !siteVisitor(site, data))
         return 0;
     int status = 1;
-    bool branching = site->getNodeFlag(tnNode::NF_BRANCH);
+    // Branch marks are only kept along displayed parts: a walk into hidden ones saves every frame.
+    bool everyJoint = all == WALK_EVERY_JOINT;
+    bool branching = everyJoint || site->getNodeFlag(tnNode::NF_BRANCH);
     forEachJoint(site, [&](tnJointImp* joint) {
         tnSite* other = joint->getOtherSite(site);
         if (joint == site->getRootJoint() || !other ||
-            !(marked(other) || marked(segmentOf(other))))
+            !(everyJoint || marked(other) || marked(segmentOf(other))))
             return true;
         if (branching && !expushmatrix(site->getFullName())) {
             status = 0;

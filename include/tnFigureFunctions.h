@@ -22,14 +22,13 @@ void SplitFigureAtJoint(tnJointImp* joint);
 // Fuses b into a (the name is not used).
 void MergeSegments(tnSegmentImp* a, tnSegmentImp* b, const char* name);
 
-// Visitors of the environment walk (tnTree.h) that move each visited part from one figure to
-// another: data[0] is the target figure, data[1] the source. Each returns 1.
-int MoveSegmentToFigure(tnSegmentImp* segment, void** figures);
-int MoveSiteToFigure(tnSite* site, void** figures);
-int MoveJointToFigure(tnJointImp* joint, void** figures);
-// Moves the entry site, its segment and everything hanging beyond them from source to target,
-// following every joint of the tree, hidden parts included. The number of segments moved.
-int MoveSubtreeToFigure(tnSite* entry, tnFigureImp* target, tnFigureImp* source);
+// Visitors of the environment walk (tnTree.h) that move each part they visit from one figure to
+// another; pair holds the target figure, then the source. Names are made unique in the target and
+// full names, recording channels and display nodes follow. Each returns 1 so that the walk goes on.
+int MoveSegmentToFigure(tnSegmentImp* segment, void** pair);
+// Figures hung from the site move to the target's attached list with it.
+int MoveSiteToFigure(tnSite* site, void** pair);
+int MoveJointToFigure(tnJointImp* joint, void** pair);
 
 // Deletes the figure with the constraints that start or end on it (not its recording channel).
 void DeleteFigure(tnFigureImp* figure);

@@ -12,6 +12,7 @@
 
 class tnGroupJoints;
 class tnJointImp;
+class tnSiteImp;
 class tnMaterialImp;
 class tnType;
 
@@ -208,6 +209,14 @@ public:
     const std::vector<tnMaterialImp*>& getMaterialPool() const { return m_materialPool; }
     float getMass() const { return m_mass; }
     void setMass(float mass) { m_mass = mass; }
+    // Brings each surfaced segment's mass properties up to date (all of them again when forced)
+    // and sums the segments' masses.
+    float segmentMasses(int force);
+    // The mass-weighted centre of the figure's own segments in world coordinates, weighted by the
+    // stored figure mass (the origin while that is 0).
+    void computeCOM(float c[3]);
+    // 1 when the figure or one of its joints changed since the centre of mass was computed.
+    int isCOMOutOfDate();
     tnSite* getCOMSite() const { return m_comSite; }
     int getCOMStamp() const { return m_comStamp; }
     void setCOMStamp(int stamp) { m_comStamp = stamp; }
@@ -221,8 +230,8 @@ public:
     gList* getGroups() { return m_groups; }
     gList** groupsRef() { return &m_groups; }
     gList** constraintsRef() { return &m_constraints; }
-    gList** attachedRef() { return &m_attached; }
     gList** posturesRef() { return &m_postures; }
+    gList** attachedRef() { return &m_attached; }
 
     int getPostureTransition() const { return m_postureTransition; }
     void setPostureTransition(int on) { m_postureTransition = on; }
@@ -240,6 +249,13 @@ private:
     void deleteParts();
     void freeRecord();
     void applySiteVisibility(tnSite* site);
+    void reversePath(gList* path);
+    void deleteDepartedConstraints();
+    gVector combinedCOM(float* total);
+    // True, after reporting, for a null part (unless nullText is null) and a part of another
+    // figure; otherText names the part and the figure.
+    bool refuseSegment(tnSegment* segment, const char* nullText, const char* otherText);
+    bool refuseSite(tnSite* site, const char* nullText, const char* otherText);
 
     gList* m_postures = nullptr;  // data: tnPosture*
     gList* m_segments = nullptr;  // data: tnSegment*, owned

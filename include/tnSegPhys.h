@@ -3,7 +3,7 @@
 // consistent with one another and with the segment's surface. Owned by its segment.
 #include "gVector.h"
 
-class tnGeometry;
+class tnPsurf;
 class tnSegmentImp;
 
 class tnSegPhys {
@@ -35,6 +35,8 @@ public:
     int getCenterofmassFlag() const { return flag(PHYS_COM); }
     void setHascom(int on);
     unsigned getFlags() const { return m_flags; }
+    // Sets the centre of mass (segment frame) as given by the user and marks the figure modified.
+    void setCenterOfMass(const float c[3]);
 
     void setMass(float mass);
     // Values that are not positive are ignored.
@@ -47,9 +49,24 @@ public:
     int updateSegPhys(int force);
     // The volume of the segment's surface; 0 when it cannot be had.
     int calcVolume();
+    // The figure's inertia pass over a segment with a surface: unless already computed (or when
+    // forced), mass, centre and inertia from the surface at the record's density; a user-set mass
+    // is kept, and so is the stored centre when user-set or forced; the inertia is kept in
+    // thousandths. A surface whose properties cannot be had gives zeros.
+    void figureInertiaPass(int force);
+
+    // Force-tree queries, three doubles each: the force the segment's joint carries and the
+    // external force on the segment, in its frame and in world axes; 0, outputs untouched, when
+    // no force tree holds the segment.
+    int getForceFID(double* local, double* inertial);
+    int getExternalForceFID(double* local, double* inertial);
+    // The first force tree that holds the segment clears its attached forces; 0 when none holds it.
+    int FIDClearSegmentForces();
 
 private:
-    tnGeometry* surface() const;
+    tnPsurf* surface() const;
+    // Stores the centre (unless null) and the inertia divided by divisor.
+    void storeInertia(const double centre[3], const double inertia[3][3], double divisor);
     void markFigureModified();
     int flag(unsigned bit) const { return (m_flags & bit) ? 1 : 0; }
     void setFlag(unsigned bit, int on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }

@@ -47,6 +47,11 @@ tnJointImp* Reachable(tnSegmentImp* from, tnSegmentImp* to);
 // 1 when every segment of every figure is rooted; reports each one that is not.
 int VerifyTamTree();
 
+// The walks' all argument: 0 follows the display marks only; 1 also visits every site and segment
+// it reaches, but not the joints that lead only to hidden parts; WALK_EVERY_JOINT follows those
+// too, so that splitting and merging move everything beyond a cut.
+constexpr long WALK_EVERY_JOINT = 2;
+
 // Walks the whole scene: every figure not being read, then the world. The last status.
 int TraverseEnvironment(tnSegmentVisitor segmentVisitor, tnSiteVisitor siteVisitor,
                         tnJointVisitor jointVisitor, void** data, long all);

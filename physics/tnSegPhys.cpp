@@ -2,6 +2,8 @@
 
 #include "tnFigure.h"
 #include "tnMessages.h"
+#include "tnPsurf.h"
+#include "tnPsurfInertia.h"
 #include "tnSegmentImp.h"
 
 tnSegPhys::tnSegPhys()
@@ -38,7 +40,10 @@ const char* fullName(tnSegmentImp* segment)
 
 }  // namespace
 
-tnGeometry* tnSegPhys::surface() const { return m_segment ? m_segment->getGeometry() : nullptr; }
+tnPsurf* tnSegPhys::surface() const
+{
+    return m_segment ? dynamic_cast<tnPsurf*>(m_segment->getGeometry()) : nullptr;
+}
 
 void tnSegPhys::markFigureModified()
 {
@@ -47,8 +52,25 @@ void tnSegPhys::markFigureModified()
         figure->setModified(1);
 }
 
-// The surface integrals come with the physics work: a surface's volume cannot be had yet.
-int tnSegPhys::calcVolume() { return 0; }
+void tnSegPhys::setCenterOfMass(const float c[3])
+{
+    for (int i = 0; i < 3; i++)
+        m_com[i] = c[i];
+    setFlag(PHYS_COM, 1);
+    markFigureModified();
+}
+
+int tnSegPhys::calcVolume()
+{
+    tnPsurf* psurf = surface();
+    if (psurf == nullptr)
+        return 0;
+    double volume, mass, centre[3], inertia[3][3];
+    if (!PsurfInertia(psurf, 1.0f, &volume, &mass, centre, inertia))
+        return 0;
+    m_volume = static_cast<float>(volume);
+    return 1;
+}
 
 void tnSegPhys::setMass(float mass)
 {
@@ -121,17 +143,51 @@ int tnSegPhys::updateMassDensityVolume()
     return 1;
 }
 
-// With a surface the mass properties come with the physics work (nothing is computed yet).
 int tnSegPhys::calcSegPhys()
 {
     if (!updateMassDensityVolume())
         return 0;
-    if (surface() == nullptr) {
+    tnPsurf* psurf = surface();
+    if (psurf == nullptr) {
         error("ERROR: can't calculate inertial properties of the segment %s without psurf \n",
               fullName(m_segment));
         return 0;
     }
-    return 0;
+    double volume, mass, centre[3], inertia[3][3];
+    if (!PsurfInertia(psurf, m_density, &volume, &mass, centre, inertia)) {
+        error("ERROR: PsurfInertia failed; the  segment: %s \n", fullName(m_segment));
+        return 0;
+    }
+    setFlag(PHYS_HASCOM, 1);
+    storeInertia(centre, inertia, 1.0);
+    return 1;
+}
+
+void tnSegPhys::storeInertia(const double centre[3], const double inertia[3][3], double divisor)
+{
+    if (centre != nullptr)
+        for (int i = 0; i < 3; i++)
+            m_com[i] = static_cast<float>(centre[i]);
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++)
+            m_inertia[i][j] = static_cast<float>(inertia[i][j] / divisor);
+}
+
+void tnSegPhys::figureInertiaPass(int force)
+{
+    tnPsurf* psurf = surface();
+    if (psurf == nullptr || (getHascom() && !force))
+        return;
+    double volume = 0, mass = 0, centre[3] = {0, 0, 0}, inertia[3][3] = {};
+    if (!PsurfInertia(psurf, m_density, &volume, &mass, centre, inertia)) {
+        mass = 0;
+        for (int i = 0; i < 3; i++)
+            centre[i] = 0;
+    }
+    if (!getMassFlag())
+        m_mass = static_cast<float>(mass);
+    setFlag(PHYS_HASCOM, 1);
+    storeInertia(getCenterofmassFlag() || force ? nullptr : centre, inertia, 1000.0);
 }
 
 int tnSegPhys::updateSegPhys(int force)
@@ -146,3 +202,8 @@ int tnSegPhys::updateSegPhys(int force)
           fullName(m_segment));
     return 0;
 }
+
+// No force tree can be built yet, so none holds the segment.
+int tnSegPhys::getForceFID(double*, double*) { return 0; }
+int tnSegPhys::getExternalForceFID(double*, double*) { return 0; }
+int tnSegPhys::FIDClearSegmentForces() { return 0; }

@@ -1,6 +1,28 @@
 #include "tnSitePhys.h"
 
+#include "gMatrix.h"
+#include "tnMatrix.h"
 #include "tnMessages.h"
+#include "tnScene.h"
+#include "tnSite.h"
+
+namespace {
+
+void copy3(float* out, const float* in)
+{
+    for (int i = 0; i < 3; i++)
+        out[i] = in[i];
+}
+
+void add3(float* sum, const float* v)
+{
+    for (int i = 0; i < 3; i++)
+        sum[i] += v[i];
+}
+
+const char* siteName(tnSite* site) { return site->getName() ? site->getName() : "(nil)"; }
+
+}  // namespace
 
 tnSitePhys::tnSitePhys() : m_site(nullptr) {}
 
@@ -10,7 +32,56 @@ tnSitePhys::tnSitePhys(tnSite* site) : m_site(site)
         error("ERROR in SitePhys::SitePhys(Site inSite): No site associated with phys\n");
 }
 
-// No force tree exists yet, so none holds the site's segment.
-int tnSitePhys::FIDAttachForceToSite(float* /*force*/) { return 0; }
+void tnSitePhys::getLocalForce(float out[3]) const { copy3(out, m_localForce); }
 
-int tnSitePhys::FIDAttachWeightToSite(float /*weight*/) { return 0; }
+void tnSitePhys::getGlobalForce(float out[3]) const { copy3(out, m_globalForce); }
+
+int tnSitePhys::addForce(int kind, const float force[3])
+{
+    if (m_site == nullptr) {
+        error("Error: no site (nil) defined \n");
+        return 0;
+    }
+    gMatrix global;
+    m_site->getGlobal(&global);
+    float turned[3];
+    if (kind == 1) {
+        add3(m_localForce, force);
+        vecmult0(turned, force, global.m);
+        add3(m_globalForce, turned);
+        return 1;
+    }
+    add3(m_globalForce, force);
+    gMatrix inverse;
+    if (!invertmatrix(inverse.m, global.m)) {
+        error("Error: Can't invert the matrix of global location and                    "
+              "orientation of the site %s.\n",
+              siteName(m_site));
+        return 0;
+    }
+    vecmult0(turned, force, inverse.m);
+    add3(m_localForce, turned);
+    return 1;
+}
+
+int tnSitePhys::FIDAttachForceToSite(float* force)
+{
+    if (!addForce(0, force))
+        error("can't calculate localforce attached to the site '%s'\n",
+              m_site ? siteName(m_site) : "(nil)");
+    m_flags |= FORCE_ATTACHED;
+    return giveToForceTree(force);
+}
+
+int tnSitePhys::FIDAttachWeightToSite(float weight)
+{
+    float force[3] = {0, -weight * (env ? env->getGravity() : 0.0f), 0};
+    if (!addForce(0, force))
+        error("can't calc. localforce for a weight  attached to the site '%s'\n",
+              m_site ? siteName(m_site) : "(nil)");
+    m_flags |= FORCE_ATTACHED | WEIGHT_ATTACHED;
+    return giveToForceTree(force);
+}
+
+// No force tree can be built yet, so none holds the segment.
+int tnSitePhys::giveToForceTree(const float*) { return 0; }

@@ -8,6 +8,7 @@
 #include "support/PsurfBuilders.h"
 #include "support/SceneBuilders.h"
 #include "support/StartUp.h"
+#include "support/SurfaceSegment.h"
 #include "tnCollision.h"
 #include "tnFigureImp.h"
 #include "tnJointFunctions.h"
@@ -21,20 +22,6 @@ constexpr float TOL = 1e-5f;
 {
     return componentsNear(a, std::data(b), 3, TOL);
 }
-
-// A segment that holds a surface built in memory (segments otherwise take theirs from files).
-class SurfaceSegment : public tnSegmentImp {
-public:
-    SurfaceSegment(const char* name, tnFigureImp* figure, PsurfPtr surface)
-        : tnSegmentImp(name, figure), m_surface(std::move(surface))
-    {
-    }
-    tnGeometry* getGeometry() override { return m_surface.get(); }
-    tnPsurf* surface() { return m_surface.get(); }
-
-private:
-    PsurfPtr m_surface;
-};
 
 class PsurfGlobals : public ::testing::Test {
 protected:

@@ -72,37 +72,6 @@ TEST_F(FigureFunctions, CreateFigureWithoutAFileNeedsAName)
     EXPECT_EQ(0, location.m[3][2]);
 }
 
-// Parts of a chain from one figure into another: names taken there are numbered, every joint is
-// followed (a hidden segment too), and the figures hanging from a moved site move along.
-TEST_F(FigureFunctions, MoveSubtreeTakesEveryPartBeyondTheEntrySite)
-{
-    Chain bob("bob", 4);
-    Chain ann("ann", 2);
-    bob.segments[3]->setDisplay(tnSegment::SEG_VISIBLE, 0, 0);
-    tnFigureImp* hanging = new tnFigureImp("hanging");
-    hanging->setBeingRead(0);
-    NewSite("base", new tnSegmentImp("body", hanging));
-    ASSERT_EQ(1, hanging->setRootJoint(bob.out[3]));
-    MkTamselTree();
-
-    EXPECT_EQ(2, MoveSubtreeToFigure(bob.in[2], ann.figure, bob.figure));
-
-    EXPECT_EQ(2, bob.figure->getNSegments());
-    EXPECT_EQ(4, ann.figure->getNSegments());
-    EXPECT_STREQ("ann.seg2", bob.segments[2]->getFullName());
-    EXPECT_STREQ("ann.seg3", bob.segments[3]->getFullName());
-    EXPECT_STREQ("ann.seg3.out", bob.out[3]->getFullName());
-    EXPECT_STREQ("ann.j3", bob.joints[2]->getFullName());
-    EXPECT_EQ(ann.figure, bob.joints[2]->getFigure());
-    EXPECT_TRUE(listed(bob.figure->getJoints(), bob.joints[1]));  // the cut joint stays
-    EXPECT_TRUE(listed(ann.figure->getAttached(), hanging));
-    EXPECT_FALSE(listed(bob.figure->getAttached(), hanging));
-
-    EXPECT_EQ(1, MoveSubtreeToFigure(bob.in[1], ann.figure, bob.figure));
-    EXPECT_STREQ("ann.seg1_0", bob.segments[1]->getFullName());
-    EXPECT_EQ(0, MoveSubtreeToFigure(bob.in[1], ann.figure, ann.figure));
-}
-
 TEST_F(FigureFunctions, DeletingAFigureTakesTheConstraintsAimedAtIt)
 {
     Chain bob("bob", 2);

@@ -149,8 +149,8 @@ TEST_F(SegmentEdit, MergeWithoutTwoSurfacesChangesNothing)
     EXPECT_EQ(8, seg(1)->getPsurf()->nnodes);
 }
 
-// The merged segment's whole subtree moves, a hidden part included, and its figure, left empty,
-// is deleted.
+// The merged segment's whole subtree moves, a hidden part and the figures hanging from it
+// included, and its figure, left empty, is deleted.
 TEST_F(SegmentEdit, MergeAcrossFiguresMovesTheSubtreeAndDeletesTheEmptiedFigure)
 {
     Chain ann("ann", 2);
@@ -159,6 +159,10 @@ TEST_F(SegmentEdit, MergeAcrossFiguresMovesTheSubtreeAndDeletesTheEmptiedFigure)
     tnSegmentImp* hidden = ann.segments[1];
     hidden->setDisplay(tnSegment::SEG_VISIBLE, 0, 0);
     gMatrix hiddenGlobal = globalOf(hidden);
+    tnFigureImp* hanging = new tnFigureImp("hanging");
+    hanging->setBeingRead(0);
+    NewSite("base", new tnSegmentImp("body", hanging));
+    ASSERT_EQ(1, hanging->setRootJoint(ann.out[1]));
     int figures = circlistlength(env->getFigures());
 
     ASSERT_EQ(1, tnSegment::editMerge(seg(3), ann.segments[0]));
@@ -173,6 +177,7 @@ TEST_F(SegmentEdit, MergeAcrossFiguresMovesTheSubtreeAndDeletesTheEmptiedFigure)
     EXPECT_EQ(seg(3), ann.out[0]->getSegment());
     EXPECT_STREQ("bob.seg3.out0", ann.out[0]->getFullName());
     EXPECT_TRUE(matricesNear(hiddenGlobal, globalOf(hidden), TOL));
+    EXPECT_TRUE(listed(bob()->getAttached(), hanging));
 }
 
 // ---- removing ----

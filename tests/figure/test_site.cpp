@@ -445,21 +445,38 @@ TEST_F(PlacementTest, GlobalPositionAndOrientationMoveTheFigure)
     EXPECT_EQ(figure->placements, 2);
 }
 
-// While figures cannot be placed yet, asking to place one through a site is refused aloud.
-TEST_F(SiteTest, PlacingAFigureThroughItsSitesIsReportedWhileUnsupported)
+// The figure's own placement: the sites land where they are put, the hand keeping its offset from
+// the root site, and nothing is reported.
+TEST_F(SiteTest, PlacingAFigureThroughItsSitesMovesIt)
 {
     auto* figure = NewFigure("bob");
     tnSegmentImp* torso = NewSegment("torso", figure);
     tnSiteImp* base = NewSite("base", torso);
     tnSiteImp* hand = NewSite("hand", torso);
+    gMatrix offset = transform(0.3f, 0, 0, 0, 5, 0);
+    hand->setLocation(&offset);
     figure->setRootSite(base);
     figure->setBeingRead(0);
     MessageCapture messages;
-    const std::string refusal = "figure bob: placing a figure is not supported yet\n";
-    base->setGlobal(transform(0, 0, 0, 1, 2, 3));
-    hand->setGlobalPosition(gVector(1, 2, 3));
+    gMatrix m = transform(0.2f, -0.4f, 0.1f, 1, 2, 3), out;
+    base->setGlobal(m);
+    base->getGlobal(out);
+    EXPECT_TRUE(matricesNear(out, m, 1e-5f));
+    hand->setGlobalPosition(gVector(-4, 0, 7));
+    gVector position;
+    hand->getGlobalPosition(position);
+    EXPECT_TRUE(componentsNear(position, gVector(-4, 0, 7), 3, 1e-4f));
     hand->setGlobalOrientation(gVector(0.1f, 0, 0));
-    EXPECT_EQ(messages.errors(), std::vector<std::string>(3, refusal));
+    gVector angles;
+    hand->getGlobalOrientation(angles);
+    EXPECT_TRUE(componentsNear(angles, gVector(0.1f, 0, 0), 3, 1e-4f));
+    hand->getGlobal(out);
+    gMatrix baseGlobal, expected;
+    base->getGlobal(baseGlobal);
+    hmatmult(expected, offset, baseGlobal);
+    EXPECT_TRUE(matricesNear(out, expected, 1e-4f));
+    EXPECT_TRUE(messages.errors().empty());
+    tnFigure::destroy(figure);
 }
 
 TEST_F(PlacementTest, SiblingSiteMakesTheSegmentKeepItsTransform)

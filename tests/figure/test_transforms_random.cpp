@@ -1,6 +1,7 @@
 // A differential test of the lazy global transforms. Random scenes of several figures, some hung
 // from others, go through random changes (joint values, DOF chains, site moves, root displacements,
-// hanging, resets, joints made, detached and destroyed, the set-root optimisation switched); every
+// hanging, placing, re-rooting and splitting figures, resets, joints made, detached and destroyed,
+// the set-root optimisation switched); every
 // global read is compared with the same transform computed from scratch: each figure walked from
 // the world in double precision, multiplying site locations, joint displacements and DOF transforms
 // formed here, never through the library's caches.
@@ -185,6 +186,8 @@ public:
     bool step()
     {
         change();
+        if (!m_failure.empty())
+            return false;
         for (int reads = chance(0.5) ? 1 + below(3) : 0; reads > 0; --reads)
             if (!read())
                 return false;
@@ -357,7 +360,9 @@ private:
 
     void change()
     {
-        int what = below(100);
+        int what = below(110);
+        if (what >= 100)
+            return what < 104 ? placeFigure() : what < 108 ? reroot() : split();
         if (what < 28)
             return setValues();
         if (what < 33)
@@ -484,6 +489,88 @@ private:
         note("hang " + fullName(figure) + " from " + fullName(target));
         if (figure->setRootJoint(target))
             m_rigid[figure->getRootJointImp()] = *root * rigidInverse(*to);
+    }
+
+    // The root joint's new displacement must be the expected one; the library's own value is then
+    // taken, so that float rounding over many re-placements does not pile up against the
+    // reference.
+    void adopt(tnJointImp* root, const M4& expected)
+    {
+        gMatrix d;
+        GetJointDisplacement(root, &d, nullptr);
+        std::string why = difference(d, expected, 4);
+        if (!why.empty())
+            m_failure = "root displacement of " + fullName(root) + ": " + why;
+        m_rigid[root] = fromLibrary(d);
+    }
+
+    // The figure is placed with its root site at a random transform.
+    void placeFigure()
+    {
+        tnFigureImp* figure = pick(m_figures);
+        tnJointImp* root = figure->getRootJointImp();
+        std::optional<M4> from = Reference(m_rigid).site(root->site(1));
+        if (!from)
+            return;
+        note("place " + fullName(figure));
+        M4 target = randomRigid();
+        gMatrix g = toLibrary(target);
+        if (figure->setLocation(&g))
+            adopt(root, fromLibrary(g) * rigidInverse(*from));
+    }
+
+    // The figure is rooted at another of its reached sites, where everything stands.
+    void reroot()
+    {
+        tnFigureImp* figure = pick(m_figures);
+        std::vector<tnSiteImp*> reached = sitesOf(figure, true);
+        tnJointImp* root = figure->getRootJointImp();
+        Reference reference(m_rigid);
+        std::optional<M4> from = reference.site(root->site(1));
+        if (reached.empty() || !from)
+            return;
+        tnSiteImp* site = pick(reached);
+        M4 global = *reference.site(site);
+        note("root " + fullName(figure) + " at " + fullName(site));
+        if (figure->setRoot(site))
+            adopt(root, global * rigidInverse(*from));
+    }
+
+    // A joint both of whose sites the tree reaches cuts its figure in two; the new figure hangs
+    // from the world where its part stood.
+    void split()
+    {
+        auto reachedBothWays = [this](tnJointImp* joint) {
+            if (!isConnected(joint))
+                return false;
+            auto* figure = static_cast<tnFigureImp*>(joint->getFigure());
+            std::vector<tnSiteImp*> reached = sitesOf(figure, true);
+            auto in = [&reached](tnSite* s) {
+                return std::find(reached.begin(), reached.end(), s) != reached.end();
+            };
+            return in(joint->site(1)) && in(joint->site(2));
+        };
+        tnJointImp* joint = pickJoint(reachedBothWays, "split at");
+        if (joint == nullptr)
+            return;
+        std::map<tnSite*, M4> before;
+        {
+            Reference reference(m_rigid);
+            for (tnSiteImp* site : m_sites)
+                if (std::optional<M4> g = reference.site(site))
+                    before[site] = *g;
+        }
+        forget(joint);
+        auto* made = static_cast<tnFigureImp*>(tnFigure::editSplit(joint));
+        if (made == nullptr) {
+            m_failure = "the split made no figure";
+            return;
+        }
+        m_figures.push_back(made);
+        tnJointImp* root = made->getRootJointImp();
+        std::optional<M4> from = Reference(m_rigid).site(root->site(1));
+        if (from && before.count(made->getRoot()))
+            adopt(root, before[made->getRoot()] * rigidInverse(*from));
     }
 
     void reset()

@@ -427,7 +427,7 @@ TEST_F(TreeTest, MinusOneSkipsTheOtherJointsOfThatSiteOnly)
     EXPECT_TRUE(contains(walk.seen, "segment world"));
 }
 
-TEST_F(TreeTest, HiddenBranchIsNotEnteredWithOrWithoutAll)
+TEST_F(TreeTest, HiddenBranchIsEnteredOnlyByWalksOverEveryJoint)
 {
     c->setDisplay(tnSegment::SEG_VISIBLE, 0, 0);
     Walk partial;
@@ -441,6 +441,13 @@ TEST_F(TreeTest, HiddenBranchIsNotEnteredWithOrWithoutAll)
     EXPECT_TRUE(contains(full.seen, "site bob.b.out"));
     EXPECT_FALSE(contains(full.seen, "joint bob.j2"));
     EXPECT_FALSE(contains(full.seen, "segment bob.c"));
+    Walk every;
+    data[0] = &every;
+    int depth = stackDepth();
+    TraverseEnvironment(visitSegment, visitSite, visitJoint, data, WALK_EVERY_JOINT);
+    EXPECT_TRUE(contains(every.seen, "joint bob.j2"));
+    EXPECT_TRUE(contains(every.seen, "segment bob.c"));
+    EXPECT_EQ(depth, stackDepth());
 }
 
 TEST_F(TreeTest, FiguresStillBeingReadAreNotWalked)
