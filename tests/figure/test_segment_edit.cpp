@@ -198,6 +198,34 @@ TEST_F(SegmentEdit, RemovingALeafDeletesItsJointAndTheConstraintsAimedAtIt)
     EXPECT_TRUE(listed(env->getConstraints(), other));
 }
 
+// Every subtree hanging from the removed segment becomes a figure of its own, where it was.
+TEST_F(SegmentEdit, RemovingAMiddleSegmentSplitsOffWhatHangsFromIt)
+{
+    gMatrix below = globalOf(seg(3));
+    int figures = circlistlength(env->getFigures());
+    tnSegment::editRemove(seg(2));
+    EXPECT_EQ(figures + 1, circlistlength(env->getFigures()));
+    EXPECT_EQ((std::vector<std::string>{"seg0", "seg1"}), names(bob()->getSegments()));
+    tnFigure* split = seg(3)->getFigure();
+    ASSERT_NE(bob(), split);
+    EXPECT_EQ(1, split->getNSegments());
+    EXPECT_TRUE(matricesNear(below, globalOf(seg(3)), TOL));
+    EXPECT_EQ(nullptr, chain->out[1]->getJoints());
+}
+
+TEST_F(SegmentEdit, RemovingTheRootSegmentDeletesTheFigureAfterSplittingItsSubtrees)
+{
+    gMatrix below = globalOf(seg(1));
+    int figures = circlistlength(env->getFigures());
+    tnSegment::editRemove(seg(0));
+    EXPECT_EQ(figures, circlistlength(env->getFigures()));  // bob went, the rest came
+    EXPECT_EQ(nullptr, FindFigure(env->getFigures(), "bob"));
+    tnFigure* rest = seg(1)->getFigure();
+    ASSERT_NE(nullptr, rest);
+    EXPECT_EQ(3, rest->getNSegments());
+    EXPECT_TRUE(matricesNear(below, globalOf(seg(1)), TOL));
+}
+
 TEST_F(SegmentEdit, RemovingTheOnlySegmentDeletesTheFigure)
 {
     tnFigureImp* solo = new tnFigureImp("solo");
