@@ -11,6 +11,7 @@
 #include "support/ChainFigure.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
+#include "support/SceneBuilders.h"
 #include "support/ScratchDirectory.h"
 #include "support/StartUp.h"
 #include "support/SurfacedSegments.h"
@@ -24,20 +25,6 @@
 namespace {
 
 constexpr float TOL = 1e-4f;
-
-gMatrix globalOf(tnSite* site)
-{
-    gMatrix m;
-    GetSiteGlobal(site, &m);
-    return m;
-}
-
-gMatrix globalOf(tnSegment* segment)
-{
-    gMatrix m;
-    segment->getGlobal(&m);
-    return m;
-}
 
 std::vector<std::string> names(gList* list)
 {
