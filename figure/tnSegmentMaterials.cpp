@@ -25,11 +25,12 @@ tnMaterial** allocateMaterials(int count)
                      : nullptr;
 }
 
-tnMaterial** copyMaterials(tnMaterial* const* from, int count)
+// A new array of size entries, the first count of them copied from from.
+tnMaterial** copyMaterials(tnMaterial* const* from, int count, int size)
 {
-    tnMaterial** out = allocateMaterials(count);
+    tnMaterial** out = allocateMaterials(size);
     if (out != nullptr && from != nullptr)
-        std::copy(from, from + count, out);
+        std::copy(from, from + std::min(count, size), out);
     return out;
 }
 
@@ -103,7 +104,7 @@ int tnSegmentImp::setMaterials(tnMaterial** materials, int count)
             array[i] = i < count && materials ? materials[i]
                                               : tnMaterialImp::create(nullptr, m_figure);
     } else {
-        array = materials == m_materials ? materials : copyMaterials(materials, count);
+        array = materials == m_materials ? materials : copyMaterials(materials, count, count);
     }
     installMaterials(array, n);
     if (m_psurf != nullptr) {
@@ -174,7 +175,7 @@ int tnSegmentImp::setFaceMaterial(int face, tnMaterial* material)
         return 0;
     int index = materialIndex(material);
     if (index < 0) {
-        tnMaterial** grown = copyMaterials(m_materials, m_nmaterials + 1);
+        tnMaterial** grown = copyMaterials(m_materials, m_nmaterials, m_nmaterials + 1);
         if (grown == nullptr)
             return 0;
         index = m_nmaterials;

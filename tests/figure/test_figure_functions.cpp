@@ -107,6 +107,19 @@ TEST_F(FigureFunctions, DeleteSiteRefusesASiteThatJointsUse)
     EXPECT_EQ(nullptr, bob.out[0]->getJoints());
 }
 
+// The figure's root site can go: the tree builder roots the figure at another of its sites.
+TEST_F(FigureFunctions, DeletingTheRootSiteLeavesTheFigureRootedElsewhere)
+{
+    Chain bob("bob", 1);
+    MkTamselTree();
+    ASSERT_EQ(bob.in[0], bob.figure->getRoot());
+    EXPECT_EQ(1, DeleteSite(bob.in[0]));
+    MkTamselTree();
+    EXPECT_EQ(bob.out[0], bob.figure->getRoot());
+    gMatrix global;
+    bob.segments[0]->getGlobal(&global);
+}
+
 TEST_F(FigureFunctions, CentreOfMassIsStaleAfterTheFigureOrAJointChanges)
 {
     Chain bob("bob", 3);
