@@ -73,13 +73,19 @@ int tnSegmentImp::setPsurf(const char* file, float* scale)
     return 1;
 }
 
-// The replaced surface is freed; the materials array it shares with the segment stays the
-// segment's, one it had on its own goes with it.
-void tnSegmentImp::takePsurf(tnPsurf* surface)
+// The materials array the surface shares with the segment stays the segment's; a table the
+// surface made on its own goes with it.
+void tnSegmentImp::releasePsurf()
 {
     if (m_psurf != nullptr && m_psurf->attributes != m_materials)
         std::free(m_psurf->attributes);
     freepsurf(m_psurf);
+    m_psurf = nullptr;
+}
+
+void tnSegmentImp::takePsurf(tnPsurf* surface)
+{
+    releasePsurf();
     m_psurf = surface;
 }
 
@@ -119,10 +125,7 @@ void tnSegmentImp::geometryChanged(int flag)
 // Frees the surface and its materials array, which the segment no longer carries.
 void tnSegmentImp::dropPsurf()
 {
-    if (m_psurf != nullptr && m_psurf->attributes != m_materials)
-        std::free(m_psurf->attributes);
-    freepsurf(m_psurf);
-    m_psurf = nullptr;
+    releasePsurf();
     std::free(m_materials);
     m_materials = nullptr;
     m_nmaterials = 0;

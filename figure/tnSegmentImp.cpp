@@ -90,10 +90,7 @@ tnSegmentImp::~tnSegmentImp()
         delete site;
         deletecirclistdata(&m_sites, site, nullptr, nullptr);
     }
-    // A table the surface made on its own is not the segment's: it goes with the surface.
-    if (m_psurf != nullptr && m_psurf->attributes != m_materials)
-        std::free(m_psurf->attributes);
-    freepsurf(m_psurf);
+    releasePsurf();
     delete m_geometry;
     delete m_phys;
     delete m_sg;

@@ -169,6 +169,7 @@ private:
     int materialIndex(tnMaterial* material);
     void geometryChanged(int flag);
     int checkNode(int node, const char* operation);
+    void releasePsurf();
     void dropPsurf();
     void takeSites(tnSegmentImp* merged);
     void takeSurface(tnSegmentImp* merged, const gMatrix& keptGlobal, const gMatrix& mergedGlobal);
