@@ -468,8 +468,12 @@ int tnFigureImp::setRootJoint() { return env ? setRootJoint(env->getRootSite()) 
 std::list<tnPosture*>* tnFigureImp::getPostureList() { return nullptr; }
 // Materials belong to the figure-file work.
 std::list<tnMaterial*>* tnFigureImp::getMaterialList() { return nullptr; }
-// Materials belong to the figure-file work.
-int tnFigureImp::updateMaterials(int) { return 1; }
+int tnFigureImp::updateMaterials(int n)
+{
+    while (static_cast<int>(m_materialPool.size()) < n)
+        m_materialPool.push_back(tnMaterialImp::create(nullptr, this));
+    return 1;
+}
 // Postures belong to the figure-file work.
 int tnFigureImp::pose(tnPosture*) { return 0; }
 // Postures belong to the figure-file work.
@@ -543,6 +547,12 @@ void tnFigureImp::setCleanTree(int clean)
     if (clean == 0)
         for (tnFigureImp* child : gList::snapshot<tnFigureImp>(m_attached))
             child->setCleanTree(0);
+}
+
+void tnFigureImp::setFileName(const char* name)
+{
+    delete[] m_fileName;
+    m_fileName = newtext(name);
 }
 
 void tnFigureImp::setArchive(const char* archive)

@@ -1,103 +1,431 @@
-// A segment's geometry, materials and texture coordinates. These come with the segment-geometry
-// work; until then each operation changes nothing and answers 0 or null.
-#include "tnSegmentImp.h"
+// A segment's geometry: reading, replacing, transforming, scaling, measuring and saving its
+// surface (or the other geometry a host gave it).
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
 
-#include <cstdlib>
-
+#include "gList.h"
+#include "psurf.h"
 #include "sgFactory.h"
-#include "tnMaterialImp.h"
+#include "tnCollision.h"
+#include "tnFigureImp.h"
+#include "tnJoint.h"
+#include "tnJointImp.h"
+#include "tnLexer.h"
+#include "tnMatrix.h"
+#include "tnMessages.h"
 #include "tnPsurf.h"
+#include "tnScene.h"
+#include "tnSegPhys.h"
+#include "tnSegmentImp.h"
+#include "tnSite.h"
+#include "tnString.h"
 
-// Comes with the segment-geometry work.
-int tnSegmentImp::loadMaterials() { return 0; }
+namespace {
 
-// Comes with the segment-geometry work.
-void tnSegmentImp::applyScale(gVector&, int) {}
+const char* printable(const char* text) { return text ? text : ""; }
 
-// Comes with the segment-geometry work.
-void tnSegmentImp::scaleGeometry(gVector&) {}
-
-// Comes with the segment-geometry work.
-void tnSegmentImp::scaleFast(gVector&) {}
-
-// Comes with the segment-geometry work.
-void tnSegmentImp::getAbsoluteScale(gVector&) {}
-
-// Comes with the segment-geometry work.
-int tnSegmentImp::setMaterials(tnMaterial**, int) { return 0; }
-
-// One material for the whole segment. Pointing the surface's faces at it comes with the
-// segment-geometry work.
-int tnSegmentImp::setMaterial(tnMaterial* material)
+// The name read: the file itself when it ends in ".pss" after at least one character, else the
+// file with ".pss" added.
+std::string surfaceFileName(const char* file)
 {
-    if (material == nullptr)
+    std::string name = file ? file : "";
+    const std::string ending = ".pss";
+    bool ends = name.size() > ending.size() &&
+                name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+    return ends ? name : name + ending;
+}
+
+}  // namespace
+
+// ---- the surface ----
+
+int tnSegmentImp::setPsurf(const char* file, float* scale)
+{
+    std::string name = surfaceFileName(file);
+    // Reading is switched off: the file is only recorded, to be written back as it was named.
+    if (env->skipSurfaceFiles) {
+        setFileName(name.c_str());
+        return 1;
+    }
+    char directory[LEX_NAME_MAX];
+    bool inFile = getcurrentlexdir(directory) != 0;
+    tnPsurf* surface = readpsurf(&name[0], m_figure ? m_figure->getArchive() : nullptr,
+                                 inFile ? directory : nullptr, scale);
+    if (surface == nullptr) {
+        error("can't read psurf from \"%s\"\n", name.c_str());
         return 0;
-    bool resized = m_materials != nullptr && m_nmaterials != 1;
-    // The surface normally shares the segment's array; a reallocation moves both.
-    bool shared = m_psurf != nullptr && m_psurf->attributes == m_materials;
-    if (m_materials == nullptr || m_nmaterials != 1) {
-        void* grown = std::realloc(m_materials, sizeof(tnMaterial*));
-        if (grown == nullptr)
-            return 0;
-        m_materials = static_cast<tnMaterial**>(grown);
     }
-    m_nmaterials = 1;
-    m_materials[0] = material;
-    if (m_psurf != nullptr) {
-        if (!shared)
-            std::free(m_psurf->attributes);
-        m_psurf->attributes = m_materials;
-        m_psurf->nattributes = 1;
-        if (resized)
-            setModified(1);
+    takePsurf(surface);
+    showSurfaceKinds();
+    infofile("segment", getFullName(), surface->filename, nullptr);
+    setFileName(surface->filename);
+    if (m_fileName) {
+        std::vector<char> plain(std::strlen(m_fileName.get()) + 1);
+        removeZsuffix(plain.data(), m_fileName.get());
+        setFileName(plain.data());
     }
-    if (m_sg != nullptr)
-        m_sg->setMaterial(material);
-    static_cast<tnMaterialImp*>(material)->setMaterial(this);
+    if (m_materials != nullptr)
+        setMaterials(m_materials, m_nmaterials);
+    if (getName() != nullptr)
+        surface->setName(name.c_str());
     return 1;
 }
 
-// Comes with the segment-geometry work.
-int tnSegmentImp::setFaceMaterial(int, tnMaterial*) { return 0; }
+// The materials array the surface shares with the segment stays the segment's; a table the
+// surface made on its own goes with it.
+void tnSegmentImp::releasePsurf()
+{
+    if (m_psurf != nullptr && m_psurf->attributes != m_materials)
+        std::free(m_psurf->attributes);
+    freepsurf(m_psurf);
+    m_psurf = nullptr;
+}
 
-// Comes with the segment-geometry work.
-int tnSegmentImp::replaceMaterial(tnMaterial*, tnMaterial*) { return 0; }
+void tnSegmentImp::takePsurf(tnPsurf* surface)
+{
+    releasePsurf();
+    m_psurf = surface;
+}
 
-// The surface; other geometry is never answered here.
+// Display types 11 and 10 record patches and curves; a surface with either is drawn in mode 0.
+void tnSegmentImp::showSurfaceKinds()
+{
+    int patches = m_psurf->npatches > 0 ? 1 : 0;
+    int curves = m_psurf->ncurves > 0 ? 1 : 0;
+    m_displayFlags.own[SEG_HAS_PATCHES - SEG_OWN_9] = static_cast<unsigned char>(patches);
+    m_displayFlags.own[SEG_HAS_CURVES - SEG_OWN_9] = static_cast<unsigned char>(curves);
+    if (patches || curves)
+        m_displayFlags.set(tnDisplayFlags::DISPLAY_MODE, 0);
+}
+
+const char* tnSegmentImp::setFileName(const char* name)
+{
+    m_fileName.reset(newtext(name));
+    return m_fileName.get();
+}
+
+int tnSegmentImp::setGeometry(tnGeometry* geometry)
+{
+    if (m_psurf != nullptr || m_geometry != nullptr)
+        return 0;
+    m_geometry = geometry;
+    return 1;
+}
+
 tnGeometry* tnSegmentImp::getGeometry() { return m_psurf; }
 
-// Comes with the segment-geometry work (projected texture coordinates).
-void tnSegmentImp::genTexCoordsFace(tnSite*, int, tnSegment*, int) {}
+void tnSegmentImp::geometryChanged(int flag)
+{
+    if (m_sg != nullptr)
+        m_sg->updateGeometry(static_cast<sgSegment::updateGeometryFlag>(flag));
+}
 
-// Comes with the segment-geometry work.
-void tnSegmentImp::transformGeometry(gMatrix) {}
+// Frees the surface and its materials array, which the segment no longer carries.
+void tnSegmentImp::dropPsurf()
+{
+    releasePsurf();
+    std::free(m_materials);
+    m_materials = nullptr;
+    m_nmaterials = 0;
+    m_fileName.reset();
+}
 
-// Comes with the segment-geometry work.
-int tnSegmentImp::getClosestNode(gVector&) { return 0; }
+// ---- moving and scaling ----
 
-// Comes with the segment-geometry work.
-int tnSegmentImp::getClosestNode(gVector*) { return 0; }
+void tnSegmentImp::transformGeometry(gMatrix m) { transformPsurf(m); }
 
-// Comes with the segment-geometry work.
-int tnSegmentImp::getNodeGlobal(int, gMatrix*) { return 0; }
+void tnSegmentImp::transformPsurf(gMatrix m)
+{
+    if (m_psurf == nullptr)
+        return;
+    transformpsurf(m_psurf, m.m);
+    geometryChanged(sgSegment::GEOMETRY_ALL);
+}
 
-// Comes with the segment-geometry work.
-int tnSegmentImp::saveGeometryToFile(const char*, int) { return 0; }
+void tnSegmentImp::scaleGeometry(gVector& v) { scalePsurf(v); }
 
-// Comes with the segment-geometry work.
-int tnSegmentImp::setGeometry(tnGeometry*) { return 0; }
+void tnSegmentImp::scalePsurf(gVector& v)
+{
+    if (m_psurf == nullptr)
+        return;
+    scalepsurf(m_psurf, v.v);
+    geometryChanged(sgSegment::GEOMETRY_ALL);
+    if (m_phys != nullptr)
+        m_phys->calcSegPhys();
+}
 
-// Comes with the segment-geometry work.
-int tnSegmentImp::getMinDistance(tnSegment*, float*, float*, float) { return 0; }
+void tnSegmentImp::scaleFast(gVector& v)
+{
+    for (int k = 0; k < 3; k++)
+        m_absScale.v[k] *= v.v[k];
+    if (m_sg != nullptr)
+        m_sg->scale();
+}
 
-// Comes with the segment-geometry work.
-void tnSegmentImp::setNodeLocation(int, gVector&) {}
+void tnSegmentImp::getAbsoluteScale(gVector& v) { v = m_absScale; }
 
-// Comes with the segment-geometry work.
-int tnSegmentImp::getBoundingBox(gVector*, gVector*, int, int, gMatrix*) { return 0; }
+namespace {
 
-// Comes with the segment-geometry work.
-int tnSegmentImp::getCentroid(gVector*, int) { return 0; }
+void scaleTranslation(gMatrix& m, const gVector& v)
+{
+    for (int k = 0; k < 3; k++)
+        m.m[3][k] *= v.v[k];
+}
 
-// Comes with the segment-geometry work.
-void tnSegmentImp::setPsurfScaleSaved() {}
+}  // namespace
+
+// Every joint of the figure takes the scale, not only those at this segment's sites.
+void tnSegmentImp::applyScale(gVector& v, int fast)
+{
+    if (fast)
+        scaleFast(v);
+    else
+        scalePsurf(v);
+    setTimestamp();
+    for (tnSite* site : gList::snapshot<tnSite>(m_sites)) {
+        gMatrix location;
+        GetSiteLocation(site, &location);
+        scaleTranslation(location, v);
+        SetSiteLocation(site, &location);
+    }
+    if (m_figure == nullptr)
+        return;
+    for (tnJointImp* joint : gList::snapshot<tnJointImp>(m_figure->getJoints())) {
+        gMatrix displacement;
+        GetJointDisplacement(joint, &displacement, nullptr);
+        scaleTranslation(displacement, v);
+        SetJointDisplacement(joint, &displacement, nullptr, 1);
+    }
+    m_figure->setModified(1);
+}
+
+void tnSegmentImp::setPsurfScaleSaved()
+{
+    if (m_psurf != nullptr)
+        m_psurf->scalesaved = 1;
+}
+
+int tnSegmentImp::isPsurfScaleSaved() { return m_psurf ? m_psurf->scalesaved : 0; }
+
+// ---- nodes ----
+
+// Node indices come from callers: one outside the surface is reported.
+int tnSegmentImp::checkNode(int node, const char* operation)
+{
+    if (m_psurf == nullptr) {
+        error("%s: segment %s has no psurf\n", operation, printable(getFullName()));
+        return 0;
+    }
+    if (node < 0 || node >= m_psurf->nnodes || getpsurffields(m_psurf, 0x1) != 0) {
+        error("%s: segment %s has no node %d\n", operation, printable(getFullName()), node);
+        return 0;
+    }
+    return 1;
+}
+
+int tnSegmentImp::getClosestNode(gVector& p) { return getClosestNode(&p); }
+
+// A surface without nodes has no closest node: -1.
+int tnSegmentImp::getClosestNode(gVector* p)
+{
+    if (p == nullptr || m_psurf == nullptr || getpsurffields(m_psurf, 0x1) != 0)
+        return -1;
+    gMatrix global;
+    getGlobal(&global);
+    gMatrix inverse;
+    inverthomomatrix(inverse.m, global.m);
+    float local[3];
+    vecmult(local, p->v, inverse.m);
+    int best = -1;
+    float bestDistance = 1e20f;
+    for (int i = 0; i < m_psurf->nnodes; i++) {
+        float d[3];
+        vecsub(d, m_psurf->nodes[i], local);
+        float squared = dotproduct(d, d);
+        if (squared < bestDistance) {
+            bestDistance = squared;
+            best = i;
+        }
+    }
+    return best;
+}
+
+int tnSegmentImp::getNodeGlobal(int node, gMatrix* m)
+{
+    if (m == nullptr || !checkNode(node, "getNodeGlobal"))
+        return 0;
+    gMatrix global;
+    getGlobal(&global);
+    float position[3];
+    vecmult(position, m_psurf->nodes[node], global.m);
+    m->id();
+    m->setTranslation(gVector(position[0], position[1], position[2]));
+    return 1;
+}
+
+void tnSegmentImp::setNodeLocation(int node, gVector& v)
+{
+    if (!checkNode(node, "setNodeLocation"))
+        return;
+    setModified(1);
+    if (m_figure != nullptr)
+        m_figure->setModified(1);
+    m_psurf->setNodeLocation(node, v);
+    geometryChanged(sgSegment::GEOMETRY_NODES);
+    setTimestamp();
+}
+
+// ---- measures ----
+
+int tnSegmentImp::getMinDistance(tnSegment* other, float* dist, float v[3], float eps)
+{
+    if (m_psurf == nullptr) {
+        error("ERROR: Segment %s has no psurf \n", printable(getFullName()));
+        return 0;
+    }
+    if (other == nullptr) {
+        error("ERROR: Can't calculate the distace to nil segment \n");
+        return 0;
+    }
+    auto* otherSurface = static_cast<tnPsurf*>(other->getGeometry());
+    if (otherSurface == nullptr) {
+        error("ERROR: Segment %s has no psurf \n", printable(other->getFullName()));
+        return 0;
+    }
+    if (other == this) {
+        if (dist != nullptr)
+            *dist = 0;
+        return 1;
+    }
+    float sphere[4];
+    GetPsurfGlobals(this, sphere);
+    GetPsurfGlobals(other, sphere);
+    option options = {nullptr, 0, 1};
+    float w1[3];
+    float w2[3];
+    float between[3];
+    float d = Dist_Pol_Cvx(m_psurf->nnodes, otherSurface->nnodes, m_psurf->gnodes,
+                           otherSurface->gnodes, &options, eps, w1, w2, between);
+    if (dist != nullptr)
+        *dist = d;
+    if (v != nullptr)
+        cpvector(v, between);
+    return 1;
+}
+
+// Paths come with path segments; until a segment carries one, a path segment has nothing to
+// measure.
+int tnSegmentImp::getBoundingBox(gVector* min, gVector* max, int global, int grow, gMatrix* m)
+{
+    if (min == nullptr || max == nullptr)
+        return 0;
+    gMatrix world;
+    if (global) {
+        getGlobal(&world);
+        m = &world;
+    }
+    if (m_kind == 3)
+        return 0;
+    tnGeometry* geometry = m_psurf ? static_cast<tnGeometry*>(m_psurf) : m_geometry;
+    if (geometry == nullptr)
+        return 0;
+    return m ? geometry->bbox(*m, min->v, max->v, grow)
+             : geometry->bbox(static_cast<float(*)[4]>(nullptr), min->v, max->v, grow);
+}
+
+int tnSegmentImp::getCentroid(gVector* c, int global)
+{
+    gVector min;
+    gVector max;
+    int result = getBoundingBox(&min, &max, global, 0, nullptr);
+    if (result && c != nullptr)
+        for (int k = 0; k < 3; k++)
+            c->v[k] = (min.v[k] + max.v[k]) / 2;
+    return result;
+}
+
+// ---- saving ----
+
+namespace {
+
+// A copy of the surface, curves and patches included, moved by m; its own attribute table goes
+// with it.
+struct MovedCopy {
+    MovedCopy(tnPsurf* s, const gMatrix& m) : copy(copypsurf(s))
+    {
+        if (copy == nullptr)
+            return;
+        copypsurfcurves(copy, s);
+        gMatrix moved = m;
+        transformpsurf(copy, moved.m);
+    }
+    ~MovedCopy()
+    {
+        if (copy != nullptr)
+            psurffree(copy->attributes);
+        delete copy;
+    }
+    MovedCopy(const MovedCopy&) = delete;
+    MovedCopy& operator=(const MovedCopy&) = delete;
+
+    tnPsurf* copy;
+};
+
+}  // namespace
+
+// A world-coordinate save writes a moved copy: the live surface is never moved. The file then
+// holds no longer the segment's own shape, so the segment keeps its file name, scale and
+// modified mark.
+int tnSegmentImp::savePsurfToFile(const char* path, int global)
+{
+    if (m_psurf == nullptr || path == nullptr)
+        return 0;
+    std::unique_ptr<MovedCopy> world;
+    if (global) {
+        gMatrix g;
+        getGlobal(&g);
+        world.reset(new MovedCopy(m_psurf, g));
+        if (world->copy == nullptr)
+            return 0;
+    }
+    FILE* file = std::fopen(path, "w");
+    if (file == nullptr) {
+        error("can't open %s\n", path);
+        return 0;
+    }
+    std::fclose(file);
+    info("writing %s to \"%s\" (%s)...", printable(getName()), path, global ? "global" : "local");
+    std::string target = path;
+    tnPsurf* written = world ? world->copy : m_psurf;
+    if (!written->write(&target[0], 0, 1))
+        return 0;
+    if (!global) {
+        m_psurf->scale[0] = m_psurf->scale[1] = m_psurf->scale[2] = 1;
+        m_psurf->setFileName(path);
+        setFileName(path);
+        setModified(0);
+    }
+    return 1;
+}
+
+int tnSegmentImp::saveGeometryToFile(const char* path, int global)
+{
+    return m_psurf ? savePsurfToFile(path, global) : 0;
+}
+
+int tnSegmentImp::saveToArchive(int flag, char* dir)
+{
+    std::string full = printable(getFullName());
+    if (m_psurf != nullptr)
+        return m_psurf->saveToArchive(&full[0], dir, getModified() | (flag ? 2 : 0));
+    if (m_geometry != nullptr)
+        return m_geometry->saveToArchive(&full[0], dir, 0);
+    return 0;
+}
+
+int SetSegmentPsurf(tnSegmentImp* segment, const char* file, float* scale)
+{
+    return segment ? segment->setPsurf(file, scale) : 0;
+}

@@ -90,7 +90,7 @@ tnSegmentImp::~tnSegmentImp()
         delete site;
         deletecirclistdata(&m_sites, site, nullptr, nullptr);
     }
-    freepsurf(m_psurf);
+    releasePsurf();
     delete m_geometry;
     delete m_phys;
     delete m_sg;

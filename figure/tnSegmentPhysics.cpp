@@ -115,13 +115,7 @@ int tnSegmentImp::removeConnectedConstraints()
             !constraintAimsHere(constraint))
             continue;
         count++;
-        if (constraint->isBehavior()) {
-            ReleaseBehaviorConstraint(constraint);
-            gMatrix hold;
-            constraint->setGoalTransform(&hold);
-        } else {
-            DeleteConstraint(constraint);
-        }
+        DropAimedConstraint(constraint);
     }
     return count;
 }

@@ -111,6 +111,13 @@ void tnSiteImp::leaveLists()
     tnFigureImp* figure = figureOf(m_segment);
     if (figure != nullptr && !figure->delSite(this))
         error("~Site() WARNING : can not delete the site %s from the figure list\n", full);
+    // A figure rooted here is rooted anew by the tree builder; nothing may reach for this site.
+    if (figure != nullptr && figure->getRoot() == this) {
+        figure->setRootSite(nullptr);
+        if (tnJointImp* root = figure->getRootJointImp())
+            if (root->site(2) == this)
+                root->setSite(2, nullptr);
+    }
     if (!env->delSite(this))
         error("~Site() WARNING : can not delete the site %s from the env.list\n", full);
 }

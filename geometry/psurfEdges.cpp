@@ -4,6 +4,8 @@
 
 #include "Dstruct.h"
 #include "psurf.h"
+#include "tnAttributeFunctions.h"
+#include "tnColor.h"
 #include "tnGlobal.h"
 #include "tnMessages.h"
 
@@ -191,13 +193,17 @@ namespace {
 
 constexpr int MAX_POLYLINE = 256;
 
-// The packed colour of an attribute's material: white without a material table. The material's
-// own colour waits for the attribute functions of the material registry.
+// The packed colour of an attribute's material: white without a material table or material.
 unsigned packedColor(tnPsurf* s, int attribute)
 {
-    (void)s;
-    (void)attribute;
-    return 0xffffff;
+    if (s->attributes == nullptr || attribute < 0 || attribute >= s->nattributes ||
+        s->attributes[attribute] == nullptr)
+        return 0xffffff;
+    float rgb[3];
+    GetAttributeColor(s->attributes[attribute], rgb);
+    long packed = 0;
+    c3ftocpack(&packed, rgb);
+    return static_cast<unsigned>(packed) & 0xffffffu;
 }
 
 // The edge's left face, or its right face when it has no left one.

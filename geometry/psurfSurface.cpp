@@ -163,6 +163,33 @@ tnPsurf* copypsurf(tnPsurf* s)
     return c;
 }
 
+// The curves and patches, which copypsurf leaves out, copied onto a copy of the same surface; its
+// csurfs count them again. 0 (the copy keeps none) when memory is short.
+int copypsurfcurves(tnPsurf* c, const tnPsurf* s)
+{
+    if (c == nullptr || s == nullptr || c->curves != nullptr || c->patches != nullptr)
+        return 0;
+    bool ok = true;
+    c->curves = copyArray(s->curves, s->ncurves, ok);
+    for (int i = 0; c->curves != nullptr && i < s->ncurves; i++) {
+        c->curves[i].points = copyArray(s->curves[i].points, s->curves[i].npoints, ok);
+        c->curves[i].times = copyArray(s->curves[i].times, s->curves[i].npoints, ok);
+    }
+    c->ncurves = c->curves ? s->ncurves : 0;
+    c->patches = copyArray(s->patches, s->npatches, ok);
+    for (int i = 0; c->patches != nullptr && i < s->npatches; i++) {
+        c->patches[i].curves = copyArray(s->patches[i].curves, s->patches[i].ncurves, ok);
+        c->patches[i].mesh = nullptr;
+        c->patches[i].normals = nullptr;
+    }
+    c->npatches = c->patches ? s->npatches : 0;
+    for (int k = 0; c->csurfs != nullptr && s->csurfs != nullptr && k < c->ncsurfs; k++) {
+        c->csurfs[k].ccount = s->csurfs[k].ccount;
+        c->csurfs[k].pcount = s->csurfs[k].pcount;
+    }
+    return ok ? 1 : 0;
+}
+
 namespace {
 
 // Moving or scaling the nodes leaves these derived from them out of date: they are remade on

@@ -8,6 +8,7 @@
 #include "gMatrix.h"
 #include "gVector.h"
 #include "psurf.h"
+#include "tnFigureFunctions.h"
 #include "tnGlobal.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -26,8 +27,7 @@ tnType* tnPsurf::getClassType()
 
 tnPsurf::tnPsurf() : zero(0), big(0), archived(0), where(0) { setType(getClassType()); }
 
-// Comes with one-segment figures (CreateFigure).
-tnFigure* tnPsurf::readFromFile(char*, char*) { return nullptr; }
+tnFigure* tnPsurf::readFromFile(char* file, char* name) { return CreateFigure(file, name); }
 
 tnPsurf::~tnPsurf()
 {

@@ -265,6 +265,9 @@ float factorial(float x);
 
 // An independent copy of the surface (no curves, patches or display lists).
 tnPsurf* copypsurf(tnPsurf* surface);
+// Gives a copy made by copypsurf the curves and patches of its original. 1, 0 when memory is
+// short or the copy has curves or patches already.
+int copypsurfcurves(tnPsurf* copy, const tnPsurf* original);
 // Nodes and face centres as points, normals by the rotation part; 0 without node coordinates.
 int transformpsurf(tnPsurf* surface, float m[4][4]);
 int scalepsurf(tnPsurf* surface, float* scale);

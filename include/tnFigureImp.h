@@ -195,6 +195,8 @@ public:
     WriteHook getWriteHook() const { return m_writeHook; }
     void setWriteHook(WriteHook hook) { m_writeHook = hook; }
 
+    // A copy of the name of the file the figure came from (null clears it).
+    void setFileName(const char* name);
     char* getArchive() const { return m_archive; }
     void setArchive(const char* archive);
     char* getMesh() const { return m_mesh; }
@@ -202,6 +204,10 @@ public:
     char* getFilePath() const { return m_filePath; }
     void setHumanVersion(float version) { m_humanVersion = version; }
 
+    // 1 when the site lies on a figure that hangs from this one, directly or through others.
+    int hangsBelow(tnSite* site);
+    // The default materials that segments without materials of their own share (updateMaterials).
+    const std::vector<tnMaterialImp*>& getMaterialPool() const { return m_materialPool; }
     float getMass() const { return m_mass; }
     void setMass(float mass) { m_mass = mass; }
     // Brings each surfaced segment's mass properties up to date (all of them again when forced)
@@ -244,7 +250,6 @@ private:
     void deleteParts();
     void freeRecord();
     void applySiteVisibility(tnSite* site);
-    int hangsBelow(tnSite* site);
     void reversePath(gList* path);
     void deleteDepartedConstraints();
     gVector combinedCOM(float* total);

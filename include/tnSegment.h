@@ -36,6 +36,13 @@ public:
         SEG_OWN_12 = 12
     };
 
+    // How editSplit cuts a surface: into its connected sets of faces, or (any other value) into
+    // its parts (names are ours).
+    enum segSplitType : int {
+        SPLIT_CONNECTED = 0,
+        SPLIT_PARTS = 1
+    };
+
     tnSegment() = default;
     ~tnSegment() override = default;
     // Copies only set up a fresh node part: objects are never copied member-wise.
@@ -109,4 +116,11 @@ public:
     static tnSegment* find(gList* list, const char* name);
     // The segment held by a list node; null for a null node.
     static tnSegment* resolve(gList* node);
+
+    // Structural edits (tnSegmentImp): take the segment out of its figure; fuse b into a (1, or 0
+    // when either has no surface); cut the surface into pieces hung from the segment's root site,
+    // their files written into dir (1 when cut).
+    static void editRemove(tnSegment* segment);
+    static int editMerge(tnSegment* a, tnSegment* b);
+    static int editSplit(tnSegment* segment, const char* dir, segSplitType type);
 };

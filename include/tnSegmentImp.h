@@ -3,6 +3,7 @@
 // geometry, its physics record and its display node; its global transform is cached and brought up
 // to date on demand from the environment tree.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "NamedType.h"
@@ -100,6 +101,26 @@ public:
     int getCentroid(gVector* c, int global) override;
     void setPsurfScaleSaved() override;
 
+    // Reads the surface file (".pss" added when missing) and makes it the segment's surface,
+    // releasing the one it replaces: 1, or 0 with the segment unchanged.
+    int setPsurf(const char* file, float* scale);
+    // Gives the segment a surface already read, releasing the one it replaces.
+    void takePsurf(tnPsurf* surface);
+    // A copy of the name (null clears it); the stored copy.
+    const char* setFileName(const char* name);
+    void transformPsurf(gMatrix m);
+    // Rescales the surface's nodes and recomputes the mass properties.
+    void scalePsurf(gVector& v);
+    int isPsurfScaleSaved();
+    // Writes the surface as psurf text, in world coordinates when global is non-zero: 1 when
+    // written.
+    int savePsurfToFile(const char* path, int global);
+    int saveToArchive(int flag, char* dir);
+
+    static void editRemove(tnSegment* segment);
+    static int editMerge(tnSegment* a, tnSegment* b);
+    static int editSplit(tnSegment* segment, const char* dir, segSplitType type);
+
     // Stamps the skin meshes of the segment's bones when its figure's human has a rig skin.
     void setMeshTimestamps();
     void addBone(tnBone* bone);
@@ -142,6 +163,17 @@ private:
                       std::vector<tnSegmentImp*>& visited, int depth);
     int constraintAimsHere(tnConstraint* constraint);
     void recomputeCarrierCOM();
+    void showSurfaceKinds();
+    void installMaterials(tnMaterial** array, int count);
+    void shareMaterials();
+    int materialIndex(tnMaterial* material);
+    void geometryChanged(int flag);
+    int checkNode(int node, const char* operation);
+    void releasePsurf();
+    void dropPsurf();
+    void takeSites(tnSegmentImp* merged);
+    void takeSurface(tnSegmentImp* merged, const gMatrix& keptGlobal, const gMatrix& mergedGlobal);
+    void addPiece(const std::string& base, int i);
 
     tnPsurf* m_psurf;
     tnGeometry* m_geometry;
@@ -172,3 +204,10 @@ private:
 int outofdatefromsegment(tnSegmentImp* segment);
 // Marks out of date the segments below the joints that the tree enters through this site.
 int outofdatefromsite(tnSite* site);
+
+// The flat layer's forwarders.
+int SetSegmentPsurf(tnSegmentImp* segment, const char* file, float* scale);
+int GetSegmentAttributes(tnSegmentImp* segment);
+int SetSegmentAttributes(tnSegmentImp* segment, tnMaterial** materials, int count);
+int SetFaceAttribute(tnSegmentImp* segment, short face, tnMaterial* material);
+int SetSegmentAttribute(tnSegmentImp* segment, tnMaterial* material);

@@ -8,6 +8,7 @@
 #include "tnMatrix.h"
 #include "tnNames.h"
 #include "tnRotation.h"
+#include "tnSegment.h"
 #include "tnSiteImp.h"
 
 // Angles about X, Y, Z (radians) and a translation.
@@ -34,6 +35,21 @@ inline gMatrix inverse(const gMatrix& m)
     gMatrix out;
     inverthomomatrix(out, m);
     return out;
+}
+
+// The global transforms of a site and of a segment.
+inline gMatrix globalOf(tnSite* site)
+{
+    gMatrix m;
+    GetSiteGlobal(site, &m);
+    return m;
+}
+
+inline gMatrix globalOf(tnSegment* segment)
+{
+    gMatrix m;
+    segment->getGlobal(&m);
+    return m;
 }
 
 // A new site on the segment at the location.
