@@ -23,13 +23,6 @@ using C = tnConstraint;
 
 std::vector<tnJoint*> chain(tnConstraint* c) { return gList::snapshot<tnJoint>(c->getJoints()); }
 
-gMatrix globalOf(tnSite* s)
-{
-    gMatrix m;
-    GetSiteGlobal(s, &m);
-    return m;
-}
-
 gMatrix goalOf(tnConstraint* c)
 {
     gMatrix m;
