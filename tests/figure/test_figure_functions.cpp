@@ -14,6 +14,7 @@
 #include "tnConstraint.h"
 #include "tnFigureFunctions.h"
 #include "tnNames.h"
+#include "tnPsurf.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
@@ -47,6 +48,12 @@ TEST_F(FigureFunctions, CreateFigureNamesFigureAndSegmentAfterTheFile)
     ASSERT_NE(nullptr, second);
     EXPECT_STREQ("box0", second->getName());
     EXPECT_NE(nullptr, second->findSegment("box"));
+
+    // The surface class reads a figure the same way.
+    std::string file = boxFile();
+    tnFigure* third = tnPsurf::readFromFile(&file[0], nullptr);
+    ASSERT_NE(nullptr, third);
+    EXPECT_STREQ("box1", third->getName());
 }
 
 TEST_F(FigureFunctions, CreateFigureWithoutAFileNeedsAName)

@@ -3,12 +3,17 @@
 // at, taken into the goal frame and back.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "solver/ConstraintSurface.h"
 #include "support/MathAssertions.h"
 #include "support/PsurfText.h"
 #include "support/SceneBuilders.h"
 #include "support/StartUp.h"
 #include "tnConstraint.h"
+#include "tnFigureFunctions.h"
+#include "tnPsurf.h"
+#include "tnSegmentImp.h"
 
 using constrsurface::facePoint;
 using constrsurface::nodeFrame;
@@ -92,4 +97,26 @@ TEST(ConstraintSurface, FacePointOnTheBottomAndRefusals)
     EXPECT_FALSE(facePoint(cube.get(), 6, frame, gVector(), c, out));
     EXPECT_FALSE(facePoint(cube.get(), -1, frame, gVector(), c, out));
     EXPECT_FALSE(facePoint(nullptr, 0, frame, gVector(), c, out));
+}
+
+// A node goal on a segment that holds its surface: the goal point is the node where the segment
+// stands in the world.
+TEST(ConstraintSurface, NodeGoalOnASurfacedSegmentIsTheNodeInTheWorld)
+{
+    startUp();
+    const std::string file = std::string(TARN_TEST_DATA) + "/parts/box.cube.pss";
+    tnFigure* box = CreateFigure(file.c_str(), nullptr);
+    ASSERT_NE(nullptr, box);
+    auto* segment = static_cast<tnSegmentImp*>(box->findSegment("box"));
+    ASSERT_NE(nullptr, segment);
+    gMatrix placement = transform(0.3f, 0, 0.5f, 5, -2, 1);
+    box->setLocation(&placement);
+
+    tnConstraint* c = tnConstraint::create("reach");
+    c->setGoalNode(segment, 6);
+    gVector point;
+    ASSERT_TRUE(c->getGoalPoint(point));
+    const float* node = segment->getPsurf()->nodes[6];
+    EXPECT_TRUE(componentsNear(point, at(gVector(node[0], node[1], node[2]), globalOf(segment)), 3,
+                               1e-4f));
 }
