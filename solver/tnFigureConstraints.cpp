@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "gList.h"
-#include "gMatrix.h"
 #include "tnConstraint.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
@@ -69,14 +68,7 @@ int DeleteFigureConstraints(tnFigureImp* figure)
     for (tnConstraint* constraint : listed(env ? env->getConstraints() : nullptr))
         if (goalOnFigure(constraint, figure))
             aimed.push_back(constraint);
-    for (tnConstraint* constraint : aimed) {
-        if (constraint->isBehavior()) {
-            ReleaseBehaviorConstraint(constraint);
-            gMatrix identity;
-            constraint->setGoalTransform(&identity);
-        } else {
-            DeleteConstraint(constraint);
-        }
-    }
+    for (tnConstraint* constraint : aimed)
+        DropAimedConstraint(constraint);
     return 1;
 }
