@@ -207,7 +207,7 @@ void dropConstraintsAimedAt(tnSite* site)
 {
     for (tnConstraint* constraint : gList::snapshot<tnConstraint>(env->getConstraints()))
         if (findcirclistnode(env->getConstraints(), constraint, nullptr) != nullptr &&
-            constraint->getGoalSite() == site)
+            (constraint->getGoalSite() == site || constraint->getEndEffectorSite() == site))
             DropAimedConstraint(constraint);
 }
 

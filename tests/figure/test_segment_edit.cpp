@@ -175,6 +175,9 @@ TEST_F(SegmentEdit, RemovingALeafDeletesItsJointAndTheConstraintsAimedAtIt)
     aimed->setGoalSite(chain->out[3]);
     tnConstraint* other = NewConstraint("other");
     other->setGoalSite(chain->out[2]);
+    tnConstraint* ending = NewConstraint("ending");  // its end effector goes with the segment
+    ending->setEndEffectorSite(chain->in[3]);
+    ending->setGoalSite(chain->out[0]);
     tnJointImp* j3 = chain->joints[2];
     EXPECT_EQ(1, DeleteSegment(seg(3)));
     EXPECT_EQ((std::vector<std::string>{"seg0", "seg1", "seg2"}), names(bob()->getSegments()));
@@ -182,6 +185,7 @@ TEST_F(SegmentEdit, RemovingALeafDeletesItsJointAndTheConstraintsAimedAtIt)
     EXPECT_FALSE(listed(env->getJoints(), j3));
     EXPECT_EQ(nullptr, chain->out[2]->getJoints());
     EXPECT_FALSE(listed(env->getConstraints(), aimed));
+    EXPECT_FALSE(listed(env->getConstraints(), ending));
     EXPECT_TRUE(listed(env->getConstraints(), other));
 }
 
