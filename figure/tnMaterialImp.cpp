@@ -13,7 +13,7 @@
 #include "sgFactory.h"
 #include "tnColor.h"
 #include "tnFindfile.h"
-#include "tnSpectral.h"
+#include "tnFresnel.h"
 #include "tnString.h"
 #include "tnType.h"
 

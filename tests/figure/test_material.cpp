@@ -15,9 +15,9 @@
 #include "support/RecordingFactory.h"
 #include "sg.h"
 #include "support/StartUp.h"
+#include "tnFresnel.h"
 #include "tnMaterialImp.h"
 #include "tnScene.h"
-#include "tnSpectral.h"
 #include "tnType.h"
 
 namespace {

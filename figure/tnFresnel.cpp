@@ -1,4 +1,4 @@
-#include "tnSpectral.h"
+#include "tnFresnel.h"
 
 #include <algorithm>
 #include <cstdio>

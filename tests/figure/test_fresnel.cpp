@@ -8,8 +8,8 @@
 
 #include "support/MessageCapture.h"
 #include "support/StartUp.h"
+#include "tnFresnel.h"
 #include "tnMessages.h"
-#include "tnSpectral.h"
 
 namespace {
 
