@@ -201,14 +201,24 @@ void DropAimedConstraint(tnConstraint* constraint)
     }
 }
 
+int DropConstraintsWhere(const std::function<bool(tnConstraint*)>& picks)
+{
+    int count = 0;
+    for (tnConstraint* constraint : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr))
+        if (findcirclistnode(env->getConstraints(), constraint, nullptr) != nullptr && picks(constraint)) {
+            DropAimedConstraint(constraint);
+            ++count;
+        }
+    return count;
+}
+
 namespace {
 
 void dropConstraintsAimedAt(tnSite* site)
 {
-    for (tnConstraint* constraint : gList::snapshot<tnConstraint>(env->getConstraints()))
-        if (findcirclistnode(env->getConstraints(), constraint, nullptr) != nullptr &&
-            (constraint->getGoalSite() == site || constraint->getEndEffectorSite() == site))
-            DropAimedConstraint(constraint);
+    DropConstraintsWhere([site](tnConstraint* constraint) {
+        return constraint->getGoalSite() == site || constraint->getEndEffectorSite() == site;
+    });
 }
 
 }  // namespace

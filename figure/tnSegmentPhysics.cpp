@@ -105,18 +105,10 @@ int tnSegmentImp::constraintAimsHere(tnConstraint* constraint)
     }
 }
 
-// Constraints ending on the segment go too: they would have no end effector left. Works from a copy
-// of the list, skipping constraints that an earlier deletion already ended, so
-// that deleting never pulls the walk's next node away.
+// Constraints ending on the segment go too: they would have no end effector left.
 int tnSegmentImp::removeConnectedConstraints()
 {
-    int count = 0;
-    for (tnConstraint* constraint : gList::snapshot<tnConstraint>(env->constraints)) {
-        if (findcirclistnode(env->constraints, constraint, nullptr) == nullptr ||
-            (!constraintAimsHere(constraint) && constraint->getEndEffectorSegment() != this))
-            continue;
-        count++;
-        DropAimedConstraint(constraint);
-    }
-    return count;
+    return DropConstraintsWhere([this](tnConstraint* constraint) {
+        return constraintAimsHere(constraint) || constraint->getEndEffectorSegment() == this;
+    });
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The flat function layer over figures and their parts: one-segment figures from surface files,
 // moving parts between figures, deleting figures, parts and constraints, and the figures' mass
 // properties. The delete functions ignore null objects.
@@ -37,6 +38,9 @@ int DeleteConstraint(tnConstraint* constraint);
 // For a constraint whose goal goes away: a behaviour's constraint is released and held at the
 // identity, any other deleted.
 void DropAimedConstraint(tnConstraint* constraint);
+// DropAimedConstraint on every scene constraint that picks chooses, from one reading of the list,
+// skipping any an earlier drop already ended; the number dropped.
+int DropConstraintsWhere(const std::function<bool(tnConstraint*)>& picks);
 // Drops the constraint sets and deletes every constraint of the scene.
 void DeleteConstraints(long all);
 // Takes the segment out of its figure (tnSegment::editRemove); 1.

@@ -1,6 +1,5 @@
 #include "tnFigureConstraints.h"
 
-#include <vector>
 
 #include "gList.h"
 #include "tnConstraint.h"
@@ -13,14 +12,6 @@
 #include "tnSite.h"
 
 namespace {
-
-std::vector<tnConstraint*> listed(gList* list)
-{
-    std::vector<tnConstraint*> out;
-    for (gList* node = circlistiterator(list, nullptr); node; node = circlistiterator(list, node))
-        out.push_back(static_cast<tnConstraint*>(node->data));
-    return out;
-}
 
 bool goalOnFigure(tnConstraint* constraint, tnFigure* figure)
 {
@@ -35,7 +26,7 @@ bool goalOnFigure(tnConstraint* constraint, tnFigure* figure)
 void RecomputeConstraintJoints()
 {
     DeleteConstraintSets();
-    for (tnConstraint* constraint : listed(env ? env->getConstraints() : nullptr))
+    for (tnConstraint* constraint : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr))
         ConstraintJoints(constraint, constraint->getStartJoint());
 }
 
@@ -46,7 +37,7 @@ void DeleteStartingConstraints(tnFigureImp* figure)
         return;
     for (bool again = true; again;) {
         again = false;
-        for (tnConstraint* constraint : listed(env->getConstraints())) {
+        for (tnConstraint* constraint : gList::snapshot<tnConstraint>(env->getConstraints())) {
             tnJoint* start = constraint->getStartJoint();
             if (start && start->getFigure() == figure) {
                 DeleteConstraint(constraint);
@@ -57,18 +48,14 @@ void DeleteStartingConstraints(tnFigureImp* figure)
     }
 }
 
-// Both collections are taken before anything is deleted: constraints leave the lists as they go.
+// Each list is read once before anything is deleted: constraints leave the lists as they go.
 int DeleteFigureConstraints(tnFigureImp* figure)
 {
     if (!figure)
         return 1;
-    for (tnConstraint* constraint : listed(figure->getConstraints()))
+    for (tnConstraint* constraint : gList::snapshot<tnConstraint>(figure->getConstraints()))
         DeleteConstraint(constraint);
-    std::vector<tnConstraint*> aimed;
-    for (tnConstraint* constraint : listed(env ? env->getConstraints() : nullptr))
-        if (goalOnFigure(constraint, figure))
-            aimed.push_back(constraint);
-    for (tnConstraint* constraint : aimed)
-        DropAimedConstraint(constraint);
+    DropConstraintsWhere(
+        [figure](tnConstraint* constraint) { return goalOnFigure(constraint, figure); });
     return 1;
 }
