@@ -10,6 +10,7 @@
 #include "tnConstraint.h"
 #include "tnFigure.h"
 #include "tnJoint.h"
+#include "tnMaterial.h"
 #include "tnMessages.h"
 #include "tnSegment.h"
 #include "tnSite.h"
@@ -193,6 +194,7 @@ const tnObject* referredObject(const tnValue& v)
     case tnValue::V_SITE: return static_cast<tnSite*>(v.ref.object);
     case tnValue::V_JOINT: return static_cast<tnJoint*>(v.ref.object);
     case tnValue::V_CONSTRAINT: return static_cast<tnConstraint*>(v.ref.object);
+    case tnValue::V_ATTRIBUTE: return static_cast<tnMaterial*>(v.ref.object);
     case tnValue::V_DOFREF: return v.dofref.joint;
     default: return nullptr;
     }
@@ -212,7 +214,7 @@ void tnValue::set(tnFigure* p) { setChecked(*this, V_FIGURE, p); }
 void tnValue::set(tnSegment* p) { setChecked(*this, V_SEGMENT, p); }
 void tnValue::set(tnSite* p) { setChecked(*this, V_SITE, p); }
 void tnValue::set(tnJoint* p) { setChecked(*this, V_JOINT, p); }
-void tnValue::set(tnMaterial* p) { kind = V_ATTRIBUTE; ref.object = p; }
+void tnValue::set(tnMaterial* p) { setChecked(*this, V_ATTRIBUTE, p); }
 void tnValue::set(tnConstraint* p) { setChecked(*this, V_CONSTRAINT, p); }
 void tnValue::set(tnTexture* p) { kind = V_TEXTURE; ref.object = p; }
 void tnValue::set(tnDOF* p) { kind = V_DOF; ref.object = p; }

@@ -14,6 +14,7 @@
 #include "tnConstraint.h"
 #include "tnFigure.h"
 #include "tnJoint.h"
+#include "tnMaterial.h"
 #include "tnJointFunctions.h"
 #include "tnMatrix.h"
 #include "tnRotation.h"
@@ -527,12 +528,12 @@ const char* referenceName(tnValue::vType kind, const void* object)
     case tnValue::V_SITE: return static_cast<const tnSite*>(object)->getFullName();
     case tnValue::V_JOINT: return static_cast<const tnJoint*>(object)->getFullName();
     case tnValue::V_CONSTRAINT: return static_cast<const tnConstraint*>(object)->getName();
+    case tnValue::V_ATTRIBUTE: return static_cast<const tnMaterial*>(object)->getName();
     default: return nullptr;
     }
 }
 
-// A reference to a deleted object is reported and written as undefined. Materials have no class
-// of their own yet and print nothing.
+// A reference to a deleted object is reported and written as undefined.
 void putObject(Sink& out, const tnValue* value)
 {
     if (value->isStale()) {
@@ -552,6 +553,7 @@ void putObject(Sink& out, const tnValue* value)
     case tnValue::V_SITE:
     case tnValue::V_JOINT:
     case tnValue::V_CONSTRAINT:
+    case tnValue::V_ATTRIBUTE:
         out.printf("(%s)%s", valname(value->kind), orEmpty(referenceName(value->kind, object)));
         break;
     case tnValue::V_NODE:

@@ -1,6 +1,5 @@
 #include "tnFigureConstraints.h"
 
-
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnFigureFunctions.h"

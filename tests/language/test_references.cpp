@@ -14,8 +14,10 @@
 #include "support/ValueTrees.h"
 #include "tnConstraint.h"
 #include "tnEval.h"
+#include "tnMaterialImp.h"
 #include "tnNames.h"
 #include "tnObject.h"
+#include "tnScene.h"
 #include "tnSymbolTable.h"
 #include "tnValue.h"
 #include "tnWriter.h"
@@ -188,6 +190,10 @@ TEST_F(StaleReferences, DeletedObjectsReadAsUndefinedWithAnError)
     tnSiteImp* tip = new tnSiteImp("tip", b);
     expectStale("site", tnValue(static_cast<tnSite*>(tip)), [&] { delete tip; });
     expectStale("joint", tnValue(static_cast<tnJoint*>(knee)), [&] { tnJoint::destroy(knee); });
+    tnMaterial* paint = tnMaterialImp::create("paint", nullptr);
+    tnValue named(paint);
+    EXPECT_STREQ("(attribute)paint", named.tamsprint());
+    expectStale("attribute", named, [&] { tnMaterialImp::destroy(env, paint); });
 }
 
 TEST_F(StaleReferences, DeletedJointLeavesItsDisplacementReferenceUndefined)

@@ -10,7 +10,9 @@
 #include "gVector.h"
 #include "support/KneeFigure.h"
 #include "support/MessageCapture.h"
+#include "support/StartUp.h"
 #include "tnConstraint.h"
+#include "tnMaterialImp.h"
 #include "tnNames.h"
 #include "tnValue.h"
 
@@ -200,20 +202,23 @@ TEST(Value, ConstructorsGiveTheirKindAndGetAnswersOnlyThatKind)
     ASSERT_EQ(1, n.get(f));
     EXPECT_EQ(2.5f, f);
 
+    // Materials are scene objects, named through checked handles: a live one is needed.
+    startUp();
+    tnMaterial* paint = tnMaterialImp::create("paint", nullptr);
     tnMaterial* material = nullptr;
     tnTexture* texture = nullptr;
     tnDOF* dof = nullptr;
     tnGlyph* glyph = nullptr;
-    EXPECT_EQ(1, tnValue(fake<tnMaterial>(6)).get(material));
+    EXPECT_EQ(1, tnValue(paint).get(material));
     EXPECT_EQ(1, tnValue(fake<tnTexture>(7)).get(texture));
     EXPECT_EQ(1, tnValue(fake<tnDOF>(8)).get(dof));
     EXPECT_EQ(1, tnValue(fake<tnGlyph>(9)).get(glyph));
-    EXPECT_EQ(fake<tnMaterial>(6), material);
+    EXPECT_EQ(paint, material);
     EXPECT_EQ(fake<tnTexture>(7), texture);
     EXPECT_EQ(fake<tnDOF>(8), dof);
     EXPECT_EQ(fake<tnGlyph>(9), glyph);
 
-    EXPECT_EQ(tnValue::V_ATTRIBUTE, tnValue(fake<tnMaterial>(6)).getType());
+    EXPECT_EQ(tnValue::V_ATTRIBUTE, tnValue(paint).getType());
     EXPECT_EQ(tnValue::V_DOF, tnValue(fake<tnDOF>(8)).getType());
 
     tnValue m;
