@@ -1,7 +1,27 @@
 #pragma once
-// The entry points that read description-language text into the scene.
+// The entry points that read description-language text into the scene. Each answers the address
+// of parsevalue when the parse reported no error and produced a value, else null; the value stays
+// valid until the next parse.
+#include <cstdio>
+
 #include "tnValue.h"
 
-// Reads an environment file into the scene. The shared parse value when the file was read without
-// errors and produced one, else null.
+class tnFigureImp;
+
+// A search path the host may set; findfile also looks there. Null unless set.
+extern char* TNLdir;
+
+tnValue* ReadTamselString(const char* text);
+// Reads a figure file as the figure of that name.
+tnFigureImp* ReadFigure(const char* name, const char* path);
+// Reads an environment file into the scene.
 tnValue* ReadEnvironment(const char* path);
+// Reads one top-level statement from a file the caller opened and keeps, leaving it right after
+// the statement.
+tnValue* ReadTamselStatement(FILE* file);
+
+// After every parse: removes figures left empty and joints missing a site, rebuilds the tree.
+void tamcleanup();
+// Turns constraints that only hold a figure to "world.base" into the figure's root and location;
+// 1 when the constraint list was walked to its end, 0 when it stopped.
+int rerootheldfigures();

@@ -1,0 +1,87 @@
+#pragma once
+// The parser's context: the stack of open blocks, the grammar actions that open and close blocks,
+// file references, constructs, casts and field references, and the lookups by which block and
+// field callbacks find or create objects by their dotted full names.
+#include "tnSymbolTable.h"
+#include "tnValue.h"
+
+class tnFigureImp;
+class tnSegmentImp;
+class tnSiteImp;
+class tnJointImp;
+class tnConstraint;
+
+// One open block: the object it reads into, an index kept for its callbacks (a node, edge or face
+// number) and the block's keyword id (TK_UNDEF at the top level).
+struct Tamstate {
+    void* object;
+    int index;
+    int block;
+};
+
+// Entries of the block-state stack; entry 0 is the top level.
+constexpr int TAMSTATE_ENTRIES = 8;
+
+// The current entry.
+extern Tamstate* tamstate;
+
+// Resets the stack for a parse; mode 1 ends the parse after one top-level statement. Returns 1.
+int initparser(int mode);
+// The parse mode given to initparser.
+int gettammode();
+// The depth of the current entry, 0 at the top level. The grammar notes it before an open and
+// closes only what the open pushed.
+int gettamdepth();
+// Opens an entry copied from the current one; 0 with an error when all entries are in use.
+int pushtamstate();
+// Closes the current entry (a top-level material is swept first) and runs the end-of-block step
+// that sets parsevalue. Never goes below entry 0. Returns 1.
+int poptamstate();
+int settamstate(int block, void* object, int index);
+int gettamstate(int* block, void** object, int* index);
+// Block id and object of the last file reference.
+int getfilerefblock();
+void* getfilerefobject();
+
+// Grammar actions. Each returns 1 unless it says otherwise.
+// keyword name { ... } and keyword name -> assignment;
+int tamopenblock(const char* keyword, const char* name);
+// keyword ["file"] (args) name: opens the keyword's block and includes the file.
+int tamfileref(const char* keyword, const char* file, tnValue* args, const char* name);
+// keyword (formals) { ... } inside a referenced file; 0 when a formal could not be bound.
+int tamopenconstruct(const char* keyword, tnValue* formals);
+// (type name): the object of that type and name, else an undefined value.
+int tamcast(tnValue* value, const char* type, const char* name);
+// value -> field [index]: a joint's displacement DOF reference.
+int tamfieldref(tnValue* value, tnValue* of, const char* field, int index);
+int makeoperator(tnValue* value, tnValue* left, tnValue* right, int op);
+// The row of unitvalues (Unit.h) named word, else -1.
+int findunit(const char* word);
+// Binds the formal (a bare name) to the evaluated actual value as a variable; null with an error
+// when the formal is no name.
+SYMBOL* bindformal(tnValue* formal, tnValue* actual);
+
+// Lookups by full name; a missing leading part comes from the current block, a null name means
+// the current block's own object. create 1 makes a missing object while its figure is being read.
+// Null when nothing is found or may be made.
+tnFigureImp* lookupfigure(const char* name, int create);
+tnFigureImp* lookupfigurename(const char* name, int create);
+tnSegmentImp* lookupsegment(const char* name, int create);
+tnSegmentImp* lookupfigsegment(const char* name, tnFigureImp* figure, int create);
+tnJointImp* lookupfigjoint(const char* name, tnFigureImp* figure, int create);
+tnSiteImp* lookupsite(const char* name, int create);
+tnSiteImp* lookupsegsite(const char* name, tnSegmentImp* segment, int create);
+tnJointImp* lookupjoint(const char* name, int create);
+tnConstraint* lookupconstraint(const char* name, int create);
+// A psurf item (node, edge, face, curve, patch) named figure.segment.number with number counted
+// from 1: its segment, with the zero-based index in *index; null after a report.
+tnSegmentImp* lookupitem(const char* name, int* index, int kind, const char* keyword);
+
+// Room of the work copy a full name is split in; a longer name matches nothing.
+constexpr int TAM_NAME_MAX = 1024;
+// Split a name at its dots (empty parts skipped) into at most one, two or three parts, filled from
+// the back so that parts[count - 1] is the last one; missing leading parts are null. Each returns 0
+// when the name has more parts (or is too long), else 1. work holds TAM_NAME_MAX bytes.
+int splitfigurename(const char* name, char* work, char* parts[1]);
+int splitfullname(const char* name, char* work, char* parts[2]);
+int splitsitename(const char* name, char* work, char* parts[3]);

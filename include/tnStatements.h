@@ -1,0 +1,20 @@
+#pragma once
+// Statement actions of the description language (assignments and connections, as parsed and
+// before evaluation) and the checks every field callback shares. Each statement returns 1; each
+// check returns 1 for an acceptable value and 0 after reporting.
+#include "tnValue.h"
+
+struct Tamkey;
+
+int doassign(const char* name, tnValue* value);
+int doindexassign(const char* name, float index, tnValue* value);
+int doconnect(tnValue* a, tnValue* b);
+
+int preparevec3(Tamkey* key, tnValue* value, float out[3]);
+int checkblock(Tamkey* key, int block, int expected);
+int checktype(tnValue* value, int kind, const char* name);
+int argfloat(tnValue* value, float* out);
+int argvec(tnValue* value, float out[3]);
+int parse_a_vec_float(tnValue* value, float* out, const char* name);
+// One or several 3-vectors into out (room for n); how many, or 0 after a report.
+int valtovectors(tnValue* value, float out[][3], int n, Tamkey* key);
