@@ -193,8 +193,9 @@ bool Minimiser::addCon(int row)
     int pos = 0;
     while (pos < q && list[pos] < row)
         pos++;
-    std::vector<float> next(static_cast<size_t>(q + 1) * (q + 1));
-    auto at = [&](int i, int j) -> float& { return next[static_cast<size_t>(i) * (q + 1) + j]; };
+    const int size = q + 1;
+    std::vector<float> next(static_cast<size_t>(size) * size);
+    auto at = [&](int i, int j) -> float& { return next[static_cast<size_t>(i) * size + j]; };
     auto shift = [&](int i) { return i < pos ? i : i + 1; };
     for (int i = 0; i < q; i++) {
         for (int j = 0; j < q; j++)
@@ -202,10 +203,10 @@ bool Minimiser::addCon(int row)
         at(pos, shift(i)) = at(shift(i), pos) = -z[i] / gamma;
     }
     at(pos, pos) = 1.0f / gamma;
-    q++;
-    for (int i = 0; i < q; i++)
-        for (int j = 0; j < q; j++)
+    for (int i = 0; i < size; i++)
+        for (int j = 0; j < size; j++)
             gram(i, j) = at(i, j);
+    q = size;
     active[row] = 1;
     return true;
 }
