@@ -490,9 +490,12 @@ int ConstraintSetObjective(float* f, float* grad, float* x, int n)
             if (block.group) {
                 addGroupGradient(grad, block, joints[j], J, L, g.data(), m, direct, column, weight);
             } else {
+                // The Jacobian carries the DOF weights; a term over the DOFs takes them here, so
+                // that every gradient is over the same scaled variables.
+                const float* scale = direct ? joints[j]->getWeightCache() : nullptr;
                 for (int v = 0; v < k && block.first + v < n; v++)
-                    grad[block.first + v] +=
-                        weight * carried(J.data(), L, g.data(), m, direct, column + v);
+                    grad[block.first + v] += weight * (scale ? scale[v] : 1.0f) *
+                                             carried(J.data(), L, g.data(), m, direct, column + v);
             }
             column += k;
         }
