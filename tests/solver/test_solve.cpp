@@ -171,8 +171,10 @@ TEST_F(Solve, JointsPastTheRowCapacityGetNoRowsButKeepTheirValues)
 TEST_F(Solve, MoreConstraintsThanTheRecordOnceHeldShareOneSet)
 {
     Chain arm("arm", 2);
+    // Weighted so that together they pull as one.
     for (int i = 0; i < 401; i++)
-        pointGoal(("c" + std::to_string(i)).c_str(), arm.out[1], arm.joints[0], 10, 10, 0);
+        pointGoal(("c" + std::to_string(i)).c_str(), arm.out[1], arm.joints[0], 10, 10, 0)
+            ->setWeight(1.0f / 401);
     EvaluateConstraints(0, 0, nullptr);
     ASSERT_EQ(1, circlistlength(env->constraintSets));
     EXPECT_EQ(401, static_cast<ConstraintSet*>(env->constraintSets->next->data)->count);
