@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "gList.h"
@@ -301,26 +302,53 @@ int DetachNonUniformScales(tnSegmentImp* segment)
     return static_cast<int>(records.size());
 }
 
+namespace {
+
+// Undoing a taper divides by its factors; a factor of 0 flattened that component for good, so it
+// stays where it is.
+void undoTaper(const Taper& taper, float* p)
+{
+    float f[3];
+    taper.factor(p, f);
+    for (int j = 0; j < 3; j++)
+        if (f[j] != 0)
+            p[j] /= f[j];
+}
+
+// Each record's taper as it stood when it was applied: its ends as they are now, with the later
+// records undone. Null where a record changed nothing.
+std::vector<std::unique_ptr<Taper>> appliedTapers(const std::vector<NonUniformScale*>& records)
+{
+    std::vector<std::unique_ptr<Taper>> tapers(records.size());
+    for (size_t i = records.size(); i-- > 0;) {
+        const NonUniformScale* record = records[i];
+        float p1[3], p2[3];
+        if (record->axis < 0 || record->axis > 2 || !record->currentEnds(p1, p2))
+            continue;
+        for (size_t later = records.size(); later-- > i + 1;)
+            if (tapers[later]) {
+                undoTaper(*tapers[later], p1);
+                undoTaper(*tapers[later], p2);
+            }
+        auto taper = std::make_unique<Taper>();
+        if (taper->make(p1, p2, record->scale1, record->scale2, record->axis))
+            tapers[i] = std::move(taper);
+    }
+    return tapers;
+}
+
+}  // namespace
+
 void GetUnscaledSiteLocation(tnSite* site, gMatrix* location)
 {
     if (site == nullptr || location == nullptr)
         return;
     GetSiteLocation(site, location);
     auto* segment = dynamic_cast<tnSegmentImp*>(site->getSegment());
-    std::vector<NonUniformScale*> records = scaleRecords(segment);
-    float* t = location->m[3];
-    for (auto record = records.rbegin(); record != records.rend(); ++record) {
-        float p1[3], p2[3], f[3];
-        Taper taper;
-        if (!(*record)->currentEnds(p1, p2) || (*record)->axis < 0 || (*record)->axis > 2 ||
-            !taper.make(p1, p2, (*record)->scale1, (*record)->scale2, (*record)->axis))
-            continue;
-        taper.factor(t, f);
-        // A factor of 0 flattened the component for good: it stays where it is.
-        for (int j = 0; j < 3; j++)
-            if (f[j] != 0)
-                t[j] /= f[j];
-    }
+    std::vector<std::unique_ptr<Taper>> tapers = appliedTapers(scaleRecords(segment));
+    for (size_t i = tapers.size(); i-- > 0;)
+        if (tapers[i])
+            undoTaper(*tapers[i], location->m[3]);
 }
 
 int sprintsegmentscales(char* buf, tnSegmentImp* segment, int indent)
