@@ -14,18 +14,29 @@
 
 namespace {
 
-// Vertices hashed into cubic cells at least as wide as the tolerance: every partner of a vertex
-// lies in its own cell or one of the 26 around it, so pairing costs about one lookup per vertex.
+// Vertices hashed into cubic cells a little over twice as wide as the tolerance (the margin
+// absorbs float rounding of the distance test): the partners of a
+// vertex lie in its own cell or the neighbouring one on the nearer side along each axis, so pairing
+// costs eight lookups per vertex.
 class SeamGrid {
 public:
     SeamGrid(const float* vertices, int count, float tolerance)
-        : m_vertices(vertices), m_tolerance(tolerance),
-          m_cell(std::max(tolerance, 1e-4f))
+        : m_vertices(vertices), m_tolerance(tolerance), m_cell(2.02f * std::max(tolerance, 1e-4f))
     {
-        m_cells.reserve(static_cast<size_t>(count));
+        std::vector<std::pair<std::uint64_t, int>> keyed;
+        keyed.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; i++)
             if (finite(vertices + 3 * i))
-                m_cells[key(cellOf(vertices + 3 * i))].push_back(i);
+                keyed.emplace_back(key(cellOf(vertices + 3 * i)), i);
+        std::sort(keyed.begin(), keyed.end());
+        m_order.reserve(keyed.size());
+        m_ranges.reserve(keyed.size());
+        for (size_t i = 0; i < keyed.size(); i++) {
+            if (i == 0 || keyed[i].first != keyed[i - 1].first)
+                m_ranges[keyed[i].first] = {static_cast<int>(i), 0};
+            m_ranges[keyed[i].first].second++;
+            m_order.push_back(keyed[i].second);
+        }
     }
 
     // The vertices within the tolerance of p on every axis, ascending.
@@ -34,18 +45,24 @@ public:
         out.clear();
         if (!finite(p))
             return;
-        const Cell c = cellOf(p);
-        for (int dx = -1; dx <= 1; dx++)
-            for (int dy = -1; dy <= 1; dy++)
-                for (int dz = -1; dz <= 1; dz++) {
-                    auto found = m_cells.find(key({c.x + dx, c.y + dy, c.z + dz}));
-                    if (found == m_cells.end())
-                        continue;
-                    for (int b : found->second)
-                        if (close(p, m_vertices + 3 * b))
-                            out.push_back(b);
-                }
+        std::int64_t first[3], step[3];
+        for (int j = 0; j < 3; j++) {
+            double position = double(p[j]) / double(m_cell);
+            first[j] = index(p[j]);
+            step[j] = position - std::floor(position) < 0.5 ? -1 : 1;
+        }
+        for (int corner = 0; corner < 8; corner++) {
+            Cell c{first[0] + ((corner & 1) ? step[0] : 0), first[1] + ((corner & 2) ? step[1] : 0),
+                   first[2] + ((corner & 4) ? step[2] : 0)};
+            auto found = m_ranges.find(key(c));
+            if (found == m_ranges.end())
+                continue;
+            for (int i = found->second.first; i < found->second.first + found->second.second; i++)
+                if (close(p, m_vertices + 3 * m_order[static_cast<size_t>(i)]))
+                    out.push_back(m_order[static_cast<size_t>(i)]);
+        }
         std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
     }
 
 private:
@@ -79,8 +96,11 @@ private:
     const float* m_vertices;
     float m_tolerance;
     float m_cell;
-    // Distinct cells may share a hash; the exact distance test sorts them out.
-    std::unordered_map<std::uint64_t, std::vector<int>> m_cells;
+    // The vertices ordered by cell key, and each key's run in that order. Distinct cells may share
+    // a key (and the same run may then be visited twice); the exact test and the final unique
+    // sort out both.
+    std::vector<int> m_order;
+    std::unordered_map<std::uint64_t, std::pair<int, int>> m_ranges;
 };
 
 const char* nameOf(tnMeshGeometry* mesh)
