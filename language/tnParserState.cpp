@@ -84,10 +84,12 @@ public:
 
     tnFigureImp* make(const char* name)
     {
+        bool wasCurrent = current();
         tnFigureImp* figure = NewFigure(name);
-        if (figure && current())
+        if (figure && wasCurrent) {
             enter(figure);
-        stamp();
+            stamp();
+        }
         return figure;
     }
 

@@ -97,10 +97,11 @@ void dropMalformedJoints()
     for (bool again = true; again;) {
         again = false;
         for (tnJoint* joint : gList::snapshot<tnJoint>(env->getJoints())) {
-            if (joint->getFromSite() && joint->getToSite())
+            auto* imp = static_cast<tnJointImp*>(joint);
+            if (imp->site(1) && imp->site(2))
                 continue;
             error("malformed joint: %s\n", joint->getFullName() ? joint->getFullName() : "");
-            deletejoint(static_cast<tnJointImp*>(joint));
+            deletejoint(imp);
             again = true;
             break;
         }
