@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "NonUniformScale.h"
 #include "language/tnBlocks.h"
 #include "tnBuiltins.h"
 
@@ -176,7 +177,7 @@ void registerConstraintKeywords()
                            "startjoint", "priority", "type", "weight"});
 }
 
-void registerScaleKeywords() { fields(TK_SEGMENT, {"site_scale", "node_scale"}); }
+void registerScaleKeywords() { InitScaleParseTab(); }
 
 void registerFunctionKeywords()
 {

@@ -16,6 +16,8 @@
 #include "support/SurfacedSegments.h"
 #include "tnFigureFunctions.h"
 #include "tnJointFunctions.h"
+#include "tnKeywords.h"
+#include "support/ValueTrees.h"
 
 namespace {
 
@@ -231,4 +233,91 @@ TEST_F(SegmentScaling, DeletedEndSiteLeavesTheRecordInert)
     EXPECT_TRUE(matricesNear(unscaled, moved, 0));
     char buf[256];
     EXPECT_EQ(sprintsegmentscales(buf, arm, 0), 0);
+}
+
+namespace {
+
+tnValue* siteValue(tnSite* s) { return new tnValue(s); }
+tnValue* nodeValue(tnSegment* segment, int n)
+{
+    tnValue* v = new tnValue();
+    v->setItem(tnValue::V_NODE, segment, n);
+    return v;
+}
+tnValue* vec3(float x, float y, float z) { return vec({num(x), num(y), num(z)}); }
+
+}  // namespace
+
+TEST_F(SegmentScaling, SiteScaleFieldRecordsScalesAndMarksTheSurface)
+{
+    MessageCapture messages;
+    Values values;
+    Tamkey* key = tamfield("site_scale", TK_SEGMENT);
+    ASSERT_NE(key, nullptr);
+    ASSERT_EQ(key->callback.fieldfn, &sitescalefield);
+    key->callback.fieldfn(key, values.keep(vec({siteValue(a), siteValue(b), vec3(1, 1, 1),
+                                                vec3(1, 2, 2), str("x")})),
+                          arm, 0);
+    EXPECT_TRUE(messages.errors().empty());
+    EXPECT_EQ(HasNonUniformScale(arm), 1);
+    EXPECT_NE(surface()->flags & tnGeometry::SITE_SCALE, 0u);
+    EXPECT_VEC_NEAR(node(1), (Vec{10, 2, 2}));
+    EXPECT_VEC_NEAR(at(p), (Vec{5, 1.5f, 1.5f}));
+    gMatrix unscaled;
+    GetUnscaledSiteLocation(p, &unscaled);
+    EXPECT_TRUE(componentsNear(unscaled.m[3], Vec{5, 1, 1}.data(), 3, 1e-5f));
+}
+
+TEST_F(SegmentScaling, MalformedScaleFieldsAreRefusedWithTheirMessages)
+{
+    struct Case {
+        const char* field;
+        tnValue* value;
+        const char* lastError;
+    };
+    MessageCapture messages;
+    Values values;
+    const Case cases[] = {
+        {"site_scale", vec({siteValue(a), siteValue(b), vec3(1, 1, 1), vec3(1, 2, 2)}),
+         "invalid number of site_scale args\n"},
+        {"site_scale", vec({siteValue(a), num(3), vec3(1, 1, 1), vec3(1, 2, 2), str("x")}),
+         "invalid site 2 in site_scale\n"},
+        {"site_scale", vec({siteValue(a), siteValue(b), vec3(1, 1, 1), vec({num(1), num(2)}),
+                            str("x")}),
+         "invalid scale vector 2 in site_scale\n"},
+        {"site_scale", vec({siteValue(a), siteValue(b), vec3(1, 1, 1), vec3(1, 2, 2), str("w")}),
+         "invalid axis label (\"x\", \"y\", or \"z\") in site_scale\n"},
+        {"node_scale", vec({nodeValue(arm, 0), nodeValue(arm, 4), vec3(1, 1, 1), vec3(1, 2, 2),
+                            str("x")}),
+         "invalid node 5: 4 nodes in psurf \"\" for segment 'fig.arm'\n"},
+        {"node_scale", vec({nodeValue(arm, 0), nodeValue(arm, 1), vec3(1, 1, 1), vec3(1, 2, 2),
+                            str("y ")}),
+         "invalid axis label (\"x\", \"y\", or \"z\") in node_scale\n"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        Tamkey* key = tamfield(c.field, TK_SEGMENT);
+        key->callback.fieldfn(key, values.keep(c.value), arm, 0);
+        ASSERT_FALSE(messages.errors().empty()) << c.lastError;
+        EXPECT_EQ(messages.errors().back(), c.lastError);
+    }
+    EXPECT_EQ(HasNonUniformScale(arm), 0);
+    EXPECT_VEC_NEAR(node(3), (Vec{20, 1, 1}));
+    EXPECT_VEC_NEAR(at(p), (Vec{5, 1, 1}));
+}
+
+TEST_F(SegmentScaling, NodeScaleFieldScalesBetweenItsNodes)
+{
+    MessageCapture messages;
+    Values values;
+    Tamkey* key = tamfield("node_scale", TK_SEGMENT);
+    key->callback.fieldfn(key, values.keep(vec({nodeValue(arm, 0), nodeValue(arm, 1),
+                                                vec3(1, 1, 1), vec3(1, 2, 2), str("x")})),
+                          arm, 0);
+    EXPECT_TRUE(messages.errors().empty());
+    EXPECT_VEC_NEAR(node(2), (Vec{5, 1.5f, 1.5f}));
+    EXPECT_EQ(surface()->flags & tnGeometry::SITE_SCALE, 0u);
+    char buf[256];
+    sprintsegmentscales(buf, arm, 0);
+    EXPECT_STREQ(buf, "node_scale = ((node)arm.1,(node)arm.2,(1,1,1),(1,2,2),\"x\");\n");
 }
