@@ -17,6 +17,7 @@
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
 #include "tnNames.h"
+#include "tnReaders.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSim.h"
@@ -251,8 +252,14 @@ tnFigureImp* tnFigureImp::resolve(gList* node)
     return node ? static_cast<tnFigureImp*>(static_cast<tnFigure*>(node->data)) : nullptr;
 }
 
-// Figure files belong to the figure-file work.
-tnFigureImp* tnFigureImp::readFromFile(const char*, const char*) { return nullptr; }
+// The figure takes a name of its own among the scene's figures.
+tnFigureImp* tnFigureImp::readFromFile(const char* path, const char* name)
+{
+    std::string wanted = name ? name : "";
+    std::vector<char> unique(wanted.size() + 64);
+    UniqueFigureName(unique.data(), wanted.c_str(), env ? env->getFigures() : nullptr);
+    return ReadFigure(unique.data(), path);
+}
 
 // Names are kept whole however long: the buffer grows with the name.
 int tnFigureImp::setName(const char* name)
@@ -553,6 +560,12 @@ void tnFigureImp::setFileName(const char* name)
 {
     delete[] m_fileName;
     m_fileName = newtext(name);
+}
+
+void tnFigureImp::setFilePath(const char* path)
+{
+    delete[] m_filePath;
+    m_filePath = newtext(path);
 }
 
 void tnFigureImp::setArchive(const char* archive)

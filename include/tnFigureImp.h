@@ -59,6 +59,14 @@ public:
     tnJoint* findJointParser(const char* name);
     // Empties both name maps and the three parser counters.
     void cleanUpParser();
+    // Parser counters: top-level figure blocks opened for the figure, figure blocks closed directly
+    // inside one of its figure blocks, and file references through which it was read.
+    void inPushFig() { ++m_numPushFig; }
+    int numPushFig() const { return m_numPushFig; }
+    void inPopFigFig() { ++m_numPopFigFig; }
+    int numPopFigFig() const { return m_numPopFigFig; }
+    void inFileRef() { ++m_numFileRef; }
+    int numFileRef() const { return m_numFileRef; }
     // A renamed segment or joint moves to its new name in the parse-time name map.
     void partRenamed(tnSegment* segment, const char* oldName);
     void partRenamed(tnJoint* joint, const char* oldName);
@@ -202,6 +210,11 @@ public:
     char* getMesh() const { return m_mesh; }
     void setMesh(const char* mesh);
     char* getFilePath() const { return m_filePath; }
+    // A copy of the path the figure's file was found at (null clears it).
+    void setFilePath(const char* path);
+    // The arguments of the file reference that read the figure, as text; null when none.
+    const char* getArgumentText() const { return m_argumentText.empty() ? nullptr : m_argumentText.c_str(); }
+    void setArgumentText(const char* text) { m_argumentText = text ? text : ""; }
     void setHumanVersion(float version) { m_humanVersion = version; }
 
     // 1 when the site lies on a figure that hangs from this one, directly or through others.
@@ -282,6 +295,7 @@ private:
     unsigned m_flags = FF_BEING_READ;
     tnSite* m_comSite = nullptr;
     char* m_filePath = nullptr;
+    std::string m_argumentText;
     tnHuman* m_human = nullptr;
     float m_mass = 0.0f;
     gList* m_groups = nullptr;  // data: tnGroupJoints*, owned

@@ -29,3 +29,14 @@ int tamyyerror(const char* message);
 tnValue* newtamval();
 // A zero-terminated copy of the first length bytes of text in the statement's string pool.
 char* newtamstring(const char* text, int length);
+
+class tnDOF;
+
+// DOF records made while text is read ("R" and "T", and the copy a variable's chain gives each
+// time it is used) belong to the reading; those that no taker kept are freed when the next parse
+// begins, so a chain left in a statement's value stays readable until then.
+tnDOF* newtamdof(char kind, const float axis[3]);
+// A copy of the chain, made the same way; null for null.
+tnDOF* tamcopydofs(const tnDOF* chain);
+// A taker (a joint's "type") keeps the chain: its records are no longer freed by the reading.
+void tamkeepdofs(tnDOF* chain);

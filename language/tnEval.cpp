@@ -13,6 +13,7 @@
 #include "tnKeywords.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
+#include "tnParser.h"
 #include "tnSegmentImp.h"
 #include "tnSymbolTable.h"
 
@@ -32,6 +33,10 @@ void evalVariable(tnValue* result, const tnValue* value, bool quiet)
     SYMBOL* symbol = lookupsymbol(value->text);
     if (symbol) {
         *result = symbol->value;
+        // Each use gets a chain of its own, so that joining or handing it to a joint leaves the
+        // variable's chain (and any other use of it) alone.
+        if (result->kind == tnValue::V_DOF)
+            result->ref.object = tamcopydofs(static_cast<tnDOF*>(result->ref.object));
     } else if (tamkeyword(value->text)) {
         if (!quiet)
             error("invalid variable name: '%s'\n", value->text);

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "NonUniformScale.h"
+#include "language/tnBlocks.h"
+#include "tnBuiltins.h"
+
 int tamkeycount = 0;
 
 int TK_UNDEF = 0;
@@ -91,9 +95,12 @@ Tamkey* findKey(Tamtable& table, const char* name, int block)
     return &*found;
 }
 
-// The core tables register their keywords here with no callbacks until their actions exist; the
-// order of the calls below fixes every id.
-int block(const char* name) { return DefineTamselBlock(name, nullptr); }
+// The core tables register their keywords here, with no callback where the action is not built
+// yet; the order of the calls below fixes every id.
+int block(const char* name, TamBlockCallback callback = nullptr)
+{
+    return DefineTamselBlock(name, callback);
+}
 
 void fields(int owner, std::initializer_list<const char*> names)
 {
@@ -113,7 +120,7 @@ void registerAttributeKeywords()
 
 void registerSegmentKeywords()
 {
-    TK_SEGMENT = block("segment");
+    TK_SEGMENT = block("segment", tamblock_segment);
     TK_LIGHT = block("light");
     TK_NODE = block("node");
     TK_EDGE = block("edge");
@@ -139,14 +146,15 @@ void registerSegmentKeywords()
 
 void registerSiteKeywords()
 {
-    TK_SITE = block("site");
-    fields(TK_SITE, {"globalforce", "globalmoment", "localforce", "localmoment", "location",
-                     "moment"});
+    TK_SITE = block("site", tamblock_site);
+    fields(TK_SITE, {"globalforce", "globalmoment", "localforce", "localmoment"});
+    DefineTamselAssign("location", TK_SITE, tamfield_sitelocation);
+    fields(TK_SITE, {"moment"});
 }
 
 void registerJointKeywords()
 {
-    TK_JOINT = block("joint");
+    TK_JOINT = block("joint", tamblock_joint);
     TK_DISPLACEMENT = DefineTamselAssign("displacement", TK_JOINT, nullptr);
     fields(TK_JOINT, {"damp", "llimit", "ndata", "pdata", "nstrength", "pstrength", "stiff",
                       "stiffness", "tolerance", "type", "ulimit", "rest"});
@@ -154,7 +162,7 @@ void registerJointKeywords()
 
 void registerFigureKeywords()
 {
-    TK_FIGURE = block("figure");
+    TK_FIGURE = block("figure", tamblock_figure);
     fields(TK_FIGURE, {"archive", "attachment", "root", "Smooth", "location", "mesh",
                        "human_version"});
     int posture = block("posture");
@@ -164,18 +172,25 @@ void registerFigureKeywords()
 
 void registerConstraintKeywords()
 {
-    TK_CONSTRAINT = block("constraint");
+    TK_CONSTRAINT = block("constraint", tamblock_constraint);
     fields(TK_CONSTRAINT, {"displacement", "endeffector", "goal", "param", "poweight",
                            "startjoint", "priority", "type", "weight"});
 }
 
-void registerScaleKeywords() { fields(TK_SEGMENT, {"site_scale", "node_scale"}); }
+void registerScaleKeywords() { InitScaleParseTab(); }
 
 void registerFunctionKeywords()
 {
-    for (const char* name : {"R", "T", "abs", "quat", "scale", "trans", "xyz", "siteref",
-                             "segmentref", "jointref"})
-        DefineTamselFunc(name, nullptr);
+    const struct {
+        const char* name;
+        TamFuncCallback callback;
+    } functions[] = {{"R", tamfunc_rdof},          {"T", tamfunc_tdof},
+                     {"abs", tamfunc_abs},         {"quat", tamfunc_quat},
+                     {"scale", tamfunc_scale},     {"trans", tamfunc_trans},
+                     {"xyz", tamfunc_xyz},         {"siteref", tamfunc_ref},
+                     {"segmentref", tamfunc_ref},  {"jointref", tamfunc_ref}};
+    for (const auto& f : functions)
+        DefineTamselFunc(f.name, f.callback);
 }
 
 bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -1,5 +1,64 @@
 #include "tnSmoothSkin.h"
 
+#include <string>
+
+#include "gList.h"
+#include "tnFigure.h"
+#include "tnHuman.h"
+#include "tnMeshGeometry.h"
+#include "tnMessages.h"
+#include "tnScene.h"
+
+float tnSmoothSkin::s_seamVertexEpsilon = 0.006f;
+
+void tnSmoothSkin::outputToPsurfs(char* directory, float, int, int indexBase, int bySections, int)
+{
+    if (bySections)
+        return;
+    auto* skin = static_cast<tnSmoothSkinImpl*>(this);
+    for (int i = 0; i < skin->getNumMeshes(); i++) {
+        tnMeshGeometry* mesh = skin->getMeshGeometry(i);
+        std::string path = std::string(directory ? directory : ".") + "/" +
+                           (mesh->getName() ? mesh->getName() : "") + ".pss";
+        mesh->writeToPsurf(path.data(), indexBase, 5e-5f);
+    }
+}
+
+tnSmoothSkinImpl::~tnSmoothSkinImpl()
+{
+    for (tnMeshGeometry* mesh : m_meshes)
+        delete mesh;
+}
+
+void tnSmoothSkinImpl::setOutOfDate()
+{
+    if (env == nullptr)
+        return;
+    for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures())) {
+        tnHuman* human = figure->getHuman();
+        tnSmoothSkin* skin = human ? human->getSmoothSkin() : nullptr;
+        if (skin)
+            static_cast<tnSmoothSkinImpl*>(skin)->m_outOfDate = 1;
+    }
+}
+
+// The deformation itself arrives with the bones; until then an update only settles the flag.
+void tnSmoothSkinImpl::update()
+{
+    if (m_editsOpen)
+        return;
+    m_outOfDate = 0;
+}
+
+tnMeshGeometry* tnSmoothSkinImpl::getMeshGeometry(int i)
+{
+    if (i < 0 || i >= getNumMeshes()) {
+        error("ERROR: invalid mesh ID - must lie b/n 0..%d", getNumMeshes() - 1);
+        return nullptr;
+    }
+    return m_meshes[static_cast<size_t>(i)];
+}
+
 // The meshes come with the rig loaders; until then a skin has none to box, show or take down.
 int tnSmoothSkinImpl::getBoundingBox(gVector*, gVector*, int) { return 0; }
 

@@ -93,6 +93,11 @@ int countingFunc(tnValue* result, tnValue*, Tamkey*)
     return ++calls;
 }
 
+// The core keywords whose actions are registered with them (every function has one).
+const std::set<std::string> actingKeywords{"figure/", "segment/", "site/", "joint/",
+                                           "constraint/", "location/site",
+                                           "site_scale/segment", "node_scale/segment"};
+
 }  // namespace
 
 TEST(Keywords, CoreIdsFollowTheRegistrationOrder)
@@ -106,7 +111,9 @@ TEST(Keywords, CoreIdsFollowTheRegistrationOrder)
         EXPECT_EQ(k.id, key->id) << k.name;
         EXPECT_STREQ(k.name, key->name);
         EXPECT_EQ(k.owner ? tamkey(k.owner)->id : -1, key->block) << k.name;
-        EXPECT_EQ(nullptr, key->callback.blockfn) << k.name;
+        bool acts = k.table == FUNC || actingKeywords.count(k.name + std::string("/") +
+                                                            (k.owner ? k.owner : "")) > 0;
+        EXPECT_EQ(acts, key->callback.blockfn != nullptr) << k.name;
         ids.insert(key->id);
     }
     EXPECT_EQ(108u, ids.size());  // no gap and no id twice

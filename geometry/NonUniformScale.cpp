@@ -1,0 +1,372 @@
+#include "NonUniformScale.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "gList.h"
+#include "gMatrix.h"
+#include "psurf.h"
+#include "tnGlobal.h"
+#include "tnJointFunctions.h"
+#include "tnMatrix.h"
+#include "tnMessages.h"
+#include "tnSegmentImp.h"
+#include "tnSite.h"
+#include "tnWriter.h"
+
+namespace {
+
+// Ends closer than this along the axis give no taper.
+constexpr float SAME_POSITION = 1e-4f;
+
+// The line of factors of one scaling.
+struct Taper {
+    int axis;
+    float p1[3];
+    float s1[3];
+    float k[3];
+
+    // False when the ends coincide along the axis.
+    bool make(const float* start, const float* end, const float* startScale,
+              const float* endScale, int a)
+    {
+        float span = end[a] - start[a];
+        if (std::fabs(span) < SAME_POSITION)
+            return false;
+        axis = a;
+        for (int j = 0; j < 3; j++) {
+            p1[j] = start[j];
+            s1[j] = startScale[j];
+            k[j] = (endScale[j] - startScale[j]) / span;
+        }
+        return true;
+    }
+    void factor(const float* x, float* f) const
+    {
+        for (int j = 0; j < 3; j++)
+            f[j] = j == axis ? s1[j] : s1[j] + k[j] * (x[axis] - p1[axis]);
+    }
+};
+
+bool validAxis(int axis)
+{
+    if (axis >= 0 && axis <= 2)
+        return true;
+    error("invalid scaling axis %d\n", axis);
+    return false;
+}
+
+std::vector<NonUniformScale*> scaleRecords(tnSegmentImp* segment)
+{
+    std::vector<NonUniformScale*> records;
+    if (segment == nullptr)
+        return records;
+    for (tnRefObject* record : gList::snapshot<tnRefObject>(*segment->getAttachmentList()))
+        if (record->getKind() == NonUniformScale::KIND)
+            records.push_back(static_cast<NonUniformScale*>(record));
+    return records;
+}
+
+// The rotation of G alone, and the matrix that scales a segment point by f along the global axes
+// about the segment's origin: R x diag(f) x R^-1.
+gMatrix globalScaling(const gMatrix& rotation, const gMatrix& inverse, const float* f)
+{
+    gMatrix scaling;
+    scaletomatrix(scaling, f[0], f[1], f[2]);
+    gMatrix out;
+    hmatmult(out, rotation, scaling);
+    hmatmult(out, out, inverse);
+    return out;
+}
+
+void scaleLocal(tnPsurf* s, tnSegmentImp* segment, const Taper& taper)
+{
+    float f[3];
+    for (int n = 0; n < s->nnodes; n++) {
+        taper.factor(s->nodes[n], f);
+        for (int j = 0; j < 3; j++)
+            s->nodes[n][j] *= f[j];
+    }
+    for (tnSite* site : gList::snapshot<tnSite>(segment->getSites())) {
+        gMatrix m;
+        GetSiteLocation(site, &m);
+        taper.factor(m.m[3], f);
+        for (int j = 0; j < 3; j++)
+            m.m[3][j] *= f[j];
+        SetSiteLocation(site, &m);
+    }
+}
+
+void scaleGlobal(tnPsurf* s, tnSegmentImp* segment, const Taper& taper)
+{
+    gMatrix global;
+    GetSegmentGlobal(segment, &global);
+    gMatrix rotation = global;
+    rotation.setTranslation(gVector());
+    gMatrix inverse;
+    inverthomomatrix(inverse, rotation);
+    auto scalePoint = [&](float* p) {
+        float g[3], f[3];
+        vecmult(g, p, global);
+        taper.factor(g, f);
+        vecmult(p, p, globalScaling(rotation, inverse, f));
+    };
+    for (int n = 0; n < s->nnodes; n++)
+        scalePoint(s->nodes[n]);
+    for (tnSite* site : gList::snapshot<tnSite>(segment->getSites())) {
+        gMatrix m;
+        GetSiteLocation(site, &m);
+        scalePoint(m.m[3]);
+        SetSiteLocation(site, &m);
+    }
+}
+
+// Every field derived from node positions follows the moved nodes.
+void nodesMoved(tnPsurf* s)
+{
+    psurfnormals(s);
+    psurffacecenters(s);
+    computefaceeqns(s);
+    clearedgedl(s);
+    clearfacedl(s);
+    psurfdimensions(s);
+    s->timestamp = tnGlobal::setTimestamp();
+    s->globaltime = -1;
+}
+
+bool nodeExists(tnPsurf* s, int node)
+{
+    return s != nullptr && s->nodes != nullptr && node >= 0 && node < s->nnodes;
+}
+
+// Shortest fixed-notation text that reads back as the same float, without trailing zeros: the
+// lexer reads an exponent as separate tokens.
+void fixedText(char* out, size_t size, float value)
+{
+    for (int decimals = 0; decimals < 60; decimals++) {
+        std::snprintf(out, size, "%.*f", decimals, double(value));
+        if (std::strtof(out, nullptr) == value)
+            break;
+    }
+    if (std::strchr(out, '.') != nullptr) {
+        size_t end = std::strlen(out);
+        while (out[end - 1] == '0')
+            out[--end] = '\0';
+        if (out[end - 1] == '.')
+            out[end - 1] = '\0';
+    }
+    if (std::strcmp(out, "-0") == 0)
+        std::strcpy(out, "0");
+}
+
+int printScaleVector(char* buf, const float* v)
+{
+    char x[80], y[80], z[80];
+    fixedText(x, sizeof x, v[0]);
+    fixedText(y, sizeof y, v[1]);
+    fixedText(z, sizeof z, v[2]);
+    return std::sprintf(buf, "(%s,%s,%s)", x, y, z);
+}
+
+// The ends of a record's line; 0 when an end site no longer exists.
+int printEnds(char* buf, const char* indent, NonUniformScale* record)
+{
+    if (record->node1 < 0) {
+        tnSite* a = record->liveSite(1);
+        tnSite* b = record->liveSite(2);
+        if (a == nullptr || b == nullptr)
+            return 0;
+        return std::sprintf(buf, "%ssite_scale = ((site)%s,(site)%s,", indent, a->getName(),
+                            b->getName());
+    }
+    const char* name = record->segment->getName();
+    return std::sprintf(buf, "%snode_scale = ((node)%s.%d,(node)%s.%d,", indent, name,
+                        record->node1 + 1, name, record->node2 + 1);
+}
+
+}  // namespace
+
+NonUniformScale::NonUniformScale(tnSegmentImp* seg, tnSite* a, tnSite* b, int ax, float* s1,
+                                 float* s2)
+    : tnRefObject(KIND), site1(a), site2(b), node1(-1), node2(-1), axis(ax), scale1{}, scale2{},
+      segment(seg), m_serial1(tnObject::liveSerial(a)), m_serial2(tnObject::liveSerial(b))
+{
+    std::memcpy(scale1, s1, sizeof scale1);
+    std::memcpy(scale2, s2, sizeof scale2);
+}
+
+NonUniformScale::NonUniformScale(tnSegmentImp* seg, int a, int b, int ax, float* s1, float* s2)
+    : tnRefObject(KIND), site1(nullptr), site2(nullptr), node1(a), node2(b), axis(ax), scale1{},
+      scale2{}, segment(seg), m_serial1(0), m_serial2(0)
+{
+    std::memcpy(scale1, s1, sizeof scale1);
+    std::memcpy(scale2, s2, sizeof scale2);
+}
+
+NonUniformScale::~NonUniformScale() = default;
+
+tnSite* NonUniformScale::liveSite(int end) const
+{
+    tnSite* site = end == 1 ? site1 : site2;
+    unsigned long long serial = end == 1 ? m_serial1 : m_serial2;
+    return site != nullptr && serial != 0 && tnObject::liveSerial(site) == serial ? site : nullptr;
+}
+
+bool NonUniformScale::currentEnds(float p1[3], float p2[3]) const
+{
+    if (node1 < 0) {
+        tnSite* a = liveSite(1);
+        tnSite* b = liveSite(2);
+        if (a == nullptr || b == nullptr)
+            return false;
+        gMatrix m;
+        GetSiteLocation(a, &m);
+        cpvector(p1, m.m[3]);
+        GetSiteLocation(b, &m);
+        cpvector(p2, m.m[3]);
+        return true;
+    }
+    tnPsurf* s = segment->getPsurf();
+    if (!nodeExists(s, node1) || !nodeExists(s, node2))
+        return false;
+    cpvector(p1, s->nodes[node1]);
+    cpvector(p2, s->nodes[node2]);
+    return true;
+}
+
+int TwoEndsScaledSegment(tnSegmentImp* segment, float p1[3], float s1[3], float p2[3], float s2[3],
+                         int axis, long global)
+{
+    tnPsurf* s = segment ? segment->getPsurf() : nullptr;
+    if (s == nullptr) {
+        error("segment has no psurf\n");
+        return 0;
+    }
+    if (!validAxis(axis))
+        return 0;
+    getpsurffields(s, 0x3fffff);
+    Taper taper;
+    if (!taper.make(p1, p2, s1, s2, axis)) {
+        error("same position in scaling axis");
+        return 0;
+    }
+    if (global)
+        scaleGlobal(s, segment, taper);
+    else
+        scaleLocal(s, segment, taper);
+    nodesMoved(s);
+    return 1;
+}
+
+int TwoNodesScaledSegment(tnSegmentImp* segment, int node1, float s1[3], int node2, float s2[3],
+                          int axis, long global)
+{
+    if (segment == nullptr || segment->getFigure() == nullptr) {
+        error("Virtural segment");
+        return 0;
+    }
+    tnPsurf* s = segment->getPsurf();
+    if (s == nullptr) {
+        error("segment has no psurf\n");
+        return 0;
+    }
+    for (int node : {node1, node2})
+        if (!nodeExists(s, node)) {
+            error("invalid node %d: segment '%s' has %d nodes\n", node + 1,
+                  segment->getFullName(), s->nnodes);
+            return 0;
+        }
+    float p1[3], p2[3];
+    cpvector(p1, s->nodes[node1]);
+    cpvector(p2, s->nodes[node2]);
+    if (global) {
+        gMatrix g;
+        GetSegmentGlobal(segment, &g);
+        vecmult(p1, p1, g);
+        vecmult(p2, p2, g);
+    }
+    return TwoEndsScaledSegment(segment, p1, s1, p2, s2, axis, global);
+}
+
+int HasNonUniformScale(tnSegmentImp* segment) { return scaleRecords(segment).empty() ? 0 : 1; }
+
+int DetachNonUniformScales(tnSegmentImp* segment)
+{
+    std::vector<NonUniformScale*> records = scaleRecords(segment);
+    for (NonUniformScale* record : records)
+        record->detach(nullptr);
+    return static_cast<int>(records.size());
+}
+
+namespace {
+
+// Undoing a taper divides by its factors; a factor of 0 flattened that component for good, so it
+// stays where it is.
+void undoTaper(const Taper& taper, float* p)
+{
+    float f[3];
+    taper.factor(p, f);
+    for (int j = 0; j < 3; j++)
+        if (f[j] != 0)
+            p[j] /= f[j];
+}
+
+// Each record's taper as it stood when it was applied: its ends as they are now, with the later
+// records undone. Null where a record changed nothing.
+std::vector<std::unique_ptr<Taper>> appliedTapers(const std::vector<NonUniformScale*>& records)
+{
+    std::vector<std::unique_ptr<Taper>> tapers(records.size());
+    for (size_t i = records.size(); i-- > 0;) {
+        const NonUniformScale* record = records[i];
+        float p1[3], p2[3];
+        if (record->axis < 0 || record->axis > 2 || !record->currentEnds(p1, p2))
+            continue;
+        for (size_t later = records.size(); later-- > i + 1;)
+            if (tapers[later]) {
+                undoTaper(*tapers[later], p1);
+                undoTaper(*tapers[later], p2);
+            }
+        auto taper = std::make_unique<Taper>();
+        if (taper->make(p1, p2, record->scale1, record->scale2, record->axis))
+            tapers[i] = std::move(taper);
+    }
+    return tapers;
+}
+
+}  // namespace
+
+void GetUnscaledSiteLocation(tnSite* site, gMatrix* location)
+{
+    if (site == nullptr || location == nullptr)
+        return;
+    GetSiteLocation(site, location);
+    auto* segment = dynamic_cast<tnSegmentImp*>(site->getSegment());
+    std::vector<std::unique_ptr<Taper>> tapers = appliedTapers(scaleRecords(segment));
+    for (size_t i = tapers.size(); i-- > 0;)
+        if (tapers[i])
+            undoTaper(*tapers[i], location->m[3]);
+}
+
+int sprintsegmentscales(char* buf, tnSegmentImp* segment, int indent)
+{
+    char blanks[64];
+    setindent(blanks, indent);
+    int length = 0;
+    buf[0] = '\0';
+    for (NonUniformScale* record : scaleRecords(segment)) {
+        int ends = printEnds(buf + length, blanks, record);
+        if (ends == 0)
+            continue;
+        length += ends;
+        length += printScaleVector(buf + length, record->scale1);
+        buf[length++] = ',';
+        length += printScaleVector(buf + length, record->scale2);
+        const char* label = record->axis == 0 ? "x" : record->axis == 1 ? "y" : "z";
+        length += std::sprintf(buf + length, ",\"%s\");\n", label);
+    }
+    return length;
+}

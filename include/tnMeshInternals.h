@@ -1,0 +1,106 @@
+#pragma once
+// tnMeshInternals: the rig data of one skin mesh: per vertex the (up to four) bones that move it
+// with their weights, offsets and frames; the neighbouring meshes it shares seam vertices with;
+// the landmarks on it; the segments whose bones influence it; and a vertex-to-face table. Seams
+// stay closed: coincident vertices of neighbouring meshes are paired once, made to agree in bones
+// and weights, and copied onto the neighbour after every change of this mesh.
+#include <list>
+#include <vector>
+
+#include "gMatrix.h"
+#include "gVector.h"
+#include "tnDisplayFlags.h"
+
+class tnLandmark;
+class tnLandmarkImpl;
+class tnMeshGeometry;
+class tnSegment;
+
+class tnMeshInternals {
+public:
+    // One vertex's influences; a bone of -1 marks an empty slot after resetRigInfo.
+    struct VertexRig {
+        float restNormal[3];
+        float weights[4];
+        int bones[4];
+        float offsets[4][3];  // rest position from the bone frame's origin, in its axes
+        gMatrix frames[4];    // inverse rotation of the bone frame at rest
+    };
+
+    // Zero-filled rig records for every vertex of the mesh.
+    explicit tnMeshInternals(tnMeshGeometry* mesh);
+    ~tnMeshInternals() = default;
+    // The rig data belong to one mesh.
+    tnMeshInternals(const tnMeshInternals&) = delete;
+    tnMeshInternals& operator=(const tnMeshInternals&) = delete;
+
+    // One neighbour record per mesh, in list order, none paired yet.
+    void setNeighbors(std::list<tnMeshGeometry*> meshes);
+    int getNNeighbors() const { return static_cast<int>(m_neighbors.size()); }
+    // Null outside 0 .. count - 1.
+    tnMeshGeometry* getNeighbor(int i) const;
+    // Pairs the vertices of this mesh and of neighbour i that lie within the seam tolerance on every
+    // axis, ordered by this mesh's vertex, then the neighbour's; once per neighbour. The skin calls
+    // it for every neighbour while it is built.
+    void _identifySharedVertices(int i);
+    // Appends the pairs with neighbour i: this mesh's vertices to own, the neighbour's to theirs.
+    void getSharedVertices(int i, std::list<int>& own, std::list<int>& theirs) const;
+    // Gives every paired neighbour vertex this mesh's position, normal and rig record.
+    void synchroniseBoundaries();
+    // Makes bones and weights agree across every seam pair (nothing for a rigid mesh).
+    void validateSharedVertices();
+
+    void resetRigInfo(int v);
+    // One influence: bone and weight of the slot, the offset of position from the frame's origin
+    // in the frame's axes, and the frame's inverse rotation. The rest normal is the last given.
+    void setRigInfo(int v, int slot, int bone, float weight, gMatrix frame, gVector restNormal,
+                    gVector position);
+    // Each 1, or 0 when v is not a vertex of the mesh.
+    int getVertexBones(int v, int bones[4]) const;
+    int getVertexWeights(int v, float weights[4]) const;
+    int getVertexOffsets(int v, gVector& o0, gVector& o1, gVector& o2, gVector& o3) const;
+    int getVertexFrames(int v, gMatrix& f0, gMatrix& f1, gMatrix& f2, gMatrix& f3) const;
+    int getVertexRestNormal(int v, gVector& n) const;
+    // The whole record of one vertex onto another (of the same or another mesh).
+    static void copyRigInfo(tnMeshGeometry* to, int toVertex, tnMeshGeometry* from,
+                            int fromVertex);
+
+    // Builds the vertex-to-face table when missing.
+    void recomputeNormals();
+    // Face corners using v; the faces using v, ascending (a face naming v twice, twice).
+    int getNVertex2Faces(int v);
+    void getVertex2Faces(int v, std::list<int>& faces);
+    void freeVertex2Faces();
+
+    void setLandmarkRefs(std::list<tnLandmarkImpl*> landmarks);
+    int getNumLandmarks() const { return static_cast<int>(m_landmarks.size()); }
+    tnLandmark* getLandmark(int i) const;
+
+    int getNSegments() const { return static_cast<int>(m_segments.size()); }
+    tnSegment* getSegment(int i) const;
+    // The rig appends the influencing segments here.
+    std::vector<tnSegment*>& getSegments() { return m_segments; }
+
+    tnDisplayFlagsImp& getDisplayFlags() { return m_displayFlags; }
+
+private:
+    struct Neighbor {
+        tnMeshGeometry* mesh;
+        std::vector<int> own;     // pair k: this mesh's vertex
+        std::vector<int> theirs;  // pair k: the neighbour's vertex
+        int identified;
+    };
+
+    bool isVertex(int v) const { return v >= 0 && v < static_cast<int>(m_rig.size()); }
+    void _matchWeights(int a, int b, tnMeshGeometry* neighbor);
+    void buildVertex2Faces();
+
+    tnDisplayFlagsImp m_displayFlags;
+    tnMeshGeometry* m_mesh;
+    std::vector<Neighbor> m_neighbors;
+    std::vector<tnLandmarkImpl*> m_landmarks;
+    std::vector<VertexRig> m_rig;
+    bool m_vertex2FacesBuilt = false;
+    std::vector<std::vector<int>> m_vertex2Faces;
+    std::vector<tnSegment*> m_segments;
+};

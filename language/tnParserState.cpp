@@ -1,0 +1,836 @@
+// The block-state stack, the grammar actions that open blocks, file references and constructs,
+// casts and field references, and the lookups by full name.
+#include "tnParserState.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "Unit.h"
+#include "gList.h"
+#include "language/tnLexerInput.h"
+#include "language/tnParserActions.h"
+#include "language/tnTamselFiles.h"
+#include "tnAttributeFunctions.h"
+#include "tnConstraint.h"
+#include "tnEval.h"
+#include "tnFieldReports.h"
+#include "tnFigureImp.h"
+#include "tnJointImp.h"
+#include "tnKeywords.h"
+#include "tnLexer.h"
+#include "tnMaterialImp.h"
+#include "tnMessages.h"
+#include "tnNames.h"
+#include "tnParser.h"
+#include "tnPsurf.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSim.h"
+#include "tnSiteImp.h"
+#include "tnString.h"
+#include "tnWriter.h"
+
+namespace {
+
+Tamstate stack[TAMSTATE_ENTRIES];
+int depth = 0;
+int parseMode = 0;
+
+// The block that the most recent file reference opened, with the arguments it gave (owned).
+struct FileRefRecord {
+    int block = 0;
+    void* object = nullptr;
+    int index = 0;
+    tnValue* args = nullptr;
+    bool named = false;
+};
+FileRefRecord lastRef;
+
+void dropRefArgs()
+{
+    freeval(lastRef.args);
+    lastRef.args = nullptr;
+}
+
+// ---- figures by name ----
+
+// Figures by name for the parse, so that reading many figures does not search the scene's list
+// once per block. Trusted while no figure was made or deleted behind its back (the figure
+// condition subjects keep their stamps); a hit is checked to be the same live figure still so
+// named.
+class FigureNames {
+public:
+    tnFigureImp* find(const char* name)
+    {
+        if (!current())
+            rebuild();
+        auto hit = m_names.find(name);
+        if (hit == m_names.end())
+            return nullptr;
+        tnFigureImp* figure = hit->second.figure;
+        if (tnObject::liveSerial(figure) == hit->second.serial && figure->getName() &&
+            std::strcmp(figure->getName(), name) == 0)
+            return figure;
+        m_names.erase(hit);
+        figure = FindFigure(env->getFigures(), name);
+        if (figure)
+            enter(figure);
+        return figure;
+    }
+
+    tnFigureImp* make(const char* name)
+    {
+        bool wasCurrent = current();
+        tnFigureImp* figure = NewFigure(name);
+        if (figure && wasCurrent) {
+            enter(figure);
+            stamp();
+        }
+        return figure;
+    }
+
+    void forget()
+    {
+        m_names.clear();
+        m_createStamp = m_deleteStamp = -1;
+    }
+
+private:
+    struct Entry {
+        tnFigureImp* figure;
+        std::uint64_t serial;
+    };
+
+    bool current() const
+    {
+        return m_createStamp == tnFigureImp::s_figureCreateObject.getTimestamp() &&
+               m_deleteStamp == tnFigureImp::s_figureDeleteObject.getTimestamp();
+    }
+    void stamp()
+    {
+        m_createStamp = tnFigureImp::s_figureCreateObject.getTimestamp();
+        m_deleteStamp = tnFigureImp::s_figureDeleteObject.getTimestamp();
+    }
+    void enter(tnFigureImp* figure)
+    {
+        if (figure->getName())
+            m_names.emplace(figure->getName(), Entry{figure, tnObject::liveSerial(figure)});
+    }
+    void rebuild()
+    {
+        m_names.clear();
+        for (gList* node = gList::iterator(env->getFigures(), nullptr); node;
+             node = gList::iterator(env->getFigures(), node))
+            enter(tnFigureImp::resolve(node));
+        stamp();
+    }
+
+    std::map<std::string, Entry> m_names;
+    int m_createStamp = -1;
+    int m_deleteStamp = -1;
+};
+
+FigureNames& figureNames()
+{
+    static FigureNames names;
+    return names;
+}
+
+// ---- objects of entries ----
+
+tnFigureImp* figureOf(tnFigure* figure) { return static_cast<tnFigureImp*>(figure); }
+
+tnFigureImp* entryFigure(const Tamstate& entry)
+{
+    if (!entry.object)
+        return nullptr;
+    if (entry.block == TK_FIGURE)
+        return static_cast<tnFigureImp*>(entry.object);
+    if (entry.block == TK_SEGMENT || entry.block == TK_LIGHT)
+        return figureOf(static_cast<tnSegmentImp*>(entry.object)->getFigure());
+    if (entry.block == TK_SITE)
+        return figureOf(static_cast<tnSiteImp*>(entry.object)->getFigure());
+    if (entry.block == TK_JOINT)
+        return figureOf(static_cast<tnJointImp*>(entry.object)->getFigure());
+    return nullptr;
+}
+
+bool beingRead(tnFigureImp* figure) { return figure && figure->isBeingRead(); }
+
+bool isWorldName(const char* name) { return name && std::strcmp(name, "world") == 0; }
+
+tnSegmentImp* worldSegment() { return static_cast<tnSegmentImp*>(env->getWorld()); }
+
+// The current entry's object when the current block is the kind's, else null.
+void* ownObject(int block, int alsoBlock = -1)
+{
+    if (tamstate->block == block || (alsoBlock >= 0 && tamstate->block == alsoBlock))
+        return tamstate->object;
+    return nullptr;
+}
+
+// Parts filled from the back: "a.b" in three parts gives {null, a, b}.
+int splitName(const char* name, char* work, char* parts[], int most)
+{
+    for (int i = 0; i < most; ++i)
+        parts[i] = nullptr;
+    if (!name)
+        return 1;
+    size_t length = std::strlen(name);
+    if (length >= static_cast<size_t>(TAM_NAME_MAX))
+        return 0;
+    std::memcpy(work, name, length + 1);
+    char* found[TAMSTATE_ENTRIES];
+    int count = 0;
+    for (char* part = std::strtok(work, "."); part; part = std::strtok(nullptr, ".")) {
+        if (count == most)
+            return 0;
+        found[count++] = part;
+    }
+    for (int i = 0; i < count; ++i)
+        parts[most - count + i] = found[i];
+    return 1;
+}
+
+// ---- end of block ----
+
+int blockId(const char* keyword)
+{
+    Tamkey* key = tamkey(keyword);
+    return key ? key->id : -1;
+}
+
+void tamblockend(const Tamstate& entry)
+{
+    void* object = entry.object;
+    int block = entry.block;
+    tnValue& v = parsevalue;
+    v.nil();
+    if (block == TK_FIGURE)
+        v.set(static_cast<tnFigure*>(static_cast<tnFigureImp*>(object)));
+    else if (block == TK_SEGMENT)
+        v.set(static_cast<tnSegment*>(static_cast<tnSegmentImp*>(object)));
+    else if (block == TK_SITE)
+        v.set(static_cast<tnSite*>(static_cast<tnSiteImp*>(object)));
+    else if (block == TK_JOINT)
+        v.set(static_cast<tnJoint*>(static_cast<tnJointImp*>(object)));
+    else if (block == TK_CONSTRAINT)
+        v.set(static_cast<tnConstraint*>(object));
+    else if (block == TK_LIGHT) {
+        v.set(static_cast<tnSegment*>(static_cast<tnSegmentImp*>(object)));
+        v.kind = tnValue::V_LIGHT;
+    } else if (block == TK_ATTRIBUTE)
+        v.set(static_cast<tnMaterial*>(static_cast<tnMaterialImp*>(object)));
+    else if (block == TK_TEXTURE)
+        v.set(static_cast<tnTexture*>(object));
+    else if (block == TK_NODE)
+        v.setItem(tnValue::V_NODE, static_cast<tnSegmentImp*>(object), entry.index);
+    else if (block == TK_EDGE)
+        v.setItem(tnValue::V_EDGE, static_cast<tnSegmentImp*>(object), entry.index);
+    else if (block == TK_FACE)
+        v.setItem(tnValue::V_FACE, static_cast<tnSegmentImp*>(object), entry.index);
+    else if (block == TK_CURVE)
+        v.setItem(tnValue::V_CURVE, static_cast<tnSegmentImp*>(object), entry.index);
+    else if (block == TK_PATCH)
+        v.setItem(tnValue::V_PATCH, static_cast<tnSegmentImp*>(object), entry.index);
+    else if (block == TK_WINDOW || block == TK_TARN || block == blockId("motion") ||
+             block == blockId("motiongroup"))
+        v.set(0.0f);
+    else if (block == blockId("channelset") || block == blockId("sharedchannel")) {
+        v.kind = tnValue::V_CHANNEL;
+        v.ref.object = object;
+    }
+}
+
+// ---- file references ----
+
+std::string canonical(const std::string& path)
+{
+    std::error_code failed;
+    std::filesystem::path full = std::filesystem::weakly_canonical(path, failed);
+    return failed ? path : full.string();
+}
+
+// A file already on the lexer's stack would be read again inside itself without end.
+bool beingReadNow(const std::string& path)
+{
+    std::string wanted = canonical(path);
+    for (lexinput* in = lexcurrent(); in; in = in->below.get())
+        if (in->named && in->mode == LEX_FILE && canonical(in->name) == wanted)
+            return true;
+    return false;
+}
+
+// Includes the file; its text is read next. The found path in found.
+bool includeFile(const char* keyword, const char* file, const char* name, std::string& found)
+{
+    char directory[LEX_NAME_MAX];
+    getcurrentlexdir(directory);
+    if (!tamfindfile(found, file, directory)) {
+        error("can't open file \"%s\"\n", file);
+        return false;
+    }
+    if (beingReadNow(found)) {
+        error("file reference cycle: \"%s\" is already being read\n", file);
+        return false;
+    }
+    if (!pushlexfile(found.c_str()))
+        return false;
+    infofile(keyword, name ? name : "", found.c_str(), nullptr);
+    return true;
+}
+
+bool figureReadFrom(const char* name, const char* file)
+{
+    tnFigureImp* figure = name ? figureNames().find(name) : nullptr;
+    return figure && figure->getFileName() && std::strcmp(figure->getFileName(), file) == 0;
+}
+
+// The arguments as text: in parentheses unless they are a vector, which prints its own.
+std::string argumentText(tnValue* args)
+{
+    int length = snprintvalue(nullptr, 0, args);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    snprintvalue(&text[0], text.size(), args);
+    text.resize(static_cast<size_t>(length));
+    if (args->kind != tnValue::V_VECTOR)
+        text = "(" + text + ")";
+    return text;
+}
+
+void namedReference(Tamkey* key, const char* file, const char* name, const std::string& found)
+{
+    if (key->callback.blockfn)
+        key->callback.blockfn(key, name);
+    if (tamstate->block == TK_FIGURE && tamstate->object) {
+        auto* figure = static_cast<tnFigureImp*>(tamstate->object);
+        if (!figure->getFileName()) {
+            figure->setFileName(file);
+            figure->setFilePath(found.empty() ? nullptr : found.c_str());
+            figure->inFileRef();
+        }
+    }
+}
+
+void unnamedReference(Tamkey* key, const char* keyword)
+{
+    if (key->id == lastRef.block) {
+        tamstate->block = lastRef.block;
+        tamstate->object = lastRef.object;
+        tamstate->index = lastRef.index;
+    } else {
+        error("invalid file reference: '%s'\n", keyword);
+    }
+    if (lastRef.block == TK_FIGURE && lastRef.object)
+        static_cast<tnFigureImp*>(lastRef.object)->inFileRef();
+}
+
+// ---- constructs ----
+
+int bindArguments(const char* keyword, tnValue* formals)
+{
+    tnValue* actual = lastRef.args;
+    int nformal = countvals(formals);
+    int nactual = countvals(actual);
+    if (nformal != nactual)
+        error("invalid number of args for %s: %d formal%s, %d actual%s\n", keyword, nformal,
+              plural(nformal, "formal"), nactual, plural(nactual, "actual"));
+    if (nformal == 1) {
+        if (!bindformal(formals, actual))
+            return 0;
+    } else if (formals && formals->kind == tnValue::V_VECTOR && actual &&
+               actual->kind == tnValue::V_VECTOR) {
+        tnValue* f = static_cast<tnValue*>(formals->ref.object);
+        tnValue* a = static_cast<tnValue*>(actual->ref.object);
+        for (; f && a; f = f->next, a = a->next)
+            if (!bindformal(f, a))
+                return 0;
+    }
+    if (tamstate->block == TK_FIGURE && tamstate->object && lastRef.named && actual &&
+        actual->kind != tnValue::V_UNDEFINED)
+        static_cast<tnFigureImp*>(tamstate->object)->setArgumentText(argumentText(actual).c_str());
+    return 1;
+}
+
+// ---- lookups ----
+
+template <typename T>
+T* findOrCreate(const char* name, int create, int block, T* (*search)(gList*, const char*),
+                gList* list, T* (*make)(const char*, tnFigureImp*), tnFigureImp* owner,
+                int alsoBlock = -1)
+{
+    if (!name)
+        return static_cast<T*>(ownObject(block, alsoBlock));
+    if (T* found = search(list, name))
+        return found;
+    return create ? make(name, owner) : nullptr;
+}
+
+// Whether the figure's parse-time map already knows its parts (see lookupfigsegment).
+bool mapKnowsParts(tnFigureImp* figure)
+{
+    int pops = figure->numPopFigFig();
+    int refs = figure->numFileRef();
+    return (pops > 0 && refs < pops) || (pops == 0 && figure->numPushFig() > 1 && refs == 0);
+}
+
+}  // namespace
+
+Tamstate* tamstate = &stack[0];
+
+int initparser(int mode)
+{
+    if (env)
+        env->inParser = 1;
+    parseMode = mode;
+    depth = 0;
+    stack[0] = Tamstate{nullptr, 0, TK_UNDEF};
+    tamstate = &stack[0];
+    lastRef.block = TK_UNDEF;
+    lastRef.object = nullptr;
+    dropRefArgs();
+    figureNames().forget();
+    return 1;
+}
+
+int gettammode() { return parseMode; }
+int gettamdepth() { return depth; }
+
+int pushtamstate()
+{
+    if (depth + 1 >= TAMSTATE_ENTRIES) {
+        error("too many nested blocks!: %d\n", depth);
+        return 0;
+    }
+    stack[depth + 1] = stack[depth];
+    tamstate = &stack[++depth];
+    return 1;
+}
+
+int poptamstate()
+{
+    if (depth == 0)
+        return 1;
+    Tamstate closed = stack[depth];
+    if (closed.block == TK_ATTRIBUTE && stack[depth - 1].block == TK_UNDEF && closed.object) {
+        if (tnMaterialImp* survivor =
+                tnMaterialImp::sweepScene(static_cast<tnMaterialImp*>(closed.object)))
+            closed.object = survivor;
+    }
+    tamblockend(closed);
+    tamstate = &stack[--depth];
+    if (closed.block == TK_FIGURE && tamstate->block == TK_FIGURE && closed.object &&
+        tnSim::getOptimizeTamselSearch() == tnSim::SEARCH_COUNT_FIGURES)
+        static_cast<tnFigureImp*>(closed.object)->inPopFigFig();
+    return 1;
+}
+
+int settamstate(int block, void* object, int index)
+{
+    *tamstate = Tamstate{object, index, block};
+    if (depth > 0 && stack[depth - 1].block == TK_UNDEF && block == TK_FIGURE && object &&
+        tnSim::getOptimizeTamselSearch() == tnSim::SEARCH_COUNT_FIGURES)
+        static_cast<tnFigureImp*>(object)->inPushFig();
+    return 1;
+}
+
+int gettamstate(int* block, void** object, int* index)
+{
+    if (block)
+        *block = tamstate->block;
+    if (object)
+        *object = tamstate->object;
+    if (index)
+        *index = tamstate->index;
+    return 1;
+}
+
+int getfilerefblock() { return lastRef.block; }
+void* getfilerefobject() { return lastRef.object; }
+
+int tamopenblock(const char* keyword, const char* name)
+{
+    if (!pushtamstate())
+        return 1;
+    Tamkey* key = tamkey(keyword);
+    if (!key || !key->callback.blockfn) {
+        warning("invalid construct declaration: '%s'\n", keyword);
+        return 1;
+    }
+    key->callback.blockfn(key, name);
+    return 1;
+}
+
+int tamfileref(const char* keyword, const char* file, tnValue* args, const char* name)
+{
+    Tamkey* key = tamkey(keyword);
+    if (!key) {
+        error("invalid file instance: '%s'\n", keyword);
+        return 1;
+    }
+    if (!pushtamstate())
+        return 1;
+    bool read = key->id != blockId("postureref") &&
+                !(key->id == TK_FIGURE && figureReadFrom(name, file));
+    std::string found;
+    if (read && !includeFile(keyword, file, name, found))
+        return 1;
+    if (name)
+        namedReference(key, file, name, found);
+    else if (key->id != TK_INCLUDE)
+        unnamedReference(key, keyword);
+    if (lastRef.args) {
+        warning("bogus arguments for %s reference: \"%s\"\n", keyword, file);
+        dropRefArgs();
+    }
+    lastRef.block = tamstate->block;
+    lastRef.object = tamstate->object;
+    lastRef.index = tamstate->index;
+    lastRef.args = dupval(args);
+    lastRef.named = name != nullptr;
+    return 1;
+}
+
+int tamopenconstruct(const char* keyword, tnValue* formals)
+{
+    Tamkey* key = tamkey(keyword);
+    if (!key) {
+        error("invalid file reference: '%s'\n", keyword);
+        return 1;
+    }
+    if (key->id != lastRef.block) {
+        error("invalid construct in file: '%s'\n", keyword);
+        return 1;
+    }
+    if (!pushtamstate())
+        return 1;
+    *tamstate = Tamstate{lastRef.object, 0, lastRef.block};
+    if (lastRef.args) {
+        int bound = bindArguments(keyword, formals);
+        dropRefArgs();
+        if (!bound)
+            return 0;
+    } else if (formals) {
+        error("no actual arguments to '%s'\n", keyword);
+    }
+    return 1;
+}
+
+int tamcast(tnValue* value, const char* type, const char* name)
+{
+    value->nil();
+    Tamkey* key = tamkey(type);
+    if (!key) {
+        error("invalid cast: no such type: '%s'\n", type);
+        return 1;
+    }
+    int id = key->id;
+    if (id == TK_FIGURE) {
+        if (tnFigureImp* figure = lookupfigurename(name, 0))
+            value->set(static_cast<tnFigure*>(figure));
+    } else if (id == TK_SEGMENT) {
+        if (tnSegmentImp* segment = lookupsegment(name, 0))
+            value->set(static_cast<tnSegment*>(segment));
+    } else if (id == TK_SITE) {
+        if (tnSiteImp* site = lookupsite(name, 0))
+            value->set(static_cast<tnSite*>(site));
+    } else if (id == TK_JOINT) {
+        if (tnJointImp* joint = lookupjoint(name, 0))
+            value->set(static_cast<tnJoint*>(joint));
+    } else if (id == TK_CONSTRAINT) {
+        if (tnConstraint* constraint = lookupconstraint(name, 0))
+            value->set(constraint);
+    } else if (id == TK_ATTRIBUTE) {
+        if (tnMaterialImp* material = FindAttribute(name))
+            value->set(static_cast<tnMaterial*>(material));
+    } else if (id == TK_NODE || id == TK_EDGE || id == TK_FACE) {
+        tnValue::vType kind = id == TK_NODE   ? tnValue::V_NODE
+                              : id == TK_EDGE ? tnValue::V_EDGE
+                                              : tnValue::V_FACE;
+        int index = 0;
+        if (tnSegmentImp* segment = lookupitem(name, &index, kind, type))
+            value->setItem(kind, segment, index);
+    }
+    return 1;
+}
+
+int tamfieldref(tnValue* value, tnValue* of, const char* field, int index)
+{
+    value->nil();
+    Tamkey* key = tamfield(field, TK_JOINT);
+    if (!key) {
+        error("no such field: '%s'\n", field);
+        return 1;
+    }
+    if (key->id != TK_DISPLACEMENT) {
+        error("invalid reference: %s\n", field);
+        return 1;
+    }
+    const char* name = valtostring(of);
+    if (!name) {
+        error("invalid %s reference\n", field);
+        return 1;
+    }
+    tnJointImp* joint = lookupjoint(name, 0);
+    if (!joint)
+        return 1;
+    bool hasDofs = joint->getNDOFs() > 0;
+    if (hasDofs && index < 0)
+        error("joint %s has degrees of freedom\n", joint->getFullName());
+    else if (!hasDofs && index >= 0)
+        error("joint %s has no degrees of freedom\n", joint->getFullName());
+    else
+        value->set(static_cast<tnJoint*>(joint), static_cast<short>(index < 0 ? -1 : index));
+    return 1;
+}
+
+int makeoperator(tnValue* value, tnValue* left, tnValue* right, int op)
+{
+    value->nil();
+    value->kind = tnValue::V_OPERATOR;
+    value->op.oper = static_cast<char>(op);
+    value->op.left = left;
+    value->op.right = right;
+    return 1;
+}
+
+int findunit(const char* word)
+{
+    for (int row = 0; word && row < NUNITS; ++row)
+        if (std::strcmp(unitvalues[row].name, word) == 0)
+            return row;
+    return -1;
+}
+
+SYMBOL* bindformal(tnValue* formal, tnValue* actual)
+{
+    if (!formal || formal->kind != tnValue::V_VARIABLE) {
+        error("invalid formal argument: expecting identifier\n");
+        return nullptr;
+    }
+    SYMBOL* symbol = getsymbol(formal->text);
+    if (symbol) {
+        tnValue value;
+        evalval(&value, actual);
+        tamstoresymbol(symbol, &value);
+    }
+    return symbol;
+}
+
+// ---- lookups ----
+
+tnFigureImp* lookupfigure(const char* name, int create)
+{
+    if (!env)
+        return nullptr;
+    if (!name)
+        return entryFigure(*tamstate);
+    tnFigureImp* figure = figureNames().find(name);
+    if (!figure && create)
+        figure = figureNames().make(name);
+    return figure;
+}
+
+tnFigureImp* lookupfigurename(const char* name, int create)
+{
+    char work[TAM_NAME_MAX];
+    char* parts[1];
+    if (!splitfigurename(name, work, parts) || !parts[0])
+        return nullptr;
+    return lookupfigure(parts[0], create);
+}
+
+tnSegmentImp* lookupsegment(const char* name, int create)
+{
+    char work[TAM_NAME_MAX];
+    char* parts[2];
+    if (!env || !splitfullname(name, work, parts))
+        return nullptr;
+    tnFigureImp* figure = lookupfigure(parts[0], create);
+    if (!figure)
+        return isWorldName(parts[1]) ? worldSegment() : nullptr;
+    return lookupfigsegment(parts[1], figure, create);
+}
+
+tnSegmentImp* lookupfigsegment(const char* name, tnFigureImp* figure, int create)
+{
+    if (!figure)
+        return nullptr;
+    if (!beingRead(figure))
+        create = 0;
+    if (name && tnSim::isParserFigureOpt(figure)) {
+        if (!create || mapKnowsParts(figure)) {
+            auto* found = static_cast<tnSegmentImp*>(figure->findSegmentParser(name));
+            return found || !create ? found : NewSegment(name, figure);
+        }
+        return NewSegment(name, figure);
+    }
+    return findOrCreate<tnSegmentImp>(name, create, TK_SEGMENT, FindSegment,
+                                      figure->getSegments(), NewSegment, figure, TK_LIGHT);
+}
+
+tnJointImp* lookupfigjoint(const char* name, tnFigureImp* figure, int create)
+{
+    if (!figure)
+        return nullptr;
+    if (!beingRead(figure))
+        create = 0;
+    if (name && tnSim::isParserFigureOpt(figure)) {
+        if (!create || mapKnowsParts(figure)) {
+            auto* found = static_cast<tnJointImp*>(figure->findJointParser(name));
+            return found || !create ? found : NewJoint(name, figure);
+        }
+        return NewJoint(name, figure);
+    }
+    return findOrCreate<tnJointImp>(name, create, TK_JOINT, FindJoint, figure->getJoints(),
+                                    NewJoint, figure);
+}
+
+tnSiteImp* lookupsite(const char* name, int create)
+{
+    char work[TAM_NAME_MAX];
+    char* parts[3];
+    if (!env || !splitsitename(name, work, parts))
+        return nullptr;
+    tnFigureImp* figure = lookupfigure(parts[0], create);
+    tnSegmentImp* segment = nullptr;
+    if (!figure) {
+        if (isWorldName(parts[1]))
+            segment = worldSegment();
+        else if (!parts[1] && (tamstate->block == TK_SEGMENT || tamstate->block == TK_LIGHT))
+            segment = static_cast<tnSegmentImp*>(tamstate->object);  // a segment of no figure
+    } else if (create && tamstate->block == TK_FIGURE && tnSim::isParserFigureOpt(figure)) {
+        segment = lookupfigsegment(parts[1], figure, 0);
+        if (!segment)
+            segment = lookupfigsegment(parts[1], figure, 1);
+    } else {
+        segment = lookupfigsegment(parts[1], figure, create);
+    }
+    if (!segment)
+        return nullptr;
+    return lookupsegsite(parts[2], segment, create);
+}
+
+// Sites of the world segment may be made too: it belongs to no figure.
+tnSiteImp* lookupsegsite(const char* name, tnSegmentImp* segment, int create)
+{
+    if (!name)
+        return static_cast<tnSiteImp*>(ownObject(TK_SITE));
+    if (!segment)
+        return nullptr;
+    tnFigureImp* figure = segment->getFigureImp();
+    if (figure && !beingRead(figure))
+        create = 0;
+    if (tnSiteImp* site = FindSite(segment->getSites(), name))
+        return site;
+    return create ? NewSite(name, segment) : nullptr;
+}
+
+tnJointImp* lookupjoint(const char* name, int create)
+{
+    char work[TAM_NAME_MAX];
+    char* parts[2];
+    if (!env || !splitfullname(name, work, parts))
+        return nullptr;
+    tnFigureImp* figure = lookupfigure(parts[0], create);
+    if (!figure)
+        return nullptr;
+    return lookupfigjoint(parts[1], figure, create);
+}
+
+tnConstraint* lookupconstraint(const char* name, int create)
+{
+    if (!name)
+        return static_cast<tnConstraint*>(ownObject(TK_CONSTRAINT));
+    char work[TAM_NAME_MAX];
+    char* parts[2];
+    if (!env || !splitfullname(name, work, parts))
+        return nullptr;
+    gList* list = env->getConstraints();
+    if (parts[0]) {
+        tnFigureImp* figure = lookupfigure(parts[0], 0);
+        if (!figure)
+            return nullptr;
+        list = figure->getConstraints();
+    }
+    if (tnConstraint* found = FindConstraint(list, name))
+        return found;
+    return create ? NewConstraint(name) : nullptr;
+}
+
+tnSegmentImp* lookupitem(const char* name, int* index, int kind, const char* keyword)
+{
+    char work[TAM_NAME_MAX];
+    char* parts[3];
+    if (!env || !splitsitename(name, work, parts) || !parts[2])
+        return nullptr;
+    tnFigureImp* figure = lookupfigure(parts[0], 0);
+    tnSegmentImp* segment = nullptr;
+    if (figure)
+        segment = lookupfigsegment(parts[1], figure, 0);
+    else if (isWorldName(parts[1]))
+        segment = worldSegment();
+    if (!segment)
+        return nullptr;
+    tnPsurf* surface = segment->getPsurf();
+    if (!surface) {
+        invaliditemblock(keyword, segment);
+        return nullptr;
+    }
+    long count = 0;
+    switch (kind) {
+    case tnValue::V_NODE: count = surface->nnodes; break;
+    case tnValue::V_EDGE: count = surface->nedges; break;
+    case tnValue::V_FACE: count = surface->nfaces; break;
+    case tnValue::V_CURVE: count = surface->ncurves; break;
+    case tnValue::V_PATCH: count = surface->npatches; break;
+    default: break;
+    }
+    long number = std::clamp(std::strtol(parts[2], nullptr, 10), -1000000000L, 1000000000L);
+    if (number < 1 || number > count) {
+        invaliditem(keyword, static_cast<int>(number - 1), static_cast<int>(count), segment);
+        return nullptr;
+    }
+    *index = static_cast<int>(number - 1);
+    return segment;
+}
+
+int splitfigurename(const char* name, char* work, char* parts[1])
+{
+    return splitName(name, work, parts, 1);
+}
+
+int splitfullname(const char* name, char* work, char* parts[2])
+{
+    return splitName(name, work, parts, 2);
+}
+
+int splitsitename(const char* name, char* work, char* parts[3])
+{
+    return splitName(name, work, parts, 3);
+}
+
+tnObject* tamblockobject(int block, void* object)
+{
+    if (!object)
+        return nullptr;
+    if (block == TK_FIGURE)
+        return static_cast<tnFigureImp*>(object);
+    if (block == TK_SEGMENT || block == TK_LIGHT || block == TK_NODE || block == TK_EDGE ||
+        block == TK_FACE || block == TK_CURVE || block == TK_PATCH)
+        return static_cast<tnSegmentImp*>(object);
+    if (block == TK_SITE)
+        return static_cast<tnSiteImp*>(object);
+    if (block == TK_JOINT)
+        return static_cast<tnJointImp*>(object);
+    if (block == TK_CONSTRAINT)
+        return static_cast<tnConstraint*>(object);
+    if (block == TK_ATTRIBUTE)
+        return static_cast<tnMaterialImp*>(object);
+    // Other tables record their objects by their tnObject address.
+    return static_cast<tnObject*>(object);
+}

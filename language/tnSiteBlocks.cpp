@@ -1,0 +1,35 @@
+// The site table's block action and its "location" field.
+#include "gMatrix.h"
+#include "language/tnBlocks.h"
+#include "tnEval.h"
+#include "tnKeywords.h"
+#include "tnMessages.h"
+#include "tnParserState.h"
+#include "tnSiteImp.h"
+#include "tnStatements.h"
+
+int tamblock_site(Tamkey* key, const char* name)
+{
+    tnSiteImp* site = lookupsite(name, 1);
+    if (!site) {
+        error("invalid site %s: could not be created or found\n", name ? name : "");
+        settamstate(TK_UNDEF, nullptr, 0);
+        return 0;
+    }
+    settamstate(key->id, site, 0);
+    return 1;
+}
+
+// The site's location relative to its segment.
+int tamfield_sitelocation(Tamkey* key, tnValue* value, void* object, int)
+{
+    if (!object)
+        return 0;
+    tnValue v;
+    evalval(&v, value);
+    if (!checktype(&v, tnValue::V_MATRIX, key->name))
+        return 1;
+    gMatrix m(v.matrix);
+    SetSiteLocation(static_cast<tnSiteImp*>(object), &m);
+    return 1;
+}

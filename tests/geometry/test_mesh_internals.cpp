@@ -1,0 +1,266 @@
+// Rig data of skin meshes: seam pairing, keeping seams closed, influences and the vertex-to-face
+// table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <list>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "support/MathAssertions.h"
+#include "support/MeshBuilders.h"
+#include "support/MessageCapture.h"
+#include "support/StartUp.h"
+#include "tnSegmentImp.h"
+#include "tnLandmark.h"
+#include "tnMeshInternals.h"
+#include "tnRotation.h"
+#include "tnSmoothSkin.h"
+
+namespace {
+
+using Pairs = std::vector<std::pair<int, int>>;
+
+// Neighbour 0's pairs after pairing this mesh with it.
+Pairs pairsWith(tnMeshGeometry* mine, tnMeshGeometry* theirs)
+{
+    tnMeshInternals* rig = mine->getMeshInternals();
+    rig->setNeighbors({theirs});
+    rig->_identifySharedVertices(0);
+    std::list<int> own, other;
+    rig->getSharedVertices(0, own, other);
+    Pairs out;
+    for (auto a = own.begin(), b = other.begin(); a != own.end(); ++a, ++b)
+        out.emplace_back(*a, *b);
+    return out;
+}
+
+// Every pair within the tolerance, the slow way.
+Pairs bruteForcePairs(tnMeshGeometry* mine, tnMeshGeometry* theirs, float tolerance)
+{
+    Pairs out;
+    const float* a = mine->getVertices();
+    const float* b = theirs->getVertices();
+    for (int i = 0; i < mine->getNumNodes(); i++)
+        for (int j = 0; j < theirs->getNumNodes(); j++)
+            if (std::fabs(a[3 * i] - b[3 * j]) <= tolerance &&
+                std::fabs(a[3 * i + 1] - b[3 * j + 1]) <= tolerance &&
+                std::fabs(a[3 * i + 2] - b[3 * j + 2]) <= tolerance)
+                out.emplace_back(i, j);
+    return out;
+}
+
+void setWeights(tnMeshGeometry* mesh, int v, std::array<int, 4> bones, std::array<float, 4> weights)
+{
+    tnMeshInternals* rig = mesh->getMeshInternals();
+    rig->resetRigInfo(v);
+    for (int k = 0; k < 4; k++)
+        if (bones[k] != -1)
+            rig->setRigInfo(v, k, bones[k], weights[k], gMatrix(), gVector(0, 0, 1),
+                            gVector(float(k), 0, 0));
+}
+
+std::array<float, 4> weightsOf(tnMeshGeometry* mesh, int v)
+{
+    std::array<float, 4> w{};
+    mesh->getMeshInternals()->getVertexWeights(v, w.data());
+    return w;
+}
+
+std::array<int, 4> bonesOf(tnMeshGeometry* mesh, int v)
+{
+    std::array<int, 4> b{};
+    mesh->getVertexBones(v, b.data());
+    return b;
+}
+
+// Two meshes sharing vertex 1 of each at (1, 0, 0), paired.
+struct Seam {
+    MeshPtr mine = buildMesh({{0, 0, 0}, {1, 0, 0}}, {}, "torso");
+    MeshPtr theirs = buildMesh({{1, 0, 0}, {2, 0, 0}}, {}, "arm");
+    Seam() { EXPECT_EQ(pairsWith(mine.get(), theirs.get()), (Pairs{{1, 0}})); }
+};
+
+class TestLandmark : public tnLandmarkImpl {
+public:
+    void getTPoseMatrix(gMatrix& m) override { m = m_tPose; }
+    void getGlobal(gMatrix& m) override { m = m_tPose; }
+    void setVisibility(int) override {}
+    int getVisibility() override { return 0; }
+    sgLandmark* getSG() override { return nullptr; }
+};
+
+}  // namespace
+
+TEST(MeshInternals, SeamPairsVerticesWithinTheToleranceOnEveryAxis)
+{
+    const float e = tnSmoothSkin::s_seamVertexEpsilon;
+    MeshPtr mine = buildMesh({{0, 0, 0}, {5, 5, 5}, {9, 9, 9}, {-3, 2, 1}});
+    MeshPtr theirs = buildMesh({
+        {5, 5, 5},                    // 0: on vertex 1
+        {0.0059f, -0.0059f, 0.0059f}, // 1: just inside on all three axes of vertex 0
+        {9, 9, 9.0061f},              // 2: just outside on one axis of vertex 2
+        {0.007f, 0, 0},               // 3: 0.007 off vertex 0 along x
+        {5, 5.0059f, 5},              // 4: a second partner of vertex 1
+        {-3, 2, 1 + e / 2},           // 5
+    });
+    EXPECT_EQ(pairsWith(mine.get(), theirs.get()), (Pairs{{0, 1}, {1, 0}, {1, 4}, {3, 5}}));
+
+    // Paired once: moving the meshes afterwards changes nothing.
+    mine->getVertices()[0] = 100;
+    mine->getMeshInternals()->_identifySharedVertices(0);
+    std::list<int> own, other;
+    mine->getMeshInternals()->getSharedVertices(0, own, other);
+    EXPECT_EQ(own, (std::list<int>{0, 1, 1, 3}));
+}
+
+TEST(MeshInternals, SeamPairingMatchesTheQuadraticSearch)
+{
+    // Vertices on a coarse lattice with jitter of about the tolerance, so that many lie near the
+    // edge of it and of the grid's cells.
+    std::mt19937 random(1789);
+    std::uniform_int_distribution<int> lattice(-6, 6);
+    std::uniform_real_distribution<float> jitter(-0.009f, 0.009f);
+    auto cloud = [&](int n) {
+        std::vector<std::array<float, 3>> points;
+        for (int i = 0; i < n; i++)
+            points.push_back({lattice(random) * 0.01f + jitter(random),
+                              lattice(random) * 0.01f + jitter(random), jitter(random)});
+        return points;
+    };
+    for (float tolerance : {0.006f, 0.0f, 0.02f}) {
+        tnSmoothSkin::s_seamVertexEpsilon = tolerance;
+        MeshPtr mine = buildMesh(cloud(400));
+        MeshPtr theirs = buildMesh(cloud(400));
+        Pairs expected = bruteForcePairs(mine.get(), theirs.get(), tolerance);
+        EXPECT_EQ(pairsWith(mine.get(), theirs.get()), expected) << "tolerance " << tolerance;
+        if (tolerance > 0) {
+            EXPECT_GT(expected.size(), 20u);
+        }
+    }
+}
+
+TEST(MeshInternals, SynchronisingCopiesPositionNormalAndRigOntoTheNeighbour)
+{
+    Seam seam;
+    float* v = seam.mine->getVertices();
+    v[3] = 1.5f;
+    seam.mine->getNormals()[5] = -1;
+    setWeights(seam.mine.get(), 1, {3, 5, -1, -1}, {0.25f, 0.75f, 0, 0});
+    seam.mine->getMeshInternals()->synchroniseBoundaries();
+
+    gVector p, n;
+    seam.theirs->getNodeCoords(0, p);
+    seam.theirs->getNodeNormal(0, n);
+    EXPECT_EQ(p, gVector(1.5f, 0, 0));
+    EXPECT_EQ(n, gVector(0, 0, -1));
+    EXPECT_EQ(bonesOf(seam.theirs.get(), 0), (std::array<int, 4>{3, 5, -1, -1}));
+    EXPECT_EQ(weightsOf(seam.theirs.get(), 0), (std::array<float, 4>{0.25f, 0.75f, 0, 0}));
+    // The neighbour's other vertex is untouched.
+    seam.theirs->getNodeCoords(1, p);
+    EXPECT_EQ(p, gVector(2, 0, 0));
+}
+
+TEST(MeshInternals, ValidatingBlendsSharedBonesOrTakesTheSingleBoneRecord)
+{
+    {
+        MessageCapture messages;
+        Seam seam;
+        setWeights(seam.mine.get(), 1, {3, 5, -1, -1}, {0.6f, 0.4f, 0, 0});
+        setWeights(seam.theirs.get(), 0, {3, 5, -1, -1}, {0.5f, 0.5f, 0, 0});
+        seam.mine->getMeshInternals()->validateSharedVertices();
+        for (tnMeshGeometry* mesh : {seam.mine.get(), seam.theirs.get()}) {
+            std::array<float, 4> w = weightsOf(mesh, mesh == seam.mine.get() ? 1 : 0);
+            EXPECT_NEAR(w[0], 0.55f, 1e-6f);
+            EXPECT_NEAR(w[1], 0.45f, 1e-6f);
+        }
+        ASSERT_EQ(messages.texts('F').size(), 1u);
+        EXPECT_NE(messages.texts('F')[0].find("meshes torso arm - vertex 1 (3 0.550000, 5 "
+                                              "0.450000, -1 0.000000 -1 0.000000), vertex 0"),
+                  std::string::npos);
+    }
+    struct Case {
+        std::array<float, 4> mine;
+        bool neighbourTakesMine;
+    };
+    for (Case c : {Case{{1, 0, 0, 0}, true}, Case{{0.5f, 0.5f, 0, 0}, false}}) {
+        Seam seam;
+        setWeights(seam.mine.get(), 1, {1, 2, -1, -1}, c.mine);
+        setWeights(seam.theirs.get(), 0, {7, 8, 9, -1}, {0.2f, 0.3f, 0.5f, 0});
+        std::array<int, 4> expected = c.neighbourTakesMine ? std::array<int, 4>{1, 2, -1, -1}
+                                                           : std::array<int, 4>{7, 8, 9, -1};
+        seam.mine->getMeshInternals()->validateSharedVertices();
+        EXPECT_EQ(bonesOf(seam.mine.get(), 1), expected);
+        EXPECT_EQ(bonesOf(seam.theirs.get(), 0), expected);
+    }
+    // A rigid mesh is never validated.
+    Seam seam;
+    setWeights(seam.mine.get(), 1, {1, -1, -1, -1}, {1, 0, 0, 0});
+    setWeights(seam.theirs.get(), 0, {7, -1, -1, -1}, {1, 0, 0, 0});
+    startUp();
+    tnSegmentImp head("head", nullptr);
+    seam.mine->setRigidSegment(&head);
+    seam.mine->getMeshInternals()->validateSharedVertices();
+    EXPECT_EQ(bonesOf(seam.theirs.get(), 0)[0], 7);
+}
+
+TEST(MeshInternals, InfluenceOffsetIsInTheBoneFrame)
+{
+    MeshPtr mesh = buildMesh({{1, 1, 0}});
+    gMatrix frame;
+    xyztomatrix(frame, 0, 0, PI / 2);
+    frame.setTranslation(gVector(1, 0, 0));
+    tnMeshInternals* rig = mesh->getMeshInternals();
+    rig->setRigInfo(0, 2, 4, 1.0f, frame, gVector(0, 1, 0), gVector(1, 1, 0));
+
+    gVector o0, o1, o2, o3;
+    ASSERT_EQ(rig->getVertexOffsets(0, o0, o1, o2, o3), 1);
+    EXPECT_TRUE(componentsNear(o2.v, gVector(1, 0, 0).v, 3, 1e-6f));
+    gMatrix f0, f1, f2, f3, expected;
+    rig->getVertexFrames(0, f0, f1, f2, f3);
+    xyztomatrix(expected, 0, 0, -PI / 2);
+    EXPECT_TRUE(matricesNear(f2, expected, 1e-6f));
+    gVector normal;
+    rig->getVertexRestNormal(0, normal);
+    EXPECT_EQ(normal, gVector(0, 1, 0));
+    EXPECT_EQ(bonesOf(mesh.get(), 0), (std::array<int, 4>{0, 0, 4, 0}));
+}
+
+TEST(MeshInternals, LookupsOutOfRangeGiveNothing)
+{
+    // Faces 4 and 7 use vertex 5; vertex 6 is unused; face 2 names vertex 0 twice.
+    std::vector<std::array<int, 3>> faces = {{0, 1, 2}, {1, 2, 3}, {0, 0, 3}, {2, 3, 4},
+                                             {5, 1, 2}, {1, 3, 4}, {0, 1, 4}, {4, 3, 5}};
+    MeshPtr mesh = buildMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 0},
+                              {9, 9, 9}},
+                             faces);
+    tnMeshInternals* rig = mesh->getMeshInternals();
+    std::list<int> used;
+    rig->getVertex2Faces(5, used);
+    EXPECT_EQ(used, (std::list<int>{4, 7}));
+    std::list<int> unused;
+    rig->getVertex2Faces(6, unused);
+    EXPECT_TRUE(unused.empty());
+    EXPECT_EQ(rig->getNVertex2Faces(0), 4);
+    rig->freeVertex2Faces();
+    EXPECT_EQ(rig->getNVertex2Faces(5), 2);
+
+    int bones[4];
+    float weights[4];
+    EXPECT_EQ(rig->getVertexBones(-1, bones), 0);
+    EXPECT_EQ(rig->getVertexBones(7, bones), 0);
+    EXPECT_EQ(rig->getVertexWeights(7, weights), 0);
+
+    MeshPtr other = buildMesh({{0, 0, 0}});
+    rig->setNeighbors({other.get(), other.get()});
+    EXPECT_EQ(rig->getNeighbor(1), other.get());
+    EXPECT_EQ(rig->getNeighbor(2), nullptr);
+
+    TestLandmark first, second;
+    rig->setLandmarkRefs({&first, &second});
+    EXPECT_EQ(mesh->getNumLandmarks(), 2);
+    EXPECT_EQ(mesh->getLandmark(1), &second);
+    EXPECT_EQ(mesh->getLandmark(2), nullptr);
+    EXPECT_EQ(rig->getSegment(0), nullptr);
+}

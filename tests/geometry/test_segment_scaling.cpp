@@ -1,0 +1,323 @@
+// Non-uniform segment scaling: the taper of nodes and sites, undoing it for the writer, and the
+// scale lines the writer prints.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "NonUniformScale.h"
+#include "support/MathAssertions.h"
+#include "support/MessageCapture.h"
+#include "support/SceneBuilders.h"
+#include "support/StartUp.h"
+#include "support/SurfacedSegments.h"
+#include "tnFigureFunctions.h"
+#include "tnJointFunctions.h"
+#include "tnKeywords.h"
+#include "support/ValueTrees.h"
+
+namespace {
+
+using Vec = std::array<float, 3>;
+
+class SegmentScaling : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        startUp();
+        figure = new tnFigureImp("fig");
+        arm = surfacedSegment(figure, "arm",
+                              buildPsurf({{0, 0, 0}, {10, 1, 1}, {5, 1, 1}, {20, 1, 1}},
+                                         {{0, 1, 2}, {0, 2, 3}}));
+        base = site("base", arm);
+        figure->setRootSite(base);
+        figure->setBeingRead(0);
+        a = site("a", arm);
+        b = site("b", arm, translation(10, 0, 0));
+        p = site("p", arm, translation(5, 1, 1));
+    }
+    void TearDown() override { tnFigure::destroy(figure); }
+
+    tnPsurf* surface() { return arm->getPsurf(); }
+    Vec node(int n) { return {surface()->nodes[n][0], surface()->nodes[n][1], surface()->nodes[n][2]}; }
+    static Vec at(tnSite* s)
+    {
+        gMatrix m;
+        GetSiteLocation(s, &m);
+        return {m.m[3][0], m.m[3][1], m.m[3][2]};
+    }
+    // A record between two sites, attached as the "site_scale" field attaches it.
+    NonUniformScale* attachSites(tnSite* s1, tnSite* s2, int axis, Vec k1, Vec k2)
+    {
+        auto* record = new NonUniformScale(arm, s1, s2, axis, k1.data(), k2.data());
+        record->attach(arm->getAttachmentList());
+        return record;
+    }
+    NonUniformScale* attachNodes(int n1, int n2, int axis, Vec k1, Vec k2)
+    {
+        auto* record = new NonUniformScale(arm, n1, n2, axis, k1.data(), k2.data());
+        record->attach(arm->getAttachmentList());
+        return record;
+    }
+
+    tnFigureImp* figure = nullptr;
+    tnSegmentImp* arm = nullptr;
+    tnSiteImp* base = nullptr;
+    tnSiteImp* a = nullptr;
+    tnSiteImp* b = nullptr;
+    tnSiteImp* p = nullptr;
+};
+
+#define EXPECT_VEC_NEAR(actual, expected) \
+    EXPECT_TRUE(componentsNear((actual).data(), Vec(expected).data(), 3, 1e-4f))
+
+}  // namespace
+
+TEST_F(SegmentScaling, TaperAlongXScalesAcrossByTheLineAndAlongByTheFirstScale)
+{
+    struct Case {
+        Vec s1, s2;
+        Vec n1, n2, n3, site;  // nodes (10,1,1), (5,1,1), (20,1,1) and site p (5,1,1)
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, {1, 2, 2}, {10, 2, 2}, {5, 1.5f, 1.5f}, {20, 3, 3}, {5, 1.5f, 1.5f}},
+        // s2's axis component plays no part: every x is doubled.
+        {{2, 1, 1}, {5, 1, 1}, {20, 1, 1}, {10, 1, 1}, {40, 1, 1}, {10, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Vec p1{0, 0, 0}, p2{10, 0, 0}, s1 = c.s1, s2 = c.s2;
+        ASSERT_EQ(TwoEndsScaledSegment(arm, p1.data(), s1.data(), p2.data(), s2.data(), 0, 0), 1);
+        EXPECT_VEC_NEAR(node(1), c.n1);
+        EXPECT_VEC_NEAR(node(2), c.n2);
+        EXPECT_VEC_NEAR(node(3), c.n3);
+        EXPECT_VEC_NEAR(at(p), c.site);
+        // Derived fields follow the moved nodes.
+        EXPECT_NEAR(surface()->localmax[0], c.n3[0], 1e-4f);
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(SegmentScaling, EndsAtTheSamePositionAlongTheAxisScaleNothing)
+{
+    MessageCapture messages;
+    Vec p1{3, 0, 0}, p2{3, 5, 5}, s1{1, 1, 1}, s2{2, 2, 2};
+    EXPECT_EQ(TwoEndsScaledSegment(arm, p1.data(), s1.data(), p2.data(), s2.data(), 0, 0), 0);
+    EXPECT_EQ(messages.errors(), (std::vector<std::string>{"same position in scaling axis"}));
+    EXPECT_VEC_NEAR(node(3), (Vec{20, 1, 1}));
+
+    // Recorded all the same, such a record undoes nothing.
+    attachSites(a, base, 0, s1, s2);
+    gMatrix unscaled;
+    GetUnscaledSiteLocation(p, &unscaled);
+    EXPECT_VEC_NEAR((Vec{unscaled.m[3][0], unscaled.m[3][1], unscaled.m[3][2]}), (Vec{5, 1, 1}));
+}
+
+TEST_F(SegmentScaling, NodeEndsAreCheckedAndNeedAFigure)
+{
+    MessageCapture messages;
+    Vec s1{1, 1, 1}, s2{1, 2, 2};
+    EXPECT_EQ(TwoNodesScaledSegment(arm, 0, s1.data(), 4, s2.data(), 0, 0), 0);
+    EXPECT_EQ(TwoNodesScaledSegment(arm, -1, s1.data(), 1, s2.data(), 0, 0), 0);
+    EXPECT_EQ(messages.errors().size(), 2u);
+    EXPECT_VEC_NEAR(node(3), (Vec{20, 1, 1}));
+
+    ASSERT_EQ(TwoNodesScaledSegment(arm, 0, s1.data(), 1, s2.data(), 0, 0), 1);
+    EXPECT_VEC_NEAR(node(2), (Vec{5, 1.5f, 1.5f}));
+
+    messages.clear();
+    auto* loose = new tnSegmentImp("loose", nullptr);
+    EXPECT_EQ(TwoNodesScaledSegment(loose, 0, s1.data(), 1, s2.data(), 0, 0), 0);
+    EXPECT_EQ(messages.errors(), (std::vector<std::string>{"Virtural segment"}));
+    delete loose;
+}
+
+TEST_F(SegmentScaling, GlobalModeScalesAlongTheWorldAxes)
+{
+    // The segment turned 90 degrees about z: its y axis lies along global -x.
+    figure->setLocation(transform(0, 0, PI / 2, 0, 0, 0));
+    gMatrix g;
+    GetSegmentGlobal(arm, &g);
+    ASSERT_TRUE(componentsNear(g.m[1], Vec{-1, 0, 0}.data(), 3, 1e-5f));
+    gVector moved(0, -4, 2);  // global (4, 0, 2)
+    surface()->nodes[2][0] = moved[0];
+    surface()->nodes[2][1] = moved[1];
+    surface()->nodes[2][2] = moved[2];
+
+    Vec p1{0, 0, 0}, p2{10, 0, 0}, s1{2, 1, 1}, s2{2, 3, 3};
+    ASSERT_EQ(TwoEndsScaledSegment(arm, p1.data(), s1.data(), p2.data(), s2.data(), 0, 1), 1);
+    // Along global x (local -y) by s1's x; across by the factor of global x = 4: 1 + 0.2 * 4.
+    EXPECT_VEC_NEAR(node(2), (Vec{0, -8, 3.6f}));
+}
+
+TEST_F(SegmentScaling, UnscaledSiteLocationsUndoEveryRecordedScaling)
+{
+    // Random sites and nodes, then three scalings between sites and nodes along random axes; the
+    // sites' unscaled locations must be where they were before any of them.
+    std::mt19937 random(20240517);
+    std::uniform_real_distribution<float> coordinate(-20, 20), factor(0.5f, 2.0f);
+    std::vector<tnSiteImp*> sites{a, b, p};
+    for (int i = 0; i < 5; i++)
+        sites.push_back(site(("s" + std::to_string(i)).c_str(), arm,
+                             translation(coordinate(random), coordinate(random),
+                                         coordinate(random))));
+    for (int n = 0; n < 4; n++)
+        for (int j = 0; j < 3; j++)
+            surface()->nodes[n][j] = coordinate(random);
+    std::vector<Vec> before;
+    for (tnSite* s : sites)
+        before.push_back(at(s));
+
+    for (int round = 0; round < 3; round++) {
+        int axis = int(random() % 3);
+        Vec s1{factor(random), factor(random), factor(random)};
+        Vec s2{factor(random), factor(random), factor(random)};
+        if (round == 1) {
+            attachNodes(1, 3, axis, s1, s2);
+            ASSERT_EQ(TwoNodesScaledSegment(arm, 1, s1.data(), 3, s2.data(), axis, 0), 1);
+        } else {
+            tnSite* e1 = sites[3 + round];
+            tnSite* e2 = sites[4 + round];
+            attachSites(e1, e2, axis, s1, s2);
+            Vec p1 = at(e1), p2 = at(e2);
+            ASSERT_EQ(TwoEndsScaledSegment(arm, p1.data(), s1.data(), p2.data(), s2.data(), axis, 0),
+                      1);
+        }
+    }
+    for (size_t i = 0; i < sites.size(); i++) {
+        gMatrix unscaled;
+        GetUnscaledSiteLocation(sites[i], &unscaled);
+        EXPECT_TRUE(componentsNear(unscaled.m[3], before[i].data(), 3, 2e-3f))
+            << "site " << sites[i]->getName();
+    }
+}
+
+TEST_F(SegmentScaling, RecordsAreFoundAndDetachedWithTheSurface)
+{
+    EXPECT_EQ(HasNonUniformScale(arm), 0);
+    attachSites(a, b, 0, {1, 1, 1}, {1, 2, 2});
+    attachNodes(0, 1, 1, {1, 1, 1}, {1, 2, 2});
+    EXPECT_EQ(HasNonUniformScale(arm), 1);
+    EXPECT_EQ(DetachNonUniformScales(arm), 2);
+    EXPECT_EQ(HasNonUniformScale(arm), 0);
+    EXPECT_EQ(*arm->getAttachmentList(), nullptr);
+}
+
+TEST_F(SegmentScaling, ScaleLinesReadAsTheFieldsWithFixedNumbers)
+{
+    attachSites(a, b, 0, {1, 1, 1}, {1, 2, 2});
+    attachNodes(0, 9, 2, {0.5f, 1e6f, -0.0001f}, {1.25f, 3, 1e-7f});
+    char buf[1024];
+    int length = sprintsegmentscales(buf, arm, 1);
+    EXPECT_STREQ(buf,
+                 "    site_scale = ((site)a,(site)b,(1,1,1),(1,2,2),\"x\");\n"
+                 "    node_scale = ((node)arm.1,(node)arm.10,(0.5,1000000,-0.0001),"
+                 "(1.25,3,0.0000001),\"z\");\n");
+    EXPECT_EQ(length, int(std::strlen(buf)));
+}
+
+TEST_F(SegmentScaling, DeletedEndSiteLeavesTheRecordInert)
+{
+    attachSites(a, p, 0, {1, 1, 1}, {1, 2, 2});
+    Vec p1 = at(a), p2 = at(p), s1{1, 1, 1}, s2{1, 2, 2};
+    ASSERT_EQ(TwoEndsScaledSegment(arm, p1.data(), s1.data(), p2.data(), s2.data(), 0, 0), 1);
+    gMatrix moved;
+    GetSiteLocation(b, &moved);
+    DeleteSite(p);
+    gMatrix unscaled;
+    GetUnscaledSiteLocation(b, &unscaled);
+    EXPECT_TRUE(matricesNear(unscaled, moved, 0));
+    char buf[256];
+    EXPECT_EQ(sprintsegmentscales(buf, arm, 0), 0);
+}
+
+namespace {
+
+tnValue* siteValue(tnSite* s) { return new tnValue(s); }
+tnValue* nodeValue(tnSegment* segment, int n)
+{
+    tnValue* v = new tnValue();
+    v->setItem(tnValue::V_NODE, segment, n);
+    return v;
+}
+tnValue* vec3(float x, float y, float z) { return vec({num(x), num(y), num(z)}); }
+
+}  // namespace
+
+TEST_F(SegmentScaling, SiteScaleFieldRecordsScalesAndMarksTheSurface)
+{
+    MessageCapture messages;
+    Values values;
+    Tamkey* key = tamfield("site_scale", TK_SEGMENT);
+    ASSERT_NE(key, nullptr);
+    ASSERT_EQ(key->callback.fieldfn, &sitescalefield);
+    key->callback.fieldfn(key, values.keep(vec({siteValue(a), siteValue(b), vec3(1, 1, 1),
+                                                vec3(1, 2, 2), str("x")})),
+                          arm, 0);
+    EXPECT_TRUE(messages.errors().empty());
+    EXPECT_EQ(HasNonUniformScale(arm), 1);
+    EXPECT_NE(surface()->flags & tnGeometry::SITE_SCALE, 0u);
+    EXPECT_VEC_NEAR(node(1), (Vec{10, 2, 2}));
+    EXPECT_VEC_NEAR(at(p), (Vec{5, 1.5f, 1.5f}));
+    gMatrix unscaled;
+    GetUnscaledSiteLocation(p, &unscaled);
+    EXPECT_TRUE(componentsNear(unscaled.m[3], Vec{5, 1, 1}.data(), 3, 1e-5f));
+}
+
+TEST_F(SegmentScaling, MalformedScaleFieldsAreRefusedWithTheirMessages)
+{
+    struct Case {
+        const char* field;
+        tnValue* value;
+        const char* lastError;
+    };
+    MessageCapture messages;
+    Values values;
+    const Case cases[] = {
+        {"site_scale", vec({siteValue(a), siteValue(b), vec3(1, 1, 1), vec3(1, 2, 2)}),
+         "invalid number of site_scale args\n"},
+        {"site_scale", vec({siteValue(a), num(3), vec3(1, 1, 1), vec3(1, 2, 2), str("x")}),
+         "invalid site 2 in site_scale\n"},
+        {"site_scale", vec({siteValue(a), siteValue(b), vec3(1, 1, 1), vec({num(1), num(2)}),
+                            str("x")}),
+         "invalid scale vector 2 in site_scale\n"},
+        {"site_scale", vec({siteValue(a), siteValue(b), vec3(1, 1, 1), vec3(1, 2, 2), str("w")}),
+         "invalid axis label (\"x\", \"y\", or \"z\") in site_scale\n"},
+        {"node_scale", vec({nodeValue(arm, 0), nodeValue(arm, 4), vec3(1, 1, 1), vec3(1, 2, 2),
+                            str("x")}),
+         "invalid node 5: 4 nodes in psurf \"\" for segment 'fig.arm'\n"},
+        {"node_scale", vec({nodeValue(arm, 0), nodeValue(arm, 1), vec3(1, 1, 1), vec3(1, 2, 2),
+                            str("y ")}),
+         "invalid axis label (\"x\", \"y\", or \"z\") in node_scale\n"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        Tamkey* key = tamfield(c.field, TK_SEGMENT);
+        key->callback.fieldfn(key, values.keep(c.value), arm, 0);
+        ASSERT_FALSE(messages.errors().empty()) << c.lastError;
+        EXPECT_EQ(messages.errors().back(), c.lastError);
+    }
+    EXPECT_EQ(HasNonUniformScale(arm), 0);
+    EXPECT_VEC_NEAR(node(3), (Vec{20, 1, 1}));
+    EXPECT_VEC_NEAR(at(p), (Vec{5, 1, 1}));
+}
+
+TEST_F(SegmentScaling, NodeScaleFieldScalesBetweenItsNodes)
+{
+    MessageCapture messages;
+    Values values;
+    Tamkey* key = tamfield("node_scale", TK_SEGMENT);
+    key->callback.fieldfn(key, values.keep(vec({nodeValue(arm, 0), nodeValue(arm, 1),
+                                                vec3(1, 1, 1), vec3(1, 2, 2), str("x")})),
+                          arm, 0);
+    EXPECT_TRUE(messages.errors().empty());
+    EXPECT_VEC_NEAR(node(2), (Vec{5, 1.5f, 1.5f}));
+    EXPECT_EQ(surface()->flags & tnGeometry::SITE_SCALE, 0u);
+    char buf[256];
+    sprintsegmentscales(buf, arm, 0);
+    EXPECT_STREQ(buf, "node_scale = ((node)arm.1,(node)arm.2,(1,1,1),(1,2,2),\"x\");\n");
+}
