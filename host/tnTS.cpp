@@ -286,37 +286,19 @@ tnTS::tnTS(const gVector& v) : tnTS()
     Py_XDECREF(wrapper);
 }
 
-namespace {
+tnTS::tnTS(tnFigure* figure) : tnTS() { takePeer(figure); }
 
-// The peer of a library object, a new reference; null for a null object.
-PyObject* peerOf(tnObject* object) { return object ? object->getScriptObject() : nullptr; }
+tnTS::tnTS(tnSegment* segment) : tnTS() { takePeer(segment); }
 
-}  // namespace
+tnTS::tnTS(tnJoint* joint) : tnTS() { takePeer(joint); }
 
-tnTS::tnTS(tnFigure* figure) : tnTS()
+tnTS::tnTS(tnSite* site) : tnTS() { takePeer(site); }
+
+void tnTS::takePeer(tnObject* object)
 {
-    PyObject* peer = peerOf(figure);
-    take(peer);
-    tnPyImp::decRef(peer);
-}
-
-tnTS::tnTS(tnSegment* segment) : tnTS()
-{
-    PyObject* peer = peerOf(segment);
-    take(peer);
-    tnPyImp::decRef(peer);
-}
-
-tnTS::tnTS(tnJoint* joint) : tnTS()
-{
-    PyObject* peer = peerOf(joint);
-    take(peer);
-    tnPyImp::decRef(peer);
-}
-
-tnTS::tnTS(tnSite* site) : tnTS()
-{
-    PyObject* peer = peerOf(site);
+    if (object == nullptr)
+        return;
+    PyObject* peer = object->getScriptObject();
     take(peer);
     tnPyImp::decRef(peer);
 }

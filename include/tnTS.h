@@ -21,6 +21,7 @@ class tnConstraint;
 class tnFigure;
 class tnHuman;
 class tnJoint;
+class tnObject;
 class tnPath;
 class tnSegment;
 class tnSite;
@@ -151,6 +152,8 @@ private:
     // Takes a reference to the object: classified, or with a code already known.
     void take(PyObject* object);
     void hold(PyObject* object, e_type type);
+    // The library object's script peer.
+    void takePeer(tnObject* object);
     void release();
     // The library address in the pointer text of the wrapper's attribute when it names a live object
     // of the class; null otherwise.

@@ -254,21 +254,9 @@ TEST_F(Findfile, TildesExpandAndShorten)
     }
 }
 
-TEST(PathText, ExtensionsAndSlashes)
+// (Extensions are tested with the scene's loading, their caller.)
+TEST(PathText, BackslashesBecomeSlashes)
 {
-    struct Case {
-        const char* path;
-        const char* extension;
-    } cases[] = {
-        {"room.env", ".env"},         {"a.b.fig", ".fig"},  {"/x/room.env.Z", ".env.Z"},
-        {"room.fig.Z", ".fig.Z"},     {"name.Z", ".Z"},     {"noext", ""},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        char extension[64];
-        getFileExtension(c.path, extension);
-        EXPECT_STREQ(extension, c.extension) << c.path;
-    }
     char path[] = "C:\\data\\it's \"q\"\\arm.fig";
     unw32ify(path);
     EXPECT_STREQ(path, "C:/data/it's \"q\"/arm.fig");
