@@ -67,9 +67,9 @@ void getFileExtension(const char* path, char* ext);
 // The short form of a path by which the file is named and found again: a heap copy (freed with
 // free), or null when the module gives none.
 char* unpathify(const char* path);
-// The full path of an executable: a program naming a directory ("/" in it) as given, else the first
-// regular file of that name on PATH ("can't locate executable!" when none; dst keeps the last
-// candidate), then cleaned up. Without PATH dst is empty. 1 when found.
+// The full path of an executable: a program with a "/" in it as given, else the first regular file
+// of that name on PATH ("can't locate executable!" when none; dst keeps the last candidate), then
+// cleaned up. Without PATH dst is empty. 1 when found.
 int argv0(char* dst, const char* program, size_t size = TN_PATH_MAX);
 // Replaces the path, in place, by the module's clean full form (empty when the module gives none)
 // and caches the current directory; 1. path holds size bytes.
