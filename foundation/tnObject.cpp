@@ -43,12 +43,23 @@ bool endsInDigit(const std::string& text)
     return !text.empty() && text.back() >= '0' && text.back() <= '9';
 }
 
-// The serial of every live object by its address. Never freed: static objects leave it while the
-// process ends.
-std::unordered_map<const tnObject*, std::uint64_t>& liveObjects()
+// What lives at an address: a tnObject (serial not 0), and the classes entered there by name.
+struct LiveEntry {
+    std::uint64_t serial = 0;
+    std::vector<std::string> classes;
+};
+
+// Every live address. Never freed: static objects leave it while the process ends.
+std::unordered_map<const void*, LiveEntry>& liveObjects()
 {
-    static auto* live = new std::unordered_map<const tnObject*, std::uint64_t>;
+    static auto* live = new std::unordered_map<const void*, LiveEntry>;
     return *live;
+}
+
+void forgetIfEmpty(std::unordered_map<const void*, LiveEntry>::iterator at)
+{
+    if (at->second.serial == 0 && at->second.classes.empty())
+        liveObjects().erase(at);
 }
 
 std::uint64_t lastSerial = 0;
@@ -77,7 +88,7 @@ tnObject::tnObject()
     : m_type(getClassType()), m_timestamp(0), m_ready(1), m_properties(new tnPropertyList),
       m_peer(tnPyImp::None())
 {
-    liveObjects()[this] = ++lastSerial;
+    liveObjects()[this].serial = ++lastSerial;
     if (notifyList == nullptr) {
         notifyList = new std::list<tnObject*>;
         tnSim::bindCallback("tn_simfunc", "tnObject notify observers", notifyObservers, nullptr);
@@ -88,7 +99,9 @@ tnObject::tnObject()
 // observers.
 tnObject::~tnObject()
 {
-    liveObjects().erase(this);
+    auto live = liveObjects().find(this);
+    live->second.serial = 0;
+    forgetIfEmpty(live);
     notifyList->remove(this);
     for (Serving* serving = s_serving; serving; serving = serving->outer)
         if (serving->object == this)
@@ -225,7 +238,59 @@ PyObject* tnObject::getScriptObject()
 std::uint64_t tnObject::liveSerial(const tnObject* object)
 {
     auto found = liveObjects().find(object);
-    return found == liveObjects().end() ? 0 : found->second;
+    return found == liveObjects().end() ? 0 : found->second.serial;
+}
+
+void tnObject::enterLive(const void* address, const char* className)
+{
+    if (address && className)
+        liveObjects()[address].classes.push_back(className);
+}
+
+void tnObject::leaveLive(const void* address, const char* className)
+{
+    auto at = liveObjects().find(address);
+    if (at == liveObjects().end() || className == nullptr)
+        return;
+    std::vector<std::string>& classes = at->second.classes;
+    for (auto c = classes.begin(); c != classes.end(); ++c)
+        if (*c == className) {
+            classes.erase(c);
+            break;
+        }
+    forgetIfEmpty(at);
+}
+
+int tnObject::isLive(const void* address, const char* className)
+{
+    auto at = liveObjects().find(address);
+    if (at == liveObjects().end() || className == nullptr)
+        return 0;
+    for (const std::string& c : at->second.classes)
+        if (c == className)
+            return 1;
+    return 0;
+}
+
+tnObject* tnObject::liveObject(const void* address)
+{
+    auto at = liveObjects().find(address);
+    if (at == liveObjects().end() || at->second.serial == 0)
+        return nullptr;
+    // Only a live tnObject was entered with a serial at this address.
+    return static_cast<tnObject*>(const_cast<void*>(address));
+}
+
+void tnObject::releaseScriptObjects()
+{
+    for (const auto& live : liveObjects()) {
+        if (live.second.serial == 0)
+            continue;
+        tnObject* object = static_cast<tnObject*>(const_cast<void*>(live.first));
+        if (object->m_peer != tnPyImp::None())
+            tnPyImp::decRef(object->m_peer);
+        object->m_peer = tnPyImp::None();
+    }
 }
 
 tnObject* tnObject::find(gList* list, const char* name)

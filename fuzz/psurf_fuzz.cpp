@@ -1,6 +1,7 @@
-// Fuzz target: arbitrary bytes read as psurf text from a string and, through the file search, from
-// a file. Every surface built must survive the computation of every field, and its text, written
-// at each verbosity, must read back to a surface of the same counts.
+// Fuzz target: arbitrary bytes read as psurf text from a string and, through the file search (the
+// file-finding script module), from a file. Every surface built must survive the computation of
+// every field, and its text, written at each verbosity, must read back to a surface of the same
+// counts.
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "psurf.h"
 #include "tnLexer.h"
 #include "tnMessages.h"
+#include "tnPyImp.h"
 
 namespace {
 
@@ -73,6 +75,17 @@ void asFile(const uint8_t* data, size_t size)
 }
 
 }  // namespace
+
+// The interpreter keeps its objects in arenas of its own, which the leak checker does not scan.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libpython3\n"; }
+
+// Files are found through the file-finding script module, as after a boot.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    unsetenv("PYTHONPATH");
+    check(tnPyImp::Init(0, nullptr, TARN_SOURCE_ROOT, 0) == 1);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

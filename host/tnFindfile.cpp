@@ -1,155 +1,221 @@
-#include "tnFindfile.h"
+// File finding, installation paths and path utilities over the file-finding script module.
+#include "tnPyInternal.h"
 
 #include <sys/stat.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "Dstruct.h"
-#include "host/tnPyInternal.h"
-#include "tnPyImp.h"
+#include "tnFileArchive.h"
+#include "tnFindfile.h"
+#include "tnMessages.h"
 #include "tnReaders.h"
+
+using tnPyInternal::Ref;
 
 char* cwd = nullptr;
 
 namespace {
 
-// The file-finding module answers while the interpreter runs; before that (and in hosts that never
-// start it) a native list of installed directories and native searches stand in.
-bool moduleAnswers() { return tnPyInternal::running(); }
-
-// The installed data directories, as full paths, in the order they were installed.
-std::vector<std::string>& installedDirectories()
+// The module's answer to a function of its, called with the arguments: a new reference, or null
+// after the report of a script error. Null arguments travel as None.
+Ref ask(const char* function, std::initializer_list<const char*> paths)
 {
-    static std::vector<std::string> directories;
-    return directories;
+    if (!tnPyInternal::running())
+        return nullptr;
+    Ref arguments(PyTuple_New(static_cast<Py_ssize_t>(paths.size())));
+    Py_ssize_t at = 0;
+    for (const char* path : paths) {
+        PyObject* item = tnPyInternal::pathObject(path);
+        if (arguments == nullptr || item == nullptr) {
+            Py_XDECREF(item);
+            return nullptr;
+        }
+        PyTuple_SET_ITEM(arguments.get(), at++, item);
+    }
+    return Ref(tnPyInternal::callNamed(("tnFindfile." + std::string(function)).c_str(),
+                                       arguments.get()));
 }
 
-bool isDirectory(const std::string& path)
+Ref askNumber(const char* function, long n)
 {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (!tnPyInternal::running())
+        return nullptr;
+    Ref arguments(Py_BuildValue("(l)", n));
+    return Ref(arguments ? tnPyInternal::callNamed(("tnFindfile." + std::string(function)).c_str(),
+                                                   arguments.get())
+                         : nullptr);
 }
 
-// The module's integer answer about a path: 0 for a null path or a failed call. Paths travel to the
-// module as arguments, never inside script text.
-int askAboutPath(const char* function, const char* path)
+int number(const Ref& answer) { return static_cast<int>(tnPyInternal::number(answer.get())); }
+
+std::string text(const Ref& answer) { return tnPyInternal::text(answer.get()); }
+
+// A heap copy of a text answer; null for the empty one.
+char* copyAnswer(const std::string& answer) { return answer.empty() ? nullptr : strdup(answer.c_str()); }
+
+// Copies text into a buffer of size bytes; false (reported) when it does not fit.
+bool copyOut(char* dst, size_t size, const std::string& text)
 {
-    int answer = 0;
-    if (path == nullptr ||
-        tnPyImp::Run_Function("tnFindfile", function, "i", &answer, "(s)", path) != 0)
+    if (text.size() >= size) {
+        error("path longer than its buffer of %zu characters: %s\n", size, text.c_str());
+        return false;
+    }
+    if (dst != nullptr)
+        memcpy(dst, text.c_str(), text.size() + 1);
+    return true;
+}
+
+// A found path: only a non-empty script string is one.
+int foundPath(char* dst, size_t size, const Ref& answer)
+{
+    if (answer == nullptr || !PyUnicode_Check(answer.get()) || PyUnicode_GetLength(answer.get()) == 0)
         return 0;
-    return answer;
+    return copyOut(dst, size, text(answer)) ? 1 : 0;
 }
 
-// The module's text answer for the arguments, or the empty text.
-template <class... Args>
-std::string askForText(const char* function, const char* argFormat, Args... args)
-{
-    const char* text = nullptr;
-    if (tnPyImp::Run_Function("tnFindfile", function, "s", &text, argFormat, args...) != 0)
-        return {};
-    return text ? text : "";
-}
+const char* shown(const char* text) { return text ? text : "(null)"; }
 
 }  // namespace
 
-int installfile(const char* path)
+int iscwdfile(char* dst, const char* filename, size_t size)
 {
-    if (moduleAnswers())
-        return askAboutPath("installFile", path);
-    char full[PATH_MAX];
-    if (path == nullptr || realpath(path, full) == nullptr || !isDirectory(full))
+    if (debugOn(dbg::file))
+        printf("cwdfile: filename=%s\n", shown(filename));
+    if (filename == nullptr || !foundPath(dst, size, ask("isCwdFile", {filename})))
         return 0;
-    std::vector<std::string>& directories = installedDirectories();
-    for (const std::string& directory : directories)
-        if (directory == full)
-            return 1;
-    directories.push_back(full);
+    if (debugOn(dbg::file))
+        printf("iscwdfile: %s\n", shown(dst));
     return 1;
 }
 
-int getinstalledfiles(char** list, int n)
+int isparentfile(char* dst, const char* filename, const char* parent, size_t size)
 {
-    const std::vector<std::string>& directories = installedDirectories();
-    for (int i = 0; i < n; i++) {
-        if (moduleAnswers())
-            list[i] = strdup(askForText("getNthInstalledFile", "(i)", i).c_str());
-        else
-            list[i] = strdup(static_cast<size_t>(i) < directories.size() ? directories[i].c_str() : "");
-    }
-    return n;
+    if (filename == nullptr || parent == nullptr ||
+        !foundPath(dst, size, ask("isParentFile", {filename, parent})))
+        return 0;
+    if (debugOn(dbg::file))
+        printf("isparentfile: %s\n", shown(dst));
+    return 1;
 }
 
-int removeinstalledfile(const char* path)
+int installedfile(char* dst, const char* filename, size_t size)
 {
-    if (moduleAnswers())
-        return askAboutPath("removeInstalledFile", path);
-    char full[PATH_MAX];
-    if (path == nullptr || realpath(path, full) == nullptr)
+    if (filename == nullptr)
         return 0;
-    std::vector<std::string>& directories = installedDirectories();
-    for (auto at = directories.begin(); at != directories.end(); ++at)
-        if (*at == full) {
-            directories.erase(at);
-            return 1;
-        }
+    return foundPath(dst, size, ask("installedFile", {filename}));
+}
+
+int findfile(char* dst, const char* filename, const char* parent, size_t size)
+{
+    bool trace = debugOn(dbg::file);
+    if (trace)
+        printf("findfile: filename=%s parent=%s\n", shown(filename), shown(parent));
+    if (iscwdfile(dst, filename, size)) {
+        if (trace)
+            printf("findfile: cwdfile: %s\n", dst);
+        return 1;
+    }
+    if (parent && isparentfile(dst, filename, parent, size)) {
+        if (trace)
+            printf("findfile: parentfile: %s\n", dst);
+        return 2;
+    }
+    if (installedfile(dst, filename, size)) {
+        if (trace)
+            printf("findfile: installed file: %s\n", dst);
+        return 3;
+    }
+    if (trace)
+        printf("findfile: %s not found\n", shown(filename));
     return 0;
+}
+
+FILE* openfile(char* path, const char* filename, size_t size)
+{
+    return findfile(path, filename, nullptr, size) ? fopen(path, "r") : nullptr;
+}
+
+FILE* tnOpenFile(const char* path, const char* mode)
+{
+    return path && mode ? fopen(path, mode) : nullptr;
 }
 
 int setinstallationpaths(const char* installPath, const char* root)
 {
-    tnPyImp::Run_Function("tnFindfile", "setMainPath", nullptr, nullptr, "(z)", root);
-    return askAboutPath("setInstallPath", installPath ? installPath : ".");
+    ask("setMainPath", {root});
+    return number(ask("setInstallPath", {installPath ? installPath : "."}));
 }
 
-void changecwd()
+// Without TRLIB the module is given no main path.
+int checkinstallationfile(const char*, const char*, int quiet, const char*)
 {
-    free(cwd);
-    cwd = nullptr;
+    ask("setMainPath", {getenv("TRLIB")});
+    int accepted = number(ask("setInstallPath", {"~"}));
+    if (accepted == 0 && !quiet)
+        error("Can't find installation file '~/.tr4.install'\n");
+    return accepted;
 }
 
-int installedpath(const char* path)
+int readinstallationfile() { return number(ask("readInstallationFile", {})); }
+
+int getnuminstalledfiles() { return number(ask("getNumInstalledFiles", {})); }
+
+int getinstalledfiles(char** list, int n)
 {
-    if (path == nullptr)
-        return 0;
-    return askAboutPath("installedPath", path);
+    for (int i = 0; i < n; i++)
+        list[i] = strdup(text(askNumber("getNthInstalledFile", i)).c_str());
+    return n;
 }
 
-namespace {
+int installfile(const char* path) { return path ? number(ask("installFile", {path})) : 0; }
 
-// A heap copy of a text answer; null for the empty one.
-char* copyAnswer(const char* answer)
+int removeinstalledfile(const char* path)
 {
-    return answer && *answer ? strdup(answer) : nullptr;
+    return path ? number(ask("removeInstalledFile", {path})) : 0;
 }
 
-}  // namespace
+int installedpath(const char* path) { return path ? number(ask("installedPath", {path})) : 0; }
 
-char* unpathify(const char* path)
+int isReadableFile(const char* path) { return path ? number(ask("isReadable", {path})) : 0; }
+
+int expandtilde(char* dst, const char* src, size_t size)
 {
-    if (path == nullptr)
-        return nullptr;
-    return copyAnswer(askForText("unPathify", "(s)", path).c_str());
+    if (src == nullptr) {
+        copyOut(dst, size, "");
+        return -1;
+    }
+    if (src[0] == '~') {
+        std::string expanded = text(ask("expandTilde", {src}));
+        if (!expanded.empty() && copyOut(dst, size, expanded))
+            return static_cast<int>(expanded.size());
+        if (expanded.empty())
+            error("couldn't resolve %s", src);
+    }
+    copyOut(dst, size, src);
+    return -1;
 }
 
-char* getUserPaletteFile(int forReading)
+// Only a whole leading directory is HOME: "/home/ann" does not begin "/home/anna/x".
+int tildepath(char* path)
 {
-    return copyAnswer(askForText("getUserPaletteFile", "(i)", forReading).c_str());
-}
-
-int ReadUserPalette()
-{
-    char* path = getUserPaletteFile(1);
-    if (path == nullptr)
-        return 0;
-    int read = ReadEnvironment(path) != nullptr ? 1 : 0;
-    free(path);
-    return read;
+    const char* home = getenv("HOME");
+    if (path == nullptr || home == nullptr)
+        return 1;
+    // "~" never lengthens the path: a HOME of "/" alone is left as it is.
+    std::string prefix = home;
+    if (!prefix.empty() && (prefix.back() == '/' || prefix.back() == '\\'))
+        prefix.pop_back();
+    size_t n = prefix.size();
+    if (n > 0 && strncmp(path, prefix.c_str(), n) == 0 && (path[n] == '\0' || path[n] == '/')) {
+        path[0] = '~';
+        memmove(path + 1, path + n, strlen(path + n) + 1);
+    }
+    return 1;
 }
 
 void getFileExtension(const char* path, char* ext)
@@ -169,71 +235,120 @@ void getFileExtension(const char* path, char* ext)
     strcpy(ext, path + end);
 }
 
+char* unpathify(const char* path)
+{
+    return path ? copyAnswer(text(ask("unPathify", {path}))) : nullptr;
+}
+
 namespace {
 
-// The full path of an existing file (not a directory) at path, or the empty text.
-std::string existingFile(const std::string& path)
+bool isRegularFile(const std::string& path)
 {
-    char full[PATH_MAX];
-    if (path.empty() || realpath(path.c_str(), full) == nullptr || isDirectory(full))
-        return {};
-    return full;
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
-
-std::string joined(const std::string& directory, const char* name)
-{
-    return directory.back() == '/' ? directory + name : directory + "/" + name;
-}
-
-// Copies a found path into dst (when given); 1 when there is one and it fits.
-int answer(char* dst, const std::string& path)
-{
-    if (path.empty() || path.size() >= static_cast<size_t>(TN_PATH_MAX))
-        return 0;
-    if (dst != nullptr)
-        memcpy(dst, path.c_str(), path.size() + 1);
-    return 1;
-}
-
-bool relativeName(const char* filename) { return filename && *filename && *filename != '/'; }
 
 }  // namespace
 
-int iscwdfile(char* dst, const char* filename)
+// A program with a "/" names its file already, as for the shell; only a bare name is looked for
+// on PATH.
+int argv0(char* dst, const char* program, size_t size)
 {
-    if (debugOn(dbg::file))
-        printf("cwdfile: filename=%s\n", filename ? filename : "(null)");
-    if (filename == nullptr || answer(dst, existingFile(filename)) == 0)
+    if (program == nullptr || dst == nullptr || size == 0)
         return 0;
-    if (debugOn(dbg::file))
-        printf("iscwdfile: %s\n", dst);
-    return 1;
-}
-
-int isparentfile(char* dst, const char* filename, const char* parent)
-{
-    if (!relativeName(filename) || parent == nullptr || *parent == '\0')
+    int found = 1;
+    if (strchr(program, '/') == nullptr) {
+        const char* path = getenv("PATH");
+        if (path == nullptr) {
+            dst[0] = '\0';
+            return 0;
+        }
+        std::string entries = path, candidate;
+        found = 0;
+        for (size_t start = 0; !found && start <= entries.size();) {
+            size_t end = entries.find(':', start);
+            end = end == std::string::npos ? entries.size() : end;
+            candidate = entries.substr(start, end - start) + "/" + program;
+            found = isRegularFile(candidate) ? 1 : 0;
+            start = end + 1;
+        }
+        if (!found)
+            error("can't locate executable!\n");
+        if (!copyOut(dst, size, candidate))
+            return 0;
+    } else if (!copyOut(dst, size, program)) {
         return 0;
-    std::string directory = parent;
-    if (!isDirectory(directory)) {
-        size_t cut = directory.find_last_of('/');
-        directory = cut == std::string::npos ? std::string(".") : directory.substr(0, cut + 1);
     }
-    if (answer(dst, existingFile(joined(directory, filename))) == 0)
-        return 0;
-    if (debugOn(dbg::file))
-        printf("isparentfile: %s\n", dst);
+    cleanuppath(dst, size);
+    return found;
+}
+
+int cleanuppath(char* path, size_t size)
+{
+    if (path == nullptr || size == 0)
+        return 1;
+    std::string clean = text(ask("cleanUpPath", {path}));
+    if (!copyOut(path, size, clean))
+        path[0] = '\0';
+    GETCWD();
     return 1;
 }
 
-int installedfile(char* dst, const char* filename)
+int makePathRelative(char* dst, const char* base, const char* path, const char* id, size_t size)
 {
-    if (!relativeName(filename))
+    if (base && base[0] == '*' && tnFileArchive::getDirectory()) {
+        const char* name = tnFileArchive::getName(path, id);
+        if (name && *name) {
+            const char* relative = tnFileArchive::getRelPath(std::string(name).c_str());
+            return copyOut(dst, size, relative ? relative : "") ? 1 : 0;
+        }
+    }
+    std::string written;
+    if (installedpath(path)) {
+        const char* slash = strrchr(path, '/');
+        written = slash ? slash + 1 : path;
+    } else if (path) {
+        written = text(ask("makePathRelative", {base, path}));
+    }
+    return copyOut(dst, size, written) ? 1 : 0;
+}
+
+int renameFile(const char* from, const char* to)
+{
+    Ref answer = ask("renameFile", {from, to});
+    return answer ? number(answer) : -1;
+}
+
+void unw32ify(char* path)
+{
+    for (; path && *path; ++path)
+        if (*path == '\\')
+            *path = '/';
+}
+
+void GETCWD()
+{
+    if (cwd == nullptr)
+        cwd = copyAnswer(text(ask("GETCWD", {})));
+}
+
+void changecwd()
+{
+    free(cwd);
+    cwd = nullptr;
+}
+
+char* getUserPaletteFile(int forReading)
+{
+    return copyAnswer(text(askNumber("getUserPaletteFile", forReading)));
+}
+
+int ReadUserPalette()
+{
+    char* path = getUserPaletteFile(1);
+    if (path == nullptr)
         return 0;
-    if (moduleAnswers())
-        return answer(dst, askForText("installedFile", "(s)", filename));
-    for (const std::string& directory : installedDirectories())
-        if (answer(dst, existingFile(joined(directory, filename))))
-            return 1;
-    return 0;
+    int read = ReadEnvironment(path) != nullptr ? 1 : 0;
+    free(path);
+    return read;
 }

@@ -6,6 +6,7 @@
 #include "tnMessages.h"
 #include "tnPy.h"
 #include "tnPyImp.h"
+#include "tnTS.h"
 
 namespace {
 
@@ -137,3 +138,15 @@ char* tnPy::asString(PyObject* object)
         form = form.substr(1, form.size() - 2);
     return answer(unescape(form));
 }
+
+gMatrix* tnPy::evalToMatrix(const char* text) { return tnTS::evalString(text).getMatrix(); }
+
+gVector* tnPy::evalToVector(const char* text) { return tnTS::evalString(text).getVector(); }
+
+tnFigure* tnPy::evalToFigure(const char* text) { return tnTS::evalString(text).getFigure(); }
+
+tnSegment* tnPy::evalToSegment(const char* text) { return tnTS::evalString(text).getSegment(); }
+
+tnJoint* tnPy::evalToJoint(const char* text) { return tnTS::evalString(text).getJoint(); }
+
+tnSite* tnPy::evalToSite(const char* text) { return tnTS::evalString(text).getSite(); }

@@ -11,6 +11,7 @@
 #include "Dstruct.h"
 #include "tnKit.h"
 #include "tnMessages.h"
+#include "tnObject.h"
 #include "tnPy.h"
 #include "tnPyImp.h"
 
@@ -138,11 +139,24 @@ int tnPyImp::Init(int, char**, const char* root, int pyRunning)
     return all;
 }
 
+namespace {
+
+unsigned long endedInterpreters = 0;
+
+}  // namespace
+
+unsigned long tnPyInternal::generation() { return endedInterpreters; }
+
+// Every reference into the ending interpreter is let go first: the held result, the handles'
+// shared state and the library objects' script peers.
 int tnPyImp::restart()
 {
     if (tnPyInternal::running()) {
         tnPyInternal::releaseHeldResult();
+        tnPyInternal::forgetScriptObjects();
+        tnObject::releaseScriptObjects();
         Py_FinalizeEx();
+        ++endedInterpreters;
     }
     Init(0, nullptr, nullptr, 0);
     return 1;

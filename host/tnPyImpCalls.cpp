@@ -2,6 +2,7 @@
 // debugger paths and the error report.
 #include "tnPyInternal.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -32,6 +33,104 @@ bool borrows(const char* format) { return strchr("SUszy", format[0]) != nullptr;
 }  // namespace
 
 void tnPyInternal::releaseHeldResult() { hold(nullptr); }
+
+PyObject* tnPyInternal::pathObject(const char* path)
+{
+    if (path == nullptr) {
+        Py_INCREF(Py_None);
+        return Py_None;
+    }
+    PyObject* object = PyUnicode_DecodeFSDefault(path);
+    if (object == nullptr)
+        PyErr_Clear();
+    return object;
+}
+
+std::string tnPyInternal::text(PyObject* answer)
+{
+    if (answer == nullptr || answer == Py_None)
+        return {};
+    if (!PyUnicode_Check(answer))
+        return tnPy::asString(answer);
+    Ref bytes(PyUnicode_EncodeFSDefault(answer));
+    if (bytes == nullptr) {
+        PyErr_Clear();
+        return {};
+    }
+    return std::string(PyBytes_AS_STRING(bytes.get()), static_cast<size_t>(PyBytes_GET_SIZE(bytes.get())));
+}
+
+long tnPyInternal::number(PyObject* answer)
+{
+    if (answer && PyLong_Check(answer)) {
+        long value = PyLong_AsLong(answer);
+        if (value == -1 && PyErr_Occurred()) {
+            PyErr_Clear();
+            return 0;
+        }
+        return value;
+    }
+    return strtol(text(answer).c_str(), nullptr, 10);
+}
+
+std::string tnPyInternal::quoted(const char* path)
+{
+    Ref object(pathObject(path));
+    Ref repr(object ? PyObject_Repr(object.get()) : nullptr);
+    const char* form = repr ? PyUnicode_AsUTF8(repr.get()) : nullptr;
+    if (form == nullptr) {
+        PyErr_Clear();
+        return "None";
+    }
+    return form;
+}
+
+namespace {
+
+// The call as script text, for its error report.
+std::string describeCall(const char* callee, PyObject* arguments, PyObject* keywords)
+{
+    std::string call = std::string(callee) + "(";
+    Py_ssize_t count = arguments && PyTuple_Check(arguments) ? PyTuple_GET_SIZE(arguments) : 0;
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        tnPyInternal::Ref repr(PyObject_Repr(PyTuple_GET_ITEM(arguments, i)));
+        const char* form = repr ? PyUnicode_AsUTF8(repr.get()) : nullptr;
+        call += (i ? ", " : "") + std::string(form ? form : "?");
+    }
+    if (keywords) {
+        PyObject *key, *value;
+        Py_ssize_t at = 0;
+        while (PyDict_Next(keywords, &at, &key, &value)) {
+            tnPyInternal::Ref repr(PyObject_Repr(value));
+            const char* name = PyUnicode_AsUTF8(key);
+            const char* form = repr ? PyUnicode_AsUTF8(repr.get()) : nullptr;
+            call += (call.back() == '(' ? "" : ", ") + std::string(name ? name : "?") + "=" +
+                    (form ? form : "?");
+        }
+    }
+    PyErr_Clear();
+    return call + ")";
+}
+
+}  // namespace
+
+PyObject* tnPyInternal::callNamed(const char* callee, PyObject* arguments, PyObject* keywords)
+{
+    PyObject* ns = moduleNamespace(nullptr);
+    if (ns == nullptr || callee == nullptr || arguments == nullptr)
+        return nullptr;
+    Ref callable(PyRun_String(callee, Py_eval_input, ns, ns));
+    PyObject* result = callable ? PyObject_Call(callable.get(), arguments, keywords) : nullptr;
+    if (PyErr_Occurred()) {
+        // The report needs the error still pending: describe the call around it.
+        PyObject *type, *value, *traceback;
+        PyErr_Fetch(&type, &value, &traceback);
+        std::string call = describeCall(callee, arguments, keywords);
+        PyErr_Restore(type, value, traceback);
+        tnPyImp::Report_Error(call.c_str(), nullptr);
+    }
+    return result;
+}
 
 PyObject* tnPyInternal::buildArguments(const char* format, va_list args)
 {

@@ -1,5 +1,7 @@
 #include "tnHuman.h"
 
+#include "tnObject.h"
+
 int doHumanBehaviors = 1;
 
 // No body-part recognition exists yet, so no figure becomes a human and no skin is asked for.
@@ -16,3 +18,7 @@ int tnHuman::destroy(tnHuman* human)
     delete human;
     return 1;
 }
+
+tnHuman::tnHuman() { tnObject::enterLive(this, "tnHuman"); }
+
+tnHuman::~tnHuman() { tnObject::leaveLive(this, "tnHuman"); }

@@ -36,6 +36,10 @@ public:
 protected:
     tnSmoothSkin* m_smoothSkin = nullptr;
 
+    // A human is on the live-object registry while it exists, so that scripts can name it.
+    tnHuman();
+    tnHuman(const tnHuman&) = delete;
+    tnHuman& operator=(const tnHuman&) = delete;
     // Humans are destroyed through the model, never by their holders.
-    virtual ~tnHuman() = default;
+    virtual ~tnHuman();
 };

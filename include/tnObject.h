@@ -100,6 +100,18 @@ public:
     // from a later object at the same address.
     static std::uint64_t liveSerial(const tnObject* object);
 
+    // The live-object registry also answers for addresses that scripts hand back. Every tnObject is
+    // in it from its constructor to its destructor; an object of another class that scripts may
+    // name enters itself by address and class name (and leaves in its destructor).
+    static void enterLive(const void* address, const char* className);
+    static void leaveLive(const void* address, const char* className);
+    // 1 when an object entered under that class name lives at the address.
+    static int isLive(const void* address, const char* className);
+    // The tnObject living at the address, or null.
+    static tnObject* liveObject(const void* address);
+    // Lets every object's script peer go, untold: the interpreter that holds them is ending.
+    static void releaseScriptObjects();
+
 protected:
     // Each derived constructor puts its own class type here.
     void setType(tnType* type) { m_type = type; }

@@ -6,6 +6,13 @@
 struct _object;
 typedef struct _object PyObject;
 
+class gMatrix;
+class gVector;
+class tnFigure;
+class tnJoint;
+class tnSegment;
+class tnSite;
+
 class tnPy {
 public:
     // Runs statements in the main module; a script error is printed with its traceback on standard
@@ -23,6 +30,16 @@ public:
     // The text form of any script object: its representation without enclosing quotes, with \\, \n
     // and \t turned back into their characters; empty for null, None or a failed representation.
     static char* asString(PyObject* object);
+
+    // The value of an expression evaluated through a script-object handle (tnTS), which reports
+    // nothing: a new heap copy (owned by the caller) of a Matrix4's or Vector3's library value, or
+    // the live library object that a wrapper stands for; null otherwise.
+    static gMatrix* evalToMatrix(const char* text);
+    static gVector* evalToVector(const char* text);
+    static tnFigure* evalToFigure(const char* text);
+    static tnSegment* evalToSegment(const char* text);
+    static tnJoint* evalToJoint(const char* text);
+    static tnSite* evalToSite(const char* text);
 
     tnPy& operator=(const tnPy&) { return *this; }
 };

@@ -9,6 +9,7 @@
 #include "psurf.h"
 #include "support/ChainFigure.h"
 #include "support/MessageCapture.h"
+#include "support/ScriptFileFinding.h"
 #include "support/StartUp.h"
 #include "support/SurfacedSegments.h"
 #include "tnConstraint.h"
@@ -28,6 +29,7 @@ bool listed(gList* list, void* datum) { return findcirclistnode(list, datum, nul
 
 class FigureFunctions : public ::testing::Test {
 protected:
+    ScriptFileFinding files;
     void SetUp() override { startUp(); }
 };
 

@@ -13,6 +13,7 @@
 #include "support/MessageCapture.h"
 #include "support/SceneBuilders.h"
 #include "support/ScratchDirectory.h"
+#include "support/ScriptFileFinding.h"
 #include "support/StartUp.h"
 #include "support/SurfacedSegments.h"
 #include "tnConstraint.h"
@@ -233,6 +234,8 @@ TEST_F(SegmentEdit, RemovingTheOnlySegmentDeletesTheFigure)
 
 class SegmentSplit : public ::testing::Test {
 protected:
+    ScriptFileFinding files;
+
     void SetUp() override
     {
         startUp();

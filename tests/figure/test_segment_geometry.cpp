@@ -14,6 +14,7 @@
 #include "support/RecordingFactory.h"
 #include "support/SceneBuilders.h"
 #include "support/ScratchDirectory.h"
+#include "support/ScriptFileFinding.h"
 #include "support/StartUp.h"
 #include "support/SurfacedSegments.h"
 #include "tnFigureImp.h"
@@ -30,6 +31,8 @@ constexpr float TOL = 1e-4f;
 
 class SegmentGeometry : public ::testing::Test {
 protected:
+    ScriptFileFinding files;
+
     // Hangs the segment from the fixture's segment "arm", the figure's root, at place.
     void hang(tnSegmentImp* s, const gMatrix& place)
     {

@@ -10,6 +10,7 @@
 #include "support/MessageCapture.h"
 #include "support/PsurfText.h"
 #include "support/ScratchDirectory.h"
+#include "support/ScriptFileFinding.h"
 #include "tnGeometry.h"
 #include "tnGlobal.h"
 #include "tnMessages.h"
@@ -21,6 +22,8 @@ const char* const triangle = "0 0 0\n1 0 0\n0 1 0\n;;\n1 2 3;\n;;\n";
 // A scratch tree: cwd/ (the process's current directory), parent/ and installed/.
 class PsurfFiles : public testing::Test {
 protected:
+    ScriptFileFinding files;
+
     PsurfFiles()
     {
         for (const char* folder : {"cwd", "parent", "installed"})

@@ -1,64 +1,281 @@
-// File finding without the script module: the search steps and the installation list.
+// File finding, installation paths and path utilities over the file-finding script module.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
-#include "support/ScratchDirectory.h"
+#include "Dstruct.h"
+#include "support/MessageCapture.h"
+#include "support/ScriptFileFinding.h"
+#include "tnFileArchive.h"
 #include "tnFindfile.h"
+#include "tnPy.h"
+#include "tnPyImp.h"
 
 namespace {
 
+// A scratch tree: cwd/ (the current directory), parent/ and data/ (the install path).
 class Findfile : public testing::Test {
 protected:
-    Findfile()
+    void SetUp() override
     {
-        m_scratch.makeFolder("data");
-        m_scratch.makeFolder("data/sub");
-        m_scratch.put("data/sub/shape.pss", "0 0 0\n");
-        m_root = m_scratch.path("");
+        ASSERT_TRUE(files.started());
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        dir.file("cwd/.keep", "");
+        dir.file("parent/.keep", "");
+        ASSERT_EQ(chdir(path("cwd").c_str()), 0);
+        ASSERT_EQ(setinstallationpaths(path("data").c_str(), sourceRoot()), 0);  // no data yet
+        dir.file("data/.keep", "");
+        ASSERT_NE(setinstallationpaths(path("data").c_str(), sourceRoot()), 0);
     }
-    ScratchDirectory m_scratch;
-    std::string m_root;
+    std::string path(const std::string& relative) const { return dir.path() + "/" + relative; }
+
+    // What findfile answers, with the path it found ("" when none).
+    std::pair<int, std::string> find(const std::string& name, const char* parent = nullptr)
+    {
+        char found[TN_PATH_MAX] = "";
+        int where = findfile(found, name.c_str(), parent);
+        return {where, found};
+    }
+
+    ScriptFileFinding files;
+    ScratchDir dir;
+    MessageCapture capture;
 };
 
-TEST_F(Findfile, SearchSteps)
+TEST_F(Findfile, EachPlaceInItsOrderWithTraces)
 {
-    char found[TN_PATH_MAX] = "untouched";
-    const std::string shape = m_root + "/data/sub/shape.pss";
-    EXPECT_EQ(iscwdfile(found, "data/sub/shape.pss"), 1);
-    EXPECT_EQ(found, shape);
-    EXPECT_EQ(iscwdfile(found, "data/sub"), 0);  // a directory is not a file
-    EXPECT_EQ(iscwdfile(found, "shape.pss"), 0);
-    // Relative to a directory, or to the directory of a referring file.
-    EXPECT_EQ(isparentfile(found, "sub/shape.pss", "data"), 1);
-    EXPECT_EQ(found, shape);
-    EXPECT_EQ(isparentfile(found, "shape.pss", (m_root + "/data/sub/figure.fig").c_str()), 1);
-    EXPECT_EQ(isparentfile(found, "shape.pss", nullptr), 0);
-    EXPECT_EQ(isparentfile(found, shape.c_str(), "data"), 0);
-    strcpy(found, "untouched");
-    EXPECT_EQ(installedfile(found, "shape.pss"), 0);
-    EXPECT_STREQ(found, "untouched");
+    dir.file("cwd/both.fig", "x");
+    dir.file("data/both.fig", "x");
+    dir.file("parent/near.pss", "x");
+    dir.file("data/far.env", "x");
+    std::string parent = path("parent/scene.env");
+    using Found = std::pair<int, std::string>;
+    EXPECT_EQ(find("both.fig"), Found(1, path("cwd/both.fig")));  // also installed
+    EXPECT_EQ(find("near.pss", parent.c_str()), Found(2, path("parent/near.pss")));
+    EXPECT_EQ(find("near.pss", path("parent").c_str()), Found(2, path("parent/near.pss")));
+    EXPECT_EQ(find("near.pss"), Found(0, ""));  // no parent: never looked for beside one
+    EXPECT_EQ(find("far.env", parent.c_str()), Found(3, path("data/far.env")));
+    EXPECT_EQ(find("nowhere.fig", parent.c_str()), Found(0, ""));
+    EXPECT_EQ(find(path("parent/near.pss")), Found(1, path("parent/near.pss")));  // a full path
+
+    dstruct.word[dbg::file.word] |= dbg::file.bit;
+    const std::vector<std::pair<const char*, std::string>> traces = {
+        {"both.fig", "findfile: filename=both.fig parent=(null)\ncwdfile: filename=both.fig\n"
+                     "iscwdfile: " + path("cwd/both.fig") + "\nfindfile: cwdfile: " +
+                     path("cwd/both.fig") + "\n"},
+        {"near.pss", "findfile: filename=near.pss parent=" + parent +
+                         "\ncwdfile: filename=near.pss\nisparentfile: " + path("parent/near.pss") +
+                         "\nfindfile: parentfile: " + path("parent/near.pss") + "\n"},
+        {"far.env", "findfile: filename=far.env parent=" + parent +
+                        "\ncwdfile: filename=far.env\nfindfile: installed file: " +
+                        path("data/far.env") + "\n"},
+        {"nowhere.fig", "findfile: filename=nowhere.fig parent=" + parent +
+                            "\ncwdfile: filename=nowhere.fig\nfindfile: nowhere.fig not found\n"},
+    };
+    for (const auto& trace : traces) {
+        testing::internal::CaptureStdout();
+        find(trace.first, trace.first == std::string("both.fig") ? nullptr : parent.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), trace.second);
+    }
+    EXPECT_TRUE(capture.errors().empty());
 }
 
-TEST_F(Findfile, InstallationList)
+// Reloading modules on every load must not cost the module its installation.
+TEST_F(Findfile, ReloadSwitchKeepsTheInstallation)
 {
-    EXPECT_EQ(installfile("data/sub/shape.pss"), 0);  // only directories are installed
-    EXPECT_EQ(installfile("data/missing"), 0);
-    EXPECT_EQ(installfile("data/sub"), 1);
-    EXPECT_EQ(installfile((m_root + "/data/sub/").c_str()), 1);  // listed once
-    char* paths[2] = {nullptr, nullptr};
-    EXPECT_EQ(getinstalledfiles(paths, 2), 2);
-    EXPECT_EQ(std::string(paths[0]), m_root + "/data/sub");
-    EXPECT_STREQ(paths[1], "");
-    free(paths[0]);
-    free(paths[1]);
+    dir.file("data/far.env", "x");
+    tnPyImp::PY_RELOAD = 1;
+    EXPECT_EQ(find("far.env").first, 3);
+    EXPECT_EQ(find("far.env").first, 3);
+    tnPyImp::PY_RELOAD = 0;
+}
+
+// Names with quotes, backslashes, spaces and other characters are data: found exactly, never run.
+TEST_F(Findfile, AwkwardNamesAreDataEverywhere)
+{
+    std::mt19937 random(26);
+    const std::string alphabet = "ab'\"\\ ()#%{}!~$;,\t\xc3\xa9+";
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1), length(1, 12);
+    for (int n = 0; n < 40; ++n) {
+        std::string name;
+        for (size_t i = length(random); i-- > 0;)
+            name += alphabet[pick(random)];
+        if (name.find_first_not_of("~") == std::string::npos || name[0] == '~')
+            name = "n" + name;
+        std::string where[] = {"cwd/", "parent/", "data/"};
+        std::string file = dir.file(where[n % 3] + name + ".pss", "x");
+        std::pair<int, std::string> found = find(name + ".pss", path("parent/").c_str());
+        EXPECT_EQ(found.first, n % 3 + 1) << name;
+        EXPECT_EQ(found.second, file) << name;
+        char relative[TN_PATH_MAX];
+        ASSERT_EQ(makePathRelative(relative, path("out.env").c_str(), file.c_str(), nullptr), 1);
+        EXPECT_EQ(relative, n % 3 == 2 ? name + ".pss" : where[n % 3] + name + ".pss") << name;
+        std::vector<char> cleaned(file.begin(), file.end());
+        cleaned.resize(TN_PATH_MAX);
+        cleanuppath(cleaned.data());
+        EXPECT_EQ(std::string(cleaned.data()), file);
+    }
+    EXPECT_TRUE(capture.errors().empty());
+}
+
+// Only a non-empty script string is a found path; a path longer than the buffer is reported.
+TEST_F(Findfile, AnswersThatAreNoPaths)
+{
+    ASSERT_EQ(tnPy::evalSimple("tnFindfile.isCwdFile = lambda name: 1\n"
+                               "tnFindfile.isParentFile = lambda name, parent: 'x' * 5000\n"
+                               "tnFindfile.installedFile = lambda name: 1 / 0"),
+              1);
+    char found[TN_PATH_MAX] = "untouched";
+    EXPECT_EQ(iscwdfile(found, "a"), 0);
+    EXPECT_EQ(isparentfile(found, "a", "b"), 0);
+    EXPECT_EQ(installedfile(found, "a"), 0);
+    EXPECT_EQ(findfile(found, "a", "b"), 0);
+    EXPECT_STREQ(found, "untouched");
+    std::vector<std::string> errors = capture.errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].rfind("path longer than its buffer of 4096 characters: xxx", 0), 0u);
+    EXPECT_EQ(errors[1], "tnPy error, command: tnFindfile.installedFile('a')\n");
+}
+
+TEST_F(Findfile, InstalledFilesAreNamedBareAndListed)
+{
+    std::string installed = dir.file("data/sub/arm.fig", "x");
+    std::string local = dir.file("cwd/arm.fig", "x");
+    char out[TN_PATH_MAX];
+    EXPECT_EQ(makePathRelative(out, path("cwd/scene.env").c_str(), installed.c_str(), "arm"), 1);
+    EXPECT_STREQ(out, "arm.fig");
+    EXPECT_EQ(makePathRelative(out, path("parent/scene.env").c_str(), local.c_str(), "arm"), 1);
+    EXPECT_STREQ(out, "../cwd/arm.fig");
+    EXPECT_EQ(installedpath(installed.c_str()), 1);
+    EXPECT_EQ(installedpath(local.c_str()), 0);
+    EXPECT_EQ(installedpath(nullptr), 0);
+
+    std::string extra = dir.file("more/hand.data", "x");
+    EXPECT_EQ(installfile(path("more").c_str()), 1);
+    EXPECT_EQ(getnuminstalledfiles(), 1);
+    char* list[2] = {nullptr, nullptr};
+    EXPECT_EQ(getinstalledfiles(list, 2), 2);
+    EXPECT_EQ(std::string(list[0]), path("more"));
+    EXPECT_STREQ(list[1], "");
+    free(list[0]);
+    free(list[1]);
+    EXPECT_EQ(find("hand.data"), std::make_pair(3, extra));
+    EXPECT_EQ(readinstallationfile(), 1);
+    EXPECT_EQ(removeinstalledfile(path("more").c_str()), 1);
+    EXPECT_EQ(find("hand.data").first, 0);
+    EXPECT_EQ(isReadableFile(local.c_str()), 1);
+    EXPECT_EQ(isReadableFile(path("cwd").c_str()), 0);
+    EXPECT_EQ(renameFile(local.c_str(), (local + ".old").c_str()), 1);
+    EXPECT_EQ(renameFile(local.c_str(), (local + ".old").c_str()), 0);
+    FILE* opened = openfile(out, "arm.fig.old");
+    ASSERT_NE(opened, nullptr);
+    fclose(opened);
+    EXPECT_EQ(openfile(out, "arm.fig"), nullptr);
+    EXPECT_EQ(tnOpenFile(nullptr, "r"), nullptr);
+}
+
+TEST_F(Findfile, InstallationFileAndCachedDirectory)
+{
+    EXPECT_EQ(checkinstallationfile(nullptr, nullptr, 1, nullptr), 0);
+    EXPECT_TRUE(capture.errors().empty());
+    EXPECT_EQ(checkinstallationfile(nullptr, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(capture.errors(),
+              std::vector<std::string>{"Can't find installation file '~/.tr4.install'\n"});
+    std::ofstream(files.home() + "/.tr4.install") << path("parent") << "\n";
+    EXPECT_EQ(checkinstallationfile(nullptr, nullptr, 0, nullptr), 1);
+
+    changecwd();
+    char cleaned[TN_PATH_MAX] = "../parent/./x.env";
+    EXPECT_EQ(cleanuppath(cleaned), 1);
+    EXPECT_STREQ(cleaned, path("parent/x.env").c_str());
+    ASSERT_NE(cwd, nullptr);
+    EXPECT_STREQ(cwd, path("cwd").c_str());
+    ASSERT_EQ(chdir(path("parent").c_str()), 0);
+    GETCWD();
+    EXPECT_STREQ(cwd, path("cwd").c_str());  // cached until forgotten
+    changecwd();
+    GETCWD();
+    EXPECT_STREQ(cwd, path("parent").c_str());
+}
+
+TEST_F(Findfile, ExecutablesOnThePath)
+{
+    std::string tool = dir.file("bin2/tool", "x");
+    dir.file("bin1/tool/.keep", "");  // a directory of that name does not count
+    setenv("PATH", (path("bin1") + ":" + path("bin2")).c_str(), 1);
     char found[TN_PATH_MAX];
-    EXPECT_EQ(installedfile(found, "shape.pss"), 1);
-    EXPECT_EQ(found, m_root + "/data/sub/shape.pss");
-    EXPECT_EQ(installedfile(nullptr, "shape.pss"), 1);
-    EXPECT_EQ(installedfile(found, "other.pss"), 0);
+    EXPECT_EQ(argv0(found, "tool"), 1);
+    EXPECT_EQ(found, tool);
+    EXPECT_EQ(argv0(found, "../bin2/tool"), 1);  // named with its directory: taken as given
+    EXPECT_EQ(found, tool);
+    EXPECT_EQ(argv0(found, "missing"), 0);
+    EXPECT_EQ(found, path("bin2/missing"));
+    EXPECT_EQ(capture.errors(), std::vector<std::string>{"can't locate executable!\n"});
+    unsetenv("PATH");
+    EXPECT_EQ(argv0(found, "tool"), 0);
+    EXPECT_STREQ(found, "");
+}
+
+TEST_F(Findfile, TildesExpandAndShorten)
+{
+    char out[TN_PATH_MAX];
+    EXPECT_EQ(expandtilde(out, "~/x/y"), static_cast<int>(files.home().size() + 4));
+    EXPECT_EQ(out, files.home() + "/x/y");
+    EXPECT_EQ(expandtilde(out, "/abs/~x"), -1);
+    EXPECT_STREQ(out, "/abs/~x");
+    EXPECT_TRUE(capture.errors().empty());
+    EXPECT_EQ(expandtilde(out, "~nobody-here-at-all/x"), -1);
+    EXPECT_STREQ(out, "~nobody-here-at-all/x");
+    EXPECT_EQ(capture.errors(), std::vector<std::string>{"couldn't resolve ~nobody-here-at-all/x"});
+
+    struct Case {
+        const char* home;
+        const char* path;
+        const char* shortened;
+    } cases[] = {
+        {"/home/ann", "/home/ann/scene.env", "~/scene.env"},
+        {"/home/ann/", "/home/ann/scene.env", "~/scene.env"},  // a trailing "/" of HOME
+        {"/home/ann", "/home/ann", "~"},
+        {"/home/ann", "/home/anna/scene.env", "/home/anna/scene.env"},  // another home
+        {"/home/ann", "home/ann/scene.env", "home/ann/scene.env"},
+        {"/", "/scene.env", "/scene.env"},
+    };
+    for (const Case& c : cases) {
+        setenv("HOME", c.home, 1);
+        std::string path = c.path;
+        EXPECT_EQ(tildepath(&path[0]), 1);
+        EXPECT_STREQ(path.c_str(), c.shortened) << c.home << " " << c.path;
+    }
+}
+
+// (Extensions are tested with the scene's loading, their caller.)
+TEST(PathText, BackslashesBecomeSlashes)
+{
+    char path[] = "C:\\data\\it's \"q\"\\arm.fig";
+    unw32ify(path);
+    EXPECT_STREQ(path, "C:/data/it's \"q\"/arm.fig");
+    unw32ify(nullptr);
+}
+
+// Before the interpreter runs nothing is found and nothing is installed.
+TEST(FindfileWithoutTheModule, EveryQuestionFails)
+{
+    char found[TN_PATH_MAX] = "untouched";
+    EXPECT_EQ(findfile(found, "/", nullptr), 0);
+    EXPECT_STREQ(found, "untouched");
+    EXPECT_EQ(installfile("/tmp"), 0);
+    EXPECT_EQ(renameFile("/nothing", "/nothing2"), -1);
+    EXPECT_EQ(unpathify("/tmp"), nullptr);
+    EXPECT_EQ(getUserPaletteFile(0), nullptr);
+    char cleaned[TN_PATH_MAX] = "x";
+    EXPECT_EQ(cleanuppath(cleaned), 1);
+    EXPECT_STREQ(cleaned, "");
 }
 
 }  // namespace

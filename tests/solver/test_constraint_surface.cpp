@@ -9,6 +9,7 @@
 #include "support/MathAssertions.h"
 #include "support/PsurfText.h"
 #include "support/SceneBuilders.h"
+#include "support/ScriptFileFinding.h"
 #include "support/StartUp.h"
 #include "tnConstraint.h"
 #include "tnFigureFunctions.h"
@@ -104,6 +105,7 @@ TEST(ConstraintSurface, FacePointOnTheBottomAndRefusals)
 TEST(ConstraintSurface, NodeGoalOnASurfacedSegmentIsTheNodeInTheWorld)
 {
     startUp();
+    ScriptFileFinding files;
     const std::string file = std::string(TARN_TEST_DATA) + "/parts/box.cube.pss";
     tnFigure* box = CreateFigure(file.c_str(), nullptr);
     ASSERT_NE(nullptr, box);
