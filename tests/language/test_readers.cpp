@@ -1,6 +1,7 @@
 // The readers: environments, figure files, file references with arguments, single statements,
 // and the clean-up after a parse.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "gMatrix.h"
@@ -63,6 +64,16 @@ TEST_F(ReaderTest, ReferencesBindArgumentsAndReadAFigureFileOnce)
     EXPECT_EQ(1, bob->getNSegments());
     EXPECT_EQ(1, figureReads());
     EXPECT_FALSE(bob->isBeingRead());
+}
+
+TEST_F(ReaderTest, BackslashesSeparateDirectoriesAndSlashesAreKept)
+{
+    std::filesystem::create_directory(dir.path() + "/parts");
+    dir.write("parts/arm.fig", kArm);
+    dir.write("main.env", "figure [\"parts\\arm.fig\"] (2) sue;");
+    ASSERT_NE(nullptr, readEnv("main.env"));
+    EXPECT_STREQ("parts/arm.fig", static_cast<tnFigureImp*>(env->findFigure("sue"))->getFileName());
+    EXPECT_FLOAT_EQ(2.0f, siteX("sue.s.tip"));
 }
 
 TEST_F(ReaderTest, ArgumentCountsMustAgree)
