@@ -9,11 +9,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "FuzzSupport.h"
+#include "FileFindingFuzz.h"
 #include "psurf.h"
 #include "tnLexer.h"
 #include "tnMessages.h"
-#include "tnPyImp.h"
 
 namespace {
 
@@ -75,17 +74,6 @@ void asFile(const uint8_t* data, size_t size)
 }
 
 }  // namespace
-
-// The interpreter keeps its objects in arenas of its own, which the leak checker does not scan.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libpython3\n"; }
-
-// Files are found through the file-finding script module, as after a boot.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    unsetenv("PYTHONPATH");
-    check(tnPyImp::Init(0, nullptr, TARN_SOURCE_ROOT, 0) == 1);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

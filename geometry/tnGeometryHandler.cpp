@@ -24,8 +24,7 @@ bool resolveFile(char* dst, const char* name)
 {
     char directory[LEX_NAME_MAX];
     getcurrentlexdir(directory);
-    return iscwdfile(dst, name) || (directory[0] && isparentfile(dst, name, directory)) ||
-           installedfile(dst, name);
+    return findfile(dst, name, directory[0] ? directory : nullptr) != 0;
 }
 
 }  // namespace

@@ -51,11 +51,12 @@ std::vector<std::unique_ptr<char[]>>& longTexts()
     return texts;
 }
 
-// DOF records that belong to the reading (see newtamdof).
+// DOF records that belong to the reading (see newtamdof). Never destroyed: those left at exit stay
+// reachable rather than lost.
 std::unordered_set<tnDOF*>& readingDofs()
 {
-    static std::unordered_set<tnDOF*> dofs;
-    return dofs;
+    static auto* dofs = new std::unordered_set<tnDOF*>;
+    return *dofs;
 }
 
 // Records are freed one at a time; a kept neighbour loses its link to them first.

@@ -465,8 +465,12 @@ int tamopenblock(const char* keyword, const char* name)
     return 1;
 }
 
-int tamfileref(const char* keyword, const char* file, tnValue* args, const char* name)
+int tamfileref(const char* keyword, const char* given, tnValue* args, const char* name)
 {
+    // Either separator may be given; the figure keeps its file name with '/'.
+    std::string path = given ? given : "";
+    std::replace(path.begin(), path.end(), '\\', '/');
+    const char* file = path.c_str();
     Tamkey* key = tamkey(keyword);
     if (!key) {
         error("invalid file instance: '%s'\n", keyword);

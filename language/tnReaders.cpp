@@ -152,14 +152,8 @@ int tamfindfile(std::string& found, const char* name, const char* parent)
         return 0;
     std::string file = withSlashes(name);
     char path[TN_PATH_MAX];
-    int where = 0;
-    if (iscwdfile(path, file.c_str()))
-        where = 1;
-    else if (parent && *parent && isparentfile(path, file.c_str(), parent))
-        where = 2;
-    else if (installedfile(path, file.c_str()))
-        where = 3;
-    else if (TNLdir && *TNLdir && isparentfile(path, file.c_str(), TNLdir))
+    int where = findfile(path, file.c_str(), parent);
+    if (!where && TNLdir && *TNLdir && isparentfile(path, file.c_str(), TNLdir))
         where = 4;
     if (where)
         found = withSlashes(path);

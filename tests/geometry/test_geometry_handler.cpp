@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/ScriptFileFinding.h"
 #include "support/ScratchDir.h"
 #include "support/StartUp.h"
 #include "support/ValueTrees.h"
@@ -143,6 +144,7 @@ TEST(GeometryHandler, SplitsTypeVersionAndRest)
 TEST(GeometryHandler, FigureGeometryPropertyGetsTheFullPath)
 {
     startUp();
+    ScriptFileFinding files;
     tnGeometryHandler::Init();
     ScratchDir dir;
     std::string full = dir.write("arm.obj", "o arm\n");

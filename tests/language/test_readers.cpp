@@ -1,10 +1,12 @@
 // The readers: environments, figure files, file references with arguments, single statements,
 // and the clean-up after a parse.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "gMatrix.h"
 #include "support/ScratchDir.h"
+#include "support/ScriptFileFinding.h"
 #include "support/TamselText.h"
 #include "tnConstraint.h"
 #include "gList.h"
@@ -44,6 +46,7 @@ protected:
         return n;
     }
 
+    ScriptFileFinding files;  // files are found through the interpreter
     ScratchDir dir;
 };
 
@@ -63,6 +66,16 @@ TEST_F(ReaderTest, ReferencesBindArgumentsAndReadAFigureFileOnce)
     EXPECT_EQ(1, bob->getNSegments());
     EXPECT_EQ(1, figureReads());
     EXPECT_FALSE(bob->isBeingRead());
+}
+
+TEST_F(ReaderTest, BackslashesSeparateDirectoriesAndSlashesAreKept)
+{
+    std::filesystem::create_directory(dir.path() + "/parts");
+    dir.write("parts/arm.fig", kArm);
+    dir.write("main.env", "figure [\"parts\\arm.fig\"] (2) sue;");
+    ASSERT_NE(nullptr, readEnv("main.env"));
+    EXPECT_STREQ("parts/arm.fig", static_cast<tnFigureImp*>(env->findFigure("sue"))->getFileName());
+    EXPECT_FLOAT_EQ(2.0f, siteX("sue.s.tip"));
 }
 
 TEST_F(ReaderTest, ArgumentCountsMustAgree)

@@ -1,5 +1,5 @@
-// What the writer prints reads back: each text is lexed and rebuilt by the test reader (standing in
-// for the parser), evaluated, and compared with the evaluated original.
+// What the writer prints reads back: each text is read by the parser, evaluated, and compared with
+// the evaluated original.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +10,6 @@
 
 #include "gMatrix.h"
 #include "support/DofChain.h"
-#include "support/ExpressionReader.h"
 #include "support/KneeFigure.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
@@ -22,9 +21,21 @@
 #include "tnNames.h"
 #include "tnRotation.h"
 #include "tnScene.h"
+#include "tnReaders.h"
 #include "tnWriter.h"
 
 namespace {
+
+// Reads one expression as a statement and keeps a copy of its value (new family); the DOF records
+// it makes belong to the reading.
+struct TextReader {
+    tnValue* read(const char* text) const
+    {
+        tnValue* value = ReadTamselString((std::string(text) + ";").c_str());
+        return value ? value->copy() : nullptr;
+    }
+    std::string why() const { return "no value read"; }
+};
 
 std::string textOf(tnValue* value)
 {
@@ -125,38 +136,10 @@ protected:
             EXPECT_EQ(text, textOf(reread));
         }
         EXPECT_EQ("", difference(value, reread, tolerance));
-        releaseDofs(reread);
         tnValue::destroy(reread);
     }
 
-    // The DOF records that reading R(..) and T(..) made: evaluation joined some of them into
-    // chains, which go with their first record.
-    static void releaseDofs(tnValue* tree)
-    {
-        std::vector<tnDOF*> records, firsts;
-        collectDofs(tree, records);
-        for (tnDOF* dof : records)
-            if (dof->prev == nullptr)
-                firsts.push_back(dof);
-        for (tnDOF* dof : firsts)
-            DeleteDof(dof);
-    }
-
-    static void collectDofs(tnValue* v, std::vector<tnDOF*>& records)
-    {
-        for (; v; v = v->next) {
-            if (v->kind == tnValue::V_DOF && v->ref.object)
-                records.push_back(static_cast<tnDOF*>(v->ref.object));
-            if (v->kind == tnValue::V_OPERATOR) {
-                collectDofs(v->op.left, records);
-                collectDofs(v->op.right, records);
-            }
-            if (v->kind == tnValue::V_VECTOR)
-                collectDofs(firstOf(*v), records);
-        }
-    }
-
-    ExpressionReader reader;
+    TextReader reader;
     tnConstraint* reach = nullptr;
 };
 
@@ -341,7 +324,7 @@ TEST(RoundTripRandom, WrittenExpressionsEvaluateAsTheirTrees)
 {
     startUp();
     MessageCapture messages;  // divisions by 0 warn
-    ExpressionReader reader;
+    TextReader reader;
     std::mt19937 random(20240611);
     for (int n = 0; n < 2000; ++n) {
         Values values;

@@ -34,6 +34,14 @@ public:
         std::ofstream(file, std::ios::binary) << content;
         return file;
     }
+    // Writes text to path/relative, making its folders, and returns its path.
+    std::string file(const std::string& relative, const std::string& text) const
+    {
+        std::filesystem::path full = std::filesystem::path(path_) / relative;
+        std::filesystem::create_directories(full.parent_path());
+        std::ofstream(full) << text;
+        return full.string();
+    }
     // The whole content of a file of the folder ("" when there is none).
     std::string read(const std::string& name) const
     {

@@ -8,37 +8,7 @@
 #include <fstream>
 #include <string>
 
-// A scratch directory, removed with everything in it when the object goes.
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarn-test-XXXXXX").string();
-        if (mkdtemp(&pattern[0]) != nullptr)
-            m_path = pattern;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::string& path() const { return m_path; }
-    // path/relative, its directories made.
-    std::string file(const std::string& relative, const std::string& text) const
-    {
-        std::filesystem::path full = std::filesystem::path(m_path) / relative;
-        std::filesystem::create_directories(full.parent_path());
-        std::ofstream(full) << text;
-        return full.string();
-    }
-
-private:
-    std::string m_path;
-};
+#include "support/ScratchDir.h"
 
 // The repository: its library/script holds the library's own modules.
 inline const char* sourceRoot() { return TARN_SOURCE_ROOT; }
