@@ -182,9 +182,9 @@ TEST_F(BlocksScene, LightFields)
     EXPECT_EQ(3.0f, light->getIntensity());
 
     messages.clear();
-    read("light lit.lamp { attenuation = (1); ambient = (0.1, 0.2, 0.3); }");
+    read("light lit.lamp { attenuation = (\"x\", 2); ambient = (0.1, 0.2, 0.3); }");
     ASSERT_FALSE(errors().empty());
-    EXPECT_EQ("invalid number of parameters in attenuation vector\n", errors()[0]);
+    EXPECT_EQ("invalid attenuation constant in attenuation vector\n", errors()[0]);
     EXPECT_NE(light, lamp->getLight());  // every light block makes a new source
     lamp->getLight()->getAmbient(v);
     EXPECT_EQ(0.3f, v[2]);
@@ -226,9 +226,10 @@ TEST_F(BlocksScene, JointTypeAndUnlimitedDisplacement)
     expectNear({500.0f, 720 * DEG}, dofValues(elbow, &tnDOF::value));
     expectNear({2.0f, 3.0f}, dofValues(elbow, &tnDOF::tolerance));
     read("figure f { joint bare { displacement = (1, 2); pstrength = 3; } }");
-    ASSERT_LE(2u, errors().size());
+    std::vector<std::string> reported = errors();
+    ASSERT_LE(2u, reported.size());
     EXPECT_EQ((std::vector<std::string>{
                   "invalid displacement: joint 'f.bare' has no degrees of freedom\n",
                   "joint f.bare has no degrees of freedom\n"}),
-              std::vector<std::string>(errors().begin(), errors().begin() + 2));
+              std::vector<std::string>(reported.begin(), reported.begin() + 2));
 }
