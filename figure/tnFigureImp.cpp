@@ -23,6 +23,7 @@
 #include "tnSim.h"
 #include "tnSiteImp.h"
 #include "tnSmoothSkin.h"
+#include "tnPosture.h"
 #include "tnString.h"
 #include "tnTree.h"
 #include "tnType.h"
@@ -207,7 +208,7 @@ void tnFigureImp::freeRecord()
     gList::destroy(&m_sites, nullptr);
     gList::destroy(&m_joints, nullptr);
     gList::destroy(&m_groups, nullptr);
-    gList::destroy(&m_postures, nullptr);
+    gList::destroy(&m_postures, tnPosture::release);
     gList::destroy(&m_attached, nullptr);
     gList::destroy(&m_constraints, nullptr);
     m_materialPool.clear();

@@ -244,4 +244,5 @@ private:
     friend void SetConstraintDisplacement(tnConstraint* constraint, gMatrix* m);
     friend void SetHoldConstraint(tnConstraint* constraint, gMatrix* m);
     friend struct ConstraintMaker;
+    friend struct ConstraintReader;
 };

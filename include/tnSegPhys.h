@@ -41,6 +41,11 @@ public:
     void setMass(float mass);
     // Values that are not positive are ignored.
     void setDensity(float density);
+    // The segment block's fields: store the value and set only its own flag (the centre also
+    // counts the inertial properties as computed); nothing is derived until updateMassDensityVolume.
+    void storeMass(float mass);
+    void storeDensity(float density);
+    void storeCenterOfMass(const float c[3]);
     // Reconciles mass, density and volume by which of them were given; its status.
     int updateMassDensityVolume();
     // Mass properties from the segment's surface, in the segment frame; 0 when they cannot be had.

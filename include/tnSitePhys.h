@@ -20,6 +20,13 @@ public:
 
     void getLocalForce(float out[3]) const;
     void getGlobalForce(float out[3]) const;
+    void getLocalMoment(float out[3]) const;
+    void getGlobalMoment(float out[3]) const;
+    // Store three floats as given, without converting to the other frame.
+    void setLocalForce(const float v[3]);
+    void setGlobalForce(const float v[3]);
+    void setLocalMoment(const float v[3]);
+    void setGlobalMoment(const float v[3]);
     int isForceAttached() const { return (m_flags & FORCE_ATTACHED) ? 1 : 0; }
     int isWeightAttached() const { return (m_flags & WEIGHT_ATTACHED) ? 1 : 0; }
 
@@ -43,5 +50,7 @@ private:
     tnSite* m_site;
     float m_localForce[3] = {0, 0, 0};
     float m_globalForce[3] = {0, 0, 0};
+    float m_localMoment[3] = {0, 0, 0};
+    float m_globalMoment[3] = {0, 0, 0};
     unsigned m_flags = 0;
 };

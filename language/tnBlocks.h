@@ -3,13 +3,36 @@
 // their keywords.
 struct Tamkey;
 class tnValue;
+class tnConstraint;
 
-int tamblock_figure(Tamkey* key, const char* name);
-int tamblock_segment(Tamkey* key, const char* name);
+int tamblock_attribute(Tamkey* key, const char* name);
+int tamblock_texture(Tamkey* key, const char* name);
+int tamfield_attribute(Tamkey* key, tnValue* value, void* object, int index);
+
+int tamblock_segment(Tamkey* key, const char* name);  // "segment" and "light"
+int tamblock_item(Tamkey* key, const char* name);     // "node" ... "patch"
+int tamfield_segment(Tamkey* key, tnValue* value, void* object, int index);
+
 int tamblock_site(Tamkey* key, const char* name);
 int tamfield_sitelocation(Tamkey* key, tnValue* value, void* object, int index);
+int tamfield_siteforce(Tamkey* key, tnValue* value, void* object, int index);
+
 int tamblock_joint(Tamkey* key, const char* name);
+int tamfield_joint(Tamkey* key, tnValue* value, void* object, int index);
+
+int tamblock_figure(Tamkey* key, const char* name);
+int tamblock_posture(Tamkey* key, const char* name);  // "posture" and "postureref"
+int tamfield_figure(Tamkey* key, tnValue* value, void* object, int index);
+
 int tamblock_constraint(Tamkey* key, const char* name);
+int tamfield_constraint(Tamkey* key, tnValue* value, void* object, int index);
+// The value of an objective word (up to its first blank), with *isOrientation set for a word of
+// the orientation table; -1 for a word of neither table.
+int ObjectiveTypeByName(const char* word, int* isOrientation);
+// Applies one or two objective words in turn; 0 without a constraint or word.
+int SetObjectiveByName(tnConstraint* constraint, const char* word, const char* second);
 
 // The block id of the current block-state entry (the enclosing block while a block opens).
 int tamenclosingblock();
+// The id of a block keyword, -1 when there is none.
+int tamblockid(const char* keyword);

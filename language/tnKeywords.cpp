@@ -95,38 +95,39 @@ Tamkey* findKey(Tamtable& table, const char* name, int block)
     return &*found;
 }
 
-// The core tables register their keywords here, with no callback where the action is not built
-// yet; the order of the calls below fixes every id.
+// The core tables register their keywords here; the order of the calls below fixes every id.
 int block(const char* name, TamBlockCallback callback = nullptr)
 {
     return DefineTamselBlock(name, callback);
 }
 
-void fields(int owner, std::initializer_list<const char*> names)
+void fields(int owner, std::initializer_list<const char*> names, TamFieldCallback callback = nullptr)
 {
     for (const char* name : names)
-        DefineTamselAssign(name, owner, nullptr);
+        DefineTamselAssign(name, owner, callback);
 }
 
 void registerAttributeKeywords()
 {
-    TK_ATTRIBUTE = block("attribute");
-    TK_TEXTURE = block("texture");
-    fields(TK_ATTRIBUTE, {"ambient", "diffuse", "color", "blur", "dullness", "fresnel",
-                          "glossiness", "hsv", "refraction", "rgb", "rtransparency",
-                          "shademode", "specular", "stexture", "texture", "transexp",
-                          "transparency", "wrap", "maxtrans", "mintrans"});
+    TK_ATTRIBUTE = block("attribute", tamblock_attribute);
+    TK_TEXTURE = block("texture", tamblock_texture);
+    fields(TK_ATTRIBUTE,
+           {"ambient", "diffuse", "color", "blur", "dullness", "fresnel", "glossiness", "hsv",
+            "refraction", "rgb", "rtransparency", "shademode", "specular", "stexture", "texture",
+            "transexp", "transparency", "wrap", "maxtrans", "mintrans"},
+           tamfield_attribute);
 }
 
+// The "path" field's action belongs to the path support of the figure model.
 void registerSegmentKeywords()
 {
     TK_SEGMENT = block("segment", tamblock_segment);
-    TK_LIGHT = block("light");
-    TK_NODE = block("node");
-    TK_EDGE = block("edge");
-    TK_FACE = block("face");
-    TK_CURVE = block("curve");
-    TK_PATCH = block("patch");
+    TK_LIGHT = block("light", tamblock_segment);
+    TK_NODE = block("node", tamblock_item);
+    TK_EDGE = block("edge", tamblock_item);
+    TK_FACE = block("face", tamblock_item);
+    TK_CURVE = block("curve", tamblock_item);
+    TK_PATCH = block("patch", tamblock_item);
     struct Field {
         const char* name;
         int owner;
@@ -141,40 +142,47 @@ void registerSegmentKeywords()
         {"path", TK_SEGMENT},
     };
     for (const Field& f : segmentFields)
-        DefineTamselAssign(f.name, f.owner, nullptr);
+        DefineTamselAssign(f.name, f.owner,
+                           std::strcmp(f.name, "path") ? tamfield_segment : nullptr);
 }
 
 void registerSiteKeywords()
 {
     TK_SITE = block("site", tamblock_site);
-    fields(TK_SITE, {"globalforce", "globalmoment", "localforce", "localmoment"});
+    fields(TK_SITE, {"globalforce", "globalmoment", "localforce", "localmoment"},
+           tamfield_siteforce);
     DefineTamselAssign("location", TK_SITE, tamfield_sitelocation);
-    fields(TK_SITE, {"moment"});
+    fields(TK_SITE, {"moment"}, tamfield_siteforce);
 }
 
 void registerJointKeywords()
 {
     TK_JOINT = block("joint", tamblock_joint);
-    TK_DISPLACEMENT = DefineTamselAssign("displacement", TK_JOINT, nullptr);
-    fields(TK_JOINT, {"damp", "llimit", "ndata", "pdata", "nstrength", "pstrength", "stiff",
-                      "stiffness", "tolerance", "type", "ulimit", "rest"});
+    TK_DISPLACEMENT = DefineTamselAssign("displacement", TK_JOINT, tamfield_joint);
+    fields(TK_JOINT,
+           {"damp", "llimit", "ndata", "pdata", "nstrength", "pstrength", "stiff", "stiffness",
+            "tolerance", "type", "ulimit", "rest"},
+           tamfield_joint);
 }
 
 void registerFigureKeywords()
 {
     TK_FIGURE = block("figure", tamblock_figure);
-    fields(TK_FIGURE, {"archive", "attachment", "root", "Smooth", "location", "mesh",
-                       "human_version"});
-    int posture = block("posture");
-    fields(posture, {"root", "location", "user_defined"});
-    block("postureref");
+    fields(TK_FIGURE,
+           {"archive", "attachment", "root", "Smooth", "location", "mesh", "human_version"},
+           tamfield_figure);
+    int posture = block("posture", tamblock_posture);
+    fields(posture, {"root", "location", "user_defined"}, tamfield_figure);
+    block("postureref", tamblock_posture);
 }
 
 void registerConstraintKeywords()
 {
     TK_CONSTRAINT = block("constraint", tamblock_constraint);
-    fields(TK_CONSTRAINT, {"displacement", "endeffector", "goal", "param", "poweight",
-                           "startjoint", "priority", "type", "weight"});
+    fields(TK_CONSTRAINT,
+           {"displacement", "endeffector", "goal", "param", "poweight", "startjoint", "priority",
+            "type", "weight"},
+           tamfield_constraint);
 }
 
 void registerScaleKeywords() { InitScaleParseTab(); }

@@ -72,6 +72,25 @@ int tnSegPhys::calcVolume()
     return 1;
 }
 
+void tnSegPhys::storeMass(float mass)
+{
+    m_mass = mass;
+    setFlag(PHYS_MASS, 1);
+}
+
+void tnSegPhys::storeDensity(float density)
+{
+    m_density = density;
+    setFlag(PHYS_DENSITY, 1);
+}
+
+void tnSegPhys::storeCenterOfMass(const float c[3])
+{
+    for (int i = 0; i < 3; i++)
+        m_com[i] = c[i];
+    setFlag(PHYS_HASCOM | PHYS_COM, 1);
+}
+
 void tnSegPhys::setMass(float mass)
 {
     m_mass = mass;

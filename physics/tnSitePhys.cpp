@@ -35,6 +35,12 @@ tnSitePhys::tnSitePhys(tnSite* site) : m_site(site)
 void tnSitePhys::getLocalForce(float out[3]) const { copy3(out, m_localForce); }
 
 void tnSitePhys::getGlobalForce(float out[3]) const { copy3(out, m_globalForce); }
+void tnSitePhys::getLocalMoment(float out[3]) const { copy3(out, m_localMoment); }
+void tnSitePhys::getGlobalMoment(float out[3]) const { copy3(out, m_globalMoment); }
+void tnSitePhys::setLocalForce(const float v[3]) { copy3(m_localForce, v); }
+void tnSitePhys::setGlobalForce(const float v[3]) { copy3(m_globalForce, v); }
+void tnSitePhys::setLocalMoment(const float v[3]) { copy3(m_localMoment, v); }
+void tnSitePhys::setGlobalMoment(const float v[3]) { copy3(m_globalMoment, v); }
 
 int tnSitePhys::addForce(int kind, const float force[3])
 {

@@ -4,7 +4,9 @@
 #include <set>
 #include <string>
 
+#include "tnChannelSet.h"
 #include "tnKeywords.h"
+#include "tnMotion.h"
 #include "tnValue.h"
 
 namespace {
@@ -93,10 +95,9 @@ int countingFunc(tnValue* result, tnValue*, Tamkey*)
     return ++calls;
 }
 
-// The core keywords whose actions are registered with them (every function has one).
-const std::set<std::string> actingKeywords{"figure/", "segment/", "site/", "joint/",
-                                           "constraint/", "location/site",
-                                           "site_scale/segment", "node_scale/segment"};
+// The core keywords registered without an action: the three the grammar knows itself and the
+// segment's path (the figure model's path support).
+const std::set<std::string> silentKeywords{"include/", "connect/", "to/", "path/segment"};
 
 }  // namespace
 
@@ -111,8 +112,7 @@ TEST(Keywords, CoreIdsFollowTheRegistrationOrder)
         EXPECT_EQ(k.id, key->id) << k.name;
         EXPECT_STREQ(k.name, key->name);
         EXPECT_EQ(k.owner ? tamkey(k.owner)->id : -1, key->block) << k.name;
-        bool acts = k.table == FUNC || actingKeywords.count(k.name + std::string("/") +
-                                                            (k.owner ? k.owner : "")) > 0;
+        bool acts = silentKeywords.count(k.name + std::string("/") + (k.owner ? k.owner : "")) == 0;
         EXPECT_EQ(acts, key->callback.blockfn != nullptr) << k.name;
         ids.insert(key->id);
     }
@@ -309,4 +309,36 @@ TEST(Keywords, LegalizeTamNameBeforeTheTablesExist)
     char out[32];
     LegalizeTamName(out, "segment", "_cs");
     EXPECT_STREQ("segment", out);  // not yet a keyword
+}
+
+// The boot registers the channel-set statements, then the motion blocks, after the core.
+TEST(Keywords, ChannelSetAndMotionIdsFollowTheCore)
+{
+    InitTamselParser();
+    InitChannelParseTab();
+    InitMotionParseTab();
+    const Expected later[] = {
+        {108, BLOCK, "channelset", nullptr},     {109, FIELD, "size", "channelset"},
+        {110, FIELD, "count", "channelset"},     {111, FIELD, "fps", "channelset"},
+        {112, BLOCK, "sharedchannel", nullptr},  {113, FIELD, "type", "sharedchannel"},
+        {114, FIELD, "object", "sharedchannel"}, {115, FIELD, "protofiletype", "sharedchannel"},
+        {116, FIELD, "frame", "sharedchannel"},  {117, BLOCK, "boundchannelset", nullptr},
+        {118, FIELD, "channelset", "boundchannelset"},
+        {119, FIELD, "figures", "boundchannelset"},
+        {120, FIELD, "bindings", "boundchannelset"},
+        {121, BLOCK, "motion", nullptr},         {122, FIELD, "figure", "motion"},
+        {123, FIELD, "starttime", "motion"},     {124, FIELD, "duration", "motion"},
+        {125, FIELD, "off", "motion"},           {126, FIELD, "velocitycontrol", "motion"},
+        {127, FIELD, "weightfunction", "motion"}, {128, FIELD, "type", "motion"},
+        {129, FIELD, "data", "motion"},          {130, BLOCK, "motiongroup", nullptr},
+    };
+    for (const Expected& k : later) {
+        Tamkey* key = lookUp(k);
+        ASSERT_NE(nullptr, key) << k.name;
+        EXPECT_EQ(k.id, key->id) << k.name;
+    }
+    EXPECT_EQ(131, tamkeycount);
+    InitMotionParseTab();
+    InitChannelParseTab();
+    EXPECT_EQ(131, tamkeycount);  // a second boot step registers nothing
 }

@@ -6,7 +6,6 @@
 
 #include "gMatrix.h"
 #include "support/ScratchDir.h"
-#include "support/ScriptFileFinding.h"
 #include "support/TamselText.h"
 #include "tnConstraint.h"
 #include "gList.h"
@@ -46,7 +45,6 @@ protected:
         return n;
     }
 
-    ScriptFileFinding files;  // files are found through the interpreter
     ScratchDir dir;
 };
 

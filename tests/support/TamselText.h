@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/MessageCapture.h"
+#include "support/ScriptFileFinding.h"
 #include "support/StartUp.h"
 #include "tnEval.h"
 #include "tnReaders.h"
@@ -15,7 +17,12 @@
 
 class TamselTest : public ::testing::Test {
 protected:
-    void SetUp() override { startUp(); }
+    // Started as the boot does: files named in the text are found through the interpreter.
+    void SetUp() override
+    {
+        startUp();
+        files = std::make_unique<ScriptFileFinding>();
+    }
 
     // The reader's answer for the text.
     tnValue* read(const std::string& text) { return ReadTamselString(text.c_str()); }
@@ -40,5 +47,6 @@ protected:
     std::vector<std::string> errors() const { return messages.errors(); }
     std::vector<std::string> warnings() const { return messages.warnings(); }
 
+    std::unique_ptr<ScriptFileFinding> files;
     MessageCapture messages;
 };

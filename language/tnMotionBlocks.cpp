@@ -1,0 +1,205 @@
+// The motion table: "motiongroup" and "motion" blocks and the motion's fields.
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "NamedType.h"
+#include "language/tnBlocks.h"
+#include "language/tnParserActions.h"
+#include "tnEval.h"
+#include "tnFigureImp.h"
+#include "tnGlobal.h"
+#include "tnKeywords.h"
+#include "tnMessages.h"
+#include "tnMotion.h"
+#include "tnNames.h"
+#include "tnParserState.h"
+#include "tnTimeline.h"
+#include "tnTypeTable.h"
+
+namespace {
+
+int TK_MOTION = -1;
+int TK_MOTIONGROUP = -1;
+
+constexpr int ALIAS = 10000;
+
+tnMotion* motionOf(void* object) { return static_cast<tnMotion*>(static_cast<tnObject*>(object)); }
+
+// The motion is gone and the rest of its block fills nothing.
+int dropMotion(tnMotion* motion)
+{
+    delete motion;
+    tamstate->object = nullptr;
+    return 1;
+}
+
+bool needsFigure(int code)
+{
+    return (code >= 1 && code <= 22) || code == 26 || code == 31 || (code >= 34 && code <= 50);
+}
+
+// Whole frames, halves away from zero, within the range of a frame number.
+long frames(float number) { return tamtoint(std::round(number)); }
+
+bool namedField(tnMotion* motion, const char* field, tnValue& v)
+{
+    if (v.kind != tnValue::V_STRING) {
+        error("motion: bad string, got %s\n", valname(v.kind));
+        return false;
+    }
+    bool velocity = !std::strcmp(field, "velocitycontrol");
+    int value = 0;
+    if (!FindNamedType(&value, v.text, velocity ? velocity_controls : weight_functions)) {
+        error("motion: bad control\n");
+        return false;
+    }
+    if (velocity)
+        motion->setVelocityType(static_cast<tnMotion::VelocityType>(value));
+    else
+        motion->setWeightType(static_cast<tnMotion::WeightType>(value));
+    return true;
+}
+
+bool motionFieldOk(Tamkey* key, tnValue& v, tnMotion* motion)
+{
+    const char* name = key->name;
+    if (!std::strcmp(name, "figure")) {
+        tnFigure* figure = nullptr;
+        if (v.kind != tnValue::V_FIGURE || !v.get(figure)) {
+            error("motion: bad figure\n");
+            return false;
+        }
+        motion->setFigure(figure);
+        return true;
+    }
+    bool isNumber = !std::strcmp(name, "starttime") || !std::strcmp(name, "duration") ||
+                    !std::strcmp(name, "off");
+    if (isNumber) {
+        if (v.kind != tnValue::V_NUMBER) {
+            error("motion: bad number\n");
+            return false;
+        }
+        if (!std::strcmp(name, "starttime"))
+            motion->setStartTime(frames(v.number));
+        else if (!std::strcmp(name, "duration"))
+            motion->setDuration(frames(v.number));
+        else
+            motion->setOff(tamtoint(v.number) & 1);
+        return true;
+    }
+    if (!std::strcmp(name, "velocitycontrol") || !std::strcmp(name, "weightfunction"))
+        return namedField(motion, name, v);
+    error("invalid motion assignment\n");
+    return false;
+}
+
+// A second "type" would change the code but not the class of the motion, so it is refused.
+int typeField(tnValue* value, tnMotion* motion)
+{
+    const char* text = valtostring(value);
+    int token = text && tnMotion::types ? tnMotion::types->findToken(text) : -1;
+    int code = token >= ALIAS ? token - ALIAS : token;
+    const char* name = motion->getName() ? motion->getName() : "";
+    if (motion->getCode() != 0) {
+        const char* old = tnMotion::types ? tnMotion::types->findName(motion->getCode()) : nullptr;
+        error("motion %s: cannot change type %s to %s\n", name, old ? old : "?", text ? text : "");
+        return 1;
+    }
+    auto* figure = static_cast<tnFigureImp*>(motion->getFigure());
+    if (!figure && needsFigure(code)) {
+        error("motion %s: figure not found!\n", name);
+        return dropMotion(motion);
+    }
+    tnMotionGroup* group = motion->getGroup();
+    tnMotion* made = code >= 0 ? tnMotion::create(code, name, figure) : nullptr;
+    delete motion;
+    if (!made) {
+        error("unknown motion type!\n");
+        tamstate->object = nullptr;
+        return 1;
+    }
+    made->setGroup(group);
+    if (tn.timeline)
+        tn.timeline->add(made);
+    tamstate->object = static_cast<tnObject*>(made);
+    return 1;
+}
+
+}  // namespace
+
+int tamblock_motiongroup(Tamkey* key, const char* name)
+{
+    if (tamenclosingblock() != TK_UNDEF)
+        error("invalid motiongroup block");
+    tnMotionGroup* group = FindMotionGroup(motiongroups, name);
+    if (!group)
+        group = new tnMotionGroup(name);
+    settamstate(key->id, static_cast<tnObject*>(group), 0);
+    return 1;
+}
+
+int tamblock_motion(Tamkey* key, const char* name)
+{
+    int enclosing = tamenclosingblock();
+    if (enclosing != TK_MOTIONGROUP && enclosing != TK_UNDEF)
+        error("invalid motion block");
+    tnMotionGroup* group = defaultms;
+    if (enclosing == TK_MOTIONGROUP && tamstate->object)
+        group = static_cast<tnMotionGroup*>(static_cast<tnObject*>(tamstate->object));
+    const char* kind = "motion";
+    if (group) {
+        if (tnMotion* old = group->findMotion(name)) {
+            delete old;
+            kind = "(over) motion";
+        }
+    }
+    auto* placeholder = new tnMotion(name, 0);
+    placeholder->setGroup(group);
+    settamstate(key->id, static_cast<tnObject*>(placeholder), 0);
+    infofile(kind, placeholder->getName() ? placeholder->getName() : "", nullptr, nullptr);
+    return 1;
+}
+
+int tamfield_motion(Tamkey* key, tnValue* value, void* object, int)
+{
+    tnValue v;
+    evalval(&v, value);
+    tnMotion* motion = motionOf(object);
+    if (!motion)
+        return 0;
+    if (!motionFieldOk(key, v, motion))
+        dropMotion(motion);
+    return 1;
+}
+
+int tamfield_motiontype(Tamkey* key, tnValue* value, void* object, int)
+{
+    tnMotion* motion = motionOf(object);
+    if (!motion)
+        return 0;
+    if (!std::strcmp(key->name, "type"))
+        return typeField(value, motion);
+    tnValue* data = value && value->kind == tnValue::V_VECTOR
+                        ? static_cast<tnValue*>(value->ref.object)
+                        : value;
+    if (!data || !motion->scan(data)) {
+        error("motion failed to initialize");
+        return dropMotion(motion);
+    }
+    return 1;
+}
+
+int InitMotionParseTab()
+{
+    if (TK_MOTION >= 0)
+        return 1;
+    TK_MOTION = DefineTamselBlock("motion", tamblock_motion);
+    for (const char* name : {"figure", "starttime", "duration", "off", "velocitycontrol",
+                             "weightfunction"})
+        DefineTamselAssign(name, TK_MOTION, tamfield_motion);
+    for (const char* name : {"type", "data"})
+        DefineTamselAssign(name, TK_MOTION, tamfield_motiontype);
+    TK_MOTIONGROUP = DefineTamselBlock("motiongroup", tamblock_motiongroup);
+    return 1;
+}

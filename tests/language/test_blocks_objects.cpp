@@ -1,0 +1,242 @@
+// Attribute, figure, posture, constraint and motion blocks read from text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gList.h"
+#include "gMatrix.h"
+#include "tnJointImp.h"
+#include "tnSegmentImp.h"
+#include "tnSiteImp.h"
+#include "gVector.h"
+#include "support/TamselText.h"
+#include "tnChannelSet.h"
+#include "tnConstraint.h"
+#include "tnFigureImp.h"
+#include "tnJointFunctions.h"
+#include "tnMaterialImp.h"
+#include "tnMotion.h"
+#include "tnParserState.h"
+#include "tnTimeline.h"
+
+namespace {
+
+std::string armFile() { return std::string(TARN_TEST_DATA) + "/blocks/arm.env"; }
+
+class BlocksObjects : public TamselTest {
+protected:
+    // A material no segment uses goes when the read ends: the arm's upper segment takes it.
+    tnMaterialImp* material(const char*)
+    {
+        return static_cast<tnMaterialImp*>(lookupsegment("arm.upper", 0)->getMaterials()[0]);
+    }
+    tnValue* readIn(const std::string& text)
+    {
+        std::string name = text.substr(10, text.find(' ', 10) - 10);
+        return read("figure arm { " + text + " segment upper { attribute = " + name + "; } }");
+    }
+    void readArm()
+    {
+        ASSERT_NE(nullptr, ReadEnvironment(armFile().c_str()));
+        messages.clear();
+    }
+};
+
+void expectColor(float r, float g, float b, const gVector& c)
+{
+    EXPECT_NEAR(r, c[0], 1e-6f);
+    EXPECT_NEAR(g, c[1], 1e-6f);
+    EXPECT_NEAR(b, c[2], 1e-6f);
+}
+
+}  // namespace
+
+// Inside a figure every definition starts from an emptied material.
+TEST_F(BlocksObjects, AttributeColoursAndTransparency)
+{
+    readArm();
+    ASSERT_NE(nullptr, readIn("attribute glass { color = (1, 0.5, 0); "
+                              "transparency = (0.2, 0.9, 2.7); mintrans = -3; }"));
+    tnMaterialImp* m = material("glass");
+    gVector c;
+    m->getAmbient(c);
+    expectColor(0.2f, 0.1f, 0.0f, c);
+    m->getDiffuse(c);
+    expectColor(0.8f, 0.4f, 0.0f, c);
+    EXPECT_EQ(-3.0f, m->mintrans);  // not clamped
+    EXPECT_EQ(0.9f, m->maxtrans);
+    EXPECT_EQ(2, m->transexp);      // truncated
+    ASSERT_NE(nullptr, readIn("attribute glass { color = (1, 0.5, 0); ambient = 0.5; }"));
+    material("glass")->getAmbient(c);
+    expectColor(0.5f, 0.25f, 0.0f, c);
+    EXPECT_EQ(nullptr, readIn("attribute glass { color = (1, 0.5, 0); ambient = (0.1, 0.2); }"));
+    material("glass")->getAmbient(c);
+    expectColor(0.1f, 0.2f, 0.0f, c);  // the short vector changes its two components only
+}
+
+TEST_F(BlocksObjects, ShadeModeWords)
+{
+    readArm();
+    struct Case {
+        const char* text;
+        Shademode mode;
+        int noshadow;
+    };
+    const Case cases[] = {{"\"phong2\"", SM_PHONG, 0}, {"flatter", SM_FLAT, 0},
+                          {"gouraud", SM_GOURAUD, 0},  {"\"noshadow\"", SM_FLAT, 1},
+                          {"depth", SM_DEPTH, 0},      {"constant", SM_CONSTANT, 0}};
+    for (const Case& c : cases) {
+        ASSERT_NE(nullptr, readIn(std::string("attribute shade { shademode = gouraud; "
+                                              "shademode = ") + c.text + "; }"))
+            << c.text;
+        EXPECT_EQ(c.noshadow ? SM_GOURAUD : c.mode, material("shade")->shademode()) << c.text;
+        EXPECT_EQ(c.noshadow, material("shade")->noshadow()) << c.text;
+    }
+    EXPECT_EQ(nullptr, readIn("attribute shade { shademode = depth; shademode = smooth; }"));
+    EXPECT_EQ(std::vector<std::string>{"invalid shademode: 'smooth'\n"}, errors());
+    EXPECT_EQ(SM_DEPTH, material("shade")->shademode());
+}
+
+TEST_F(BlocksObjects, TextureWithScaleAndErrors)
+{
+    readArm();
+    std::string file = armFile();
+    ASSERT_NE(nullptr, readIn("attribute wood { texture = (\"" + file + "\", \"p\", 4.7, 2); }"));
+    gList* textures = material("wood")->textures();
+    ASSERT_NE(nullptr, textures);
+    auto* texture = static_cast<tnTexture*>(textures->data);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ('p', texture->kind);
+    EXPECT_EQ(4, texture->nreps);
+    EXPECT_EQ(2.0f, texture->scale);
+    EXPECT_EQ(nullptr, readIn("attribute wood { texture = (\"nowhere.rgb\", \"p\", 1); }"));
+    EXPECT_EQ(std::vector<std::string>{"Texture nowhere.rgb not found\n"}, errors());
+}
+
+TEST_F(BlocksObjects, PostureLocationOfAFigureThatIsNoHuman)
+{
+    readArm();
+    auto* arm = lookupfigurename("arm", 0);
+    ASSERT_NE(nullptr, arm);
+    ASSERT_NE(nullptr, read("figure arm { location = trans(5, 0, 7); }"));
+    ASSERT_NE(nullptr, read("figure arm { posture sit { location = trans(10, 20, 30); } }"));
+    gMatrix at;
+    GetFigureLocation(arm, &at);
+    EXPECT_NEAR(5.0f, at.m[3][0], 1e-5f);
+    EXPECT_NEAR(20.0f, at.m[3][1], 1e-5f);
+    EXPECT_NEAR(7.0f, at.m[3][2], 1e-5f);
+}
+
+TEST_F(BlocksObjects, RootAndAttachmentErrors)
+{
+    readArm();
+    auto* arm = lookupfigurename("arm", 0);
+    tnSite* root = arm->getRoot();
+    EXPECT_EQ(nullptr, read("figure arm { root = arm.upper.nowhere; attachment = arm.lower.gone; "
+                            "Smooth = no; }"));
+    EXPECT_EQ((std::vector<std::string>{"figure root: no such site 'arm.upper.nowhere'\n",
+                                        "figure attachment: no such site 'arm.lower.gone'\n"}),
+              errors());
+    EXPECT_EQ(root, arm->getRoot());
+    EXPECT_EQ(0, arm->getSmoothSkin());
+    ASSERT_NE(nullptr, read("figure arm { Smooth = yes; }"));
+    EXPECT_EQ(1, arm->getSmoothSkin());
+}
+
+TEST_F(BlocksObjects, ConstraintReadsFieldsAsWritten)
+{
+    readArm();
+    ASSERT_NE(nullptr, read("constraint reach { endeffector = (site)arm.lower.wrist; "
+                            "goal = (site)arm.upper.shoulder; type = (align_frame, point_to_point, 0.5); "
+                            "startjoint = arm.elbow; weight = 2; priority = 1.9; }"));
+    tnConstraint* c = lookupconstraint("reach", 0);
+    ASSERT_NE(nullptr, c);
+    EXPECT_EQ(tnConstraint::align_frame, c->getOrientationType());
+    EXPECT_EQ(tnConstraint::point_to_point, c->getPositionType());
+    EXPECT_EQ(0.5f, c->getPOWeight());
+    EXPECT_EQ(2.0f, c->getWeight());
+    EXPECT_EQ(1, c->getPriority());
+    EXPECT_EQ(static_cast<tnJoint*>(lookupjoint("arm.elbow", 0)), c->getStartJoint());
+    EXPECT_EQ(static_cast<tnSite*>(lookupsite("arm.lower.wrist", 0)), c->getEndEffectorSite());
+
+    EXPECT_EQ(nullptr, read("constraint aim2 { type = (align_direction, point_to_line, 0.5); "
+                            "param = ((1, 0, 0), (0, 1, 0)); }"));
+    EXPECT_EQ(std::vector<std::string>{"invalid length of 'param' vector: expecting 3 elements\n"},
+              errors());
+}
+
+TEST_F(BlocksObjects, UnknownStartJointDeletesTheConstraint)
+{
+    readArm();
+    EXPECT_EQ(nullptr, read("constraint lost { endeffector = (site)arm.lower.wrist; "
+                            "startjoint = arm.knee; weight = 5; }"));
+    EXPECT_EQ(std::vector<std::string>{"constraint joint: no such joint 'arm.knee'\n"}, errors());
+    EXPECT_EQ(nullptr, lookupconstraint("lost", 0));
+}
+
+class BlocksMotion : public TamselTest {
+protected:
+    void SetUp() override
+    {
+        TamselTest::SetUp();
+        if (!tn.timeline)
+            tn.timeline = new tnTimeline;
+        InitChannelParseTab();
+        InitMotionParseTab();
+        tnMotion::Init();
+    }
+};
+
+TEST_F(BlocksMotion, StartTimesRoundHalvesAwayFromZero)
+{
+    ASSERT_NE(nullptr, read("motion a { starttime = 2.5; duration = 9.4; off = 3; }"));
+    ASSERT_NE(nullptr, read("motion b { starttime = -2.5; velocitycontrol = \"decelerate\"; }"));
+    tnMotion* a = defaultms->findMotion("a");
+    tnMotion* b = defaultms->findMotion("b");
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(3, a->getStartTime());
+    EXPECT_EQ(9, a->getDuration());
+    EXPECT_EQ(1, a->isOff());
+    EXPECT_EQ(-3, b->getStartTime());
+    EXPECT_EQ(tnMotion::VC_DECELERATE, b->getVelocityType());
+}
+
+TEST_F(BlocksMotion, RedefinitionAndGroups)
+{
+    ASSERT_NE(nullptr, read("motiongroup walk { motion step { duration = 4; } }"));
+    ASSERT_NE(nullptr, read("motiongroup walk { motion step { duration = 6; } }"));
+    std::vector<std::string> kinds;
+    for (const CapturedMessage& m : messages.all())
+        if (m.slot == 'F')
+            kinds.push_back(m.text);
+    tnMotionGroup* walk = FindMotionGroup(motiongroups, "walk");
+    ASSERT_NE(nullptr, walk);
+    ASSERT_EQ(1u, walk->motions().size());
+    EXPECT_EQ(6, walk->findMotion("step")->getDuration());
+    EXPECT_EQ(nullptr, defaultms->findMotion("step"));
+    EXPECT_EQ(2u, kinds.size());
+}
+
+TEST_F(BlocksMotion, TypeMakesTheMotionOnceAndFieldsAfterAFailureDoNothing)
+{
+    ASSERT_NE(nullptr, ReadEnvironment(armFile().c_str()));
+    messages.clear();
+    EXPECT_EQ(nullptr, read("motion m { figure = (figure)arm; type = \"figure\"; starttime = 5; "
+                            "type = \"joint\"; }"));
+    EXPECT_EQ(std::vector<std::string>{"motion m: cannot change type figure to joint\n"}, errors());
+    tnMotion* m = defaultms->findMotion("m");
+    ASSERT_NE(nullptr, m);
+    EXPECT_EQ(22, m->getCode());
+    EXPECT_EQ(5, m->getStartTime());
+    EXPECT_EQ(m->getTimeline(), tn.timeline);
+
+    messages.clear();
+    EXPECT_EQ(nullptr, read("motion h { type = \"human_arm\"; starttime = 5; off = \"x\"; }"));
+    EXPECT_EQ(std::vector<std::string>{"motion h: figure not found!\n"}, errors());
+    EXPECT_EQ(nullptr, defaultms->findMotion("h"));
+    messages.clear();
+    EXPECT_EQ(nullptr, read("motion v { velocitycontrol = fast; }"));
+    EXPECT_EQ(std::vector<std::string>{"motion: bad string, got number\n"}, errors());
+    EXPECT_EQ(nullptr, defaultms->findMotion("v"));
+}
