@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "NonUniformScale.h"
 #include "gMatrix.h"
 #include "gVector.h"
 #include "language/tnBlocks.h"
@@ -163,8 +164,12 @@ void psurfField(tnValue* value, tnSegmentImp* segment)
     bool siteScaled = surface && (surface->flags & tnGeometry::SITE_SCALE);
     bool sameFile = surface && segment->getFileName() && file == segment->getFileName();
     if (!surface || !sameFile || siteScaled) {
-        if (siteScaled && segment->getSG())
-            segment->getSG()->unBuild();
+        // The scaling records describe the surface being replaced, display node or not.
+        if (siteScaled) {
+            if (segment->getSG())
+                segment->getSG()->unBuild();
+            DetachNonUniformScales(segment);
+        }
         segment->setPsurf(file.c_str(), scaled ? scale : nullptr);
         if (figure && !figure->getFileName())
             figure->setFileName(file.c_str());

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "NonUniformScale.h"
 #include "DofPhys.h"
 #include "gVector.h"
 #include "support/TamselText.h"
@@ -102,6 +103,22 @@ TEST_F(BlocksScene, PsurfOfTheSameFileRescalesInPlace)
     EXPECT_EQ(3.0f, node(7, 0));
     EXPECT_EQ(5.0f, node(7, 2));
     EXPECT_EQ(1.0f, upper->getPsurf()->scale[0]);
+    EXPECT_TRUE(errors().empty());
+}
+
+// A tapered surface is read again when its file is named again, and its scaling records go.
+TEST_F(BlocksScene, PsurfAfterASiteScaleReadsTheFileAgain)
+{
+    float before[8][3];
+    std::memcpy(before, upper->getPsurf()->nodes, sizeof before);
+    ASSERT_NE(nullptr, read("segment arm.upper { site_scale = ((site)arm.upper.shoulder, "
+                            "(site)arm.upper.elbow, (1, 1, 1), (3, 1, 3), \"y\"); }"));
+    ASSERT_EQ(1, HasNonUniformScale(upper));
+    EXPECT_NE(0, std::memcmp(before, upper->getPsurf()->nodes, sizeof before));
+    std::string same = "segment arm.upper { psurf = \"" + std::string(upper->getFileName()) + "\"; }";
+    ASSERT_NE(nullptr, read(same));
+    EXPECT_EQ(0, HasNonUniformScale(upper));
+    EXPECT_EQ(0, std::memcmp(before, upper->getPsurf()->nodes, sizeof before));
     EXPECT_TRUE(errors().empty());
 }
 
