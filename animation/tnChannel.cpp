@@ -61,3 +61,6 @@ int DeleteChannel(tnChannel* channel)
     delete channel;
     return 1;
 }
+
+// Channels record nothing yet.
+void GrabChannels(gList*, int, int) {}

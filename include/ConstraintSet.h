@@ -4,32 +4,88 @@
 // made by OrderConstraints and dropped by DeleteConstraintSets whenever constraints come, go or
 // change state, so that the next solver pass orders them again.
 //
-// For now a set holds its constraints, priority and time share; the numbering of the solver's
-// variables and the limit rows join it with the minimiser.
+// A set numbers the values of the joints and joint groups it moves as solver variables (one block
+// per joint or group, in order of first use) and bounds them by limit rows built afresh at each
+// solve from the current limits.
+#include <vector>
+
+#include "VarMetric.h"
 
 class gList;
 class tnConstraint;
+class tnGroupJoints;
+class tnJointImp;
+
+// The variables of one joint or joint group.
+struct VariableBlock {
+    int group;              // 1 for a joint group, 0 for a single joint
+    tnJointImp* joint;      // the joint, or null for a group
+    tnGroupJoints* joints;  // the group, or null for a joint
+    int count;              // DOFs or parameters
+    int first;              // index of the first variable
+};
+
+// The joints whose variables act on one constraint's end effector, each with its block (an
+// index into blocks).
+struct ConstraintChain {
+    gList* joints = nullptr;  // tnJointImp*; the nodes are owned
+    std::vector<int> blocks;
+};
 
 struct ConstraintSet {
     tnConstraint** constraints;  // owned array, in the order of the list the set was made from
     int count;
-    int timeShare;  // milliseconds of the solve
+    std::vector<VariableBlock> blocks;
+    int nvars;
+    // Limit rows and their bounds, as the last solve built them; rowCount are in use.
+    std::vector<LimitRow> rows;
+    std::vector<float> bounds;
+    int rowCount;
+    std::vector<ConstraintChain> chains;  // one per constraint
+    int timeShare;  // milliseconds of the solve; the minimiser leaves the time it took
     int priority;   // the first non-negative priority among the constraints
-    int reason;     // stop reason of the last solve
+    std::vector<int> scaled;  // blocks whose variables carry scale factors
+    int reason;     // stop reason of the last solve; -1 until one completes
 };
+
+// Limits of the record.
+constexpr int SET_MAX_ROWS = 400;
+constexpr int SET_MAX_VARS = 400;
+constexpr int GROUP_MAX_LIMIT_VALUES = 800;
+
+// Stop reason of the most recent minimiser run (0 "DON" .. 4 "FUN"); -1 before the first one
+// completes and after a failed one.
+extern int reachreturn;
+extern const char* reachreasons[5];
 
 // 1 while tnConstraint::evaluate and evaluateSet run: their sets also take switched-off
 // constraints.
 extern int explicitEvaluation;
 // The sets made by the last EvaluateSetOfConstraints.
 extern gList* explicitSets;
+// The set being solved.
+extern ConstraintSet* currentSet;
 
 // A set of the list's constraints (switched-off ones only while explicitEvaluation is 1), with
-// every missing chain computed; null when memory is short.
+// every missing chain computed and its variables numbered; null after an error.
 ConstraintSet* GenConstraintSet(gList* constraints);
 // Frees the set and what it owns; 1.
 int DeleteConstraintSet(ConstraintSet* set);
-// Solves the listed constraints as sets of their own (explicitSets). The minimiser is still to
-// come: the sets are ordered and nothing moves.
+// 1 when the set must be solved: its last solve ran out of time, or an end effector, goal or
+// joint moved since.
+int ConstraintSetOutOfDate(ConstraintSet* set);
+// Solves the set from the current pose and poses the figures with the result: the square root of
+// the final objective, 0 when the set was up to date, -1 on failure. timeShare: the budget in
+// milliseconds (null: none).
+float SolveConstraints(ConstraintSet* set, int (*callback)(), int* timeShare);
+// One solver pass over the scene's sets, lowest priority first; timeLimit 0: no time limit.
+void EvaluateConstraints(int timeLimit, float stepFactor, int (*callback)());
+// Solves the listed constraints as sets of their own (explicitSets) and stores on each set's first
+// constraint "reachreturn", "reachreturn_reason" and "reachreturn_potential".
 void EvaluateSetOfConstraints(gList* constraints, int timeLimit, float stepFactor,
                               int (*callback)());
+// Poses the joints and groups of currentSet from x, clamping single-joint values into their limits
+// in x itself; 0 when x holds fewer values than the blocks.
+int StoreVariables(float* x, int n);
+// Multiplies the entries of v that belong to scaled blocks of currentSet by their factors.
+void MultiRestoreScale(float* v, int n);

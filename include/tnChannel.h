@@ -42,5 +42,8 @@ extern gList* tarnchannels;
 
 // The first channel of the list with that name bound to object (any object when null); null if none.
 tnChannel* FindChannel(gList* channels, const char* name, void* object);
+// Records the frame into every active channel of the list; the constraint, constraint-list and
+// group-joint channels only when all is 1.
+void GrabChannels(gList* channels, int frame, int all);
 // Deletes a channel (null ignored); 1. The caller takes it off its list.
 int DeleteChannel(tnChannel* channel);

@@ -61,6 +61,11 @@ void OrderSetOfConstraints(gList* constraints, gList** sets, int timeLimit);
 // pointers).
 int CompareSetPriority(const void* a, const void* b);
 
+// Meets the constraint in closed form, without moving a joint: its end effector's figure is moved
+// rigidly (through its root site) so that the end effector lands where the constraint wants it.
+// 1; 0 when the constraint has no end effector on a rooted figure.
+int SolveSpecialCaseConstraint(tnConstraint* constraint);
+
 // Forwarders to the constraint's methods.
 tnSegmentImp* EndEffectorSegment(tnConstraint* constraint);
 tnSegmentImp* GoalSegment(tnConstraint* constraint);

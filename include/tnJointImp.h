@@ -23,6 +23,7 @@ public:
     static constexpr unsigned JF_ROOT = 0x1;      // a figure's root joint
     static constexpr unsigned JF_FROZEN = 0x2;    // the solver leaves the joint alone
     static constexpr unsigned JF_WORKMARK = 0x4;  // the constraint-set builder's working mark
+    static constexpr unsigned JF_EXCLUDED = 0x8;  // left out of solving
 
     // The name is made unique among the figure's joints unless the parser reads the figure with its
     // optimised lookup. The joint is connected to nothing and listed nowhere.

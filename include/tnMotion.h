@@ -13,3 +13,10 @@ public:
 // Registers the "motion" and "motiongroup" keywords; run once by the start-up, after the channel-set
 // keywords. 1.
 int InitMotionParseTab();
+
+// Every active motion of the global timeline that is not switched off applies itself at the current
+// frame; 1.
+int ApplyActiveMotions();
+// Finishes the motions that end at the current frame and starts those that begin now; 1 while some
+// motion ends after the current frame, else 0.
+int UpdateMotions();

@@ -7,6 +7,8 @@ class tnFigure;
 
 // Keeps the motion system running when no motion is left; 0 at load.
 extern int keepOn;
+// The animation step records the channels; set by the timeline when it starts; 0 at load.
+extern int recordChannels;
 
 class tnSim {
 public:
@@ -74,12 +76,19 @@ public:
     // func2(data, arg) with one.
     static void execCallbacks(const char* where, void* arg);
 
+    // One tick: an animation frame while the motion system runs, the per-tick callbacks alone
+    // during playback, else the interactive step. 0 when refused (re-entered, or simulation mode
+    // 0), else 1.
+    static int advance();
     // The host's call after each tick: pushes the scene's changes to its display nodes; 1.
     static int updateHost(updateHostTypes type);
 
     tnSim& operator=(const tnSim&) { return *this; }
 
 private:
+    // The interactive step: behaviours, one solver pass and the follow-up around it; 1.
+    static int advanceSim();
+
     static int s_optimizeSetRoot;
     static searchLevel s_optimizeTamselSearch;
     // Unbinds since the running firing last looked.
@@ -89,3 +98,6 @@ private:
 
     static tnCallback* append(tnCallback* callback);
 };
+
+// tnSim::advance, without its result.
+void AdvanceSimulation();

@@ -26,4 +26,6 @@ public:
     void setDisplay(tnSegment::segDisplayType type, int value);
     // Takes down the display nodes of the meshes.
     void unBuildSceneGraph();
+    // Marks every skin's deformed vertices as out of date.
+    static void setOutOfDate();
 };

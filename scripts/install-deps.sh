@@ -14,6 +14,7 @@ packages=(
   libbenchmark-dev
   libeigen3-dev
   liborocos-kdl-dev
+  libnlopt-dev
   libtinyobjloader-dev
   libopenmesh-dev
   clang

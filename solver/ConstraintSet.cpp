@@ -1,16 +1,211 @@
 #include "ConstraintSet.h"
 
+#include <cmath>
 #include <new>
-#include <vector>
 
+#include "ConstraintRows.h"
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnGroupJoints.h"
+#include "tnJointFunctions.h"
+#include "tnJointImp.h"
+#include "tnMessages.h"
 #include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSite.h"
 #include "tnTree.h"
 
+int reachreturn = -1;
+const char* reachreasons[5] = {"DON", "EPS", "MIN", "TIM", "FUN"};
 int explicitEvaluation = 0;
 gList* explicitSets = nullptr;
+ConstraintSet* currentSet = nullptr;
+
+namespace {
+
+bool jointObjective(const tnConstraint* c)
+{
+    return c->getPositionType() == tnConstraint::rest_angle ||
+           c->getPositionType() == tnConstraint::limit_spring;
+}
+
+// Joints without values, frozen ones and those the figure model excludes take no part.
+bool solvable(tnJointImp* joint)
+{
+    return joint->getNDOFs() > 0 && !joint->getFrozen() &&
+           (joint->getJointFlags() & tnJointImp::JF_EXCLUDED) == 0;
+}
+
+void freeChains(ConstraintSet* set)
+{
+    for (ConstraintChain& chain : set->chains)
+        gList::destroy(&chain.joints, nullptr);
+    set->chains.clear();
+}
+
+// The block that holds the joint's variables: its group's when it belongs to one; -1 if none.
+int FindVariableBlock(const ConstraintSet* set, tnJointImp* joint)
+{
+    tnGroupJoints* group = joint->getGroup();
+    for (size_t b = 0; b < set->blocks.size(); b++) {
+        const VariableBlock& block = set->blocks[b];
+        if (group ? block.joints == group : (block.group == 0 && block.joint == joint))
+            return static_cast<int>(b);
+    }
+    return -1;
+}
+
+int AddVariableBlock(ConstraintSet* set, tnJointImp* joint, tnGroupJoints* group, int first)
+{
+    VariableBlock block{group ? 1 : 0, group ? nullptr : joint, group, 0, first};
+    block.count = group ? group->getParameterCount() : joint->getNDOFs();
+    set->blocks.push_back(block);
+    return static_cast<int>(set->blocks.size()) - 1;
+}
+
+// The distinct solvable joints of all the chains, in order of first appearance.
+std::vector<tnJointImp*> collectjoints(const ConstraintSet* set)
+{
+    std::vector<tnJointImp*> joints;
+    for (int i = 0; i < set->count; i++)
+        for (tnJointImp* joint : gList::snapshot<tnJointImp>(set->constraints[i]->getJoints()))
+            if (solvable(joint) && !joint->getWorkMark()) {
+                joint->setWorkMark(1);
+                joints.push_back(joint);
+            }
+    for (tnJointImp* joint : joints)
+        joint->setWorkMark(0);
+    return joints;
+}
+
+// Marks joints and remembers them so that every mark can be cleared again.
+class Marks {
+public:
+    ~Marks() { clear(); }
+    void mark(tnJointImp* joint)
+    {
+        if (joint != nullptr && !joint->getWorkMark()) {
+            joint->setWorkMark(1);
+            m_marked.push_back(joint);
+        }
+    }
+    void clear()
+    {
+        for (tnJointImp* joint : m_marked)
+            joint->setWorkMark(0);
+        m_marked.clear();
+    }
+
+private:
+    std::vector<tnJointImp*> m_marked;
+};
+
+void markGroup(Marks& marks, tnGroupJoints* group)
+{
+    for (int k = 0; k < group->getMemberCount(); k++)
+        marks.mark(static_cast<tnJointImp*>(group->getMember(k)->joint));
+}
+
+// Numbers the variables: one block per joint or group in order of first use.
+bool numberChains(ConstraintSet* set, int& v)
+{
+    Marks marks;
+    for (int i = 0; i < set->count; i++) {
+        ConstraintChain& chain = set->chains[static_cast<size_t>(i)];
+        for (tnJointImp* joint : gList::snapshot<tnJointImp>(set->constraints[i]->getJoints())) {
+            if (!solvable(joint))
+                continue;
+            int b;
+            if (joint->getWorkMark()) {
+                b = FindVariableBlock(set, joint);
+                if (b < 0) {
+                    error("joint should have been found \n");
+                    return false;
+                }
+            } else {
+                tnGroupJoints* group = joint->getGroup();
+                if (group)
+                    markGroup(marks, group);
+                marks.mark(joint);
+                b = AddVariableBlock(set, joint, group, v);
+                v += set->blocks.back().count;
+            }
+            gList::append(&chain.joints, joint);
+            chain.blocks.push_back(b);
+        }
+    }
+    return true;
+}
+
+// Every other joint of the set that moves a constraint's end effector joins its chain.
+bool extendChains(ConstraintSet* set, const std::vector<tnJointImp*>& gathered)
+{
+    for (int i = 0; i < set->count; i++) {
+        tnConstraint* c = set->constraints[i];
+        if (jointObjective(c))
+            continue;
+        tnSegmentImp* end = EndEffectorSegment(c);
+        ConstraintChain& chain = set->chains[static_cast<size_t>(i)];
+        Marks own;
+        for (tnJointImp* joint : gList::snapshot<tnJointImp>(chain.joints))
+            own.mark(joint);
+        for (tnJointImp* joint : gathered) {
+            if (joint->getWorkMark() || end == nullptr || joint->getRootSite() == nullptr)
+                continue;
+            auto* entry = static_cast<tnSegmentImp*>(joint->getRootSite()->getSegment());
+            if (Reachable(entry, end) != joint)
+                continue;
+            int b = FindVariableBlock(set, joint);
+            if (b < 0) {
+                error("Something Wrong with global chain organization. \n");
+                return false;
+            }
+            gList::append(&chain.joints, joint);
+            chain.blocks.push_back(b);
+        }
+    }
+    return true;
+}
+
+// Numbers the set's variables and fills each constraint's chain; the variable count, or 0 (with
+// no blocks and empty chains) after an error.
+int GenConstraintChains(ConstraintSet* set)
+{
+    set->blocks.clear();
+    freeChains(set);
+    set->chains.resize(static_cast<size_t>(set->count));
+    std::vector<tnJointImp*> gathered = collectjoints(set);
+    int v = 0;
+    bool ok = numberChains(set, v);
+    if (ok && v > SET_MAX_VARS) {
+        error("Too many dofs --- more than %d\n", SET_MAX_VARS);
+        ok = false;
+    }
+    ok = ok && extendChains(set, gathered);
+    if (!ok) {
+        set->blocks.clear();
+        freeChains(set);
+        set->chains.resize(static_cast<size_t>(set->count));
+        return 0;
+    }
+    for (tnJointImp* joint : gathered)
+        GetJointAxes(joint);
+    return v;
+}
+
+void recordScaledBlocks(ConstraintSet* set)
+{
+    set->scaled.clear();
+    for (size_t b = 0; b < set->blocks.size(); b++) {
+        const VariableBlock& block = set->blocks[b];
+        if (block.group ? block.joints->getParameterWeights() != nullptr
+                        : block.joint->getWeightCache() != nullptr)
+            set->scaled.push_back(static_cast<int>(b));
+    }
+}
+
+}  // namespace
 
 ConstraintSet* GenConstraintSet(gList* constraints)
 {
@@ -27,6 +222,7 @@ ConstraintSet* GenConstraintSet(gList* constraints)
         return nullptr;
     }
     set->count = static_cast<int>(members.size());
+    set->reason = -1;
     for (int i = 0; i < set->count; i++) {
         tnConstraint* c = members[static_cast<size_t>(i)];
         set->constraints[i] = c;
@@ -38,13 +234,26 @@ ConstraintSet* GenConstraintSet(gList* constraints)
         if (set->priority >= 0)
             break;
     }
+    set->nvars = GenConstraintChains(set);
+    set->rows.resize(SET_MAX_ROWS);
+    set->bounds.resize(SET_MAX_ROWS);
+    std::vector<float> start(static_cast<size_t>(set->nvars) + 1);
+    if (BuildLimitRows(set, start.data(), false) < 0) {
+        DeleteConstraintSet(set);
+        return nullptr;
+    }
+    recordScaledBlocks(set);
     return set;
 }
 
 int DeleteConstraintSet(ConstraintSet* set)
 {
-    if (set != nullptr)
-        delete[] set->constraints;
+    if (set == nullptr)
+        return 1;
+    if (currentSet == set)
+        currentSet = nullptr;
+    freeChains(set);
+    delete[] set->constraints;
     delete set;
     return 1;
 }
@@ -56,6 +265,21 @@ int releaseSet(void* set)
     return DeleteConstraintSet(static_cast<ConstraintSet*>(set));
 }
 
+// The segment a goal hangs on: a site goal's segment included, so that a moving goal site wakes
+// its set.
+tnSegmentImp* goalSegmentOf(tnConstraint* c)
+{
+    if (tnSegmentImp* segment = GoalSegment(c))
+        return segment;
+    tnSite* site = c->getGoalSite();
+    return site ? static_cast<tnSegmentImp*>(site->getSegment()) : nullptr;
+}
+
+bool movedSince(tnSegmentImp* segment, const tnConstraint* c)
+{
+    return !segment->getNodeFlag(tnNode::NF_VALID) || segment->getTimestamp() > c->getTimestamp();
+}
+
 }  // namespace
 
 void DeleteConstraintSets()
@@ -64,9 +288,67 @@ void DeleteConstraintSets()
         gList::destroy(&env->constraintSets, releaseSet);
 }
 
-void EvaluateSetOfConstraints(gList* constraints, int timeLimit, float, int (*)())
+int ConstraintSetOutOfDate(ConstraintSet* set)
 {
-    if (env != nullptr && !env->isCleanTree())
-        MkTamselTree();
-    OrderSetOfConstraints(constraints, &explicitSets, timeLimit);
+    if (set == nullptr)
+        return 0;
+    if (set->reason == 3)
+        return 1;
+    for (int i = 0; i < set->count; i++) {
+        tnConstraint* c = set->constraints[i];
+        if (jointObjective(c)) {
+            gList* chain = c->getJoints();
+            auto* joint = chain ? static_cast<tnJointImp*>(chain->next->data) : nullptr;
+            if (joint != nullptr && joint->getTimestamp() > c->getTimestamp())
+                return 1;
+            continue;
+        }
+        if (tnSegmentImp* end = EndEffectorSegment(c)) {
+            if (movedSince(end, c)) {
+                GetSegmentGlobal(end, nullptr);
+                return 1;
+            }
+        }
+        tnSegmentImp* goal = goalSegmentOf(c);
+        if (goal != nullptr && movedSince(goal, c))
+            return 1;
+    }
+    return 0;
+}
+
+int StoreVariables(float* x, int n)
+{
+    ConstraintSet* set = currentSet;
+    if (set == nullptr)
+        return 0;
+    int i = 0;
+    for (const VariableBlock& block : set->blocks) {
+        if (i + block.count > n) {
+            error(block.group ? "# of joint parameter doesn't match\n"
+                              : "# of joint parameter does not match \n");
+            return 0;
+        }
+        if (block.group)
+            StoreGroupValues(block.joints, x + i);
+        else
+            StoreJointValues(block.joint, x + i);
+        i += block.count;
+    }
+    return 1;
+}
+
+void MultiRestoreScale(float* v, int n)
+{
+    ConstraintSet* set = currentSet;
+    if (set == nullptr || v == nullptr)
+        return;
+    for (int b : set->scaled) {
+        const VariableBlock& block = set->blocks[static_cast<size_t>(b)];
+        const float* weights = block.group ? block.joints->getParameterWeights()
+                                           : block.joint->getWeightCache();
+        if (weights == nullptr)
+            continue;
+        for (int j = 0; j < block.count && block.first + j < n; j++)
+            v[block.first + j] *= weights[j];
+    }
 }

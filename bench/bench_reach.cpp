@@ -1,0 +1,261 @@
+// Reaching random reachable targets with a 7-DOF chain: seven one-rotation joints (axes z, y, x,
+// z, ...) between eight segments 10 cm long. Targets come from forward kinematics of random
+// configurations (fixed seed); every solve starts from the zero configuration. Beside the posture
+// solver (a position goal, no time limit), Orocos KDL's ChainIkSolverPos_LMA on the same position
+// task and ChainIkSolverPos_NR_JL, which has no position-only mode and so solves the full pose.
+// Reported per solver: the time per solve and the share of solves that end within 0.5 cm.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
+#include "tnFigureImp.h"
+#include "tnGlobal.h"
+#include "tnJointFunctions.h"
+#include "tnJointImp.h"
+#include "tnKeywords.h"
+#include "tnMatrix.h"
+#include "tnPlatform.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSiteImp.h"
+#include "tnTree.h"
+#include "tnTypeTable.h"
+
+#if TARN_BENCH_KDL
+#include <kdl/chain.hpp>
+#include <kdl/chainfksolverpos_recursive.hpp>
+#include <kdl/chainiksolverpos_lma.hpp>
+#include <kdl/chainiksolverpos_nr_jl.hpp>
+#include <kdl/chainiksolvervel_pinv.hpp>
+#include <kdl/frames.hpp>
+#include <kdl/jntarray.hpp>
+#endif
+
+namespace {
+
+constexpr int JOINTS = 7;
+constexpr float LINK = 10.0f;
+constexpr int TARGETS = 200;
+constexpr float REACHED = 0.5f;
+constexpr float PI = 3.14159265f;
+
+int axisOf(int i) { return 2 - i % 3; }
+
+struct TarnArm {
+    std::vector<tnJointImp*> joints;
+    tnSiteImp* end = nullptr;
+    tnConstraint* goal = nullptr;
+
+    TarnArm()
+    {
+        tnPlatform::Init();
+        tnGlobal::setStartValues();
+        InitTamselParser();
+        tnScene::Init();
+        tnTypeTable::Init();
+        auto* figure = new tnFigureImp("arm");
+        tnSiteImp* previous = nullptr;
+        gMatrix link;
+        transtomatrix(link.m, LINK, 0.0f, 0.0f);
+        float lower[] = {-PI}, upper[] = {PI};
+        for (int i = 0; i <= JOINTS; ++i) {
+            auto* segment = new tnSegmentImp(("seg" + std::to_string(i)).c_str(), figure);
+            auto* in = new tnSiteImp("in", segment);
+            auto* out = new tnSiteImp("out", segment);
+            out->setLocation(&link);
+            if (i == 0) {
+                figure->setRootSite(in);
+            } else {
+                tnJointImp* joint = tnJointImp::create(("j" + std::to_string(i)).c_str(), figure);
+                joint->assignConnectivity(previous, in);
+                gVector axis(axisOf(i - 1) == 0, axisOf(i - 1) == 1, axisOf(i - 1) == 2);
+                joint->appendDOF(tnJoint::rotational, axis);
+                SetJointLimits(joint, lower, upper);
+                joints.push_back(joint);
+            }
+            previous = out;
+        }
+        figure->setBeingRead(0);
+        end = previous;
+        MkTamselTree();
+        goal = new tnConstraint("reach");
+        goal->setEndEffectorSite(end);
+        goal->setObjectiveTypes(tnConstraint::none, tnConstraint::point_to_point);
+        goal->setPOWeight(1.0f);
+        gMatrix m;
+        goal->setGoalTransform(&m);
+        goal->addToList();
+        goal->setStartJoint(joints.front());
+    }
+
+    void pose(const float* q)
+    {
+        for (int j = 0; j < JOINTS; ++j)
+            SetJointAngles(joints[static_cast<size_t>(j)], &q[j], 0);
+    }
+
+    gVector endPosition()
+    {
+        gMatrix m;
+        GetSiteGlobal(end, &m);
+        return m.getTranslation();
+    }
+};
+
+TarnArm& tarnArm()
+{
+    static TarnArm arm;
+    return arm;
+}
+
+// Random configurations and the end positions they give; shared by every solver.
+struct Targets {
+    std::vector<std::vector<float>> q;
+    std::vector<gVector> p;
+
+    Targets()
+    {
+        std::mt19937 random(2025);
+        std::uniform_real_distribution<float> angle(-1.2f, 1.2f);
+        TarnArm& arm = tarnArm();
+        for (int t = 0; t < TARGETS; ++t) {
+            std::vector<float> config(JOINTS);
+            for (float& a : config)
+                a = angle(random);
+            arm.pose(config.data());
+            q.push_back(config);
+            p.push_back(arm.endPosition());
+        }
+    }
+};
+
+const Targets& targets()
+{
+    static const Targets t;
+    return t;
+}
+
+float distance(const gVector& a, const gVector& b)
+{
+    gVector d = a;
+    d.sub(b);
+    return d.mag();
+}
+
+void Reach_tarn(benchmark::State& state)
+{
+    TarnArm& arm = tarnArm();
+    const Targets& t = targets();
+    const float zero[JOINTS] = {};
+    int solves = 0, reached = 0, index = 0;
+    for (auto _ : state) {
+        arm.pose(zero);
+        gMatrix goal;
+        goal.setTranslation(t.p[static_cast<size_t>(index)]);
+        arm.goal->setGoalTransform(&goal);
+        tnConstraint::evaluate(arm.goal, 0, 0);
+        reached += distance(arm.endPosition(), t.p[static_cast<size_t>(index)]) < REACHED;
+        solves++;
+        index = (index + 1) % TARGETS;
+    }
+    state.counters["success"] = static_cast<double>(reached) / solves;
+}
+BENCHMARK(Reach_tarn);
+
+#if TARN_BENCH_KDL
+
+struct KdlArm {
+    KDL::Chain chain;
+    KDL::JntArray lower, upper;
+
+    KdlArm() : lower(JOINTS), upper(JOINTS)
+    {
+        const KDL::Frame link(KDL::Vector(LINK, 0.0, 0.0));
+        const KDL::Joint::JointType types[3] = {KDL::Joint::RotX, KDL::Joint::RotY,
+                                                KDL::Joint::RotZ};
+        chain.addSegment(KDL::Segment(KDL::Joint(KDL::Joint::None), link));
+        for (int i = 0; i < JOINTS; ++i) {
+            chain.addSegment(KDL::Segment(KDL::Joint(types[axisOf(i)]), link));
+            lower(i) = -PI;
+            upper(i) = PI;
+        }
+    }
+
+    KDL::Frame frameOf(const std::vector<float>& q)
+    {
+        KDL::JntArray joints(JOINTS);
+        for (int j = 0; j < JOINTS; ++j)
+            joints(j) = q[static_cast<size_t>(j)];
+        KDL::ChainFkSolverPos_recursive fk(chain);
+        KDL::Frame frame;
+        fk.JntToCart(joints, frame);
+        return frame;
+    }
+};
+
+KdlArm& kdlArm()
+{
+    static KdlArm arm;
+    return arm;
+}
+
+// Both chains must place the end alike, or the comparison means nothing.
+void checkAgreement()
+{
+    const Targets& t = targets();
+    KDL::Frame frame = kdlArm().frameOf(t.q[0]);
+    gVector p(frame.p.x(), frame.p.y(), frame.p.z());
+    if (distance(p, t.p[0]) > 1e-2f)
+        std::fprintf(stderr, "bench_reach: the two chains disagree by %g cm\n", distance(p, t.p[0]));
+}
+
+template <class Solver>
+void reachWith(benchmark::State& state, Solver& solver)
+{
+    static const bool checked = (checkAgreement(), true);
+    benchmark::DoNotOptimize(checked);
+    KdlArm& arm = kdlArm();
+    const Targets& t = targets();
+    KDL::ChainFkSolverPos_recursive fk(arm.chain);
+    KDL::JntArray start(JOINTS), result(JOINTS);
+    int solves = 0, reached = 0, index = 0;
+    for (auto _ : state) {
+        KDL::Frame goal = arm.frameOf(t.q[static_cast<size_t>(index)]);
+        solver.CartToJnt(start, goal, result);
+        KDL::Frame got;
+        fk.JntToCart(result, got);
+        reached += (got.p - goal.p).Norm() < REACHED;
+        solves++;
+        index = (index + 1) % TARGETS;
+    }
+    state.counters["success"] = static_cast<double>(reached) / solves;
+}
+
+void Reach_kdl_LMA(benchmark::State& state)
+{
+    Eigen::Matrix<double, 6, 1> weights;
+    weights << 1, 1, 1, 0, 0, 0;  // the position alone, as the posture solver's goal
+    KDL::ChainIkSolverPos_LMA solver(kdlArm().chain, weights);
+    reachWith(state, solver);
+}
+BENCHMARK(Reach_kdl_LMA);
+
+void Reach_kdl_NR_JL(benchmark::State& state)
+{
+    KdlArm& arm = kdlArm();
+    KDL::ChainFkSolverPos_recursive fk(arm.chain);
+    KDL::ChainIkSolverVel_pinv velocity(arm.chain);
+    KDL::ChainIkSolverPos_NR_JL solver(arm.chain, arm.lower, arm.upper, fk, velocity);
+    reachWith(state, solver);
+}
+BENCHMARK(Reach_kdl_NR_JL);
+
+#endif
+
+}  // namespace

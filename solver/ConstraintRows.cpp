@@ -1,0 +1,180 @@
+#include "ConstraintRows.h"
+
+#include <cmath>
+#include <vector>
+
+#include "ConstraintSet.h"
+#include "tnGroupJoints.h"
+#include "tnJointFunctions.h"
+#include "tnJointImp.h"
+#include "tnMessages.h"
+
+namespace {
+
+// The single-precision value just below 2 pi: limits of 0 and this wrap over a full turn.
+constexpr float WRAP_UPPER = 6.283185f;
+constexpr float CHANGE = 1e-6f;
+
+// Limits of 0 and 0 (or any lower not below upper) are not in force: the DOF moves freely.
+bool inForce(float lower, float upper) { return lower < upper; }
+
+// A joint's values and limits in tree order.
+struct JointValues {
+    std::vector<float> value, lower, upper;
+
+    explicit JointValues(tnJointImp* joint)
+    {
+        size_t n = static_cast<size_t>(joint->getNDOFs() > 0 ? joint->getNDOFs() : 0);
+        value.assign(n, 0.0f);
+        lower.assign(n, 0.0f);
+        upper.assign(n, 0.0f);
+        GetJointAngles(joint, value.data(), 1);
+        GetJointLimits(joint, lower.data(), upper.data(), 1);
+    }
+    int size() const { return static_cast<int>(value.size()); }
+    int rowsNeeded() const
+    {
+        int rows = 0;
+        for (int i = 0; i < size(); i++)
+            rows += inForce(lower[i], upper[i]) ? 2 : 0;
+        return rows;
+    }
+};
+
+// Brings values outside the limits back in; true when a value was clamped (a wrap is not).
+bool clampStart(JointValues& j)
+{
+    bool changed = false;
+    for (int i = 0; i < j.size(); i++) {
+        float lo = j.lower[i], up = j.upper[i];
+        float& a = j.value[i];
+        if (!inForce(lo, up))
+            continue;
+        bool wraps = lo == 0.0f && up == WRAP_UPPER;
+        if (a <= lo) {
+            if (wraps) {
+                a = up - (lo - a);
+                wraps = false;
+            } else {
+                a = lo;
+                changed = true;
+            }
+        }
+        if (a >= up) {
+            if (wraps) {
+                a = lo + (a - up);
+            } else {
+                a = up;
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
+void setRow(ConstraintSet* set, int r, int var, float coeff, float bound)
+{
+    LimitRow& row = set->rows[static_cast<size_t>(r)];
+    row.assign(1, LimitTerm{var, coeff});
+    set->bounds[static_cast<size_t>(r)] = bound;
+}
+
+// Two rows per DOF in force: -x <= -lower and x <= upper.
+int jointRows(ConstraintSet* set, const VariableBlock& block, float* x, bool solving, int r,
+              bool& full)
+{
+    JointValues j(block.joint);
+    if (clampStart(j) && solving)
+        SetJointAngles(block.joint, j.value.data(), 1);
+    for (int i = 0; i < j.size() && i < block.count; i++)
+        x[block.first + i] = j.value[i];
+    int needed = j.rowsNeeded();
+    // The product is the stricter test the row layout has always used.
+    if (full || (needed > 0 && (r + 2) * (needed / 2) > SET_MAX_ROWS)) {
+        full = true;
+        return r;
+    }
+    for (int i = 0; i < j.size() && i < block.count; i++) {
+        if (!inForce(j.lower[i], j.upper[i]))
+            continue;
+        setRow(set, r++, block.first + i, -1.0f, -j.lower[i]);
+        setRow(set, r++, block.first + i, 1.0f, j.upper[i]);
+    }
+    return r;
+}
+
+// The group's limit table: row j reads sum over i of L[j][i] x parameter i <= L[j][k].
+int groupRows(ConstraintSet* set, const VariableBlock& block, float* x, int r, bool& full)
+{
+    tnGroupJoints* group = block.joints;
+    int k = GetGroupPara(group, nullptr);
+    std::vector<float> p(static_cast<size_t>(k) + 1);
+    GetGroupPara(group, p.data());
+    for (int i = 0; i < k && i < block.count; i++)
+        x[block.first + i] = p[static_cast<size_t>(i)];
+    int m = GetParaLimits(group, nullptr);
+    if ((k + 1) * m > GROUP_MAX_LIMIT_VALUES) {
+        error("Too many constraints in one joint(group)\n");
+        return -1;
+    }
+    if (full || r + m > SET_MAX_ROWS) {
+        full = true;
+        return r;
+    }
+    std::vector<float> L(static_cast<size_t>((k + 1) * m) + 1);
+    GetParaLimits(group, L.data());
+    for (int j = 0; j < m; j++, r++) {
+        LimitRow& row = set->rows[static_cast<size_t>(r)];
+        row.clear();
+        for (int i = 0; i < k; i++)
+            row.push_back(LimitTerm{block.first + i, L[static_cast<size_t>(j * (k + 1) + i)]});
+        set->bounds[static_cast<size_t>(r)] = L[static_cast<size_t>(j * (k + 1) + k)];
+    }
+    return r;
+}
+
+}  // namespace
+
+// Blocks past the first that does not fit get no rows, but every variable gets its start value.
+int BuildLimitRows(ConstraintSet* set, float* x, bool solving)
+{
+    int r = 0;
+    bool full = false;
+    for (const VariableBlock& block : set->blocks) {
+        r = block.group ? groupRows(set, block, x, r, full)
+                        : jointRows(set, block, x, solving, r, full);
+        if (r < 0)
+            return -1;
+    }
+    set->rowCount = r;
+    return r;
+}
+
+void StoreGroupValues(tnGroupJoints* group, float* values)
+{
+    int k = GetGroupPara(group, nullptr);
+    std::vector<float> p(static_cast<size_t>(k) + 1);
+    GetGroupPara(group, p.data());
+    bool differs = false;
+    for (int i = 0; i < k; i++)
+        differs = differs || std::fabs(values[i] - p[static_cast<size_t>(i)]) > CHANGE;
+    if (differs)
+        SetGroupPara(group, values);
+}
+
+void StoreJointValues(tnJointImp* joint, float* values)
+{
+    JointValues j(joint);
+    bool differs = false;
+    for (int i = 0; i < j.size(); i++) {
+        differs = differs || std::fabs(values[i] - j.value[i]) > CHANGE;
+        if (inForce(j.lower[i], j.upper[i])) {
+            if (j.lower[i] > values[i])
+                values[i] = j.lower[i];
+            else if (values[i] > j.upper[i])
+                values[i] = j.upper[i];
+        }
+    }
+    if (differs)
+        SetJointAngles(joint, values, 1);
+}
