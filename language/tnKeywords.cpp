@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "language/tnBlocks.h"
+#include "language/tnPathBlocks.h"
 #include "tnBuiltins.h"
 
 int tamkeycount = 0;
@@ -129,6 +130,7 @@ void registerSegmentKeywords()
     struct Field {
         const char* name;
         int owner;
+        TamFieldCallback action = nullptr;
     };
     const Field segmentFields[] = {
         {"attribute", TK_SEGMENT},    {"attribute", TK_LIGHT},     {"attributes", TK_SEGMENT},
@@ -137,10 +139,10 @@ void registerSegmentKeywords()
         {"psurf", TK_LIGHT},          {"sphere", TK_SEGMENT},      {"vrpd", TK_SEGMENT},
         {"location", TK_NODE},        {"intensity", TK_LIGHT},     {"attenuation", TK_LIGHT},
         {"concentration", TK_LIGHT},  {"color", TK_LIGHT},         {"ambient", TK_LIGHT},
-        {"path", TK_SEGMENT},
+        {"path", TK_SEGMENT, tamfield_path},
     };
     for (const Field& f : segmentFields)
-        DefineTamselAssign(f.name, f.owner, nullptr);
+        DefineTamselAssign(f.name, f.owner, f.action);
 }
 
 void registerSiteKeywords()
