@@ -52,7 +52,8 @@ void tnSiteImp::setLocation(gMatrix* m)
         outofdatefromsegment(m_segment);
     jointsOutOfDate(m_joints);
     // A point of its segment's path bends the curve.
-    tnPath* path = m_segment != nullptr && m_segment->getKind() == 3 ? m_segment->getPath() : nullptr;
+    tnPath* path =
+        m_segment != nullptr && m_segment->getKind() == 3 ? m_segment->getPath() : nullptr;
     if (path != nullptr && path->member(this) && !eqmat(previous.m, m->m))
         path->init(0);
     if (m_firstLocation == nullptr)

@@ -198,7 +198,8 @@ int tnSnap::toEdge(char mode, gMatrix* frame, gMatrix* local, tnSegment* segment
 
 int tnSnap::toNode(char, gMatrix* frame, gMatrix* local, tnSegment* segment, int node)
 {
-    tnPsurf* surface = surfaceWith(frame, local, segment, tnGeometry::NODE_COORDINATES, node, nodeCount, "node");
+    tnPsurf* surface =
+        surfaceWith(frame, local, segment, tnGeometry::NODE_COORDINATES, node, nodeCount, "node");
     if (!surface)
         return 0;
     float target[3];

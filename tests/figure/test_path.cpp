@@ -22,12 +22,6 @@
 
 namespace {
 
-::testing::AssertionResult near3(const float* a, float x, float y, float z, float tolerance)
-{
-    const float b[3] = {x, y, z};
-    return componentsNear(a, b, 3, tolerance);
-}
-
 class PathTest : public ::testing::Test {
 protected:
     void SetUp() override { startUp(); }
@@ -231,7 +225,8 @@ TEST_F(PathTest, BentPathFrameFollowsTheCurve)
             vecsub(ahead, interp->sample(k + 2).m[3], interp->sample(k).m[3]);
             float normal[3];
             crossproduct(normal, back, ahead);
-            const float bend = unitize(normal) / std::sqrt(dotproduct(back, back) * dotproduct(ahead, ahead));
+            const float bend =
+                unitize(normal) / std::sqrt(dotproduct(back, back) * dotproduct(ahead, ahead));
             if (bend > 0.05f) {
                 EXPECT_NEAR(1, std::fabs(dotproduct(normal, m.m[1])), 2e-2f) << "sample " << k;
             }

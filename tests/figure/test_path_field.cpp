@@ -167,7 +167,8 @@ TEST_F(PathFieldTest, RefusedFieldLeavesTheOldPathAsItWas)
                     "path = (\"spline\", 63, (site)point, " + pointsText(2) + ");"));
     tnPath* path = segment()->getPath();
     ASSERT_NE(nullptr, path);
-    read("figure walk { segment paths { path = (\"linear\", 31, (site)point, (site)pnt0, 0, 1); } }");
+    read("figure walk { segment paths {\n"
+         "    path = (\"linear\", 31, (site)point, (site)pnt0, 0, 1);\n} }");
     EXPECT_EQ(path, segment()->getPath());
     EXPECT_EQ(2, path->getInterpolationType());
     EXPECT_EQ(63, path->numInterpPoints());
@@ -180,8 +181,9 @@ TEST_F(PathFieldTest, PointsOfAnotherSegmentAreRefused)
     read(walkFigure({"trans(0, 0, 0)", "trans(5, 0, 0)", "trans(9, 0, 0)"},
                     "path = (\"spline\", 31, (site)point, " + pointsText(3) + ");") +
          "figure walk { segment other { } site other.far { } }\n"
-         "figure walk { segment paths { path = (\"spline\", 31, (site)pnt0, 0, 1, (site)walk.other.far, "
-         "0.5, 1, (site)pnt2, 1, 1); } }\n");
+         "figure walk { segment paths {\n"
+         "    path = (\"spline\", 31, (site)pnt0, 0, 1, (site)walk.other.far, 0.5, 1,\n"
+         "            (site)pnt2, 1, 1);\n} }\n");
     EXPECT_EQ(1u, errors().size());
     tnPath* path = segment()->getPath();
     ASSERT_NE(nullptr, path);
@@ -193,9 +195,8 @@ TEST_F(PathFieldTest, PointsOfAnotherSegmentAreRefused)
 // path's name no longer leads to it.
 TEST_F(PathFieldTest, ReadingAgainReplacesThePath)
 {
-    const std::string text = walkFigure({"trans(0, 0, 0)", "trans(5, 0, 0)"},
-                                        "path = (\"spline\", 31, (site)point, " + pointsText(2) + ");");
-    read(text);
+    read(walkFigure({"trans(0, 0, 0)", "trans(5, 0, 0)"},
+                    "path = (\"spline\", 31, (site)point, " + pointsText(2) + ");"));
     tnPath* first = segment()->getPath();
     ASSERT_NE(nullptr, first);
     read("figure walk { segment paths { path = (\"spline\", 31, (site)point, " + pointsText(2) +
@@ -213,7 +214,7 @@ TEST_F(PathFieldTest, ReadingAgainReplacesThePath)
 }
 
 // Paths built through the library, written as their field and read back into a fresh segment,
-// give the same curve (the field keeps t to two decimals: the points are evenly spaced in quarters).
+// give the same curve (the field keeps t to two decimals: the points stand at quarters).
 TEST_F(PathFieldTest, WrittenFieldReadsBackToTheSameCurve)
 {
     std::mt19937 random(2024);

@@ -21,12 +21,6 @@
 
 namespace {
 
-::testing::AssertionResult near3(const float* a, float x, float y, float z, float tolerance)
-{
-    const float b[3] = {x, y, z};
-    return componentsNear(a, b, 3, tolerance);
-}
-
 class SnapTest : public ::testing::Test {
 protected:
     void SetUp() override { startUp(); }
@@ -180,7 +174,8 @@ protected:
     void SetUp() override
     {
         SnapTest::SetUp();
-        figure = CreateFigure((std::string(TARN_TEST_DATA) + "/parts/box.cube.pss").c_str(), nullptr);
+        const std::string box = std::string(TARN_TEST_DATA) + "/parts/box.cube.pss";
+        figure = CreateFigure(box.c_str(), nullptr);
         ASSERT_NE(nullptr, figure);
         segment = static_cast<tnSegmentImp*>(figure->findSegment("box"));
         ASSERT_NE(nullptr, segment);

@@ -95,7 +95,7 @@ int countingFunc(tnValue* result, tnValue*, Tamkey*)
 
 // The core keywords whose actions are registered with them (every function has one).
 const std::set<std::string> actingKeywords{"figure/", "segment/", "site/", "joint/",
-                                           "constraint/", "location/site"};
+                                           "constraint/", "location/site", "path/segment"};
 
 }  // namespace
 
