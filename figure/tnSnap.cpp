@@ -140,6 +140,8 @@ int tnSnap::toFace(char mode, gMatrix* frame, gMatrix* local, tnSegment* segment
         world.point(target, surface->facecenters[face]);
         return toTangency(frame, local, target);
     case 'n': {
+        if (surface->nfacenodes[face] < 1)
+            return 0;
         float q[3];
         world.point(q, surface->nodes[surface->facenodes[face][0]]);
         project(target, g.m[3], q, n);
