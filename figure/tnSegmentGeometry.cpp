@@ -15,6 +15,7 @@
 #include "tnLexer.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
+#include "tnPath.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
 #include "tnSegPhys.h"
@@ -315,8 +316,6 @@ int tnSegmentImp::getMinDistance(tnSegment* other, float* dist, float v[3], floa
     return 1;
 }
 
-// Paths come with path segments; until a segment carries one, a path segment has nothing to
-// measure.
 int tnSegmentImp::getBoundingBox(gVector* min, gVector* max, int global, int grow, gMatrix* m)
 {
     if (min == nullptr || max == nullptr)
@@ -327,7 +326,7 @@ int tnSegmentImp::getBoundingBox(gVector* min, gVector* max, int global, int gro
         m = &world;
     }
     if (m_kind == 3)
-        return 0;
+        return m_path ? m_path->bbox(m ? *m : gMatrix(), min->v, max->v, grow) : 0;
     tnGeometry* geometry = m_psurf ? static_cast<tnGeometry*>(m_psurf) : m_geometry;
     if (geometry == nullptr)
         return 0;

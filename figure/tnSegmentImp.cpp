@@ -15,6 +15,7 @@
 #include "tnLightSource.h"
 #include "tnMessages.h"
 #include "tnNames.h"
+#include "tnPath.h"
 #include "tnScene.h"
 #include "tnSegPhys.h"
 #include "tnSim.h"
@@ -83,6 +84,10 @@ tnSegmentImp::~tnSegmentImp()
     if (!env->delSegment(this))
         error("can't delete segment %s from env list\n", printable(getFullName()));
     DeleteLight(m_light);
+    // The path goes before its point sites, so that their going rebuilds nothing.
+    if (m_kind == 3)
+        delete m_path;
+    m_path = nullptr;
     // A site leaves the list in its destructor; one that fails to is taken off here, so the loop
     // always ends.
     while (m_sites != nullptr) {
@@ -94,7 +99,6 @@ tnSegmentImp::~tnSegmentImp()
     delete m_geometry;
     delete m_phys;
     delete m_sg;
-    // The path of a path segment is ended here once paths exist; nothing makes one yet.
     m_fileName.reset();
     std::free(m_materials);
     s_segmentNumObject.setTimestamp();

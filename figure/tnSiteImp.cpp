@@ -13,6 +13,7 @@
 #include "tnGlobal.h"
 #include "tnJointImp.h"
 #include "tnMessages.h"
+#include "tnPath.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSim.h"
@@ -86,6 +87,7 @@ tnSiteImp::~tnSiteImp()
               full);
     leaveLists();
     dropChannel();
+    tnPath::forgetSite(this);
     m_physical.reset();
     tnFigureImp* figure = figureOf(m_segment);
     if (figure != nullptr)

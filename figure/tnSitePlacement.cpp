@@ -7,6 +7,7 @@
 #include "tnMatrix.h"
 #include "tnMatrixStack.h"
 #include "tnMessages.h"
+#include "tnPath.h"
 #include "tnRotation.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
@@ -44,11 +45,17 @@ void tnSiteImp::setLocation(gMatrix* m)
     if (m == nullptr)
         return;
     tnGlobal::setTimestamp();
+    const gMatrix previous = m_location;
     m_location = *m;
     setNodeFlag(NF_VALID, 0);
     if (m_segment != nullptr)
         outofdatefromsegment(m_segment);
     jointsOutOfDate(m_joints);
+    // A point of its segment's path bends the curve.
+    tnPath* path =
+        m_segment != nullptr && m_segment->getKind() == 3 ? m_segment->getPath() : nullptr;
+    if (path != nullptr && path->member(this) && !eqmat(previous.m, m->m))
+        path->init(0);
     if (m_firstLocation == nullptr)
         m_firstLocation.reset(new gMatrix(*m));
 }

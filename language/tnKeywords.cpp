@@ -8,6 +8,7 @@
 
 #include "NonUniformScale.h"
 #include "language/tnBlocks.h"
+#include "language/tnPathBlocks.h"
 #include "tnBuiltins.h"
 
 int tamkeycount = 0;
@@ -131,6 +132,7 @@ void registerSegmentKeywords()
     struct Field {
         const char* name;
         int owner;
+        TamFieldCallback action = nullptr;
     };
     const Field segmentFields[] = {
         {"attribute", TK_SEGMENT},    {"attribute", TK_LIGHT},     {"attributes", TK_SEGMENT},
@@ -139,11 +141,10 @@ void registerSegmentKeywords()
         {"psurf", TK_LIGHT},          {"sphere", TK_SEGMENT},      {"vrpd", TK_SEGMENT},
         {"location", TK_NODE},        {"intensity", TK_LIGHT},     {"attenuation", TK_LIGHT},
         {"concentration", TK_LIGHT},  {"color", TK_LIGHT},         {"ambient", TK_LIGHT},
-        {"path", TK_SEGMENT},
+        {"path", TK_SEGMENT, tamfield_path},
     };
     for (const Field& f : segmentFields)
-        DefineTamselAssign(f.name, f.owner,
-                           std::strcmp(f.name, "path") ? tamfield_segment : nullptr);
+        DefineTamselAssign(f.name, f.owner, f.action ? f.action : tamfield_segment);
 }
 
 void registerSiteKeywords()

@@ -95,9 +95,8 @@ int countingFunc(tnValue* result, tnValue*, Tamkey*)
     return ++calls;
 }
 
-// The core keywords registered without an action: the three the grammar knows itself and the
-// segment's path (the figure model's path support).
-const std::set<std::string> silentKeywords{"include/", "connect/", "to/", "path/segment"};
+// The core keywords registered without an action: the three the grammar knows itself.
+const std::set<std::string> silentKeywords{"include/", "connect/", "to/"};
 
 }  // namespace
 

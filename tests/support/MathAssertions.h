@@ -35,3 +35,10 @@ inline ::testing::AssertionResult componentsNear(const float* a, const float* b,
             return ::testing::AssertionFailure() << "component " << i << ": " << a[i] << " vs " << b[i];
     return ::testing::AssertionSuccess();
 }
+
+// The three components of a against (x, y, z).
+inline ::testing::AssertionResult near3(const float* a, float x, float y, float z, float tolerance)
+{
+    const float b[3] = {x, y, z};
+    return componentsNear(a, b, 3, tolerance);
+}
