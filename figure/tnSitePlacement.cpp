@@ -38,13 +38,20 @@ void tnSiteImp::getLocation(gMatrix* m)
         *m = m_location;
 }
 
+// Every walk through the site's segment from this site needs the inverse: it is formed once here.
+void tnSiteImp::storeLocation(const gMatrix& m)
+{
+    m_location = m;
+    inverthomomatrix(m_locationInverse, m_location);
+}
+
 // A null matrix is ignored.
 void tnSiteImp::setLocation(gMatrix* m)
 {
     if (m == nullptr)
         return;
     tnGlobal::setTimestamp();
-    m_location = *m;
+    storeLocation(*m);
     setNodeFlag(NF_VALID, 0);
     if (m_segment != nullptr)
         outofdatefromsegment(m_segment);
@@ -116,7 +123,7 @@ void tnSiteImp::setGlobal(gMatrix* m)
         return;
     tnFigureImp* figure = m_segment ? m_segment->getFigureImp() : nullptr;
     if (figure == nullptr) {
-        m_location = *m;
+        storeLocation(*m);
         setNodeFlag(NF_VALID, 0);
         // What hangs from the site moves with it.
         jointsOutOfDate(m_joints);
