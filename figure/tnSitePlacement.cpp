@@ -1,5 +1,7 @@
 // A site's local and global placement: location, position and orientation, the cached global
 // transform and placing a site in the world.
+#include <cstring>
+
 #include "gList.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
@@ -43,6 +45,8 @@ void tnSiteImp::storeLocation(const gMatrix& m)
 {
     m_location = m;
     inverthomomatrix(m_locationInverse, m_location);
+    static const gMatrix identity;
+    m_locationIsIdentity = std::memcmp(m_location.m, identity.m, sizeof identity.m) == 0;
 }
 
 // A null matrix is ignored.

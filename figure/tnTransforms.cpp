@@ -169,7 +169,9 @@ void finishSite(tnSiteImp* site, const tnAffine& top)
 
 void finishSegment(tnSegmentImp* segment, tnAffine& top)
 {
-    top.premultiply(siteImp(segment->getRootSite())->getLocationInverse());
+    tnSiteImp* root = siteImp(segment->getRootSite());
+    if (!root->locationIsIdentity())
+        top.premultiply(root->getLocationInverse());
     if (segment->getNodeFlag(tnNode::NF_KEPT)) {
         gMatrix global;
         top.store(global);
@@ -203,7 +205,8 @@ void descend(const std::vector<Step>& steps, tnAffine& top)
             break;
         }
         case Step::ON_SEGMENT:
-            top.premultiply(step->site->getLocationRef());
+            if (!step->site->locationIsIdentity())
+                top.premultiply(step->site->getLocationRef());
             finishSite(step->site, top);
             break;
         case Step::AS_IS:

@@ -79,6 +79,9 @@ public:
     const gMatrix& getLocationRef() const { return m_location; }
     // The rigid inverse of the location, renewed with it.
     const gMatrix& getLocationInverse() const { return m_locationInverse; }
+    // The location is exactly the identity (a site at its segment's origin), so products with it
+    // or its inverse can be skipped.
+    bool locationIsIdentity() const { return m_locationIsIdentity; }
     // The cached global transform as it stands, whether valid or not.
     const gMatrix& getCachedGlobal() const { return m_global; }
     gMatrix* getCachedGlobalPtr() { return &m_global; }
@@ -104,6 +107,7 @@ private:
     std::unique_ptr<tnSitePhys> m_physical;
     unsigned m_siteFlags : 4;      // bit 0: shown
     unsigned m_siblingTested : 1;  // the segment was asked to keep its transform
+    bool m_locationIsIdentity = true;
     gMatrix m_location;
     gMatrix m_locationInverse;
     gMatrix m_global;
