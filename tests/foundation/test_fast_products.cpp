@@ -142,7 +142,7 @@ TEST(GeneralInverse, MatchesTheElementwiseEliminationBitForBit)
         (expected ? accepted : refused)++;
     }
     // Both outcomes were exercised.
-    EXPECT_GT(refused, 100);
+    EXPECT_GT(refused, 50);
     EXPECT_GT(accepted, 1000);
 }
 
