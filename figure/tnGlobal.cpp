@@ -17,8 +17,6 @@ void tnGlobal::setStartValues()
     tn.goalScale = 100.0f;
 }
 
-int tnGlobal::setTimestamp() { return ++tn.timestamp; }
-
 int tnGlobal::getTimestamp() { return tn.timestamp; }
 
 tnTimeline* tnGlobal::getTimeline() { return tn.timeline; }

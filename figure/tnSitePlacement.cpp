@@ -1,5 +1,7 @@
 // A site's local and global placement: location, position and orientation, the cached global
 // transform and placing a site in the world.
+#include <cstring>
+
 #include "gList.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
@@ -39,6 +41,15 @@ void tnSiteImp::getLocation(gMatrix* m)
         *m = m_location;
 }
 
+// Every walk through the site's segment from this site needs the inverse: it is formed once here.
+void tnSiteImp::storeLocation(const gMatrix& m)
+{
+    m_location = m;
+    inverthomomatrix(m_locationInverse, m_location);
+    static const gMatrix identity;
+    m_locationIsIdentity = std::memcmp(m_location.m, identity.m, sizeof identity.m) == 0;
+}
+
 // A null matrix is ignored.
 void tnSiteImp::setLocation(gMatrix* m)
 {
@@ -46,7 +57,7 @@ void tnSiteImp::setLocation(gMatrix* m)
         return;
     tnGlobal::setTimestamp();
     const gMatrix previous = m_location;
-    m_location = *m;
+    storeLocation(*m);
     setNodeFlag(NF_VALID, 0);
     if (m_segment != nullptr)
         outofdatefromsegment(m_segment);
@@ -123,7 +134,7 @@ void tnSiteImp::setGlobal(gMatrix* m)
         return;
     tnFigureImp* figure = m_segment ? m_segment->getFigureImp() : nullptr;
     if (figure == nullptr) {
-        m_location = *m;
+        storeLocation(*m);
         setNodeFlag(NF_VALID, 0);
         // What hangs from the site moves with it.
         jointsOutOfDate(m_joints);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "tnAffine.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
@@ -62,38 +63,62 @@ private:
     int m_limit = -1;
 };
 
-bool loadIfValid(tnSiteImp* site)
+// Borrows a list kept between walks, so that a walk allocates nothing once the list has grown; a
+// walk begun inside another (none is today) finds the list taken and starts one of its own.
+template <class T>
+class Scratch {
+public:
+    explicit Scratch(std::vector<T>& kept) : m_kept(kept) { m_items.swap(kept); }
+    ~Scratch()
+    {
+        m_items.clear();
+        m_kept.swap(m_items);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::vector<T>& operator*() { return m_items; }
+    std::vector<T>* operator->() { return &m_items; }
+
+private:
+    std::vector<T>& m_kept;
+    std::vector<T> m_items;
+};
+
+std::vector<Step> s_steps;
+std::vector<tnJointImp*> s_pending;
+
+bool loadIfValid(tnSiteImp* site, tnAffine& top)
 {
     if (!site->getNodeFlag(tnNode::NF_VALID))
         return false;
-    exloadmatrix(site->getCachedGlobal());
+    top.load(site->getCachedGlobal());
     return true;
 }
 
 // Where a site's segment needs nothing computed: its cached transform is current, it is the world,
 // or the tree does not reach it (its cached transform stands). Loads it and answers true.
-bool segmentNeedsNoUpdate(tnSegmentImp* segment)
+bool segmentNeedsNoUpdate(tnSegmentImp* segment, tnAffine& top)
 {
     if (segment->getNodeFlag(tnNode::NF_VALID)) {
-        exloadmatrix(segment->getCachedGlobal());
+        top.load(segment->getCachedGlobal());
         return true;
     }
     if (segment == env->getWorld()) {
-        exloadmatrix(idmat);
+        top.load(idmat);
         segment->setNodeFlag(tnNode::NF_VALID, 1);
         return true;
     }
     if (segment->getRootSite() == nullptr) {
         segment->setNodeFlag(tnNode::NF_VALID, 1);
-        exloadmatrix(segment->getCachedGlobal());
+        top.load(segment->getCachedGlobal());
         return true;
     }
     return false;
 }
 
-// Climbs from the site, recording the steps, until a known transform is on the top. False when the
-// climb goes round a loop; the top is then undefined.
-bool climb(tnSiteImp* site, std::vector<Step>& steps)
+// Climbs from the site, recording the steps, until a known transform is in top. False when the
+// climb goes round a loop; top is then undefined.
+bool climb(tnSiteImp* site, std::vector<Step>& steps, tnAffine& top)
 {
     LoopGuard guard;
     for (;;) {
@@ -104,7 +129,7 @@ bool climb(tnSiteImp* site, std::vector<Step>& steps)
         // A root joint the tree has not oriented yet leads nowhere: the segment places the site.
         if (from != nullptr) {
             steps.push_back({Step::THROUGH_JOINT, site, nullptr, joint});
-            if (loadIfValid(from))
+            if (loadIfValid(from, top))
                 return true;
             site = from;
             continue;
@@ -112,52 +137,45 @@ bool climb(tnSiteImp* site, std::vector<Step>& steps)
         tnSegmentImp* segment = site->getSegmentImp();
         if (segment == nullptr) {
             steps.push_back({Step::AS_IS, site, nullptr, nullptr});
-            exloadmatrix(site->getLocationRef());
+            top.load(site->getLocationRef());
             return true;
         }
         tnFigureImp* figure = segment->getFigureImp();
         if (figure != nullptr && figure->getRoot() == site) {
             steps.push_back({Step::AS_IS, site, nullptr, nullptr});
             site->setNodeFlag(tnNode::NF_VALID, 1);
-            exloadmatrix(site->getCachedGlobal());
+            top.load(site->getCachedGlobal());
             return true;
         }
         steps.push_back({Step::ON_SEGMENT, site, nullptr, nullptr});
-        if (segmentNeedsNoUpdate(segment))
+        if (segmentNeedsNoUpdate(segment, top))
             return true;
         steps.push_back({Step::SEGMENT, nullptr, segment, nullptr});
         site = siteImp(segment->getRootSite());
-        if (loadIfValid(site))
+        if (loadIfValid(site, top))
             return true;
     }
 }
 
-void multiplyInverse(const gMatrix& m)
-{
-    gMatrix inverse;
-    inverthomomatrix(inverse, m);
-    exmultmatrix(inverse);
-}
-
-void finishSite(tnSiteImp* site)
+void finishSite(tnSiteImp* site, const tnAffine& top)
 {
     if (site->getNodeFlag(tnNode::NF_KEPT)) {
-        gMatrix top;
-        exgetmatrix(top);
-        site->setCachedGlobal(top);
+        top.store(*site->getCachedGlobalPtr());
         site->setNodeFlag(tnNode::NF_VALID, 1);
     }
     if (tnSegmentImp* segment = site->getSegmentImp())
         segment->setDerivedUse(1);
 }
 
-void finishSegment(tnSegmentImp* segment)
+void finishSegment(tnSegmentImp* segment, tnAffine& top)
 {
-    multiplyInverse(siteImp(segment->getRootSite())->getLocationRef());
+    tnSiteImp* root = siteImp(segment->getRootSite());
+    if (!root->locationIsIdentity())
+        top.premultiply(root->getLocationInverse());
     if (segment->getNodeFlag(tnNode::NF_KEPT)) {
-        gMatrix top;
-        exgetmatrix(top);
-        segment->setCachedGlobal(top);
+        gMatrix global;
+        top.store(global);
+        segment->setCachedGlobal(global);
         segment->setNodeFlag(tnNode::NF_VALID, 1);
         segment->setTimestamp();
     } else {
@@ -166,32 +184,42 @@ void finishSegment(tnSegmentImp* segment)
 }
 
 // Works back down: each joint's displacement is brought up to date only once what it hangs from is.
-void descend(const std::vector<Step>& steps)
+// The running product stays in registers; the stack's top receives the result.
+void descend(const std::vector<Step>& steps, tnAffine& top)
 {
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
         switch (step->kind) {
         case Step::THROUGH_JOINT: {
-            gMatrix displacement;
-            if (step->joint->getRootSite() == step->joint->site(1))
-                GetJointDisplacement(step->joint, &displacement, nullptr);
-            else
-                GetJointDisplacement(step->joint, nullptr, &displacement);
-            exmultmatrix(displacement);
-            finishSite(step->site);
+            tnJointImp* joint = step->joint;
+            if (!joint->getNodeFlag(tnNode::NF_VALID))
+                updatejoint(joint);
+            const gMatrix& displacement = joint->getCachedDisplacement();
+            if (joint->getRootSite() == joint->site(1)) {
+                top.premultiply(displacement);
+            } else {
+                gMatrix inverse;
+                inverthomomatrix(inverse, displacement);
+                top.premultiply(inverse);
+            }
+            finishSite(step->site, top);
             break;
         }
         case Step::ON_SEGMENT:
-            exmultmatrix(step->site->getLocationRef());
-            finishSite(step->site);
+            if (!step->site->locationIsIdentity())
+                top.premultiply(step->site->getLocationRef());
+            finishSite(step->site, top);
             break;
         case Step::AS_IS:
-            finishSite(step->site);
+            finishSite(step->site, top);
             break;
         case Step::SEGMENT:
-            finishSegment(step->segment);
+            finishSegment(step->segment, top);
             break;
         }
     }
+    gMatrix result;
+    top.store(result);
+    exloadmatrix(result);
 }
 
 // The segment beyond the joint: a figure's root joint always leads to the figure's root site.
@@ -212,15 +240,19 @@ void pushJoints(gList* joints, tnJointImp* except, std::vector<tnJointImp*>& pen
     }
 }
 
+// Nothing to do beyond the joint: no segment there, or one already out of date and not used since,
+// and so is everything below it.
+bool alreadyOutOfDate(tnJointImp* joint, tnSegmentImp* segment)
+{
+    return segment == nullptr || (!segment->getNodeFlag(tnNode::NF_VALID) &&
+                                  !segment->getDerivedUse() && !joint->isRootJoint());
+}
+
 // Marks the segment beyond the joint out of date and queues the joints that lead on from it.
 void invalidateBeyond(tnJointImp* joint, std::vector<tnJointImp*>& pending)
 {
     tnSegmentImp* segment = segmentBeyond(joint);
-    if (segment == nullptr)
-        return;
-    // Already out of date and not used since: so is everything below.
-    if (!segment->getNodeFlag(tnNode::NF_VALID) && !segment->getDerivedUse() &&
-        !joint->isRootJoint())
+    if (alreadyOutOfDate(joint, segment))
         return;
     segment->setNodeFlag(tnNode::NF_VALID, 0);
     segment->setDerivedUse(0);
@@ -238,10 +270,11 @@ void invalidateBeyond(tnJointImp* joint, std::vector<tnJointImp*>& pending)
 
 int updatesite(tnSiteImp* site, int)
 {
-    std::vector<Step> steps;
-    if (!climb(site, steps))
+    Scratch<Step> steps(s_steps);
+    tnAffine top;
+    if (!climb(site, *steps, top))
         return 0;
-    descend(steps);
+    descend(*steps, top);
     return 1;
 }
 
@@ -257,10 +290,12 @@ int updatesegment(tnSegmentImp* segment, int)
         segment->setNodeFlag(tnNode::NF_VALID, 1);
         return 0;
     }
-    std::vector<Step> steps{{Step::SEGMENT, nullptr, segment, nullptr}};
-    if (!loadIfValid(root) && !climb(root, steps))
+    Scratch<Step> steps(s_steps);
+    steps->push_back({Step::SEGMENT, nullptr, segment, nullptr});
+    tnAffine top;
+    if (!loadIfValid(root, top) && !climb(root, *steps, top))
         return 0;
-    descend(steps);
+    descend(*steps, top);
     return 1;
 }
 
@@ -268,9 +303,11 @@ int updatesegment(tnSegmentImp* segment, int)
 // it has already marked, so the queue runs dry.
 int outofdatefromjoint(tnJointImp* joint)
 {
-    std::vector<tnJointImp*> pending;
-    if (joint != nullptr)
-        pending.push_back(joint);
+    if (joint == nullptr || alreadyOutOfDate(joint, segmentBeyond(joint)))
+        return 1;
+    Scratch<tnJointImp*> scratch(s_pending);
+    std::vector<tnJointImp*>& pending = *scratch;
+    pending.push_back(joint);
     while (!pending.empty()) {
         tnJointImp* next = pending.back();
         pending.pop_back();

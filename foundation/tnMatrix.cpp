@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "tnMessages.h"
 #include "tnRotation.h"
@@ -273,32 +272,50 @@ void inverthomomatrix(float dst[4][4], const float src[4][4])
 
 namespace {
 
+inline Row select(RowMask take, Row a, Row b)
+{
+    return reinterpret_cast<Row>((reinterpret_cast<RowMask>(a) & take) |
+                                 (reinterpret_cast<RowMask>(b) & ~take));
+}
+
 // One column of Gauss-Jordan elimination with partial pivoting (the first of equal magnitudes
 // wins); false, leaving the rows as they are, for a pivot below 1e-7. The column is a template
-// argument so that every element index is a constant.
+// argument so that every element index is a constant. The pivot row trades places with row P
+// through masks rather than branches: the choice depends on the data and would be mispredicted
+// often, and the rows stay in registers.
 template <int P>
 bool eliminate(Row (&s)[4], Row (&result)[4])
 {
     int best = P;
     float magnitude = std::fabs(s[P][P]);
+#pragma GCC unroll 4
     for (int r = P + 1; r < 4; ++r) {
         float m = std::fabs(s[r][P]);
-        if (m > magnitude) {
-            magnitude = m;
-            best = r;
-        }
+        bool larger = m > magnitude;
+        magnitude = larger ? m : magnitude;
+        best = larger ? r : best;
     }
-    if (best != P) {
-        std::swap(s[P], s[best]);
-        std::swap(result[P], result[best]);
+    Row pivotRow = s[P];
+    Row pivotResult = result[P];
+#pragma GCC unroll 4
+    for (int r = P + 1; r < 4; ++r) {
+        RowMask take = RowMask{} - (best == r ? 1 : 0);
+        Row sr = s[r], rr = result[r];
+        s[r] = select(take, pivotRow, sr);
+        result[r] = select(take, pivotResult, rr);
+        pivotRow = select(take, sr, pivotRow);
+        pivotResult = select(take, rr, pivotResult);
     }
-    float pivot = s[P][P];
+    s[P] = pivotRow;
+    result[P] = pivotResult;
+    float pivot = pivotRow[P];
     if (std::fabs(pivot) < 1e-7f)
         return false;
-    Row sp = s[P] / pivot;
-    Row rp = result[P] / pivot;
+    Row sp = pivotRow / pivot;
+    Row rp = pivotResult / pivot;
     s[P] = sp;
     result[P] = rp;
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         if (i == P)
             continue;

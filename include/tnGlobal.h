@@ -46,3 +46,6 @@ public:
 };
 
 extern tnGlobal tn;
+
+// Inline: every change of every object takes one.
+inline int tnGlobal::setTimestamp() { return ++tn.timestamp; }

@@ -77,6 +77,11 @@ public:
     gList** hangingJointsRef() { return &m_hangingJoints; }
     void setRootJoint(tnJoint* joint) { m_rootJoint = joint; }
     const gMatrix& getLocationRef() const { return m_location; }
+    // The rigid inverse of the location, renewed with it.
+    const gMatrix& getLocationInverse() const { return m_locationInverse; }
+    // The location is exactly the identity (a site at its segment's origin), so products with it
+    // or its inverse can be skipped.
+    bool locationIsIdentity() const { return m_locationIsIdentity; }
     // The cached global transform as it stands, whether valid or not.
     const gMatrix& getCachedGlobal() const { return m_global; }
     gMatrix* getCachedGlobalPtr() { return &m_global; }
@@ -92,6 +97,7 @@ private:
     void bringUpToDate();
     void placeFigure(gMatrix* m);
     void leaveLists();
+    void storeLocation(const gMatrix& m);
     void dropChannel();
 
     tnSegmentImp* m_segment;
@@ -101,7 +107,9 @@ private:
     std::unique_ptr<tnSitePhys> m_physical;
     unsigned m_siteFlags : 4;      // bit 0: shown
     unsigned m_siblingTested : 1;  // the segment was asked to keep its transform
+    bool m_locationIsIdentity = true;
     gMatrix m_location;
+    gMatrix m_locationInverse;
     gMatrix m_global;
     std::unique_ptr<gMatrix> m_firstLocation;
     std::unique_ptr<sgSite> m_sg;
