@@ -126,26 +126,31 @@ int tamfunc_xyz(tnValue* result, tnValue* args, Tamkey* key)
     return 1;
 }
 
-int tamfunc_trans(tnValue* result, tnValue* args, Tamkey* key)
+namespace {
+
+// A matrix made from three numbers by make.
+int threeNumberMatrix(tnValue* result, tnValue* args, Tamkey* key,
+                      void (*make)(float[4][4], float, float, float))
 {
     float a[3];
     if (!getfuncargs(result, args, key, 3, a))
         return 0;
     gMatrix m;
-    transtomatrix(m.m, a[0], a[1], a[2]);
+    make(m.m, a[0], a[1], a[2]);
     setMatrix(result, m);
     return 1;
 }
 
+}  // namespace
+
+int tamfunc_trans(tnValue* result, tnValue* args, Tamkey* key)
+{
+    return threeNumberMatrix(result, args, key, transtomatrix);
+}
+
 int tamfunc_scale(tnValue* result, tnValue* args, Tamkey* key)
 {
-    float a[3];
-    if (!getfuncargs(result, args, key, 3, a))
-        return 0;
-    gMatrix m;
-    scaletomatrix(m.m, a[0], a[1], a[2]);
-    setMatrix(result, m);
-    return 1;
+    return threeNumberMatrix(result, args, key, scaletomatrix);
 }
 
 int tamfunc_quat(tnValue* result, tnValue* args, Tamkey* key)

@@ -660,19 +660,41 @@ tnSegmentImp* lookupsegment(const char* name, int create)
     return lookupfigsegment(parts[1], figure, create);
 }
 
+namespace {
+
+// A part by name through the figure's parse-time map; while the map cannot know the figure's parts
+// yet (see mapKnowsParts), a part to be made is made without searching.
+template <typename Part>
+Part* fromParserMap(const char* name, tnFigureImp* figure, int create,
+                    Part* (*inMap)(tnFigureImp*, const char*),
+                    Part* (*make)(const char*, tnFigureImp*))
+{
+    if (create && !mapKnowsParts(figure))
+        return make(name, figure);
+    Part* found = inMap(figure, name);
+    return found || !create ? found : make(name, figure);
+}
+
+tnSegmentImp* segmentInMap(tnFigureImp* figure, const char* name)
+{
+    return static_cast<tnSegmentImp*>(figure->findSegmentParser(name));
+}
+
+tnJointImp* jointInMap(tnFigureImp* figure, const char* name)
+{
+    return static_cast<tnJointImp*>(figure->findJointParser(name));
+}
+
+}  // namespace
+
 tnSegmentImp* lookupfigsegment(const char* name, tnFigureImp* figure, int create)
 {
     if (!figure)
         return nullptr;
     if (!beingRead(figure))
         create = 0;
-    if (name && tnSim::isParserFigureOpt(figure)) {
-        if (!create || mapKnowsParts(figure)) {
-            auto* found = static_cast<tnSegmentImp*>(figure->findSegmentParser(name));
-            return found || !create ? found : NewSegment(name, figure);
-        }
-        return NewSegment(name, figure);
-    }
+    if (name && tnSim::isParserFigureOpt(figure))
+        return fromParserMap<tnSegmentImp>(name, figure, create, segmentInMap, NewSegment);
     return findOrCreate<tnSegmentImp>(name, create, TK_SEGMENT, FindSegment,
                                       figure->getSegments(), NewSegment, figure, TK_LIGHT);
 }
@@ -683,13 +705,8 @@ tnJointImp* lookupfigjoint(const char* name, tnFigureImp* figure, int create)
         return nullptr;
     if (!beingRead(figure))
         create = 0;
-    if (name && tnSim::isParserFigureOpt(figure)) {
-        if (!create || mapKnowsParts(figure)) {
-            auto* found = static_cast<tnJointImp*>(figure->findJointParser(name));
-            return found || !create ? found : NewJoint(name, figure);
-        }
-        return NewJoint(name, figure);
-    }
+    if (name && tnSim::isParserFigureOpt(figure))
+        return fromParserMap<tnJointImp>(name, figure, create, jointInMap, NewJoint);
     return findOrCreate<tnJointImp>(name, create, TK_JOINT, FindJoint, figure->getJoints(),
                                     NewJoint, figure);
 }
