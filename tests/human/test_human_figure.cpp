@@ -7,6 +7,7 @@
 #include "gList.h"
 #include "support/TestHuman.h"
 #include "tnGroupJoints.h"
+#include "tnAnthroScale.h"
 #include "tnConstraint.h"
 #include "tnGlobal.h"
 #include "tnHumanFunctions.h"
@@ -237,4 +238,39 @@ TEST_F(HumanFigureTest, DestroyingTheFigureTakesTheHumanAlong)
     ASSERT_NE(nullptr, InitHumanFigureConstraints(figure));
     tnFigure::destroy(figure);
     EXPECT_EQ(0, count(env->getHumans()));
+}
+
+TEST_F(HumanFigureTest, InitialisingOnLoadAndReadingAHumanFromItsFile)
+{
+    int ok = 0;
+    EXPECT_EQ(nullptr, tnHuman::initHuman(nullptr, &ok));
+    EXPECT_EQ(1, ok);
+    ok = 0;
+    tnHuman* human = tnHuman::initHuman(figure, &ok);
+    ASSERT_NE(nullptr, human);
+    EXPECT_EQ(1, ok);  // no mesh: no skin asked for
+    EXPECT_EQ(nullptr, human->getSmoothSkin());
+    EXPECT_NE(nullptr, human->getHumanFlags() & tnHuman::HF_FINGERS ? human : nullptr);
+
+    tnFigure::destroy(figure);
+    EXPECT_EQ(0, count(env->getHumans()));
+    tnHuman* again = tnHuman::readFromFile(humanFile().c_str(), "human");
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(1, count(env->getHumans()));
+    EXPECT_NE(nullptr, again->getFootConstraint(1));
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(HumanFigureTest, TheScalerFollowsTheSkinState)
+{
+    tnHuman* human = InitHumanFigureConstraints(figure);
+    ASSERT_NE(nullptr, human);
+    EXPECT_EQ(nullptr, human->getAnthroscale());
+    EXPECT_FALSE(human->copyAnthroscale(human));  // makes the "ANSUR" scaler; nothing to copy yet
+    tnAnthroScale* scaler = human->getAnthroscale();
+    ASSERT_NE(nullptr, dynamic_cast<tnAnthroScaleImp*>(scaler));
+    EXPECT_EQ(tnAnthroScale::ANTHRO_NOT_SCALED, scaler->scaleHeightNweight(180, 80000, nullptr));
+    EXPECT_EQ(0, human->buildSmoothSkin());  // no rig files yet
+    EXPECT_EQ(1, human->destroyAnthroscale());
+    EXPECT_EQ(nullptr, human->getAnthroscale());
 }
