@@ -104,13 +104,7 @@ tnHumanImp* tnHumanImp::create(tnFigure* base)
         delete human;
         return nullptr;
     }
-    human->complete(figure);
-    // A trunk the spine model cannot hold makes no human.
-    if (!InitSpine(human->m_spine, figure)) {
-        error("figure %s cannot be initialized as a human figure.\n", figure->getName());
-        figure->setHuman(nullptr);
-        if (env)
-            deletecirclistdata(&env->humans, figure, nullptr, nullptr);
+    if (!human->complete(figure)) {
         delete human;
         return nullptr;
     }
@@ -249,8 +243,15 @@ void tnHumanImp::findFingers(tnFigureImp* figure)
         m_flags |= HF_FINGERS;
 }
 
-void tnHumanImp::complete(tnFigureImp* figure)
+bool tnHumanImp::complete(tnFigureImp* figure)
 {
+    // A trunk the spine model cannot hold makes no human; the figure is left as it was.
+    figure->setHuman(this);
+    m_figure = figure;
+    if (!InitSpine(m_spine, figure)) {
+        figure->setHuman(nullptr);
+        return false;
+    }
     for (Side& side : m_side) {
         tnJoint* toesJoint = rootJointOf(side.toes->getSegment());
         const float d = locationOf(side.footDistal)[0] - locationOf(parentSide(toesJoint))[0] -
@@ -268,8 +269,6 @@ void tnHumanImp::complete(tnFigureImp* figure)
         m_aboveShoulder[side] = rootJointOf(root ? root->getSegment() : nullptr);
         InitShoulderComplex(m_side[side].shoulder, m_aboveShoulder[side]);
     }
-    figure->setHuman(this);
-    m_figure = figure;
     if (env)
         appendcirclist(&env->humans, figure);
     m_body = 0;
@@ -283,6 +282,7 @@ void tnHumanImp::complete(tnFigureImp* figure)
         setField(word, 4, 4, FOOT_HOLD_REL_HUMAN);
     }
     m_pelvisOffset = gMatrix();
+    return true;
 }
 
 tnConstraint* tnHumanImp::hold(tnSite* site, const char* name)

@@ -45,7 +45,8 @@ private:
     const char* findParts(tnFigureImp* figure);
     const char* findHeadSight(tnFigureImp* figure);
     void findFingers(tnFigureImp* figure);
-    void complete(tnFigureImp* figure);
+    // Offsets, mass, shoulders, spine and control words; false for a trunk too long to model.
+    bool complete(tnFigureImp* figure);
     tnConstraint* hold(tnSite* site, const char* name);
     void finishConstraint(tnConstraint* c, tnJoint* chainFrom, int priority, int on);
     void setFootType(int side, int type) { setField(m_sideWord[pick(side)], 4, 4, type); }

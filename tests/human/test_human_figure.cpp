@@ -274,3 +274,17 @@ TEST_F(HumanFigureTest, TheScalerFollowsTheSkinState)
     EXPECT_EQ(1, human->destroyAnthroscale());
     EXPECT_EQ(nullptr, human->getAnthroscale());
 }
+
+TEST_F(HumanFigureTest, ATrunkLongerThanTheSpineModelIsRefused)
+{
+    tnFigureImp* longer = tnFigureImp::readFromFile(
+        (std::string(TARN_TEST_DATA) + "/human/long_trunk.fig").c_str(), "long");
+    ASSERT_NE(nullptr, longer);
+    messages.clear();
+    EXPECT_EQ(nullptr, InitHumanFigureConstraints(longer));
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ("spine chain of figure long has 19 joints, more than 18\n", errors()[0]);
+    EXPECT_EQ(nullptr, longer->getHuman());
+    EXPECT_EQ(0, count(env->getHumans()));
+    EXPECT_NE(nullptr, InitHumanFigureConstraints(figure));
+}
