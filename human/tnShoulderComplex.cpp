@@ -117,6 +117,17 @@ bool fingerSlot(int n, int& finger, int& part)
     return true;
 }
 
+// 1 when every finger part and the first three thumb parts are there.
+template <class Part>
+int allFound(Part* fingers[4][3], Part** thumb)
+{
+    for (int f = 0; f < 4; ++f)
+        for (int j = 0; j < 3; ++j)
+            if (!fingers[f][j])
+                return 0;
+    return thumb[0] && thumb[1] && thumb[2] ? 1 : 0;
+}
+
 }  // namespace
 
 void shoulderDriver(tnGroupJoints*, float* out, const float* q)
@@ -239,11 +250,7 @@ int GetFingerJoints(tnFigureImp* figure, tnJoint* fingers[4][3], tnJoint* thumb[
                 thumb[n] = joint;
         }
     }
-    for (int f = 0; f < 4; ++f)
-        for (int j = 0; j < 3; ++j)
-            if (!fingers[f][j])
-                return 0;
-    return thumb[0] && thumb[1] && thumb[2] ? 1 : 0;
+    return allFound(fingers, thumb);
 }
 
 int GetFingerSegments(tnFigureImp* figure, tnSegment* fingers[4][3], tnSegment* thumb[3],
@@ -268,9 +275,5 @@ int GetFingerSegments(tnFigureImp* figure, tnSegment* fingers[4][3], tnSegment* 
                 thumb[n] = segment;
         }
     }
-    for (int f = 0; f < 4; ++f)
-        for (int j = 0; j < 3; ++j)
-            if (!fingers[f][j])
-                return 0;
-    return thumb[0] && thumb[1] && thumb[2] ? 1 : 0;
+    return allFound(fingers, thumb);
 }

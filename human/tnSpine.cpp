@@ -95,21 +95,27 @@ int InitCspine(tnSpine* spine, tnFigureImp* figure)
                      neck ? segmentOf(neck->site(1)) : nullptr, tnSpine::MAX_NECK_JOINTS);
 }
 
-int SetSpineParameters(tnSpine* spine, int low, int high, int initiator, int resistor)
+namespace {
+
+void storeParameters(tnSpine* spine, int low, int high, int initiator, int resistor)
 {
     spine->low = low;
     spine->high = high;
     spine->initiator = initiator;
     spine->resistor = resistor;
+}
+
+}  // namespace
+
+int SetSpineParameters(tnSpine* spine, int low, int high, int initiator, int resistor)
+{
+    storeParameters(spine, low, high, initiator, resistor);
     return MakeSpineGroup(spine);
 }
 
 int SetCspineParameters(tnSpine* spine, int low, int high, int initiator, int resistor)
 {
-    spine->low = low;
-    spine->high = high;
-    spine->initiator = initiator;
-    spine->resistor = resistor;
+    storeParameters(spine, low, high, initiator, resistor);
     return MakeCspineGroup(spine);
 }
 

@@ -23,14 +23,24 @@ constexpr auto kWeight = tnGroupJoints::PARTICIPATION;
 constexpr auto kUpper = tnGroupJoints::UPPER_TARGETS;
 constexpr auto kLower = tnGroupJoints::LOWER_TARGETS;
 
+// Member k's three values of each per-member array.
+struct MemberValues {
+    MemberValues(tnGroupJoints* group, int k)
+        : rest(group->getMemberArray(kRest) + 3 * k),
+          weight(group->getMemberArray(kWeight) + 3 * k),
+          upper(group->getMemberArray(kUpper) + 3 * k),
+          lower(group->getMemberArray(kLower) + 3 * k)
+    {
+    }
+    const float *rest, *weight, *upper, *lower;
+};
+
 // Member k's angles from the parameters: linear with slope w near 0, reaching the limit at |q| = 1.
 template <int K>
 void spineMember(tnGroupJoints* group, float* out, const float* q)
 {
-    const float* rest = group->getMemberArray(kRest) + 3 * K;
-    const float* weight = group->getMemberArray(kWeight) + 3 * K;
-    const float* upper = group->getMemberArray(kUpper) + 3 * K;
-    const float* lower = group->getMemberArray(kLower) + 3 * K;
+    const MemberValues v(group, K);
+    const float *rest = v.rest, *weight = v.weight, *upper = v.upper, *lower = v.lower;
     for (int j = 0; j < 3; ++j) {
         const double b = std::fabs(q[j]);
         const double limit = q[j] > 0.0f ? upper[j] : lower[j];
@@ -42,10 +52,8 @@ void spineMember(tnGroupJoints* group, float* out, const float* q)
 template <int K>
 void spineDerivative(tnGroupJoints* group, float* out, const float* q)
 {
-    const float* rest = group->getMemberArray(kRest) + 3 * K;
-    const float* weight = group->getMemberArray(kWeight) + 3 * K;
-    const float* upper = group->getMemberArray(kUpper) + 3 * K;
-    const float* lower = group->getMemberArray(kLower) + 3 * K;
+    const MemberValues v(group, K);
+    const float *rest = v.rest, *weight = v.weight, *upper = v.upper, *lower = v.lower;
     std::fill(out, out + 9, 0.0f);
     for (int j = 0; j < 3; ++j) {
         const float b = std::fabs(q[j]) > 0.001f ? std::fabs(q[j]) : 0.0f;
