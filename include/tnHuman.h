@@ -1,8 +1,18 @@
 #pragma once
-// The human part of a figure: its behaviours and controls.
+// The human part of a figure: the named body parts, the behaviour constraints through which every
+// control acts, the packed control state, the trunk's spine model, and optionally an
+// anthropometric scaler and a smooth skin. tnHumanImp (tnHumanImp.h) implements it.
+#include "gMatrix.h"
 
+class gList;
+class tnAnthroScale;
+class tnConstraint;
 class tnFigure;
+class tnJoint;
+class tnSegment;
+class tnSite;
 class tnSmoothSkin;
+struct tnSpine;
 
 // Human behaviours and post behaviours run only while this is not 0; 1 at load.
 extern int doHumanBehaviors;
@@ -11,12 +21,47 @@ extern int doHumanBehaviors;
 // motion keywords. 1.
 int InitHumanParseTab();
 
-// The human model that a figure with the standard body parts carries; owned by its figure.
 class tnHuman {
 public:
-    // Makes the figure a human when it has the body parts of one; null for a null figure or one
-    // that is no human. *ok (when given) is 1 unless a requested smooth skin failed.
+    enum sides : int { LEFT = 0, RIGHT = 1 };
+    enum supportType : int { LEFT_FOOT = 0, RIGHT_FOOT = 1, CENTER_OF_MASS = 2, SEATED = 3 };
+    enum balanceCtrlType : int {
+        FOLLOW_FEET = 0,
+        HOLD_POSITION = 1,
+        HOLD_ELEVATION = 2,
+        RELEASE_ELEVATION = 3,
+        RELEASE_BALANCE = 4,  // the older word is "seated"
+        USE_UPPER_BODY = 5
+    };
+    enum rootCtrlType : int { ROOT_DISABLE = 0, ROOT_ENABLE = 1 };
+    enum stepBalanceCtrlType : int { STEP_BALANCE_OFF = 0, STEP_BEFORE_LOSING_BALANCE = 1 };
+    enum stepPelvisCtrlType : int { STEP_PELVIS_OFF = 0, STEP_WHEN_PELVIS_TWISTED = 1 };
+    // The foot control types the balance control hands over (the foot controls own the rest).
+    enum footCtrlType : int {
+        FOOT_RELEASE = 0,
+        FOOT_HOLD_REL_OBJECT = 2,
+        FOOT_HOLD_REL_HUMAN = 3,
+        FOOT_HOLD_REL_WORLD = 6
+    };
+    enum torsoCtrlType : int { TORSO_RELEASE = 1 };
+    enum pelvisCtrlType : int { PELVIS_RELEASE = 2 };
+
+    // Bits of the human flags word.
+    static constexpr unsigned HF_FINGERS = 0x1;       // both hands' fingers were all found
+    static constexpr unsigned HF_COM_SUPPORTED = 0x2; // centre of mass inside the support polygon
+    static constexpr unsigned HF_STEPPING = 0x8;      // a stepping behaviour's step is under way
+
+    // Makes the figure a human with its constraints, then builds its smooth skin and scales it when
+    // the figure asks for them; null for a null figure or one that is no human. *ok (when given)
+    // is 1 unless a requested smooth skin failed.
     static tnHuman* initHuman(tnFigure* figure, int* ok = nullptr);
+    // Reads a figure file and offers the figure to initHuman; a human that fails is deleted with
+    // its figure after an error. Null when there is no human.
+    static tnHuman* readFromFile(const char* path, const char* name);
+    // Deletes a human (null accepted); 1.
+    static int destroy(tnHuman* human);
+    // The human held by a list node; null for a null node.
+    static tnHuman* resolve(gList* node);
 
     // The settings of the balance passes: extra solver passes while a centre of mass still moves,
     // the movement (cm) below which they stop, and the distance the feet's balance point moves
@@ -28,12 +73,154 @@ public:
     };
     static BalanceSettings balance;
 
-    // Deletes a human (null accepted); 1.
-    static int destroy(tnHuman* human);
+    tnFigure* getFigure() const { return m_figure; }
+
+    // Anthropometric scaler and smooth skin.
+    tnAnthroScale* initAnthroscale(const char* database);
+    tnAnthroScale* getAnthroscale() const { return m_anthroScale; }
+    bool copyAnthroscale(tnHuman* other);
+    int destroyAnthroscale();
+    int buildSmoothSkin();
     // The human's smooth skin; null while it has none.
     tnSmoothSkin* getSmoothSkin() const { return m_smoothSkin; }
 
+    // Support and balance.
+    int setSupport(supportType support);
+    int getSupport() const { return m_support; }
+    int setBalanceControl(balanceCtrlType type, float interpX, float interpZ);
+    int getBalanceControlType() const { return field(m_body, kBalanceShift, 4); }
+    float getBalanceControlInterpX() const { return m_interpX; }
+    float getBalanceControlInterpZ() const { return m_interpZ; }
+    int getUseUpperBody() const { return field(m_body, kUpperBodyShift, 1); }
+    // The balance constraint's goal with its translation the goal point.
+    int getBalanceGoal(gMatrix& goal);
+    // The interpolation values that put the balance point under the centre of mass; 1.
+    int findFootBalanceInterp(float* interpX, float* interpZ);
+    int setRootControl(rootCtrlType type);
+    int getRootControlType() const { return field(m_body, 0, 1); }
+    int setStepBalanceControl(stepBalanceCtrlType type);
+    int getStepBalanceControlType() const { return m_stepping & 1; }
+    int setStepPelvisControl(stepPelvisCtrlType type);
+    int getStepPelvisControlType() const { return (m_stepping >> 1) & 1; }
+
+    // Packed control fields.
+    int getTorsoControlType() const { return field(m_body, kTorsoShift, 4); }
+    int getPelvisControlType() const { return field(m_body, kPelvisShift, 2); }
+    int getHeadControlType() const { return field(m_body, kHeadShift, 2); }
+    int getEyesControlType() const { return field(m_body, kEyesShift, 2); }
+    int getArmControlType(int side) const { return field(m_sideWord[pick(side)], 0, 4); }
+    int getFootControlType(int side) const { return field(m_sideWord[pick(side)], 4, 4); }
+    int getKneeControlType(int side) const { return field(m_sideWord[pick(side)], 13, 2); }
+
+    // Named parts and behaviour constraints (side 0 left, any other right).
+    tnSite* getToesSite(int side) const { return m_side[pick(side)].toes; }
+    tnSite* getFootDistalSite(int side) const { return m_side[pick(side)].footDistal; }
+    tnSite* getPalmSite(int side) const { return m_side[pick(side)].palm; }
+    tnSite* getEyeSite(int side) const { return m_side[pick(side)].eye; }
+    tnJoint* getShoulderJoint(int side) const { return m_side[pick(side)].shoulder; }
+    tnJoint* getElbowJoint(int side) const { return m_side[pick(side)].elbow; }
+    tnJoint* getKneeJoint(int side) const { return m_side[pick(side)].knee; }
+    tnJoint* getAnkleJoint(int side) const { return m_side[pick(side)].ankle; }
+    tnJoint* getHipJoint(int side) const { return m_side[pick(side)].hip; }
+    tnSite* getHipHandleSite(int side) const { return m_side[pick(side)].hipHandle; }
+    tnSite* getToeTipSite(int side) const { return m_side[pick(side)].toeTip; }
+    tnSite* getHeelSite(int side) const { return m_side[pick(side)].heel; }
+    tnJoint* getFingerJoint(int side, int finger, int j) const;
+    tnJoint* getThumbJoint(int side, int j) const;
+    tnSegment* getFingerSegment(int side, int finger, int j) const;
+    tnSegment* getThumbSegment(int side, int j) const;
+    tnConstraint* getFootConstraint(int side) const { return m_side[pick(side)].foot; }
+    tnConstraint* getSoleConstraint(int side) const { return m_side[pick(side)].sole; }
+    tnConstraint* getKneeSpringConstraint(int side) const { return m_side[pick(side)].kneeSpring; }
+    tnConstraint* getElbowSpringConstraint(int side) const { return m_side[pick(side)].elbowSpring; }
+    tnConstraint* getEyeConstraint(int side) const { return m_side[pick(side)].eyeC; }
+    tnConstraint* getHandConstraint(int side) const { return m_side[pick(side)].hand; }
+    tnConstraint* getKneeRestConstraint(int side) const { return m_side[pick(side)].kneeRest; }
+    const float* getFootBalanceOffset(int side) const { return m_side[pick(side)].balanceOffset; }
+    tnSite* getLowerTorsoSite() const { return m_lowerTorso; }
+    tnSite* getHPointSite() const { return m_hPoint; }
+    tnJoint* getNeckJoint() const { return m_neck; }
+    tnJoint* getWaistJoint() const { return m_waist; }
+    tnSite* getHeadSightSite() const { return m_headSight; }
+    const float* getBalancePoint() const { return m_balancePoint; }
+    const float* getFixationPoint() const { return m_fixation; }
+    tnConstraint* getBalanceConstraint() const { return m_balanceC; }
+    tnConstraint* getPelvisConstraint() const { return m_pelvisC; }
+    tnConstraint* getHeadConstraint() const { return m_headC; }
+    tnConstraint* getSpineConstraint() const { return m_spineC; }
+    unsigned getHumanFlags() const { return m_flags; }
+    float getLegLength() const { return m_legLength; }
+    const gMatrix& getPelvisOffset() const { return m_pelvisOffset; }
+    tnSpine* getSpine() const { return m_spine; }
+    int getTorsoParamMode() const { return m_torsoParamMode; }
+
 protected:
+    static constexpr int kTorsoShift = 1, kPelvisShift = 5, kBalanceShift = 7,
+                         kUpperBodyShift = 11, kHeadShift = 12, kEyesShift = 14;
+    static int pick(int side) { return side == LEFT ? 0 : 1; }
+    static int field(unsigned word, int shift, int bits)
+    {
+        return static_cast<int>((word >> shift) & ((1u << bits) - 1));
+    }
+    static void setField(unsigned& word, int shift, int bits, int value)
+    {
+        const unsigned mask = ((1u << bits) - 1) << shift;
+        word = (word & ~mask) | ((static_cast<unsigned>(value) << shift) & mask);
+    }
+
+    struct Side {
+        tnSite* toes = nullptr;
+        tnSite* footDistal = nullptr;
+        tnSite* palm = nullptr;
+        tnSite* eye = nullptr;
+        tnJoint* shoulder = nullptr;
+        tnJoint* elbow = nullptr;
+        tnJoint* knee = nullptr;
+        tnJoint* ankle = nullptr;
+        tnJoint* hip = nullptr;
+        tnSite* hipHandle = nullptr;
+        tnSite* toeTip = nullptr;
+        tnSite* heel = nullptr;
+        tnJoint* fingerJoints[4][3] = {};
+        tnJoint* thumbJoints[4] = {};  // three joints, then the thumb axis
+        tnSegment* fingerSegments[4][3] = {};
+        tnSegment* thumbSegments[3] = {};
+        tnConstraint* foot = nullptr;
+        tnConstraint* sole = nullptr;
+        tnConstraint* kneeSpring = nullptr;
+        tnConstraint* elbowSpring = nullptr;
+        tnConstraint* eyeC = nullptr;
+        tnConstraint* hand = nullptr;
+        tnConstraint* kneeRest = nullptr;
+        float balanceOffset[3] = {0, 0, 0};
+    };
+
+    float m_interpX = 0.0f;
+    float m_interpZ = 0.0f;
+    unsigned m_body = 0;
+    unsigned m_sideWord[2] = {0, 0};
+    unsigned m_stepping = 0;
+    tnFigure* m_figure = nullptr;
+    Side m_side[2];
+    tnSite* m_lowerTorso = nullptr;
+    tnSite* m_hPoint = nullptr;
+    tnJoint* m_neck = nullptr;
+    tnJoint* m_waist = nullptr;
+    tnSite* m_headSight = nullptr;
+    float m_balancePoint[3] = {0, 0, 0};
+    float m_fixation[3] = {0, 0, -100};
+    tnConstraint* m_balanceC = nullptr;
+    tnConstraint* m_pelvisC = nullptr;
+    tnConstraint* m_headC = nullptr;
+    tnConstraint* m_spineC = nullptr;
+    int m_support = 0;
+    unsigned m_flags = 0;
+    float m_legLength = 0.0f;
+    gMatrix m_pelvisOffset;
+    float m_supportPolygon[8][3] = {};
+    tnAnthroScale* m_anthroScale = nullptr;
+    tnSpine* m_spine = nullptr;
+    int m_torsoParamMode = 2;
     tnSmoothSkin* m_smoothSkin = nullptr;
 
     // A human is on the live-object registry while it exists, so that scripts can name it.

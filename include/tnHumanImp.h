@@ -1,12 +1,26 @@
 #pragma once
-// tnHumanImp: the human model behind tnHuman. For now it carries what the simulation step uses:
-// the per-tick behaviour passes and the recorded centre of mass of the balance passes.
+// tnHumanImp: the human model behind tnHuman: creation from a figure, the behaviour constraints,
+// the foot balance point and the per-tick behaviour passes.
 #include "gVector.h"
 #include "tnHuman.h"
 
+class tnFigureImp;
+struct EyeHeadState;
+
 class tnHumanImp : public tnHuman {
 public:
-    tnHumanImp() = default;
+    // The figure's human, made when it has none; null when the figure is not a tnFigureImp or
+    // lacks a body part (reported, the figure stays) or a three-DOF "left_shoulder" (silently).
+    static tnHumanImp* create(tnFigure* figure);
+    // Makes the behaviour constraints, solves once and leaves the human seated with balance
+    // released; 1.
+    int initConstraints();
+
+    // The balance point between the feet for the interpolation values, the feet's own balance
+    // points and the unit horizontal direction from left to right; 1.
+    int computeFootBalancePoint(float* point, float* left, float* right, float* direction);
+    // The levelled frame half way between the feet's (rows z, x, y); 1.
+    int computeBodyTrans(gMatrix* out);
 
     // The human's behaviours, run before each solver pass; 1.
     virtual int execBehaviors();
@@ -17,9 +31,34 @@ public:
     const gVector& getRecordedCOM() const { return m_recordedCOM; }
     void setRecordedCOM(const gVector& com) { m_recordedCOM = com; }
 
+    EyeHeadState* getEyeHeadState() const { return m_eyeHead; }
+    const gMatrix& getAttachment() const { return m_attachment; }
+
 protected:
-    ~tnHumanImp() override = default;
+    tnHumanImp() = default;
+    ~tnHumanImp() override;
 
 private:
+    // The controls declared on tnHuman work through these.
+    friend class tnHuman;
+    // Looks the body parts up; the name that was missing, or null when all were found.
+    const char* findParts(tnFigureImp* figure);
+    const char* findHeadSight(tnFigureImp* figure);
+    void findFingers(tnFigureImp* figure);
+    // Offsets, mass, shoulders, spine and control words; false for a trunk too long to model.
+    bool complete(tnFigureImp* figure);
+    tnConstraint* hold(tnSite* site, const char* name);
+    void finishConstraint(tnConstraint* c, tnJoint* chainFrom, int priority, int on);
+    void setFootType(int side, int type) { setField(m_sideWord[pick(side)], 4, 4, type); }
+    void leaveSeated();
+    void releaseBalance();
+    // The point of the side's foot on which the balance rests, from the foot's current goal.
+    void footPoint(int side, float out[3]);
+
+    EyeHeadState* m_eyeHead = nullptr;
+    // The clavicle joints above the shoulders, found while the figure hangs from its pelvis.
+    tnJoint* m_aboveShoulder[2] = {nullptr, nullptr};
+    gMatrix m_attachment;
     gVector m_recordedCOM;
+    char m_missing[512] = {};
 };

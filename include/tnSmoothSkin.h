@@ -6,6 +6,7 @@
 #include "tnSegment.h"
 
 class gVector;
+class tnHuman;
 class tnMeshGeometry;
 
 // The interface; it has no virtual destructor, so owners delete a skin as a tnSmoothSkinImpl.
@@ -35,6 +36,9 @@ public:
     tnSmoothSkinImpl(const tnSmoothSkinImpl&) = delete;
     tnSmoothSkinImpl& operator=(const tnSmoothSkinImpl&) = delete;
 
+    // The human's skin from its rig files; null while no rig can be built (the rig loaders are
+    // still to come).
+    static tnSmoothSkinImpl* create(tnHuman* human);
     // Marks the skin of every human of the scene out of date.
     static void setOutOfDate();
     // Brings the deformed meshes up to date; nothing while a mesh edit is open.

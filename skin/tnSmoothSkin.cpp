@@ -30,6 +30,8 @@ tnSmoothSkinImpl::~tnSmoothSkinImpl()
         delete mesh;
 }
 
+tnSmoothSkinImpl* tnSmoothSkinImpl::create(tnHuman*) { return nullptr; }
+
 void tnSmoothSkinImpl::setOutOfDate()
 {
     if (env == nullptr)

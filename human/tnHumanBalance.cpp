@@ -1,0 +1,257 @@
+// How a human stands: which foot or the pelvis roots it, and where between the feet the balance
+// constraint holds the centre of mass.
+#include <cmath>
+
+#include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
+#include "tnFigureConstraints.h"
+#include "tnFigureImp.h"
+#include "tnHumanImp.h"
+#include "tnMatrix.h"
+#include "tnSite.h"
+
+int tnHuman::setSupport(supportType support)
+{
+    if (support == m_support)
+        return 1;
+    tnSite* root = nullptr;
+    if (support == SEATED)
+        root = m_lowerTorso;
+    else if (support == LEFT_FOOT)
+        root = m_side[0].toes;
+    else if (support == RIGHT_FOOT)
+        root = m_side[1].toes;
+    if (root && m_figure)
+        m_figure->setRoot(root);
+    m_support = support;
+    return 1;
+}
+
+int tnHuman::getBalanceGoal(gMatrix& goal)
+{
+    if (!m_balanceC)
+        return 0;
+    const int result = m_balanceC->getGoal(&goal);
+    gVector point;
+    if (m_balanceC->getGoalPoint(point))
+        goal.setTranslation(point);
+    return result;
+}
+
+void tnHumanImp::footPoint(int side, float out[3])
+{
+    gMatrix goal;
+    GetSiteGoal(m_side[side].toes, &goal);
+    const float* p = m_side[side].balanceOffset;
+    for (int c = 0; c < 3; ++c)
+        out[c] = p[0] * goal.m[0][c] + p[1] * goal.m[1][c] + p[2] * goal.m[2][c] + goal.m[3][c];
+}
+
+int tnHumanImp::computeFootBalancePoint(float* point, float* left, float* right,
+                                        float* direction)
+{
+    footPoint(0, left);
+    footPoint(1, right);
+    for (int c = 0; c < 3; ++c)
+        point[c] = left[c] + m_interpX * (right[c] - left[c]);
+    direction[0] = right[0] - left[0];
+    direction[1] = 0.0f;
+    direction[2] = right[2] - left[2];
+    const float length = std::sqrt(direction[0] * direction[0] + direction[2] * direction[2]);
+    if (length > 0.0f) {
+        direction[0] /= length;
+        direction[2] /= length;
+    }
+    point[0] += m_interpZ * direction[2];
+    point[2] -= m_interpZ * direction[0];
+    return 1;
+}
+
+// The inverse of computeFootBalancePoint in the ground plane. The fraction along the feet's line
+// and the side of the offset both use the line's horizontal part, so that the pair reproduces the
+// centre of mass wherever it lies.
+int tnHuman::findFootBalanceInterp(float* interpX, float* interpZ)
+{
+    auto* self = static_cast<tnHumanImp*>(this);
+    float L[3], R[3];
+    self->footPoint(0, L);
+    self->footPoint(1, R);
+    const float D[3] = {R[0] - L[0], R[1] - L[1], R[2] - L[2]};
+    gVector M;
+    if (auto* figure = dynamic_cast<tnFigureImp*>(m_figure))
+        if (tnSite* com = figure->getCOMSite())
+            com->getGlobalPosition(M);
+    const float horizontal = D[0] * D[0] + D[2] * D[2];
+    const float x =
+        horizontal > 0.0f ? ((M[0] - L[0]) * D[0] + (M[2] - L[2]) * D[2]) / horizontal : 0.0f;
+    const float P[2] = {L[0] + x * D[0], L[2] + x * D[2]};
+    const float E[2] = {M[0] - P[0], M[2] - P[1]};  // x and z
+    float z = std::sqrt(E[0] * E[0] + E[1] * E[1]);
+    // (E x D).y = E.z D.x - E.x D.z; positive on the side opposite (D.z, 0, -D.x).
+    if (E[1] * D[0] - E[0] * D[2] > 0.0f)
+        z = -z;
+    *interpX = x;
+    *interpZ = z;
+    return 1;
+}
+
+int tnHumanImp::computeBodyTrans(gMatrix* out)
+{
+    gMatrix frames[2];
+    for (int side = 0; side < 2; ++side) {
+        GetSiteGoal(m_side[side].toes, &frames[side]);
+        float(*m)[4] = frames[side].m;
+        m[0][1] = 0.0f;
+        m[2][1] = 0.0f;
+        homogenize(m[2], m[0], m[1]);
+    }
+    gMatrix mid;
+    linterpmatrix(mid.m, frames[0].m, frames[1].m, 0.5f);
+    const int order[3] = {2, 0, 1};
+    gMatrix result;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            result.m[r][c] = c < 3 ? mid.m[order[r]][c] : 0.0f;
+    result.m[3][0] = result.m[3][1] = result.m[3][2] = 0.0f;
+    result.m[3][3] = 1.0f;
+    *out = result;
+    return 1;
+}
+
+int tnHuman::setRootControl(rootCtrlType type)
+{
+    setField(m_body, 0, 1, static_cast<int>(type) & 1);
+    return 1;
+}
+
+int tnHuman::setStepBalanceControl(stepBalanceCtrlType type)
+{
+    if (type != 0 && type != 1)
+        return 0;
+    m_stepping = (m_stepping & ~1u) | static_cast<unsigned>(type);
+    return 1;
+}
+
+int tnHuman::setStepPelvisControl(stepPelvisCtrlType type)
+{
+    if (type != 0 && type != 1)
+        return 0;
+    m_stepping = (m_stepping & ~2u) | (static_cast<unsigned>(type) << 1);
+    return 1;
+}
+
+namespace {
+
+bool holdsElsewhere(int footType)
+{
+    return footType == tnHuman::FOOT_HOLD_REL_OBJECT || footType == tnHuman::FOOT_HOLD_REL_WORLD;
+}
+
+void standingSole(tnConstraint* sole)
+{
+    gVector down(0, 0, -1);
+    sole->setObjectiveTypes(tnConstraint::none, tnConstraint::point_to_plane);
+    sole->setPOWeight(1.0f);
+    sole->setPlaneNormal(&down);
+}
+
+}  // namespace
+
+// From seated to standing on the left foot, both feet held.
+void tnHumanImp::leaveSeated()
+{
+    auto* figure = static_cast<tnFigureImp*>(m_figure);
+    for (Side& side : m_side) {
+        standingSole(side.sole);
+        SetConstraintStatus(side.foot, 1);
+        SetConstraintStatus(side.sole, 1);
+        SetHoldConstraint(side.foot, nullptr);
+    }
+    for (Side& side : m_side) {
+        gVector at;
+        side.footDistal->getGlobalPosition(at);
+        gMatrix goal;
+        goal.setTranslation(gVector(0, at[1], 0));
+        SetHoldConstraint(side.sole, &goal);
+    }
+    m_balanceC->setEndEffectorSite(figure->getCOMSite());
+    gMatrix held;
+    m_balanceC->getGoalTransform(&held);
+    SetHoldConstraint(m_balanceC, &held);
+    setSupport(LEFT_FOOT);
+    DeleteConstraintSets();
+}
+
+void tnHumanImp::releaseBalance()
+{
+    setSupport(SEATED);
+    for (Side& side : m_side) {
+        SetConstraintStatus(side.foot, 0);
+        side.sole->setObjectiveTypes(tnConstraint::align_frame, tnConstraint::point_to_point);
+        side.sole->setPOWeight(0.3f);
+        SetHoldConstraint(side.sole, nullptr);
+    }
+    m_balanceC->setEndEffectorSite(m_lowerTorso);
+    SetHoldConstraint(m_balanceC, nullptr);
+}
+
+int tnHuman::setBalanceControl(balanceCtrlType type, float interpX, float interpZ)
+{
+    auto* self = static_cast<tnHumanImp*>(this);
+    if (!m_balanceC)
+        return 1;
+    const int stored = getBalanceControlType();
+    // Feet held relative to an object or the world keep that hold across the change.
+    int remembered[2] = {-1, -1};
+    auto rememberFeet = [&]() {
+        for (int side = 0; side < 2; ++side)
+            if (holdsElsewhere(getFootControlType(side))) {
+                remembered[side] = getFootControlType(side);
+                self->setFootType(side, FOOT_HOLD_REL_HUMAN);
+            }
+    };
+    if (stored == RELEASE_BALANCE && (type == FOLLOW_FEET || type == HOLD_POSITION)) {
+        rememberFeet();
+        self->leaveSeated();
+    }
+    const int position =
+        type == HOLD_ELEVATION ? tnConstraint::point_to_point : tnConstraint::point_to_line;
+    m_balanceC->setObjectiveTypes(m_balanceC->getOrientationType(), position);
+    if (position == tnConstraint::point_to_line) {
+        gVector up(0, 1, 0);
+        m_balanceC->setLineVector(&up);
+    }
+    switch (type) {
+    case FOLLOW_FEET:
+        m_interpX = interpX;
+        m_interpZ = interpZ;
+        if (stored != FOLLOW_FEET && getFootControlType(LEFT) == FOOT_RELEASE &&
+            getFootControlType(RIGHT) == FOOT_RELEASE) {
+            self->setFootType(LEFT, FOOT_HOLD_REL_HUMAN);
+            self->setFootType(RIGHT, FOOT_HOLD_REL_HUMAN);
+        }
+        setField(m_body, kBalanceShift, 4, FOLLOW_FEET);
+        break;
+    case HOLD_POSITION:
+        setField(m_body, kBalanceShift, 4, HOLD_POSITION);
+        break;
+    case RELEASE_BALANCE:
+        rememberFeet();
+        self->releaseBalance();
+        setField(m_body, kBalanceShift, 4, RELEASE_BALANCE);
+        break;
+    case USE_UPPER_BODY:
+        setField(m_body, kUpperBodyShift, 1, 1);
+        break;
+    default:
+        break;
+    }
+    for (int side = 0; side < 2; ++side)
+        if (remembered[side] >= 0)
+            self->setFootType(side, remembered[side]);
+    if (getPelvisControlType() == PELVIS_RELEASE && getBalanceControlType() == RELEASE_BALANCE)
+        SetConstraintStatus(m_balanceC, 0);
+    else if (!m_balanceC->isActive())
+        SetConstraintStatus(m_balanceC, 1);
+    return 1;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The test human: tests/data/human/human.fig read as the figure "human", as a scene would read it.
+// Its parts are found by name; variants that lack a part remove it in the test.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/TamselText.h"
+#include "tnFigureImp.h"
+#include "tnJointFunctions.h"
+#include "tnJointImp.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSiteImp.h"
+
+class TestHumanTest : public TamselTest {
+protected:
+    void SetUp() override
+    {
+        TamselTest::SetUp();
+        figure = tnFigureImp::readFromFile(humanFile().c_str(), "human");
+        ASSERT_NE(nullptr, figure) << "the test human did not read";
+    }
+
+    static std::string humanFile() { return std::string(TARN_TEST_DATA) + "/human/human.fig"; }
+
+    tnJointImp* joint(const char* name)
+    {
+        return static_cast<tnJointImp*>(figure->findJoint(name));
+    }
+    tnSegmentImp* segment(const char* name)
+    {
+        return static_cast<tnSegmentImp*>(figure->findSegment(name));
+    }
+    // A site by its "segment.site" name on the human.
+    tnSiteImp* site(const std::string& name)
+    {
+        return static_cast<tnSiteImp*>(figure->findSite((figure->getName() + ("." + name)).c_str()));
+    }
+    // The site's world position.
+    gVector where(const std::string& name)
+    {
+        gMatrix m;
+        site(name)->getGlobal(m);
+        return gVector(m.m[3][0], m.m[3][1], m.m[3][2]);
+    }
+
+    tnFigureImp* figure = nullptr;
+};
