@@ -1,0 +1,37 @@
+#pragma once
+// Tests of motions, groups and the timeline: the start-up as the boot runs it for the animation
+// subsystem, on top of the description-language tests' fixture.
+#include "support/TamselText.h"
+#include "tnChannelSet.h"
+#include "tnFigureImp.h"
+#include "tnGlobal.h"
+#include "tnMotion.h"
+#include "tnMotionGroup.h"
+#include "tnNames.h"
+#include "tnTimeline.h"
+
+class MotionTest : public TamselTest {
+protected:
+    void SetUp() override
+    {
+        TamselTest::SetUp();
+        tn.timeline = new tnTimeline;
+        InitChannelParseTab();
+        InitMotionParseTab();
+        tnMotion::Init();
+    }
+
+    // An initialised motion of the figure's type ("figure") over the span, in the group (the
+    // default group for null).
+    static tnMotion* motion(const char* name, long start, long duration,
+                            tnMotionGroup* group = nullptr, tnFigure* figure = nullptr)
+    {
+        tnMotion* m = tnMotion::create(22, name, figure);
+        m->setStartTime(start);
+        m->setDuration(duration);
+        if (group)
+            m->setGroup(group);
+        m->init();
+        return m;
+    }
+};
