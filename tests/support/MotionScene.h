@@ -1,6 +1,7 @@
 #pragma once
 // Tests of motions, groups and the timeline: the start-up as the boot runs it for the animation
 // subsystem, on top of the description-language tests' fixture.
+#include "support/ChainFigure.h"
 #include "support/TamselText.h"
 #include "tnChannelSet.h"
 #include "tnFigureImp.h"
@@ -20,6 +21,9 @@ protected:
         InitMotionParseTab();
         tnMotion::Init();
     }
+
+    // A complete figure of one segment, as text that names it expects.
+    static tnFigureImp* figure(const char* name) { return Chain(name, 1).figure; }
 
     // An initialised motion of the figure's type ("figure") over the span, in the group (the
     // default group for null).
