@@ -159,11 +159,7 @@ TEST_F(MotionTest, ReadingAWrittenMotionGivesTheSameFields)
         const int weight = m->getWeightFunction();
         const std::string text = written(m);
 
-        // The stand-in classes have no data arguments, and an empty list reads as no value.
-        const std::string noData = "    data = ();\n";
-        std::string block = text;
-        block.erase(block.find(noData), noData.size());
-        read(block);
+        read(withoutEmptyData(text));
         ASSERT_EQ(std::vector<std::string>{}, errors()) << text;
         tnMotion* back = defaultms->findMotion(name.c_str());
         ASSERT_NE(nullptr, back) << text;

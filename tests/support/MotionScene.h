@@ -1,6 +1,8 @@
 #pragma once
 // Tests of motions, groups and the timeline: the start-up as the boot runs it for the animation
 // subsystem, on top of the description-language tests' fixture.
+#include <string>
+
 #include "support/ChainFigure.h"
 #include "support/TamselText.h"
 #include "tnChannelSet.h"
@@ -24,6 +26,17 @@ protected:
 
     // A complete figure of one segment, as text that names it expects.
     static tnFigureImp* figure(const char* name) { return Chain(name, 1).figure; }
+
+    // The text without its empty data lines: the stand-in motion classes have no data arguments,
+    // and an empty argument list reads as no value.
+    static std::string withoutEmptyData(std::string text)
+    {
+        for (size_t at; (at = text.find("data = ();\n")) != std::string::npos;) {
+            size_t line = text.rfind('\n', at);
+            text.erase(line + 1, at + 11 - line - 1);
+        }
+        return text;
+    }
 
     // An initialised motion of the figure's type ("figure") over the span, in the group (the
     // default group for null).
