@@ -74,6 +74,15 @@ struct Held {
 
 Held hold(tnMotion* motion) { return {motion, tnObject::liveSerial(motion)}; }
 
+// The frame becomes current and the callbacks hear of it; the frame before.
+long makeCurrent(long frame)
+{
+    long before = tn.currentTime;
+    tn.currentTime = static_cast<int>(frame);
+    tnSim::execCallbacks("tnTimeline::setTime", nullptr);
+    return before;
+}
+
 }  // namespace
 
 tnTimeline::tnTimeline() = default;
@@ -270,19 +279,12 @@ int tnTimeline::execute(int record)
 long tnTimeline::setTime(long frame, int withConstraints)
 {
     StuffChannels(tarnchannels, frame, withConstraints);
-    long before = tn.currentTime;
-    tn.currentTime = static_cast<int>(frame);
-    tnSim::execCallbacks("tnTimeline::setTime", nullptr);
-    return before;
+    return makeCurrent(frame);
 }
 
 long tnTimeline::setRealtime(float time, int interpolate, int withConstraints)
 {
-    long frame = StuffChannelsRealtime(tarnchannels, time, withConstraints, interpolate);
-    long before = tn.currentTime;
-    tn.currentTime = static_cast<int>(frame);
-    tnSim::execCallbacks("tnTimeline::setTime", nullptr);
-    return before;
+    return makeCurrent(StuffChannelsRealtime(tarnchannels, time, withConstraints, interpolate));
 }
 
 long tnTimeline::getTime() const { return tn.currentTime; }

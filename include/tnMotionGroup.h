@@ -52,7 +52,6 @@ public:
 
     int size() const { return static_cast<int>(m_motions.size()); }
     const std::vector<tnMotion*>& getMotions() const { return m_motions; }
-    const std::vector<tnMotion*>& motions() const { return m_motions; }
     // With -1 the start or duration; any other value is stored and the span recomputed from the
     // members, which is what is returned.
     long startFrame(long value);

@@ -24,7 +24,6 @@ public:
     int remove(tnMotion* motion);
     int numMotions() const { return static_cast<int>(m_motions.size()); }
     const std::vector<tnMotion*>& getMotions() const { return m_motions; }
-    const std::vector<tnMotion*>& motions() const { return m_motions; }
     // The motions in list order in one gList kept by the timeline and rebuilt by every call.
     gList* getMotionList();
     // The first motion in list order of that name, null when none.

@@ -213,7 +213,7 @@ TEST_F(BlocksMotion, RedefinitionAndGroups)
             kinds.push_back(m.text);
     tnMotionGroup* walk = FindMotionGroup(motiongroups, "walk");
     ASSERT_NE(nullptr, walk);
-    ASSERT_EQ(2u, walk->motions().size());  // its group motion and step
+    ASSERT_EQ(2, walk->size());  // its group motion and step
     EXPECT_EQ(6, walk->findMotion("step")->getDuration());
     EXPECT_EQ(nullptr, defaultms->findMotion("step"));
     EXPECT_EQ(2u, kinds.size());
