@@ -118,7 +118,8 @@ tnMotionGroup::~tnMotionGroup()
     }
     trace("killing motion group [%s] and [%d] motions\n", getName(), m_count);
     deleteall();
-    if (!m_motions.empty())
+    // Its own group motion, and any other group's that was added here.
+    while (!m_motions.empty())
         delete m_motions.front();
     if (!deletecirclistdata(&motiongroups, this, nullptr, nullptr))
         error("motion group not removed from global list!\n");
