@@ -62,5 +62,9 @@ int DeleteChannel(tnChannel* channel)
     return 1;
 }
 
-// Channels record nothing yet.
+// Channels record nothing yet, so there is nothing to make, resize or replay.
 void GrabChannels(gList*, int, int) {}
+int InitChannels(gList**, long) { return 1; }
+int ResizeChannels(gList**, long) { return 1; }
+void StuffChannels(gList*, long, int) {}
+long StuffChannelsRealtime(gList*, float, int, int) { return 0; }

@@ -1,21 +1,35 @@
 #include "tnMotion.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "Dstruct.h"
 #include "gList.h"
+#include "tnConstraint.h"
+#include "tnFigureImp.h"
 #include "tnGlobal.h"
+#include "tnMaterial.h"
+#include "tnMessages.h"
+#include "tnMotionGroup.h"
+#include "tnObserver.h"
+#include "tnReaders.h"
+#include "tnSegment.h"
 #include "tnTimeline.h"
 #include "tnType.h"
 #include "tnTypeTable.h"
+#include "tnValue.h"
 
-gList* motiongroups = nullptr;
-tnMotionGroup* defaultms = nullptr;
 tnTypeFactory* tnMotion::types = nullptr;
 tnType* tnMotion::s_classType = nullptr;
 
 namespace {
+
+constexpr size_t TEXT_SIZE = 1024;
+constexpr int GROUP_CODE = 1;
 
 // Kept for the life of the process, so that motions left at exit stay reachable.
 std::vector<tnMotion*>& motionList()
@@ -24,63 +38,101 @@ std::vector<tnMotion*>& motionList()
     return *motions;
 }
 
-template <class T>
-void forget(std::vector<T*>& list, T* item)
-{
-    list.erase(std::remove(list.begin(), list.end(), item), list.end());
-}
-
-// The least layer's motions of every type are base motions carrying the type code and figure.
-void* makePlain() { return nullptr; }
+void* madeByCode() { return nullptr; }
 
 struct TypeRow {
     const char* name;
     int code;
-    bool made;
 };
 
-// Rows in registration order; those marked made have a create function in this layer.
+// Rows in registration order.
 const TypeRow typeRows[] = {
-    {"unknown", 0, false},          {"group", 1, false},
-    {"human_arm", 35, false},       {"human_arm_control", 36, false},
-    {"hand", 10035, false},         {"hand control", 36, false},
-    {"human_torso", 37, false},     {"human_torso_control", 38, false},
-    {"torso", 10037, false},        {"torso control", 10038, false},
-    {"human_pelvis", 39, false},    {"human_pelvis_control", 40, false},
-    {"pelvis", 10039, false},       {"human_balance", 44, false},
-    {"human_balance_control", 45, false}, {"center of mass", 10044, false},
-    {"balance control", 10045, false},    {"human_head", 42, false},
-    {"human_head_control", 47, false},    {"head control", 10047, false},
-    {"human_foot", 41, false},      {"human_foot_control", 46, false},
-    {"foot control", 10046, false}, {"human_step", 50, false},
-    {"foot", 10050, false},         {"human_eye", 43, false},
-    {"eye", 10043, false},          {"human_knee_control", 48, false},
-    {"human_heel", 49, false},      {"heel", 10049, false},
-    {"figure", 22, true},           {"scale", 31, false},
-    {"scaleseg", 32, false},        {"path", 24, false},
-    {"figure path", 26, false},     {"joint", 19, true},
-    {"support", 17, false},         {"constraint", 21, true},
-    {"color", 30, false},           {"channelset", 29, false},
-    {"script", 52, false},
+    {"unknown", 0},           {"group", 1},
+    {"human_arm", 35},        {"human_arm_control", 36},
+    {"hand", 10035},          {"hand control", 36},
+    {"human_torso", 37},      {"human_torso_control", 38},
+    {"torso", 10037},         {"torso control", 10038},
+    {"human_pelvis", 39},     {"human_pelvis_control", 40},
+    {"pelvis", 10039},        {"human_balance", 44},
+    {"human_balance_control", 45}, {"center of mass", 10044},
+    {"balance control", 10045},    {"human_head", 42},
+    {"human_head_control", 47},    {"head control", 10047},
+    {"human_foot", 41},       {"human_foot_control", 46},
+    {"foot control", 10046},  {"human_step", 50},
+    {"foot", 10050},          {"human_eye", 43},
+    {"eye", 10043},           {"human_knee_control", 48},
+    {"human_heel", 49},       {"heel", 10049},
+    {"figure", 22},           {"scale", 31},
+    {"scaleseg", 32},         {"path", 24},
+    {"figure path", 26},      {"joint", 19},
+    {"support", 17},          {"constraint", 21},
+    {"color", 30},            {"channelset", 29},
+    {"script", 52},
 };
+
+constexpr int ALIAS = 10000;
+
+int baseCode(int code) { return code >= ALIAS ? code - ALIAS : code; }
+
+// Until the classes of each type exist, a code's motion is a base motion carrying the code and the
+// figure.
+tnMotion* makePlain(int code, const char* name, tnFigure* figure)
+{
+    auto* motion = new tnMotion(name, code);
+    motion->setFigure(figure);
+    return motion;
+}
+
+// The codes whose classes exist so far.
+bool madeSoFar(int code) { return code == 19 || code == 21 || code == 22; }
+
+// The group that a motion without one joins: the group of the one marked motion when that is a
+// group motion, else the default group.
+tnMotionGroup* chooseGroup()
+{
+    tnMotion* marked = nullptr;
+    int count = 0;
+    for (tnMotion* motion : motionList())
+        if (motion->getMark() != 0) {
+            marked = motion;
+            count++;
+        }
+    if (count == 1 && marked->getMotionType() == GROUP_CODE && marked->getMotionGroup())
+        return marked->getMotionGroup();
+    return defaultms;
+}
+
+void trace(const char* format, const char* name)
+{
+    if (debugOn(dbg::ani))
+        std::printf(format, name ? name : "noname");
+}
 
 }  // namespace
 
 tnMotion::tnMotion(const char* name, int code)
-    : m_code(code), m_start(std::max(tn.currentTime, 0)), m_duration(30)
+    : m_start(std::max(tn.currentTime, 0)), m_endTime(static_cast<float>(m_start + 30)), m_code(code)
 {
     setType(getClassType());
     if (name)
-        setName(name);
+        tnObject::setName(name);
     motionList().push_back(this);
+    trace("created motion : %s\n", name);
 }
 
 tnMotion::~tnMotion()
 {
-    setGroup(nullptr);
+    trace("deleted tnMotion : %s\n", getName());
+    if (m_group)
+        m_group->remove(this);
+    m_group = nullptr;
+    auto& list = motionList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
     if (m_timeline)
         m_timeline->remove(this);
-    forget(motionList(), this);
+    dropObserver(m_figureObserver);
+    for (tnRefObserver*& observer : m_observers)
+        dropObserver(observer);
 }
 
 tnType* tnMotion::getClassType()
@@ -90,27 +142,21 @@ tnType* tnMotion::getClassType()
     return s_classType;
 }
 
-int tnMotion::scan(tnValue*) { return 0; }
+void tnMotion::destroy(tnMotion* motion) { delete motion; }
 
-tnMotion* tnMotion::create(int code, const char* name, tnFigure* figure)
+int tnMotion::destroyAll()
 {
-    if (!types || !types->findFactory(code))
-        return nullptr;
-    auto* motion = new tnMotion(name, code);
-    motion->setFigure(figure);
-    return motion;
+    DeleteMotionGroups();
+    if (defaultms)
+        defaultms->deleteall();
+    return 1;
 }
 
-void tnMotion::setGroup(tnMotionGroup* group)
-{
-    if (m_group)
-        forget(m_group->m_motions, this);
-    m_group = group;
-    if (group)
-        group->m_motions.push_back(this);
-}
+int DeleteMotions() { return tnMotion::destroyAll(); }
 
 const std::vector<tnMotion*>& tnMotion::all() { return motionList(); }
+
+// ---- factory ----
 
 int tnMotion::Init()
 {
@@ -118,8 +164,8 @@ int tnMotion::Init()
         return 1;
     types = new tnTypeFactory("motion_types");
     for (const TypeRow& row : typeRows) {
-        if (row.made)
-            types->addEntry(row.name, row.code, makePlain);
+        if (madeSoFar(baseCode(row.code)))
+            types->addEntry(row.name, row.code, madeByCode);
         else
             types->addEntry(row.name, row.code);
     }
@@ -127,43 +173,222 @@ int tnMotion::Init()
     return 1;
 }
 
-int tnMotion::destroyAll()
+tnMotion* tnMotion::create(int code, const char* name, tnFigure* figure)
 {
-    for (tnMotionGroup* group : gList::snapshot<tnMotionGroup>(motiongroups))
-        if (group != defaultms)
-            delete group;
-    if (defaultms)
-        while (!defaultms->motions().empty())
-            delete defaultms->motions().back();
+    if (!types || !types->findFactory(code))
+        return nullptr;
+    return makePlain(baseCode(code), name, figure);
+}
+
+tnTypeTable* tnMotion::getMotionTypeTable() { return types; }
+
+// ---- life cycle ----
+
+void tnMotion::recordSpan()
+{
+    m_startFrame = m_start;
+    m_endTime = static_cast<float>(m_start + m_duration);
+    m_recordedDuration = m_duration;
+    m_endFrame = static_cast<long>(m_endTime);
+}
+
+int tnMotion::init()
+{
+    recordSpan();
+    if (!m_group)
+        m_group = chooseGroup();
+    setFlag(MF_UNINIT, 0);
+    if (m_group)
+        m_group->add(this);
     return 1;
 }
 
-tnMotionGroup::tnMotionGroup(const char* name)
+void tnMotion::updatetime()
 {
-    char legal[UNIQUE_NAME_SIZE];
-    std::strncpy(legal, name ? name : "", sizeof legal - 1);
-    legal[sizeof legal - 1] = '\0';
-    uniqueName(legal, motiongroups, sizeof legal);
-    setName(legal);
-    gList::append(&motiongroups, this);
+    init();
+    if (m_group)
+        m_group->update();
 }
 
-tnMotionGroup::~tnMotionGroup()
+void tnMotion::description(const char* format, ...)
 {
-    while (!m_motions.empty())
-        delete m_motions.back();
-    deletecirclistdata(&motiongroups, this, nullptr, nullptr);
-    if (defaultms == this)
-        defaultms = nullptr;
+    char text[TEXT_SIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    m_description.reset(new char[std::strlen(text) + 1]);
+    std::strcpy(m_description.get(), text);
 }
 
-tnMotion* tnMotionGroup::findMotion(const char* name) const
+int tnMotion::setName(const char* name)
 {
-    for (tnMotion* motion : m_motions)
-        if (name && motion->getName() && std::strcmp(motion->getName(), name) == 0)
-            return motion;
-    return nullptr;
+    if (!m_group)
+        return 1;
+    const std::string unique = m_group->uniqueMemberName(name);
+    tnObject::setName(unique.c_str());
+    setFullName(m_group->getName(), unique.c_str());
+    return 1;
 }
+
+void tnMotion::setGroup(tnMotionGroup* group)
+{
+    if (m_group == group)
+        return;
+    if (m_group)
+        m_group->remove(this);
+    m_group = nullptr;
+    if (group)
+        group->add(this);
+}
+
+// ---- text ----
+
+char* tnMotion::serialize()
+{
+    static char text[TEXT_SIZE];
+    std::vector<char> work(64 * TEXT_SIZE);
+    char* cursor = work.data();
+    *cursor++ = '(';
+    *cursor = '\0';
+    sprint(&cursor);
+    std::snprintf(text, sizeof text, "%s);", work.data());
+    return text;
+}
+
+int tnMotion::parse(const char* text)
+{
+    tnValue* value = text ? ReadTamselString(text) : nullptr;
+    if (!value)
+        return 1;
+    if (value->kind == tnValue::V_VECTOR && value->ref.object)
+        value = static_cast<tnValue*>(value->ref.object);
+    if (!scan(value))
+        error("motion failed to initialize");
+    return 1;
+}
+
+// ---- span and shaping ----
+
+int tnMotion::activeq(long frame) const
+{
+    return m_start <= frame && frame < m_start + m_duration ? 1 : 0;
+}
+
+float tnMotion::timeFraction(long frame) const
+{
+    if (m_duration == 0)
+        return 1.0f;
+    float f = static_cast<float>(frame - m_start) / static_cast<float>(m_duration);
+    return std::min(1.0f, std::max(0.0f, f));
+}
+
+float motiontimefraction(tnMotion* motion, long frame)
+{
+    return motion ? motion->timeFraction(frame) : 0.0f;
+}
+
+float tnMotion::velocityControl(float f) const { return velocitycontrol(m_velocity, f); }
+
+float velocitycontrol(int type, float f)
+{
+    switch (type) {
+    case tnMotion::VC_ACCELERATE:
+        return f * f;
+    case tnMotion::VC_DECELERATE:
+        return f * (2.0f - f);
+    case tnMotion::VC_EASE:
+        return f * f * (3.0f - 2.0f * f);
+    default:
+        return f;
+    }
+}
+
+float velocitycontrol(tnMotion::VelocityType type, float f)
+{
+    return velocitycontrol(static_cast<int>(type), f);
+}
+
+float dvelocitycontrol(int type, float f)
+{
+    switch (type) {
+    case tnMotion::VC_CONSTANT:
+        return 1.0f;
+    case tnMotion::VC_ACCELERATE:
+        return f;
+    case tnMotion::VC_DECELERATE:
+        return 1.0f - f;
+    case tnMotion::VC_EASE:
+        return 4.0f * f * (1.0f - f);
+    default:
+        return f;
+    }
+}
+
+float dvelocitycontrol(tnMotion::VelocityType type, float f)
+{
+    return dvelocitycontrol(static_cast<int>(type), f);
+}
+
+float weightfunction(int type, float w, float f)
+{
+    switch (type) {
+    case tnMotion::WF_DECAY:
+        return w * (f * f * (2.0f * f - 3.0f) + 1.0f);
+    case tnMotion::WF_INCREASE:
+        return w * f * f * (3.0f - 2.0f * f);
+    case tnMotion::WF_EASE: {
+        float g = f <= 0.5f ? 2.0f * f : 2.0f * (1.0f - f);
+        return w * g * g * (3.0f - 2.0f * g);
+    }
+    default:
+        return w;
+    }
+}
+
+float weightfunction(tnMotion::WeightType type, float w, float f)
+{
+    return weightfunction(static_cast<int>(type), w, f);
+}
+
+// ---- driven objects ----
+
+void tnMotion::dropObserver(tnRefObserver*& observer)
+{
+    if (observer)
+        observer->destroy();
+    observer = nullptr;
+}
+
+void tnMotion::setFigure(tnFigure* figure)
+{
+    auto* imp = static_cast<tnFigureImp*>(figure);
+    if (imp == m_figure)
+        return;
+    dropObserver(m_figureObserver);
+    m_figure = imp;
+    if (imp)
+        m_figureObserver = new tnRefObserver(imp, this);
+}
+
+tnFigure* tnMotion::getFigure() const { return m_figure; }
+
+void tnMotion::setSegment(tnSegment* segment)
+{
+    dropObserver(m_figureObserver);
+    if (segment)
+        m_figureObserver = new tnRefObserver(segment, this);
+}
+
+void tnMotion::observeObject(tnObject* object)
+{
+    if (object)
+        m_observers.push_back(new tnRefObserver(object, this));
+}
+
+void tnMotion::observeFigure(tnFigure* figure) { observeObject(figure); }
+void tnMotion::observeConstraint(tnConstraint* constraint) { observeObject(constraint); }
+void tnMotion::observeMaterial(tnMaterial* material) { observeObject(material); }
 
 tnMotion* FindMotion(gList* list, const char* name)
 {
@@ -172,16 +397,3 @@ tnMotion* FindMotion(gList* list, const char* name)
             return motion;
     return nullptr;
 }
-
-tnMotionGroup* FindMotionGroup(gList* list, const char* name)
-{
-    for (tnMotionGroup* group : gList::snapshot<tnMotionGroup>(list))
-        if (name && group->getName() && std::strcmp(group->getName(), name) == 0)
-            return group;
-    return nullptr;
-}
-
-// No motion does anything at a frame yet: none applies itself, and none is left.
-int ApplyActiveMotions() { return 1; }
-
-int UpdateMotions() { return 0; }

@@ -1,36 +1,363 @@
 #include "tnTimeline.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
+#include "Dstruct.h"
+#include "gList.h"
+#include "tnChannel.h"
+#include "tnFigure.h"
+#include "tnGlobal.h"
+#include "tnMessages.h"
 #include "tnMotion.h"
+#include "tnMotionGroup.h"
+#include "tnSim.h"
+
+namespace {
+
+// Recorded frames are never fewer than this.
+constexpr long LEAST_CHANNEL_LENGTH = 30;
+
+void trace(const char* format, const tnMotion* motion)
+{
+    if (debugOn(dbg::ani))
+        std::printf(format, motion->getName() ? motion->getName() : "");
+}
+
+const char* groupName(const tnMotion* m)
+{
+    const char* name = m->getMotionGroup() ? m->getMotionGroup()->getName() : nullptr;
+    return name ? name : "";
+}
+
+const char* figureName(const tnMotion* m)
+{
+    const char* name = m->getFigure() ? m->getFigure()->getName() : nullptr;
+    return name ? name : "";
+}
+
+bool isGroupMotion(const tnMotion* m) { return m->getMotionType() == tnGroupMotion::CODE; }
+
+// A strict weak ordering: the uninitialised motions form one class after all others, and a
+// missing group or figure name counts as the empty name.
+bool goesBefore(const tnMotion* a, const tnMotion* b)
+{
+    if (debugOn(dbg::ani))
+        std::printf("predicate: compare %s to %s\n", a->getName() ? a->getName() : "",
+                    b->getName() ? b->getName() : "");
+    if (a->isInitialised() != b->isInitialised())
+        return a->isInitialised();
+    if (!a->isInitialised())
+        return false;
+    if (int c = std::strcmp(groupName(a), groupName(b)))
+        return c > 0;
+    if (isGroupMotion(a) != isGroupMotion(b))
+        return isGroupMotion(b);
+    if (int c = std::strcmp(figureName(a), figureName(b)))
+        return c > 0;
+    if (a->getStartTime() != b->getStartTime())
+        return a->getStartTime() < b->getStartTime();
+    return a->getDuration() < b->getDuration();
+}
+
+long endOf(const tnMotion* m) { return m->getStartTime() + m->getDuration(); }
+
+// A motion remembered across actions that may delete it: its serial tells it from a later object
+// at the same address.
+struct Held {
+    tnMotion* motion;
+    std::uint64_t serial;
+    bool alive() const { return tnObject::liveSerial(motion) == serial; }
+};
+
+Held hold(tnMotion* motion) { return {motion, tnObject::liveSerial(motion)}; }
+
+// The frame becomes current and the callbacks hear of it; the frame before.
+long makeCurrent(long frame)
+{
+    long before = tn.currentTime;
+    tn.currentTime = static_cast<int>(frame);
+    tnSim::execCallbacks("tnTimeline::setTime", nullptr);
+    return before;
+}
+
+}  // namespace
 
 tnTimeline::tnTimeline() = default;
 
-// Motions outlive no timeline: they forget it as it goes.
 tnTimeline::~tnTimeline()
 {
     for (tnMotion* motion : m_motions)
         motion->setTimeline(nullptr);
+    killcirclist(&m_motionList, nullptr);
+}
+
+bool tnTimeline::lists(const tnMotion* motion) const
+{
+    return std::find(m_motions.begin(), m_motions.end(), motion) != m_motions.end();
+}
+
+template <class Action>
+void tnTimeline::forEachListed(Action action)
+{
+    std::vector<Held> now;
+    for (tnMotion* motion : m_motions)
+        now.push_back(hold(motion));
+    for (const Held& held : now)
+        if (held.alive() && lists(held.motion))
+            action(held);
 }
 
 int tnTimeline::add(tnMotion* motion)
 {
     if (!motion)
         return 0;
-    remove(motion);
     m_motions.push_back(motion);
     motion->setTimeline(this);
-    std::stable_sort(m_motions.begin(), m_motions.end(), [](tnMotion* a, tnMotion* b) {
-        return a->getStartTime() < b->getStartTime();
-    });
+    sort();
+    notify(tnObserver::UP_CHANGE);
     return 1;
 }
 
 int tnTimeline::remove(tnMotion* motion)
 {
-    auto found = std::find(m_motions.begin(), m_motions.end(), motion);
-    if (found == m_motions.end())
-        return 0;
-    m_motions.erase(found);
+    m_motions.erase(std::remove(m_motions.begin(), m_motions.end(), motion), m_motions.end());
+    if (motion && motion->getTimeline() == this)
+        motion->setTimeline(nullptr);
+    notify(tnObserver::UP_CHANGE);
     return 1;
 }
+
+gList* tnTimeline::getMotionList()
+{
+    killcirclist(&m_motionList, nullptr);
+    for (tnMotion* motion : m_motions)
+        appendcirclist(&m_motionList, motion);
+    return m_motionList;
+}
+
+tnMotion* tnTimeline::findMotion(const char* name) const
+{
+    for (tnMotion* motion : m_motions)
+        if (name && motion->getName() && std::strcmp(motion->getName(), name) == 0)
+            return motion;
+    return nullptr;
+}
+
+int tnTimeline::sort()
+{
+    std::stable_sort(m_motions.begin(), m_motions.end(), goesBefore);
+    for (size_t i = 0; i < m_motions.size(); i++)
+        m_motions[i]->setOrder(static_cast<int>(i));
+    return 1;
+}
+
+int tnTimeline::updateMotions()
+{
+    const long now = tn.currentTime;
+    int left = 0;
+    std::vector<Held> started;
+    std::vector<Held> finished;
+    forEachListed([&](const Held& held) {
+        tnMotion* m = held.motion;
+        if (now < endOf(m))
+            left = 1;
+        if (now != endOf(m) || m->hasFlag(tnMotion::MF_FINISHED))
+            return;
+        if (m->isActive()) {
+            trace("postaction: %s\n", m);
+            m->postaction();
+            if (!held.alive())
+                return;
+        }
+        m->setFlag(tnMotion::MF_ACTIVE, 0);
+        m->setFlag(tnMotion::MF_FINISHED, 1);
+        if (m->hasFlag(tnMotion::MF_DELETE))
+            finished.push_back(held);
+    });
+    forEachListed([&](const Held& held) {
+        tnMotion* m = held.motion;
+        if (m->getStartTime() != now || m->hasFlag(tnMotion::MF_ACTIVE) || !m->isActive())
+            return;
+        trace("preaction : %s\n", m);
+        m->preaction();
+        if (!held.alive())
+            return;
+        m->setFlag(tnMotion::MF_ACTIVE, 1);
+        m->setFlag(tnMotion::MF_FINISHED, 0);
+        started.push_back(held);
+    });
+    for (const Held& held : started)
+        if (held.alive() && lists(held.motion)) {
+            trace("apply : %s\n", held.motion);
+            held.motion->apply(now);
+        }
+    for (const Held& held : finished)
+        if (held.alive())
+            delete held.motion;
+    return left;
+}
+
+int tnTimeline::applyActiveMotions()
+{
+    forEachListed([](const Held& held) {
+        tnMotion* m = held.motion;
+        if (m->hasFlag(tnMotion::MF_ACTIVE) && m->isActive()) {
+            trace("apply : %s\n", m);
+            m->apply(tn.currentTime);
+        }
+    });
+    return 1;
+}
+
+int tnTimeline::executePreActions()
+{
+    const long now = tn.currentTime;
+    forEachListed([now](const Held& held) {
+        tnMotion* m = held.motion;
+        bool inside = m->getStartTime() < now && now < endOf(m);
+        if (inside && !m->hasFlag(tnMotion::MF_ACTIVE) && m->isActive()) {
+            trace("preaction: %s\n", m);
+            m->preaction();
+            if (held.alive())
+                m->setFlag(tnMotion::MF_ACTIVE, 1);
+        } else {
+            m->setFlag(tnMotion::MF_ACTIVE, 0);
+        }
+    });
+    return 1;
+}
+
+int tnTimeline::executePostActions()
+{
+    forEachListed([](const Held& held) {
+        tnMotion* m = held.motion;
+        if (!m->hasFlag(tnMotion::MF_ACTIVE) || !m->isActive())
+            return;
+        trace("postaction : %s\n", m);
+        m->postaction();
+        if (held.alive())
+            m->setFlag(tnMotion::MF_ACTIVE, 0);
+    });
+    return 1;
+}
+
+int tnTimeline::startTime(int record)
+{
+    recordChannels = record;
+    if (record)
+        GrabChannels(tarnchannels, tn.currentTime, 1);
+    ResizeChannels(&tarnchannels, getDuration(0));
+    executePreActions();
+    tn.currentTime--;
+    tn.motionSystemOn = 1;
+    tn.steppingActive = 0;
+    return 1;
+}
+
+int tnTimeline::stopTime()
+{
+    executePostActions();
+    tn.motionSystemOn = 0;
+    return 1;
+}
+
+int tnTimeline::execute(int record)
+{
+    InitChannels(&tarnchannels, std::max(getDuration(0), LEAST_CHANNEL_LENGTH));
+    for (tnMotion* motion : m_motions) {
+        motion->setFlag(tnMotion::MF_ACTIVE, 0);
+        motion->setFlag(tnMotion::MF_FINISHED, 0);
+    }
+    setTime(0, 1);
+    setTime(0, 1);
+    return startTime(record);
+}
+
+long tnTimeline::setTime(long frame, int withConstraints)
+{
+    StuffChannels(tarnchannels, frame, withConstraints);
+    return makeCurrent(frame);
+}
+
+long tnTimeline::setRealtime(float time, int interpolate, int withConstraints)
+{
+    return makeCurrent(StuffChannelsRealtime(tarnchannels, time, withConstraints, interpolate));
+}
+
+long tnTimeline::getTime() const { return tn.currentTime; }
+
+long tnTimeline::step(int frames)
+{
+    long target = std::max(0L, static_cast<long>(tn.currentTime) + frames);
+    target = std::min(target, getDuration(0));
+    return setTime(target, 1);
+}
+
+int tnTimeline::setFrame(int frame)
+{
+    InitChannels(&tarnchannels, std::max(getDuration(0), LEAST_CHANNEL_LENGTH));
+    GrabChannels(tarnchannels, frame, 1);
+    return 1;
+}
+
+long tnTimeline::getDuration(int skipOff) const
+{
+    long latest = 0;
+    for (tnMotion* motion : m_motions)
+        if (!skipOff || motion->isActive())
+            latest = std::max(latest, endOf(motion));
+    return latest;
+}
+
+int tnTimeline::insertTime(long at, long frames)
+{
+    for (tnMotion* m : m_motions)
+        if (!isGroupMotion(m) && m->getStartTime() < at && at < endOf(m)) {
+            error("Insert time is in the middle of a motion.\n");
+            return 0;
+        }
+    shiftFrom(at, frames);
+    return 1;
+}
+
+void tnTimeline::shiftFrom(long at, long frames)
+{
+    std::vector<tnMotion*> moved;
+    for (tnMotion* m : m_motions)
+        if (m->getStartTime() >= at) {
+            m->setStartTime(m->getStartTime() + frames);
+            moved.push_back(m);
+        }
+    for (tnMotion* m : moved)
+        if (m->getMotionGroup())
+            m->getMotionGroup()->update();
+}
+
+int tnTimeline::deleteTime(long at, long frames)
+{
+    for (tnMotion* m : m_motions) {
+        if (isGroupMotion(m))
+            continue;
+        bool cut = m->getStartTime() < at && at < endOf(m);
+        bool inside = at < m->getStartTime() && m->getStartTime() < at + frames;
+        if (cut || inside) {
+            error("Time to delete coincides with a motion.\n");
+            return 0;
+        }
+    }
+    shiftFrom(at, -frames);
+    return 1;
+}
+
+// ---- the global timeline ----
+
+int UpdateMotions() { return tn.timeline ? tn.timeline->updateMotions() : 0; }
+int ExecutePreActions() { return tn.timeline ? tn.timeline->executePreActions() : 1; }
+int ApplyActiveMotions() { return tn.timeline ? tn.timeline->applyActiveMotions() : 1; }
+int ExecutePostActions() { return tn.timeline ? tn.timeline->executePostActions() : 1; }
+int StopTime() { return tn.timeline ? tn.timeline->stopTime() : 1; }
+int StartTime(int) { return tn.timeline ? tn.timeline->startTime(1) : 1; }
+long GetTotalMotionTime(int skipOff) { return tn.timeline ? tn.timeline->getDuration(skipOff) : 0; }

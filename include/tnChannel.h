@@ -45,5 +45,13 @@ tnChannel* FindChannel(gList* channels, const char* name, void* object);
 // Records the frame into every active channel of the list; the constraint, constraint-list and
 // group-joint channels only when all is 1.
 void GrabChannels(gList* channels, int frame, int all);
+// Adds what the list lacks for length frames; 1.
+int InitChannels(gList** channels, long length);
+// Gives every channel of the list length frames and sorts the list; 1.
+int ResizeChannels(gList** channels, long length);
+// Puts the frame's recorded values into the scene; constraint channels only when all is 1.
+void StuffChannels(gList* channels, long frame, int all);
+// Replays the time in seconds; the frame replayed, 0 without a realtime channel.
+long StuffChannelsRealtime(gList* channels, float seconds, int all, int interpolate);
 // Deletes a channel (null ignored); 1. The caller takes it off its list.
 int DeleteChannel(tnChannel* channel);

@@ -1,120 +1,204 @@
 #pragma once
-// Motions: timed changes of figures, kept in motion groups and placed on the timeline. For now the
-// least layer: the base motion with its type code, span and flags, motion groups, and the motion
-// type factory; the motions of each type come with the animation work.
+// tnMotion: one timed action on the timeline. It starts at a frame, lasts a number of frames and acts
+// on the scene at its start (preaction), at every frame of its span (apply) and at its end
+// (postaction). The base class holds the span, the shaping of progress and weight, the state flags,
+// the group and the observers that delete the motion with the objects it drives; subclasses do the
+// acting. Motions are made by type code through the factory "motion_types".
+#include <memory>
 #include <vector>
 
 #include "tnObject.h"
 
 class gList;
+class tnConstraint;
 class tnFigure;
+class tnFigureImp;
+class tnMaterial;
 class tnMotionGroup;
+class tnRefObserver;
+class tnSegment;
 class tnTimeline;
 class tnTypeFactory;
+class tnTypeTable;
 class tnValue;
 
 class tnMotion : public tnObject {
 public:
-    enum : unsigned { MF_OFF = 0x80 };
-    enum VelocityType : int { VC_CONSTANT = 0, VC_ACCELERATE = 1, VC_DECELERATE = 2, VC_EASE = 3 };
+    enum : unsigned {
+        MF_UNINIT = 0x1,     // not yet initialised
+        MF_MARK = 0xE,       // three-bit mark that init reads to choose a group
+        MF_ACTIVE = 0x40,    // pre-action done, post-action pending
+        MF_OFF = 0x80,       // the timeline skips the motion's actions
+        MF_DELETE = 0x100,   // the timeline deletes the motion once finished
+        MF_FINISHED = 0x200  // the end-frame actions have run
+    };
+    enum VelocityType : int {
+        VC_CONSTANT = 0,
+        VC_ACCELERATE = 1,
+        VC_DECELERATE = 2,
+        VC_EASE = 3,
+        VC_UNSHAPED = 4  // classes that use no shaping; never written out
+    };
     enum WeightType : int { WF_CONSTANT = 0, WF_DECAY = 1, WF_EASE = 2, WF_NONE = 3, WF_INCREASE = 4 };
+    enum InterpType : int { IT_DEFAULT = 4 };
 
-    // A motion of that type code (0 for none): starting at the current frame (never below 0),
-    // 30 frames long, in the global motion list.
-    tnMotion(const char* name, int code);
-    // Leaves its group, its timeline and the global motion list.
+    // Starts at the current frame (never below 0), lasts 30 frames, not initialised, in no group
+    // and on no timeline; joins the global motion list.
+    explicit tnMotion(const char* name = nullptr, int code = 0);
+    // Leaves its group, the global motion list and its timeline; drops its observers.
     ~tnMotion() override;
     tnMotion(const tnMotion&) = delete;
     tnMotion& operator=(const tnMotion&) = delete;
 
     static tnType* getClassType();
+    static void destroy(tnMotion* motion);
+    // Deletes every motion group but the default one, then the default group's motions; 1.
+    static int destroyAll();
 
-    // The motion of that type for the figure; null when the code has no create function.
+    // ---- factory ----
+    // The motion type factory "motion_types"; alias rows carry 10000 plus the code. Made by Init.
+    static tnTypeFactory* types;
+    // Makes "motion_types" and the default motion group; run once by the start-up. 1.
+    static int Init();
+    // The motion of that type made from the name and figure; null when the code has no create
+    // function (or a human type has no human).
     static tnMotion* create(int code, const char* name, tnFigure* figure);
-    // Reads type-specific data from a value: 0 when it cannot (the base motion has none).
-    virtual int scan(tnValue* value);
+    static tnTypeTable* getMotionTypeTable();
 
-    int getCode() const { return m_code; }
-    void setCode(int code) { m_code = code; }
-    tnFigure* getFigure() const { return m_figure; }
-    void setFigure(tnFigure* figure) { m_figure = figure; }
+    // ---- life cycle, driven by the timeline ----
+    virtual int preaction() { return 1; }
+    virtual int apply(long) { return 1; }
+    virtual int postaction() { return 1; }
+    // Records the span and puts the motion into a group; 1.
+    virtual int init();
+    virtual void clear() {}
+    // init, then brings the group's span up to date.
+    virtual void updatetime();
+    // Replaces the summary with the printf-formatted text.
+    virtual void description(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // ---- text ----
+    // Appends the motion's block after the text already in the buffer; 1.
+    int tamsprint(char* buffer, int indent) override;
+    virtual int presprint(char**) { return 1; }
+    virtual int postsprint(char**) { return 1; }
+    // Writes the class's data arguments at the cursor; the base class has none.
+    int sprint(char**) override { return 1; }
+    // Reads the class's data arguments back and initialises; 0 when it cannot.
+    virtual int scan(tnValue*) { return 1; }
+    // "(" the data arguments ");" in a shared buffer that the next call overwrites.
+    char* serialize();
+    // Reads such a text back through scan; reports a failure and returns 1 regardless.
+    int parse(const char* text);
+
+    // Inside a group the name is made unique among its members and the full name is the group's
+    // name, a dot and the name; outside a group nothing changes. 1.
+    int setName(const char* name) override;
+
+    // ---- span and shaping ----
     long getStartTime() const { return m_start; }
     void setStartTime(long frames) { m_start = frames; }
     long getDuration() const { return m_duration; }
     void setDuration(long frames) { m_duration = frames; }
+    int getEndTime() const { return static_cast<int>(m_endTime); }
+    long getStartFrame() const { return m_startFrame; }
+    void setStartFrame(long frame) { m_startFrame = frame; }
+    long getEndFrame() const { return m_endFrame; }
+    void setEndFrame(long frame) { m_endFrame = frame; }
+    // 1 when start <= frame < start + duration.
+    int activeq(long frame) const;
+    // The fraction of the span reached at the frame, in [0, 1]; 1 for a span of 0 frames.
+    float timeFraction(long frame) const;
+    float velocityControl(float f) const;
+    int getVelocityControl() const { return m_velocity; }
+    void setVelocityControl(int type) { m_velocity = type; }
+    int getWeightFunction() const { return m_weight; }
+    void setWeightFunction(int type) { m_weight = type; }
+    int getInterpType() const { return m_interp; }
+    void setInterpType(int type) { m_interp = type; }
+
+    // ---- state ----
+    int getMotionType() const { return m_code; }
+    void setMotionType(int code) { m_code = code; }
+    int getOrder() const { return m_order; }
+    void setOrder(int order) { m_order = order; }
+    const char* getDescription() const { return m_description.get(); }
+    void activate(int on) { setFlag(MF_OFF, !on); }
+    int isActive() const { return hasFlag(MF_OFF) ? 0 : 1; }
     unsigned getFlags() const { return m_flags; }
-    int isOff() const { return (m_flags & MF_OFF) ? 1 : 0; }
-    void setOff(int on) { m_flags = on ? (m_flags | MF_OFF) : (m_flags & ~MF_OFF); }
-    VelocityType getVelocityType() const { return m_velocity; }
-    void setVelocityType(VelocityType type) { m_velocity = type; }
-    WeightType getWeightType() const { return m_weight; }
-    void setWeightType(WeightType type) { m_weight = type; }
-    tnMotionGroup* getGroup() const { return m_group; }
-    // Leaves the old group's members and joins the new one's (null: none).
+    int hasFlag(unsigned bits) const { return (m_flags & bits) ? 1 : 0; }
+    void setFlag(unsigned bits, int on) { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
+    int isInitialised() const { return hasFlag(MF_UNINIT) ? 0 : 1; }
+    // The three-bit mark (0 to 7); no operation of the library sets it.
+    int getMark() const { return static_cast<int>((m_flags & MF_MARK) >> 1); }
+    void setMark(int mark) { m_flags = (m_flags & ~MF_MARK) | ((static_cast<unsigned>(mark) << 1) & MF_MARK); }
+
+    tnMotionGroup* getMotionGroup() const { return m_group; }
+    // Only the member; the group's lists are the group's business (tnMotionGroup::add, remove).
+    void setMotionGroup(tnMotionGroup* group) { m_group = group; }
+    // Leaves the current group and joins the new one through its add (null: none).
     void setGroup(tnMotionGroup* group);
     tnTimeline* getTimeline() const { return m_timeline; }
     void setTimeline(tnTimeline* timeline) { m_timeline = timeline; }
 
-    // Every motion in existence, in creation order.
+    // ---- driven objects: each observer deletes the motion when its object goes away ----
+    void setFigure(tnFigure* figure);
+    tnFigure* getFigure() const;
+    void setSegment(tnSegment* segment);
+    void observeFigure(tnFigure* figure);
+    void observeObject(tnObject* object);
+    void observeConstraint(tnConstraint* constraint);
+    void observeMaterial(tnMaterial* material);
+
+    // Every motion in existence, in construction order.
     static const std::vector<tnMotion*>& all();
 
-    // The motion type factory "motion_types": name, code, create function; alias rows carry
-    // 10000 plus the code. Made by Init.
-    static tnTypeFactory* types;
-
-    // Deletes every motion group but the default one, then every motion of the default group; 1.
-    static int destroyAll();
-    // Makes the motion factory "motion_types" and the default motion group; run once by the
-    // start-up. 1.
-    static int Init();
+protected:
+    // The group motion records its span without joining a group.
+    void recordSpan();
 
 private:
-    int m_code;
-    long m_start;
-    long m_duration;
-    unsigned m_flags = 0;
-    VelocityType m_velocity = VC_CONSTANT;
-    WeightType m_weight = WF_CONSTANT;
-    tnFigure* m_figure = nullptr;
-    tnMotionGroup* m_group = nullptr;
+    static void dropObserver(tnRefObserver*& observer);
+
     tnTimeline* m_timeline = nullptr;
+    long m_start;
+    long m_startFrame = 0;
+    long m_duration = 30;
+    long m_recordedDuration = 0;
+    float m_endTime;
+    long m_endFrame = 0;
+    int m_velocity = VC_CONSTANT;
+    int m_weight = WF_NONE;
+    int m_interp = IT_DEFAULT;
+    tnFigureImp* m_figure = nullptr;
+    tnRefObserver* m_figureObserver = nullptr;
+    std::vector<tnRefObserver*> m_observers;
+    int m_code;
+    unsigned m_flags = MF_UNINIT;
+    int m_order = 0;
+    tnMotionGroup* m_group = nullptr;
+    std::unique_ptr<char[]> m_description;
+
     static tnType* s_classType;
 };
 
-class tnMotionGroup : public tnObject {
-public:
-    // The name is made legal and unique among motiongroups, which the group joins.
-    explicit tnMotionGroup(const char* name);
-    // Deletes its motions and leaves motiongroups.
-    ~tnMotionGroup() override;
-    tnMotionGroup(const tnMotionGroup&) = delete;
-    tnMotionGroup& operator=(const tnMotionGroup&) = delete;
-
-    // The member motion of that name, null when none.
-    tnMotion* findMotion(const char* name) const;
-    const std::vector<tnMotion*>& motions() const { return m_motions; }
-
-private:
-    friend class tnMotion;
-    std::vector<tnMotion*> m_motions;  // owned
-};
-
-// Every motion group; the default group "default", made by tnMotion::Init.
-extern gList* motiongroups;
-extern tnMotionGroup* defaultms;
+// Progress shaping: the progress at fraction f of the span, and its rate scaled to a largest
+// value of 1 on [0, 1]. Types outside the table leave f as it is.
+float velocitycontrol(tnMotion::VelocityType type, float f);
+float velocitycontrol(int type, float f);
+float dvelocitycontrol(tnMotion::VelocityType type, float f);
+float dvelocitycontrol(int type, float f);
+// The weight to use at fraction f for the base weight w; types outside the table give w.
+float weightfunction(tnMotion::WeightType type, float w, float f);
+float weightfunction(int type, float w, float f);
+float motiontimefraction(tnMotion* motion, long frame);
 
 // The first motion of the list (tnMotion* data) whose name equals name, else null.
 tnMotion* FindMotion(gList* list, const char* name);
-// The first motion group of the list whose name equals name, else null.
-tnMotionGroup* FindMotionGroup(gList* list, const char* name);
 
 // Registers the "motion" and "motiongroup" keywords; run once by the start-up, after the channel-set
 // keywords. 1.
 int InitMotionParseTab();
 
-// Every active motion of the global timeline that is not switched off applies itself at the current
-// frame; 1.
-int ApplyActiveMotions();
-// Finishes the motions that end at the current frame and starts those that begin now; 1 while some
-// motion ends after the current frame, else 0.
-int UpdateMotions();
+// Deletes every motion group but the default one, then the default group's motions; 1.
+int DeleteMotions();

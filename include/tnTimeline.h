@@ -1,23 +1,97 @@
 #pragma once
-// The timeline: the motions placed in time and the frame they are played at. Made once by the
-// start-up and kept in tn.
+// The timeline: the motions to be played, kept sorted, and the actions that start, apply and end
+// them frame by frame while the motion system runs. One timeline is made by the start-up and kept
+// in tn; the simulation tick advances the frame, applies the active motions and, after the solver,
+// runs the end and start actions of the new frame.
 #include <vector>
 
+#include "tnSubject.h"
+
+class gList;
 class tnMotion;
 
-class tnTimeline {
+class tnTimeline : public tnSubject {
 public:
     tnTimeline();
-    ~tnTimeline();
+    // The motions stay; they forget the timeline.
+    ~tnTimeline() override;
     tnTimeline(const tnTimeline&) = delete;
     tnTimeline& operator=(const tnTimeline&) = delete;
 
-    // Appends the motion, sets its timeline and keeps the motions sorted by start frame; 1.
+    // Appends the motion, sets its timeline, sorts and tells the observers; 1 (0 for null).
     int add(tnMotion* motion);
-    // Takes the motion off (it is not deleted); 1 when it was there.
+    // Takes every entry of the motion off, clears its timeline and tells the observers; 1.
     int remove(tnMotion* motion);
-    const std::vector<tnMotion*>& motions() const { return m_motions; }
+    int numMotions() const { return static_cast<int>(m_motions.size()); }
+    const std::vector<tnMotion*>& getMotions() const { return m_motions; }
+    // The motions in list order in one gList kept by the timeline and rebuilt by every call.
+    gList* getMotionList();
+    // The first motion in list order of that name, null when none.
+    tnMotion* findMotion(const char* name) const;
+
+    // Orders the motions: initialised ones first; then groups and figures by descending name, a
+    // group's own motion after its members, earlier start and shorter duration first. Stable. 1.
+    int sort();
+
+    // The end-frame then start-frame actions of the current frame; 1 while some motion ends after
+    // it, else 0.
+    int updateMotions();
+    int executePreActions();
+    int applyActiveMotions();
+    int executePostActions();
+
+    // Begins a run of the motion system from the current frame; 1.
+    int startTime(int record);
+    // Runs the pending post-actions and switches the motion system off; 1.
+    int stopTime();
+    // Resets every motion and starts a run from frame 0; 1.
+    int execute(int record);
+
+    // Puts the frame's recorded values into the scene and makes it current; the frame before.
+    long setTime(long frame, int withConstraints);
+    // The same for a time in seconds through the realtime channel; the frame before.
+    long setRealtime(float time, int interpolate, int withConstraints);
+    long getTime() const;
+    // Moves the current frame by frames within [0, total duration]; what setTime returns.
+    long step(int frames);
+    // Prepares the recording channels and records the frame into them; 1.
+    int setFrame(int frame);
+    // The latest end over the motions (switched-off ones skipped when asked); 0 when none.
+    long getDuration(int skipOff) const;
+
+    // Shift the motions that start at or after at; 0 with an error when a motion would be cut.
+    int insertTime(long at, long frames);
+    int deleteTime(long at, long frames);
+
+    // 0 frame by frame, anything else real time.
+    int playbackMode = 0;
+    void setPlaybackMode(int mode) { playbackMode = mode; }
+    int getPlaybackMode() const { return playbackMode; }
+    void setRealtimeFactor(float factor) { m_realtimeFactor = factor; }
+    float getRealtimeFactor() const { return m_realtimeFactor; }
+    void setInterpolate(int on) { m_interpolate = on; }
+    int getInterpolate() const { return m_interpolate; }
 
 private:
+    // The motions listed now, each called while it is still alive and on this timeline.
+    template <class Action>
+    void forEachListed(Action action);
+    bool lists(const tnMotion* motion) const;
+    // Every motion starting at or after at moves by frames; their groups follow.
+    void shiftFrom(long at, long frames);
+
     std::vector<tnMotion*> m_motions;  // not owned
+    gList* m_motionList = nullptr;
+    float m_realtimeFactor = 1.0f;
+    int m_interpolate = 0;
 };
+
+// The global timeline's operations.
+int UpdateMotions();
+int ExecutePreActions();
+int ApplyActiveMotions();
+int ExecutePostActions();
+int StopTime();
+// Always records, whatever the argument.
+int StartTime(int record);
+long GetTotalMotionTime(int skipOff);

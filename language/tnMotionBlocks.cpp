@@ -12,6 +12,7 @@
 #include "tnKeywords.h"
 #include "tnMessages.h"
 #include "tnMotion.h"
+#include "tnMotionGroup.h"
 #include "tnNames.h"
 #include "tnParserState.h"
 #include "tnTimeline.h"
@@ -55,9 +56,9 @@ bool namedField(tnMotion* motion, const char* field, tnValue& v)
         return false;
     }
     if (velocity)
-        motion->setVelocityType(static_cast<tnMotion::VelocityType>(value));
+        motion->setVelocityControl(value);
     else
-        motion->setWeightType(static_cast<tnMotion::WeightType>(value));
+        motion->setWeightFunction(value);
     return true;
 }
 
@@ -85,7 +86,7 @@ bool motionFieldOk(Tamkey* key, tnValue& v, tnMotion* motion)
         else if (!std::strcmp(name, "duration"))
             motion->setDuration(frames(v.number));
         else
-            motion->setOff(tamtoint(v.number) & 1);
+            motion->activate(!(tamtoint(v.number) & 1));
         return true;
     }
     if (!std::strcmp(name, "velocitycontrol") || !std::strcmp(name, "weightfunction"))
@@ -101,8 +102,8 @@ int typeField(tnValue* value, tnMotion* motion)
     int token = text && tnMotion::types ? tnMotion::types->findToken(text) : -1;
     int code = token >= ALIAS ? token - ALIAS : token;
     const char* name = motion->getName() ? motion->getName() : "";
-    if (motion->getCode() != 0) {
-        const char* old = tnMotion::types ? tnMotion::types->findName(motion->getCode()) : nullptr;
+    if (motion->getMotionType() != 0) {
+        const char* old = tnMotion::types ? tnMotion::types->findName(motion->getMotionType()) : nullptr;
         error("motion %s: cannot change type %s to %s\n", name, old ? old : "?", text ? text : "");
         return 1;
     }
@@ -111,7 +112,7 @@ int typeField(tnValue* value, tnMotion* motion)
         error("motion %s: figure not found!\n", name);
         return dropMotion(motion);
     }
-    tnMotionGroup* group = motion->getGroup();
+    tnMotionGroup* group = motion->getMotionGroup();
     tnMotion* made = code >= 0 ? tnMotion::create(code, name, figure) : nullptr;
     delete motion;
     if (!made) {

@@ -18,6 +18,7 @@
 #include "tnSim.h"
 #include "tnSite.h"
 #include "tnSmoothSkin.h"
+#include "tnTimeline.h"
 
 int recordChannels = 0;
 

@@ -16,6 +16,7 @@
 #include "tnJointFunctions.h"
 #include "tnMaterialImp.h"
 #include "tnMotion.h"
+#include "tnMotionGroup.h"
 #include "tnParserState.h"
 #include "tnTimeline.h"
 
@@ -197,9 +198,9 @@ TEST_F(BlocksMotion, StartTimesRoundHalvesAwayFromZero)
     ASSERT_NE(nullptr, b);
     EXPECT_EQ(3, a->getStartTime());
     EXPECT_EQ(9, a->getDuration());
-    EXPECT_EQ(1, a->isOff());
+    EXPECT_EQ(0, a->isActive());
     EXPECT_EQ(-3, b->getStartTime());
-    EXPECT_EQ(tnMotion::VC_DECELERATE, b->getVelocityType());
+    EXPECT_EQ(tnMotion::VC_DECELERATE, b->getVelocityControl());
 }
 
 TEST_F(BlocksMotion, RedefinitionAndGroups)
@@ -212,7 +213,7 @@ TEST_F(BlocksMotion, RedefinitionAndGroups)
             kinds.push_back(m.text);
     tnMotionGroup* walk = FindMotionGroup(motiongroups, "walk");
     ASSERT_NE(nullptr, walk);
-    ASSERT_EQ(1u, walk->motions().size());
+    ASSERT_EQ(2, walk->size());  // its group motion and step
     EXPECT_EQ(6, walk->findMotion("step")->getDuration());
     EXPECT_EQ(nullptr, defaultms->findMotion("step"));
     EXPECT_EQ(2u, kinds.size());
@@ -227,7 +228,7 @@ TEST_F(BlocksMotion, TypeMakesTheMotionOnceAndFieldsAfterAFailureDoNothing)
     EXPECT_EQ(std::vector<std::string>{"motion m: cannot change type figure to joint\n"}, errors());
     tnMotion* m = defaultms->findMotion("m");
     ASSERT_NE(nullptr, m);
-    EXPECT_EQ(22, m->getCode());
+    EXPECT_EQ(22, m->getMotionType());
     EXPECT_EQ(5, m->getStartTime());
     EXPECT_EQ(m->getTimeline(), tn.timeline);
 

@@ -1,0 +1,366 @@
+#include "tnMotionGroup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Dstruct.h"
+#include "gList.h"
+#include "tnFindfile.h"
+#include "tnKeywords.h"
+#include "tnMessages.h"
+#include "tnMotionText.h"
+#include "tnNames.h"
+#include "tnType.h"
+#include "tnWriter.h"
+
+gList* motiongroups = nullptr;
+tnMotionGroup* defaultms = nullptr;
+tnType* tnMotionGroup::s_classType = nullptr;
+
+namespace {
+
+// A group's text must fit this; each member's block is far shorter.
+constexpr size_t GROUP_TEXT_SIZE = 809600;
+constexpr long NO_START = 100000;
+
+bool isGroupMotion(const tnMotion* motion)
+{
+    return motion->getMotionType() == tnGroupMotion::CODE;
+}
+
+bool sameName(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+
+std::unique_ptr<char[]> copyText(const char* text)
+{
+    std::unique_ptr<char[]> copy(new char[std::strlen(text) + 1]);
+    std::strcpy(copy.get(), text);
+    return copy;
+}
+
+template <class... Args>
+void trace(const char* format, Args... args)
+{
+    if (debugOn(dbg::ani))
+        std::printf(format, args...);
+}
+
+tnObject* findGroupObject(gList* list, const char* name)
+{
+    return FindMotionGroup(list, name);
+}
+
+}  // namespace
+
+// ---- the group motion ----
+
+tnGroupMotion::tnGroupMotion(const char* name, tnMotionGroup* group) : tnMotion(name, CODE)
+{
+    setVelocityControl(VC_UNSHAPED);
+    setMotionGroup(group);
+}
+
+tnGroupMotion::~tnGroupMotion() = default;
+
+int tnGroupMotion::init()
+{
+    int others = 0;
+    if (tnMotionGroup* group = getMotionGroup())
+        for (tnMotion* member : group->getMotions())
+            others += isGroupMotion(member) ? 0 : 1;
+    description("%d motions", others);
+    recordSpan();
+    setFlag(MF_UNINIT, 0);
+    return 1;
+}
+
+void tnGroupMotion::updatetime()
+{
+    tnMotionGroup* group = getMotionGroup();
+    if (!group)
+        return;
+    float g0 = static_cast<float>(group->startFrame(-1));
+    long gd = group->duration(-1);
+    // A group of no length has nothing to stretch: its members only move.
+    float scale = gd != 0 ? static_cast<float>(getDuration()) / static_cast<float>(gd) : 1.0f;
+    std::vector<tnMotion*> members;
+    for (tnMotion* member : group->getMotions())
+        if (!isGroupMotion(member) && member != this)
+            members.push_back(member);
+    for (tnMotion* member : members) {
+        float offset = static_cast<float>(member->getStartTime()) - g0;
+        member->setStartTime(static_cast<long>(static_cast<float>(getStartTime()) + offset * scale));
+        member->setDuration(static_cast<long>(static_cast<float>(member->getDuration()) * scale));
+    }
+    for (tnMotion* member : members)
+        member->updatetime();
+    group->update();
+}
+
+// ---- the group ----
+
+tnMotionGroup::tnMotionGroup(const char* name)
+{
+    setType(getClassType());
+    char unique[UNIQUE_NAME_SIZE + 32];
+    UniqueName(unique, name, "_group", findGroupObject, motiongroups);
+    setName(unique);
+    gList::append(&motiongroups, this);
+    add(new tnGroupMotion(getName(), this));
+}
+
+tnMotionGroup::~tnMotionGroup()
+{
+    if (this == defaultms) {
+        error("blowing away the default motion group!\n");
+        defaultms = nullptr;
+    }
+    trace("killing motion group [%s] and [%d] motions\n", getName(), m_count);
+    deleteall();
+    // Its own group motion, and any other group's that was added here.
+    while (!m_motions.empty())
+        delete m_motions.front();
+    if (!deletecirclistdata(&motiongroups, this, nullptr, nullptr))
+        error("motion group not removed from global list!\n");
+}
+
+tnType* tnMotionGroup::getClassType()
+{
+    if (!s_classType)
+        s_classType = new tnType(tnObject::getClassType(), "tnMotionGroup");
+    return s_classType;
+}
+
+std::string tnMotionGroup::uniqueMemberName(const char* wanted) const
+{
+    const char* name = wanted ? wanted : "";
+    std::vector<char> legal(std::strlen(name) + std::strlen("_motion") + 2);
+    LegalizeTamName(legal.data(), name, "_motion");
+    auto taken = [this](const std::string& candidate) {
+        return findMotion(candidate.c_str()) != nullptr;
+    };
+    return numberName(legal.data(), taken, UNIQUE_NAME_SIZE);
+}
+
+int tnMotionGroup::ismember(tnMotion* motion) const
+{
+    return motion && findMotion(motion->getName()) ? 1 : 0;
+}
+
+tnMotion* tnMotionGroup::findMotion(const char* name) const
+{
+    for (tnMotion* motion : m_motions)
+        if (sameName(motion->getName(), name))
+            return motion;
+    return nullptr;
+}
+
+tnGroupMotion* tnMotionGroup::getGroupMotion() const
+{
+    if (m_motions.empty() || !isGroupMotion(m_motions.front()))
+        return nullptr;
+    return static_cast<tnGroupMotion*>(m_motions.front());
+}
+
+// A motion named like another member is renamed and added, so that no motion is silently lost.
+int tnMotionGroup::add(tnMotion* motion)
+{
+    if (!motion)
+        return 0;
+    if (std::find(m_motions.begin(), m_motions.end(), motion) != m_motions.end()) {
+        update();
+        return 1;
+    }
+    if (tnMotionGroup* old = motion->getMotionGroup())
+        if (old != this)
+            old->remove(motion);
+    const std::string unique = uniqueMemberName(motion->getName());
+    if (!sameName(unique.c_str(), motion->getName())) {
+        trace("renamed motion [%s] to [%s]\n", motion->getName() ? motion->getName() : "",
+              unique.c_str());
+        motion->tnObject::setName(unique.c_str());
+    }
+    m_motions.push_back(motion);
+    m_count++;
+    motion->setMotionGroup(this);
+    motion->setFullName(getName(), motion->getName());
+    update();
+    trace("added %s to group %s\n", motion->getName(), getName());
+    return 1;
+}
+
+int tnMotionGroup::remove(tnMotion* motion)
+{
+    if (!motion || std::find(m_motions.begin(), m_motions.end(), motion) == m_motions.end())
+        return 1;
+    trace("removing %s from group %s\n", motion->getName() ? motion->getName() : "", getName());
+    m_motions.erase(std::remove(m_motions.begin(), m_motions.end(), motion), m_motions.end());
+    m_count--;
+    motion->setMotionGroup(nullptr);
+    update();
+    return 1;
+}
+
+int tnMotionGroup::deleteall()
+{
+    for (;;) {
+        auto member = std::find_if(m_motions.begin(), m_motions.end(),
+                                   [](tnMotion* m) { return !isGroupMotion(m); });
+        if (member == m_motions.end())
+            return 1;
+        delete *member;
+    }
+}
+
+int tnMotionGroup::update()
+{
+    long start = NO_START;
+    long end = 0;
+    for (tnMotion* member : m_motions) {
+        if (isGroupMotion(member) || !member->isInitialised())
+            continue;
+        start = std::min(start, member->getStartTime());
+        end = std::max(end, member->getStartTime() + member->getDuration());
+    }
+    if (start == NO_START)
+        start = 0;
+    m_start = start;
+    m_duration = std::max(0L, end - start);
+    if (tnGroupMotion* own = getGroupMotion()) {
+        own->setStartTime(m_start);
+        own->setDuration(m_duration);
+        own->init();
+    }
+    trace("updated motion group [%s] %d motions\n", getName(), m_count);
+    return 1;
+}
+
+long tnMotionGroup::startFrame(long value)
+{
+    if (value != -1) {
+        m_start = value;
+        update();
+    }
+    return m_start;
+}
+
+long tnMotionGroup::duration(long value)
+{
+    if (value != -1) {
+        m_duration = value;
+        update();
+    }
+    return m_duration;
+}
+
+int tnMotionGroup::collapsed(int value)
+{
+    if (value != -1)
+        m_collapsed = value;
+    return m_collapsed;
+}
+
+void tnMotionGroup::setArgumentText(const char* text)
+{
+    m_arguments = text ? copyText(text) : nullptr;
+}
+
+gList* tnMotionGroup::getMotionGroupList() { return motiongroups; }
+
+int tnMotionGroup::save(const char* path)
+{
+    if (!path || !*path) {
+        error("motion group %s: no file to save to\n", getName());
+        return 0;
+    }
+    std::vector<char> text(GROUP_TEXT_SIZE);
+    text[0] = '\0';
+    sprintmotiongroup(text.data(), this, 0, 1);
+    char clean[TN_PATH_MAX];
+    std::snprintf(clean, sizeof clean, "%s", path);
+    cleanuppath(clean, sizeof clean);
+    // Without a clean form from the file-finding module the path is used as given.
+    if (!*clean)
+        std::snprintf(clean, sizeof clean, "%s", path);
+    std::FILE* file = std::fopen(clean, "w");
+    if (!file) {
+        error("cannot open motion group file %s for writing\n", clean);
+        return 0;
+    }
+    std::fputs(text.data(), file);
+    m_file = copyText(clean);
+    m_fileCopy = copyText(clean);
+    char start[64];
+    char length[64];
+    sprintframes(start, m_start);
+    sprintframes(length, m_duration);
+    tnMotion* first = m_motions.empty() ? nullptr : m_motions.front();
+    char arguments[UNIQUE_NAME_SIZE + 160];
+    std::snprintf(arguments, sizeof arguments, "((figure)%s, %s, %s)",
+                  first && first->getName() ? first->getName() : "", start, length);
+    setArgumentText(arguments);
+    int closed = std::fclose(file);
+    if (closed != 0) {
+        error("cannot write motion group file %s\n", clean);
+        return 0;
+    }
+    return 1;
+}
+
+int sprintmotiongroup(char* buffer, tnMotionGroup* group, int indent, int templateMode)
+{
+    if (!buffer || !group)
+        return 0;
+    char* end = buffer + std::strlen(buffer);
+    char pad[64];
+    setindent(pad, indent);
+    if (!templateMode && group->getFile()) {
+        end += std::sprintf(end, "%smotiongroup [\"%s\"] ", pad, group->getFile());
+        if (group->getArgumentText())
+            end += std::sprintf(end, "%s ", group->getArgumentText());
+        std::sprintf(end, "%s;\n", group->getName());
+        return 1;
+    }
+    if (templateMode) {
+        group->setArgumentText("(fig, start, durate)");
+        std::sprintf(end, "motiongroup (fig, start, durate) {\n");
+    } else {
+        std::sprintf(end, "%smotiongroup %s {\n", pad, group->getName());
+    }
+    for (tnMotion* member : std::vector<tnMotion*>(group->getMotions()))
+        if (!isGroupMotion(member))
+            sprintmotion(buffer, member, indent + 1, templateMode);
+    std::strcat(buffer, "\n}\n");
+    return 1;
+}
+
+tnMotionGroup* FindMotionGroup(gList* list, const char* name)
+{
+    for (tnMotionGroup* group : gList::snapshot<tnMotionGroup>(list))
+        if (sameName(group->getName(), name))
+            return group;
+    return nullptr;
+}
+
+int DeleteMotionGroup(tnMotionGroup* group)
+{
+    if (group && group != defaultms)
+        delete group;
+    return 1;
+}
+
+int DeleteMotionGroups()
+{
+    for (;;) {
+        tnMotionGroup* doomed = nullptr;
+        for (tnMotionGroup* group : gList::snapshot<tnMotionGroup>(motiongroups))
+            if (group != defaultms) {
+                doomed = group;
+                break;
+            }
+        if (!doomed)
+            return 1;
+        delete doomed;
+    }
+}

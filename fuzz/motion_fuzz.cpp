@@ -1,0 +1,44 @@
+// Fuzz target: arbitrary bytes read as motion and motion-group blocks, then every motion and group
+// written back and the timeline run over what was read.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TamselFuzz.h"
+#include "tnChannelSet.h"
+#include "tnMotion.h"
+#include "tnMotionGroup.h"
+#include "tnMotionText.h"
+#include "tnReaders.h"
+#include "tnTimeline.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = [] {
+        tamselFuzzReady();
+        tn.timeline = new tnTimeline;
+        InitChannelParseTab();
+        InitMotionParseTab();
+        tnMotion::Init();
+        return true;
+    }();
+    (void)ready;
+    std::string text(reinterpret_cast<const char*>(data), size);
+    ReadTamselString(text.c_str());
+    std::vector<char> buffer(1 << 20);
+    for (tnMotionGroup* group : gList::snapshot<tnMotionGroup>(motiongroups)) {
+        buffer[0] = '\0';
+        sprintmotiongroup(buffer.data(), group, 0, 0);
+    }
+    tn.timeline->execute(0);
+    for (int frame = 0; frame < 5 && tn.motionSystemOn; frame++) {
+        tn.currentTime++;
+        tn.timeline->applyActiveMotions();
+        tn.motionSystemOn = tn.timeline->updateMotions();
+    }
+    tn.timeline->stopTime();
+    tnMotion::destroyAll();
+    check(defaultms && defaultms->size() == 1);
+    tamselFuzzDone();
+    return 0;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Motion groups: named sets of motions with a common span, from the earliest start of the members
+// to the latest end. Each group has its own group motion (always the first member), whose span
+// mirrors the group's; re-timing it moves and stretches every member. Every initialised motion
+// belongs to one group, the default group "default" when it is given none.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tnMotion.h"
+
+class tnMotionGroup;
+
+// The motion that stands for its group: code 1, no data, no actions.
+class tnGroupMotion : public tnMotion {
+public:
+    enum { CODE = 1 };
+    tnGroupMotion(const char* name, tnMotionGroup* group);
+    ~tnGroupMotion() override;
+
+    // Description "%d motions"; records the span but joins no group. 1.
+    int init() override;
+    // Moves and stretches the other members to the group motion's start and duration.
+    void updatetime() override;
+};
+
+class tnMotionGroup : public tnObject {
+public:
+    // The name is made legal and unique among motiongroups, which the group joins; its group
+    // motion becomes the first member.
+    explicit tnMotionGroup(const char* name);
+    // Deletes the members, then its group motion, and leaves motiongroups.
+    ~tnMotionGroup() override;
+    tnMotionGroup(const tnMotionGroup&) = delete;
+    tnMotionGroup& operator=(const tnMotionGroup&) = delete;
+
+    static tnType* getClassType();
+
+    // 1 when a member bears the motion's name.
+    int ismember(tnMotion* motion) const;
+    // The first member of that name, null when none.
+    tnMotion* findMotion(const char* name) const;
+    // Takes the motion from its old group, names it uniquely among the members, appends it and
+    // updates the span; a member already is only brought up to date. 1.
+    int add(tnMotion* motion);
+    // Takes the motion out when a member bears its name; 1.
+    int remove(tnMotion* motion);
+    // Deletes every member but group motions; 1.
+    int deleteall();
+    // Recomputes the span from the initialised members and mirrors it in the group motion; 1.
+    int update();
+
+    int size() const { return static_cast<int>(m_motions.size()); }
+    const std::vector<tnMotion*>& getMotions() const { return m_motions; }
+    // With -1 the start or duration; any other value is stored and the span recomputed from the
+    // members, which is what is returned.
+    long startFrame(long value);
+    long duration(long value);
+    int collapsed(int value);
+    tnGroupMotion* getGroupMotion() const;
+    // The name made legal (suffix "_motion" after a keyword) and numbered until no member bears
+    // it; a member counts even when it is the motion being named.
+    std::string uniqueMemberName(const char* wanted) const;
+
+    // Writes the group's template file and from then on refers to it; 1, or 0 with an error when
+    // the file cannot be written.
+    int save(const char* path);
+    const char* getFile() const { return m_file.get(); }
+    const char* getArgumentText() const { return m_arguments.get(); }
+    void setArgumentText(const char* text);
+
+    static gList* getMotionGroupList();
+
+private:
+    std::vector<tnMotion*> m_motions;  // the motions are not owned
+    int m_count = 0;
+    long m_start = 0;
+    long m_duration = 0;
+    int m_collapsed = 0;
+    std::unique_ptr<char[]> m_arguments;
+    std::unique_ptr<char[]> m_file;
+    std::unique_ptr<char[]> m_fileCopy;
+
+    static tnType* s_classType;
+};
+
+// Every motion group; the default group "default", made by tnMotion::Init.
+extern gList* motiongroups;
+extern tnMotionGroup* defaultms;
+
+// The first motion group of the list whose name equals name, else null.
+tnMotionGroup* FindMotionGroup(gList* list, const char* name);
+// Deletes the group unless it is null or the default group; 1.
+int DeleteMotionGroup(tnMotionGroup* group);
+// Deletes every group but the default one; 1.
+int DeleteMotionGroups();
+
+// The group's text: a template, a reference line to its file, or a block of its members. The
+// caller makes the buffer long enough. 1.
+int sprintmotiongroup(char* buffer, tnMotionGroup* group, int indent, int templateMode);

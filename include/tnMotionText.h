@@ -1,0 +1,32 @@
+#pragma once
+// Motions as description-language text: the "motion" block and the writers of the data arguments
+// that each motion class puts in its one "data" field.
+//
+// Each argument writer formats one argument, puts a comma first unless the character before the
+// cursor is "(", copies the text with its terminating NUL and leaves the cursor on that NUL, so the
+// next piece overwrites it. Arguments longer than 1023 characters are cut.
+class gMatrix;
+class tnMotion;
+
+// Sets the template switch (kept until the next call) and writes the motion's block after the text
+// already in the buffer; the motion's tamsprint result.
+int sprintmotion(char* buffer, tnMotion* motion, int indent, int templateMode);
+// The switch as the last sprintmotion left it.
+int motionTemplateMode();
+
+void RecordArgument(char** cursor, const char* text);
+void RecordArgumentString(char** cursor, const char* text);
+// Double quotes inside are preceded by a backslash.
+void RecordArgumentQuoteString(char** cursor, const char* text);
+void RecordArgumentInt(char** cursor, int value);
+void RecordArgumentFloat(char** cursor, float value);
+// Frames written as seconds with "sec".
+void RecordArgumentTime(char** cursor, int frames);
+void RecordArgumentTransform(char** cursor, gMatrix* transform);
+void RecordArgumentVector(char** cursor, const float* values, int n);
+void RecordArgumentPartialVector(char** cursor, const float* values, const int* given, int n);
+// Copies the text at the cursor without a comma.
+void RecordString(char** cursor, const char* text);
+
+// Frames as seconds: "2sec", "1.5000sec" with the scene's distance decimals. Returns the length.
+int sprintframes(char* buffer, long frames);

@@ -1,0 +1,272 @@
+// The timeline: runs over the simulation tick, sorting, shifting time and stepping.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "support/MotionScene.h"
+#include "tnSim.h"
+
+namespace {
+
+std::vector<std::string> events;
+
+// Logs its actions as "name action@frame".
+class RecordingMotion : public tnMotion {
+public:
+    RecordingMotion(const char* name, long start, long duration) : tnMotion(name, 22)
+    {
+        setStartTime(start);
+        setDuration(duration);
+        init();
+    }
+    int preaction() override { return log("pre", tn.currentTime); }
+    int apply(long frame) override { return log("apply", frame); }
+    int postaction() override { return log("post", tn.currentTime); }
+
+private:
+    int log(const char* action, long frame)
+    {
+        events.push_back(std::string(getName()) + " " + action + "@" + std::to_string(frame));
+        return 1;
+    }
+};
+
+int generated = 0;
+int onGenerated(void*, tnCallback*) { return ++generated; }
+
+class TimelineTest : public MotionTest {
+protected:
+    // Ticks until the motion system stops (at most limit ticks); the ticks run.
+    int run(int limit = 200)
+    {
+        int ticks = 0;
+        while (tn.motionSystemOn && ticks < limit) {
+            tnSim::advance();
+            ticks++;
+        }
+        return ticks;
+    }
+    tnTimeline& line() { return *tn.timeline; }
+};
+
+}  // namespace
+
+TEST_F(TimelineTest, ARunStartsAppliesAndEndsMotionsOverTheTick)
+{
+    tnSim::bindCallback("motion_post_generate", "count", onGenerated, nullptr);
+    line().add(new RecordingMotion("a", 2, 3));
+    auto* off = new RecordingMotion("off", 0, 8);
+    off->activate(0);
+    line().add(off);
+
+    line().execute(0);
+    EXPECT_EQ(-1, tn.currentTime);
+    EXPECT_EQ(1, tn.motionSystemOn);
+    EXPECT_EQ(9, run());
+    EXPECT_EQ(0, tn.motionSystemOn);
+    EXPECT_EQ(8, tn.currentTime);  // the switched-off motion kept the run going to its end
+    EXPECT_EQ(1, generated);
+    const std::vector<std::string> expected = {"a pre@2",   "a apply@2", "a apply@3",
+                                               "a apply@4", "a apply@5", "a post@5"};
+    EXPECT_EQ(expected, events);
+}
+
+TEST_F(TimelineTest, EndActionsComeBeforeStartActionsInAFrame)
+{
+    line().add(new RecordingMotion("first", 0, 2));
+    line().add(new RecordingMotion("second", 2, 1));
+    line().add(new RecordingMotion("empty", 2, 0));
+    line().execute(0);
+    run();
+    const std::vector<std::string> expected = {
+        "first pre@0",  "first apply@0", "first apply@1", "first apply@2", "first post@2",
+        "empty post@2", "empty pre@2",   "second pre@2",  "empty apply@2", "second apply@2",
+        "empty apply@3", "second apply@3", "second post@3"};
+    EXPECT_EQ(expected, events);
+    // The empty motion ran its end actions before its start and stays active.
+    EXPECT_TRUE(line().findMotion("empty")->hasFlag(tnMotion::MF_ACTIVE));
+}
+
+TEST_F(TimelineTest, ManyMotionsStartInOneFrameAndFinishedOnesAreDeleted)
+{
+    const int count = 150;
+    for (int i = 0; i < count; i++) {
+        auto* m = new RecordingMotion(("m" + std::to_string(i)).c_str(), 1, 2);
+        m->setFlag(tnMotion::MF_DELETE, 1);
+        line().add(m);
+    }
+    tnMotion* kept = new RecordingMotion("kept", 0, 4);
+    line().add(kept);
+    line().execute(0);
+    run();
+    int pre = 0;
+    int post = 0;
+    for (const std::string& e : events) {
+        pre += e.find(" pre@1") != std::string::npos;
+        post += e.find(" post@3") != std::string::npos;
+    }
+    EXPECT_EQ(count, pre);
+    EXPECT_EQ(count, post);
+    EXPECT_EQ(1, line().numMotions());
+    EXPECT_EQ(kept, line().getMotions().front());
+    EXPECT_EQ(2, defaultms->size());
+}
+
+TEST_F(TimelineTest, StopTimeRunsPendingPostActions)
+{
+    line().add(new RecordingMotion("a", 0, 10));
+    line().execute(0);
+    tnSim::advance();
+    tnSim::advance();
+    line().stopTime();
+    EXPECT_EQ(0, tn.motionSystemOn);
+    EXPECT_EQ("a post@1", events.back());
+
+    // Starting again inside the span runs the pre-action at once.
+    events.clear();
+    line().setTime(4, 1);
+    line().startTime(0);
+    EXPECT_EQ(3, tn.currentTime);
+    EXPECT_EQ(std::vector<std::string>{"a pre@4"}, events);
+}
+
+TEST_F(TimelineTest, SortOrdersGroupsFiguresAndSpans)
+{
+    tnFigureImp* anna = NewFigure("anna");
+    tnFigureImp* bob = NewFigure("bob");
+    auto* walk = new tnMotionGroup("walk");
+    tnMotion* late = motion("late", 10, 5, walk, anna);
+    tnMotion* early = motion("early", 5, 5, walk, anna);
+    tnMotion* longer = motion("longer", 5, 9, walk, anna);
+    tnMotion* ofBob = motion("ofBob", 20, 5, walk, bob);
+    tnMotion* uninit = tnMotion::create(22, "uninit", anna);
+    tnMotion* other = motion("other", 0, 5);  // the default group sorts after walk
+    for (tnMotion* m : {uninit, late, other, early, longer, ofBob})
+        line().add(m);
+    line().add(walk->getGroupMotion());
+    const std::vector<tnMotion*> expected = {ofBob, early, longer, late, walk->getGroupMotion(),
+                                             other, uninit};
+    EXPECT_EQ(expected, line().getMotions());
+    for (int i = 0; i < line().numMotions(); i++)
+        EXPECT_EQ(i, line().getMotions()[i]->getOrder());
+}
+
+// The sort against keys computed afresh: every neighbouring pair in order, equal keys in the order
+// of adding.
+TEST_F(TimelineTest, SortMatchesItsKeysOnRandomMotions)
+{
+    std::mt19937 random(29);
+    std::vector<tnMotionGroup*> groups = {defaultms, new tnMotionGroup("g"), new tnMotionGroup("h")};
+    std::vector<tnFigure*> figures = {nullptr, NewFigure("p"), NewFigure("q")};
+    std::vector<tnMotion*> added;
+    for (int i = 0; i < 120; i++) {
+        tnMotionGroup* group = groups[random() % groups.size()];
+        tnFigure* figure = figures[random() % figures.size()];
+        tnMotion* m = tnMotion::create(22, ("m" + std::to_string(i)).c_str(), figure);
+        m->setStartTime(random() % 6);
+        m->setDuration(random() % 4);
+        m->setGroup(group);
+        if (random() % 5)
+            m->init();
+        line().add(m);
+        added.push_back(m);
+        if (random() % 10 == 0)
+            line().add(group->getGroupMotion());
+    }
+    auto key = [&](tnMotion* m) {
+        auto name = [](tnObject* o) { return std::string(o && o->getName() ? o->getName() : ""); };
+        bool init = m->isInitialised();
+        // Names descend: compare their complements by negating the comparison below.
+        return std::make_tuple(!init, init ? name(m->getMotionGroup()) : "",
+                               init && m->getMotionType() == 1, init ? name(m->getFigure()) : "",
+                               init ? m->getStartTime() : 0, init ? m->getDuration() : 0);
+    };
+    auto before = [&](tnMotion* a, tnMotion* b) {
+        auto ka = key(a);
+        auto kb = key(b);
+        if (std::get<0>(ka) != std::get<0>(kb))
+            return std::get<0>(ka) < std::get<0>(kb);
+        if (std::get<1>(ka) != std::get<1>(kb))
+            return std::get<1>(ka) > std::get<1>(kb);
+        if (std::get<2>(ka) != std::get<2>(kb))
+            return std::get<2>(ka) < std::get<2>(kb);
+        if (std::get<3>(ka) != std::get<3>(kb))
+            return std::get<3>(ka) > std::get<3>(kb);
+        return std::make_tuple(std::get<4>(ka), std::get<5>(ka)) <
+               std::make_tuple(std::get<4>(kb), std::get<5>(kb));
+    };
+    const std::vector<tnMotion*>& sorted = line().getMotions();
+    for (size_t i = 1; i < sorted.size(); i++) {
+        EXPECT_FALSE(before(sorted[i], sorted[i - 1])) << i;
+        // Equal neighbours keep the order in which they were first added.
+        if (!before(sorted[i - 1], sorted[i]) && sorted[i - 1]->getMotionType() != 1) {
+            auto at = [&](tnMotion* m) { return std::find(added.begin(), added.end(), m); };
+            EXPECT_LT(at(sorted[i - 1]), at(sorted[i])) << i;
+        }
+    }
+}
+
+TEST_F(TimelineTest, FindMotionGivesTheFirstInSortOrder)
+{
+    auto* walk = new tnMotionGroup("walk");
+    tnMotion* later = motion("step", 9, 5, walk);
+    tnMotion* sooner = motion("step", 3, 5);
+    line().add(sooner);
+    line().add(later);
+    EXPECT_EQ(later, line().findMotion("step"));  // "walk" sorts before "default"
+    EXPECT_EQ(nullptr, line().findMotion("none"));
+    gList* list = line().getMotionList();
+    EXPECT_EQ(later, FindMotion(list, "step"));
+}
+
+TEST_F(TimelineTest, InsertAndDeleteTimeRefuseToCutAMotion)
+{
+    auto* walk = new tnMotionGroup("walk");
+    tnMotion* spans = motion("spans", 10, 10, walk);
+    line().add(spans);
+    EXPECT_EQ(0, line().insertTime(15, 10));
+    EXPECT_EQ(std::vector<std::string>{"Insert time is in the middle of a motion.\n"}, errors());
+    EXPECT_EQ(10, spans->getStartTime());
+
+    messages.clear();
+    EXPECT_EQ(1, line().insertTime(10, 5));  // at its very start the motion moves
+    EXPECT_EQ(15, spans->getStartTime());
+    EXPECT_EQ(15, walk->startFrame(-1));
+    EXPECT_EQ(15, walk->getGroupMotion()->getStartTime());
+
+    tnMotion* after = motion("after", 40, 5, walk);
+    line().add(after);
+    EXPECT_EQ(0, line().deleteTime(30, 20));
+    EXPECT_EQ(std::vector<std::string>{"Time to delete coincides with a motion.\n"}, errors());
+    EXPECT_EQ(0, line().deleteTime(20, 5));
+    EXPECT_EQ(40, after->getStartTime());
+    EXPECT_TRUE(errors().size() == 2);
+
+    EXPECT_EQ(1, line().deleteTime(30, 10));
+    EXPECT_EQ(30, after->getStartTime());
+    EXPECT_EQ(15, spans->getStartTime());
+    EXPECT_EQ(20, walk->duration(-1));
+}
+
+TEST_F(TimelineTest, StepStaysWithinTheTotalDuration)
+{
+    line().add(motion("a", 20, 40));
+    auto* off = motion("off", 0, 70);
+    off->activate(0);
+    line().add(off);
+    EXPECT_EQ(70, line().getDuration(0));
+    EXPECT_EQ(60, line().getDuration(1));
+    EXPECT_EQ(60, GetTotalMotionTime(1));
+
+    line().setTime(5, 1);
+    EXPECT_EQ(5, line().step(-100));
+    EXPECT_EQ(0, line().getTime());
+    line().step(100);
+    EXPECT_EQ(70, tn.currentTime);
+    line().step(-3);
+    EXPECT_EQ(67, tn.currentTime);
+}
