@@ -29,8 +29,13 @@
 #include "tnSitePhys.h"
 #include "tnWriter.h"
 #include "Unit.h"
+#include "language/tnWriterText.h"
 
 namespace {
+
+using writertext::printed;
+using writertext::quoted;
+using writertext::relative;
 
 constexpr float NONZERO = 1e-4f;
 constexpr int MOST_DOFS = 6;
@@ -54,24 +59,6 @@ void appendf(std::string& out, const char* format, ...)
     va_end(again);
 }
 
-// The text of a writer primitive: measured first (a null buffer only counts), then written.
-template <typename Print>
-std::string printed(Print print)
-{
-    int length = print(nullptr);
-    std::string text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-    print(&text[0]);
-    text.resize(std::strlen(text.c_str()));
-    return text;
-}
-
-std::string indentText(int level)
-{
-    char text[4 * 10 + 1];
-    setindent(text, level);
-    return text;
-}
-
 std::string fixed(float value, int decimals)
 {
     return printed([&](char* b) { return sprintfixed(b, value, decimals); });
@@ -80,11 +67,6 @@ std::string fixed(float value, int decimals)
 std::string trimmed(float value)
 {
     return printed([&](char* b) { return sprinttrimmed(b, value); });
-}
-
-std::string transformText(const float m[4][4])
-{
-    return printed([&](char* b) { return sprinttransform(b, m); });
 }
 
 // "(x,y,z)" with the decimals, each followed by the suffix.
@@ -99,18 +81,6 @@ std::string triple(const float* v, int decimals, const char* suffix = "")
 bool nonZero(const float* v) { return std::fabs(v[0]) >= NONZERO || std::fabs(v[1]) >= NONZERO || std::fabs(v[2]) >= NONZERO; }
 
 bool exactlyZero(const float* v) { return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f; }
-
-std::string relative(const char* base, const char* path, const char* owner)
-{
-    std::vector<char> out(TN_PATH_MAX, '\0');
-    makePathRelative(out.data(), base ? base : "", path ? path : "", owner ? owner : "", out.size());
-    return out.data();
-}
-
-std::string quoted(const char* text)
-{
-    return printed([&](char* b) { return sprintquoted(b, text); });
-}
 
 std::string legalPart(const std::string& part)
 {
@@ -190,11 +160,11 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
                   const char* owner)
 {
     auto* m = static_cast<tnMaterialImp*>(material);
-    const std::string in = indentText(level + 1);
+    const std::string in = writertext::indent(level + 1);
     if (m->getName())
-        appendf(out, "%sattribute %s {\n", indentText(level).c_str(), legalname(m->getName()).c_str());
+        appendf(out, "%sattribute %s {\n", writertext::indent(level).c_str(), legalname(m->getName()).c_str());
     else
-        appendf(out, "%sattribute {\n", indentText(level).c_str());
+        appendf(out, "%sattribute {\n", writertext::indent(level).c_str());
     gVector ambient, diffuse, specular, transparent;
     m->getAmbient(ambient);
     m->getDiffuse(diffuse);
@@ -224,7 +194,7 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
                 trimmed(st->size).c_str());
     }
     if (m->wrap)
-        appendf(out, "%swrap = %s;\n", in.c_str(), transformText(m->wrap->m).c_str());
+        appendf(out, "%swrap = %s;\n", in.c_str(), writertext::transform(m->wrap->m).c_str());
     if (m->blur != 0.0f)
         appendf(out, "%sblur = %s;\n", in.c_str(), fixed(m->blur, 2).c_str());
     if (!exactlyZero(m->refraction))
@@ -238,7 +208,7 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
         out += ";\n";
     }
     putProperties(out, m, level + 1);
-    appendf(out, "%s}\n", indentText(level).c_str());
+    appendf(out, "%s}\n", writertext::indent(level).c_str());
 }
 
 bool loaded(tnSiteImp* site)
@@ -265,13 +235,13 @@ void putLoadLine(std::string& out, const std::string& in, const char* field, con
 
 void putSite(std::string& out, tnSiteImp* site, const char* name, int level, int segmentScaled)
 {
-    const std::string in = indentText(level);
+    const std::string in = writertext::indent(level);
     const std::string own = name ? legalname(name) : legalname(site->getName());
-    std::string location = transformText(site->getLocationRef().m);
+    std::string location = writertext::transform(site->getLocationRef().m);
     if (loaded(site)) {
         tnSitePhys* phys = site->getPhysical();
         appendf(out, "%ssite %s {\n", in.c_str(), own.c_str());
-        const std::string inner = indentText(level + 1);
+        const std::string inner = writertext::indent(level + 1);
         appendf(out, "%slocation = %s;\n", inner.c_str(), location.c_str());
         float v[3];
         phys->getLocalForce(v);
@@ -290,7 +260,7 @@ void putSite(std::string& out, tnSiteImp* site, const char* name, int level, int
     if (segmentScaled && segment && !segment->isPsurfScaleSaved()) {
         gMatrix unscaled;
         GetUnscaledSiteLocation(site, &unscaled);
-        location = transformText(unscaled.m);
+        location = writertext::transform(unscaled.m);
     }
     appendf(out, "%ssite %s->location = %s;\n", in.c_str(), own.c_str(), location.c_str());
     if (site->getDisplay())
@@ -356,10 +326,10 @@ void putPhysics(std::string& out, tnSegmentImp* segment, const std::string& in)
 void putSegment(std::string& out, tnSegmentImp* segment, const char* name, const char* base,
                 int level, long withAttributes, int plainNames)
 {
-    const std::string in = indentText(level + 1);
+    const std::string in = writertext::indent(level + 1);
     tnLightSource* light = segment->getLight();
     const std::string own = name ? legalname(name) : legalname(segment->getName());
-    appendf(out, "%s%s %s {\n", indentText(level).c_str(), light ? "light" : "segment", own.c_str());
+    appendf(out, "%s%s %s {\n", writertext::indent(level).c_str(), light ? "light" : "segment", own.c_str());
     if (segment->getFileName()) {
         tnPsurf* surface = segment->getPsurf();
         const char* file = surface && surface->filename ? surface->filename : segment->getFileName();
@@ -392,14 +362,14 @@ void putSegment(std::string& out, tnSegmentImp* segment, const char* name, const
         out += lines.data();
     }
     putProperties(out, segment, level + 1);
-    appendf(out, "%s}\n", indentText(level).c_str());
+    appendf(out, "%s}\n", writertext::indent(level).c_str());
 }
 
 void putJoint(std::string& out, tnJointImp* joint, const char* name, long withDisplacement, int level)
 {
-    const std::string in = indentText(level + 1);
+    const std::string in = writertext::indent(level + 1);
     const std::string own = name ? legalname(name) : legalname(joint->getName());
-    appendf(out, "%sjoint %s {\n", indentText(level).c_str(), own.c_str());
+    appendf(out, "%sjoint %s {\n", writertext::indent(level).c_str(), own.c_str());
     // The sites in the order they were connected: the root-side order follows the tree and would
     // turn the joint around when read back.
     tnSite* from = joint->site(1);
@@ -425,7 +395,7 @@ void putJoint(std::string& out, tnJointImp* joint, const char* name, long withDi
                 printed([&](char* b) { return sprintscaledtransform(b, displacement.m); }).c_str());
     }
     putProperties(out, joint, level);
-    appendf(out, "%s}\n", indentText(level).c_str());
+    appendf(out, "%s}\n", writertext::indent(level).c_str());
 }
 
 // Runs a std::string writer and appends its text; the characters appended.

@@ -22,40 +22,14 @@
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
 #include "tnWriter.h"
+#include "language/tnWriterText.h"
 
 namespace {
 
-std::string indentText(int level)
-{
-    char text[4 * 10 + 1];
-    setindent(text, level);
-    return text;
-}
+using writertext::quoted;
+using writertext::relative;
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
-
-std::string transformText(const float m[4][4])
-{
-    std::string text(static_cast<size_t>(sprinttransform(nullptr, m)) + 1, '\0');
-    sprinttransform(&text[0], m);
-    text.resize(std::strlen(text.c_str()));
-    return text;
-}
-
-std::string quoted(const char* text)
-{
-    std::string out(static_cast<size_t>(sprintquoted(nullptr, text)) + 1, '\0');
-    sprintquoted(&out[0], text);
-    out.resize(std::strlen(out.c_str()));
-    return out;
-}
-
-std::string relative(const char* base, const char* path, const char* owner)
-{
-    std::vector<char> out(TN_PATH_MAX, '\0');
-    makePathRelative(out.data(), orEmpty(base), orEmpty(path), orEmpty(owner), out.size());
-    return out.data();
-}
 
 // The path in its clean full form; the path itself when the file-finding module gives none.
 std::string cleanPath(const char* path)
@@ -112,7 +86,7 @@ void putWorldSites(std::string& out)
         if (site == base)
             continue;
         out += "site world." + legalname(site->getName()) + " {\n    location = " +
-               transformText(site->getLocationRef().m) + ";\n";
+               writertext::transform(site->getLocationRef().m) + ";\n";
         out += site->propertyText(1);
         out += "}\n";
     }
@@ -227,7 +201,7 @@ int WriteConstraint(std::string& out, tnConstraint* constraint)
 int WriteJointDisplacement(std::string& out, tnJointImp* joint, int level, int fullName)
 {
     const char* name = fullName ? joint->getFullName() : joint->getName();
-    out += indentText(level) + "joint " + legalname(name) + "->displacement = ";
+    out += writertext::indent(level) + "joint " + legalname(name) + "->displacement = ";
     if (tnDOF* dofs = joint->getDOFs()) {
         std::string values(static_cast<size_t>(sprintdisplacement(nullptr, dofs)) + 1, '\0');
         sprintdisplacement(&values[0], dofs);
@@ -235,7 +209,7 @@ int WriteJointDisplacement(std::string& out, tnJointImp* joint, int level, int f
     } else {
         gMatrix displacement;
         GetJointDisplacement(joint, &displacement, nullptr);
-        out += transformText(displacement.m);
+        out += writertext::transform(displacement.m);
     }
     out += ";\n";
     return 1;
@@ -249,9 +223,9 @@ int WriteFigureRoot(std::string& out, tnFigureImp* figure, int level, int fullFo
     std::string site = legalname(root->getSegmentImp()->getName()) + "." + legalname(root->getName());
     std::string name = legalname(figure->getName());
     if (fullForm)
-        out += indentText(level) + "figure " + name + "->root = " + name + "." + site + ";\n";
+        out += writertext::indent(level) + "figure " + name + "->root = " + name + "." + site + ";\n";
     else
-        out += indentText(level) + "root = " + site + ";\n";
+        out += writertext::indent(level) + "root = " + site + ";\n";
     return 1;
 }
 
@@ -259,8 +233,8 @@ int WriteFigureLocation(std::string& out, tnFigureImp* figure, int level, int fu
 {
     gMatrix location;
     figure->getLocation(location);
-    std::string text = transformText(location.m);
-    std::string in = indentText(level);
+    std::string text = writertext::transform(location.m);
+    std::string in = writertext::indent(level);
     if (!fullForm) {
         out += in + "location = " + text + ";\n";
         return 1;
@@ -278,11 +252,11 @@ int WriteFigureAttributeReferences(std::string& out, tnFigureImp* figure, int le
         std::string name = legalname(fullNames ? segment->getFullName() : segment->getName());
         std::string materials;
         if (segment->getPsurf() && sprintsegmentattributes(materials, segment, 0) > 0)
-            out += indentText(level) + "segment " + name + "->" + materials;
+            out += writertext::indent(level) + "segment " + name + "->" + materials;
         if (segment->getDisplay(tnSegment::SEG_DISPLAY_MODE) != 2) {
             std::vector<char> mode(64 + static_cast<size_t>(sprintsegmentdisplay(nullptr, segment)));
             sprintsegmentdisplay(mode.data(), segment);
-            out += indentText(level) + "segment " + name + "->" + mode.data();
+            out += writertext::indent(level) + "segment " + name + "->" + mode.data();
         }
     }
     return 1;
