@@ -1,7 +1,8 @@
 // tarn: the stand-in host program. It installs message handlers that print every message with its
 // kind character on standard error, boots the library with the script modules installed beside it,
 // builds a small jointed figure through the flat function layer, poses it and prints the global
-// positions of its sites.
+// positions of its sites. Given an environment file and a second path, it reads the one and writes
+// the scene to the other instead.
 #include <unistd.h>
 
 #include <climits>
@@ -11,6 +12,7 @@
 #include "gList.h"
 #include "gVector.h"
 #include "tnFigureImp.h"
+#include "tnFileWriters.h"
 #include "tnJoint.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
@@ -103,9 +105,24 @@ void printSites(tnFigureImp* figure)
     }
 }
 
+// Reads an environment and writes the scene back, constraints included.
+int copyEnvironment(const char* from, const char* to)
+{
+    if (!env->load(from)) {
+        fprintf(stderr, "tarn: could not read %s\n", from);
+        return 1;
+    }
+    if (!WriteEnvironment(to, 1, 0, nullptr, 0)) {
+        fprintf(stderr, "tarn: could not write %s\n", to);
+        return 1;
+    }
+    printf("tarn: wrote %s\n", to);
+    return 0;
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     installHandlers();
     std::string root = libraryRoot();
@@ -115,6 +132,12 @@ int main()
     }
     if (!tnKit::Init(root.c_str(), nullptr, nullptr, 0))
         return 1;
+    if (argc == 3)
+        return copyEnvironment(argv[1], argv[2]);
+    if (argc != 1) {
+        fprintf(stderr, "usage: tarn [environment.env copy.env]\n");
+        return 2;
+    }
 
     tnFigureImp* arm = buildArm();
     const float elbow[] = {90.0f * 3.14159265f / 180.0f};

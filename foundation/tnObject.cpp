@@ -177,15 +177,47 @@ int tnObject::sprint(char**) { return 0; }
 // Delegates with the documented room PROPERTY_TEXT_SIZE; the sized form does the writing.
 int tnObject::tamsprint(char* buffer, int level) { return tamsprint(buffer, PROPERTY_TEXT_SIZE, level); }
 
+namespace {
+
+std::string indentOf(int level)
+{
+    level = level < 0 ? 0 : level;
+    std::vector<char> text(4 * static_cast<size_t>(level) + 1);
+    setindent(text.data(), level);
+    return text.data();
+}
+
+}  // namespace
+
+// The lines of the list, each "name = value;\n" at the indentation.
+std::vector<std::string> tnObject::propertyLines(const std::string& indent)
+{
+    std::vector<std::string> lines;
+    for (const char* name : m_properties->names()) {
+        tnValue value;
+        m_properties->get(name, &value);
+        lines.push_back(indent + name + " = " + valueText(&value) + ";\n");
+    }
+    return lines;
+}
+
+std::string tnObject::propertyText(int level)
+{
+    if (m_properties->names().empty())
+        return "";
+    const std::string indent = indentOf(level);
+    std::string text = indent + "/* start property list */\n";
+    for (const std::string& line : propertyLines(indent))
+        text += line;
+    return text + indent + "/* end property list */\n";
+}
+
 int tnObject::tamsprint(char* buffer, size_t size, int level)
 {
     const std::list<const char*> names = m_properties->names();
     if (names.empty() || buffer == nullptr || size == 0)
         return 0;
-    level = level < 0 ? 0 : level;
-    std::vector<char> indentText(4 * static_cast<size_t>(level) + 1);
-    setindent(indentText.data(), level);
-    const std::string indent = indentText.data();
+    const std::string indent = indentOf(level);
     const std::string tail = indent + "/* end property list */\n";
     std::string text = indent + "/* start property list */\n";
     const char* owner = m_fullName ? m_fullName.get() : m_name ? m_name.get() : "(noname)";
@@ -194,14 +226,13 @@ int tnObject::tamsprint(char* buffer, size_t size, int level)
         buffer[0] = '\0';
         return 0;
     }
-    for (const char* name : names) {
-        tnValue value;
-        m_properties->get(name, &value);
-        std::string line = indent + name + " = " + valueText(&value) + ";\n";
+    auto name = names.begin();
+    for (const std::string& line : propertyLines(indent)) {
         if (text.size() + line.size() + tail.size() < size)
             text += line;
         else
-            error("property %s of %s is too long to write\n", name, owner);
+            error("property %s of %s is too long to write\n", *name, owner);
+        ++name;
     }
     text += tail;
     memcpy(buffer, text.c_str(), text.size() + 1);

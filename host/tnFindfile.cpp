@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "Dstruct.h"
 #include "tnFileArchive.h"
@@ -294,6 +295,30 @@ int cleanuppath(char* path, size_t size)
     return 1;
 }
 
+namespace {
+
+const char* bareName(const char* path)
+{
+    const char* slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+// A file deeper inside an installed data directory is not found again by its bare name: only
+// the name that finds the same file may stand for it.
+bool foundByBareName(const char* path)
+{
+    std::vector<char> found(TN_PATH_MAX, '\0');
+    if (!installedfile(found.data(), bareName(path), found.size()))
+        return false;
+    std::vector<char> clean(TN_PATH_MAX, '\0');
+    std::snprintf(clean.data(), clean.size(), "%s", path);
+    cleanuppath(clean.data(), clean.size());
+    cleanuppath(found.data(), found.size());
+    return std::strcmp(clean.data(), found.data()) == 0;
+}
+
+}  // namespace
+
 int makePathRelative(char* dst, const char* base, const char* path, const char* id, size_t size)
 {
     if (base && base[0] == '*' && tnFileArchive::getDirectory()) {
@@ -304,12 +329,10 @@ int makePathRelative(char* dst, const char* base, const char* path, const char* 
         }
     }
     std::string written;
-    if (installedpath(path)) {
-        const char* slash = strrchr(path, '/');
-        written = slash ? slash + 1 : path;
-    } else if (path) {
+    if (installedpath(path) && foundByBareName(path))
+        written = bareName(path);
+    else if (path)
         written = text(ask("makePathRelative", {base, path}));
-    }
     return copyOut(dst, size, written) ? 1 : 0;
 }
 

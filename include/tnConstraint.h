@@ -8,6 +8,8 @@
 // Every constraint is listed in the scene from construction to destruction and, once registered
 // (AddConstraintToGlobalList), in its end-effector figure's constraint list. It refers to its
 // sites, segments and joints without owning them; it owns its chain's list nodes and its history.
+#include <string>
+
 #include "gMatrix.h"
 #include "gVector.h"
 #include "tnObject.h"
@@ -203,6 +205,8 @@ public:
     // ---- Text ----
     // The "constraint" block at the indentation level; its length. The caller provides the room.
     int tamsprint(char* buffer, int indent) override;
+    // The same text, sized to fit.
+    std::string tamtext(int indent);
 
 private:
     static void initClass();

@@ -1,8 +1,61 @@
 #pragma once
-// The writers of whole description-language files.
+// The writers of whole description-language files: environments, figure files and the user
+// palette. Files that a written file mentions are named as makePathRelative gives them.
+//
+// A file is never written in place: its text goes to a temporary file in the same directory,
+// every write and the close are checked, and only then is it renamed over the target. A failed
+// write returns 0 with an error naming the file and leaves the old file as it was.
+#include <cstdio>
+#include <string>
+#include <vector>
 
 class gList;
+class tnConstraint;
+class tnFigureImp;
+class tnJointImp;
+class tnMaterial;
+class tnMaterialImp;
+class tnObject;
+
+// "/*\n * <kind> file \"<path>\"\n * <text>\n */\n" (no path: " * <kind> file\n"; no text: no line).
+int sprintfileheader(std::string& out, const char* kind, const char* path, const char* text);
+int sprintfileheader(char* buffer, const char* kind, const char* path, const char* text);
+
+// The scene (or one figure) as an environment file: 1, 0 when it could not be written.
+int WriteEnvironment(const char* path, int withConstraints, int withPostures, tnFigureImp* figure,
+                     int archive);
+// Materials in use, the world's sites, figures, constraints (unless switched off or owned by a
+// behaviour or a motion) and attachments; 1, 0 when a write failed.
+int WriteEnvironmentBody(FILE* file, int withConstraints, int forceAttachment, tnFigureImp* figure,
+                         const char* base);
+int WriteEnvironmentBody(std::string& out, int withConstraints, int forceAttachment,
+                         tnFigureImp* figure, const char* base);
+// A figure of an environment: a reference to its unmodified ".fig" file, or inline.
+int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base);
+// The figure as a figure file; unless keepPath, the figure then refers to that file. 1, 0 when it
+// could not be written.
+int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, int withDisplacement,
+                    const char* base, int keepPath);
+int WriteSegmentsAndJoints(std::string& out, tnFigureImp* figure, const char* base,
+                           int withAttributes, int withDisplacement, int plainNames);
+int WriteFigureRoot(std::string& out, tnFigureImp* figure, int level, int fullForm);
+int WriteFigureProperties(std::string& out, tnFigureImp* figure, const char* base);
+int WriteFigureAttributeReferences(std::string& out, tnFigureImp* figure, int level, int fullNames);
+int WriteFigureLocation(std::string& out, tnFigureImp* figure, int level, int fullForm);
+int WriteConstraint(std::string& out, tnConstraint* constraint);
+int WriteJointDisplacement(std::string& out, tnJointImp* joint, int level, int fullName);
+int WriteAttribute(std::string& out, tnMaterial* material, const char* base);
+
+// Orders the materials of the segments (in list order) so that each is defined before it is used:
+// the materials that stextures and textures refer to come first. Duplicates draw
+// "duplicate attributes: %d,%d %s\n" and "duplicate attribute names: %d,%d %s\n" warnings. The
+// number of materials, table[0 .. n-1].
+int NumberFigureAttributes(gList* segments, std::vector<tnMaterialImp*>& table);
 
 // Writes the materials of the list, in list order, as the user palette at the path the file-finding
 // module gives for writing: 1, or 0 without a list, a path or a file that can be written.
 int WriteUserPalette(gList* materials);
+
+// Writes text to path through a temporary file in the same directory and a rename: 1, or 0 with
+// an error naming the file, the old file untouched.
+int WriteTextFile(const char* path, const std::string& text);

@@ -12,6 +12,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tnPyImp.h"
 #include "tnSubject.h"
@@ -57,6 +58,9 @@ public:
     // As tamsprint into a buffer of size bytes. Only whole property lines are written: a line that
     // does not fit is left out with an error, so the text stays readable.
     int tamsprint(char* buffer, size_t size, int level);
+    // The whole property list as text at the level, as tamsprint writes it; empty without
+    // properties.
+    std::string propertyText(int level);
 
     // Stores the timestamp without queuing a notification.
     virtual void setTimestamp(long timestamp);
@@ -126,6 +130,7 @@ private:
 
     static void initClass();
     void releasePeer();
+    std::vector<std::string> propertyLines(const std::string& indent);
 
     tnType* m_type;
     std::unique_ptr<char[]> m_name;

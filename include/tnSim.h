@@ -80,6 +80,9 @@ public:
     // during playback, else the interactive step. 0 when refused (re-entered, or simulation mode
     // 0), else 1.
     static int advance();
+    // Lists through tnLog every constraint (only the switched-on ones when onlyActive) with its
+    // text, objective value and gradient, then the constraint sets with their members.
+    static void debugConstraints(int onlyActive);
     // The host's call after each tick: pushes the scene's changes to its display nodes; 1.
     static int updateHost(updateHostTypes type);
 

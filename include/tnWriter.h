@@ -15,6 +15,13 @@ int setindent(char* buffer, int level);
 // unit: a row of unitvalues, or -1 for a plain number. Row 8 ("deg") converts radians to degrees;
 // other rows divide by the row's factor. Whole numbers get no decimals.
 int sprintfloat(char* buffer, float value, int unit);
+// The text in double quotes as the lexer reads it back ("\"" for a quote; see sprintvalue).
+int sprintquoted(char* buffer, const char* text);
+// "%.*f" without the sign of a value that rounds to zero ("0.00", never "-0.00").
+int sprintfixed(char* buffer, float value, int decimals);
+// The shortest fixed-point text, trailing zeros trimmed, that reads back as the same float (0 for
+// a value that is not finite).
+int sprinttrimmed(char* buffer, float value);
 int sprintdistance(char* buffer, float centimetres);
 int sprintangle(char* buffer, float radians);
 int sprintmass(char* buffer, float grams);
@@ -64,7 +71,8 @@ int sprinttolerance(char* buffer, tnDOF* dof);
 int sprintstiff(char* buffer, tnDOF* dof);
 int sprintdamp(char* buffer, tnDOF* dof);
 // The DOF lines of a joint block at that indentation level: "type", then "llimit" and "ulimit",
-// "rest", "tolerance" and, when asked, "displacement", each only when not all zero.
+// "rest", "tolerance" and, when asked, "displacement", each only when not all zero. As the joint
+// block reads them: rest values as distances or angles by kind, tolerances as plain numbers.
 int sprintdoffields(char* buffer, tnDOF* dof, long withDisplacement, int level);
 
 // Copies the name of a list's object into out, which holds size bytes; a longer name is cut.

@@ -1,18 +1,486 @@
 #include "tnFileWriters.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
 
+#include "gList.h"
+#include "gMatrix.h"
+#include "tnBlockWriters.h"
+#include "tnConstraint.h"
+#include "tnFigureImp.h"
 #include "tnFindfile.h"
+#include "tnJointImp.h"
+#include "tnMaterialImp.h"
+#include "tnMessages.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSiteImp.h"
+#include "tnWriter.h"
+#include "language/tnWriterText.h"
 
-// Attribute blocks come with the block writers. Until then no palette is written, so an existing
-// one is never replaced by a file without its materials.
+namespace {
+
+using writertext::quoted;
+using writertext::relative;
+
+const char* orEmpty(const char* text) { return text ? text : ""; }
+
+// The path in its clean full form; the path itself when the file-finding module gives none.
+std::string cleanPath(const char* path)
+{
+    std::vector<char> clean(TN_PATH_MAX, '\0');
+    std::snprintf(clean.data(), clean.size(), "%s", path);
+    cleanuppath(clean.data(), clean.size());
+    return clean[0] ? clean.data() : path;
+}
+
+template <typename T>
+std::vector<T*> listed(gList* list)
+{
+    return gList::snapshot<T>(list);
+}
+
+// A list the material registry made for the caller; its nodes are freed here.
+std::vector<tnMaterialImp*> takeMaterials(gList* list)
+{
+    std::vector<tnMaterialImp*> out = listed<tnMaterialImp>(list);
+    gList::destroy(&list, nullptr);
+    return out;
+}
+
+// The registry lists materials newest first; files define them oldest first, so that a material
+// that names another (an stexture's or texture's) comes after it.
+std::vector<tnMaterialImp*> materialsOf(tnObject* owner)
+{
+    std::vector<tnMaterialImp*> out = takeMaterials(tnMaterialImp::getMaterials(owner));
+    return std::vector<tnMaterialImp*>(out.rbegin(), out.rend());
+}
+
+bool written(tnFigureImp* figure) { return figure && !figure->getNoWrite(); }
+
+std::vector<tnFigureImp*> figuresToWrite(tnFigureImp* figure)
+{
+    if (figure)
+        return {figure};
+    std::vector<tnFigureImp*> out;
+    for (tnFigureImp* f : listed<tnFigureImp>(env->getFigures()))
+        if (written(f))
+            out.push_back(f);
+    return out;
+}
+
+// The world's sites other than "base", which attachments and goals may name.
+void putWorldSites(std::string& out)
+{
+    tnSite* base = env->getRootSite();
+    auto* world = static_cast<tnSegmentImp*>(env->getWorld());
+    if (!world)
+        return;
+    for (tnSiteImp* site : listed<tnSiteImp>(world->getSites())) {
+        if (site == base)
+            continue;
+        out += "site world." + legalname(site->getName()) + " {\n    location = " +
+               writertext::transform(site->getLocationRef().m) + ";\n";
+        out += site->propertyText(1);
+        out += "}\n";
+    }
+}
+
+bool asReference(tnFigureImp* figure, const char* base, std::string& path)
+{
+    const char* file = figure->getFileName();
+    if (!file || figure->getModified())
+        return false;
+    std::vector<char> extension(std::strlen(file) + 1, '\0');
+    getFileExtension(file, extension.data());
+    if (std::strcmp(extension.data(), ".fig") != 0)
+        return false;
+    path = relative(base, figure->getFilePath() ? figure->getFilePath() : file, figure->getName());
+    return true;
+}
+
+void putAttachment(std::string& out, tnFigureImp* figure, int force)
+{
+    tnSite* to = figure->getAttachedTo();
+    if (!to || (!force && to == env->getRootSite()))
+        return;
+    out += "figure " + legalname(figure->getName()) + " {\n    attachment = " +
+           legalname(to->getFullName()) + ";\n}\n";
+}
+
+// Writes the whole text to a file; false when a write or the close failed.
+bool putAll(FILE* file, const std::string& text)
+{
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+}
+
+// The new file takes the old one's permissions, or the usual ones for a new file.
+void setMode(int fd, const char* path)
+{
+    struct stat old;
+    if (::stat(path, &old) == 0) {
+        ::fchmod(fd, old.st_mode & 07777);
+        return;
+    }
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+}
+
+}  // namespace
+
+int WriteTextFile(const char* path, const std::string& text)
+{
+    if (!path || !*path)
+        return 0;
+    std::string temporary = std::string(path) + ".XXXXXX";
+    int fd = ::mkstemp(&temporary[0]);
+    if (fd < 0) {
+        error("cannot write %s: %s\n", path, std::strerror(errno));
+        return 0;
+    }
+    setMode(fd, path);
+    FILE* file = ::fdopen(fd, "w");
+    if (!file) {
+        error("cannot write %s: %s\n", path, std::strerror(errno));
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return 0;
+    }
+    bool ok = putAll(file, text);
+    int saved = errno;
+    ok = (std::fclose(file) == 0) && ok;
+    if (ok && std::rename(temporary.c_str(), path) == 0)
+        return 1;
+    error("cannot write %s: %s\n", path, std::strerror(ok ? errno : saved ? saved : EIO));
+    ::unlink(temporary.c_str());
+    return 0;
+}
+
+int sprintfileheader(std::string& out, const char* kind, const char* path, const char* text)
+{
+    size_t before = out.size();
+    out += "/*\n";
+    if (path)
+        out += std::string(" * ") + orEmpty(kind) + " file \"" + path + "\"\n";
+    else
+        out += std::string(" * ") + orEmpty(kind) + " file\n";
+    if (text)
+        out += std::string(" * ") + text + "\n";
+    out += " */\n";
+    return static_cast<int>(out.size() - before);
+}
+
+int sprintfileheader(char* buffer, const char* kind, const char* path, const char* text)
+{
+    std::string out;
+    sprintfileheader(out, kind, path, text);
+    if (buffer)
+        std::memcpy(buffer, out.c_str(), out.size() + 1);
+    return static_cast<int>(out.size());
+}
+
+int WriteAttribute(std::string& out, tnMaterial* material, const char* base)
+{
+    sprintattribute(out, material, 0, base, "-");
+    return 1;
+}
+
+int WriteConstraint(std::string& out, tnConstraint* constraint)
+{
+    sprintconstraint(out, constraint, 0);
+    return 1;
+}
+
+int WriteJointDisplacement(std::string& out, tnJointImp* joint, int level, int fullName)
+{
+    const char* name = fullName ? joint->getFullName() : joint->getName();
+    out += writertext::indent(level) + "joint " + legalname(name) + "->displacement = ";
+    if (tnDOF* dofs = joint->getDOFs()) {
+        std::string values(static_cast<size_t>(sprintdisplacement(nullptr, dofs)) + 1, '\0');
+        sprintdisplacement(&values[0], dofs);
+        out += values.c_str();
+    } else {
+        gMatrix displacement;
+        GetJointDisplacement(joint, &displacement, nullptr);
+        out += writertext::transform(displacement.m);
+    }
+    out += ";\n";
+    return 1;
+}
+
+int WriteFigureRoot(std::string& out, tnFigureImp* figure, int level, int fullForm)
+{
+    auto* root = static_cast<tnSiteImp*>(figure->getRoot());
+    if (!root || !root->getSegmentImp())
+        return 1;
+    std::string site = legalname(root->getSegmentImp()->getName()) + "." + legalname(root->getName());
+    std::string name = legalname(figure->getName());
+    if (fullForm)
+        out += writertext::indent(level) + "figure " + name + "->root = " + name + "." + site + ";\n";
+    else
+        out += writertext::indent(level) + "root = " + site + ";\n";
+    return 1;
+}
+
+int WriteFigureLocation(std::string& out, tnFigureImp* figure, int level, int fullForm)
+{
+    gMatrix location;
+    figure->getLocation(location);
+    std::string text = writertext::transform(location.m);
+    std::string in = writertext::indent(level);
+    if (!fullForm) {
+        out += in + "location = " + text + ";\n";
+        return 1;
+    }
+    std::string name = legalname(figure->getName());
+    if (tnSite* root = figure->getRoot())
+        out += in + "figure " + name + " {\n" + in + "    root = " + legalname(root->getFullName()) +
+               ";\n" + in + "    location = " + text + ";\n" + in + "}\n";
+    return 1;
+}
+
+int WriteFigureAttributeReferences(std::string& out, tnFigureImp* figure, int level, int fullNames)
+{
+    for (tnSegmentImp* segment : listed<tnSegmentImp>(figure->getSegments())) {
+        std::string name = legalname(fullNames ? segment->getFullName() : segment->getName());
+        std::string materials;
+        if (segment->getPsurf() && sprintsegmentattributes(materials, segment, 0) > 0)
+            out += writertext::indent(level) + "segment " + name + "->" + materials;
+        if (segment->getDisplay(tnSegment::SEG_DISPLAY_MODE) != 2) {
+            std::vector<char> mode(64 + static_cast<size_t>(sprintsegmentdisplay(nullptr, segment)));
+            sprintsegmentdisplay(mode.data(), segment);
+            out += writertext::indent(level) + "segment " + name + "->" + mode.data();
+        }
+    }
+    return 1;
+}
+
+int WriteSegmentsAndJoints(std::string& out, tnFigureImp* figure, const char* base,
+                           int withAttributes, int withDisplacement, int plainNames)
+{
+    if (figure->getArchive())
+        out += "    archive = " + quoted(figure->getArchive()) + ";\n";
+    for (tnSegmentImp* segment : listed<tnSegmentImp>(figure->getSegments()))
+        sprintsegment(out, segment, nullptr, base, 1, withAttributes, plainNames);
+    for (tnJointImp* joint : listed<tnJointImp>(figure->getJoints()))
+        sprintjoint(out, joint, nullptr, withDisplacement, 1);
+    if (figure->getSmoothSkin())
+        out += "    Smooth=yes;\n";
+    return 1;
+}
+
+// Properties are written as they are; a geometry property keeps the path it holds.
+int WriteFigureProperties(std::string& out, tnFigureImp* figure, const char*)
+{
+    out += figure->propertyText(1);
+    return 1;
+}
+
+// Inline figures carry their root line: a figure block without one does not read back.
+int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
+{
+    std::string name = legalname(figure->getName());
+    std::string reference;
+    if (asReference(figure, base, reference)) {
+        out += "figure [" + quoted(reference.c_str()) + "] ";
+        if (const char* arguments = figure->getArgumentText())
+            out += std::string(arguments) + " ";
+        out += name + " {\n";
+        for (tnMaterialImp* material : materialsOf(figure))
+            if (material->isUsedBy(figure))
+                sprintattribute(out, material, 1, base, figure->getName());
+        for (tnJointImp* joint : listed<tnJointImp>(figure->getJoints()))
+            WriteJointDisplacement(out, joint, 1, 0);
+        WriteFigureAttributeReferences(out, figure, 1, 0);
+    } else {
+        out += "figure " + name + " {\n";
+        for (tnMaterialImp* material : materialsOf(figure))
+            sprintattribute(out, material, 1, base, figure->getName());
+        WriteSegmentsAndJoints(out, figure, base, 1, 1, 0);
+        WriteFigureRoot(out, figure, 1, 0);
+    }
+    WriteFigureProperties(out, figure, base);
+    out += "}\n";
+    WriteFigureLocation(out, figure, 0, 1);
+    out += "\n";
+    return 1;
+}
+
+int WriteEnvironmentBody(std::string& out, int withConstraints, int forceAttachment,
+                         tnFigureImp* figure, const char* base)
+{
+    gList* figures = nullptr;
+    for (tnFigureImp* f : figuresToWrite(figure))
+        gList::append(&figures, f);
+    for (tnMaterialImp* material : materialsOf(env))
+        if (figure ? material->isUsedBy(figure) : material->isUsedBy(figures))
+            WriteAttribute(out, material, base);
+    out += "\n";
+    putWorldSites(out);
+    for (tnFigureImp* f : listed<tnFigureImp>(figures))
+        WriteFigureBlock(out, f, base);
+    if (withConstraints)
+        for (tnConstraint* c : listed<tnConstraint>(env->getConstraints()))
+            if (!c->hasFlag(tnConstraint::CF_OFF) && !c->isBehavior() && !c->isMotion())
+                WriteConstraint(out, c);
+    for (tnFigureImp* f : listed<tnFigureImp>(figures))
+        putAttachment(out, f, forceAttachment);
+    gList::destroy(&figures, nullptr);
+    return 1;
+}
+
+int WriteEnvironmentBody(FILE* file, int withConstraints, int forceAttachment, tnFigureImp* figure,
+                         const char* base)
+{
+    std::string out;
+    WriteEnvironmentBody(out, withConstraints, forceAttachment, figure, base);
+    return file && putAll(file, out) ? 1 : 0;
+}
+
+int WriteEnvironment(const char* path, int withConstraints, int withPostures, tnFigureImp* figure,
+                     int archive)
+{
+    if (!path)
+        return 0;
+    std::string clean = cleanPath(path);
+    std::string out;
+    if (archive)
+        sprintfileheader(out, "Environment", nullptr, nullptr);
+    else
+        sprintfileheader(out, withPostures ? "Environment (w/ Postures)" : "Environment",
+                         clean.c_str(), nullptr);
+    WriteEnvironmentBody(out, withConstraints, 0, figure, archive ? "*" : clean.c_str());
+    return WriteTextFile(clean.c_str(), out);
+}
+
+namespace {
+
+bool inTable(const std::vector<tnMaterialImp*>& table, size_t n, tnMaterialImp* material)
+{
+    for (size_t i = 0; i < n && i < table.size(); ++i)
+        if (table[i] == material)
+            return true;
+    return false;
+}
+
+void collectTextureMaterials(tnTexture* texture, std::vector<tnMaterialImp*>& needed)
+{
+    if (!texture || texture->kind != 'a')
+        return;
+    for (tnSubTexture* sub : texture->sub) {
+        if (!sub || !sub->ref)
+            continue;
+        if (sub->type == tnSubTexture::TEXTURE)
+            collectTextureMaterials(static_cast<tnTexture*>(sub->ref), needed);
+        else if (!inTable(needed, needed.size(), static_cast<tnMaterialImp*>(sub->ref)))
+            needed.push_back(static_cast<tnMaterialImp*>(sub->ref));
+    }
+}
+
+void warnDuplicates(const std::vector<tnMaterialImp*>& table)
+{
+    for (size_t k = 0; k < table.size(); ++k)
+        for (size_t l = 0; l < table.size(); ++l) {
+            if (k == l)
+                continue;
+            const char* name = orEmpty(table[k]->getName());
+            if (table[k] == table[l])
+                warning("duplicate attributes: %d,%d %s\n", static_cast<int>(k), static_cast<int>(l), name);
+            if (std::strcmp(name, orEmpty(table[l]->getName())) == 0)
+                warning("duplicate attribute names: %d,%d %s\n", static_cast<int>(k),
+                        static_cast<int>(l), name);
+        }
+}
+
+}  // namespace
+
+int NumberFigureAttributes(gList* segments, std::vector<tnMaterialImp*>& table)
+{
+    table.clear();
+    for (tnSegmentImp* segment : listed<tnSegmentImp>(segments)) {
+        segment->loadMaterials();
+        for (int i = 0; i < segment->getNMaterials(); ++i) {
+            auto* material = static_cast<tnMaterialImp*>(segment->getMaterials()[i]);
+            if (material && !inTable(table, table.size(), material))
+                table.push_back(material);
+        }
+    }
+    std::vector<tnMaterialImp*> needed;
+    size_t n = table.size();
+    for (size_t k = 0; k < n; ++k) {
+        tnMaterialImp* material = table[k];
+        if (tnSolidTexture* st = material->stexture)
+            for (tnMaterial* m : {st->first, st->second})
+                if (m && !inTable(table, n, static_cast<tnMaterialImp*>(m)))
+                    needed.push_back(static_cast<tnMaterialImp*>(m));
+        for (tnTexture* texture : listed<tnTexture>(material->getTextures()))
+            collectTextureMaterials(texture, needed);
+    }
+    for (tnMaterialImp* material : needed)
+        table.insert(table.begin(), material);
+    warnDuplicates(table);
+    return static_cast<int>(table.size());
+}
+
+int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, int withDisplacement,
+                    const char* base, int keepPath)
+{
+    if (!figure || !path)
+        return 0;
+    std::string clean = cleanPath(path);
+    if (!base)
+        base = clean.c_str();
+    std::string out = "figure {\n";
+    if (withAttributes) {
+        std::vector<tnMaterialImp*> table;
+        if (figure->getMesh())
+            table = materialsOf(figure);
+        else
+            NumberFigureAttributes(figure->getSegments(), table);
+        for (tnMaterialImp* material : table)
+            sprintattribute(out, material, 1, base, figure->getName());
+    }
+    if (figure->getMesh())
+        out += "    mesh = " + quoted(relative("", figure->getMesh(), figure->getName()).c_str()) + ";\n";
+    if (figure->getHumanVersion() > 0) {
+        char version[64];
+        std::snprintf(version, sizeof version, "    human_version = %.2f;\n",
+                      static_cast<double>(figure->getHumanVersion()));
+        out += version;
+    }
+    WriteSegmentsAndJoints(out, figure, base, withAttributes, withDisplacement, 1);
+    WriteFigureRoot(out, figure, 1, 0);
+    WriteFigureProperties(out, figure, base);
+    out += "}\n";
+    if (!WriteTextFile(clean.c_str(), out))
+        return 0;
+    if (!keepPath) {
+        std::string given = path;
+        figure->setFileName(given.c_str());
+        figure->setFilePath(clean.c_str());
+        figure->setModified(0);
+    }
+    return 1;
+}
+
 int WriteUserPalette(gList* materials)
 {
     if (materials == nullptr)
         return 0;
-    char* path = getUserPaletteFile(0);
-    if (path == nullptr)
+    std::unique_ptr<char, decltype(&std::free)> path(getUserPaletteFile(0), &std::free);
+    if (!path)
         return 0;
-    free(path);
-    return 0;
+    std::string out;
+    sprintfileheader(out, "User palette", path.get(), nullptr);
+    for (tnMaterialImp* material : listed<tnMaterialImp>(materials))
+        WriteAttribute(out, material, path.get());
+    out += "\n";
+    return WriteTextFile(path.get(), out);
 }

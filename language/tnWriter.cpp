@@ -17,6 +17,7 @@
 #include "tnMaterial.h"
 #include "tnJointFunctions.h"
 #include "tnMatrix.h"
+#include "tnMessages.h"
 #include "tnRotation.h"
 #include "tnScene.h"
 #include "tnSegment.h"
@@ -95,6 +96,42 @@ bool isWhole(float x)
 
 float toDegrees(float radians) { return static_cast<float>(radians * RADIANS_TO_DEGREES); }
 
+// "%.*f" of x, then the suffix. A value that rounds to zero is written without its sign: "-0.00"
+// would read back as a negated zero.
+void putFixed(Sink& out, int decimals, double x, const char* suffix = "")
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%.*f", decimals, x);
+    const char* shown = text;
+    if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1))
+        ++shown;
+    out.printf("%s%s", shown, suffix);
+}
+
+// The shortest fixed-point text (trailing zeros trimmed) that reads back as the same float.
+void putTrimmed(Sink& out, float x)
+{
+    if (!std::isfinite(x)) {
+        putFixed(out, 0, 0.0);
+        return;
+    }
+    char text[512];
+    for (int decimals = 0; decimals <= 60; ++decimals) {
+        std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(x));
+        if (std::strtof(text, nullptr) == x)
+            break;
+    }
+    if (std::strchr(text, '.')) {
+        size_t end = std::strlen(text);
+        while (text[end - 1] == '0')
+            text[--end] = '\0';
+        if (text[end - 1] == '.')
+            text[--end] = '\0';
+    }
+    const char* shown = std::strcmp(text, "-0") == 0 ? "0" : text;
+    out.put(shown);
+}
+
 // A row outside the table or without a factor prints a plain number rather than dividing by 0.
 void putFloat(Sink& out, float x, int row)
 {
@@ -102,16 +139,13 @@ void putFloat(Sink& out, float x, int row)
     if (withUnit)
         x = row == DEG_ROW ? toDegrees(x) : x / unitvalues[row].factor;
     int decimals = isWhole(x) ? 0 : tnScene::units().distanceDecimals;
-    if (withUnit)
-        out.printf("%.*f%s", decimals, x, unitvalues[row].name);
-    else
-        out.printf("%.*f", decimals, x);
+    putFixed(out, decimals, x, withUnit ? unitvalues[row].name : "");
 }
 
 void putDistance(Sink& out, float x)
 {
     const Unit& unit = unitvalues[settingRow(tnScene::units().distanceUnit, CM_ROW)];
-    out.printf("%.*f%s", tnScene::units().distanceDecimals, x / unit.factor, unit.name);
+    putFixed(out, tnScene::units().distanceDecimals, x / unit.factor, unit.name);
 }
 
 void putAngle(Sink& out, float x)
@@ -119,13 +153,13 @@ void putAngle(Sink& out, float x)
     int row = settingRow(tnScene::units().angleUnit, DEG_ROW);
     if (row == DEG_ROW)
         x = toDegrees(x);
-    out.printf("%.*f%s", tnScene::units().angleDecimals, x, unitvalues[row].name);
+    putFixed(out, tnScene::units().angleDecimals, x, unitvalues[row].name);
 }
 
 void putMass(Sink& out, float x)
 {
     const Unit& unit = unitvalues[settingRow(tnScene::units().massUnit, GRAM_ROW)];
-    out.printf("%.*f%s", tnScene::units().massDecimals, x / unit.factor, unit.name);
+    putFixed(out, tnScene::units().massDecimals, x / unit.factor, unit.name);
 }
 
 // name "(" three items ")", each written by item.
@@ -160,7 +194,13 @@ void putQuat(Sink& out, const float m[4][4])
     float q[4];
     matrixtoq(q, m);
     unitize4(q);
-    out.printf("quat(%.4f,%.4f,%.4f,%.4f)", q[0], q[1], q[2], q[3]);
+    out.put("quat(");
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            out.put(",");
+        putFixed(out, 4, q[i]);
+    }
+    out.put(")");
 }
 
 // Any notation but "quat" prints angles.
@@ -279,16 +319,20 @@ void putDofList(Sink& out, const tnDOF* dof, Item item)
 // A DOF without its physics record has neither stiffness nor damping: it prints as 0.
 void putStiffness(Sink& out, const tnDOF& d)
 {
-    out.printf("%.2f", d.phys ? d.phys->stiffness : 0.0f);
+    putFixed(out, 2, d.phys ? d.phys->stiffness : 0.0f);
 }
 
-void putDamping(Sink& out, const tnDOF& d) { out.printf("%.2f", d.phys ? d.phys->damping : 0.0f); }
+void putDamping(Sink& out, const tnDOF& d) { putFixed(out, 2, d.phys ? d.phys->damping : 0.0f); }
 
 void putValueOf(Sink& out, const tnDOF& d) { putDofValue(out, d.kind, d.value); }
 void putLower(Sink& out, const tnDOF& d) { putDofValue(out, d.kind, d.lower); }
 void putUpper(Sink& out, const tnDOF& d) { putDofValue(out, d.kind, d.upper); }
 void putRest(Sink& out, const tnDOF& d) { putAngle(out, d.rest); }
 void putTolerance(Sink& out, const tnDOF& d) { putAngle(out, d.tolerance); }
+// A joint block reads its rest values by kind, as distances or angles, and its tolerances as the
+// plain numbers they are.
+void putJointRest(Sink& out, const tnDOF& d) { putDofValue(out, d.kind, d.rest); }
+void putJointTolerance(Sink& out, const tnDOF& d) { putTrimmed(out, d.tolerance); }
 
 template <typename Item>
 int sprintDofList(char* buffer, tnDOF* dof, Item item)
@@ -321,9 +365,9 @@ void putDofFields(Sink& out, tnDOF* dof, long withDisplacement, int level)
         putDofLine(out, indent, "ulimit", dof, putUpper);
     }
     if (!zerodof(dof, 'r'))
-        putDofLine(out, indent, "rest", dof, putRest);
+        putDofLine(out, indent, "rest", dof, putJointRest);
     if (!zerodof(dof, 't'))
-        putDofLine(out, indent, "tolerance", dof, putTolerance);
+        putDofLine(out, indent, "tolerance", dof, putJointTolerance);
     if (!zerodof(dof, 'd') && withDisplacement)
         putDofLine(out, indent, "displacement", dof, putValueOf);
 }
@@ -349,8 +393,8 @@ void putInline(Sink& out, const char* format, const tnValue* value)
 }
 
 // The text in double quotes as the lexer reads it back: a quote is written \". A backslash stands
-// for itself, but one the lexer would join with the quote after it (or with the closing quote) is
-// written twice and reads back twice: no text the lexer gives holds such a backslash.
+// for itself, except one just before a quote or at the end, which the lexer would join with the
+// quote: no text can read back as such a backslash, so it is left out with a warning.
 void putQuoted(Sink& out, const char* text, size_t length)
 {
     out.put("\"");
@@ -360,15 +404,15 @@ void putQuoted(Sink& out, const char* text, size_t length)
             out.put(text + run, i - run);
             out.put("\\\"");
             run = i + 1;
+        } else if (text[i] == '\\' && (i + 1 == length || text[i + 1] == '"')) {
+            out.put(text + run, i - run);
+            run = i + 1;
+            if (out.writes())
+                warning("a backslash before a quote or at the end of \"%.*s\" cannot be read back: "
+                        "left out\n",
+                        static_cast<int>(length), text);
         } else if (text[i] == '\\') {
-            bool joinsQuote = i + 1 == length || text[i + 1] == '"';
-            if (joinsQuote) {
-                out.put(text + run, i + 1 - run);
-                out.put("\\");
-                run = i + 1;
-            } else {
-                ++i;  // the lexer keeps a backslash and the character after it as they are
-            }
+            ++i;  // the lexer keeps a backslash and the character after it as they are
         }
     }
     out.put(text + run, length - run);
@@ -610,6 +654,27 @@ int sprintfloat(char* buffer, float value, int unit)
     return out.length();
 }
 
+int sprintquoted(char* buffer, const char* text)
+{
+    Sink out(buffer);
+    putQuoted(out, text ? text : "", text ? std::strlen(text) : 0);
+    return out.length();
+}
+
+int sprintfixed(char* buffer, float value, int decimals)
+{
+    Sink out(buffer);
+    putFixed(out, decimals, value);
+    return out.length();
+}
+
+int sprinttrimmed(char* buffer, float value)
+{
+    Sink out(buffer);
+    putTrimmed(out, value);
+    return out.length();
+}
+
 int sprintdistance(char* buffer, float centimetres)
 {
     Sink out(buffer);
@@ -635,8 +700,11 @@ int sprintvec3(char* buffer, const char* name, const float* v, const char* inden
 {
     Sink out(buffer);
     out.printf("%s%s = (", indent ? indent : "", name ? name : "");
-    for (int i = 0; i < 3; ++i)
-        out.printf(i > 0 ? ",%.*f" : "%.*f", isWhole(v[i]) ? 0 : 3, v[i]);
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            out.put(",");
+        putFixed(out, isWhole(v[i]) ? 0 : 3, v[i]);
+    }
     out.put(");\n");
     return out.length();
 }

@@ -73,6 +73,13 @@ int tnConstraint::tamsprint(char* buffer, int indent)
 {
     if (buffer == nullptr)
         return 0;
+    std::string out = tamtext(indent);
+    std::memcpy(buffer, out.c_str(), out.size() + 1);
+    return static_cast<int>(out.size());
+}
+
+std::string tnConstraint::tamtext(int indent)
+{
     char pad[64] = "";
     setindent(pad, indent);
     const char* name = getName() ? getName() : "";
@@ -135,7 +142,5 @@ int tnConstraint::tamsprint(char* buffer, int indent)
     std::snprintf(tail, sizeof tail, "    priority = %d;\n", m_priority);
     out += pad + std::string(tail);
     out += format("%s}\n", pad);
-
-    std::memcpy(buffer, out.c_str(), out.size() + 1);
-    return static_cast<int>(out.size());
+    return out;
 }

@@ -145,11 +145,16 @@ TEST_F(Findfile, AnswersThatAreNoPaths)
 
 TEST_F(Findfile, InstalledFilesAreNamedBareAndListed)
 {
-    std::string installed = dir.file("data/sub/arm.fig", "x");
+    std::string installed = dir.file("data/torso.fig", "x");
+    std::string deeper = dir.file("data/sub/leg.fig", "x");
     std::string local = dir.file("cwd/arm.fig", "x");
     char out[TN_PATH_MAX];
     EXPECT_EQ(makePathRelative(out, path("cwd/scene.env").c_str(), installed.c_str(), "arm"), 1);
-    EXPECT_STREQ(out, "arm.fig");
+    EXPECT_STREQ(out, "torso.fig");
+    // Its bare name would not find a file deeper inside the data directory again.
+    EXPECT_EQ(makePathRelative(out, path("cwd/scene.env").c_str(), deeper.c_str(), "leg"), 1);
+    EXPECT_STREQ(out, "../data/sub/leg.fig");
+    EXPECT_EQ(installedpath(deeper.c_str()), 1);
     EXPECT_EQ(makePathRelative(out, path("parent/scene.env").c_str(), local.c_str(), "arm"), 1);
     EXPECT_STREQ(out, "../cwd/arm.fig");
     EXPECT_EQ(installedpath(installed.c_str()), 1);

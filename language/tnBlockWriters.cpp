@@ -1,0 +1,551 @@
+#include "tnBlockWriters.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "NonUniformScale.h"
+#include "gList.h"
+#include "gMatrix.h"
+#include "gVector.h"
+#include "tnConstraint.h"
+#include "tnDOF.h"
+#include "tnFigureImp.h"
+#include "tnFindfile.h"
+#include "tnFresnel.h"
+#include "tnJointImp.h"
+#include "tnKeywords.h"
+#include "tnLightSource.h"
+#include "tnMaterialImp.h"
+#include "tnMessages.h"
+#include "tnNames.h"
+#include "tnPsurf.h"
+#include "tnScene.h"
+#include "tnSegPhys.h"
+#include "tnSegmentImp.h"
+#include "tnSiteImp.h"
+#include "tnSitePhys.h"
+#include "tnWriter.h"
+#include "Unit.h"
+#include "language/tnWriterText.h"
+
+namespace {
+
+using writertext::printed;
+using writertext::quoted;
+using writertext::relative;
+
+constexpr float NONZERO = 1e-4f;
+constexpr int MOST_DOFS = 6;
+
+// printf into a growing string.
+void appendf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void appendf(std::string& out, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (n > 0) {
+        size_t at = out.size();
+        out.resize(at + static_cast<size_t>(n) + 1);
+        std::vsnprintf(&out[at], static_cast<size_t>(n) + 1, format, again);
+        out.resize(at + static_cast<size_t>(n));
+    }
+    va_end(again);
+}
+
+std::string fixed(float value, int decimals)
+{
+    return printed([&](char* b) { return sprintfixed(b, value, decimals); });
+}
+
+std::string trimmed(float value)
+{
+    return printed([&](char* b) { return sprinttrimmed(b, value); });
+}
+
+// "(x,y,z)" with the decimals, each followed by the suffix.
+std::string triple(const float* v, int decimals, const char* suffix = "")
+{
+    std::string text = "(";
+    for (int i = 0; i < 3; ++i)
+        text += (i ? "," : "") + fixed(v[i], decimals) + suffix;
+    return text + ")";
+}
+
+bool nonZero(const float* v) { return std::fabs(v[0]) >= NONZERO || std::fabs(v[1]) >= NONZERO || std::fabs(v[2]) >= NONZERO; }
+
+bool exactlyZero(const float* v) { return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f; }
+
+std::string legalPart(const std::string& part)
+{
+    std::vector<char> legal(part.size() + 4, '\0');
+    LegalizeTamName(legal.data(), part.c_str(), "_");
+    return legal.data();
+}
+
+// Appends the object's property list at the level.
+void putProperties(std::string& out, tnObject* object, int level)
+{
+    out += object->propertyText(level);
+}
+
+int finish(char* buffer, const std::string& text)
+{
+    if (buffer)
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return static_cast<int>(text.size());
+}
+
+const char* shadeModeName(int mode)
+{
+    static const char* const names[] = {"phong", "gouraud", "flat", "constant", "depth", "shadow"};
+    return mode >= 0 && mode < 6 ? names[mode] : "flat";
+}
+
+// The material's name as a segment block names it: plain within its figure, full otherwise.
+std::string materialName(tnMaterial* material, tnSegmentImp* segment, int plainNames)
+{
+    const char* full = material->getFullName();
+    bool plain = plainNames || !full ||
+                 tnMaterialImp::find(full, segment->getFigureImp()) == material;
+    return legalname(plain ? material->getName() : full);
+}
+
+// A site named from a joint block: "segment.site" within the joint's figure, else its full name.
+std::string connectName(tnSite* site, tnFigure* figure)
+{
+    auto* imp = static_cast<tnSiteImp*>(site);
+    tnSegmentImp* segment = imp->getSegmentImp();
+    if (segment && segment->getFigure() == figure && figure)
+        return legalname(segment->getName()) + "." + legalname(site->getName());
+    return legalname(site->getFullName());
+}
+
+void putAttribute(std::string& out, tnMaterial* material, int level, const char* base,
+                  const char* owner);
+
+void putTexture(std::string& out, tnTexture* texture, const char* base, const char* owner)
+{
+    char kind[2] = {texture->kind, '\0'};
+    appendf(out, "(%s,%s,%d", quoted(relative(base, texture->file, owner).c_str()).c_str(),
+            quoted(kind).c_str(), texture->nreps);
+    if (texture->kind == 'a') {
+        for (tnSubTexture* sub : texture->sub) {
+            if (!sub || !sub->ref)
+                continue;
+            out += ",";
+            if (sub->type == tnSubTexture::TEXTURE)
+                putTexture(out, static_cast<tnTexture*>(sub->ref), base, owner);
+            else
+                out += legalname(static_cast<tnMaterial*>(sub->ref)->getName());
+        }
+    }
+    if (texture->scale != 1.0f)
+        out += "," + trimmed(texture->scale);
+    out += ")";
+}
+
+void putVec3(std::string& out, const char* name, const float* v, const std::string& indent)
+{
+    out += printed([&](char* b) { return sprintvec3(b, name, v, indent.c_str()); });
+}
+
+void putAttribute(std::string& out, tnMaterial* material, int level, const char* base,
+                  const char* owner)
+{
+    auto* m = static_cast<tnMaterialImp*>(material);
+    const std::string in = writertext::indent(level + 1);
+    if (m->getName())
+        appendf(out, "%sattribute %s {\n", writertext::indent(level).c_str(), legalname(m->getName()).c_str());
+    else
+        appendf(out, "%sattribute {\n", writertext::indent(level).c_str());
+    gVector ambient, diffuse, specular, transparent;
+    m->getAmbient(ambient);
+    m->getDiffuse(diffuse);
+    m->getSpecular(specular);
+    m->getTransparent(transparent);
+    putVec3(out, "ambient", ambient.v, in);
+    putVec3(out, "diffuse", diffuse.v, in);
+    if (!exactlyZero(specular.v))
+        putVec3(out, "specular", specular.v, in);
+    if (m->getGlossiness() != 0)
+        appendf(out, "%sglossiness = %d;\n", in.c_str(), m->getGlossiness());
+    if (m->mintrans != 0.0f) {
+        appendf(out, "%smintrans = %s;\n", in.c_str(), fixed(m->mintrans, 2).c_str());
+        appendf(out, "%smaxtrans = %s;\n", in.c_str(), fixed(m->maxtrans, 2).c_str());
+        appendf(out, "%stransexp = %d;\n", in.c_str(), m->transexp);
+    }
+    if (m->dullness != 0.0f)
+        appendf(out, "%sdullness = %s;\n", in.c_str(), fixed(m->dullness, 2).c_str());
+    if (m->shademode() != SM_FLAT)
+        appendf(out, "%sshademode = \"%s\";\n", in.c_str(), shadeModeName(m->shademode()));
+    if (m->fresnel && m->fresnel->name)
+        appendf(out, "%sfresnel = %s;\n", in.c_str(), quoted(m->fresnel->name).c_str());
+    if (tnSolidTexture* st = m->stexture) {
+        appendf(out, "%sstexture = (%s,%s,%s,%s);\n", in.c_str(), quoted(st->type).c_str(),
+                st->first ? legalname(st->first->getName()).c_str() : "",
+                st->second ? legalname(st->second->getName()).c_str() : "",
+                trimmed(st->size).c_str());
+    }
+    if (m->wrap)
+        appendf(out, "%swrap = %s;\n", in.c_str(), writertext::transform(m->wrap->m).c_str());
+    if (m->blur != 0.0f)
+        appendf(out, "%sblur = %s;\n", in.c_str(), fixed(m->blur, 2).c_str());
+    if (!exactlyZero(m->refraction))
+        putVec3(out, "refraction", m->refraction, in);
+    if (!exactlyZero(transparent.v))
+        putVec3(out, "rtransparency", transparent.v, in);
+    for (gList* node = gList::iterator(m->textures(), nullptr); node;
+         node = gList::iterator(m->textures(), node)) {
+        appendf(out, "%stexture = ", in.c_str());
+        putTexture(out, static_cast<tnTexture*>(node->data), base, owner);
+        out += ";\n";
+    }
+    putProperties(out, m, level + 1);
+    appendf(out, "%s}\n", writertext::indent(level).c_str());
+}
+
+bool loaded(tnSiteImp* site)
+{
+    tnSitePhys* phys = site->getPhysical();
+    if (!phys)
+        return false;
+    float v[3];
+    phys->getLocalForce(v);
+    bool any = nonZero(v);
+    phys->getLocalMoment(v);
+    any = any || nonZero(v);
+    phys->getGlobalForce(v);
+    any = any || nonZero(v);
+    phys->getGlobalMoment(v);
+    return any || nonZero(v);
+}
+
+void putLoadLine(std::string& out, const std::string& in, const char* field, const float* v)
+{
+    if (nonZero(v))
+        appendf(out, "%s%s = %s;\n", in.c_str(), field, triple(v, 2).c_str());
+}
+
+void putSite(std::string& out, tnSiteImp* site, const char* name, int level, int segmentScaled)
+{
+    const std::string in = writertext::indent(level);
+    const std::string own = name ? legalname(name) : legalname(site->getName());
+    std::string location = writertext::transform(site->getLocationRef().m);
+    if (loaded(site)) {
+        tnSitePhys* phys = site->getPhysical();
+        appendf(out, "%ssite %s {\n", in.c_str(), own.c_str());
+        const std::string inner = writertext::indent(level + 1);
+        appendf(out, "%slocation = %s;\n", inner.c_str(), location.c_str());
+        float v[3];
+        phys->getLocalForce(v);
+        putLoadLine(out, inner, "localforce", v);
+        phys->getGlobalForce(v);
+        putLoadLine(out, inner, "globalforce", v);
+        phys->getLocalMoment(v);
+        putLoadLine(out, inner, "localmoment", v);
+        phys->getGlobalMoment(v);
+        putLoadLine(out, inner, "globalmoment", v);
+        putProperties(out, site, level);
+        appendf(out, "%s}\n", in.c_str());
+        return;
+    }
+    tnSegmentImp* segment = site->getSegmentImp();
+    if (segmentScaled && segment && !segment->isPsurfScaleSaved()) {
+        gMatrix unscaled;
+        GetUnscaledSiteLocation(site, &unscaled);
+        location = writertext::transform(unscaled.m);
+    }
+    appendf(out, "%ssite %s->location = %s;\n", in.c_str(), own.c_str(), location.c_str());
+    if (site->getDisplay())
+        appendf(out, "%ssite %s->visibility = 1;\n", in.c_str(), own.c_str());
+}
+
+const char* displayModeName(int mode)
+{
+    const char* name = TypeName(mode, tnSegmentImp::display_mode);
+    return name ? name : "shaded";
+}
+
+void putMaterials(std::string& out, tnSegmentImp* segment, int plainNames)
+{
+    segment->loadMaterials();
+    int count = segment->getNMaterials();
+    tnMaterial** materials = segment->getMaterials();
+    if (count < 1 || !materials)
+        return;
+    if (count == 1) {
+        appendf(out, "attribute = %s;\n", materialName(materials[0], segment, plainNames).c_str());
+        return;
+    }
+    out += "attributes = (";
+    for (int i = 0; i < count; ++i)
+        out += (i ? "," : "") + materialName(materials[i], segment, plainNames);
+    out += ");\n";
+}
+
+void putLight(std::string& out, tnLightSource* light, const std::string& in)
+{
+    if (light->getIntensity() != 1.0f)
+        appendf(out, "%sintensity = %s;\n", in.c_str(), fixed(light->getIntensity(), 2).c_str());
+    gVector attenuation, color, ambient;
+    light->getAttenuation(attenuation);
+    light->getColor(color);
+    light->getAmbient(ambient);
+    appendf(out, "%sattenuation = (%s,%s);\n", in.c_str(), trimmed(attenuation[0]).c_str(),
+            trimmed(attenuation[1]).c_str());
+    appendf(out, "%scolor = %s;\n", in.c_str(), triple(color.v, 2).c_str());
+    appendf(out, "%sambient = %s;\n", in.c_str(), triple(ambient.v, 2).c_str());
+}
+
+void putPhysics(std::string& out, tnSegmentImp* segment, const std::string& in)
+{
+    tnSegPhys* phys = segment->getPhysical();
+    if (!phys)
+        return;
+    if (phys->getCenterofmassFlag()) {
+        gVector c;
+        phys->getCenterOfMass(c);
+        const Unit& unit = unitvalues[tnScene::units().distanceUnit];
+        float scaled[3] = {c[0] / unit.factor, c[1] / unit.factor, c[2] / unit.factor};
+        appendf(out, "%scenterofmass = %s;\n", in.c_str(), triple(scaled, 2, unit.name).c_str());
+    }
+    if (phys->getMass() != 0.0f && phys->getMassFlag()) {
+        std::string mass = printed([&](char* b) { return sprintmass(b, phys->getMass()); });
+        appendf(out, "%smass = %s;\n", in.c_str(), mass.c_str());
+    }
+}
+
+// The inertia, sphere and vrpd values are kept as properties and written with them.
+void putSegment(std::string& out, tnSegmentImp* segment, const char* name, const char* base,
+                int level, long withAttributes, int plainNames)
+{
+    const std::string in = writertext::indent(level + 1);
+    tnLightSource* light = segment->getLight();
+    const std::string own = name ? legalname(name) : legalname(segment->getName());
+    appendf(out, "%s%s %s {\n", writertext::indent(level).c_str(), light ? "light" : "segment", own.c_str());
+    if (segment->getFileName()) {
+        tnPsurf* surface = segment->getPsurf();
+        const char* file = surface && surface->filename ? surface->filename : segment->getFileName();
+        appendf(out, "%spsurf = %s", in.c_str(),
+                quoted(relative(base, file, segment->getFullName()).c_str()).c_str());
+        if (surface && !(surface->scale[0] == 1.0f && surface->scale[1] == 1.0f &&
+                         surface->scale[2] == 1.0f))
+            appendf(out, " * scale(%s,%s,%s)", fixed(surface->scale[0], 6).c_str(),
+                    fixed(surface->scale[1], 6).c_str(), fixed(surface->scale[2], 6).c_str());
+        out += ";\n";
+        segment->loadMaterials();
+        if (segment->getNMaterials() > 0 && withAttributes) {
+            out += in;
+            putMaterials(out, segment, plainNames);
+        }
+    }
+    int mode = segment->getDisplay(tnSegment::SEG_DISPLAY_MODE);
+    if (mode != 2)
+        appendf(out, "%sdisplay_mode = \"%s\";\n", in.c_str(), displayModeName(mode));
+    putPhysics(out, segment, in);
+    if (light)
+        putLight(out, light, in);
+    int scaled = HasNonUniformScale(segment);
+    for (gList* node = gList::iterator(segment->getSites(), nullptr); node;
+         node = gList::iterator(segment->getSites(), node))
+        putSite(out, static_cast<tnSiteImp*>(node->data), nullptr, level + 1, scaled);
+    if (scaled && !segment->isPsurfScaleSaved()) {
+        std::vector<char> lines(1 << 16, '\0');
+        sprintsegmentscales(lines.data(), segment, level + 1);
+        out += lines.data();
+    }
+    putProperties(out, segment, level + 1);
+    appendf(out, "%s}\n", writertext::indent(level).c_str());
+}
+
+void putJoint(std::string& out, tnJointImp* joint, const char* name, long withDisplacement, int level)
+{
+    const std::string in = writertext::indent(level + 1);
+    const std::string own = name ? legalname(name) : legalname(joint->getName());
+    appendf(out, "%sjoint %s {\n", writertext::indent(level).c_str(), own.c_str());
+    // The sites in the order they were connected: the root-side order follows the tree and would
+    // turn the joint around when read back.
+    tnSite* from = joint->site(1);
+    tnSite* to = joint->site(2);
+    if (from && to)
+        appendf(out, "%sconnect %s to %s;\n", in.c_str(), connectName(from, joint->getFigure()).c_str(),
+                connectName(to, joint->getFigure()).c_str());
+    if (tnDOF* dofs = joint->getDOFs()) {
+        out += printed([&](char* b) { return sprintdoffields(b, dofs, withDisplacement, level + 1); });
+        int n = countdofs(dofs);
+        std::vector<float> stiffness(static_cast<size_t>(n > MOST_DOFS ? n : MOST_DOFS), 0.0f);
+        joint->getStiffness(stiffness.data());
+        bool any = false;
+        for (int i = 0; i < n; ++i)
+            any = any || stiffness[static_cast<size_t>(i)] != 0.0f;
+        if (any)
+            appendf(out, "%sstiffness = %s;\n", in.c_str(),
+                    printed([&](char* b) { return sprintstiff(b, dofs); }).c_str());
+    } else {
+        gMatrix displacement;
+        GetJointDisplacement(joint, &displacement, nullptr);
+        appendf(out, "%sdisplacement = %s;\n", in.c_str(),
+                printed([&](char* b) { return sprintscaledtransform(b, displacement.m); }).c_str());
+    }
+    putProperties(out, joint, level);
+    appendf(out, "%s}\n", writertext::indent(level).c_str());
+}
+
+// Runs a std::string writer and appends its text; the characters appended.
+template <typename Write>
+int appended(std::string& out, Write write)
+{
+    size_t before = out.size();
+    write(out);
+    return static_cast<int>(out.size() - before);
+}
+
+template <typename Write>
+int intoBuffer(char* buffer, Write write)
+{
+    std::string text;
+    write(text);
+    return finish(buffer, text);
+}
+
+}  // namespace
+
+std::string legalname(const char* name)
+{
+    std::string text = name ? name : "";
+    std::string legal;
+    size_t start = 0;
+    while (true) {
+        size_t dot = text.find('.', start);
+        legal += legalPart(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (dot == std::string::npos)
+            break;
+        legal += ".";
+        start = dot + 1;
+    }
+    if (legal != text)
+        warning("name \"%s\" is not a legal identifier: written as %s\n", text.c_str(), legal.c_str());
+    return legal;
+}
+
+int sprintattribute(std::string& out, tnMaterial* material, int level, const char* base,
+                    const char* owner)
+{
+    if (!material)
+        return 0;
+    return appended(out, [&](std::string& o) { putAttribute(o, material, level, base, owner); });
+}
+
+int sprintattribute(char* buffer, tnMaterial* material, int level, const char* base,
+                    const char* owner)
+{
+    return intoBuffer(buffer, [&](std::string& o) { sprintattribute(o, material, level, base, owner); });
+}
+
+int sprintambientdiffuse(char* buffer, const float* ambient, const float* diffuse, const char* indent,
+                         tnMaterial*)
+{
+    std::string text;
+    putVec3(text, "ambient", ambient, indent ? indent : "");
+    putVec3(text, "diffuse", diffuse, indent ? indent : "");
+    return finish(buffer, text);
+}
+
+int sprinttexture(std::string& out, tnTexture* texture, const char* base, const char* owner)
+{
+    if (!texture)
+        return 0;
+    return appended(out, [&](std::string& o) { putTexture(o, texture, base, owner); });
+}
+
+int sprinttexture(char* buffer, tnTexture* texture, const char* base, const char* owner)
+{
+    return intoBuffer(buffer, [&](std::string& o) { sprinttexture(o, texture, base, owner); });
+}
+
+int sprintsite(std::string& out, tnSiteImp* site, const char* name, int level, int segmentScaled)
+{
+    if (!site)
+        return 0;
+    return appended(out, [&](std::string& o) { putSite(o, site, name, level, segmentScaled); });
+}
+
+int sprintsite(char* buffer, tnSiteImp* site, const char* name, int level, int segmentScaled)
+{
+    return intoBuffer(buffer, [&](std::string& o) { sprintsite(o, site, name, level, segmentScaled); });
+}
+
+int sprintsegment(std::string& out, tnSegmentImp* segment, const char* name, const char* base,
+                  int level, long withAttributes, int plainNames)
+{
+    if (!segment)
+        return 0;
+    return appended(out, [&](std::string& o) {
+        putSegment(o, segment, name, base, level, withAttributes, plainNames);
+    });
+}
+
+int sprintsegment(char* buffer, tnSegmentImp* segment, const char* name, const char* base, int level,
+                  long withAttributes, int plainNames)
+{
+    return intoBuffer(buffer, [&](std::string& o) {
+        sprintsegment(o, segment, name, base, level, withAttributes, plainNames);
+    });
+}
+
+int sprintsegmentattributes(std::string& out, tnSegmentImp* segment, int plainNames)
+{
+    if (!segment)
+        return 0;
+    return appended(out, [&](std::string& o) { putMaterials(o, segment, plainNames); });
+}
+
+int sprintsegmentattributes(char* buffer, tnSegmentImp* segment, int plainNames)
+{
+    return intoBuffer(buffer, [&](std::string& o) { sprintsegmentattributes(o, segment, plainNames); });
+}
+
+int sprintsegmentdisplay(char* buffer, tnSegmentImp* segment)
+{
+    std::string text;
+    if (segment)
+        appendf(text, "display_mode = \"%s\";\n",
+                displayModeName(segment->getDisplay(tnSegment::SEG_DISPLAY_MODE)));
+    return finish(buffer, text);
+}
+
+int sprintjoint(std::string& out, tnJointImp* joint, const char* name, long withDisplacement,
+                int level)
+{
+    if (!joint)
+        return 0;
+    return appended(out, [&](std::string& o) { putJoint(o, joint, name, withDisplacement, level); });
+}
+
+int sprintjoint(char* buffer, tnJointImp* joint, const char* name, long withDisplacement, int level)
+{
+    return intoBuffer(buffer, [&](std::string& o) { sprintjoint(o, joint, name, withDisplacement, level); });
+}
+
+int sprintconstraint(std::string& out, tnConstraint* constraint, int level)
+{
+    if (!constraint)
+        return 0;
+    return appended(out, [&](std::string& o) { o += constraint->tamtext(level); });
+}
+
+int sprintconstraint(char* buffer, tnConstraint* constraint, int level)
+{
+    return intoBuffer(buffer, [&](std::string& o) { sprintconstraint(o, constraint, level); });
+}
+
+int sprintfigure(char*, tnFigureImp*, int) { return 0; }
+
+int sprintfiguredefinition(char*, tnFigureImp*, const char*, int) { return 0; }

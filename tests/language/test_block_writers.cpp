@@ -1,0 +1,192 @@
+// Block writers: the exact texts of single blocks, built by reading text first.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DofPhys.h"
+#include "support/TamselText.h"
+#include "tnBlockWriters.h"
+#include "tnDOF.h"
+#include "tnFigureImp.h"
+#include "tnJointImp.h"
+#include "tnMaterialImp.h"
+#include "tnNames.h"
+#include "tnParserState.h"
+#include "tnSegmentImp.h"
+#include "tnSiteImp.h"
+
+namespace {
+
+std::string boxFile() { return std::string(TARN_TEST_DATA) + "/blocks/box.pss"; }
+// Files are written relative to the file being saved: here one beside box.pss.
+std::string base() { return std::string(TARN_TEST_DATA) + "/blocks/saved.env"; }
+
+class BlockWriters : public TamselTest {
+protected:
+    void load(const std::string& text)
+    {
+        tnValue* value = read(text);
+        ASSERT_TRUE(errors().empty()) << errors().front();
+        ASSERT_NE(nullptr, value) << text;
+        messages.clear();
+    }
+    // A figure whose one segment uses the materials, so that the scene keeps them.
+    void loadMaterials(const std::string& attributes, const char* names)
+    {
+        load(attributes + "figure holder { segment s { attributes = (" + names + "); } site s.o { } root = s.o; }\n");
+    }
+    // The n-th material of the holder's segment.
+    static std::string attribute(int n)
+    {
+        tnSegmentImp* s = lookupsegment("holder.s", 0);
+        s->loadMaterials();
+        if (n >= s->getNMaterials())
+            return "no material " + std::to_string(n);
+        std::string out;
+        sprintattribute(out, s->getMaterials()[n], 0, base().c_str(), "-");
+        return out;
+    }
+    static std::string joint(const char* name, long withDisplacement = 1)
+    {
+        std::string out;
+        sprintjoint(out, lookupjoint(name, 0), nullptr, withDisplacement, 0);
+        return out;
+    }
+    static std::string segment(const char* name)
+    {
+        std::string out;
+        sprintsegment(out, lookupsegment(name, 0), nullptr, base().c_str(), 0, 1, 0);
+        return out;
+    }
+};
+
+TEST_F(BlockWriters, AttributeWithOnlyColoursWritesAmbientAndDiffuse)
+{
+    loadMaterials("attribute paint { color = (1, 0, 0); maxtrans = 0.5; }\n", "paint");
+    EXPECT_EQ("attribute paint {\n"
+              "    ambient = (0.200,0,0);\n"
+              "    diffuse = (0.800,0,0);\n"
+              "}\n",
+              attribute(0));
+}
+
+TEST_F(BlockWriters, AttributeWritesEverySetField)
+{
+    loadMaterials("attribute a { color = (0, 1, 0); }\n"
+                  "attribute b { color = (0, 0, 1); }\n"
+                  "attribute full {\n"
+                  "    ambient = (0.1, 0.2, 0.3); diffuse = (1, 1, 1); specular = (0.5, 0.5, 0.5);\n"
+                  "    glossiness = 7; mintrans = 0.25; maxtrans = 0.75; transexp = 3;\n"
+                  "    dullness = 0.5; shademode = \"phong\"; blur = 1.5; refraction = (1, 2, 3);\n"
+                  "    stexture = (\"marble\", a, b, 0.125);\n"
+                  "    texture = (\"" + boxFile() + "\", \"p\", 2, 0.5);\n"
+                  "}\n",
+                  "full,a,b");
+    EXPECT_EQ("attribute full {\n"
+              "    ambient = (0.100,0.200,0.300);\n"
+              "    diffuse = (1,1,1);\n"
+              "    specular = (0.500,0.500,0.500);\n"
+              "    glossiness = 7;\n"
+              "    mintrans = 0.25;\n"
+              "    maxtrans = 0.75;\n"
+              "    transexp = 3;\n"
+              "    dullness = 0.50;\n"
+              "    shademode = \"phong\";\n"
+              "    stexture = (\"marble\",a,b,0.125);\n"
+              "    blur = 1.50;\n"
+              "    refraction = (1,2,3);\n"
+              "    texture = (\"box.pss\",\"p\",2,0.5);\n"
+              "}\n",
+              attribute(0));
+}
+
+TEST_F(BlockWriters, JointWritesConnectionDofFieldsAndStiffness)
+{
+    load("figure arm { segment upper { } segment lower { }\n"
+         "    site upper.elbow { location = trans(0, 1, 0); } site lower.elbow { }\n"
+         "    joint elbow { connect upper.elbow to lower.elbow; type = R(x) * R(y) * R(z);\n"
+         "        llimit = (-45, -45, -45); ulimit = (45, 45, 45); displacement = (10, 0, 0); }\n"
+         "    root = upper.elbow; }\n");
+    tnJointImp* elbow = lookupjoint("arm.elbow", 0);
+    float stiffness[3] = {1, 0, 0};
+    elbow->setStiffness(stiffness);
+    GetDofPhys(elbow->getDOFs())->stiffness = 10;
+    const char* head = "joint elbow {\n"
+                       "    connect upper.elbow to lower.elbow;\n"
+                       "    type = R(x) * R(y) * R(z);\n"
+                       "    llimit = (-45.0000deg,-45.0000deg,-45.0000deg);\n"
+                       "    ulimit = (45.0000deg,45.0000deg,45.0000deg);\n";
+    EXPECT_EQ(std::string(head) + "    displacement = (10.0000deg,0.0000deg,0.0000deg);\n" +
+                  "    stiffness = (10.00,0.00,0.00);\n}\n",
+              joint("arm.elbow"));
+    // Without displacement, and with every stiffness 0, neither line.
+    float none[3] = {0, 0, 0};
+    elbow->setStiffness(none);
+    EXPECT_EQ(std::string(head) + "}\n", joint("arm.elbow", 0));
+}
+
+TEST_F(BlockWriters, JointWithoutDofsWritesItsTransform)
+{
+    load("figure b { segment s { } segment t { } site s.p { } site t.q { } root = s.p;\n"
+         "    joint j { connect s.p to t.q; displacement = xyz(0, 0, 90) * trans(1, 2, 3); } }\n");
+    EXPECT_EQ("joint j {\n"
+              "    connect s.p to t.q;\n"
+              "    displacement = xyz(0.0000deg,0.0000deg,90.0000deg) * "
+              "trans(1.0000cm,2.0000cm,3.0000cm);\n"
+              "}\n",
+              joint("b.j"));
+}
+
+TEST_F(BlockWriters, SegmentsLightsAndSites)
+{
+    load("figure f {\n"
+         "    segment box { psurf = \"" + boxFile() + "\" * scale(2, 1, 1); }\n"
+         "    segment body { centerofmass = (1, 2.5, 0); mass = 3; display_mode = \"wireframe\"; }\n"
+         "    light lamp { intensity = 0.5; attenuation = (1, 0.25); color = (1, 0.5, 0); }\n"
+         "    site body.top { location = trans(0, 1, 0); }\n"
+         "    site body.grip { location = trans(0, 2, 0); localforce = (0, -9.8, 0); }\n"
+         "    site body.top->visibility = 1;\n"
+         "    root = body.top;\n"
+         "}\n");
+    std::string box = segment("f.box");
+    EXPECT_EQ(0u, box.find("segment box {\n"
+                           "    psurf = \"box.pss\" * "
+                           "scale(2.000000,1.000000,1.000000);\n"))
+        << box;
+    EXPECT_EQ("light lamp {\n"
+              "    intensity = 0.50;\n"
+              "    attenuation = (1,0.25);\n"
+              "    color = (1.00,0.50,0.00);\n"
+              "    ambient = (0.00,0.00,0.00);\n"
+              "}\n",
+              segment("f.lamp"));
+    EXPECT_EQ("segment body {\n"
+              "    display_mode = \"wireframe\";\n"
+              "    centerofmass = (1.00cm,2.50cm,0.00cm);\n"
+              "    mass = 3.0000g;\n"
+              "    site top->location = trans(0.0000cm,1.0000cm,0.0000cm);\n"
+              "    site top->visibility = 1;\n"
+              "    site grip {\n"
+              "        location = trans(0.0000cm,2.0000cm,0.0000cm);\n"
+              "        localforce = (0.00,-9.80,0.00);\n"
+              "    }\n"
+              "}\n",
+              segment("f.body"));
+}
+
+TEST_F(BlockWriters, IllegalNamesAreLegalisedWithAWarning)
+{
+    EXPECT_EQ("ok.name_1", legalname("ok.name_1"));
+    EXPECT_TRUE(warnings().empty());
+    EXPECT_EQ("_2nd.a_b.segment_", legalname("2nd.a b.segment"));
+    EXPECT_EQ(1u, warnings().size());
+}
+
+TEST_F(BlockWriters, FigureBlocksWriteNothing)
+{
+    char buffer[8] = "x";
+    EXPECT_EQ(0, sprintfigure(buffer, nullptr, 0));
+    EXPECT_EQ(0, sprintfiguredefinition(buffer, nullptr, "f", 0));
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+// File writers: environments and figure files written, the scene cleared, and read back the same.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "DofPhys.h"
+#include "gList.h"
+#include "support/ScratchDir.h"
+#include "support/TamselText.h"
+#include "tnConstraint.h"
+#include "tnDOF.h"
+#include "tnFigureImp.h"
+#include "tnFileWriters.h"
+#include "tnJointImp.h"
+#include "tnMaterialImp.h"
+#include "tnNames.h"
+#include "tnParserState.h"
+#include "tnPsurf.h"
+#include "tnScene.h"
+#include "tnSegPhys.h"
+#include "tnSegmentImp.h"
+#include "tnSiteImp.h"
+#include "tnWriter.h"
+
+namespace {
+
+std::string boxFile() { return std::string(TARN_TEST_DATA) + "/blocks/box.pss"; }
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Numbers as the comparison sees them: close values print alike.
+std::string num(float x)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(x) + 0.0);
+    return std::string(text) == "-0.000" ? "0.000" : text;
+}
+
+std::string matrix(const gMatrix& m)
+{
+    std::string out;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            out += num(m.m[i][j]) + " ";
+    return out;
+}
+
+std::string materials(tnSegmentImp* segment)
+{
+    std::string out;
+    segment->loadMaterials();
+    for (int i = 0; i < segment->getNMaterials(); ++i) {
+        gVector c;
+        segment->getMaterials()[i]->getDiffuse(c);
+        out += std::string(segment->getMaterials()[i]->getName()) + "(" + num(c[0]) + num(c[1]) +
+               num(c[2]) + ")";
+    }
+    return out;
+}
+
+// Everything the round trip must keep, one line per object, in an order that does not depend on
+// list order.
+std::string snapshot()
+{
+    std::vector<std::string> lines;
+    for (tnFigureImp* f : gList::snapshot<tnFigureImp>(env->getFigures())) {
+        gMatrix location;
+        f->getLocation(location);
+        lines.push_back("figure " + std::string(f->getName()) + " root " +
+                        (f->getRoot() ? f->getRoot()->getFullName() : "-") + " at " +
+                        matrix(location) + f->propertyText(0));
+        for (tnSegmentImp* s : gList::snapshot<tnSegmentImp>(f->getSegments())) {
+            std::string line = "segment " + std::string(s->getFullName()) + " " + materials(s);
+            if (tnPsurf* p = s->getPsurf())
+                line += " scale " + num(p->scale[0]) + num(p->scale[1]) + num(p->scale[2]);
+            if (s->getPhysical() && s->getPhysical()->getMassFlag())
+                line += " mass " + num(s->getPhysical()->getMass());
+            lines.push_back(line + (s->getLight() ? " light" : "") + s->propertyText(0));
+        }
+        for (tnSiteImp* site : gList::snapshot<tnSiteImp>(f->getSites()))
+            lines.push_back("site " + std::string(site->getFullName()) + " " +
+                            matrix(site->getLocationRef()) + site->propertyText(0));
+        for (tnJointImp* j : gList::snapshot<tnJointImp>(f->getJoints())) {
+            std::string line = "joint " + std::string(j->getFullName());
+            for (tnDOF* d = j->getDOFs(); d; d = d->next)
+                line += std::string(" ") + d->kind + num(d->value) + num(d->lower) + num(d->upper) +
+                        num(d->rest) + num(d->tolerance) + num(GetDofPhys(d)->stiffness);
+            if (!j->getDOFs()) {
+                gMatrix m;
+                GetJointDisplacement(j, &m, nullptr);
+                line += " " + matrix(m);
+            }
+            lines.push_back(line + j->propertyText(0));
+        }
+    }
+    for (tnSiteImp* site : gList::snapshot<tnSiteImp>(env->getWorld()->getSites()))
+        lines.push_back("world site " + std::string(site->getName()) + " " +
+                        matrix(site->getLocationRef()));
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
+        lines.push_back(c->tamtext(0));
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+const char* const SCENE =
+    "attribute red { color = (1, 0, 0); specular = (0.5, 0.5, 0.5); glossiness = 5; }\n"
+    "figure arm {\n"
+    "    attribute blue { color = (0, 0, 1); }\n"
+    "    segment upper { psurf = \"BOX\" * scale(2, 1, 1); attribute = red; mass = 2; }\n"
+    "    segment lower { psurf = \"BOX\"; attribute = blue; }\n"
+    "    light lamp { color = (1, 0.5, 0); attenuation = (1, 0.125); }\n"
+    "    site upper.shoulder { location = trans(0, 0, 0); }\n"
+    "    site upper.elbow { location = xyz(0, 0, 30) * trans(0, 1, 0); }\n"
+    "    site lower.elbow { }\n"
+    "    site lower.wrist { location = trans(0, -25, 0); localforce = (0, -9.8, 0); }\n"
+    "    site lamp.base { }\n"
+    "    joint elbow { connect upper.elbow to lower.elbow; type = R(x) * T(y);\n"
+    "        llimit = (-45, -2); ulimit = (45, 3); rest = (10, 1.5); tolerance = (0.5, 0.25);\n"
+    "        displacement = (20, 1); }\n"
+    "    joint hang { connect upper.shoulder to lamp.base;\n"
+    "        displacement = xyz(0, 90, 0) * trans(1, 2, 3); }\n"
+    "    root = upper.shoulder;\n"
+    "    location = trans(5, 0, 7);\n"
+    "}\n"
+    "site world.target { location = trans(100, 0, 0); }\n"
+    "constraint reach { endeffector = (site)arm.lower.wrist; goal = (site)world.target;\n"
+    "    type = point_to_point; startjoint = arm.elbow; weight = 2; priority = 1; }\n"
+    "constraint resting { endeffector = (site)arm.lower.wrist; goal = (site)world.target;\n"
+    "    type = rest_angle; startjoint = arm.elbow; displacement = (30, 2); }\n";
+
+class FileWriters : public TamselTest {
+protected:
+    void loadScene()
+    {
+        std::string text = SCENE;
+        for (size_t at; (at = text.find("BOX")) != std::string::npos;)
+            text.replace(at, 3, boxFile());
+        std::string file = dir.write("source.env", text);
+        int loaded = env->load(file.c_str());
+        ASSERT_TRUE(errors().empty()) << errors().front();
+        ASSERT_EQ(1, loaded);
+        tnFigureImp* arm = lookupfigure("arm", 0);
+        arm->setProperty("note", tnValue("say \"hi\" C:\\dir\\ 100% \\n"));
+        lookupsegment("arm.upper", 0)->setProperty("count", tnValue(3.5f));
+        messages.clear();
+    }
+    // Empties the scene as far as the file can fill it again.
+    static void clearScene()
+    {
+        env->clear();
+        for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
+            tnConstraint::destroy(c);
+        gMatrix identity;
+        for (tnSiteImp* site : gList::snapshot<tnSiteImp>(env->getWorld()->getSites()))
+            site->setLocation(&identity);
+    }
+    ScratchDir dir;
+};
+
+TEST_F(FileWriters, EnvironmentReadsBackAsWritten)
+{
+    loadScene();
+    std::string before = snapshot();
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    std::string text = contents(path);
+    clearScene();
+    ASSERT_EQ(nullptr, lookupfigure("arm", 0));
+    int loaded = env->load(path.c_str());
+    EXPECT_TRUE(errors().empty()) << errors().front() << text;
+    ASSERT_EQ(1, loaded) << text;
+    EXPECT_EQ(before, snapshot()) << text;
+}
+
+TEST_F(FileWriters, SwitchedOffAndOwnedConstraintsAreNotWritten)
+{
+    loadScene();
+    lookupconstraint("resting", 0)->setFlag(tnConstraint::CF_OFF, 1);
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    std::string text = contents(path);
+    EXPECT_NE(std::string::npos, text.find("constraint reach {"));
+    EXPECT_EQ(std::string::npos, text.find("resting"));
+    lookupconstraint("resting", 0)->setFlag(tnConstraint::CF_OFF, 0);
+    lookupconstraint("reach", 0)->setBehavior(1);
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 0, 0, nullptr, 0));
+    EXPECT_EQ(std::string::npos, contents(path).find("constraint"));
+}
+
+// A write that cannot be done returns 0 with an error naming the file and keeps the old one.
+TEST_F(FileWriters, FailedWritesKeepTheOldFile)
+{
+    loadScene();
+    std::string missing = dir.path() + "/no/such/dir/scene.env";
+    EXPECT_EQ(0, WriteEnvironment(missing.c_str(), 1, 0, nullptr, 0));
+    ASSERT_EQ(1u, errors().size());
+    EXPECT_NE(std::string::npos, errors()[0].find("scene.env"));
+
+    // A full disk: every file may hold no more than a few bytes.
+    std::string path = dir.write("scene.env", "old text\n");
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = {16, 16};
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    EXPECT_EQ(0, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    EXPECT_EQ(0, WriteFigureFile(lookupfigure("arm", 0), path.c_str(), 1, 1, nullptr, 0));
+    EXPECT_EQ("old text\n", contents(path));
+    EXPECT_EQ(3u, errors().size());
+    // Nothing is left behind beside the file.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(2u, files);  // source.env and scene.env
+}
+
+// A figure written to its own file and not changed since is written as a reference to it.
+TEST_F(FileWriters, UnmodifiedFigureFileIsReferenced)
+{
+    loadScene();
+    tnFigureImp* arm = lookupfigure("arm", 0);
+    std::string figurePath = dir.path() + "/arm.fig";
+    ASSERT_EQ(1, WriteFigureFile(arm, figurePath.c_str(), 1, 1, nullptr, 0));
+    EXPECT_EQ(0, arm->getModified());
+    std::string before = snapshot();
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    std::string text = contents(path);
+    EXPECT_NE(std::string::npos, text.find("figure [\"arm.fig\"] arm {\n")) << text;
+    EXPECT_EQ(std::string::npos, text.find("segment upper {")) << text;
+    EXPECT_EQ(0u, contents(figurePath).find("figure {\n"));
+
+    clearScene();
+    int loaded = env->load(path.c_str());
+    EXPECT_TRUE(errors().empty()) << errors().front() << text;
+    ASSERT_EQ(1, loaded) << text;
+    EXPECT_EQ(before, snapshot()) << text << contents(figurePath);
+
+    // Changed since, the figure is written inline.
+    lookupfigure("arm", 0)->setModified(1);
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    EXPECT_NE(std::string::npos, contents(path).find("segment upper {"));
+}
+
+// Materials in the order the segments first use them, those that stextures name in front (the
+// last named first); a material named by two stextures is listed twice and draws both warnings for
+// both orders of the pair.
+TEST_F(FileWriters, FigureFileMaterialsComeBeforeTheirUsers)
+{
+    std::string text = "attribute a { color = (0, 1, 0); }\n"
+                       "attribute b { color = (0, 0, 1); }\n"
+                       "attribute c { color = (1, 0, 0); stexture = (\"marble\", a, b, 1); }\n"
+                       "attribute d { color = (1, 1, 0); stexture = (\"wood\", a, b, 2); }\n"
+                       "figure f { segment s { attributes = (c, c); } segment t { attribute = d; }\n"
+                       "    segment u { attributes = (a, b); } site s.o { } root = s.o; }\n";
+    ASSERT_EQ(1, env->load(dir.write("m.env", text).c_str()));
+    gList* segments = nullptr;
+    gList::append(&segments, lookupsegment("f.s", 0));
+    std::vector<tnMaterialImp*> table;
+    EXPECT_EQ(3, NumberFigureAttributes(segments, table));
+    ASSERT_EQ(3u, table.size());
+    EXPECT_STREQ("b", table[0]->getName());
+    EXPECT_STREQ("a", table[1]->getName());
+    EXPECT_STREQ("c", table[2]->getName());
+    EXPECT_TRUE(warnings().empty());
+
+    gList::append(&segments, lookupsegment("f.t", 0));
+    EXPECT_EQ(6, NumberFigureAttributes(segments, table));
+    gList::destroy(&segments, nullptr);
+    std::vector<std::string> names;
+    for (tnMaterialImp* m : table)
+        names.push_back(m->getName());
+    EXPECT_EQ((std::vector<std::string>{"b", "a", "b", "a", "c", "d"}), names);
+    std::vector<std::string> expected;
+    for (const char* pair : {"0,2 b", "1,3 a", "2,0 b", "3,1 a"})
+        for (const char* kind : {"duplicate attributes: ", "duplicate attribute names: "})
+            expected.push_back(std::string(kind) + pair + "\n");
+    std::vector<std::string> got = warnings();
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, got);
+}
+
+}  // namespace
