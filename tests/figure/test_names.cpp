@@ -13,6 +13,7 @@
 #include "DofPhys.h"
 #include "NamedType.h"
 #include "gList.h"
+#include "support/Instrumented.h"
 #include "support/MessageCapture.h"
 #include "support/StartUp.h"
 #include "tnConstraint.h"
@@ -657,21 +658,6 @@ TEST_F(NamesTest, FiguresWithAHumanComeFirst)
 namespace {
 
 // ---- many objects of one name ----
-
-constexpr bool instrumentedBuild()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
 
 TEST_F(NamesTest, ThousandsOfOneNameTakeTheLowestFreeNumbersQuickly)
 {

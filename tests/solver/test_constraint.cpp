@@ -12,6 +12,7 @@
 #include "ConstraintSet.h"
 #include "gList.h"
 #include "support/BodyFigure.h"
+#include "support/Instrumented.h"
 #include "support/MathAssertions.h"
 #include "support/StartUp.h"
 #include "tnChannel.h"
@@ -76,7 +77,8 @@ TEST(ConstraintNames, ThousandsOfUnnamedConstraintsAreQuickToMake)
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_STREQ("C2999", made.back()->getName());
-    EXPECT_LT(seconds, 10.0);
+    if (!instrumentedBuild())  // instrumented timing is too noisy to bound
+        EXPECT_LT(seconds, 10.0);
     delete made[5];
     EXPECT_STREQ("C5", (new tnConstraint(nullptr))->getName());
 }
