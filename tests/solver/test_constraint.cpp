@@ -77,8 +77,9 @@ TEST(ConstraintNames, ThousandsOfUnnamedConstraintsAreQuickToMake)
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_STREQ("C2999", made.back()->getName());
-    if (!instrumentedBuild())  // instrumented timing is too noisy to bound
+    if (!instrumentedBuild()) {  // instrumented timing is too noisy to bound
         EXPECT_LT(seconds, 10.0);
+    }
     delete made[5];
     EXPECT_STREQ("C5", (new tnConstraint(nullptr))->getName());
 }
