@@ -21,6 +21,27 @@ bool nameTaken(const tnMaterialImp::MaterialList& list, const tnMaterialImp* mat
            });
 }
 
+bool namesInSolidTexture(const tnMaterialImp::MaterialList& list, const tnMaterialImp* material)
+{
+    return std::any_of(list.begin(), list.end(), [&](const tnMaterialImp* m) {
+        return m != material && m->stexture &&
+               (m->stexture->first == material || m->stexture->second == material);
+    });
+}
+
+// Whether the solid texture of a material of the registries (or of extra) names the material:
+// such a material stays, whoever uses it, so that no solid texture points at a deleted one.
+bool namedBySolidTexture(const tnMaterialImp* material, const tnMaterialImp::Registry& live,
+                         const tnMaterialImp::Registry& parsed,
+                         const tnMaterialImp::MaterialList& extra = {})
+{
+    for (const tnMaterialImp::Registry* registry : {&live, &parsed})
+        for (const auto& entry : *registry)
+            if (namesInSolidTexture(entry.second, material))
+                return true;
+    return namesInSolidTexture(extra, material);
+}
+
 }  // namespace
 
 tnMaterialImp* tnMaterialImp::sweepScene(tnMaterialImp* material)
@@ -55,7 +76,7 @@ void tnMaterialImp::adoptSceneMaterials()
     for (tnMaterialImp* m : *parsed) {
         if (m->isOwner(env))
             shared.push_back(m);
-        else if (!usedByAnyFigure(m))
+        else if (!usedByAnyFigure(m) && !namedBySolidTexture(m, s_liveRegistry, s_parseRegistry))
             unused.push_back(m);
     }
     for (tnMaterialImp* m : std::set<tnMaterialImp*>(unused.begin(), unused.end()))
@@ -89,7 +110,8 @@ void tnMaterialImp::adoptFigureMaterials()
             if (!seen.insert(m).second)
                 continue;
             // Only figures are expected here; anything else keeps what it was given.
-            bool keep = !figure || figure->getMesh() || figureUses(figure, m);
+            bool keep = !figure || figure->getMesh() || figureUses(figure, m) ||
+                        namedBySolidTexture(m, s_liveRegistry, s_parseRegistry, parsed);
             if (keep && std::find(live.begin(), live.end(), m) == live.end())
                 live.push_front(m);
             else if (!keep)

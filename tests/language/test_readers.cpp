@@ -9,9 +9,11 @@
 #include "support/TamselText.h"
 #include "tnConstraint.h"
 #include "gList.h"
+#include "tnAttributeFunctions.h"
 #include "tnConstraintFunctions.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
+#include "tnMaterialImp.h"
 #include "tnNames.h"
 #include "tnParser.h"
 #include "tnScene.h"
@@ -203,6 +205,23 @@ TEST_F(ReaderTest, FigureFilesTakeTheirNameAndPathAsValues)
     ASSERT_NE(nullptr, again);
     EXPECT_NE(static_cast<tnFigure*>(figure), again);
     EXPECT_TRUE(errors().empty());
+}
+
+// A material that only another material's solid texture names stays with it (it was deleted as
+// unused, leaving the solid texture pointing at freed memory).
+TEST_F(ReaderTest, MaterialsNamedOnlyBySolidTexturesStay)
+{
+    std::string text = "attribute a { color = (0, 1, 0); }\n"
+                       "attribute b { color = (0, 0, 1); }\n"
+                       "attribute c { color = (1, 0, 0); stexture = (\"marble\", a, b, 1); }\n"
+                       "figure f { segment s { attribute = c; } site s.o { } root = s.o; }\n";
+    ASSERT_EQ(1, env->load(dir.write("m.env", text).c_str()));
+    tnMaterialImp* c = FindAttribute("c");
+    ASSERT_NE(nullptr, c);
+    ASSERT_NE(nullptr, c->stexture);
+    EXPECT_EQ(FindAttribute("a"), c->stexture->first);
+    EXPECT_EQ(FindAttribute("b"), c->stexture->second);
+    EXPECT_STREQ("a", c->stexture->first->getName());
 }
 
 TEST_F(ReaderTest, TheSceneLoadsAnEnvironment)
