@@ -21,6 +21,7 @@
 #include "tnChannel.h"
 #include "tnDOF.h"
 #include "tnFigureImp.h"
+#include "tnGlobal.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
 #include "tnNames.h"
@@ -382,6 +383,31 @@ TEST_F(JointTest, SetAnglesStampsTheFigureAndTheSegmentBeyond)
     EXPECT_GT(fig->getTimestamp(), figureBefore);
     EXPECT_GT(b->getTimestamp(), bBefore);
     EXPECT_EQ(aBefore, a->getTimestamp());
+}
+
+// A change takes three fresh stamps, one after the other: the joint's, the figure's, then the
+// segment's beyond the joint, whichever side of the joint the root is on.
+TEST_F(JointTest, SetAnglesStampsJointFigureAndSegmentBeyondInTurn)
+{
+    giveChain({{'r', 0, 0, 1, 0.0f}});
+    struct Case {
+        tnSite* root;
+        tnSegmentImp* beyond;
+        tnSegmentImp* behind;
+    } cases[] = {{aS, b, a}, {bBase, a, b}};
+    float value = 0.0f;
+    for (const Case& c : cases) {
+        joint->setRootSite(c.root);
+        int behindBefore = c.behind->getTimestamp();
+        int start = tnGlobal::getTimestamp();
+        value += 0.5f;
+        EXPECT_EQ(1, joint->setAngles(&value, 0));
+        EXPECT_EQ(start + 1, joint->getTimestamp());
+        EXPECT_EQ(start + 2, fig->getTimestamp());
+        EXPECT_EQ(start + 3, c.beyond->getTimestamp());
+        EXPECT_EQ(start + 3, tnGlobal::getTimestamp());
+        EXPECT_EQ(behindBefore, c.behind->getTimestamp());
+    }
 }
 
 TEST_F(JointTest, ClampBringsValuesIntoTheStoredLimits)
