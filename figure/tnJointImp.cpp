@@ -537,6 +537,19 @@ int tnJointImp::setAngles(const float* values, int order)
         announceChange(false);
         return 1;
     }
+    // The most common joint, one DOF and no group, with nothing to walk.
+    if (m_group == nullptr && m_dofs != nullptr && m_dofs->next == nullptr) {
+        tnDOF* dof = m_dofs;
+        const float value = values[0];
+        if (!(dof->value == value)) {
+            if (dof->limitsInForce() && (value < dof->lower || value > dof->upper))
+                return -1;  // its only DOF is not taken
+            dof->value = value;
+        }
+        setNodeFlag(NF_VALID, 0);
+        announceChange(false);
+        return 1;
+    }
     int result = 1;
     bool taken = false;
     bool invalidateGroup = false;

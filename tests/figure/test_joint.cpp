@@ -385,6 +385,31 @@ TEST_F(JointTest, SetAnglesStampsTheFigureAndTheSegmentBeyond)
     EXPECT_EQ(aBefore, a->getTimestamp());
 }
 
+// A lone DOF outside any group: an out-of-limits value takes nothing; the current value, or any
+// value inside, is taken and clears the valid flag.
+TEST_F(JointTest, SetAnglesOnALoneDOF)
+{
+    giveChain({{'r', 0, 0, 1, 0.25f}});
+    const float lower[1] = {-1.0f}, upper[1] = {1.0f};
+    joint->setLowerLimits(lower);
+    joint->setUpperLimits(upper);
+    const struct {
+        float value;
+        int result;
+        float after;
+    } cases[] = {{2.0f, -1, 0.25f}, {-2.0f, -1, 0.25f}, {0.25f, 1, 0.25f}, {-1.0f, 1, -1.0f}};
+    for (const auto& c : cases) {
+        updatejoint(joint);
+        int before = joint->getTimestamp();
+        EXPECT_EQ(c.result, joint->setAngles(&c.value, 1)) << c.value;
+        float value = 0.0f;
+        joint->getAngles(&value, 0);
+        EXPECT_EQ(c.after, value) << c.value;
+        EXPECT_EQ(c.result == 1 ? 0 : 1, joint->getNodeFlag(tnNode::NF_VALID)) << c.value;
+        EXPECT_EQ(c.result == 1, joint->getTimestamp() > before) << c.value;
+    }
+}
+
 // A change takes three fresh stamps, one after the other: the joint's, the figure's, then the
 // segment's beyond the joint, whichever side of the joint the root is on.
 TEST_F(JointTest, SetAnglesStampsJointFigureAndSegmentBeyondInTurn)
