@@ -162,8 +162,6 @@ tnFigure* tnJointImp::getFigure() { return m_figure; }
 
 tnSite* tnJointImp::getFromSite() { return m_rootSite; }
 
-tnSite* tnJointImp::getRootSite() { return m_rootSite; }
-
 int tnJointImp::getFrozen() { return (m_jointFlags & JF_FROZEN) ? 1 : 0; }
 
 int tnJointImp::getNDOFs() { return m_ndofs; }
@@ -180,8 +178,6 @@ tnSite* tnJointImp::getOtherSite(tnSite* site)
 }
 
 tnSite* tnJointImp::getToSite() { return isReverse() ? m_first : m_second; }
-
-tnSite* tnJointImp::site(int n) { return n == 1 ? m_first : m_second; }
 
 sgJoint* tnJointImp::getSG() { return m_sg; }
 
@@ -514,17 +510,21 @@ int tnJointImp::setFrozen(int frozen)
 
 // Stamps the joint, its figure and the segment beyond it, clears the group's valid flag when asked,
 // and invalidates what lies beyond unless the next rebuild resets it.
-void tnJointImp::announceChange(bool invalidateGroup)
+inline void tnJointImp::announceChange(bool invalidateGroup)
 {
-    setTimestamp();
+    tnJointImp::setTimestamp();
     if (m_figure)
         m_figure->setTimestamp();
-    tnSite* beyond = m_rootSite == m_first ? m_second : m_first;
-    if (beyond && beyond->getSegment())
-        beyond->getSegment()->setTimestamp();
+    tnSite* beyond = getFarSite();
+    tnSegmentImp* segment = beyond ? static_cast<tnSiteImp*>(beyond)->getSegmentImp() : nullptr;
+    if (segment)
+        segment->setTimestamp();
     if (invalidateGroup)
         SetGroupValid(m_group, 0);
-    jointmoved(this);
+    // Beyond a segment already out of date and not used since, jointmoved would find nothing to do;
+    // repeated changes between two reads end here.
+    if (isRootJoint() || (segment && (segment->getNodeFlag(NF_VALID) || segment->getDerivedUse())))
+        jointmoved(this);
 }
 
 int tnJointImp::setAngles(const float* values, int order)
@@ -534,6 +534,19 @@ int tnJointImp::setAngles(const float* values, int order)
         for (int i = 0; i < 3; ++i)
             m_displacement.m[3][i] = values[i];
         setNodeFlag(NF_VALID, 1);
+        announceChange(false);
+        return 1;
+    }
+    // The most common joint, one DOF and no group, with nothing to walk.
+    if (m_group == nullptr && m_dofs != nullptr && m_dofs->next == nullptr) {
+        tnDOF* dof = m_dofs;
+        const float value = values[0];
+        if (!(dof->value == value)) {
+            if (dof->limitsInForce() && (value < dof->lower || value > dof->upper))
+                return -1;  // its only DOF is not taken
+            dof->value = value;
+        }
+        setNodeFlag(NF_VALID, 0);
         announceChange(false);
         return 1;
     }

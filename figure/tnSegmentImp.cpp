@@ -207,16 +207,6 @@ void tnSegmentImp::setTimestamp(long timestamp)
     setMeshTimestamps();
 }
 
-void tnSegmentImp::setTimestamp()
-{
-    tnObject::setTimestamp();
-    setMeshTimestamps();
-}
-
-// Only a rig skin's meshes follow the segment's bones, and no human carries a rig skin until the
-// skin subsystem exists: there is nothing to stamp yet.
-void tnSegmentImp::setMeshTimestamps() {}
-
 void tnSegmentImp::addBone(tnBone* bone) { m_bones.push_back(bone); }
 
 void tnSegmentImp::clearBones() { m_bones.clear(); }
@@ -234,8 +224,6 @@ tnFigure* tnSegmentImp::getFigure() { return m_figure; }
 int tnSegmentImp::getModified() { return getNodeFlag(NF_MODIFIED); }
 
 void tnSegmentImp::setModified(int modified) { setNodeFlag(NF_MODIFIED, modified & 1); }
-
-tnSite* tnSegmentImp::getRootSite() { return m_rootSite; }
 
 sgSegment* tnSegmentImp::getSG() { return m_sg; }
 

@@ -246,8 +246,6 @@ int tnSiteImp::getNumJoints() { return circlistlength(m_joints); }
 
 tnSegment* tnSiteImp::getSegment() { return m_segment; }
 
-tnJoint* tnSiteImp::getRootJoint() { return m_rootJoint; }
-
 tnSitePhys* tnSiteImp::getPhysical() { return m_physical.get(); }
 
 gList* tnSiteImp::getJoints() { return m_joints; }

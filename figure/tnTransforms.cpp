@@ -194,7 +194,7 @@ void descend(const std::vector<Step>& steps, tnAffine& top)
             if (!joint->getNodeFlag(tnNode::NF_VALID))
                 updatejoint(joint);
             const gMatrix& displacement = joint->getCachedDisplacement();
-            if (joint->getRootSite() == joint->site(1)) {
+            if (joint->rootIsFirst()) {
                 top.premultiply(displacement);
             } else {
                 gMatrix inverse;
@@ -225,8 +225,7 @@ void descend(const std::vector<Step>& steps, tnAffine& top)
 // The segment beyond the joint: a figure's root joint always leads to the figure's root site.
 tnSegmentImp* segmentBeyond(tnJointImp* joint)
 {
-    tnSite* far = joint->isRootJoint() || joint->getRootSite() == joint->site(1) ? joint->site(2)
-                                                                                 : joint->site(1);
+    tnSite* far = joint->isRootJoint() ? joint->site(2) : joint->getFarSite();
     return far ? siteImp(far)->getSegmentImp() : nullptr;
 }
 

@@ -144,13 +144,10 @@ void tnObject::setFullName(const char* prefix, const char* name)
 
 void tnObject::setTimestamp(long timestamp) { m_timestamp = static_cast<int>(timestamp); }
 
-void tnObject::setTimestamp()
+void tnObject::queueForNotification()
 {
-    m_timestamp = tnGlobal::setTimestamp();
-    if (m_ready == 1) {
-        notifyList->push_front(this);
-        m_ready = 0;
-    }
+    notifyList->push_front(this);
+    m_ready = 0;
 }
 
 // The ready flag comes back only after the observers were told, so a change made meanwhile does not

@@ -36,6 +36,10 @@ public:
 
     static tnType* getClassType();
 
+    // Final so that posing stamps the figure without a virtual call.
+    using tnObject::setTimestamp;
+    void setTimestamp() final { tnObject::setTimestamp(); }
+
     // Deletes the figure with its constraints and recording channel; 1 (a null figure does nothing).
     static int destroy(tnFigure* figure);
     // Takes the next part off the dotted path and returns the scene figure of that name; the path is

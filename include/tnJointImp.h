@@ -38,7 +38,7 @@ public:
     // the display node follow the full name. A null name only refreshes the full name.
     int setName(const char* name) override;
     void setTimestamp(long timestamp) override;
-    void setTimestamp() override;
+    void setTimestamp() final;
     int searchProperty(const char* name, tnValue* value) override;
 
     int assignConnectivity(tnSite* first, tnSite* second) override;
@@ -55,14 +55,14 @@ public:
     int getUpperLimits(float* values, int order) override;
     int isReverse() override;
     tnSite* getOtherSite(tnSite* site) override;
-    tnSite* getRootSite() override;
+    tnSite* getRootSite() final { return m_rootSite; }
     int setAngles(const float* values, int order) override;
     int clampToLimits() override;
     int setFrozen(int frozen) override;
     int setLowerLimits(const float* values) override;
     int setUpperLimits(const float* values) override;
     tnSite* getToSite() override;
-    tnSite* site(int n) override;
+    tnSite* site(int n) final { return n == 1 ? m_first : m_second; }
     int getDisplacement(gMatrix* displacement, gMatrix* inverse) override;
     int setDisplacement(const gMatrix* displacement, const gMatrix* inverse) override;
     sgJoint* getSG() override;
@@ -88,6 +88,10 @@ public:
 
     // The displacement as it stands, current or not (GetJointDisplacement brings it up to date).
     const gMatrix& getCachedDisplacement() const { return m_displacement; }
+    // The site away from the root site, and whether the root site is the first site: the tree
+    // carries the displacement (not its inverse) from first to second.
+    tnSite* getFarSite() const { return m_rootSite == m_first ? m_second : m_first; }
+    bool rootIsFirst() const { return m_rootSite == m_first; }
     // The first DOF record of the chain, null when none.
     tnDOF* getDOFs() { return m_dofs; }
     // Stamps the skin meshes of the joint's bones when the figure's human has a rig skin.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tnGlobal.h"
 #include "tnPyImp.h"
 #include "tnSubject.h"
 #include "tnValue.h"
@@ -64,8 +65,18 @@ public:
 
     // Stores the timestamp without queuing a notification.
     virtual void setTimestamp(long timestamp);
-    // A new global timestamp; queues the object for the next notification pass.
-    virtual void setTimestamp();
+    // A new global timestamp; queues the object for the next notification pass. Inline: posing
+    // stamps a joint, its figure and a segment per change.
+    virtual void setTimestamp()
+    {
+        // As tnGlobal::setTimestamp, with the counter written last: stamps in a row then keep it
+        // in a register rather than reloading it behind the object's store.
+        const int timestamp = tn.timestamp + 1;
+        m_timestamp = timestamp;
+        tn.timestamp = timestamp;
+        if (m_ready == 1)
+            queueForNotification();
+    }
     int getTimestamp() const { return m_timestamp; }
 
     // Derived classes that print themselves override it; 0 here.
@@ -131,6 +142,7 @@ private:
     static void initClass();
     void releasePeer();
     std::vector<std::string> propertyLines(const std::string& indent);
+    void queueForNotification();
 
     tnType* m_type;
     std::unique_ptr<char[]> m_name;

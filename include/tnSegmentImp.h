@@ -43,7 +43,11 @@ public:
 
     int setName(const char* name) override;
     void setTimestamp(long timestamp) override;
-    void setTimestamp() override;
+    void setTimestamp() final
+    {
+        tnObject::setTimestamp();
+        setMeshTimestamps();
+    }
     int searchProperty(const char* name, tnValue* value) override;
 
     tnFigure* getFigure() override;
@@ -83,7 +87,7 @@ public:
     int setMaterial(tnMaterial* material) override;
     int setFaceMaterial(int face, tnMaterial* material) override;
     int replaceMaterial(tnMaterial* old, tnMaterial* repl) override;
-    tnSite* getRootSite() override;
+    tnSite* getRootSite() final { return m_rootSite; }
     void addSite(tnSite* site) override;
     int delSite(tnSite* site) override;
     tnGeometry* getGeometry() override;
@@ -121,8 +125,10 @@ public:
     static int editMerge(tnSegment* a, tnSegment* b);
     static int editSplit(tnSegment* segment, const char* dir, segSplitType type);
 
-    // Stamps the skin meshes of the segment's bones when its figure's human has a rig skin.
-    void setMeshTimestamps();
+    // Stamps the skin meshes of the segment's bones when its figure's human has a rig skin. Only a
+    // rig skin's meshes follow the segment's bones, and no human carries a rig skin until the skin
+    // subsystem exists: there is nothing to stamp yet.
+    void setMeshTimestamps() {}
     void addBone(tnBone* bone);
     void clearBones();
     const std::vector<tnBone*>& getBones() const { return m_bones; }

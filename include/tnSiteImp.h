@@ -48,7 +48,7 @@ public:
     sgSite* getSG() override;
     int getNumJoints() override;
     tnSegment* getSegment() override;
-    tnJoint* getRootJoint() override;
+    tnJoint* getRootJoint() final { return m_rootJoint; }
     tnSitePhys* getPhysical() override;
     void setPosition(gVector v) override;
     void getPosition(gVector& v) override;

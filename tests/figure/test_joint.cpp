@@ -21,6 +21,7 @@
 #include "tnChannel.h"
 #include "tnDOF.h"
 #include "tnFigureImp.h"
+#include "tnGlobal.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
 #include "tnNames.h"
@@ -382,6 +383,56 @@ TEST_F(JointTest, SetAnglesStampsTheFigureAndTheSegmentBeyond)
     EXPECT_GT(fig->getTimestamp(), figureBefore);
     EXPECT_GT(b->getTimestamp(), bBefore);
     EXPECT_EQ(aBefore, a->getTimestamp());
+}
+
+// A lone DOF outside any group: an out-of-limits value takes nothing; the current value, or any
+// value inside, is taken and clears the valid flag.
+TEST_F(JointTest, SetAnglesOnALoneDOF)
+{
+    giveChain({{'r', 0, 0, 1, 0.25f}});
+    const float lower[1] = {-1.0f}, upper[1] = {1.0f};
+    joint->setLowerLimits(lower);
+    joint->setUpperLimits(upper);
+    const struct {
+        float value;
+        int result;
+        float after;
+    } cases[] = {{2.0f, -1, 0.25f}, {-2.0f, -1, 0.25f}, {0.25f, 1, 0.25f}, {-1.0f, 1, -1.0f}};
+    for (const auto& c : cases) {
+        updatejoint(joint);
+        int before = joint->getTimestamp();
+        EXPECT_EQ(c.result, joint->setAngles(&c.value, 1)) << c.value;
+        float value = 0.0f;
+        joint->getAngles(&value, 0);
+        EXPECT_EQ(c.after, value) << c.value;
+        EXPECT_EQ(c.result == 1 ? 0 : 1, joint->getNodeFlag(tnNode::NF_VALID)) << c.value;
+        EXPECT_EQ(c.result == 1, joint->getTimestamp() > before) << c.value;
+    }
+}
+
+// A change takes three fresh stamps, one after the other: the joint's, the figure's, then the
+// segment's beyond the joint, whichever side of the joint the root is on.
+TEST_F(JointTest, SetAnglesStampsJointFigureAndSegmentBeyondInTurn)
+{
+    giveChain({{'r', 0, 0, 1, 0.0f}});
+    struct Case {
+        tnSite* root;
+        tnSegmentImp* beyond;
+        tnSegmentImp* behind;
+    } cases[] = {{aS, b, a}, {bBase, a, b}};
+    float value = 0.0f;
+    for (const Case& c : cases) {
+        joint->setRootSite(c.root);
+        int behindBefore = c.behind->getTimestamp();
+        int start = tnGlobal::getTimestamp();
+        value += 0.5f;
+        EXPECT_EQ(1, joint->setAngles(&value, 0));
+        EXPECT_EQ(start + 1, joint->getTimestamp());
+        EXPECT_EQ(start + 2, fig->getTimestamp());
+        EXPECT_EQ(start + 3, c.beyond->getTimestamp());
+        EXPECT_EQ(start + 3, tnGlobal::getTimestamp());
+        EXPECT_EQ(behindBefore, c.behind->getTimestamp());
+    }
 }
 
 TEST_F(JointTest, ClampBringsValuesIntoTheStoredLimits)
