@@ -134,7 +134,9 @@ int tnFigureImp::setLocation(gMatrix* m)
         MkTamselTree();
     tnSite* from = m_rootJoint ? m_rootJoint->getRootSite() : nullptr;
     if (from == nullptr) {
-        destroy(this);
+        // A figure the parser still holds is left to the parse and its clean-up.
+        if (!isBeingRead())
+            destroy(this);
         return 0;
     }
     gMatrix inverse;

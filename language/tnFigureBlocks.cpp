@@ -134,7 +134,8 @@ void locationField(Tamkey* key, tnValue* value, void* object)
         for (tnFigureImp* attached : gList::snapshot<tnFigureImp>(figure->getAttached()))
             attached->setRootJoint();
     }
-    SetFigureLocation(figure, &M);
+    if (!SetFigureLocation(figure, &M))
+        error("figure %s: no root to place it from\n", figure->getName() ? figure->getName() : "");
 }
 
 void rootField(Tamkey* key, tnValue* value, void* object)

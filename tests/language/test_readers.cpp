@@ -224,6 +224,16 @@ TEST_F(ReaderTest, MaterialsNamedOnlyBySolidTexturesStay)
     EXPECT_STREQ("a", c->stexture->first->getName());
 }
 
+// A location given before the figure has a root is refused; placing it deleted the figure the
+// parse still held.
+TEST_F(ReaderTest, LocationBeforeRootKeepsTheFigure)
+{
+    EXPECT_EQ(nullptr, read("figure arm { junk x { location = trans(4, 0, 0); } "
+                            "segment s { } site s.o { } root = s.o; }"));
+    EXPECT_NE(nullptr, env->findFigure("arm"));
+    EXPECT_FALSE(errors().empty());
+}
+
 TEST_F(ReaderTest, TheSceneLoadsAnEnvironment)
 {
     ASSERT_EQ(1, env->load(TARN_TEST_DATA "/parser/scene.env"));
