@@ -1,5 +1,6 @@
 #include "tnRotation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -299,23 +300,34 @@ void matrixtoq(float* q, const float m[4][4])
         q[2] = (m[2][0] - m[0][2]) / (4.0f * w);
         q[3] = (m[0][1] - m[1][0]) / (4.0f * w);
     } else {
-        q[0] = 0.0f;
-        float b = -(m[1][1] + m[2][2]) / 2.0f;
+        // Near a half turn w is small but not 0: it comes from the antisymmetric part, and the
+        // axis component chosen from the diagonal must not lose w^2 (as -(m11+m22)/2 = x^2 - w^2 did).
+        float b = (1.0f + m[0][0] - m[1][1] - m[2][2]) / 4.0f;
         if (b > 0.001f) {
             float x = std::sqrt(b);
+            q[0] = (m[1][2] - m[2][1]) / (4.0f * x);
             q[1] = x;
-            q[2] = m[0][1] / (2.0f * x);
-            q[3] = m[0][2] / (2.0f * x);
+            q[2] = (m[0][1] + m[1][0]) / (4.0f * x);
+            q[3] = (m[0][2] + m[2][0]) / (4.0f * x);
         } else {
-            q[1] = 0.0f;
-            float c = (1.0f - m[2][2]) / 2.0f;
+            float c = (1.0f - m[0][0] + m[1][1] - m[2][2]) / 4.0f;
             if (c > 0.001f) {
                 float y = std::sqrt(c);
+                q[0] = (m[2][0] - m[0][2]) / (4.0f * y);
+                q[1] = (m[0][1] + m[1][0]) / (4.0f * y);
                 q[2] = y;
-                q[3] = m[1][2] / (2.0f * y);
+                q[3] = (m[1][2] + m[2][1]) / (4.0f * y);
             } else {
-                q[2] = 0.0f;
-                q[3] = 1.0f;
+                float z = std::sqrt(std::max(0.0f, (1.0f - m[0][0] - m[1][1] + m[2][2]) / 4.0f));
+                if (z > 0.0f) {
+                    q[0] = (m[0][1] - m[1][0]) / (4.0f * z);
+                    q[1] = (m[0][2] + m[2][0]) / (4.0f * z);
+                    q[2] = (m[1][2] + m[2][1]) / (4.0f * z);
+                    q[3] = z;
+                } else {  // no rotation can reach here; the identity's axis as before
+                    q[0] = q[1] = q[2] = 0.0f;
+                    q[3] = 1.0f;
+                }
             }
         }
     }
