@@ -51,13 +51,15 @@ tnConstraint* tnHuman::setArmControl(sides side, armCtrlType type, armJoint base
         return nullptr;
     if (previous == ARM_FOLLOW_OPPOSITE && type != ARM_FOLLOW_OPPOSITE)
         tnHumanSymmetry::stop(this, tnHumanSymmetry::arm);
+    // The chain is set to start exactly at the joint: setStartJoint would widen a start inside
+    // the shoulder group past the spine group to the waist, and the base could not be told apart.
     if (base == ARM_WAIST && c->getStartJoint() != m_waist) {
-        c->setStartJoint(m_waist);
+        ConstraintJoints(c, m_waist);
         UnbindSpineNeck(m_spine);
         setTorsoControl(TORSO_HOLD_ORIENTATION);
         DeleteConstraintSets();
     } else if (base == ARM_SHOULDER && c->getStartJoint() != shoulder) {
-        c->setStartJoint(shoulder);
+        ConstraintJoints(c, shoulder);
         DeleteConstraintSets();
         setTorsoControl(TORSO_RELEASE);
     }

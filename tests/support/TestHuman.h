@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/TamselText.h"
 #include "tnFigureImp.h"
+#include "tnGlobal.h"
+#include "tnHumanFunctions.h"
+#include "tnHumanImp.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnScene.h"
@@ -46,4 +50,27 @@ protected:
     }
 
     tnFigureImp* figure = nullptr;
+};
+
+// The test human made a human with its behaviour constraints, solved nowhere: its posture stays as
+// read, seated with balance released.
+class MadeHumanTest : public TestHumanTest {
+protected:
+    void SetUp() override
+    {
+        TestHumanTest::SetUp();
+        tn.simulationMode = 0;
+        human = static_cast<tnHumanImp*>(InitHumanFigureConstraints(figure));
+        ASSERT_NE(nullptr, human);
+    }
+
+    // The joint's values, chain order.
+    std::vector<float> angles(tnJoint* j)
+    {
+        float v[6] = {};
+        const int n = j->getAngles(v, 0);
+        return std::vector<float>(v, v + (n > 0 ? n : 0));
+    }
+
+    tnHumanImp* human = nullptr;
 };
