@@ -390,6 +390,9 @@ int tnHumanImp::initConstraints()
     for (int side = 0; side < 2; ++side) {
         m_side[side].hand = hold(m_side[side].palm, nullptr);
         finishConstraint(m_side[side].hand, m_aboveShoulder[side], 1, 0);
+        // Exactly above the shoulder: setStartJoint widens a start inside the shoulder group
+        // through the spine group to the waist, which would read as a waist-based arm.
+        ConstraintJoints(m_side[side].hand, m_aboveShoulder[side]);
     }
     m_headC = hold(m_headSight, nullptr);
     setObjectives(m_headC, tnConstraint::view, tnConstraint::none, 0.0f);
