@@ -190,8 +190,9 @@ TEST_F(ControlsTest, KneeRestAngles)
     const std::vector<float> before = angles(knee);
     EXPECT_EQ(1, human->setKneeControl(tnHuman::LEFT, tnHuman::KNEE_HOLD_CURRENT));
     EXPECT_EQ(1, human->getKneeRestConstraint(0)->isActive());
-    const float bent[1] = {0.6f};
-    SetJointAngles(knee, bent, 0);
+    std::vector<float> bent = before;
+    bent.back() += 0.3f;
+    SetJointAngles(knee, bent.data(), 0);
     int i = 0;
     for (tnDOF* dof = knee->getDOFs(); dof; dof = dof->next)
         EXPECT_FLOAT_EQ(before[static_cast<size_t>(i++)], dof->rest);
