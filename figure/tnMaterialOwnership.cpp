@@ -159,6 +159,22 @@ int tnMaterialImp::loadFigure(tnFigure* figure)
     return 1;
 }
 
+// Nothing is dropped: a statement may name a material only to change it, or define one that
+// something will use later.
+int tnMaterialImp::loadStatement()
+{
+    while (!s_parseRegistry.empty()) {
+        tnObject* owner = s_parseRegistry.begin()->first;
+        MaterialList parsed = std::move(s_parseRegistry.begin()->second);
+        s_parseRegistry.erase(s_parseRegistry.begin());
+        MaterialList& live = makeList(s_liveRegistry, owner);
+        for (tnMaterialImp* m : parsed)
+            if (std::find(live.begin(), live.end(), m) == live.end())
+                live.push_front(m);
+    }
+    return 1;
+}
+
 // The copy that `figure` gets of a material it shares with another figure: a material of that name
 // it has already, else a new one (fresh: made directly, even when the name is taken), renamed to
 // be unique, listed first.

@@ -402,4 +402,32 @@ TEST_F(FileWriters, ArchivedEnvironmentReferencesArchivedFigures)
     EXPECT_EQ(1, tnFileArchive::stop());
 }
 
+// Statements read on their own that name a figure's material or define a new one leave them
+// with their owners, so that a save defines every material it names.
+TEST_F(FileWriters, MaterialsOfStatementsStayWithTheirOwners)
+{
+    loadScene();
+    read("figure arm { segment lower { attribute = blue; } }");
+    read("attribute green { color = (0, 1, 0); }\nfigure arm { segment upper { attribute = green; } }");
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    auto has = [](tnObject* owner, const char* name) {
+        gList* list = tnMaterialImp::getMaterials(owner);
+        bool found = false;
+        for (tnMaterialImp* m : gList::snapshot<tnMaterialImp>(list))
+            found = found || std::string(m->getName()) == name;
+        gList::destroy(&list, nullptr);
+        return found;
+    };
+    EXPECT_TRUE(has(lookupfigure("arm", 0), "blue"));
+    EXPECT_TRUE(has(env, "green"));
+
+    std::string before = snapshot();
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    std::string text = contents(path);
+    clearScene();
+    ASSERT_EQ(1, env->load(path.c_str())) << errors().front() << text;
+    EXPECT_EQ(before, snapshot()) << text;
+}
+
 }  // namespace
