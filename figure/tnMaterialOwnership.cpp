@@ -106,6 +106,7 @@ void tnMaterialImp::adoptFigureMaterials()
         auto* figure = dynamic_cast<tnFigureImp*>(owner);
         MaterialList& live = makeList(s_liveRegistry, owner);
         std::set<tnMaterialImp*> seen;
+        std::vector<tnMaterialImp*> unused;
         for (tnMaterialImp* m : parsed) {
             if (!seen.insert(m).second)
                 continue;
@@ -115,8 +116,11 @@ void tnMaterialImp::adoptFigureMaterials()
             if (keep && std::find(live.begin(), live.end(), m) == live.end())
                 live.push_front(m);
             else if (!keep)
-                discard(m);
+                unused.push_back(m);
         }
+        // Deleted only once every material is decided: parsed still holds them.
+        for (tnMaterialImp* m : unused)
+            discard(m);
     }
 }
 
