@@ -106,6 +106,7 @@ void tnMaterialImp::adoptFigureMaterials()
         auto* figure = dynamic_cast<tnFigureImp*>(owner);
         MaterialList& live = makeList(s_liveRegistry, owner);
         std::set<tnMaterialImp*> seen;
+        std::vector<tnMaterialImp*> unused;
         for (tnMaterialImp* m : parsed) {
             if (!seen.insert(m).second)
                 continue;
@@ -115,8 +116,11 @@ void tnMaterialImp::adoptFigureMaterials()
             if (keep && std::find(live.begin(), live.end(), m) == live.end())
                 live.push_front(m);
             else if (!keep)
-                discard(m);
+                unused.push_back(m);
         }
+        // Deleted only once every material is decided: parsed still holds them.
+        for (tnMaterialImp* m : unused)
+            discard(m);
     }
 }
 
@@ -156,6 +160,22 @@ int tnMaterialImp::loadFigure(tnFigure* figure)
     for (tnMaterialImp* m : *parsed)
         live.push_front(m);
     s_parseRegistry.erase(figure);
+    return 1;
+}
+
+// Nothing is dropped: a statement may name a material only to change it, or define one that
+// something will use later.
+int tnMaterialImp::loadStatement()
+{
+    while (!s_parseRegistry.empty()) {
+        tnObject* owner = s_parseRegistry.begin()->first;
+        MaterialList parsed = std::move(s_parseRegistry.begin()->second);
+        s_parseRegistry.erase(s_parseRegistry.begin());
+        MaterialList& live = makeList(s_liveRegistry, owner);
+        for (tnMaterialImp* m : parsed)
+            if (std::find(live.begin(), live.end(), m) == live.end())
+                live.push_front(m);
+    }
     return 1;
 }
 

@@ -40,6 +40,11 @@ int WriteSegmentsAndJoints(std::string& out, tnFigureImp* figure, const char* ba
                            int withAttributes, int withDisplacement, int plainNames);
 int WriteFigureRoot(std::string& out, tnFigureImp* figure, int level, int fullForm);
 int WriteFigureProperties(std::string& out, tnFigureImp* figure, const char* base);
+// The file of the object's "geometry" property made relative to base, its full path (with
+// slashes) kept for the restore: 1, or 0 (nothing changed) when the property names no file.
+int RelativizeGeometryProperty(tnObject* object, const char* base, std::string& kept);
+// The kept full path put back: 1, or 0 when nothing was kept or the property names no file.
+int RestoreGeometryProperty(tnObject* object, const std::string& kept);
 int WriteFigureAttributeReferences(std::string& out, tnFigureImp* figure, int level, int fullNames);
 int WriteFigureLocation(std::string& out, tnFigureImp* figure, int level, int fullForm);
 int WriteConstraint(std::string& out, tnConstraint* constraint);

@@ -162,6 +162,9 @@ public:
     // After a figure file was read: the figure takes what was read for it. 0 when the figure
     // already has a live list, else 1.
     static int loadFigure(tnFigure* figure);
+    // After statement text was read: every material it made or named goes back to its owner's
+    // live list, used or not. 1.
+    static int loadStatement();
     // After a split: newFigure gets copies of the materials both sides use and the materials only
     // its segments use. 0 for a null figure, else 1.
     static int splitFigure(tnFigure* figure, tnFigure* newFigure);

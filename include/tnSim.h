@@ -86,6 +86,8 @@ public:
     // Lists through tnLog every constraint (only the switched-on ones when onlyActive) with its
     // text, objective value and gradient, then the constraint sets with their members.
     static void debugConstraints(int onlyActive);
+    // Lists through tnLog the text of every motion; the argument is not used.
+    static void debugMotions(int);
     // The host's call after each tick: pushes the scene's changes to its display nodes; 1.
     static int updateHost(updateHostTypes type);
 

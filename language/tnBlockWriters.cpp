@@ -15,6 +15,7 @@
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
 #include "tnFresnel.h"
+#include "tnHuman.h"
 #include "tnJointImp.h"
 #include "tnKeywords.h"
 #include "tnLightSource.h"
@@ -29,6 +30,7 @@
 #include "tnSitePhys.h"
 #include "tnWriter.h"
 #include "Unit.h"
+#include "language/tnPathBlocks.h"
 #include "language/tnWriterText.h"
 
 namespace {
@@ -233,11 +235,23 @@ void putLoadLine(std::string& out, const std::string& in, const char* field, con
         appendf(out, "%s%s = %s;\n", in.c_str(), field, triple(v, 2).c_str());
 }
 
+// A human with a smooth skin and a scaler is written with its sites' first locations, the ones
+// its skin was rigged for, not the scaled ones.
+const gMatrix& writtenLocation(tnSiteImp* site)
+{
+    tnSegmentImp* segment = site->getSegmentImp();
+    tnFigureImp* figure = segment ? segment->getFigureImp() : nullptr;
+    tnHuman* human = figure ? figure->getHuman() : nullptr;
+    if (human && human->getSmoothSkin() && human->getAnthroscale() && site->getFirstLocation())
+        return *site->getFirstLocation();
+    return site->getLocationRef();
+}
+
 void putSite(std::string& out, tnSiteImp* site, const char* name, int level, int segmentScaled)
 {
     const std::string in = writertext::indent(level);
     const std::string own = name ? legalname(name) : legalname(site->getName());
-    std::string location = writertext::transform(site->getLocationRef().m);
+    std::string location = writertext::transform(writtenLocation(site).m);
     if (loaded(site)) {
         tnSitePhys* phys = site->getPhysical();
         appendf(out, "%ssite %s {\n", in.c_str(), own.c_str());
@@ -356,6 +370,7 @@ void putSegment(std::string& out, tnSegmentImp* segment, const char* name, const
     for (gList* node = gList::iterator(segment->getSites(), nullptr); node;
          node = gList::iterator(segment->getSites(), node))
         putSite(out, static_cast<tnSiteImp*>(node->data), nullptr, level + 1, scaled);
+    WritePathField(out, segment, level + 1);
     if (scaled && !segment->isPsurfScaleSaved()) {
         std::vector<char> lines(1 << 16, '\0');
         sprintsegmentscales(lines.data(), segment, level + 1);

@@ -10,17 +10,24 @@
 #include <vector>
 
 #include "gList.h"
+#include "NamedType.h"
 #include "gMatrix.h"
 #include "tnBlockWriters.h"
 #include "tnConstraint.h"
+#include "tnFileArchive.h"
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
+#include "tnHuman.h"
+#include "tnGeometryHandler.h"
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
+#include "tnNames.h"
+#include "tnNode.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
+#include "tnValue.h"
 #include "tnWriter.h"
 #include "language/tnWriterText.h"
 
@@ -64,6 +71,14 @@ std::vector<tnMaterialImp*> materialsOf(tnObject* owner)
 
 bool written(tnFigureImp* figure) { return figure && !figure->getNoWrite(); }
 
+// A surface's default materials join the registry when first asked for; before the registry is
+// listed every segment is asked, or such a material would be named but never defined.
+void loadMaterials(tnFigureImp* figure)
+{
+    for (tnSegmentImp* segment : listed<tnSegmentImp>(figure->getSegments()))
+        segment->loadMaterials();
+}
+
 std::vector<tnFigureImp*> figuresToWrite(tnFigureImp* figure)
 {
     if (figure)
@@ -92,8 +107,28 @@ void putWorldSites(std::string& out)
     }
 }
 
+// The archive's name for the figure's file; the figure archiver may record it under the bare
+// figure name or under the file name, so both are asked.
+bool archivedReference(tnFigureImp* figure, std::string& path)
+{
+    const std::string name = orEmpty(figure->getName());
+    for (const std::string& key : {name + ".fig", name}) {
+        const char* archived = tnFileArchive::getName(key.c_str(), nullptr);
+        if (!archived || !*archived)
+            continue;
+        const char* relativePath = tnFileArchive::getRelPath(std::string(archived).c_str());
+        if (!relativePath || !*relativePath)
+            continue;
+        path = relativePath;
+        return true;
+    }
+    return false;
+}
+
 bool asReference(tnFigureImp* figure, const char* base, std::string& path)
 {
+    if (base && base[0] == '*' && archivedReference(figure, path))
+        return true;
     const char* file = figure->getFileName();
     if (!file || figure->getModified())
         return false;
@@ -276,38 +311,166 @@ int WriteSegmentsAndJoints(std::string& out, tnFigureImp* figure, const char* ba
     return 1;
 }
 
-// Properties are written as they are; a geometry property keeps the path it holds.
-int WriteFigureProperties(std::string& out, tnFigureImp* figure, const char*)
+namespace {
+
+// Replaces the file element of the object's "geometry" property by what replace makes of it. The
+// value is copied and changed in place, never rebuilt from text, so its version and any further
+// elements stay as they were. False when the property holds no file.
+template <typename Replace>
+bool rewriteGeometryPath(tnObject* object, Replace replace)
 {
+    tnValue held;
+    if (!object || !object->getProperty("geometry", &held))
+        return false;
+    tnValue* copy = dupval(&held);
+    char* type = nullptr;
+    float version = 0;
+    tnValue* rest = nullptr;
+    char* file = nullptr;
+    bool ok = tnGeometryHandler::getFileTypeAndVersion(copy, type, version, rest) && rest &&
+              rest->get(file);
+    if (ok) {
+        std::string path = replace(file);
+        // set leaves a long string's old text to its owner.
+        char* previous = rest->kind == tnValue::V_LONGSTRING ? file : nullptr;
+        rest->set(path.c_str());
+        std::free(previous);
+        object->setProperty("geometry", *copy);
+    }
+    freeval(copy);
+    return ok;
+}
+
+}  // namespace
+
+int RelativizeGeometryProperty(tnObject* object, const char* base, std::string& kept)
+{
+    kept.clear();
+    bool done = rewriteGeometryPath(object, [&](const char* file) {
+        std::vector<char> slashed(file, file + std::strlen(file) + 1);
+        unw32ify(slashed.data());
+        kept = slashed.data();
+        return relative(base, kept.c_str(), object->getName());
+    });
+    return done ? 1 : 0;
+}
+
+int RestoreGeometryProperty(tnObject* object, const std::string& kept)
+{
+    if (kept.empty())
+        return 0;
+    return rewriteGeometryPath(object, [&](const char*) { return kept; }) ? 1 : 0;
+}
+
+// A "geometry" property names its file relative to the file written, and afterwards again by the
+// full path (with slashes).
+int WriteFigureProperties(std::string& out, tnFigureImp* figure, const char* base)
+{
+    std::string kept;
+    RelativizeGeometryProperty(figure, base, kept);
     out += figure->propertyText(1);
+    RestoreGeometryProperty(figure, kept);
     return 1;
 }
 
-// Inline figures carry their root line: a figure block without one does not read back.
+namespace {
+
+const char* supportName(tnFigureImp* figure)
+{
+    const char* name = TypeName(figure->getHuman()->getSupport(), support_types);
+    return name ? name : "";
+}
+
+// The mesh and version lines of a human's figure.
+void putHumanFields(std::string& out, tnFigureImp* figure)
+{
+    if (figure->getMesh())
+        out += "    mesh = " + quoted(relative("", figure->getMesh(), figure->getName()).c_str()) + ";\n";
+    if (figure->getHumanVersion() > 0) {
+        char version[64];
+        std::snprintf(version, sizeof version, "    human_version = %.2f;\n",
+                      static_cast<double>(figure->getHumanVersion()));
+        out += version;
+    }
+}
+
+void putJointDisplacements(std::string& out, tnFigureImp* figure)
+{
+    for (tnJointImp* joint : listed<tnJointImp>(figure->getJoints()))
+        WriteJointDisplacement(out, joint, 1, 0);
+}
+
+// Sites changed since their figure was read (shown or hidden), as statements.
+void putModifiedSites(std::string& out, tnFigureImp* figure)
+{
+    for (tnSiteImp* site : listed<tnSiteImp>(figure->getSites())) {
+        tnSegmentImp* segment = site->getSegmentImp();
+        if (!segment || !site->getNodeFlag(tnNode::NF_MODIFIED))
+            continue;
+        std::string name = orEmpty(segment->getName()) + std::string(".") + orEmpty(site->getName());
+        sprintsite(out, site, name.c_str(), 1, 0);
+    }
+}
+
+// What the figure's writer hook writes; the hook writes to a stream.
+void putHook(std::string& out, tnFigureImp* figure)
+{
+    tnFigureImp::WriteHook hook = figure->getWriteHook();
+    if (!hook)
+        return;
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* stream = ::open_memstream(&text, &size);
+    if (!stream) {
+        error("figure %s: no room to write its behaviours\n", orEmpty(figure->getName()));
+        return;
+    }
+    hook(figure, stream, 0, 1);
+    std::fclose(stream);
+    out.append(text, size);
+    std::free(text);
+}
+
+}  // namespace
+
+// Inline figures carry their root line: a figure block without one does not read back. A human's
+// joint blocks carry no displacements: its second block holds them, after its support.
 int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
 {
     std::string name = legalname(figure->getName());
+    loadMaterials(figure);
+    const bool human = figure->getHuman() != nullptr;
     std::string reference;
-    if (asReference(figure, base, reference)) {
+    const bool inline_ = !asReference(figure, base, reference);
+    if (!inline_) {
         out += "figure [" + quoted(reference.c_str()) + "] ";
         if (const char* arguments = figure->getArgumentText())
             out += std::string(arguments) + " ";
         out += name + " {\n";
+        if (human)
+            out += "    support = " + quoted(supportName(figure)) + ";\n";
         for (tnMaterialImp* material : materialsOf(figure))
             if (material->isUsedBy(figure))
                 sprintattribute(out, material, 1, base, figure->getName());
-        for (tnJointImp* joint : listed<tnJointImp>(figure->getJoints()))
-            WriteJointDisplacement(out, joint, 1, 0);
+        putJointDisplacements(out, figure);
         WriteFigureAttributeReferences(out, figure, 1, 0);
     } else {
         out += "figure " + name + " {\n";
         for (tnMaterialImp* material : materialsOf(figure))
             sprintattribute(out, material, 1, base, figure->getName());
-        WriteSegmentsAndJoints(out, figure, base, 1, 1, 0);
+        if (human)
+            putHumanFields(out, figure);
+        WriteSegmentsAndJoints(out, figure, base, 1, human ? 0 : 1, 0);
         WriteFigureRoot(out, figure, 1, 0);
     }
+    putModifiedSites(out, figure);
     WriteFigureProperties(out, figure, base);
     out += "}\n";
+    if (inline_ && human) {
+        out += "\nfigure " + name + " {\n    support = " + quoted(supportName(figure)) + ";\n";
+        putJointDisplacements(out, figure);
+        out += "}\n\n";
+    }
     WriteFigureLocation(out, figure, 0, 1);
     out += "\n";
     return 1;
@@ -317,8 +480,10 @@ int WriteEnvironmentBody(std::string& out, int withConstraints, int forceAttachm
                          tnFigureImp* figure, const char* base)
 {
     gList* figures = nullptr;
-    for (tnFigureImp* f : figuresToWrite(figure))
+    for (tnFigureImp* f : figuresToWrite(figure)) {
+        loadMaterials(f);
         gList::append(&figures, f);
+    }
     for (tnMaterialImp* material : materialsOf(env))
         if (figure ? material->isUsedBy(figure) : material->isUsedBy(figures))
             WriteAttribute(out, material, base);
@@ -330,8 +495,10 @@ int WriteEnvironmentBody(std::string& out, int withConstraints, int forceAttachm
         for (tnConstraint* c : listed<tnConstraint>(env->getConstraints()))
             if (!c->hasFlag(tnConstraint::CF_OFF) && !c->isBehavior() && !c->isMotion())
                 WriteConstraint(out, c);
-    for (tnFigureImp* f : listed<tnFigureImp>(figures))
+    for (tnFigureImp* f : listed<tnFigureImp>(figures)) {
         putAttachment(out, f, forceAttachment);
+        putHook(out, f);
+    }
     gList::destroy(&figures, nullptr);
     return 1;
 }
@@ -438,6 +605,7 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
     if (!base)
         base = clean.c_str();
     std::string out = "figure {\n";
+    loadMaterials(figure);
     if (withAttributes) {
         std::vector<tnMaterialImp*> table;
         if (figure->getMesh())
@@ -447,14 +615,7 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
         for (tnMaterialImp* material : table)
             sprintattribute(out, material, 1, base, figure->getName());
     }
-    if (figure->getMesh())
-        out += "    mesh = " + quoted(relative("", figure->getMesh(), figure->getName()).c_str()) + ";\n";
-    if (figure->getHumanVersion() > 0) {
-        char version[64];
-        std::snprintf(version, sizeof version, "    human_version = %.2f;\n",
-                      static_cast<double>(figure->getHumanVersion()));
-        out += version;
-    }
+    putHumanFields(out, figure);
     WriteSegmentsAndJoints(out, figure, base, withAttributes, withDisplacement, 1);
     WriteFigureRoot(out, figure, 1, 0);
     WriteFigureProperties(out, figure, base);

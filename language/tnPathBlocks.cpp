@@ -1,6 +1,7 @@
 #include "language/tnPathBlocks.h"
 
 #include "NamedType.h"
+#include "tnBlockWriters.h"
 #include "tnNames.h"
 #include "tnPath.h"
 #include "tnSegmentImp.h"
@@ -18,23 +19,34 @@ int tamfield_path(Tamkey*, tnValue* value, void* object, int)
     return assign_path(list, static_cast<tnSegmentImp*>(object));
 }
 
-int WritePathField(FILE* file, tnSegmentImp* segment, int level)
+int WritePathField(std::string& out, tnSegmentImp* segment, int level)
 {
     tnPath* path = segment && segment->getKind() == 3 ? segment->getPath() : nullptr;
-    if (!file || !path || path->numPoints() < 2)
+    if (!path || path->numPoints() < 2)
         return 0;
     char indent[64];
     setindent(indent, level);
     const char* type = TypeName(path->getInterpolationType(), interpolation_types);
-    std::fprintf(file, "%spath = (\"%s\", %d,", indent, type ? type : "spline",
-                 path->numInterpPoints());
+    char number[32];
+    std::snprintf(number, sizeof number, "%d", path->numInterpPoints());
+    out += std::string(indent) + "path = (\"" + (type ? type : "spline") + "\", " + number + ",";
     if (tnSite* moving = path->getMovingSite())
-        std::fprintf(file, " (site)%s,", moving->getName());
-    std::fprintf(file, "\n");
+        out += " (site)" + legalname(moving->getName()) + ",";
+    out += "\n";
     for (int i = 0; i < path->numPoints(); i++) {
         const PathPoint& p = path->point(i);
-        std::fprintf(file, "%s    (site)%s, %.2f, %d%s", indent, p.site->getName(), p.t,
-                     p.direction, i + 1 < path->numPoints() ? ",\n" : ");\n");
+        char values[64];
+        std::snprintf(values, sizeof values, ", %.2f, %d", static_cast<double>(p.t), p.direction);
+        out += std::string(indent) + "    (site)" + legalname(p.site->getName()) + values +
+               (i + 1 < path->numPoints() ? ",\n" : ");\n");
     }
     return 1;
+}
+
+int WritePathField(FILE* file, tnSegmentImp* segment, int level)
+{
+    std::string text;
+    if (!file || !WritePathField(text, segment, level))
+        return 0;
+    return std::fputs(text.c_str(), file) >= 0 ? 1 : 0;
 }

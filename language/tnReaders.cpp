@@ -171,6 +171,7 @@ tnValue* ReadTamselString(const char* text)
     tamparse();
     tnValue* result = answer();
     terminatelex();
+    tnMaterialImp::loadStatement();
     return result;
 }
 
@@ -186,6 +187,7 @@ tnValue* ReadTamselStatement(FILE* file)
     tamparse();
     tnValue* result = answer();
     terminatelex();
+    tnMaterialImp::loadStatement();
     return result;
 }
 

@@ -8,12 +8,17 @@
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnMessages.h"
+#include "tnMotion.h"
+#include "tnMotionText.h"
 #include "tnObjective.h"
 #include "tnScene.h"
 #include "tnSim.h"
 #include "tnWriter.h"
 
 namespace {
+
+// A motion's text has no measuring pass; this is the room of a whole motion group's file.
+constexpr size_t MOTION_TEXT_SIZE = 809600;
 
 // Task rows are at most nine (a position and two directions); joint objectives have one entry per
 // DOF of the chain.
@@ -54,5 +59,15 @@ void tnSim::debugConstraints(int onlyActive)
         tnLog("[%d]\n", set->priority);
         for (int i = 0; i < set->count; ++i)
             tnLog("> %s\n", set->constraints[i]->getName() ? set->constraints[i]->getName() : "");
+    }
+}
+
+void tnSim::debugMotions(int)
+{
+    std::vector<char> text(MOTION_TEXT_SIZE);
+    for (tnMotion* motion : std::vector<tnMotion*>(tnMotion::all())) {
+        text[0] = '\0';
+        sprintmotion(text.data(), motion, 0, 0);
+        tnLog("%s\n", text.data());
     }
 }

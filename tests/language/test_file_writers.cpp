@@ -15,9 +15,11 @@
 #include "support/ScratchDir.h"
 #include "support/TamselText.h"
 #include "tnConstraint.h"
+#include "tnFileArchive.h"
 #include "tnDOF.h"
 #include "tnFigureImp.h"
 #include "tnFileWriters.h"
+#include "tnGeometryHandler.h"
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
 #include "tnNames.h"
@@ -28,6 +30,7 @@
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
 #include "tnWriter.h"
+#include "language/tnPathBlocks.h"
 
 namespace {
 
@@ -293,6 +296,138 @@ TEST_F(FileWriters, FigureFileMaterialsComeBeforeTheirUsers)
     std::sort(got.begin(), got.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, got);
+}
+
+// A path segment's path is written after its sites and reads back as the same path.
+TEST_F(FileWriters, PathSegmentReadsBackWithItsPath)
+{
+    std::string text = "figure walk {\n    segment paths { }\n    site paths.base { }\n"
+                       "    site paths.point { }\n"
+                       "    site paths.pnt0 { location = trans(0, 0, 0); }\n"
+                       "    site paths.pnt1 { location = xyz(0, 30, 0) * trans(10, 0, 0); }\n"
+                       "    site paths.pnt2 { location = trans(10, 5, 0); }\n"
+                       "    segment paths { path = (\"linear\", 40, (site)point, (site)pnt0, 0, 1,\n"
+                       "        (site)pnt1, 0.25, 0, (site)pnt2, 1, 1); }\n"
+                       "    root = paths.base;\n}\n";
+    ASSERT_EQ(1, env->load(dir.write("walk.env", text).c_str())) << errors().front();
+    auto pathField = [] {
+        std::string field;
+        WritePathField(field, lookupsegment("walk.paths", 0), 1);
+        return field;
+    };
+    const std::string field = pathField();
+    ASSERT_EQ("    path = (\"linear\", 63, (site)point,\n        (site)pnt0, 0.00, 1,\n"
+              "        (site)pnt1, 0.25, 0,\n        (site)pnt2, 1.00, 1);\n",
+              field);
+    std::string before = snapshot();
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    std::string written = contents(path);
+    EXPECT_NE(std::string::npos, written.find("        site pnt2->visibility = 1;\n        path = ("))
+        << written;
+    clearScene();
+    ASSERT_EQ(nullptr, lookupsegment("walk.paths", 0));
+    ASSERT_EQ(1, env->load(path.c_str())) << errors().front() << written;
+    EXPECT_TRUE(errors().empty()) << errors().front() << written;
+    EXPECT_EQ(before, snapshot()) << written;
+    EXPECT_EQ(field, pathField()) << written;
+}
+
+// A "geometry" property names its file relative to the file written, keeps its version and any
+// further elements, and afterwards holds the full path again, with slashes for backslashes.
+TEST_F(FileWriters, GeometryPropertyIsWrittenRelativeAndKeptFull)
+{
+    tnGeometryHandler::Init();  // as the boot does: assigned files are resolved to full paths
+    loadScene();
+    std::string model = dir.file("geo/body.obj", "model");
+    read("figure arm { geometry = (\"psurf\", 1.25, \"" + model + "\", 3); }");
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    const std::string held = lookupfigure("arm", 0)->propertyText(0);
+    ASSERT_NE(std::string::npos, held.find(model)) << held;
+    std::string before = snapshot();
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    std::string text = contents(path);
+    EXPECT_NE(std::string::npos, text.find("geometry = (\"psurf\",1.2500,\"geo/body.obj\",3);")) << text;
+    EXPECT_EQ(held, lookupfigure("arm", 0)->propertyText(0));
+    clearScene();
+    ASSERT_EQ(1, env->load(path.c_str())) << errors().front() << text;
+    EXPECT_EQ(before, snapshot()) << text;
+
+    // Backslashes: the property afterwards names the file with slashes.
+    std::string windows = model;
+    for (char& c : windows)
+        c = c == '/' ? '\\' : c;
+    read("figure arm { geometry = (\"psurf\", 1, \"" + windows + "\"); }");
+    std::string kept;
+    ASSERT_EQ(1, RelativizeGeometryProperty(lookupfigure("arm", 0), path.c_str(), kept));
+    EXPECT_EQ(model, kept);
+    EXPECT_NE(std::string::npos, lookupfigure("arm", 0)->propertyText(0).find("\"geo/body.obj\""));
+    ASSERT_EQ(1, RestoreGeometryProperty(lookupfigure("arm", 0), kept));
+    EXPECT_NE(std::string::npos, lookupfigure("arm", 0)->propertyText(0).find("\"" + model + "\""));
+    // Without a file element nothing changes.
+    read("figure arm { geometry = (\"psurf\", 1); }");
+    const std::string bare = lookupfigure("arm", 0)->propertyText(0);
+    EXPECT_EQ(0, RelativizeGeometryProperty(lookupfigure("arm", 0), path.c_str(), kept));
+    EXPECT_EQ(bare, lookupfigure("arm", 0)->propertyText(0));
+}
+
+// In archive mode the header names no file, figure files the archive holds are referenced by
+// their archived names, and the archived scene reads back as it was.
+TEST_F(FileWriters, ArchivedEnvironmentReferencesArchivedFigures)
+{
+    loadScene();
+    std::string before = snapshot();
+    ASSERT_EQ(1, tnFileArchive::start());
+    ASSERT_EQ(1, tnFileArchive::pushDir("arm", "_files"));
+    ASSERT_EQ(1, tnFileArchive::copyFile(boxFile().c_str(), "arm.upper", nullptr));
+    ASSERT_EQ(1, tnFileArchive::copyFile(boxFile().c_str(), "arm.lower", nullptr));
+    ASSERT_EQ(1, tnFileArchive::popDir());
+    const std::string place = tnFileArchive::makePath("arm.fig", ".fig", nullptr, nullptr);
+    ASSERT_EQ(1, WriteFigureFile(lookupfigure("arm", 0), place.c_str(), 1, 1, "*", 1));
+    const std::string path =
+        tnFileArchive::makePath((dir.path() + "/scene.env").c_str(), ".env", nullptr, nullptr);
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 1, nullptr, 1));
+    const std::string text = contents(path);
+    EXPECT_EQ(0u, text.find("/*\n * Environment file\n */\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("figure [\"arm.fig\"] arm {\n")) << text;
+    EXPECT_EQ(std::string::npos, text.find(dir.path())) << text;
+    const std::string figureText = contents(place);
+    EXPECT_EQ(std::string::npos, figureText.find(std::string(TARN_TEST_DATA))) << figureText;
+
+    clearScene();
+    ASSERT_EQ(1, env->load(path.c_str())) << errors().front() << text << figureText;
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(before, snapshot()) << text << figureText;
+    EXPECT_EQ(1, tnFileArchive::stop());
+}
+
+// Statements read on their own that name a figure's material or define a new one leave them
+// with their owners, so that a save defines every material it names.
+TEST_F(FileWriters, MaterialsOfStatementsStayWithTheirOwners)
+{
+    loadScene();
+    read("figure arm { segment lower { attribute = blue; } }");
+    read("attribute green { color = (0, 1, 0); }\nfigure arm { segment upper { attribute = green; } }");
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    auto has = [](tnObject* owner, const char* name) {
+        gList* list = tnMaterialImp::getMaterials(owner);
+        bool found = false;
+        for (tnMaterialImp* m : gList::snapshot<tnMaterialImp>(list))
+            found = found || std::string(m->getName()) == name;
+        gList::destroy(&list, nullptr);
+        return found;
+    };
+    EXPECT_TRUE(has(lookupfigure("arm", 0), "blue"));
+    EXPECT_TRUE(has(env, "green"));
+
+    std::string before = snapshot();
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    std::string text = contents(path);
+    clearScene();
+    ASSERT_EQ(1, env->load(path.c_str())) << errors().front() << text;
+    EXPECT_EQ(before, snapshot()) << text;
 }
 
 }  // namespace

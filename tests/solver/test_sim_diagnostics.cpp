@@ -7,8 +7,10 @@
 #include "ConstraintSet.h"
 #include "support/BodyFigure.h"
 #include "support/MessageCapture.h"
+#include "support/MotionScene.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnMotionText.h"
 #include "tnSim.h"
 
 namespace {
@@ -49,4 +51,32 @@ TEST_F(BodyFigureTest, DebugConstraintsListsTextObjectiveAndSets)
     messages.clear();
     tnSim::debugConstraints(0);
     EXPECT_EQ(0u, messages.texts('F')[2].find("constraint idle {"));
+}
+
+// Every motion's plain text, one listing each, in the order of the global motion list; a template
+// switch left on by an earlier writer does not leak into the listing.
+TEST_F(MotionTest, DebugMotionsListsTheTextOfEveryMotion)
+{
+    tnFigureImp* arm = NewFigure("arm");
+    tnMotion* wave = motion("wave", 45, 60, nullptr, arm);
+    motion("nod", 0, 30, new tnMotionGroup("walk"), arm)->activate(0);
+    std::vector<char> scratch(4096, '\0');
+    sprintmotion(scratch.data(), wave, 1, 1);
+
+    messages.clear();
+    tnSim::debugMotions(7);
+    std::vector<std::string> expected;
+    for (tnMotion* m : tnMotion::all()) {
+        std::vector<char> text(16384, '\0');
+        sprintmotion(text.data(), m, 0, 0);
+        expected.push_back(std::string(text.data()) + "\n");
+    }
+    EXPECT_EQ(expected, messages.texts('F'));
+    ASSERT_GE(expected.size(), 3u);  // the two motions and the group's own
+    std::string all;
+    for (const std::string& text : expected)
+        all += text;
+    EXPECT_NE(std::string::npos, all.find("motion wave {\n    figure = (figure)arm;\n"));
+    EXPECT_NE(std::string::npos, all.find("motion nod {"));
+    EXPECT_EQ(std::string::npos, all.find("figure = fig;"));
 }

@@ -1,0 +1,170 @@
+// The human's parts of the figure writers: its support, mesh and version, joint displacements in a
+// second block, its behaviour writer, and the first locations of a skinned human's sites.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gList.h"
+#include "support/SceneBuilders.h"
+#include "support/ScratchDir.h"
+#include "support/TestHuman.h"
+#include "tnBlockWriters.h"
+#include "tnFileWriters.h"
+#include "tnHumanFunctions.h"
+#include "tnHumanImp.h"
+#include "tnNames.h"
+#include "NamedType.h"
+#include "tnSmoothSkin.h"
+
+namespace {
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int hookCalls = 0;
+
+int writeBehaviours(tnFigureImp* figure, FILE* file, int level, long fullNames)
+{
+    ++hookCalls;
+    std::fprintf(file, "/* behaviours of %s, level %d, full names %ld */\n", figure->getName(), level,
+                 fullNames);
+    return 1;
+}
+
+// Gives a test human the skin it cannot build without rig files.
+struct SkinAccess : tnHumanImp {
+    static void give(tnHuman* human, tnSmoothSkin* skin) { human->*(&SkinAccess::m_smoothSkin) = skin; }
+};
+
+// The values of every joint the balance does not move (the legs'), by joint name.
+std::map<std::string, std::vector<float>> angles(tnFigureImp* figure)
+{
+    std::map<std::string, std::vector<float>> out;
+    for (tnJointImp* joint : gList::snapshot<tnJointImp>(figure->getJoints())) {
+        const std::string name = joint->getName();
+        bool leg = false;
+        for (const char* part : {"hip", "knee", "ankle", "toes"})
+            leg = leg || name.find(part) != std::string::npos;
+        if (leg)
+            continue;
+        float values[6] = {};
+        GetJointAngles(joint, values, 0);
+        out[name].assign(values, values + joint->getNDOFs());
+    }
+    return out;
+}
+
+class HumanWriters : public TestHumanTest {
+protected:
+    void SetUp() override
+    {
+        TestHumanTest::SetUp();
+        human = InitHumanFigureConstraints(figure);
+        ASSERT_NE(nullptr, human);
+        figure->setModified(1);
+    }
+    tnHuman* human = nullptr;
+    ScratchDir dir;
+};
+
+}  // namespace
+
+// Written inline, the human's joint blocks carry no displacement; a second block holds its support
+// and the displacements, which read back as they were. Its behaviour writer runs once, after the
+// figure's blocks.
+TEST_F(HumanWriters, InlineHumanKeepsItsPostureSupportAndVersion)
+{
+    const float bent[2] = {0.3f, -0.2f};
+    SetJointAngles(joint("left_elbow"), bent, 0);
+    const float turned[3] = {0.05f, 0.02f, -0.04f};
+    SetJointAngles(joint("spine_3"), turned, 0);
+    figure->setHumanVersion(2.5f);
+    figure->setWriteHook(&writeBehaviours);
+    const auto before = angles(figure);
+    const char* support = TypeName(human->getSupport(), support_types);
+    ASSERT_NE(nullptr, support);
+
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    const std::string text = contents(path);
+    EXPECT_EQ(1, hookCalls);
+    size_t second = text.find("\nfigure human {\n    support = \"" + std::string(support) + "\";\n"
+                              "    joint ");
+    ASSERT_NE(std::string::npos, second) << text;
+    EXPECT_NE(std::string::npos, text.find("    human_version = 2.50;\n")) << text;
+    // Displacements only in the second block.
+    EXPECT_EQ(std::string::npos, text.substr(0, second).find("displacement")) << text;
+    size_t hook = text.find("/* behaviours of human, level 0, full names 1 */\n");
+    ASSERT_NE(std::string::npos, hook) << text;
+    EXPECT_LT(text.find("figure human {\n    root = "), hook) << text;
+
+    tnFigureImp::destroy(figure);
+    ASSERT_EQ(1, env->load(path.c_str())) << (errors().empty() ? "" : errors().front()) << text;
+    EXPECT_TRUE(errors().empty()) << errors().front() << text;
+    tnFigureImp* back = tnFigureImp::find(env->getFigures(), "human");
+    ASSERT_NE(nullptr, back);
+    ASSERT_NE(nullptr, back->getHuman());
+    EXPECT_EQ(2.5f, back->getHumanVersion());
+    const auto after = angles(back);
+    ASSERT_EQ(before.size(), after.size());
+    for (const auto& [name, values] : before) {
+        ASSERT_EQ(values.size(), after.at(name).size()) << name;
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(values[i], after.at(name)[i], 1e-5f) << name << " " << i;
+    }
+    EXPECT_NEAR(0.3f, after.at("left_elbow")[0], 1e-5f);
+}
+
+// Referenced from its unchanged figure file, the human's block starts with its support.
+TEST_F(HumanWriters, ReferencedHumanStartsWithItsSupport)
+{
+    std::string figurePath = dir.path() + "/human.fig";
+    ASSERT_EQ(1, WriteFigureFile(figure, figurePath.c_str(), 1, 1, nullptr, 0));
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    const std::string text = contents(path);
+    const std::string support = TypeName(human->getSupport(), support_types);
+    EXPECT_NE(std::string::npos,
+              text.find("figure [\"human.fig\"] human {\n    support = \"" + support + "\";\n"))
+        << text;
+    EXPECT_EQ(1u, std::count(text.begin(), text.end(), '[')) << "one block only\n" << text;
+}
+
+// A skinned human with a scaler writes its sites where they were first put; without the skin the
+// site is written where it is.
+TEST_F(HumanWriters, SkinnedScaledHumanWritesFirstSiteLocations)
+{
+    tnSiteImp* hPoint = site("lower_torso.h_point");
+    gMatrix moved = translation(0, 0, 7);
+    hPoint->setLocation(&moved);
+    human->initAnthroscale("ANSUR");
+    ASSERT_NE(nullptr, human->getAnthroscale());
+    auto written = [&] {
+        std::string text;
+        sprintsegment(text, segment("lower_torso"), nullptr, "", 0, 1, 0);
+        return text;
+    };
+    const std::string plain = written();
+    EXPECT_NE(std::string::npos, plain.find("site h_point->location = trans(0.0000cm,0.0000cm,7.0000cm);"))
+        << plain;
+
+    SkinAccess::give(human, new tnSmoothSkinImpl);
+    const std::string skinned = written();
+    EXPECT_NE(std::string::npos, skinned.find("site h_point->location = trans(0.0000cm,0.0000cm,5.0000cm);"))
+        << skinned;
+    // A site without a first location keeps its present one.
+    EXPECT_NE(std::string::npos, skinned.find("site proximal->location = ")) << skinned;
+    human->destroyAnthroscale();
+    EXPECT_EQ(plain, written());
+}
