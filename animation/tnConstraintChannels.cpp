@@ -174,9 +174,7 @@ ConstraintChannel::ConstraintChannel(tnConstraint* constraint, long start, long 
                 name ? name : (constraint && constraint->getName() ? constraint->getName() : "_constraint")),
       m_constraint(constraint)
 {
-    grab(0);
-    setclear(get(0, nullptr));
-    clear();
+    fillFromObject();
 }
 
 void* ConstraintChannel::grab(long frame)
@@ -204,9 +202,7 @@ void* ConstraintChannel::stuff(long frame, float)
 FlagChannel::FlagChannel(long start, long length, const char* name)
     : tnChannel(FLAG, start, length, nullptr, sizeof(std::int32_t), name ? name : "flagChannel")
 {
-    grab(0);
-    setclear(get(0, nullptr));
-    clear();
+    fillFromObject();
 }
 
 void* FlagChannel::grab(long frame)

@@ -74,9 +74,7 @@ tnJointChannel::tnJointChannel(tnJoint* joint, long start, long length, const ch
                 name ? name : (fullNameOf(joint) ? fullNameOf(joint) : "_joint"))
 {
     m_dofs = getJoint() ? getJoint()->getNDOFs() : 0;
-    grab(0);
-    setclear(get(0, nullptr));
-    clear();
+    fillFromObject();
 }
 
 void* tnJointChannel::grab(long frame)
@@ -190,9 +188,7 @@ tnGroupJointChannel::tnGroupJointChannel(tnGroupJoints* group, long start, long 
                 name ? name : (fullNameOf(group) ? fullNameOf(group) : "_groupjoint"))
 {
     m_count = getGroupJoint() ? getGroupJoint()->getParameterCount() : 0;
-    grab(0);
-    setclear(get(0, nullptr));
-    clear();
+    fillFromObject();
 }
 
 void* tnGroupJointChannel::grab(long frame)

@@ -61,6 +61,16 @@ void scanTriple(tnChannel* channel, long frame, tnValue* value)
         channel->put(frame, v);
 }
 
+// The per-axis factors that take the current scale to the wanted one (1 where it is 0).
+gVector ratios(const float* wanted, const gVector& current)
+{
+    gVector factors(1, 1, 1);
+    for (int i = 0; i < 3; i++)
+        if (current.v[i] != 0)
+            factors.v[i] = wanted[i] / current.v[i];
+    return factors;
+}
+
 // Truncated towards zero; values beyond an int (or not numbers) are held at its range.
 int truncated(float value)
 {
@@ -78,9 +88,7 @@ int truncated(float value)
 SiteChannel::SiteChannel(tnSite* site, long start, long length, const char* name)
     : tnChannel(SITE, start, length, site, sizeof(gMatrix), name ? name : fullNameOr(site, "_site"))
 {
-    grab(0);
-    setclear(get(0, nullptr));
-    clear();
+    fillFromObject();
 }
 
 void* SiteChannel::grab(long frame)
@@ -113,9 +121,7 @@ void SiteChannel::scan(long frame, tnValue* value) { scanMatrix(this, frame, val
 SiteGlobalChannel::SiteGlobalChannel(tnSite* site, long start, long length, const char* name)
     : SiteChannel(site, start, length, name), m_site(site)
 {
-    grab(0);
-    setclear(get(0, nullptr));
-    clear();
+    fillFromObject();
 }
 
 void* SiteGlobalChannel::grab(long frame)
@@ -135,9 +141,7 @@ ColorChannel::ColorChannel(tnMaterial* material, long start, long length, const 
     : tnChannel(COLOR, start, length, material, 3 * sizeof(float),
                 name ? name : nameOr(material, "_color"))
 {
-    grab(0);
-    setclear(get(0, nullptr));
-    clear();
+    fillFromObject();
 }
 
 void* ColorChannel::grab(long frame)
@@ -173,9 +177,7 @@ void ColorChannel::scan(long frame, tnValue* value) { scanTriple(this, frame, va
 ScaleChannel::ScaleChannel(tnFigure* figure, long start, long length, const char* name)
     : ScaleChannel(SCALE, figure, start, length, name)
 {
-    grab(0);
-    setclear(get(0, nullptr));
-    clear();
+    fillFromObject();
 }
 
 ScaleChannel::ScaleChannel(int code, void* object, long start, long length, const char* name)
@@ -201,10 +203,8 @@ void* ScaleChannel::stuff(long frame, float)
         return nullptr;
     gVector current(1, 1, 1);
     figure->getScale(&current);
-    float factors[3];
-    for (int i = 0; i < 3; i++)
-        factors[i] = current.v[i] != 0 ? wanted[i] / current.v[i] : 1.0f;
-    figure->applyScale(factors, 0, 1);
+    gVector factors = ratios(wanted, current);
+    figure->applyScale(factors.v, 0, 1);
     gVector reached(wanted[0], wanted[1], wanted[2]);
     figure->setScale(&reached);
     return wanted;
@@ -221,9 +221,7 @@ void ScaleChannel::scan(long frame, tnValue* value) { scanTriple(this, frame, va
 ScaleSegChannel::ScaleSegChannel(tnSegmentImp* segment, long start, long length, const char* name)
     : ScaleChannel(SCALESEG, segment, start, length, name)
 {
-    grab(0);
-    setclear(get(0, nullptr));
-    clear();
+    fillFromObject();
 }
 
 void* ScaleSegChannel::grab(long frame)
@@ -244,9 +242,7 @@ void* ScaleSegChannel::stuff(long frame, float)
         return nullptr;
     gVector current;
     segment->getAbsoluteScale(current);
-    gVector factors;
-    for (int i = 0; i < 3; i++)
-        factors.v[i] = current.v[i] != 0 ? wanted[i] / current.v[i] : 1.0f;
+    gVector factors = ratios(wanted, current);
     segment->scaleFast(factors);
     return wanted;
 }
@@ -256,9 +252,7 @@ void* ScaleSegChannel::stuff(long frame, float)
 tnRealtimeChannel::tnRealtimeChannel(long start, long length, const char* name)
     : tnChannel(REALTIME, start, length, nullptr, sizeof(float), name ? name : "realtime")
 {
-    grab(0);
-    setclear(get(0, nullptr));
-    clear();
+    fillFromObject();
 }
 
 void* tnRealtimeChannel::grab(long frame)
@@ -383,9 +377,7 @@ VisibilityChannel::VisibilityChannel(tnSegment* segment, long start, long length
     }
     if (withObserver)
         m_observer = new VisibilityChannelObserver(this, segment);
-    grab(0);
-    setclear(get(0, nullptr));
-    clear();
+    fillFromObject();
 }
 
 VisibilityChannel::VisibilityChannel(VisibilityChannel& other)
@@ -397,9 +389,7 @@ VisibilityChannel::VisibilityChannel(VisibilityChannel& other)
     setPrototype(figure ? figure->getFullName() : nullptr);
     setObjectName(other.getObjectName());
     m_observer = new VisibilityChannelObserver(this, segment);
-    grab(0);
-    setclear(get(0, nullptr));
-    clear();
+    fillFromObject();
 }
 
 VisibilityChannel::~VisibilityChannel()

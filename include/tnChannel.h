@@ -113,6 +113,14 @@ public:
 
 protected:
     void setObject(void* object) { m_object = object; }
+    // What a class constructor does once its object is set: frame 0 recorded from the object
+    // becomes the clear value of every frame.
+    void fillFromObject()
+    {
+        grab(0);
+        setclear(get(0, nullptr));
+        clear();
+    }
     // The clear value, or null before setclear.
     const void* getClearValue() const { return m_clear.empty() ? nullptr : m_clear.data(); }
     // The slot's bytes, or null without storage.
