@@ -42,7 +42,7 @@ tnFigureChannel::tnFigureChannel(tnFigure* figure, long start, long length, cons
     Data first{};
     if (figure) {
         figure->getLocation(first.location);
-        m_root = figure->getRoot();
+        cacheRoot(figure->getRoot());
         std::string root = rootName(m_root);
         first.root = root.empty() ? nullptr : copyText(root.c_str());
     }
@@ -84,7 +84,7 @@ void* tnFigureChannel::grab(long frame)
         return nullptr;
     Data value{};
     figure->getLocation(value.location);
-    m_root = figure->getRoot();
+    cacheRoot(figure->getRoot());
     std::string root = rootName(m_root);
     value.root = root.empty() ? nullptr : copyText(root.c_str());
     return put(frame, &value);
@@ -96,9 +96,17 @@ gMatrix tnFigureChannel::getLocation(long frame)
     return data ? data->location : gMatrix();
 }
 
+void tnFigureChannel::cacheRoot(tnSite* site)
+{
+    m_root = site;
+    m_rootSerial = tnObject::liveSerial(site);
+}
+
 void tnFigureChannel::reroot(const char* name)
 {
     tnFigure* figure = getFigure();
+    if (m_root && tnObject::liveSerial(m_root) != m_rootSerial)
+        m_root = nullptr;
     const char* dot = std::strchr(name, '.');
     if (!dot)
         return;
@@ -113,7 +121,7 @@ void tnFigureChannel::reroot(const char* name)
         tnSegment* segment = figure->findSegment(segmentName.c_str());
         std::string path = siteName;
         char* rest = path.data();
-        m_root = segment ? tnSite::find(segment, &rest) : nullptr;
+        cacheRoot(segment ? tnSite::find(segment, &rest) : nullptr);
     }
     tnHuman* human = figure->getHuman();
     if (doHumanBehaviors && human) {

@@ -3,6 +3,8 @@
 // (grab), puts it back with interpolation where it can (stuff), and prints and reads a frame's
 // value. Without their object they do nothing. Each constructor records frame 0 from its object and
 // fills every frame with it (zeros without an object).
+#include <cstdint>
+
 #include "gMatrix.h"
 #include "tnChannel.h"
 #include "tnObserver.h"
@@ -46,7 +48,10 @@ private:
     // Re-roots the figure at the named site unless it already is its root.
     void reroot(const char* rootName);
 
+    // The root site last found or recorded; its serial tells when it was deleted since.
+    void cacheRoot(tnSite* site);
     tnSite* m_root = nullptr;
+    std::uint64_t m_rootSerial = 0;
 };
 
 // Six values: a joint's DOF values, or for a joint without DOFs its displacement as Px, Py, Pz, Rx,

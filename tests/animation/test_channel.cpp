@@ -184,6 +184,12 @@ TEST_F(ChannelTest, AFigureChannelReRootsOnlyWhenTheRootNameChanges)
     EXPECT_TRUE(locationOf(bob.figure) == atTwo);
     // Between frames of one root the location is interpolated.
     EXPECT_EQ(nullptr, channel.stuff(2, 0.5f));
+    // A recorded root that was deleted since is no longer found, and nothing re-roots.
+    channel.stuff(2, 0);
+    bob.figure->setRoot(bob.in[0]);
+    delete bob.out[1];
+    channel.stuff(2, 0);
+    EXPECT_EQ(bob.in[0], bob.figure->getRoot());
 }
 
 TEST_F(ChannelTest, ResizeOrdersByTypeAndHangsFiguresAfterTheirParents)
