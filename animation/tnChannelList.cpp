@@ -92,9 +92,12 @@ int InitChannels(gList** channels, long length)
         if (!FindChannel(*channels, figure->getName(), figure))
             appendcirclist(channels, new tnFigureChannel(figure, 0, length));
         auto* imp = dynamic_cast<tnFigureImp*>(figure);
-        for (tnGroupJoints* group : gList::snapshot<tnGroupJoints>(imp ? imp->getGroups() : nullptr))
-            if (!FindChannel(*channels, group->getFullName(), group))
+        for (tnGroupJoints* group : gList::snapshot<tnGroupJoints>(imp ? imp->getGroups() : nullptr)) {
+            // A group too wide for a channel gets one unbound channel, refused once.
+            const bool wide = group->getParameterCount() > tnGroupJointChannel::MAX_VALUES;
+            if (!FindChannel(*channels, group->getFullName(), wide ? nullptr : group))
                 appendcirclist(channels, new tnGroupJointChannel(group, 0, length));
+        }
     }
     if (!tnChannel::findByType(*channels, tnChannel::CONSLIST))
         appendcirclist(channels, new ConsListChannel("conslist", 0, length));

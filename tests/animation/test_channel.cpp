@@ -276,9 +276,13 @@ TEST_F(ChannelTest, JointValuesAreReadBackAndOversizedGroupsRefused)
     EXPECT_EQ("(0.2500,-0.5000)", channel.frameText(2));
 
     MessageCapture capture;
-    tnGroupJointChannel refused(new tnGroupJoints("wide", 7, bob.figure), 0, 5);
-    EXPECT_EQ(nullptr, refused.getGroupJoint());
-    EXPECT_EQ(nullptr, refused.grab(1));
+    new tnGroupJoints("wide", 7, bob.figure);
+    InitChannels(&tarnchannels, 5);
+    InitChannels(&tarnchannels, 5);
+    auto* refused = static_cast<tnGroupJointChannel*>(FindChannel(tarnchannels, "bob.wide", nullptr));
+    ASSERT_NE(nullptr, refused);
+    EXPECT_EQ(nullptr, refused->getGroupJoint());
+    EXPECT_EQ(nullptr, refused->grab(1));
     EXPECT_EQ(1u, capture.errors().size());
 }
 
