@@ -1,31 +1,89 @@
 #include "tnChannel.h"
 
+#include <algorithm>
+#include <cinttypes>
 #include <cstring>
-#include <string>
 
+#include "Dstruct.h"
 #include "gList.h"
+#include "tnChannelClasses.h"
+#include "tnMessages.h"
+#include "tnScene.h"
 #include "tnType.h"
+#include "tnTypeTable.h"
+#include "tnWriter.h"
 
 gList* tarnchannels = nullptr;
-
+tnTypeFactory* tnChannel::types = nullptr;
 tnType* tnChannel::s_classType = nullptr;
 
-static std::unique_ptr<char[]> copyText(const char* text)
+namespace {
+
+struct Row {
+    const char* name;
+    int code;
+    ChannelBuilder* (*builder)();
+};
+
+template <class T>
+ChannelBuilder* made()
 {
-    std::unique_ptr<char[]> copy(new char[std::strlen(text) + 1]);
-    std::strcpy(copy.get(), text);
-    return copy;
+    static builder<T> one;
+    return &one;
+}
+
+// In registration order.
+const Row kRows[] = {
+    {"param", tnChannel::PARAM, nullptr},
+    {"figure", tnChannel::FIGURE, made<tnFigureChannel>},
+    {"joint", tnChannel::JOINT, made<tnJointChannel>},
+    {"group_joint", tnChannel::GROUP_JOINT, made<tnGroupJointChannel>},
+    {"constraint", tnChannel::CONSTRAINT, nullptr},
+    {"conslist", tnChannel::CONSLIST, made<ConsListChannel>},
+    {"flag", tnChannel::FLAG, nullptr},
+    {"site", tnChannel::SITE, made<SiteChannel>},
+    {"color", tnChannel::COLOR, nullptr},
+    {"scale", tnChannel::SCALE, nullptr},
+    {"scaleseg", tnChannel::SCALESEG, nullptr},
+    {"realtime", tnChannel::REALTIME, made<tnRealtimeChannel>},
+    {"visibility", tnChannel::VISIBILITY, made<VisibilityChannel>},
+    {"sharedchannel", tnChannel::SHARED, nullptr},
+};
+
+int codeOf(const char* name)
+{
+    for (const Row& row : kRows)
+        if (name && std::strcmp(row.name, name) == 0)
+            return row.code;
+    return tnChannel::PARAM;
+}
+
+void trace(const char* format, const char* name)
+{
+    if (debugOn(dbg::ani))
+        std::printf(format, name ? name : "");
+}
+
+}  // namespace
+
+tnChannel::tnChannel(int code, long start, long length, void* object, unsigned valueSize,
+                     const char* name)
+    : m_code(code), m_valueSize(valueSize), m_object(object)
+{
+    setType(getClassType());
+    if (valueSize == 0)
+        error("tnChannel size wrong!\n");
+    rename(name ? name : "");
+    settime(start, length);
+    trace("created tnChannel %s\n", getFullName());
 }
 
 tnChannel::tnChannel(void* object, const char* name, const char* typeName)
-    : m_object(object), m_typeName(copyText(typeName ? typeName : "param"))
+    : tnChannel(codeOf(typeName), 0, 0, object, sizeof(std::int32_t), name)
 {
-    setType(getClassType());
-    if (name)
-        rename(name);
 }
 
-tnChannel::~tnChannel() = default;
+tnChannel::~tnChannel() { trace("deleting tnChannel [%s]\n", getFullName()); }
 
 void tnChannel::initClass() { s_classType = new tnType(tnObject::getClassType(), "tnChannel"); }
 
@@ -36,35 +94,295 @@ tnType* tnChannel::getClassType()
     return s_classType;
 }
 
-void tnChannel::rename(const char* name)
+const char* tnChannel::rowName(int code)
 {
-    setName(name);
-    setFullName(m_typeName.get(), name);
-}
-
-tnChannel* FindChannel(gList* channels, const char* name, void* object)
-{
-    if (!name)
-        return nullptr;
-    for (gList* node = circlistiterator(channels, nullptr); node;
-         node = circlistiterator(channels, node)) {
-        auto* channel = static_cast<tnChannel*>(node->data);
-        if (channel && channel->getName() && std::strcmp(channel->getName(), name) == 0 &&
-            (!object || channel->getObject() == object))
-            return channel;
-    }
+    for (const Row& row : kRows)
+        if (row.code == code)
+            return row.name;
     return nullptr;
 }
 
-int DeleteChannel(tnChannel* channel)
+void tnChannel::rename(const char* name)
 {
-    delete channel;
+    if (!name)
+        return;
+    setName(name);
+    const char* row = rowName(m_code);
+    setFullName(row ? row : "param", name);
+}
+
+// ---- storage ----
+
+void tnChannel::settime(long start, long length)
+{
+    if (start == m_start && length == m_length)
+        return;
+    // A negative length would map frames outside the storage.
+    length = std::max(0L, length);
+    m_start = start;
+    m_length = length;
+    m_end = start + length;
+    resize(length + 2);
+}
+
+void tnChannel::releaseSlots(long) {}
+
+void tnChannel::resize(long count)
+{
+    count = std::max(0L, count);
+    if (count == m_count)
+        return;
+    const long oldCount = m_count;
+    if (count < oldCount)
+        releaseSlots(count);
+    std::vector<unsigned char> old;
+    old.swap(m_values);
+    m_values.assign(static_cast<size_t>(count) * m_valueSize, 0);
+    m_count = count;
+    clear();
+    const long copied = std::min(oldCount, count);
+    if (copied > 0)
+        std::memcpy(m_values.data(), old.data(), static_cast<size_t>(copied) * m_valueSize);
+    if (debugOn(dbg::ani)) {
+        std::printf("resized channel [%s] from %ld to %ld values", getFullName(), oldCount, count);
+        if (oldCount > 0)
+            std::printf(" (copied %ld values)", copied);
+        std::printf("\n");
+    }
+}
+
+long tnChannel::at(long frame) const
+{
+    if (frame <= m_start)
+        return 0;
+    if (frame <= m_end)
+        return frame - m_start;
+    return m_length;
+}
+
+unsigned char* tnChannel::slot(long index)
+{
+    if (m_valueSize == 0 || index < 0 || index >= m_count)
+        return nullptr;
+    return m_values.data() + static_cast<size_t>(index) * m_valueSize;
+}
+
+void* tnChannel::get(long frame, void* out)
+{
+    unsigned char* s = slot(at(frame));
+    if (s && out)
+        std::memcpy(out, s, m_valueSize);
+    return s;
+}
+
+void* tnChannel::put(long frame, const void* in)
+{
+    unsigned char* s = slot(at(frame));
+    if (s && in)
+        std::memcpy(s, in, m_valueSize);
+    return s;
+}
+
+void tnChannel::setclear(const void* value)
+{
+    m_clear.resize(m_valueSize);
+    if (value)
+        std::memcpy(m_clear.data(), value, m_valueSize);
+    else
+        std::fill(m_clear.begin(), m_clear.end(), 0);
+}
+
+void tnChannel::setinitial(const void* value)
+{
+    m_initial.resize(m_valueSize);
+    if (value)
+        std::memcpy(m_initial.data(), value, m_valueSize);
+}
+
+void tnChannel::clear()
+{
+    if (m_clear.empty())
+        return;
+    for (long f = m_start; f <= m_end; f++)
+        put(f, m_clear.data());
+}
+
+int tnChannel::activate(int on)
+{
+    const int before = activep();
+    m_flags = (m_flags & ~1u) | (on & 1);
+    return before;
+}
+
+void tnChannel::unbind()
+{
+    if (m_bindCount > 0)
+        m_bindCount--;
+}
+
+// ---- raw behaviour ----
+
+void* tnChannel::grab(long frame) { return m_object ? put(frame, m_object) : nullptr; }
+
+void* tnChannel::stuff(long frame, float) { return m_object ? get(frame, m_object) : nullptr; }
+
+std::string tnChannel::frameText(long frame)
+{
+    std::string text = "(";
+    const unsigned char* s = slot(at(frame));
+    for (unsigned i = 0; s && i + 4 <= m_valueSize; i += 4) {
+        std::int32_t word;
+        std::memcpy(&word, s + i, 4);
+        if (i > 0)
+            text += ",";
+        text += std::to_string(static_cast<long>(word));
+    }
+    return text + ")";
+}
+
+void tnChannel::sprintat(long frame, char* out)
+{
+    std::string text = frameText(frame);
+    size_t n = std::min(text.size(), TEXT_SIZE - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+}
+
+void tnChannel::scan(long, tnValue* value)
+{
+    warning("channel: %s doesn't have a scan method\n", getFullName());
+    std::vector<char> text(1 << 16);
+    snprintvalue(text.data(), text.size(), value);
+    warning("value: %s\n", text.data());
+}
+
+// ---- text ----
+
+void tnChannel::writeHeader(FILE* file, const char* indent, const char* innerIndent)
+{
+    const char* object = getObjectName() ? getObjectName() : getName();
+    std::fprintf(file, "%ssharedchannel %s {\n", indent, object);
+    std::fprintf(file, "%stype = \"%s\";\n", innerIndent, getTypeName());
+    if (getPrototype())
+        std::fprintf(file, "%sprotofiletype = \"%s\";\n", innerIndent, getPrototype());
+    if (getObjectName())
+        std::fprintf(file, "%sobject = \"%s\";\n", innerIndent, getObjectName());
+}
+
+void tnChannel::writeToFile(FILE* file, int first, int last, int step, int indent)
+{
+    if (step < 1) {
+        error("channel %s: frame step %d is not positive\n", getFullName(), step);
+        return;
+    }
+    const std::string outer(static_cast<size_t>(std::max(0, indent)) * 4, ' ');
+    const std::string inner = outer + "    ";
+    writeHeader(file, outer.c_str(), inner.c_str());
+    const short decimals = env ? env->distanceDecimals : 0;
+    if (env && m_code == JOINT)
+        env->distanceDecimals = 6;
+    std::string written;
+    int k = 0;
+    for (long t = first; t <= last; t += step, k++) {
+        std::string text = frameText(t);
+        if (t <= first || t >= last || text != written) {
+            std::fprintf(file, "%sframe[%d] = %s;\n", inner.c_str(), k, text.c_str());
+            written = text;
+        }
+    }
+    if (env)
+        env->distanceDecimals = decimals;
+    std::fprintf(file, "%s}\n", outer.c_str());
+}
+
+void tnChannel::sprintdebug(char* out)
+{
+    std::sprintf(out, "[%-24.24s] %-10.10s [%1d] %3ld<-%2ld->%3ld sz=%ld dsz=%u", getFullName(),
+                 getTypeName() ? getTypeName() : "", activep(), m_start, m_length, m_end, m_count,
+                 m_valueSize);
+}
+
+long tnChannel::printinfo(int verbose, int report)
+{
+    if (verbose)
+        for (long f = m_start; f < m_end; f++)
+            warning("%s\n", frameText(f).c_str());
+    const long bytes = m_count * static_cast<long>(m_valueSize);
+    if (report)
+        info("channel %s data = %ld bytes\n", getName(), bytes);
+    return bytes;
+}
+
+// ---- statics ----
+
+int tnChannel::Init()
+{
+    if (types)
+        return 1;
+    types = new tnTypeFactory("channel_types");
+    for (const Row& row : kRows) {
+        if (row.builder)
+            // The factory's create function hands out the row's builder object.
+            types->addEntry(row.name, row.code, reinterpret_cast<tnTypeFactory::CreateFunc>(row.builder));
+        else
+            types->addEntry(row.name, row.code);
+    }
     return 1;
 }
 
-// Channels record nothing yet, so there is nothing to make, resize or replay.
-void GrabChannels(gList*, int, int) {}
-int InitChannels(gList**, long) { return 1; }
-int ResizeChannels(gList**, long) { return 1; }
-void StuffChannels(gList*, long, int) {}
-long StuffChannelsRealtime(gList*, float, int, int) { return 0; }
+tnChannel* tnChannel::findChannel(const char* name, void* object)
+{
+    return FindChannel(tarnchannels, name, object);
+}
+
+tnChannel* tnChannel::findByType(gList* list, int code)
+{
+    for (tnChannel* channel : gList::snapshot<tnChannel>(list))
+        if (channel && channel->getChannelType() == code)
+            return channel;
+    return nullptr;
+}
+
+tnChannel* tnChannel::resolve(gList* node) { return node ? static_cast<tnChannel*>(node->data) : nullptr; }
+
+std::list<tnChannel*>* tnChannel::getList()
+{
+    static std::list<tnChannel*>* channels = new std::list<tnChannel*>;
+    channels->clear();
+    for (tnChannel* channel : gList::snapshot<tnChannel>(tarnchannels))
+        channels->push_back(channel);
+    return channels;
+}
+
+long tnChannel::printList(gList* list, const char* label, int verbose, int report)
+{
+    const char* shortRule = "-----------------------\n";
+    const char* longRule = "-----------------------------\n";
+    warning("%s", shortRule);
+    warning("channelset: %s\n", label ? label : "");
+    warning("%s", shortRule);
+    long total = 0;
+    for (tnChannel* channel : gList::snapshot<tnChannel>(list))
+        total += channel->printinfo(verbose, 0);
+    warning("%s", longRule);
+    warning("total channel data = %ld bytes\n", total);
+    warning("%s", longRule);
+    if (report)
+        info("total channel data = %ld bytes\n", total);
+    return total;
+}
+
+long tnChannel::printAll(int verbose, int report)
+{
+    return printList(tarnchannels, "tarnchannels", verbose, report);
+}
+
+long tnChannel::printChannel(const char* name, int verbose)
+{
+    tnChannel* channel = FindChannel(tarnchannels, name, nullptr);
+    if (!channel) {
+        error("Channel '%s' not found.\n", name ? name : "");
+        return 0;
+    }
+    return channel->printinfo(verbose, 1);
+}

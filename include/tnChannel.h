@@ -1,40 +1,167 @@
 #pragma once
-// Recording channels: per-frame tracks of one scene object each. For now only the global list that
-// figures, joints and groups find their channel in, and the operations they call on it.
-#include <memory>
+// tnChannel: a track of one fixed-size value per frame for one scene object. The base class owns the
+// storage and maps frames to slots; it also is the raw "param" channel, which copies the bound
+// object's bytes. The classes that know their objects are in tnChannelClasses.h.
+//
+// Frame f lives in slot 0 when f <= start, slot f - start up to the end, and slot length beyond it:
+// reads outside the span give the nearest end's value. One spare slot after the end is allocated
+// and never addressed.
+#include <cstdio>
+#include <list>
+#include <string>
+#include <vector>
 
 #include "tnObject.h"
 
 class gList;
+class tnTypeFactory;
+class tnValue;
 
 class tnChannel : public tnObject {
 public:
-    // typeName is the channel's row name in "channel_types" ("param" for the raw channel).
+    // Type codes: the rows of "channel_types".
+    enum Code : int {
+        FIGURE = 0,
+        CONSLIST = 3,
+        CONSTRAINT = 4,
+        JOINT = 10,
+        GROUP_JOINT = 11,
+        PARAM = 20,
+        SITE = 21,
+        FLAG = 22,
+        COLOR = 30,
+        SCALE = 31,
+        SCALESEG = 32,
+        REALTIME = 34,
+        VISIBILITY = 35,
+        SHARED = 90
+    };
+    // Longest value text the text readers and writers of other formats take.
+    static constexpr size_t TEXT_SIZE = 8096;
+
+    tnChannel(int code, long start, long length, void* object, unsigned valueSize, const char* name);
+    // A raw channel of one word per frame and no span yet, of the row named typeName ("param" when
+    // unknown), for code that only needs a named, findable channel.
     tnChannel(void* object, const char* name, const char* typeName = "param");
     ~tnChannel() override;
 
     static tnType* getClassType();
 
-    // Renames the channel; its full name becomes the type's name, a dot and the new name.
+    // Storage.
+    virtual void settime(long start, long length);
+    virtual void resize(long count);
+    virtual void setclear(const void* value);
+    virtual void setinitial(const void* value);
+    // Every frame start..end gets the clear value (nothing without one).
+    virtual void clear();
+    // The frame's slot, copied to out / filled from in when not null; null without storage.
+    virtual void* get(long frame, void* out);
+    virtual void* put(long frame, const void* in);
+
+    // Text.
+    virtual void writeToFile(FILE* file, int first, int last, int step, int indent);
+    virtual void writeHeader(FILE* file, const char* indent, const char* innerIndent);
+    void sprintdebug(char* out);
+    // The frame's value as description text; sprintat copies it into out (TEXT_SIZE bytes).
+    virtual std::string frameText(long frame);
+    void sprintat(long frame, char* out);
+    // Reads a frame from a value (the first element of a vector value, or the value itself).
+    virtual void scan(long frame, tnValue* value);
+    virtual void drawtamsel(int) {}
+
+    // The name, and the full name: the row name, a dot and the name.
     virtual void rename(const char* name);
-    // Discards what the channel recorded; the constraint-list channel drops its entries when a
-    // constraint with a fixed goal is deleted. Nothing is recorded yet.
-    virtual void clear() {}
 
-    // Makes the channel factory "channel_types"; run once by the start-up. 1.
-    static int Init();
+    // Record the bound object into the frame / put the frame into it; the slot used, or null.
+    virtual void* grab(long frame);
+    virtual void* stuff(long frame, float fraction);
 
-    // The bound object (not owned).
+    // Accessors.
+    int getChannelType() const { return m_code; }
+    const char* getTypeName() const { return rowName(m_code); }
+    long getSize() const { return m_count; }
+    long getStart() const { return m_start; }
+    long getLength() const { return m_length; }
+    long getEnd() const { return m_end; }
+    unsigned getValueSize() const { return m_valueSize; }
     void* getObject() const { return m_object; }
-    const char* getTypeName() const { return m_typeName.get(); }
+    const char* getPrototype() const { return m_prototype.empty() ? nullptr : m_prototype.c_str(); }
+    void setPrototype(const char* text) { m_prototype = text ? text : ""; }
+    const char* getObjectName() const { return m_objectName.empty() ? nullptr : m_objectName.c_str(); }
+    void setObjectName(const char* text) { m_objectName = text ? text : ""; }
+    int getBindCount() const { return m_bindCount; }
+    void unbind();
+    int activep() const { return m_flags & 1; }
+    int activate(int on);
+    long at(long frame) const;
+
+    // Printouts through the warning handler; the bytes held.
+    long printinfo(int verbose, int report);
+
+    // Statics.
+    static int Init();
+    static tnTypeFactory* types;
+    // The row name of a code; null when no row has it.
+    static const char* rowName(int code);
+    static tnChannel* findChannel(const char* name, void* object);
+    static tnChannel* findByType(gList* list, int code);
+    static tnChannel* resolve(gList* node);
+    static std::list<tnChannel*>* getList();
+    static long printList(gList* list, const char* label, int verbose, int report);
+    static long printAll(int verbose, int report);
+    static long printChannel(const char* name, int verbose);
+
+protected:
+    void setObject(void* object) { m_object = object; }
+    // What a class constructor does once its object is set: frame 0 recorded from the object
+    // becomes the clear value of every frame.
+    void fillFromObject()
+    {
+        grab(0);
+        setclear(get(0, nullptr));
+        clear();
+    }
+    // The clear value, or null before setclear.
+    const void* getClearValue() const { return m_clear.empty() ? nullptr : m_clear.data(); }
+    // The slot's bytes, or null without storage.
+    unsigned char* slot(long index);
+    // Frames a value-owning class must release before its storage goes: slots [from, count).
+    virtual void releaseSlots(long from);
+
+    int m_bindCount = 0;
 
 private:
     static void initClass();
 
+    int m_code;
+    long m_start = 0;
+    long m_length = -1;
+    long m_end = -1;
+    long m_count = 0;
+    unsigned m_valueSize;
+    std::vector<unsigned char> m_values;
     void* m_object;
-    std::unique_ptr<char[]> m_typeName;
+    std::vector<unsigned char> m_clear;
+    std::vector<unsigned char> m_initial;
+    unsigned m_flags = 1;
+    std::string m_prototype;
+    std::string m_objectName;
 
     static tnType* s_classType;
+};
+
+// Makes a channel of one class with no object, start 0 and the given length; the channel-set reader
+// re-creates channels by type through them.
+class ChannelBuilder {
+public:
+    virtual ~ChannelBuilder() = default;
+    virtual tnChannel* build(long end, const char* name) = 0;
+};
+
+template <class T>
+class builder : public ChannelBuilder {
+public:
+    tnChannel* build(long end, const char* name) override { return new T(nullptr, 0, end, name); }
 };
 
 // The recording channels, owned through this list; empty at load.
@@ -43,15 +170,21 @@ extern gList* tarnchannels;
 // The first channel of the list with that name bound to object (any object when null); null if none.
 tnChannel* FindChannel(gList* channels, const char* name, void* object);
 // Records the frame into every active channel of the list; the constraint, constraint-list and
-// group-joint channels only when all is 1.
+// group-joint channels only when all is not 0.
 void GrabChannels(gList* channels, int frame, int all);
-// Adds what the list lacks for length frames; 1.
+// Adds what the list lacks (joints, figures and their groups, "conslist", "realtime"), each new one
+// holding length frames from 0; 1.
 int InitChannels(gList** channels, long length);
-// Gives every channel of the list length frames and sorts the list; 1.
+// Gives every channel of the list frames 0..length and sorts the list (channelcmp); 1.
 int ResizeChannels(gList** channels, long length);
-// Puts the frame's recorded values into the scene; constraint channels only when all is 1.
+// Order of the recording list: by type code from high to low, a figure after the figure it hangs
+// from, otherwise by name.
+int channelcmp(tnChannel** a, tnChannel** b);
+// Puts the frame's recorded values into the scene; constraint channels only when all is not 0.
 void StuffChannels(gList* channels, long frame, int all);
 // Replays the time in seconds; the frame replayed, 0 without a realtime channel.
 long StuffChannelsRealtime(gList* channels, float seconds, int all, int interpolate);
+// Every active channel back to its clear value.
+void ClearChannels(gList* channels);
 // Deletes a channel (null ignored); 1. The caller takes it off its list.
 int DeleteChannel(tnChannel* channel);

@@ -63,6 +63,12 @@ public:
     int insertTime(long at, long frames);
     int deleteTime(long at, long frames);
 
+    // Starts (start not 0) or stops playing the recording channels. type names a row of
+    // playback_types; first and last -1 stand for frame 0 and the total duration. A start while
+    // playing changes nothing. 0 with an error for an unknown type, or for real time without a
+    // realtime channel; else 1.
+    int playback(int start, const char* type, int first, int last);
+
     // 0 frame by frame, anything else real time.
     int playbackMode = 0;
     void setPlaybackMode(int mode) { playbackMode = mode; }

@@ -1,0 +1,136 @@
+#include "tnChannelFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "gList.h"
+#include "tnChannel.h"
+#include "tnMessages.h"
+#include "tnReaders.h"
+#include "tnTimeline.h"
+#include "tnValue.h"
+
+namespace {
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+File open(const char* path, const char* mode)
+{
+    return File(path ? std::fopen(path, mode) : nullptr, std::fclose);
+}
+
+// The next line without its end; false at the end of the file. Lines of any length are whole.
+bool nextLine(std::FILE* file, std::string& line)
+{
+    line.clear();
+    int c;
+    while ((c = std::fgetc(file)) != EOF && c != '\n')
+        line += static_cast<char>(c);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return c != EOF || !line.empty();
+}
+
+bool startsWith(const std::string& line, const char* prefix)
+{
+    return line.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// The channel name of a block's opening line: the first word after its seventh character.
+std::string blockName(const std::string& line)
+{
+    if (line.size() <= 7)
+        return "";
+    const size_t from = line.find_first_not_of(" \t", 7);
+    if (from == std::string::npos)
+        return "";
+    return line.substr(from, line.find_first_of(" \t", from) - from);
+}
+
+// A leading "\t[n]" gives the frame; otherwise the frame stays.
+void frameNumber(const std::string& line, long& frame)
+{
+    if (!startsWith(line, "\t["))
+        return;
+    errno = 0;
+    char* end = nullptr;
+    const long n = std::strtol(line.c_str() + 2, &end, 10);
+    if (end != line.c_str() + 2 && *end == ']' && errno == 0 && n >= INT_MIN && n <= INT_MAX)
+        frame = n;
+}
+
+void readFrame(tnChannel* channel, const std::string& line, long& frame)
+{
+    frameNumber(line, frame);
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+        warning("bad format in frame file\n");
+        return;
+    }
+    tnValue* value = ReadTamselString(line.c_str() + equals + 1);
+    if (!value)
+        return;
+    tnValue* copy = dupval(value);
+    if (!copy)
+        return;
+    tnValue* handed = copy->kind == tnValue::V_VECTOR ? static_cast<tnValue*>(copy->ref.object) : copy;
+    channel->scan(frame, handed);
+    freeval(copy);
+    if (timeformessage(1))
+        info("reading channel %s, frame %ld...", channel->getFullName(), frame);
+}
+
+}  // namespace
+
+int WriteChannels(const char* path, gList* channels)
+{
+    File file = open(path, "w");
+    if (!file)
+        return 0;
+    resetmessagetimer();
+    const long frames = GetTotalMotionTime(0) + 1;
+    for (tnChannel* channel : gList::snapshot<tnChannel>(channels)) {
+        const int code = channel->getChannelType();
+        if (code == tnChannel::CONSLIST || code == tnChannel::GROUP_JOINT)
+            continue;
+        std::fprintf(file.get(), "channel %s { /* %s */\n", channel->getName(),
+                     channel->getTypeName() ? channel->getTypeName() : "");
+        for (long i = 0; i < frames; i++) {
+            if (timeformessage(1))
+                info("writing channel %s, frame %ld...", channel->getFullName(), i);
+            std::fprintf(file.get(), "%s\t[%ld] = %s;", i > 0 ? "\n" : "", i,
+                         channel->frameText(i).c_str());
+        }
+        std::fprintf(file.get(), "\n}\n");
+    }
+    return 1;
+}
+
+int ReadChannels(const char* path, gList* channels)
+{
+    File file = open(path, "r");
+    if (!file)
+        return 0;
+    resetmessagetimer();
+    std::string line;
+    long frame = 0;
+    while (nextLine(file.get(), line)) {
+        if (!startsWith(line, "channe"))
+            continue;
+        const std::string name = blockName(line);
+        tnChannel* channel = FindChannel(channels, name.c_str(), nullptr);
+        if (!channel) {
+            warning("can't find channel %s\n", name.c_str());
+            continue;
+        }
+        infofile("channel", channel->getFullName(), path, nullptr);
+        while (nextLine(file.get(), line) && !line.empty() && line[0] != '}')
+            readFrame(channel, line, frame);
+    }
+    return 1;
+}

@@ -1,0 +1,214 @@
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "gList.h"
+#include "tnChannelClasses.h"
+#include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
+#include "tnEval.h"
+#include "tnMessages.h"
+#include "tnScene.h"
+#include "tnValue.h"
+#include "tnWriter.h"
+
+namespace {
+
+using Entry = ConsListChannel::Entry;
+
+int freeEntry(void* entry)
+{
+    delete static_cast<Entry*>(entry);
+    return 1;
+}
+
+std::string valueText(tnValue* value)
+{
+    std::vector<char> text(1 << 16);
+    snprintvalue(text.data(), text.size(), value);
+    return text.data();
+}
+
+bool alive(const Entry* entry) { return tnObject::liveSerial(entry->constraint) == entry->serial; }
+
+}  // namespace
+
+// ---- constraint lists ----
+
+ConsListChannel::ConsListChannel(const char* name, long start, long length)
+    : tnChannel(CONSLIST, start, length, nullptr, sizeof(gList*), name ? name : "conslist")
+{
+}
+
+ConsListChannel::~ConsListChannel() { releaseSlots(0); }
+
+void ConsListChannel::releaseSlots(long from)
+{
+    for (long i = from; i < getSize(); i++) {
+        gList** list = reinterpret_cast<gList**>(slot(i));
+        killcirclist(list, freeEntry);
+    }
+}
+
+gList* ConsListChannel::getEntries(long frame)
+{
+    gList** list = static_cast<gList**>(get(frame, nullptr));
+    return list ? *list : nullptr;
+}
+
+void ConsListChannel::trash(long frame)
+{
+    if (gList** list = static_cast<gList**>(get(frame, nullptr)))
+        killcirclist(list, freeEntry);
+}
+
+void ConsListChannel::clear()
+{
+    for (long f = getStart(); f <= getEnd(); f++)
+        trash(f);
+}
+
+void* ConsListChannel::grab(long frame)
+{
+    gList** list = static_cast<gList**>(get(frame, nullptr));
+    if (!list)
+        return nullptr;
+    killcirclist(list, freeEntry);
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr)) {
+        if (!c->isActive() || c->getGoalType() != tnValue::V_MATRIX)
+            continue;
+        auto* entry = new Entry{c, tnObject::liveSerial(c), gMatrix(), c->getWeight()};
+        GetGoalTransform(c, &entry->goal);
+        appendcirclist(list, entry);
+    }
+    return list;
+}
+
+void* ConsListChannel::stuff(long frame, float)
+{
+    gList** list = static_cast<gList**>(get(frame, nullptr));
+    if (!list)
+        return nullptr;
+    for (Entry* entry : gList::snapshot<Entry>(*list)) {
+        if (!alive(entry))
+            continue;
+        SetHoldConstraint(entry->constraint, &entry->goal);
+        entry->constraint->setWeight(entry->weight);
+    }
+    return list;
+}
+
+std::string ConsListChannel::frameText(long frame)
+{
+    std::string text = "(";
+    std::vector<char> transform(TEXT_SIZE);
+    bool first = true;
+    for (Entry* entry : gList::snapshot<Entry>(getEntries(frame))) {
+        if (!alive(entry))
+            continue;
+        if (!first)
+            text += ",\n\t";
+        first = false;
+        sprinttransform(transform.data(), entry->goal.m);
+        char weight[64];
+        std::snprintf(weight, sizeof weight, "%.1f", entry->weight);
+        const char* name = entry->constraint->getName() ? entry->constraint->getName() : "";
+        text += std::string("(\"") + name + "\",\n\t " + transform.data() + ",\n\t " + weight + ")";
+    }
+    return text + ")";
+}
+
+void ConsListChannel::scan(long frame, tnValue* value)
+{
+    gList** list = static_cast<gList**>(get(frame, nullptr));
+    if (!list)
+        return;
+    killcirclist(list, freeEntry);
+    if (!value || value->kind == tnValue::V_UNDEFINED)
+        return;
+    if (value->kind != tnValue::V_VECTOR) {
+        warning("expected a vector of constraints, got a %s\n", valname(value->kind));
+        return;
+    }
+    int number = 0;
+    for (tnValue* element = static_cast<tnValue*>(value->ref.object); element;
+         element = element->next, number++) {
+        tnValue parts[3];
+        tnValue single = *element;
+        single.next = nullptr;
+        const int n = valtoarray(parts, 3, &single);
+        if (n != 3) {
+            warning("cons #%d: expected 3 values, got %d\n", number, n);
+            continue;
+        }
+        char* name = nullptr;
+        if (!parts[0].get(name)) {
+            warning("cons #%d: expected a name, got %s\n", number, valueText(&parts[0]).c_str());
+            continue;
+        }
+        if (parts[1].kind != tnValue::V_MATRIX) {
+            warning("cons #%d: expected a matrix, got %s\n", number, valueText(&parts[1]).c_str());
+            continue;
+        }
+        if (parts[2].kind != tnValue::V_NUMBER) {
+            warning("cons #%d: expected a number (weight), got %s\n", number,
+                    valueText(&parts[2]).c_str());
+            continue;
+        }
+        tnConstraint* c = env ? env->findConstraint(name) : nullptr;
+        if (!c) {
+            warning("cons #%d: '%s' not found\n", number, name);
+            continue;
+        }
+        auto* entry = new Entry{c, tnObject::liveSerial(c), gMatrix(), parts[2].number};
+        std::memcpy(entry->goal.m, parts[1].matrix, sizeof entry->goal.m);
+        appendcirclist(list, entry);
+    }
+}
+
+// ---- one constraint ----
+
+ConstraintChannel::ConstraintChannel(tnConstraint* constraint, long start, long length,
+                                     const char* name)
+    : tnChannel(CONSTRAINT, start, length, nullptr, sizeof(Data),
+                name ? name : (constraint && constraint->getName() ? constraint->getName() : "_constraint")),
+      m_constraint(constraint)
+{
+    fillFromObject();
+}
+
+void* ConstraintChannel::grab(long frame)
+{
+    if (!m_constraint)
+        return nullptr;
+    Data value{};
+    GetGoalTransform(m_constraint, &value.goal);
+    value.weight = m_constraint->getWeight();
+    return put(frame, &value);
+}
+
+void* ConstraintChannel::stuff(long frame, float)
+{
+    Data* data = static_cast<Data*>(get(frame, nullptr));
+    if (!m_constraint || !data)
+        return nullptr;
+    SetHoldConstraint(m_constraint, &data->goal);
+    m_constraint->setWeight(data->weight);
+    return data;
+}
+
+// ---- flags ----
+
+FlagChannel::FlagChannel(long start, long length, const char* name)
+    : tnChannel(FLAG, start, length, nullptr, sizeof(std::int32_t), name ? name : "flagChannel")
+{
+    fillFromObject();
+}
+
+void* FlagChannel::grab(long frame)
+{
+    const std::int32_t one = 1;
+    return put(frame, &one);
+}
+
+void* FlagChannel::stuff(long frame, float) { return get(frame, nullptr); }

@@ -1,0 +1,359 @@
+// Channels: storage by frame, text, the channel classes and the recording list.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "support/ChainFigure.h"
+#include "support/ChannelScene.h"
+#include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
+#include "tnGroupJoints.h"
+#include "tnHuman.h"
+#include "tnReaders.h"
+#include "tnScene.h"
+
+namespace {
+
+std::int32_t word(tnChannel* channel, long frame)
+{
+    std::int32_t value = 0;
+    channel->get(frame, &value);
+    return value;
+}
+
+void setWord(tnChannel* channel, long frame, std::int32_t value) { channel->put(frame, &value); }
+
+std::vector<float> anglesOf(tnJoint* joint)
+{
+    std::vector<float> values(static_cast<size_t>(joint->getNDOFs()));
+    joint->getAngles(values.data(), 0);
+    return values;
+}
+
+gMatrix locationOf(tnFigure* figure)
+{
+    gMatrix m;
+    figure->getLocation(m);
+    return m;
+}
+
+}  // namespace
+
+TEST_F(ChannelTest, FramesOutsideTheSpanReadTheNearestEnd)
+{
+    std::int32_t object = 0;
+    tnChannel channel(tnChannel::PARAM, 5, 10, &object, 4, "p");
+    EXPECT_EQ(12, channel.getSize());
+    EXPECT_EQ(15, channel.getEnd());
+    for (long f = 5; f <= 15; f++)
+        setWord(&channel, f, static_cast<std::int32_t>(100 + f));
+    EXPECT_EQ(105, word(&channel, 0));
+    EXPECT_EQ(115, word(&channel, 99));
+    EXPECT_EQ(110, word(&channel, 10));
+    setWord(&channel, -3, 1);  // writing before the start overwrites the start frame
+    EXPECT_EQ(1, word(&channel, 5));
+    // The raw channel copies its object's bytes both ways.
+    object = 42;
+    channel.grab(7);
+    object = 0;
+    channel.stuff(7, 0.5f);
+    EXPECT_EQ(42, object);
+}
+
+TEST_F(ChannelTest, ResizeKeepsOldFramesAndClearsNewOnes)
+{
+    tnChannel channel(tnChannel::PARAM, 0, 3, nullptr, 4, "p");
+    const std::int32_t seven = 7;
+    channel.setclear(&seven);
+    for (long f = 0; f <= 3; f++)
+        setWord(&channel, f, static_cast<std::int32_t>(10 + f));
+    channel.settime(0, 3);  // unchanged: neither reallocated nor cleared
+    EXPECT_EQ(13, word(&channel, 3));
+    channel.settime(0, 6);
+    const std::vector<std::int32_t> grown = {10, 11, 12, 13, 0, 7, 7};
+    for (long f = 0; f <= 6; f++)
+        EXPECT_EQ(grown[static_cast<size_t>(f)], word(&channel, f)) << "frame " << f;
+    channel.settime(0, 2);
+    EXPECT_EQ(4, channel.getSize());
+    for (long f = 0; f <= 2; f++)
+        EXPECT_EQ(10 + f, word(&channel, f));
+    EXPECT_EQ(12, word(&channel, 9));
+}
+
+TEST_F(ChannelTest, WrittenTextLeavesOutUnchangedFrames)
+{
+    tnChannel channel(tnChannel::PARAM, 0, 40, nullptr, 4, "p");
+    const std::int32_t seven = 7;
+    channel.setclear(&seven);
+    channel.clear();
+    EXPECT_EQ("sharedchannel p {\n"
+              "    type = \"param\";\n"
+              "    frame[0] = (7);\n"
+              "    frame[3] = (7);\n"
+              "}\n",
+              written(&channel, 10, 40, 10));
+    // 0..25 by 10 considers 0, 10, 20: the last is written only when its text changed.
+    EXPECT_EQ("    sharedchannel p {\n"
+              "        type = \"param\";\n"
+              "        frame[0] = (7);\n"
+              "    }\n",
+              written(&channel, 0, 25, 10, 1));
+    setWord(&channel, 20, 9);
+    const std::string text = written(&channel, 0, 25, 10);
+    EXPECT_NE(std::string::npos, text.find("frame[2] = (9);"));
+    EXPECT_EQ(std::string::npos, text.find("frame[1]"));
+    MessageCapture capture;
+    EXPECT_EQ("", written(&channel, 0, 25, 0));
+    EXPECT_EQ(1u, capture.errors().size());
+}
+
+TEST_F(ChannelTest, NamesCodesAndTheActiveBit)
+{
+    tnJointChannel joint(nullptr, 0, 0, "x");
+    EXPECT_STREQ("joint.x", joint.getFullName());
+    EXPECT_EQ(1, joint.activate(0));
+    EXPECT_EQ(0, joint.activate(1));
+    ASSERT_NE(nullptr, tnChannel::types);
+    EXPECT_EQ(tnChannel::GROUP_JOINT, tnChannel::types->findToken("group_joint"));
+    // The factory's builders make channels of their class, with frames 0..end.
+    auto* make = reinterpret_cast<ChannelBuilder* (*)()>(tnChannel::types->findFactory(tnChannel::REALTIME));
+    ASSERT_NE(nullptr, make);
+    tnChannel* built = make()->build(12, "clock");
+    EXPECT_EQ(tnChannel::REALTIME, built->getChannelType());
+    EXPECT_EQ(12, built->getEnd());
+    delete built;
+    EXPECT_EQ(nullptr, tnChannel::types->findFactory(tnChannel::COLOR));
+}
+
+TEST_F(ChannelTest, ARecordedTakeIsRestoredFrameByFrame)
+{
+    Chain bob("bob", 4);
+    tn.timeline->setFrame(0);
+    std::mt19937 random(30);
+    std::uniform_real_distribution<float> angle(-1.5f, 1.5f);
+    std::vector<std::vector<std::vector<float>>> angles;
+    std::vector<gMatrix> locations;
+    for (int frame = 0; frame <= 12; frame++) {
+        if (frame > 0) {
+            for (tnJointImp* joint : bob.joints) {
+                float a = angle(random);
+                joint->setAngles(&a, 0);
+            }
+            gMatrix place;
+            place.setRotation(gVector(angle(random), angle(random), 0));
+            place.setTranslation(gVector(angle(random) * 50, 0, frame * 3.0f));
+            bob.figure->setLocation(&place);
+            GrabChannels(tarnchannels, frame, 1);
+        }
+        angles.emplace_back();
+        for (tnJointImp* joint : bob.joints)
+            angles.back().push_back(anglesOf(joint));
+        locations.push_back(locationOf(bob.figure));
+    }
+    for (int k : {7, 0, 12, 3, 3, 11}) {
+        tn.timeline->setTime(k, 1);
+        for (size_t j = 0; j < bob.joints.size(); j++)
+            EXPECT_EQ(angles[k][j], anglesOf(bob.joints[j])) << "frame " << k << " joint " << j;
+        EXPECT_TRUE(locationOf(bob.figure) == locations[k]) << "frame " << k;
+    }
+}
+
+TEST_F(ChannelTest, AFigureChannelReRootsOnlyWhenTheRootNameChanges)
+{
+    Chain bob("bob", 2);
+    tnFigureChannel channel(bob.figure, 0, 4);
+    channel.grab(0);
+    channel.grab(1);
+    bob.figure->setRoot(bob.out[1]);
+    channel.grab(2);
+    channel.grab(3);
+    EXPECT_EQ("(\"seg1.out\", ", channel.frameText(2).substr(0, 13));
+
+    const gMatrix atTwo = channel.getLocation(2);
+    channel.stuff(0, 0);
+    EXPECT_EQ(bob.in[0], bob.figure->getRoot());
+    channel.stuff(1, 0);
+    EXPECT_EQ(bob.in[0], bob.figure->getRoot());
+    // Across a change of root no interpolation happens, whatever the fraction.
+    EXPECT_NE(nullptr, channel.stuff(1, 0.5f));
+    channel.stuff(2, 0);
+    EXPECT_EQ(bob.out[1], bob.figure->getRoot());
+    EXPECT_TRUE(locationOf(bob.figure) == atTwo);
+    // Between frames of one root the location is interpolated.
+    EXPECT_EQ(nullptr, channel.stuff(2, 0.5f));
+    // A recorded root that was deleted since is no longer found, and nothing re-roots.
+    channel.stuff(2, 0);
+    bob.figure->setRoot(bob.in[0]);
+    delete bob.out[1];
+    channel.stuff(2, 0);
+    EXPECT_EQ(bob.in[0], bob.figure->getRoot());
+}
+
+TEST_F(ChannelTest, ResizeOrdersByTypeAndHangsFiguresAfterTheirParents)
+{
+    Chain zed("zed", 2);
+    Chain amy("amy", 1);
+    Chain kim("kim", 1);
+    ASSERT_EQ(1, amy.figure->setRootJoint(zed.out[1]));  // amy hangs from zed
+    InitChannels(&tarnchannels, 30);
+    appendcirclist(&tarnchannels, new VisibilityChannel(zed.segments[0], 0, 5, "zed.seg0"));
+    ResizeChannels(&tarnchannels, 40);
+    EXPECT_EQ("visibility.zed.seg0 realtime.realtime joint.zed.j1 conslist.conslist "
+              "figure.kim figure.zed figure.amy",
+              names(tarnchannels));
+    for (tnChannel* channel : gList::snapshot<tnChannel>(tarnchannels))
+        EXPECT_EQ(40, channel->getEnd()) << channel->getFullName();
+    // A second InitChannels adds nothing and keeps the lengths.
+    InitChannels(&tarnchannels, 10);
+    EXPECT_EQ(7, circlistlength(tarnchannels));
+    EXPECT_EQ(40, tnChannel::findByType(tarnchannels, tnChannel::REALTIME)->getEnd());
+    std::vector<tnChannel*> order = gList::snapshot<tnChannel>(tarnchannels);
+    EXPECT_EQ(1, channelcmp(&order[6], &order[5]));  // amy after zed
+    EXPECT_EQ(-1, channelcmp(&order[5], &order[6]));
+}
+
+TEST_F(ChannelTest, ListFunctionsSkipWhatTheyAreNotAskedFor)
+{
+    Chain bob("bob", 2);
+    InitChannels(&tarnchannels, 10);
+    auto* joint = static_cast<tnJointChannel*>(FindChannel(tarnchannels, "bob.j1", nullptr));
+    ASSERT_NE(nullptr, joint);
+    float a = 0.5f;
+    bob.joints[0]->setAngles(&a, 0);
+    joint->activate(0);
+    GrabChannels(tarnchannels, 3, 1);
+    EXPECT_EQ(0.0f, joint->getAngle(3, 0));  // inactive: not grabbed
+    joint->activate(1);
+    GrabChannels(tarnchannels, 3, 0);
+    EXPECT_EQ(0.5f, joint->getAngle(3, 0));
+    a = -1;
+    bob.joints[0]->setAngles(&a, 0);
+    StuffChannels(tarnchannels, 3, 0);
+    EXPECT_EQ(std::vector<float>{0.5f}, anglesOf(bob.joints[0]));
+    ClearChannels(tarnchannels);
+    EXPECT_EQ(0.0f, joint->getAngle(3, 0));
+}
+
+TEST_F(ChannelTest, RealtimeFramesAndTheirTimes)
+{
+    tnRealtimeChannel clock(0, 50);
+    clock.grab(45);
+    EXPECT_FLOAT_EQ(1.5f, clock.getRealtime(45));
+    clock.setMethod(0);
+    clock.grab(0);
+    EXPECT_EQ(0.0f, clock.getRealtime(0));
+    EXPECT_EQ(0, clock.getMethod());
+
+    tnRealtimeChannel times(0, 3);
+    for (long f = 0; f <= 3; f++) {
+        float t = 0.5f * f;
+        times.put(f, &t);
+    }
+    struct Case {
+        float seconds;
+        long frame;
+        float fraction;
+    };
+    for (const Case& c : {Case{1.2f, 2, 0.4f}, Case{-1, 0, 0}, Case{9, 3, 0}, Case{0.5f, 1, 0}}) {
+        float fraction = -1;
+        EXPECT_EQ(c.frame, times.getFrame(c.seconds, &fraction)) << c.seconds;
+        EXPECT_NEAR(c.fraction, fraction, 1e-5) << c.seconds;
+    }
+}
+
+TEST_F(ChannelTest, JointValuesAreReadBackAndOversizedGroupsRefused)
+{
+    Chain bob("bob", 2);
+    tnJointChannel channel(bob.joints[0], 0, 5);
+    tnValue* value = ReadTamselString("(0.25, -0.5);");
+    ASSERT_NE(nullptr, value);
+    channel.scan(2, static_cast<tnValue*>(value->ref.object));
+    EXPECT_EQ(2, channel.getNDOFs());
+    EXPECT_EQ(-0.5f, channel.getAngle(2, 1));
+    EXPECT_EQ("(0.2500,-0.5000)", channel.frameText(2));
+
+    MessageCapture capture;
+    new tnGroupJoints("wide", 7, bob.figure);
+    InitChannels(&tarnchannels, 5);
+    InitChannels(&tarnchannels, 5);
+    auto* refused = static_cast<tnGroupJointChannel*>(FindChannel(tarnchannels, "bob.wide", nullptr));
+    ASSERT_NE(nullptr, refused);
+    EXPECT_EQ(nullptr, refused->getGroupJoint());
+    EXPECT_EQ(nullptr, refused->grab(1));
+    EXPECT_EQ(1u, capture.errors().size());
+}
+
+TEST_F(ChannelTest, AnInvalidGroupFrameIsNotReplayed)
+{
+    Chain bob("bob", 2);
+    auto* group = new tnGroupJoints("leg", 1, bob.figure);
+    tnGroupJointChannel channel(group, 0, 3);
+    channel.grab(1);  // not valid yet
+    float a = 0.75f;
+    bob.joints[0]->setAngles(&a, 0);
+    EXPECT_EQ(nullptr, channel.stuff(1, 0));
+    EXPECT_EQ(std::vector<float>{0.75f}, anglesOf(bob.joints[0]));
+    channel.scan(2, ReadTamselString("0.3;"));
+    EXPECT_NE(nullptr, channel.stuff(2, 0));
+    EXPECT_FLOAT_EQ(0.3f, group->getParameters()[0]);
+}
+
+TEST_F(ChannelTest, ConstraintListFramesKeepTheGoodEntries)
+{
+    Chain bob("bob", 2);
+    for (const char* name : {"c0", "c1", "c2"})
+        ASSERT_NE(nullptr, CreateHoldConstraint(bob.out[1], name));
+    ConsListChannel channel("conslist", 0, 3);
+    channel.grab(1);
+    EXPECT_EQ(3, circlistlength(channel.getEntries(1)));
+    const std::string text = channel.frameText(1);
+    EXPECT_EQ("((\"bob.c0\",\n\t ", text.substr(0, 14));
+
+    tnConstraint::destroy(env->findConstraint("bob.c1"));
+    // A frame outside the recording list still holds the deleted one, but never names or uses it.
+    EXPECT_EQ(std::string::npos, channel.frameText(1).find("bob.c1"));
+    channel.stuff(1, 0);
+    MessageCapture capture;
+    channel.scan(2, ReadTamselString((text + ";").c_str()));
+    EXPECT_EQ(2, circlistlength(channel.getEntries(2)));
+    EXPECT_EQ(std::vector<std::string>{"cons #1: 'bob.c1' not found\n"}, capture.warnings());
+    channel.scan(2, ReadTamselString("4;"));
+    EXPECT_EQ(0, circlistlength(channel.getEntries(2)));
+    EXPECT_EQ("expected a vector of constraints, got a number\n", capture.warnings().back());
+}
+
+TEST_F(ChannelTest, ScaleFramesApplyTheRatioToTheCurrentScale)
+{
+    Chain bob("bob", 1);
+    gVector two(2, 2, 2);
+    bob.figure->setScale(&two);
+    ScaleChannel channel(bob.figure, 0, 2, "bobscale");
+    const float wanted[3] = {4, 2, 1};
+    channel.put(1, wanted);
+    channel.stuff(1, 0);
+    gVector now;
+    bob.figure->getScale(&now);
+    EXPECT_EQ(4.0f, now.v[0]);
+    EXPECT_EQ(2.0f, now.v[1]);
+    EXPECT_EQ(1.0f, now.v[2]);
+    EXPECT_EQ("((4,2,1))", channel.frameText(1));
+}
+
+TEST_F(ChannelTest, DeletingASegmentDeletesItsVisibilityChannel)
+{
+    Chain bob("bob", 2);
+    VisibilityChannel::enable(bob.segments[1]);
+    VisibilityChannel::enable(bob.segments[1]);
+    ASSERT_EQ(1, circlistlength(tarnchannels));
+    auto* channel = static_cast<VisibilityChannel*>(tarnchannels->data);
+    EXPECT_STREQ("bob", channel->getPrototype());
+    EXPECT_STREQ("seg1", channel->getObjectName());
+    bob.segments[1]->setDisplay(tnSegment::SEG_VISIBLE, 0, 0);
+    channel->grab(3);
+    EXPECT_EQ("(2.000000,0.000000)", channel->frameText(3));
+    delete bob.figure;
+    EXPECT_EQ(nullptr, tarnchannels);
+}
