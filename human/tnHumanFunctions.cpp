@@ -26,17 +26,6 @@ tnHumanImp* humanOf(tnFigureImp* figure)
     return figure ? dynamic_cast<tnHumanImp*>(figure->getHuman()) : nullptr;
 }
 
-template <class Pass>
-int forEachHuman(Pass pass)
-{
-    if (!doHumanBehaviors || env == nullptr)
-        return 1;
-    for (tnFigure* figure : gList::snapshot<tnFigure>(env->humans))
-        if (auto* human = dynamic_cast<tnHumanImp*>(figure->getHuman()))
-            pass(human);
-    return 1;
-}
-
 }  // namespace
 
 int ComputeFootBalancePoint(tnFigureImp* figure, float* point, float* left, float* right,
@@ -58,12 +47,29 @@ int ComputeBodyTrans(tnFigureImp* figure, gMatrix* out)
     return human ? human->computeBodyTrans(out) : 0;
 }
 
-int ExecuteBehaviorFunctions()
+int SetFigureSupport(tnFigureImp* figure, int support)
 {
-    return forEachHuman([](tnHumanImp* human) { human->execBehaviors(); });
+    tnHuman* human = InitHumanFigureConstraints(figure);
+    return human ? human->setSupport(static_cast<tnHuman::supportType>(support)) : 0;
 }
 
-int ExecutePostBehaviorFunctions()
+void SetBalanceControl(tnFigureImp* figure, int type, float interpX, float interpZ)
 {
-    return forEachHuman([](tnHumanImp* human) { human->execPostBehaviors(); });
+    if (tnHumanImp* human = humanOf(figure))
+        human->setBalanceControl(static_cast<tnHuman::balanceCtrlType>(type), interpX, interpZ);
+}
+
+tnConstraint* SetFootSupport(tnFigureImp* figure, int side)
+{
+    tnHumanImp* human = humanOf(figure);
+    if (!human)
+        return nullptr;
+    const int support = human->getSupport();
+    if (support == tnHuman::SEATED)
+        return human->getSoleConstraint(side == 0 ? 0 : 1);
+    if (side == 0 && support == tnHuman::RIGHT_FOOT)
+        SetFigureSupport(figure, tnHuman::LEFT_FOOT);
+    else if (side != 0 && support == tnHuman::LEFT_FOOT)
+        SetFigureSupport(figure, tnHuman::RIGHT_FOOT);
+    return nullptr;
 }

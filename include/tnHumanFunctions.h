@@ -23,3 +23,20 @@ int ComputeBodyTrans(tnFigureImp* figure, gMatrix* out);
 // doHumanBehaviors is not 0; 1.
 int ExecuteBehaviorFunctions();
 int ExecutePostBehaviorFunctions();
+
+// The single behaviours of the figure's human; nothing for a figure without one. SupportPoly
+// returns whether the centre of mass lies strictly inside the feet's support polygon.
+void BalanceBehavior(tnFigureImp* figure);
+void PelvisBehavior(tnFigureImp* figure);
+void RootBehavior(tnFigureImp* figure);
+void HandBehavior(tnFigureImp* figure);
+int SupportPoly(tnFigureImp* figure);
+void VerticalizeTorso(tnFigureImp* figure);
+
+// Flat control setters: the type comes before the side. SetFigureSupport makes the figure a human
+// with its constraints first; 0 when it cannot be one.
+int SetFigureSupport(tnFigureImp* figure, int support);
+void SetBalanceControl(tnFigureImp* figure, int type, float interpX, float interpZ);
+// Seated: the side's sole constraint. Standing on the other foot: that side becomes the support.
+// Null but when seated.
+tnConstraint* SetFootSupport(tnFigureImp* figure, int side);
