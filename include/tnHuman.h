@@ -3,6 +3,7 @@
 // control acts, the packed control state, the trunk's spine model, and optionally an
 // anthropometric scaler and a smooth skin. tnHumanImp (tnHumanImp.h) implements it.
 #include "gMatrix.h"
+#include "gVector.h"
 
 class gList;
 class tnAnthroScale;
@@ -23,7 +24,7 @@ int InitHumanParseTab();
 
 class tnHuman {
 public:
-    enum sides : int { LEFT = 0, RIGHT = 1 };
+    enum sides : int { LEFT = 0, RIGHT = 1, NO_SIDE = 2 };
     enum supportType : int { LEFT_FOOT = 0, RIGHT_FOOT = 1, CENTER_OF_MASS = 2, SEATED = 3 };
     enum balanceCtrlType : int {
         FOLLOW_FEET = 0,
@@ -36,15 +37,47 @@ public:
     enum rootCtrlType : int { ROOT_DISABLE = 0, ROOT_ENABLE = 1 };
     enum stepBalanceCtrlType : int { STEP_BALANCE_OFF = 0, STEP_BEFORE_LOSING_BALANCE = 1 };
     enum stepPelvisCtrlType : int { STEP_PELVIS_OFF = 0, STEP_WHEN_PELVIS_TWISTED = 1 };
-    // The foot control types the balance control hands over (the foot controls own the rest).
+    // Hips and knees are older fixed reaches; 6 is no control (the setter only switches the
+    // constraint on).
+    enum armCtrlType : int {
+        ARM_RELEASE = 0,
+        ARM_HIPS = 1,
+        ARM_KNEES = 2,
+        ARM_HOLD_REL_HUMAN = 3,
+        ARM_HOLD_REL_OBJECT = 4,
+        ARM_SITE = 5,
+        ARM_HOLD_REL_WORLD = 7,
+        ARM_FOLLOW_OPPOSITE = 8
+    };
+    // Where the arm chain starts.
+    enum armJoint : int { ARM_SHOULDER = 0, ARM_WAIST = 1 };
+    // Pivot and follow-balance-line are older words.
     enum footCtrlType : int {
         FOOT_RELEASE = 0,
+        FOOT_PIVOT = 1,
         FOOT_HOLD_REL_OBJECT = 2,
         FOOT_HOLD_REL_HUMAN = 3,
-        FOOT_HOLD_REL_WORLD = 6
+        FOOT_FOLLOW_BALANCE_LINE = 4,
+        FOOT_HOLD_REL_WORLD = 6,
+        FOOT_FOLLOW_OPPOSITE = 8
     };
-    enum torsoCtrlType : int { TORSO_RELEASE = 1 };
-    enum pelvisCtrlType : int { PELVIS_RELEASE = 2 };
+    enum kneeCtrlType : int { KNEE_RELEASE = 0, KNEE_KEEP_VERTICAL = 1, KNEE_HOLD_CURRENT = 2 };
+    enum torsoCtrlType : int {
+        TORSO_KEEP_VERTICAL = 0,
+        TORSO_RELEASE = 1,
+        TORSO_SET_PARAMETERS = 2,  // older word
+        TORSO_HOLD_ORIENTATION = 3
+    };
+    // Holding the orientation and following the feet are older words run by the behaviours.
+    enum pelvisCtrlType : int {
+        PELVIS_HOLD_ORIENTATION = 0,
+        PELVIS_FOLLOW_FEET = 1,
+        PELVIS_RELEASE = 2
+    };
+    // How bendTorso spreads the angles over the spine.
+    enum torsoParams : int { CURL_FROM_NECK = 1, BEND_FROM_WAIST = 2, INPUT_PARAMETERS = 3 };
+    enum headCtrlType : int { HEAD_RELEASE = 0, HEAD_FIXATE = 1, HEAD_FOLLOW_EYES = 2 };
+    enum eyeCtrlType : int { EYES_RELEASE = 0, EYES_FIXATE = 1, EYES_FIXATE_HEAD = 2 };
 
     // Bits of the human flags word.
     static constexpr unsigned HF_FINGERS = 0x1;       // both hands' fingers were all found
@@ -103,14 +136,79 @@ public:
     int setStepPelvisControl(stepPelvisCtrlType type);
     int getStepPelvisControlType() const { return (m_stepping >> 1) & 1; }
 
-    // Packed control fields.
+    // Arms and hands (a side other than 0 is the right hand). setArmControl returns the side's hand
+    // constraint, or null when the reference segment (type 4) or goal site (type 5) is missing.
+    tnConstraint* setArmControl(sides side, armCtrlType type, armJoint base, tnSegment* reference,
+                                tnSite* goal);
+    // Side 1 is the right hand, any other the left.
+    int getArmControlType(int side) const { return field(m_sideWord[side == RIGHT ? 1 : 0], 0, 4); }
+    // 1 when the side's hand chain starts at the waist, else 0.
+    int getArmControlBase(int side) const;
+    // The segment a hand is held relative to (type 4), else null.
+    tnSegment* getArmControlRef(int side) const;
+    // The goal site of a hand reaching a site, a hip or a knee (types 1, 2, 5), else null.
+    tnSite* getArmControlGoal(int side) const;
+    // The shoulder group's three parameters, and the intervals each may take with the others kept;
+    // 0 for a side other than 0 or 1.
+    int getShoulderAngles(int side, gVector& angles) const;
+    int setShoulderAngles(int side, const gVector& angles);
+    int getShoulderUpperLimits(int side, gVector& limits) const;
+    int getShoulderLowerLimits(int side, gVector& limits) const;
+    // The shoulder angles the host's scene object solves for the side; a new vector the caller
+    // frees, null on failure.
+    gVector* synchShoulderAngles(int side);
+
+    // Torso and pelvis.
+    int setTorsoControl(torsoCtrlType type);
     int getTorsoControlType() const { return field(m_body, kTorsoShift, 4); }
+    // Resistance in percent.
+    int setTorsoSpineParams(int low, int high, int initiator, int resistor, float resistance,
+                            int interp);
+    // Bends the trunk to the angles (radians, clamped to the spine's range); the bending's result.
+    int bendTorso(torsoParams mode, const gVector& angles, int low, int high, int initiator,
+                  int resistor, float resistance, int interp);
+    int getTorsoParams() const { return m_torsoParamMode; }
+    int getTorsoAngles(gVector& angles) const;
+    int synchTorsoAngles();
+    int updateTorso();
+    int getTorsoUpperLimits(gVector& limits);
+    int getTorsoLowerLimits(gVector& limits);
+    int getTorsoLow() const;
+    int getTorsoHigh() const;
+    int getTorsoInitiator() const;
+    int getTorsoResistor() const;
+    int getTorsoInterp() const;
+    float getTorsoResistance() const;  // percent
+    int setTorsoCentered(int on);
+    int getTorsoCentered();
+    int setPelvisControl(pelvisCtrlType type);
     int getPelvisControlType() const { return field(m_body, kPelvisShift, 2); }
-    int getHeadControlType() const { return field(m_body, kHeadShift, 2); }
-    int getEyesControlType() const { return field(m_body, kEyesShift, 2); }
-    int getArmControlType(int side) const { return field(m_sideWord[pick(side)], 0, 4); }
+
+    // Feet and knees (a side other than 0 is the right foot). setFootControl returns the working
+    // constraint (the sole while seated, else the foot), or null for release, follow opposite
+    // foot, pivot while seated and a missing reference.
+    tnConstraint* setFootControl(sides side, footCtrlType type, tnSegment* reference);
     int getFootControlType(int side) const { return field(m_sideWord[pick(side)], 4, 4); }
+    // The segment a foot is held relative to (type 2), else null.
+    tnSegment* getFootControlRef(int side) const;
+    // 0 for a side other than 0 or 1 or a type other than 0 to 2.
+    int setKneeControl(sides side, kneeCtrlType type);
     int getKneeControlType(int side) const { return field(m_sideWord[pick(side)], 13, 2); }
+
+    // Head, eyes and neck. The setters return 0 for an unknown type or a fixation without site or
+    // transform.
+    int setHeadControl(headCtrlType type, gMatrix* transform, tnSite* site);
+    int getHeadControlType() const { return field(m_body, kHeadShift, 2); }
+    int getHeadControlGoal(gMatrix& goal);
+    tnSite* getHeadControlRef();
+    int setEyesControl(eyeCtrlType type, gMatrix* transform, tnSite* site);
+    int getEyesControlType() const { return field(m_body, kEyesShift, 2); }
+    int getEyesControlGoal(gMatrix& goal);
+    tnSite* getEyesControlRef();
+    // The last fixation point, in the frame of the head's sight site; 1.
+    int getEyeFixation(gVector& point) const;
+    int setNeckCentered(int on);
+    int getNeckCentered();
 
     // Named parts and behaviour constraints (side 0 left, any other right).
     tnSite* getToesSite(int side) const { return m_side[pick(side)].toes; }
@@ -155,6 +253,11 @@ public:
     int getTorsoParamMode() const { return m_torsoParamMode; }
 
 protected:
+    // The stored foot type and, for a foot held relative to a segment, that segment.
+    int getFootControl(int side, int* type, tnSegment** reference) const;
+    int getHeadControl(int* type, gMatrix* transform, tnSite** site);
+    int getEyesControl(int* type, gMatrix* transform, tnSite** site);
+
     static constexpr int kTorsoShift = 1, kPelvisShift = 5, kBalanceShift = 7,
                          kUpperBodyShift = 11, kHeadShift = 12, kEyesShift = 14;
     static int pick(int side) { return side == LEFT ? 0 : 1; }

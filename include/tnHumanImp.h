@@ -44,6 +44,17 @@ public:
     void setRecordedCOM(const gVector& com) { m_recordedCOM = com; }
 
     EyeHeadState* getEyeHeadState() const { return m_eyeHead; }
+    // The tracking state links itself here and clears the link when it goes.
+    void setEyeHeadState(EyeHeadState* state) { m_eyeHead = state; }
+    // Switches head-eye tracking of the tracked object on or off; 0 while nothing was ever
+    // tracked, else 1.
+    int setHeadEyeTracking(int on);
+    // 1 while tracking runs every tick.
+    int getHeadEyeTracking() const;
+    // Tracks the site from now on (making the tracking state on first use); the tracker's result.
+    int setHeadEyeTrackObject(tnSite* site);
+    // The tracked site; null without tracking state.
+    tnSite* getHeadEyeTrackObject() const;
     const gMatrix& getAttachment() const { return m_attachment; }
 
 protected:
