@@ -44,17 +44,19 @@ for k in range(2, N + 1):
     joint("spine_%d" % k, "vertebra_%d.top" % (k - 1), "vertebra_%d.base" % k, SPINE, (-8, -6, -5),
           hi)
 # "neck.distal" is the frame in which the head's aim is measured: the head looks along its +x,
-# turns toward +y on DOF 0 and toward -z on DOF 1.
-seg("neck", [("base", None), ("top", (0, 0, -8)), ("distal", (0, 0, -8))])
+# turns toward +y (the figure's left) on DOF 0 and toward -z (down) on DOF 1, against the eyes'
+# senses, so that the eyes give back what the head takes over.
+seg("neck", [("base", None), ("top", (0, 0, -8))])
+w("    site neck.distal { location = xyz(180, 0, 0) * trans(0, 0, -8); }")
 joint("base_of_neck", "vertebra_%d.top" % N, "neck.base", SPINE, (-8, -6, -5), (10, 6, 5))
 seg("bottom_head", [("base", None), ("left_eye_socket", (8, -3, -8)),
                     ("right_eye_socket", (8, 3, -8)), ("sight", (10, 0, -8))])
-# The eyes' aiming frames: at the sockets, looking along +y, lifting toward +z on DOF 0 and turning
-# toward -x on DOF 1.
+# The eyes' aiming frames: at the sockets, looking along +y, turning toward +z (the figure's
+# right) on DOF 0 and toward -x (up) on DOF 1.
 for side, s in (("left", -1), ("right", 1)):
     w("    site bottom_head.%s_eyeball { location = xyz(-90, 0, -90) * trans(8, %g, -8); }"
       % (side, 3 * s))
-joint("atlanto_occipital", "neck.top", "bottom_head.base", "R(z) * R(y) * R(x)", (-30, -30, -30),
+joint("atlanto_occipital", "neck.top", "bottom_head.base", "R(-z) * R(-y) * R(x)", (-30, -30, -30),
       (30, 30, 30))
 for side, s in (("left", -1), ("right", 1)):
     seg("%s_eyeball" % side, [("base", None), ("sight", (1, 0, 0))])
