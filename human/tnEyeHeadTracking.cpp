@@ -448,3 +448,28 @@ int tracktwice(EyeHeadState* state)
     trackOnce(state);
     return 1;
 }
+
+// ---- the human's switches ----
+
+int tnHumanImp::setHeadEyeTracking(int on)
+{
+    if (!m_eyeHead)
+        return 0;
+    if (!on)
+        m_eyeHead->unbindTracking();
+    else
+        m_eyeHead->bindTracking();
+    return 1;
+}
+
+int tnHumanImp::getHeadEyeTracking() const { return m_eyeHead && m_eyeHead->simFunc ? 1 : 0; }
+
+int tnHumanImp::setHeadEyeTrackObject(tnSite* site)
+{
+    return EyeHeadState::setHeadEyeTrackObject(this, site);
+}
+
+tnSite* tnHumanImp::getHeadEyeTrackObject() const
+{
+    return m_eyeHead ? m_eyeHead->trackedSite() : nullptr;
+}

@@ -203,11 +203,13 @@ int tnHuman::setBalanceControl(balanceCtrlType type, float interpX, float interp
     const int stored = getBalanceControlType();
     // Feet held relative to an object or the world keep that hold across the change.
     int remembered[2] = {-1, -1};
+    tnSegment* references[2] = {nullptr, nullptr};
     auto rememberFeet = [&]() {
         for (int side = 0; side < 2; ++side)
             if (holdsElsewhere(getFootControlType(side))) {
                 remembered[side] = getFootControlType(side);
-                self->setFootType(side, FOOT_HOLD_REL_HUMAN);
+                references[side] = self->workingFootConstraint(side)->getGoalSegment();
+                setFootControl(static_cast<sides>(side), FOOT_HOLD_REL_HUMAN, nullptr);
             }
     };
     if (stored == RELEASE_BALANCE && (type == FOLLOW_FEET || type == HOLD_POSITION)) {
@@ -248,7 +250,8 @@ int tnHuman::setBalanceControl(balanceCtrlType type, float interpX, float interp
     }
     for (int side = 0; side < 2; ++side)
         if (remembered[side] >= 0)
-            self->setFootType(side, remembered[side]);
+            setFootControl(static_cast<sides>(side), static_cast<footCtrlType>(remembered[side]),
+                           references[side]);
     if (getPelvisControlType() == PELVIS_RELEASE && getBalanceControlType() == RELEASE_BALANCE)
         SetConstraintStatus(m_balanceC, 0);
     else if (!m_balanceC->isActive())

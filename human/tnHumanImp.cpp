@@ -15,6 +15,7 @@
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
 #include "tnHumanFunctions.h"
+#include "tnHumanSymmetry.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnMessages.h"
@@ -81,10 +82,12 @@ tnHumanImp::~tnHumanImp()
     destroyAnthroscale();
     delete static_cast<tnSmoothSkinImpl*>(m_smoothSkin);
     m_smoothSkin = nullptr;
-    if (m_spine) {
+    if (m_spine)
         UnbindSpineGroup(m_spine);
-        delete m_spine;
-    }
+    // No symmetry may run on a human that is gone.
+    tnHumanSymmetry::killAll(this);
+    delete m_spine;
+    m_spine = nullptr;
 }
 
 tnHumanImp* tnHumanImp::create(tnFigure* base)

@@ -257,6 +257,10 @@ protected:
     int getFootControl(int side, int* type, tnSegment** reference) const;
     int getHeadControl(int* type, gMatrix* transform, tnSite** site);
     int getEyesControl(int* type, gMatrix* transform, tnSite** site);
+    // The spine group's parameters from the torso angles, the group marked valid.
+    void synchTorsoGroup();
+    // The fixation point becomes the constraint's goal point in the head sight site's frame.
+    void recordFixation(tnConstraint* c);
 
     static constexpr int kTorsoShift = 1, kPelvisShift = 5, kBalanceShift = 7,
                          kUpperBodyShift = 11, kHeadShift = 12, kEyesShift = 14;

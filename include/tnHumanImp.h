@@ -74,6 +74,8 @@ private:
     bool complete(tnFigureImp* figure);
     tnConstraint* hold(tnSite* site, const char* name);
     void finishConstraint(tnConstraint* c, tnJoint* chainFrom, int priority, int on);
+    // The constraint that carries the side's foot control: the sole while seated, else the foot.
+    tnConstraint* workingFootConstraint(int side) const;
     void setFootType(int side, int type) { setField(m_sideWord[pick(side)], 4, 4, type); }
     void leaveSeated();
     void releaseBalance();

@@ -72,6 +72,9 @@ public:
     static int unbindCallback(tnCallback* callback);
     // The first callback bound under both names with this datum, or null.
     static tnCallback* findCallback(const char* where, const char* name, void* data);
+    // The first callback of the list calling func (the one-argument form) with this datum, or
+    // null: for holders whose callbacks' names may have gone stale.
+    static tnCallback* findCallbackByFunction(const char* where, tnCallback::Func func, void* data);
     // Calls the callbacks of the list in binding order: func(data) without an argument,
     // func2(data, arg) with one.
     static void execCallbacks(const char* where, void* arg);

@@ -89,6 +89,16 @@ tnCallback* tnSim::findCallback(const char* where, const char* name, void* data)
     return nullptr;
 }
 
+tnCallback* tnSim::findCallbackByFunction(const char* where, tnCallback::Func func, void* data)
+{
+    if (callbacks == nullptr || func == nullptr)
+        return nullptr;
+    for (tnCallback* callback : *callbacks)
+        if (callback->where == text(where) && callback->func == func && callback->data == data)
+            return callback;
+    return nullptr;
+}
+
 // After any unbind the walk starts again at the first callback, so it never steps onto a deleted
 // record. It moves on only after a call returns, so a callback appended meanwhile is still reached.
 void tnSim::execCallbacks(const char* where, void* arg)
