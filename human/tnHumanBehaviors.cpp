@@ -26,11 +26,7 @@ namespace {
 
 constexpr float kDegree = 0.017453292f;
 constexpr float kStraightEnough = 0.08f;  // radians of torso angle left alone
-// Control values the behaviours act on.
-constexpr int kHandBesideBody = 6;      // a hand type no table names: the hand rests by the body
-constexpr int kPelvisHoldOrientation = 0;
-constexpr int kPelvisFollowFeet = 1;
-constexpr int kTorsoKeepVertical = 0;
+constexpr int kHandBesideBody = 6;  // a hand type no table names: the hand rests by the body
 
 tnHumanImp* humanOf(tnFigureImp* figure)
 {
@@ -90,6 +86,10 @@ void setTranslation(gMatrix& m, float x, float y, float z) { m.setTranslation(gV
 bool motionSystemOn() { return tn.motionSystemOn != 0; }
 
 }  // namespace
+
+// Five extra balance passes while a centre of mass still moves more than 1 cm; the feet's balance
+// point moves 1 cm before follow-feet balance holds again.
+tnHuman::BalanceSettings tnHuman::balance = {5, 1.0f, 1.0f};
 
 int SupportPoly(tnFigureImp* figure)
 {
@@ -396,9 +396,9 @@ int tnHumanImp::execBehaviors(tnFigureImp* figure)
         return 1;
     if (human->getRootControlType() == ROOT_ENABLE)
         RootBehavior(figure);
-    if (human->getPelvisControlType() == kPelvisFollowFeet)
+    if (human->getPelvisControlType() == PELVIS_FOLLOW_FEET)
         PelvisBehavior(figure);
-    else if (human->getPelvisControlType() == kPelvisHoldOrientation &&
+    else if (human->getPelvisControlType() == PELVIS_HOLD_ORIENTATION &&
              human->getSupport() == SEATED)
         human->holdPelvisOrientation();
     // The stepping behaviours, which would follow here, take their own steps.
@@ -425,7 +425,7 @@ int tnHumanImp::execPostBehaviors(tnFigureImp* figure)
     if (!doHumanBehaviors)
         return 0;
     tnHumanImp* human = humanOf(figure);
-    if (human && human->getTorsoControlType() == kTorsoKeepVertical)
+    if (human && human->getTorsoControlType() == TORSO_KEEP_VERTICAL)
         VerticalizeTorso(figure);
     return 1;
 }

@@ -4,6 +4,8 @@
 #include "tnFigureImp.h"
 #include "tnHumanImp.h"
 #include "tnScene.h"
+#include "tnSegment.h"
+#include "tnSite.h"
 
 // The human controls that own behaviour constraints come with the controls; until then there is
 // nothing to release.
@@ -72,4 +74,38 @@ tnConstraint* SetFootSupport(tnFigureImp* figure, int side)
     else if (side != 0 && support == tnHuman::LEFT_FOOT)
         SetFigureSupport(figure, tnHuman::RIGHT_FOOT);
     return nullptr;
+}
+
+void SetTorsoControl(tnFigureImp* figure, int type)
+{
+    if (tnHumanImp* human = humanOf(figure))
+        human->setTorsoControl(static_cast<tnHuman::torsoCtrlType>(type));
+}
+
+tnConstraint* SetHandControl(tnFigureImp* figure, int type, int side, int baseJoint, tnNode* object)
+{
+    tnHumanImp* human = humanOf(figure);
+    if (!human)
+        return nullptr;
+    // The one object is the segment of "hold rel. to object" or the site of "site", never a site
+    // taken for a segment.
+    return human->setArmControl(static_cast<tnHuman::sides>(side),
+                                static_cast<tnHuman::armCtrlType>(type),
+                                static_cast<tnHuman::armJoint>(baseJoint),
+                                dynamic_cast<tnSegment*>(object), dynamic_cast<tnSite*>(object));
+}
+
+tnConstraint* SetFootControl(tnFigureImp* figure, int type, int side, tnSegment* reference)
+{
+    tnHumanImp* human = humanOf(figure);
+    return human ? human->setFootControl(static_cast<tnHuman::sides>(side),
+                                         static_cast<tnHuman::footCtrlType>(type), reference)
+                 : nullptr;
+}
+
+void SetKneeControl(tnFigureImp* figure, int type, int side)
+{
+    if (tnHumanImp* human = humanOf(figure))
+        human->setKneeControl(static_cast<tnHuman::sides>(side),
+                              static_cast<tnHuman::kneeCtrlType>(type));
 }

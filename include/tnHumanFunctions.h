@@ -7,6 +7,8 @@ class tnFigure;
 class tnFigureImp;
 class tnHuman;
 class tnHumanImp;
+class tnNode;
+class tnSegment;
 
 // The figure's human, made when it has none (tnHumanImp::create).
 tnHumanImp* InitHumanFigure(tnFigureImp* figure);
@@ -37,6 +39,13 @@ void VerticalizeTorso(tnFigureImp* figure);
 // with its constraints first; 0 when it cannot be one.
 int SetFigureSupport(tnFigureImp* figure, int support);
 void SetBalanceControl(tnFigureImp* figure, int type, float interpX, float interpZ);
+void SetTorsoControl(tnFigureImp* figure, int type);
+// The caller passes a segment for "hold rel. to object" and a site for "site"; the object is given
+// to the arm control as whichever of the two it is. The hand constraint, or null.
+tnConstraint* SetHandControl(tnFigureImp* figure, int type, int side, int baseJoint,
+                             tnNode* object);
+tnConstraint* SetFootControl(tnFigureImp* figure, int type, int side, tnSegment* reference);
+void SetKneeControl(tnFigureImp* figure, int type, int side);
 // Seated: the side's sole constraint. Standing on the other foot: that side becomes the support.
 // Null but when seated.
 tnConstraint* SetFootSupport(tnFigureImp* figure, int side);
