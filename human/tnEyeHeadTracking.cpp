@@ -386,14 +386,33 @@ int EyeHeadState::setHeadEyeTrackObject(tnHuman* base, tnSite* site)
     return 1;
 }
 
+namespace {
+
+template <class Part>
+struct Lookup {
+    Part** out;
+    const char* name;
+    const char* fallback;
+};
+
+template <class Part, size_t N, class Find>
+bool lookUp(const Lookup<Part> (&parts)[N], tnFigure* figure, Find find)
+{
+    for (const Lookup<Part>& part : parts) {
+        *part.out = find(figure, part.name);
+        if (!*part.out && part.fallback)
+            *part.out = find(figure, part.fallback);
+        if (!*part.out)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int init_State(EyeHeadState* s, tnFigure* figure)
 {
-    struct SiteLookup {
-        tnSite** out;
-        const char* name;
-        const char* fallback;
-    };
-    const SiteLookup sites[] = {
+    const Lookup<tnSite> sites[] = {
         {&s->rightEyeBase, "bottom_head.right_eyeball", nullptr},
         {&s->leftEyeBase, "bottom_head.left_eyeball", nullptr},
         {&s->neckSite, "neck.distal", "c1.distal"},
@@ -401,39 +420,19 @@ int init_State(EyeHeadState* s, tnFigure* figure)
         {&s->leftEyeSight, "left_eyeball.sight", nullptr},
         {&s->headSight, "bottom_head.sight", nullptr},
     };
-    struct JointLookup {
-        tnJoint** out;
-        const char* name;
-        const char* fallback;
-    };
-    const JointLookup joints[] = {
+    const Lookup<tnJoint> joints[] = {
         {&s->leftEyeJoint, "left_eyeball", nullptr},
         {&s->rightEyeJoint, "right_eyeball", nullptr},
         {&s->headJoint, "atlanto_occipital", nullptr},
         {&s->neckJoint, "base_of_neck", "cervical_7"},
     };
-    // A missing part leaves none set, so that the pass can never run on a partial lookup.
-    auto fail = [s]() {
+    if (!figure || !figure->getName() || !lookUp(sites, figure, findSite) ||
+        !lookUp(joints, figure, findJoint)) {
+        // A missing part leaves none set, so that the pass can never run on a partial lookup.
         s->leftEyeBase = s->leftEyeSight = s->rightEyeBase = s->rightEyeSight = nullptr;
         s->neckSite = s->headSight = nullptr;
         s->leftEyeJoint = s->rightEyeJoint = s->headJoint = s->neckJoint = nullptr;
         return 0;
-    };
-    if (!figure || !figure->getName())
-        return fail();
-    for (const SiteLookup& lookup : sites) {
-        *lookup.out = findSite(figure, lookup.name);
-        if (!*lookup.out && lookup.fallback)
-            *lookup.out = findSite(figure, lookup.fallback);
-        if (!*lookup.out)
-            return fail();
-    }
-    for (const JointLookup& lookup : joints) {
-        *lookup.out = findJoint(figure, lookup.name);
-        if (!*lookup.out && lookup.fallback)
-            *lookup.out = findJoint(figure, lookup.fallback);
-        if (!*lookup.out)
-            return fail();
     }
     s->headMoving = 0;
     s->eyeRange2 = 10.0f * kDegree;

@@ -384,8 +384,9 @@ int tnHumanImp::execBehaviors(tnFigureImp* figure)
 {
     if (!doHumanBehaviors)
         return 0;
+    // A human whose constraints are not made yet has nothing to act on.
     tnHumanImp* human = humanOf(figure);
-    if (!human)
+    if (!human || !human->getFootConstraint(LEFT))
         return 1;
     if (!motionSystemOn())
         figure->setCOM();
@@ -425,25 +426,25 @@ int tnHumanImp::execPostBehaviors(tnFigureImp* figure)
     if (!doHumanBehaviors)
         return 0;
     tnHumanImp* human = humanOf(figure);
-    if (human && human->getTorsoControlType() == TORSO_KEEP_VERTICAL)
+    if (human && human->getFootConstraint(LEFT) &&
+        human->getTorsoControlType() == TORSO_KEEP_VERTICAL)
         VerticalizeTorso(figure);
     return 1;
 }
 
-int ExecuteBehaviorFunctions()
+namespace {
+
+int forEachHuman(int (*pass)(tnFigureImp*))
 {
     if (!env)
         return 1;
     for (tnFigure* figure : gList::snapshot<tnFigure>(env->humans))
-        tnHumanImp::execBehaviors(dynamic_cast<tnFigureImp*>(figure));
+        pass(dynamic_cast<tnFigureImp*>(figure));
     return 1;
 }
 
-int ExecutePostBehaviorFunctions()
-{
-    if (!env)
-        return 1;
-    for (tnFigure* figure : gList::snapshot<tnFigure>(env->humans))
-        tnHumanImp::execPostBehaviors(dynamic_cast<tnFigureImp*>(figure));
-    return 1;
-}
+}  // namespace
+
+int ExecuteBehaviorFunctions() { return forEachHuman(tnHumanImp::execBehaviors); }
+
+int ExecutePostBehaviorFunctions() { return forEachHuman(tnHumanImp::execPostBehaviors); }
