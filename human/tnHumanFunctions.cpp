@@ -4,6 +4,8 @@
 #include "tnFigureImp.h"
 #include "tnHumanImp.h"
 #include "tnScene.h"
+#include "tnSegment.h"
+#include "tnSite.h"
 
 // The human controls that own behaviour constraints come with the controls; until then there is
 // nothing to release.
@@ -24,17 +26,6 @@ namespace {
 tnHumanImp* humanOf(tnFigureImp* figure)
 {
     return figure ? dynamic_cast<tnHumanImp*>(figure->getHuman()) : nullptr;
-}
-
-template <class Pass>
-int forEachHuman(Pass pass)
-{
-    if (!doHumanBehaviors || env == nullptr)
-        return 1;
-    for (tnFigure* figure : gList::snapshot<tnFigure>(env->humans))
-        if (auto* human = dynamic_cast<tnHumanImp*>(figure->getHuman()))
-            pass(human);
-    return 1;
 }
 
 }  // namespace
@@ -58,12 +49,63 @@ int ComputeBodyTrans(tnFigureImp* figure, gMatrix* out)
     return human ? human->computeBodyTrans(out) : 0;
 }
 
-int ExecuteBehaviorFunctions()
+int SetFigureSupport(tnFigureImp* figure, int support)
 {
-    return forEachHuman([](tnHumanImp* human) { human->execBehaviors(); });
+    tnHuman* human = InitHumanFigureConstraints(figure);
+    return human ? human->setSupport(static_cast<tnHuman::supportType>(support)) : 0;
 }
 
-int ExecutePostBehaviorFunctions()
+void SetBalanceControl(tnFigureImp* figure, int type, float interpX, float interpZ)
 {
-    return forEachHuman([](tnHumanImp* human) { human->execPostBehaviors(); });
+    if (tnHumanImp* human = humanOf(figure))
+        human->setBalanceControl(static_cast<tnHuman::balanceCtrlType>(type), interpX, interpZ);
+}
+
+tnConstraint* SetFootSupport(tnFigureImp* figure, int side)
+{
+    tnHumanImp* human = humanOf(figure);
+    if (!human)
+        return nullptr;
+    const int support = human->getSupport();
+    if (support == tnHuman::SEATED)
+        return human->getSoleConstraint(side == 0 ? 0 : 1);
+    if (side == 0 && support == tnHuman::RIGHT_FOOT)
+        SetFigureSupport(figure, tnHuman::LEFT_FOOT);
+    else if (side != 0 && support == tnHuman::LEFT_FOOT)
+        SetFigureSupport(figure, tnHuman::RIGHT_FOOT);
+    return nullptr;
+}
+
+void SetTorsoControl(tnFigureImp* figure, int type)
+{
+    if (tnHumanImp* human = humanOf(figure))
+        human->setTorsoControl(static_cast<tnHuman::torsoCtrlType>(type));
+}
+
+tnConstraint* SetHandControl(tnFigureImp* figure, int type, int side, int baseJoint, tnNode* object)
+{
+    tnHumanImp* human = humanOf(figure);
+    if (!human)
+        return nullptr;
+    // The one object is the segment of "hold rel. to object" or the site of "site", never a site
+    // taken for a segment.
+    return human->setArmControl(static_cast<tnHuman::sides>(side),
+                                static_cast<tnHuman::armCtrlType>(type),
+                                static_cast<tnHuman::armJoint>(baseJoint),
+                                dynamic_cast<tnSegment*>(object), dynamic_cast<tnSite*>(object));
+}
+
+tnConstraint* SetFootControl(tnFigureImp* figure, int type, int side, tnSegment* reference)
+{
+    tnHumanImp* human = humanOf(figure);
+    return human ? human->setFootControl(static_cast<tnHuman::sides>(side),
+                                         static_cast<tnHuman::footCtrlType>(type), reference)
+                 : nullptr;
+}
+
+void SetKneeControl(tnFigureImp* figure, int type, int side)
+{
+    if (tnHumanImp* human = humanOf(figure))
+        human->setKneeControl(static_cast<tnHuman::sides>(side),
+                              static_cast<tnHuman::kneeCtrlType>(type));
 }

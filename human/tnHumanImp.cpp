@@ -9,6 +9,7 @@
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnEyeHeadTracking.h"
 #include "tnFigureConstraints.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
@@ -75,6 +76,9 @@ gVector locationOf(tnSite* site)
 
 tnHumanImp::~tnHumanImp()
 {
+    // Deleted whether tracking is on or off, so that the state never outlives its human.
+    if (m_eyeHead)
+        m_eyeHead->detach(nullptr);
     destroyAnthroscale();
     delete static_cast<tnSmoothSkinImpl*>(m_smoothSkin);
     m_smoothSkin = nullptr;
@@ -414,13 +418,8 @@ int tnHumanImp::initConstraints()
     setSupport(LEFT_FOOT);
     if (tn.simulationMode > 0)
         EvaluateConstraints(0, 0.0f, nullptr);
-    execBehaviors();
-    execPostBehaviors();
+    execBehaviors(figure);
+    execPostBehaviors(figure);
     setBalanceControl(RELEASE_BALANCE, m_interpX, m_interpZ);
     return 1;
 }
-
-// The behaviours come with the human statements; until then a human has none to run.
-int tnHumanImp::execBehaviors() { return 1; }
-
-int tnHumanImp::execPostBehaviors() { return 1; }

@@ -7,6 +7,8 @@ class tnFigure;
 class tnFigureImp;
 class tnHuman;
 class tnHumanImp;
+class tnNode;
+class tnSegment;
 
 // The figure's human, made when it has none (tnHumanImp::create).
 tnHumanImp* InitHumanFigure(tnFigureImp* figure);
@@ -23,3 +25,27 @@ int ComputeBodyTrans(tnFigureImp* figure, gMatrix* out);
 // doHumanBehaviors is not 0; 1.
 int ExecuteBehaviorFunctions();
 int ExecutePostBehaviorFunctions();
+
+// The single behaviours of the figure's human; nothing for a figure without one. SupportPoly
+// returns whether the centre of mass lies strictly inside the feet's support polygon.
+void BalanceBehavior(tnFigureImp* figure);
+void PelvisBehavior(tnFigureImp* figure);
+void RootBehavior(tnFigureImp* figure);
+void HandBehavior(tnFigureImp* figure);
+int SupportPoly(tnFigureImp* figure);
+void VerticalizeTorso(tnFigureImp* figure);
+
+// Flat control setters: the type comes before the side. SetFigureSupport makes the figure a human
+// with its constraints first; 0 when it cannot be one.
+int SetFigureSupport(tnFigureImp* figure, int support);
+void SetBalanceControl(tnFigureImp* figure, int type, float interpX, float interpZ);
+void SetTorsoControl(tnFigureImp* figure, int type);
+// The caller passes a segment for "hold rel. to object" and a site for "site"; the object is given
+// to the arm control as whichever of the two it is. The hand constraint, or null.
+tnConstraint* SetHandControl(tnFigureImp* figure, int type, int side, int baseJoint,
+                             tnNode* object);
+tnConstraint* SetFootControl(tnFigureImp* figure, int type, int side, tnSegment* reference);
+void SetKneeControl(tnFigureImp* figure, int type, int side);
+// Seated: the side's sole constraint. Standing on the other foot: that side becomes the support.
+// Null but when seated.
+tnConstraint* SetFootSupport(tnFigureImp* figure, int side);

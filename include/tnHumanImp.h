@@ -22,10 +22,22 @@ public:
     // The levelled frame half way between the feet's (rows z, x, y); 1.
     int computeBodyTrans(gMatrix* out);
 
-    // The human's behaviours, run before each solver pass; 1.
-    virtual int execBehaviors();
-    // The behaviours that follow the solver pass; 1.
-    virtual int execPostBehaviors();
+    // The behaviours of the figure's human, run before each solve; 0 while doHumanBehaviors is 0,
+    // else 1.
+    static int execBehaviors(tnFigureImp* figure);
+    // The behaviour that follows the solve (the vertical torso); 0 while doHumanBehaviors is 0,
+    // else 1.
+    static int execPostBehaviors(tnFigureImp* figure);
+    // The balance behaviour's steps: the goal follows the feet, hold goals follow the site the
+    // figure hangs from, the support follows its goal, the soles and the pelvis their feet.
+    void balanceBehavior();
+    // The support polygon's corners (toe tip, heel, heel, toe tip) and the raw floor points, with
+    // the inside flag.
+    void storeSupportPolygon(const gVector corners[4], const gVector& leftToe,
+                             const gVector& leftHeel, const gVector& rightToe,
+                             const gVector& rightHeel, bool inside);
+    // Corner i (0 to 3) of the support polygon, then the raw points (4 to 7).
+    const float* getSupportPolygonPoint(int i) const { return m_supportPolygon[i]; }
 
     // The centre of mass recorded around each balance solve.
     const gVector& getRecordedCOM() const { return m_recordedCOM; }
@@ -52,6 +64,8 @@ protected:
 private:
     // The controls declared on tnHuman work through these.
     friend class tnHuman;
+    // The tracking state links and unlinks itself.
+    friend struct EyeHeadState;
     // Looks the body parts up; the name that was missing, or null when all were found.
     const char* findParts(tnFigureImp* figure);
     const char* findHeadSight(tnFigureImp* figure);
@@ -65,6 +79,11 @@ private:
     void setFootType(int side, int type) { setField(m_sideWord[pick(side)], 4, 4, type); }
     void leaveSeated();
     void releaseBalance();
+    void followFeet();
+    void followAttachment();
+    void followSupportGoal();
+    void followSoles();
+    void holdPelvisOrientation();
     // The point of the side's foot on which the balance rests, from the foot's current goal.
     void footPoint(int side, float out[3]);
 

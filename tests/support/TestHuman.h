@@ -49,6 +49,21 @@ protected:
         return gVector(m.m[3][0], m.m[3][1], m.m[3][2]);
     }
 
+    // Puts the figure's centre-of-mass site over the point (x and z), moving only the site on its
+    // segment.
+    void comAt(const gVector& p)
+    {
+        tnSite* com = figure->getCOMSite();
+        gMatrix global, location;
+        com->getGlobal(global);
+        com->getLocation(&location);
+        const float delta[3] = {p[0] - global.m[3][0], 0.0f, p[2] - global.m[3][2]};
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                location.m[3][c] += delta[k] * global.m[c][k];  // the rotation's transpose
+        com->setLocation(&location);
+    }
+
     tnFigureImp* figure = nullptr;
 };
 

@@ -26,6 +26,9 @@ def joint(name, a, b, typ, lo, hi):
     w("        ulimit = (%s);" % ", ".join("%g" % v for v in hi))
     w("    }")
 R3 = "R(x) * R(y) * R(z)"
+# Trunk joints bend forward on DOF 0 (about the figure's left), twist on DOF 1 and bend sideways on
+# DOF 2 (about the figure's back), as a vertical torso expects of them.
+SPINE = "R(-y) * R(z) * R(-x)"
 seg("lower_torso", [("proximal", None), ("h_point", (0, 0, 5)), ("waist", (0, 0, -6)),
                     ("left_hip", (0, -9, 5)), ("right_hip", (0, 9, 5)),
                     ("left_hiphandle", (0, -12, 3)), ("right_hiphandle", (0, 12, 3))])
@@ -34,19 +37,30 @@ for k in range(1, N + 1):
     if k == N - 2:
         sites += [("left_clavicle", (0, -2, -2)), ("right_clavicle", (0, 2, -2))]
     seg("vertebra_%d" % k, sites)
-joint("waist", "lower_torso.waist", "vertebra_1.base", R3, (-8, -6, -5), (10, 6, 5))
+joint("waist", "lower_torso.waist", "vertebra_1.base", SPINE, (-8, -6, -5), (10, 6, 5))
 for k in range(2, N + 1):
     # a few joints differ so that the spread of a bend depends on the limits
     hi = (10 + (k % 3), 6, 5 + (k % 2))
-    joint("spine_%d" % k, "vertebra_%d.top" % (k - 1), "vertebra_%d.base" % k, R3, (-8, -6, -5), hi)
+    joint("spine_%d" % k, "vertebra_%d.top" % (k - 1), "vertebra_%d.base" % k, SPINE, (-8, -6, -5),
+          hi)
+# "neck.distal" is the frame in which the head's aim is measured: the head looks along its +x,
+# turns toward +y (the figure's left) on DOF 0 and toward -z (down) on DOF 1, against the eyes'
+# senses, so that the eyes give back what the head takes over.
 seg("neck", [("base", None), ("top", (0, 0, -8))])
-joint("base_of_neck", "vertebra_%d.top" % N, "neck.base", R3, (-8, -6, -5), (10, 6, 5))
+w("    site neck.distal { location = xyz(180, 0, 0) * trans(0, 0, -8); }")
+joint("base_of_neck", "vertebra_%d.top" % N, "neck.base", SPINE, (-8, -6, -5), (10, 6, 5))
 seg("bottom_head", [("base", None), ("left_eye_socket", (8, -3, -8)),
                     ("right_eye_socket", (8, 3, -8)), ("sight", (10, 0, -8))])
-joint("atlanto_occipital", "neck.top", "bottom_head.base", R3, (-30, -30, -30), (30, 30, 30))
+# The eyes' aiming frames: at the sockets, looking along +y, turning toward +z (the figure's
+# right) on DOF 0 and toward -x (up) on DOF 1.
+for side, s in (("left", -1), ("right", 1)):
+    w("    site bottom_head.%s_eyeball { location = xyz(-90, 0, -90) * trans(8, %g, -8); }"
+      % (side, 3 * s))
+joint("atlanto_occipital", "neck.top", "bottom_head.base", "R(-z) * R(-y) * R(x)", (-30, -30, -30),
+      (30, 30, 30))
 for side, s in (("left", -1), ("right", 1)):
     seg("%s_eyeball" % side, [("base", None), ("sight", (1, 0, 0))])
-    joint("%s_eye" % side, "bottom_head.%s_eye_socket" % side, "%s_eyeball.base" % side,
+    joint("%s_eyeball" % side, "bottom_head.%s_eye_socket" % side, "%s_eyeball.base" % side,
           "R(z) * R(y)", (-40, -40), (40, 40))
 for side, s in (("left", -1), ("right", 1)):
     seg("%s_clavicle" % side, [("base", None), ("shoulder", (0, 15 * s, 0))])
