@@ -5,7 +5,9 @@
 #include "tnChannelClasses.h"
 #include "tnEval.h"
 #include "tnFigure.h"
+#include "tnFigureImp.h"
 #include "tnHuman.h"
+#include "tnHumanFunctions.h"
 #include "tnSegment.h"
 #include "tnSite.h"
 #include "tnValue.h"
@@ -125,13 +127,12 @@ void tnFigureChannel::reroot(const char* name)
     }
     tnHuman* human = figure->getHuman();
     if (doHumanBehaviors && human) {
-        // Stands in for the support behaviour's own setter until it exists.
-        tnHuman::supportType support = tnHuman::SEATED;
+        int support = tnHuman::SEATED;
         if (m_root && m_root == human->getToesSite(tnHuman::LEFT))
             support = tnHuman::LEFT_FOOT;
         else if (m_root && m_root == human->getToesSite(tnHuman::RIGHT))
             support = tnHuman::RIGHT_FOOT;
-        human->setSupport(support);
+        SetFigureSupport(static_cast<tnFigureImp*>(figure), support);
     } else if (m_root) {
         figure->setRoot(m_root);
     }

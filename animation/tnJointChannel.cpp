@@ -214,7 +214,7 @@ void* tnGroupJointChannel::stuff(long frame, float fraction)
     const int n = std::min(group->getParameterCount(), MAX);
     if (fraction != 0) {
         Data* next = static_cast<Data*>(get(frame + 1, nullptr));
-        if (!next->valid)
+        if (!next || !next->valid)
             return nullptr;
         interpolate(value.values, next->values, n, fraction);
     }
@@ -222,10 +222,8 @@ void* tnGroupJointChannel::stuff(long frame, float fraction)
     if (group->getName() && std::strcmp(group->getName(), "spine") == 0) {
         if (float* parameters = group->getParameters())
             std::copy(value.values, value.values + n, parameters);
-        // The torso angles follow the spine's parameters; until the human re-derives them itself
-        // the group is only marked valid.
         if (figure && figure->getHuman())
-            SetGroupValid(group, 1);
+            figure->getHuman()->synchTorsoAngles();
     } else {
         SetGroupPara(group, value.values);
     }
