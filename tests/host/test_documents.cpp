@@ -84,6 +84,25 @@ std::vector<tnASMXMLObject*> objectsOf(tnASMXML* document)
     return gList::snapshot<tnASMXMLObject>(document->getObjects());
 }
 
+// Placements of random rotations and translations within reach of the origin.
+class RandomPlacement {
+public:
+    RandomPlacement(unsigned seed, float reach) : m_random(seed), m_length(-reach, reach) {}
+    gMatrix operator()()
+    {
+        gMatrix m;
+        m.setRotation(gVector(m_angle(m_random), m_angle(m_random), m_angle(m_random)));
+        m.setTranslation(gVector(m_length(m_random), m_length(m_random), m_length(m_random)));
+        return m;
+    }
+    unsigned next() { return static_cast<unsigned>(m_random()); }
+
+private:
+    std::mt19937 m_random;
+    std::uniform_real_distribution<float> m_angle{-3, 3};
+    std::uniform_real_distribution<float> m_length;
+};
+
 class Documents : public ::testing::Test {
 protected:
     void SetUp() override
@@ -145,14 +164,7 @@ TEST_F(Documents, AnOccurrenceComesInSceneUnitsAndGoesBackUnchanged)
 TEST_F(Documents, MovingAParentMovesItsSubAssemblyChildrenFirst)
 {
     RecordingFactory factory;
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> angle(-3, 3), length(-2, 2);
-    auto any = [&] {
-        gMatrix m;
-        m.setRotation(gVector(angle(random), angle(random), angle(random)));
-        m.setTranslation(gVector(length(random), length(random), length(random)));
-        return m;
-    };
+    RandomPlacement any(7, 2);
     tnASMXML* document = loadText("frame.asm", "asmxml 1\n" + occ("P", "", "p", "", any()) +
                                                    occ("C1", "", "c", "P", any()) +
                                                    occ("G", "", "g", "C1", any()) +
@@ -194,21 +206,14 @@ TEST_F(Documents, RandomMovesAgreeWithAFreshComputationAndTheSavedDocument)
 {
     ScratchDir dir;
     std::string path = dir.path() + "/random.asm";
-    std::mt19937 random(2024);
-    std::uniform_real_distribution<float> angle(-3, 3), length(-5, 5);
-    auto any = [&] {
-        gMatrix m;
-        m.setRotation(gVector(angle(random), angle(random), angle(random)));
-        m.setTranslation(gVector(length(random), length(random), length(random)));
-        return m;
-    };
+    RandomPlacement any(2024, 5);
     const int count = 25;
     std::string text = "asmxml 1\n";
     std::vector<int> parentOf(count, -1);
     for (int i = 0; i < count; ++i) {
         // A forest: about one object in four starts a tree of its own.
-        if (i > 0 && random() % 4 != 0)
-            parentOf[i] = static_cast<int>(random() % i);
+        if (i > 0 && any.next() % 4 != 0)
+            parentOf[i] = static_cast<int>(any.next() % i);
         std::string parent = parentOf[i] < 0 ? "" : "o" + std::to_string(parentOf[i]);
         text += occ("o" + std::to_string(i), "", "", parent, any());
     }
@@ -225,7 +230,7 @@ TEST_F(Documents, RandomMovesAgreeWithAFreshComputationAndTheSavedDocument)
     };
 
     for (int move = 0; move < 40; ++move) {
-        int target = static_cast<int>(random() % count);
+        int target = static_cast<int>(any.next() % count);
         gMatrix to = any();
         std::vector<gMatrix> expected;
         gMatrix undo = inverted(locationOf(objects[target]));
