@@ -2,7 +2,6 @@
 // line form.
 #include "ASMXML.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,7 +82,8 @@ bool readNumbers(const char*& at, float (&m)[4][4])
         for (float& value : row) {
             char* end = nullptr;
             value = std::strtof(at, &end);
-            if (end == at || !std::isfinite(value))
+            // Overflowing moves may have saved "inf" or "nan": read back what was written.
+            if (end == at)
                 return false;
             at = end;
         }
