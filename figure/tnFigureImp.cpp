@@ -75,6 +75,9 @@ tnType* tnFigureImp::getClassType()
 tnFigureImp::tnFigureImp(const char* name)
 {
     setType(getClassType());
+    // A figure caches no global transform, so it is never out of date that way: the display
+    // updates its node only when it changes.
+    setNodeFlag(NF_VALID, 1);
     m_physics = new tnFigPhys(this);
     setName(name);
     if (env)
@@ -260,6 +263,12 @@ tnFigureImp* tnFigureImp::readFromFile(const char* path, const char* name)
     std::vector<char> unique(wanted.size() + 64);
     UniqueFigureName(unique.data(), wanted.c_str(), env ? env->getFigures() : nullptr);
     return ReadFigure(unique.data(), path);
+}
+
+void tnFigureImp::setSG(sgFigure* node)
+{
+    if (!m_sg)
+        m_sg = node;
 }
 
 // Names are kept whole however long: the buffer grows with the name.

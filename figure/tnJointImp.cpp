@@ -181,6 +181,12 @@ tnSite* tnJointImp::getToSite() { return isReverse() ? m_first : m_second; }
 
 sgJoint* tnJointImp::getSG() { return m_sg; }
 
+void tnJointImp::setSG(sgJoint* node)
+{
+    if (!m_sg)
+        m_sg = node;
+}
+
 tnJointPhys* tnJointImp::getPhysical() { return m_phys; }
 
 void tnJointImp::setRootJointFlag(int on)

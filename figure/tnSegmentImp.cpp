@@ -227,6 +227,12 @@ void tnSegmentImp::setModified(int modified) { setNodeFlag(NF_MODIFIED, modified
 
 sgSegment* tnSegmentImp::getSG() { return m_sg; }
 
+void tnSegmentImp::setSG(sgSegment* node)
+{
+    if (!m_sg)
+        m_sg = node;
+}
+
 const tnDisplayFlags& tnSegmentImp::getDisplayFlags() const { return m_displayFlags; }
 
 // ---- sites and joints ----

@@ -10,8 +10,10 @@
 #include "gList.h"
 #include "gVector.h"
 #include "sgFactory.h"
-#include "tnFigure.h"
+#include "tnFigureImp.h"
 #include "tnGlobal.h"
+#include "tnGlyph.h"
+#include "tnHuman.h"
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
@@ -20,6 +22,7 @@
 #include "tnSegmentImp.h"
 #include "tnSim.h"
 #include "tnSiteImp.h"
+#include "tnSmoothSkin.h"
 #include "tnTree.h"
 #include "tnType.h"
 
@@ -237,7 +240,8 @@ int buildSegmentNode(tnSegmentImp* segment, void**)
             printf("builder: ignoring world!\n");
         return 1;
     }
-    // Making a missing node waits for a way to store it on the segment.
+    if (!segment->getSG() && sg::factory)
+        segment->setSG(sg::factory->sgMakeSegment(segment));
     buildIfNeeded(segment->getSG());
     return 1;
 }
@@ -245,7 +249,8 @@ int buildSegmentNode(tnSegmentImp* segment, void**)
 // Rebuild step 6, joints.
 int buildJointNode(tnJointImp* joint, void**)
 {
-    // Making a missing node waits for a way to store it on the joint.
+    if (!joint->getSG() && sg::factory)
+        joint->setSG(sg::factory->sgMakeJoint(joint));
     buildIfNeeded(joint->getSG());
     return 1;
 }
@@ -264,9 +269,13 @@ void buildFigureNodes()
 {
     for (gList* n = nullptr; (n = gList::iterator(env->getFigures(), n));) {
         tnFigure* figure = static_cast<tnFigure*>(n->getData());
-        // Making a missing node waits for a way to store it on the figure.
+        auto* imp = dynamic_cast<tnFigureImp*>(figure);
+        if (imp && !imp->getSG() && sg::factory)
+            imp->setSG(sg::factory->sgMakeFigure(imp));
         buildIfNeeded(figure->getSG());
-        // Building a smooth skin's mesh nodes waits for the smooth-skin rig (tnSmoothSkinImpl).
+        tnHuman* human = figure->getHuman();
+        if (auto* skin = dynamic_cast<tnSmoothSkinImpl*>(human ? human->getSmoothSkin() : nullptr))
+            skin->buildSceneGraph();
     }
 }
 
@@ -292,7 +301,10 @@ void sg::RebuildDB()
     buildFigureNodes();
     // The display walk: only what is shown or leads to something shown.
     TraverseEnvironment(buildSegmentNode, nullptr, buildJointNode, nullptr, 0);
-    // Building glyph nodes waits for the glyph list (tnGlyph::s_glyphList).
+    // Glyphs get their nodes only when they are made.
+    if (const std::list<tnGlyph*>* glyphs = tnGlyph::getGlyphList())
+        for (tnGlyph* glyph : *glyphs)
+            buildIfNeeded(glyph->getSG());
     tnSim::execCallbacks("post_sg_rebuild", nullptr);
     Update(1);
 }
@@ -310,13 +322,12 @@ struct Shown {
 Shown inspect(tnObject* object)
 {
     tnType* type = object->getType();
-    // By name, so that no glyph class need exist: without one no object derives from it.
-    tnType* glyphType = tnType::getType("tnGlyph");
+    tnType* glyphType = tnGlyph::getClassType();
     tnType* siteType = tnSiteImp::getClassType();
     const tnNode* node = dynamic_cast<const tnNode*>(object);
     Shown shown;
     shown.timestamp = object->getTimestamp();
-    shown.glyph = glyphType && (type == glyphType || type->isDerivedFrom(glyphType));
+    shown.glyph = type == glyphType || type->isDerivedFrom(glyphType);
     shown.site = type == siteType;
     shown.invalid = node && !node->getNodeFlag(tnNode::NF_VALID);
     return shown;

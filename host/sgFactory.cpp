@@ -4,14 +4,18 @@
 #include <cstdio>
 
 #include "Dstruct.h"
+#include "tnASMXMLObject.h"
 #include "tnFigure.h"
+#include "tnGlyph.h"
 #include "tnJoint.h"
+#include "tnLandmark.h"
 #include "tnMaterial.h"
+#include "tnMeshGeometry.h"
 #include "tnSegment.h"
 #include "tnSite.h"
+#include "tnType.h"
 
-// The default makers. A glyph of no known exact class gets null; the glyph classes and their
-// nodes are not in the library yet, so every glyph does.
+// The default makers.
 
 sgSegment* sgFactory::sgMakeSegment(tnSegment* segment)
 {
@@ -38,8 +42,23 @@ sgMaterial* sgFactory::sgMakeMaterial(tnMaterial* material)
     return new sgMaterial(material);
 }
 
-sgGlyph* sgFactory::sgMakeGlyph(tnGlyph*)
+sgGlyph* sgFactory::sgMakeGlyph(tnGlyph* glyph)
 {
+    tnType* type = glyph ? glyph->getType() : nullptr;
+    if (!type)
+        return nullptr;
+    if (type == tnViewConeGlyph::getClassType())
+        return new sgViewConeGlyph(static_cast<tnViewConeGlyph*>(glyph));
+    if (type == tnSiteGlyph::getClassType())
+        return new sgSiteGlyph(static_cast<tnSiteGlyph*>(glyph));
+    if (type == tnSegmentTraceGlyph::getClassType())
+        return new sgSegmentTraceGlyph(static_cast<tnSegmentTraceGlyph*>(glyph));
+    if (type == tnGhostGlyph::getClassType())
+        return new sgGhostGlyph(static_cast<tnGhostGlyph*>(glyph));
+    if (type == tnProjectionGlyph::getClassType())
+        return new sgProjectionGlyph(static_cast<tnProjectionGlyph*>(glyph));
+    if (type == tnASMXMLOccGlyph::getClassType())
+        return new sgASMXMLOccGlyph(static_cast<tnASMXMLOccGlyph*>(glyph));
     return nullptr;
 }
 
@@ -149,25 +168,29 @@ int sgMaterial::unBuild() { return 0; }
 int sgMaterial::updateColors() { return 0; }
 int sgMaterial::updateTextures() { return 0; }
 
-// Landmark. Naming and getTR wait for the smooth-skin landmarks (tnLandmark).
+// Landmark.
 
 sgLandmark::sgLandmark(tnLandmark* landmark) : m_landmark(landmark)
 {
+    if (landmark)
+        name(landmark->getFullName());
 }
 
 tnObject* sgLandmark::getTR()
 {
-    return nullptr;
+    return m_landmark;
 }
 
 int sgLandmark::update() { return 0; }
 int sgLandmark::build() { return 0; }
 int sgLandmark::unBuild() { return 0; }
 
-// Mesh. Naming and getTR wait for the mesh geometry (tnMeshGeometry).
+// Mesh.
 
 sgMesh::sgMesh(tnMeshGeometry* mesh) : m_mesh(mesh)
 {
+    if (mesh)
+        name(mesh->getName());
 }
 
 sgMesh::~sgMesh()
@@ -178,7 +201,7 @@ sgMesh::~sgMesh()
 
 tnObject* sgMesh::getTR()
 {
-    return nullptr;
+    return m_mesh;
 }
 
 int sgMesh::update() { return 0; }
@@ -187,7 +210,7 @@ int sgMesh::unBuild() { return 0; }
 int sgMesh::updateDisplay() { return 0; }
 int sgMesh::setMaterial(tnMaterial*) { return 0; }
 
-// Glyph base. getTR waits for the glyph class (tnGlyph).
+// Glyphs.
 
 sgGlyph::sgGlyph(tnGlyph* glyph) : m_glyph(glyph)
 {
@@ -195,5 +218,43 @@ sgGlyph::sgGlyph(tnGlyph* glyph) : m_glyph(glyph)
 
 tnObject* sgGlyph::getTR()
 {
-    return nullptr;
+    return m_glyph;
 }
+
+sgViewConeGlyph::sgViewConeGlyph(tnViewConeGlyph* glyph) : sgGlyph(glyph) {}
+int sgViewConeGlyph::update() { return 0; }
+int sgViewConeGlyph::build() { return 0; }
+int sgViewConeGlyph::unBuild() { return 0; }
+int sgViewConeGlyph::getDisplay() { return m_glyph ? m_glyph->getDisplay() : 0; }
+
+sgSiteGlyph::sgSiteGlyph(tnSiteGlyph* glyph) : sgGlyph(glyph) {}
+int sgSiteGlyph::update() { return 0; }
+int sgSiteGlyph::build() { return 0; }
+int sgSiteGlyph::unBuild() { return 0; }
+int sgSiteGlyph::getDisplay() { return m_glyph ? m_glyph->getDisplay() : 0; }
+
+sgSegmentTraceGlyph::sgSegmentTraceGlyph(tnSegmentTraceGlyph* glyph) : sgGlyph(glyph) {}
+int sgSegmentTraceGlyph::update() { return 0; }
+int sgSegmentTraceGlyph::build() { return 0; }
+int sgSegmentTraceGlyph::unBuild() { return 0; }
+int sgSegmentTraceGlyph::getDisplay() { return m_glyph ? m_glyph->getDisplay() : 0; }
+
+sgGhostGlyph::sgGhostGlyph(tnGhostGlyph* glyph) : sgGlyph(glyph) {}
+int sgGhostGlyph::update() { return 0; }
+int sgGhostGlyph::build() { return 0; }
+int sgGhostGlyph::unBuild() { return 0; }
+int sgGhostGlyph::getDisplay() { return m_glyph ? m_glyph->getDisplay() : 0; }
+void sgGhostGlyph::createInstance() {}
+
+sgProjectionGlyph::sgProjectionGlyph(tnProjectionGlyph* glyph) : sgGlyph(glyph) {}
+int sgProjectionGlyph::update() { return 0; }
+int sgProjectionGlyph::build() { return 0; }
+int sgProjectionGlyph::unBuild() { return 0; }
+int sgProjectionGlyph::getDisplay() { return m_glyph ? m_glyph->getDisplay() : 0; }
+
+sgASMXMLOccGlyph::sgASMXMLOccGlyph(tnASMXMLOccGlyph* glyph) : sgGlyph(glyph) {}
+int sgASMXMLOccGlyph::update() { return 0; }
+int sgASMXMLOccGlyph::build() { return 0; }
+int sgASMXMLOccGlyph::unBuild() { return 0; }
+int sgASMXMLOccGlyph::getDisplay() { return 0; }
+int sgASMXMLOccGlyph::getBoundingBox(gVector*, gVector*, int) { return 0; }

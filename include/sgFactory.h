@@ -6,14 +6,20 @@
 #include "sg.h"
 
 class gVector;
+class tnASMXMLOccGlyph;
 class tnFigure;
+class tnGhostGlyph;
 class tnGlyph;
 class tnJoint;
 class tnLandmark;
 class tnMaterial;
 class tnMeshGeometry;
+class tnProjectionGlyph;
 class tnSegment;
+class tnSegmentTraceGlyph;
 class tnSite;
+class tnSiteGlyph;
+class tnViewConeGlyph;
 
 class sgFigure;
 class sgGlyph;
@@ -161,4 +167,65 @@ protected:
     explicit sgGlyph(tnGlyph* glyph);
 
     tnGlyph* m_glyph;
+};
+
+// The plain glyph nodes; getDisplay() answers the glyph's own display setting.
+
+class sgViewConeGlyph : public sgGlyph {
+public:
+    explicit sgViewConeGlyph(tnViewConeGlyph* glyph);
+    int update() override;
+    int build() override;
+    int unBuild() override;
+    int getDisplay() override;
+};
+
+class sgSiteGlyph : public sgGlyph {
+public:
+    explicit sgSiteGlyph(tnSiteGlyph* glyph);
+    int update() override;
+    int build() override;
+    int unBuild() override;
+    int getDisplay() override;
+};
+
+class sgSegmentTraceGlyph : public sgGlyph {
+public:
+    explicit sgSegmentTraceGlyph(tnSegmentTraceGlyph* glyph);
+    int update() override;
+    int build() override;
+    int unBuild() override;
+    int getDisplay() override;
+};
+
+class sgGhostGlyph : public sgGlyph {
+public:
+    explicit sgGhostGlyph(tnGhostGlyph* glyph);
+    int update() override;
+    int build() override;
+    int unBuild() override;
+    int getDisplay() override;
+    // Makes one ghost of the figure as it stands.
+    virtual void createInstance();
+};
+
+class sgProjectionGlyph : public sgGlyph {
+public:
+    explicit sgProjectionGlyph(tnProjectionGlyph* glyph);
+    int update() override;
+    int build() override;
+    int unBuild() override;
+    int getDisplay() override;
+};
+
+class sgASMXMLOccGlyph : public sgGlyph {
+public:
+    explicit sgASMXMLOccGlyph(tnASMXMLOccGlyph* glyph);
+    int update() override;
+    int build() override;
+    int unBuild() override;
+    // 0 here: the occurrence's visibility is the host's to show.
+    int getDisplay() override;
+    // The box of the shown geometry (in the world when world is set); 0 when there is none.
+    virtual int getBoundingBox(gVector* min, gVector* max, int world);
 };

@@ -131,6 +131,8 @@ public:
     int setRootJoint(tnSite* site) override;
 
     sgFigure* getSG() override { return m_sg; }
+    // Gives a figure that has none the node the display rebuild made for it.
+    void setSG(sgFigure* node);
 
     gList* getPostures() override { return m_postures; }
     std::list<tnPosture*>* getPostureList() override;

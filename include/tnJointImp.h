@@ -66,6 +66,8 @@ public:
     int getDisplacement(gMatrix* displacement, gMatrix* inverse) override;
     int setDisplacement(const gMatrix* displacement, const gMatrix* inverse) override;
     sgJoint* getSG() override;
+    // Gives a joint that has none the node the display rebuild made for it.
+    void setSG(sgJoint* node);
     int setTolerance(const float* values) override;
     int getTolerance(float* values) override;
     int setRest(const float* values) override;

@@ -92,6 +92,8 @@ public:
     int delSite(tnSite* site) override;
     tnGeometry* getGeometry() override;
     sgSegment* getSG() override;
+    // Gives a segment that has none the node the display rebuild made for it.
+    void setSG(sgSegment* node);
     void genTexCoordsFace(tnSite* site, int face, tnSegment* segment, int flags) override;
     void transformGeometry(gMatrix m) override;
     int getClosestNode(gVector& p) override;

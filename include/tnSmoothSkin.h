@@ -52,11 +52,14 @@ public:
     int getBoundingBox(gVector* min, gVector* max, int world) override;
     // Sets a display type on every mesh.
     void setDisplay(tnSegment::segDisplayType type, int value);
-    // Takes down the display nodes of the meshes.
+    // Builds the display node of every mesh once; nothing while they are built.
+    void buildSceneGraph();
+    // Takes down the display nodes of the meshes; nothing while they are not built.
     void unBuildSceneGraph();
 
 protected:
     std::vector<tnMeshGeometry*> m_meshes;  // owned, in the skin's order
     int m_outOfDate = 1;
     int m_editsOpen = 0;
+    int m_sceneGraphBuilt = 0;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gList.h"
+#include "sgFactory.h"
 #include "tnFigure.h"
 #include "tnHuman.h"
 #include "tnMeshGeometry.h"
@@ -66,4 +67,22 @@ int tnSmoothSkinImpl::getBoundingBox(gVector*, gVector*, int) { return 0; }
 
 void tnSmoothSkinImpl::setDisplay(tnSegment::segDisplayType, int) {}
 
-void tnSmoothSkinImpl::unBuildSceneGraph() {}
+void tnSmoothSkinImpl::buildSceneGraph()
+{
+    if (m_sceneGraphBuilt)
+        return;
+    for (tnMeshGeometry* mesh : m_meshes)
+        if (sgMesh* node = mesh->getSG())
+            node->build();
+    m_sceneGraphBuilt = 1;
+}
+
+void tnSmoothSkinImpl::unBuildSceneGraph()
+{
+    if (!m_sceneGraphBuilt)
+        return;
+    for (tnMeshGeometry* mesh : m_meshes)
+        if (sgMesh* node = mesh->getSG())
+            node->unBuild();
+    m_sceneGraphBuilt = 0;
+}

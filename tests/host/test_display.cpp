@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,13 +19,17 @@
 #include "tnCallback.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
+#include "tnGlyph.h"
 #include "tnJointImp.h"
+#include "tnMaterial.h"
 #include "tnMatrix.h"
+#include "tnMeshGeometry.h"
 #include "tnSegmentImp.h"
 #include "tnNode.h"
 #include "tnScene.h"
 #include "tnSim.h"
 #include "tnSiteImp.h"
+#include "tnSmoothSkin.h"
 #include "tnType.h"
 
 namespace {
@@ -64,11 +69,10 @@ public:
     }
 };
 
-// Stands in for the glyph classes: a type that derives from one named "tnGlyph".
+// A glyph class of the test's own.
 tnType* glyphType()
 {
-    static tnType* base = new tnType(tnObject::getClassType(), "tnGlyph");
-    static tnType* glyph = new tnType(base, "tnTestGlyph");
+    static tnType* glyph = new tnType(tnGlyph::getClassType(), "tnTestGlyph");
     return glyph;
 }
 
@@ -328,6 +332,34 @@ TEST(HostAxes, FromThenToRestoresEveryValue)
                     for (int k = 0; k < 4; ++k)
                         EXPECT_NEAR(n.m[r][k], m.m[r][k], 1e-4f);
             }
+}
+
+gVector cross(const gVector& a, const gVector& b)
+{
+    return gVector(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]);
+}
+
+// Every axis setting is a proper rotation: lengths and handedness survive, so a frame converted
+// row by row stays a right-handed frame. A sign slip in one table row would still round-trip but
+// would mirror the host's scene.
+TEST(HostAxes, EveryAxisSettingIsARotation)
+{
+    std::mt19937 random(36);
+    std::uniform_real_distribution<float> value(-50.0f, 50.0f);
+    for (const AxisCase& c : axisCases) {
+        SCOPED_TRACE(c.axis);
+        sg::setUpVector(c.axis);
+        for (int i = 0; i < 20; ++i) {
+            gVector a(value(random), value(random), value(random));
+            gVector b(value(random), value(random), value(random));
+            gVector axb = cross(a, b);
+            sg::from(a, sg::CONVERT_AXES);
+            sg::from(b, sg::CONVERT_AXES);
+            sg::from(axb, sg::CONVERT_AXES);
+            expectVector(cross(a, b), axb, 1e-3f * (1 + std::fabs(axb[0]) + std::fabs(axb[1]) +
+                                                    std::fabs(axb[2])));
+        }
+    }
 }
 
 TEST(HostAxes, ToWithAZeroScaleLeavesLengthsAlone)
@@ -823,6 +855,80 @@ TEST(RecordingDisplay, ObjectsWithoutANodeAreLeftAlone)
     bob.figure->setName("ann");
     tnFigureImp::destroy(bob.figure);
     EXPECT_TRUE(RecordingFactory::events().empty());
+}
+
+TEST(RecordingDisplay, RebuildMakesTheNodesAHostRefusedBefore)
+{
+    RecordingFactory factory;
+    factory.refused = {"figure", "segment", "site", "joint", "material"};
+    startUp();
+    Bob bob;
+    tnMaterial* paint = tnMaterial::create("paint");
+    ASSERT_NE(paint, nullptr);
+    ASSERT_EQ(paint->getSG(), nullptr);
+    factory.refused.clear();
+
+    sg::RebuildDB();
+    struct Made {
+        const char* kind;
+        tnObject* object;
+        sg* node;
+    };
+    const Made made[] = {{"figure", bob.figure, bob.figure->getSG()},
+                         {"segment", bob.arm, bob.arm->getSG()},
+                         {"segment", bob.hand, bob.hand->getSG()},
+                         {"joint", bob.wrist, bob.wrist->getSG()},
+                         {"material", paint, paint->getSG()}};
+    for (const Made& m : made) {
+        SCOPED_TRACE(m.kind);
+        ASSERT_NE(m.node, nullptr);
+        EXPECT_EQ(m.node, RecordingFactory::nodeOf(m.kind, m.object));
+        EXPECT_EQ(RecordingFactory::countFor("build", m.node), 1);
+        EXPECT_EQ(m.node->built(), 1);
+    }
+    // Never the world segment, and sites get their nodes only when they are made.
+    EXPECT_EQ(env->getWorld()->getSG(), nullptr);
+    EXPECT_EQ(RecordingFactory::count("make", "segment", "world"), 0);
+    EXPECT_EQ(RecordingFactory::count("make", "site"), 0);
+    EXPECT_EQ(bob.armIn->getSG(), nullptr);
+
+    // A second rebuild makes and builds nothing more.
+    factory.clear();
+    sg::RebuildDB();
+    EXPECT_EQ(RecordingFactory::count("make"), 0);
+    EXPECT_EQ(RecordingFactory::count("build"), 0);
+
+    // Once the transforms are current, a quiet scene needs no update.
+    gMatrix global;
+    bob.arm->getGlobal(&global);
+    bob.hand->getGlobal(&global);
+    sg::Update(0);
+    factory.clear();
+    EXPECT_EQ(sg::Update(0), 0);
+    EXPECT_EQ(RecordingFactory::count("update"), 0);
+}
+
+TEST(RecordingDisplay, ASmoothSkinBuildsItsMeshNodesOnce)
+{
+    RecordingFactory factory;
+    startUp();
+    tnFigureImp* figure = new tnFigureImp("skinned");
+    // Stands in for a skin that the rig files made.
+    struct Skin : tnSmoothSkinImpl {
+        explicit Skin(tnFigure* figure) { m_meshes = {new tnMeshGeometry(3, 1, figure)}; }
+    } skin(figure);
+    sg* mesh = skin.getMeshGeometry(0)->getSG();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getTR(), skin.getMeshGeometry(0));
+
+    skin.unBuildSceneGraph();
+    skin.buildSceneGraph();
+    skin.buildSceneGraph();
+    EXPECT_EQ(RecordingFactory::countFor("build", mesh), 1);
+    EXPECT_EQ(RecordingFactory::countFor("unBuild", mesh), 0);
+    skin.unBuildSceneGraph();
+    skin.unBuildSceneGraph();
+    EXPECT_EQ(RecordingFactory::countFor("unBuild", mesh), 1);
 }
 
 }  // namespace

@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "sgFactory.h"
+#include "tnASMXMLObject.h"
+#include "tnGlyph.h"
 
 struct RecordedEvent {
     std::string what;  // "make", "build", "unBuild", "update", "delete", "setMaterial",
                        // "updateGeometry", "scale", "updateColors", "updateTextures",
-                       // "updateDisplay"
-    std::string kind;  // "figure", "segment", "site", "joint", "material", "landmark", "mesh"
+                       // "updateDisplay", "createInstance", "getBoundingBox"
+    std::string kind;  // "figure", "segment", "site", "joint", "material", "landmark", "mesh",
+                       // "glyph"
     std::string name;  // the node's name at the time (empty while unnamed)
     const sg* node;
     tnObject* object;  // the node's getTR() when it was made
@@ -100,6 +103,7 @@ public:
     sgFigure* sgMakeFigure(tnFigure* figure) override;
     sgJoint* sgMakeJoint(tnJoint* joint) override;
     sgMaterial* sgMakeMaterial(tnMaterial* material) override;
+    sgGlyph* sgMakeGlyph(tnGlyph* glyph) override;
     sgLandmark* sgMakeLandmark(tnLandmark* landmark) override;
     sgMesh* sgMakeMesh(tnMeshGeometry* mesh) override;
 
@@ -193,6 +197,44 @@ public:
         return 0;
     }
 };
+
+// Glyph nodes: ghosts and occurrences get nodes of their own classes (their extra slots are
+// called through them); every other glyph a plain recording node.
+class RecordingGlyph : public RecordingNode<sgGlyph, tnGlyph> {
+public:
+    explicit RecordingGlyph(tnGlyph* glyph) : RecordingNode(glyph, "glyph") {}
+    int getDisplay() override { return m_glyph->getDisplay(); }
+};
+
+class RecordingGhost : public RecordingNode<sgGhostGlyph, tnGhostGlyph> {
+public:
+    explicit RecordingGhost(tnGhostGlyph* glyph) : RecordingNode(glyph, "glyph") {}
+    void createInstance() override { note("createInstance"); }
+};
+
+class RecordingOccurrence : public RecordingNode<sgASMXMLOccGlyph, tnASMXMLOccGlyph> {
+public:
+    explicit RecordingOccurrence(tnASMXMLOccGlyph* glyph) : RecordingNode(glyph, "glyph") {}
+    // A unit box about the origin.
+    int getBoundingBox(gVector* min, gVector* max, int world) override
+    {
+        note("getBoundingBox", world);
+        *min = gVector(-1, -1, -1);
+        *max = gVector(1, 1, 1);
+        return 1;
+    }
+};
+
+inline sgGlyph* RecordingFactory::sgMakeGlyph(tnGlyph* glyph)
+{
+    if (refuses("glyph"))
+        return nullptr;
+    if (glyph->getType() == tnGhostGlyph::getClassType())
+        return new RecordingGhost(static_cast<tnGhostGlyph*>(glyph));
+    if (glyph->getType() == tnASMXMLOccGlyph::getClassType())
+        return new RecordingOccurrence(static_cast<tnASMXMLOccGlyph*>(glyph));
+    return new RecordingGlyph(glyph);
+}
 
 inline sgSegment* RecordingFactory::sgMakeSegment(tnSegment* segment)
 {

@@ -1,0 +1,475 @@
+// The glyph base, its observers, and the site, segment-trace, ghost and view-cone glyphs.
+#include "tnGlyph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "gList.h"
+#include "psurf.h"
+#include "sgFactory.h"
+#include "tnFigure.h"
+#include "tnHuman.h"
+#include "tnKit.h"
+#include "tnObserver.h"
+#include "tnPsurf.h"
+#include "tnScene.h"
+#include "tnSegment.h"
+#include "tnSite.h"
+#include "tnType.h"
+
+std::list<tnGlyph*>* tnGlyph::s_glyphList = nullptr;
+tnType* tnGlyph::s_classType = nullptr;
+tnType* tnViewConeGlyph::s_classType = nullptr;
+tnType* tnSiteGlyph::s_classType = nullptr;
+tnType* tnSegmentTraceGlyph::s_classType = nullptr;
+tnType* tnGhostGlyph::s_classType = nullptr;
+tnType* tnProjectionGlyph::s_classType = nullptr;
+
+// A glyph's watch on the object it belongs to: an ordinary change updates the glyph's peer (unless
+// the glyph only listens for the object's end), the object's going away destroys the glyph.
+template <class Glyph>
+class tnGlyphWatch : public tnObserver {
+public:
+    tnGlyphWatch(Glyph* glyph, const char* typeName, tnSubject* subject, updateProtocol protocol)
+        : tnObserver(glyph->getFullName(), typeName, subject, protocol), m_glyph(glyph)
+    {
+    }
+
+    void update(updateProtocol protocol) override
+    {
+        if (protocol == UP_CHANGE && updatesPeer()) {
+            if (sgGlyph* peer = m_glyph->getSG())
+                peer->update();
+        } else if (protocol == UP_GONE) {
+            forgetSubject();
+            Glyph::destroy(m_glyph);
+        }
+    }
+    // The glyph is going: the observer is detached and deleted with the next batch.
+    void release() { invalidate(); }
+
+protected:
+    virtual bool updatesPeer() const { return true; }
+
+private:
+    Glyph* m_glyph;
+};
+
+class tnViewConeGlyph::ViewConeObserver : public tnGlyphWatch<tnViewConeGlyph> {
+public:
+    ViewConeObserver(tnViewConeGlyph* glyph, tnSubject* subject)
+        : tnGlyphWatch(glyph, "tnViewConeGlyph::ViewConeObserver", subject, UP_HIFREQ)
+    {
+    }
+};
+
+class tnSiteGlyph::SiteObserver : public tnGlyphWatch<tnSiteGlyph> {
+public:
+    SiteObserver(tnSiteGlyph* glyph, tnSubject* subject)
+        : tnGlyphWatch(glyph, "tnSiteGlyph::SiteObserver", subject, UP_HIFREQ)
+    {
+    }
+};
+
+class tnSegmentTraceGlyph::SegmentObserver : public tnGlyphWatch<tnSegmentTraceGlyph> {
+public:
+    SegmentObserver(tnSegmentTraceGlyph* glyph, tnSubject* subject)
+        : tnGlyphWatch(glyph, "tnSegmentTraceGlyph::SegmentObserver", subject, UP_HIFREQ)
+    {
+    }
+};
+
+class tnProjectionGlyph::FigureObserver : public tnGlyphWatch<tnProjectionGlyph> {
+public:
+    FigureObserver(tnProjectionGlyph* glyph, tnSubject* subject)
+        : tnGlyphWatch(glyph, "tnProjectionGlyph::FigureObserver", subject, UP_HIFREQ)
+    {
+    }
+};
+
+class tnGhostGlyph::FigureObserver : public tnGlyphWatch<tnGhostGlyph> {
+public:
+    // Hears only the figure's end.
+    FigureObserver(tnGhostGlyph* glyph, tnSubject* subject)
+        : tnGlyphWatch(glyph, "tnGhostGlyph::FigureObserver", subject, UP_GONE)
+    {
+    }
+
+protected:
+    bool updatesPeer() const override { return false; }
+};
+
+// ---- base ----
+
+void tnGlyph::initClass() { s_classType = new tnType(tnNode::getClassType(), "tnGlyph"); }
+
+tnType* tnGlyph::getClassType()
+{
+    if (!s_classType)
+        initClass();
+    return s_classType;
+}
+
+tnGlyph::tnGlyph()
+{
+    if (!s_glyphList)
+        s_glyphList = new std::list<tnGlyph*>;
+    s_glyphList->push_back(this);
+    setType(getClassType());
+}
+
+tnGlyph::~tnGlyph()
+{
+    if (m_sg) {
+        m_sg->unBuild();
+        delete m_sg;
+        m_sg = nullptr;
+    }
+    s_glyphList->remove(this);
+}
+
+tnGlyph* tnGlyph::find(const char* name)
+{
+    if (!s_glyphList || !name)
+        return nullptr;
+    for (tnGlyph* glyph : *s_glyphList)
+        if (glyph->getName() && std::strcmp(glyph->getName(), name) == 0)
+            return glyph;
+    return nullptr;
+}
+
+void tnGlyph::makePeer()
+{
+    if (sg::factory)
+        m_sg = sg::factory->sgMakeGlyph(this);
+}
+
+int tnGlyph::rename(const char* name, const char* prefix)
+{
+    if (!name)
+        return 0;
+    tnObject::setName(name);
+    setFullName(prefix, name);
+    if (m_sg)
+        m_sg->name(getFullName());
+    return 1;
+}
+
+void tnGlyph::dirtyScene()
+{
+    if (env)
+        env->setCleanTree(0);
+}
+
+namespace {
+
+// Each glyph class's descriptor, made on first use under tnGlyph's.
+void initGlyphClass(tnType*& type, const char* name)
+{
+    if (!type)
+        type = new tnType(tnGlyph::getClassType(), name);
+}
+
+}  // namespace
+
+// ---- site marker ----
+
+tnType* tnSiteGlyph::getClassType()
+{
+    initGlyphClass(s_classType, "tnSiteGlyph");
+    return s_classType;
+}
+
+tnSiteGlyph* tnSiteGlyph::create(tnSite* site) { return site ? new tnSiteGlyph(site) : nullptr; }
+
+void tnSiteGlyph::destroy(tnSiteGlyph* glyph) { delete glyph; }
+
+tnSiteGlyph::tnSiteGlyph(tnSite* site) : m_site(site)
+{
+    setType(getClassType());
+    setName("siteglyph");
+    makePeer();
+    m_observer = new SiteObserver(this, site->getSegment());
+    dirtyScene();
+}
+
+tnSiteGlyph::~tnSiteGlyph() { m_observer->release(); }
+
+int tnSiteGlyph::setName(const char* name) { return rename(name, m_site->getFullName()); }
+
+int tnSiteGlyph::setDisplay(int display)
+{
+    m_display = display;
+    return 1;
+}
+
+// ---- segment trace ----
+
+tnType* tnSegmentTraceGlyph::getClassType()
+{
+    initGlyphClass(s_classType, "tnSegmentTraceGlyph");
+    return s_classType;
+}
+
+tnSegmentTraceGlyph* tnSegmentTraceGlyph::create(tnSegment* segment)
+{
+    return segment ? new tnSegmentTraceGlyph(segment) : nullptr;
+}
+
+void tnSegmentTraceGlyph::destroy(tnSegmentTraceGlyph* glyph) { delete glyph; }
+
+tnSegmentTraceGlyph::tnSegmentTraceGlyph(tnSegment* segment) : m_segment(segment)
+{
+    setType(getClassType());
+    setName("segmentTraceGlyph");
+    makePeer();
+    m_observer = new SegmentObserver(this, segment->getFigure());
+    m_active = 1;
+    dirtyScene();
+}
+
+tnSegmentTraceGlyph::~tnSegmentTraceGlyph() { m_observer->release(); }
+
+int tnSegmentTraceGlyph::setName(const char* name)
+{
+    return rename(name, m_segment->getFullName());
+}
+
+int tnSegmentTraceGlyph::setDisplay(int display)
+{
+    m_display = display;
+    return 1;
+}
+
+// ---- ghost ----
+
+tnType* tnGhostGlyph::getClassType()
+{
+    initGlyphClass(s_classType, "tnGhostGlyph");
+    return s_classType;
+}
+
+tnGhostGlyph* tnGhostGlyph::create(tnFigure* figure)
+{
+    return figure ? new tnGhostGlyph(figure) : nullptr;
+}
+
+void tnGhostGlyph::destroy(tnGhostGlyph* glyph) { delete glyph; }
+
+tnGhostGlyph::tnGhostGlyph(tnFigure* figure) : m_figure(figure)
+{
+    setType(getClassType());
+    setName("ghostGlyph");
+    makePeer();
+    m_observer = new FigureObserver(this, figure);
+    dirtyScene();
+}
+
+tnGhostGlyph::~tnGhostGlyph() { m_observer->release(); }
+
+int tnGhostGlyph::setName(const char* name) { return rename(name, m_figure->getFullName()); }
+
+int tnGhostGlyph::setDisplay(int display)
+{
+    m_display = display;
+    return 1;
+}
+
+int tnGhostGlyph::createGhost()
+{
+    // A host peer of another class has no ghosts to make.
+    if (auto* peer = dynamic_cast<sgGhostGlyph*>(m_sg))
+        peer->createInstance();
+    return 1;
+}
+
+// ---- view cone ----
+
+tnType* tnViewConeGlyph::getClassType()
+{
+    initGlyphClass(s_classType, "tnViewConeGlyph");
+    return s_classType;
+}
+
+tnViewConeGlyph* tnViewConeGlyph::create(tnHuman* human, whichEye eye, float length, float angle)
+{
+    return human ? new tnViewConeGlyph(human, eye, length, angle) : nullptr;
+}
+
+void tnViewConeGlyph::destroy(tnViewConeGlyph* glyph) { delete glyph; }
+
+tnViewConeGlyph::tnViewConeGlyph(tnHuman* human, whichEye eye, float length, float angle)
+    : m_angle(angle), m_length(length), m_human(human)
+{
+    setType(getClassType());
+    makePeer();
+    bool right = eye != LEFT_EYE;
+    setName(right ? "right.viewcone" : "left.viewcone");
+    m_eyeSite = human->getEyeSite(right ? 1 : 0);
+    char file[] = "lviewcone.pss";
+    if (right)
+        file[0] = 'r';
+    float unit[3] = {1, 1, 1};
+    m_geometry = readpsurf(file, nullptr, nullptr, unit);
+    if (!m_geometry)
+        tnKit::sendMsg("can't find viewcone", 0);
+    setParams(m_angle, m_length);
+    // A human without eyes has nothing to follow; the cone then never updates on its own.
+    tnSegment* eyeSegment = m_eyeSite ? m_eyeSite->getSegment() : nullptr;
+    m_observer = new ViewConeObserver(this, eyeSegment);
+}
+
+tnViewConeGlyph::~tnViewConeGlyph()
+{
+    m_observer->release();
+    delete m_geometry;
+}
+
+int tnViewConeGlyph::setName(const char* name)
+{
+    tnFigure* figure = m_human->getFigure();
+    return rename(name, figure ? figure->getName() : nullptr);
+}
+
+int tnViewConeGlyph::setDisplay(int display)
+{
+    m_display = display;
+    return 1;
+}
+
+void tnViewConeGlyph::setScale(const gVector& scale)
+{
+    m_scale = scale;
+    dirtyScene();
+    if (m_sg)
+        m_sg->unBuild();
+}
+
+int tnViewConeGlyph::setParams(float angle, float length)
+{
+    m_angle = angle;
+    m_length = length;
+    float t = std::tan(angle * 0.017453292f / 2);
+    setScale(gVector(length * t, length * t, length));
+    // The peer is told once more after the new shape is in place.
+    dirtyScene();
+    if (m_sg)
+        m_sg->unBuild();
+    return 1;
+}
+
+// ---- projections ----
+
+namespace {
+
+const int projectionAxes[] = {tnProjectionGlyph::AXIS_1, tnProjectionGlyph::AXIS_2,
+                              tnProjectionGlyph::AXIS_4};
+
+}  // namespace
+
+tnType* tnProjectionGlyph::getClassType()
+{
+    initGlyphClass(s_classType, "tnProjectionGlyph");
+    return s_classType;
+}
+
+tnProjectionGlyph* tnProjectionGlyph::create(tnFigure* figure)
+{
+    return figure ? new tnProjectionGlyph(figure) : nullptr;
+}
+
+void tnProjectionGlyph::destroy(tnProjectionGlyph* glyph) { delete glyph; }
+
+tnProjectionGlyph::tnProjectionGlyph(tnFigure* figure) : m_figure(figure)
+{
+    setType(getClassType());
+    setName("projectionGlyph");
+    makePeer();
+    m_observer = new FigureObserver(this, figure);
+    for (gList* n = nullptr; (n = gList::iterator(figure->getSegments(), n));)
+        m_segments[static_cast<tnSegment*>(n->getData())] = 0;
+}
+
+tnProjectionGlyph::~tnProjectionGlyph() { m_observer->release(); }
+
+int tnProjectionGlyph::setName(const char* name) { return rename(name, m_figure->getFullName()); }
+
+int tnProjectionGlyph::setDisplay(int display)
+{
+    m_display = display;
+    return 1;
+}
+
+int tnProjectionGlyph::getMode(axisType axis) const
+{
+    for (int a : projectionAxes)
+        if (a == axis)
+            return m_modes[a];
+    return 0;
+}
+
+int tnProjectionGlyph::getSegmentMode(tnSegment* segment) const
+{
+    auto found = m_segments.find(segment);
+    return found == m_segments.end() ? 0 : found->second;
+}
+
+int tnProjectionGlyph::setSegmentMode(tnSegment* segment, axisType axes)
+{
+    auto found = m_segments.find(segment);
+    if (found == m_segments.end())
+        return 0;
+    if (found->second == axes)
+        return 1;
+    found->second = axes;
+    recountModes(axes);
+    return redisplay();
+}
+
+// The figure modes after one segment took the requested axis set.
+void tnProjectionGlyph::recountModes(int requested)
+{
+    bool single = m_segments.size() == 1;
+    int common = m_segments.begin()->second;
+    bool alike = std::all_of(m_segments.begin(), m_segments.end(),
+                             [common](const auto& entry) { return entry.second == common; });
+    for (int a : projectionAxes) {
+        int& mode = m_modes[a];
+        if (mode == MODE_ALL && requested == 0)
+            mode = single ? MODE_NONE : MODE_MIXED;
+        else if (mode == MODE_NONE && (requested & a))
+            mode = single ? MODE_ALL : MODE_MIXED;
+        else if (mode == MODE_MIXED && !single && alike)
+            mode = (common & a) ? MODE_ALL : MODE_NONE;
+    }
+}
+
+int tnProjectionGlyph::setMode(figureMode mode, axisType axes)
+{
+    if (mode == MODE_MIXED)
+        return 0;
+    for (auto& entry : m_segments) {
+        int set = 0;
+        for (int b : projectionAxes)
+            if ((axes & b) ? mode == MODE_ALL : m_modes[b] != MODE_NONE)
+                set |= b;
+        entry.second = set;
+    }
+    for (int b : projectionAxes)
+        if (axes & b)
+            m_modes[b] = mode;
+    return redisplay();
+}
+
+int tnProjectionGlyph::redisplay()
+{
+    dirtyScene();
+    if (m_sg)
+        m_sg->unBuild();
+    bool anyOn = m_modes[AXIS_1] || m_modes[AXIS_2] || m_modes[AXIS_4];
+    if (!anyOn)
+        return 1;
+    return m_sg ? m_sg->build() : 1;
+}
