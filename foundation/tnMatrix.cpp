@@ -301,14 +301,9 @@ bool eliminate(Row (&s)[4], Row (&result)[4])
     return true;
 }
 
-}  // namespace
-
-int invertmatrix(float dst[4][4], float src[4][4])
+// Kept out of line so that the cofactor path in invertmatrix has the registers to itself.
+[[gnu::noinline]] int invertByElimination(float dst[4][4], float src[4][4])
 {
-    if (invertByCofactors(dst, src)) {
-        copy4x4(src, idmat);  // where the elimination would have ended
-        return 1;
-    }
     Row s[4] = {loadRow(src[0]), loadRow(src[1]), loadRow(src[2]), loadRow(src[3])};
     Row result[4] = {loadRow(idmat[0]), loadRow(idmat[1]), loadRow(idmat[2]), loadRow(idmat[3])};
     bool ok = eliminate<0>(s, result) && eliminate<1>(s, result) && eliminate<2>(s, result) &&
@@ -320,6 +315,16 @@ int invertmatrix(float dst[4][4], float src[4][4])
         return 0;
     for (int i = 0; i < 4; ++i)
         storeRow(dst[i], result[i]);
+    return 1;
+}
+
+}  // namespace
+
+int invertmatrix(float dst[4][4], float src[4][4])
+{
+    if (!invertByCofactors(dst, src))
+        return invertByElimination(dst, src);
+    copy4x4(src, idmat);  // where the elimination would have ended
     return 1;
 }
 
