@@ -5,8 +5,9 @@
 // caller eliminates, so which matrices are refused never depends on this path.
 //
 // Why the bound holds (u = 2^-24, g_k = k u / (1 - k u); |.| element-wise; norms are max row sums).
-// 1. Let A = LU with unit lower L, |l_ij| <= 1. From U^-1 = A^-1 L, 1/u_kk = sum_j (A^-1)_kj l_jk,
-//    so 1/|u_kk| <= ||A^-1||: every pivot is at least 1 / ||A^-1||.
+// 1. Let PA = LU with unit lower L, |l_ij| <= 1. From U^-1 = (PA)^-1 L,
+//    1/u_kk = sum_j ((PA)^-1)_kj l_jk, and P only reorders a row of the inverse, so
+//    1/|u_kk| <= ||A^-1||: every pivot is at least 1 / ||A^-1||.
 // 2. The elimination in float is the exact elimination, with the same pivots and multipliers of
 //    magnitude <= 1, of P(A + E), where |E| <= g_9 |L||U| (each update rounds three times, an
 //    entry is updated at most three times). A column's magnitudes at most double (times
@@ -27,7 +28,8 @@
 // A second test keeps the accuracy: cofactors lose more than elimination where several singular
 // values are small (the determinant then cancels far below its terms). Their error bound from 4.,
 // (5 e3 |det| + 9 M R_0 R_1 R_2 R_3) u / det^2 with M the adjugate's norm, must not exceed the
-// elimination's from 2., N^2 e.
+// elimination's from 2., N^2 e (without its 1e-7). M is taken as the sum over the whole
+// adjugate, at most four times the norm, so this holds within that factor.
 #include <cfloat>
 #include <cmath>
 
