@@ -4,39 +4,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/tnCofactorInverse.h"
+#include "foundation/tnRows.h"
 #include "tnMessages.h"
 #include "tnRotation.h"
 
 float idmat[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+
+using namespace tnRows;
 
 namespace {
 
 inline void copy4x4(float dst[4][4], const float src[4][4])
 {
     std::memcpy(dst, src, 16 * sizeof(float));
-}
-
-// One matrix row in a vector register (GCC vector extension); the element-wise arithmetic rounds
-// exactly as the scalar forms would.
-typedef float Row __attribute__((vector_size(16)));
-typedef int RowMask __attribute__((vector_size(16)));
-
-inline Row loadRow(const float* p)
-{
-    Row r;
-    std::memcpy(&r, p, sizeof r);
-    return r;
-}
-
-inline void storeRow(float* p, Row r)
-{
-    std::memcpy(p, &r, sizeof r);
-}
-
-// The row with its fourth element set to exactly 0, whatever was computed there.
-inline Row dropFourth(Row r)
-{
-    return reinterpret_cast<Row>(reinterpret_cast<RowMask>(r) & RowMask{-1, -1, -1, 0});
 }
 
 inline float length3(const float* v)
@@ -272,12 +253,6 @@ void inverthomomatrix(float dst[4][4], const float src[4][4])
 
 namespace {
 
-inline Row select(RowMask take, Row a, Row b)
-{
-    return reinterpret_cast<Row>((reinterpret_cast<RowMask>(a) & take) |
-                                 (reinterpret_cast<RowMask>(b) & ~take));
-}
-
 // One column of Gauss-Jordan elimination with partial pivoting (the first of equal magnitudes
 // wins); false, leaving the rows as they are, for a pivot below 1e-7. The column is a template
 // argument so that every element index is a constant. The pivot row trades places with row P
@@ -326,9 +301,8 @@ bool eliminate(Row (&s)[4], Row (&result)[4])
     return true;
 }
 
-}  // namespace
-
-int invertmatrix(float dst[4][4], float src[4][4])
+// Kept out of line so that the cofactor path in invertmatrix has the registers to itself.
+[[gnu::noinline]] int invertByElimination(float dst[4][4], float src[4][4])
 {
     Row s[4] = {loadRow(src[0]), loadRow(src[1]), loadRow(src[2]), loadRow(src[3])};
     Row result[4] = {loadRow(idmat[0]), loadRow(idmat[1]), loadRow(idmat[2]), loadRow(idmat[3])};
@@ -341,6 +315,16 @@ int invertmatrix(float dst[4][4], float src[4][4])
         return 0;
     for (int i = 0; i < 4; ++i)
         storeRow(dst[i], result[i]);
+    return 1;
+}
+
+}  // namespace
+
+int invertmatrix(float dst[4][4], float src[4][4])
+{
+    if (!invertByCofactors(dst, src))
+        return invertByElimination(dst, src);
+    copy4x4(src, idmat);  // where the elimination would have ended
     return 1;
 }
 
