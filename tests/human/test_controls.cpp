@@ -326,5 +326,7 @@ TEST_F(ControlsTest, EyesWithTheHeadFollowing)
 
     EXPECT_EQ(0, human->setEyesControl(static_cast<tnHuman::eyeCtrlType>(3), nullptr, target));
     EXPECT_EQ(0, human->setEyesControl(tnHuman::EYES_FIXATE, nullptr, nullptr));
-    EXPECT_EQ(0, human->setHeadEyeTracking(1));
+    // The tracking state outlives the eyes letting go, so tracking can be switched on again.
+    EXPECT_EQ(1, human->setHeadEyeTracking(1));
+    EXPECT_EQ(target, human->getHeadEyeTrackObject());
 }

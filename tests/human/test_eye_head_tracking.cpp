@@ -174,6 +174,8 @@ TEST_F(EyeHeadTrackingTest, DeletingTheTrackedSiteEndsTracking)
     DeleteSite(static_cast<tnSiteImp*>(ahead));
     EXPECT_EQ(nullptr, state());
     EXPECT_EQ(nullptr, *figure->getAttachmentList());
+    EXPECT_EQ(0, human->getHeadEyeTracking());
+    EXPECT_EQ(0, human->setHeadEyeTracking(1));  // no state, nothing to track
     const auto eye = angles("left_eyeball");
     ticks(1);
     EXPECT_EQ(eye, angles("left_eyeball"));
