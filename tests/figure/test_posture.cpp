@@ -7,6 +7,7 @@
 
 #include "support/ScratchDir.h"
 #include "support/TamselText.h"
+#include "support/TextLines.h"
 #include "gList.h"
 #include "tnCallback.h"
 #include "tnConstraint.h"
@@ -38,18 +39,6 @@ figure man {
 }
 site world.target { location = trans(100, 0, 0); }
 )";
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        out.push_back(text.substr(start, end - start));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return out;
-}
 
 class PostureTest : public TamselTest {
 protected:
@@ -122,7 +111,7 @@ TEST_F(PostureTest, SaveToBufferWritesTheBlockAndAppliesBack)
     setAngles(0.5f, -0.25f, 1.0f);
     tnPosture* sit = tnPosture::create(figure, "sit");
     std::string text = sit->saveToBuffer();
-    std::vector<std::string> got = lines(text);
+    std::vector<std::string> got = textLines(text);
     ASSERT_EQ(8u, got.size()) << text;
     EXPECT_EQ("posture sit {", got[0]);
     EXPECT_EQ("    user_defined = 1;", got[1]);
@@ -146,7 +135,7 @@ TEST_F(PostureTest, PostureFileHasItsHeaderAndReadsBack)
     tnPosture* sit = tnPosture::create(figure, "sit");
     std::string path = scratch.path() + "/sit.pos";
     ASSERT_EQ(1, sit->save(path.c_str()));
-    std::vector<std::string> got = lines(scratch.read("sit.pos"));
+    std::vector<std::string> got = textLines(scratch.read("sit.pos"));
     ASSERT_GE(got.size(), 6u);
     EXPECT_EQ("/*", got[0]);
     EXPECT_EQ(" * Posture file \"" + path + "\"", got[1]);
@@ -250,7 +239,7 @@ TEST_F(PostureTest, HostileLabelsAndPathsAreData)
 
     tnPosture* odd = tnPosture::create(figure, "odd name; joint");
     std::string text = odd->saveToBuffer();
-    EXPECT_EQ("posture {", lines(text)[0]);
+    EXPECT_EQ("posture {", textLines(text)[0]);
     odd->apply();
     EXPECT_EQ(2, circlistlength(figure->getPostures()));
 }

@@ -12,6 +12,7 @@
 #include "support/SceneBuilders.h"
 #include "support/ScratchDir.h"
 #include "support/TamselText.h"
+#include "support/TextLines.h"
 #include "tnFigureImp.h"
 #include "tnJointFunctions.h"
 #include "tnMaterialImp.h"
@@ -20,18 +21,6 @@
 #include "tnSegmentImp.h"
 
 namespace {
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        out.push_back(text.substr(start, end - start));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return out;
-}
 
 class SceneWriting : public TamselTest {
 protected:
@@ -129,7 +118,7 @@ TEST_F(SceneWriting, MotionsFileHeader)
 {
     std::string path = scratch.path() + "/m.env";
     ASSERT_EQ(1, env->saveMotions(path.c_str(), "w", 0, 1));
-    std::vector<std::string> got = lines(scratch.read("m.env"));
+    std::vector<std::string> got = textLines(scratch.read("m.env"));
     ASSERT_GE(got.size(), 4u);
     EXPECT_EQ("/*", got[0]);
     EXPECT_EQ(" * Motion file \"" + path + "\"", got[1]);
