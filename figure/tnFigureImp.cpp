@@ -111,6 +111,7 @@ void tnFigureImp::makeRootJoint()
 
 tnFigureImp::~tnFigureImp()
 {
+    EndPostureTransition(this);
     deleteRecordingChannel(this);
     if (m_human) {
         if (tnSmoothSkinImpl* skin = rigSkin(m_human))
@@ -211,7 +212,9 @@ void tnFigureImp::freeRecord()
     gList::destroy(&m_sites, nullptr);
     gList::destroy(&m_joints, nullptr);
     gList::destroy(&m_groups, nullptr);
-    gList::destroy(&m_postures, tnPosture::release);
+    // Each posture leaves the list as it goes.
+    while (m_postures)
+        tnPosture::remove(static_cast<tnPosture*>(m_postures->next->data));
     gList::destroy(&m_attached, nullptr);
     gList::destroy(&m_constraints, nullptr);
     m_materialPool.clear();
@@ -233,6 +236,8 @@ int tnFigureImp::destroy(tnFigure* figure)
 {
     if (!figure)
         return 1;
+    // A transition holds the figure's constraints aside: they go back first, to be deleted here.
+    EndPostureTransition(figure);
     DeleteFigureConstraints(static_cast<tnFigureImp*>(figure));
     deleteRecordingChannel(figure);
     delete figure;
@@ -317,12 +322,6 @@ int tnFigureImp::searchProperty(const char* name, tnValue* value)
     return env ? env->searchProperty(name, value) : 0;
 }
 
-// Figure files belong to the figure-file work.
-int tnFigureImp::saveToFile(const char*, int, int) { return 0; }
-// Figure files belong to the figure-file work.
-int tnFigureImp::savePositions(const char*, int) { return 0; }
-// Figure files belong to the figure-file work.
-int tnFigureImp::saveGlobalPositions(const char*) { return 0; }
 
 namespace {
 
@@ -481,22 +480,12 @@ int tnFigureImp::getModified() { return getNodeFlag(NF_MODIFIED); }
 
 int tnFigureImp::setRootJoint() { return env ? setRootJoint(env->getRootSite()) : 0; }
 
-// Postures belong to the figure-file work.
-std::list<tnPosture*>* tnFigureImp::getPostureList() { return nullptr; }
-// Materials belong to the figure-file work.
-std::list<tnMaterial*>* tnFigureImp::getMaterialList() { return nullptr; }
 int tnFigureImp::updateMaterials(int n)
 {
     while (static_cast<int>(m_materialPool.size()) < n)
         m_materialPool.push_back(tnMaterialImp::create(nullptr, this));
     return 1;
 }
-// Postures belong to the figure-file work.
-int tnFigureImp::pose(tnPosture*) { return 0; }
-// Postures belong to the figure-file work.
-int tnFigureImp::pose(const char*) { return 0; }
-// Postures belong to the figure-file work.
-int tnFigureImp::poseFromFile(const char*, const char*) { return 0; }
 
 void tnFigureImp::setVisibility(visibilityState state)
 {

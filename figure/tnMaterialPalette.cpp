@@ -60,6 +60,9 @@ int tnMaterialImp::saveToArchive(int all, const char* dir, const char* id)
     for (tnTexture* texture : gList::snapshot<tnTexture>(m_textures)) {
         if (!all && installedpath(texture->file))
             continue;
+        // The library never loads a texture: only files of the data path or the scene go along.
+        if (!tnScene::archiveCollects(texture->file))
+            continue;
         int copied = tnFileArchive::copyFile(texture->file, dir, id);
         if (copied < 0)
             return -1;

@@ -1,44 +1,229 @@
 #include "tnPosture.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <sstream>
+#include <vector>
 
 #include "gList.h"
 #include "tnFigureImp.h"
-#include "tnType.h"
+#include "tnFileWriters.h"
+#include "tnFindfile.h"
+#include "tnHuman.h"
+#include "tnKeywords.h"
+#include "tnMessages.h"
+#include "tnParserState.h"
+#include "tnReaders.h"
+#include "tnSpine.h"
+#include "tnValue.h"
 
-tnType* tnPosture::s_classType = nullptr;
-
-tnPosture::tnPosture(tnFigure* figure, const char* name) : m_figure(figure)
+tnPosture::tnPosture(tnFigure* figure, const char* name) : tnRefObject(KIND), m_figure(figure)
 {
-    setType(getClassType());
-    if (name)
-        setName(name);
-    if (auto* owner = static_cast<tnFigureImp*>(figure))
+    set_detach_behavior(1);
+    m_name = name ? name : "";
+    const char* figureName = figure && figure->getName() ? figure->getName() : "";
+    m_fullName = std::string(figureName) + "." + m_name;
+    if (auto* owner = static_cast<tnFigureImp*>(figure)) {
+        attach(owner->getAttachmentList());
         gList::append(owner->posturesRef(), this);
+    }
 }
 
-// The figure's list lets go of its postures as the figure goes (release).
-tnPosture::~tnPosture() = default;
-
-tnType* tnPosture::getClassType()
+tnPosture::~tnPosture()
 {
-    if (!s_classType)
-        s_classType = new tnType(tnObject::getClassType(), "tnPosture");
-    return s_classType;
+    EndPostureTransitionTo(this);
+    dropArguments();
+    if (auto* owner = static_cast<tnFigureImp*>(m_figure)) {
+        deletecirclistdata(owner->posturesRef(), this, nullptr, nullptr);
+        // Kept, so that leaving the attachment list does not delete the posture a second time.
+        setKeep(1);
+        detach(owner->getAttachmentList());
+    }
+}
+
+tnPosture* tnPosture::create(tnFigure* figure, const char* name)
+{
+    return new (std::nothrow) tnPosture(figure, name);
+}
+
+tnPosture* tnPosture::resolve(gList* node)
+{
+    return node ? static_cast<tnPosture*>(node->data) : nullptr;
 }
 
 tnPosture* tnPosture::find(tnFigure* figure, const char* name)
 {
     if (!figure || !name)
         return nullptr;
-    for (tnPosture* posture : gList::snapshot<tnPosture>(figure->getPostures()))
-        if (posture->getName() && std::strcmp(posture->getName(), name) == 0)
-            return posture;
+    for (tnRefObject* record : gList::snapshot<tnRefObject>(*figure->getAttachmentList()))
+        if (record->getKind() == KIND) {
+            auto* posture = static_cast<tnPosture*>(record);
+            if (posture->m_name == name)
+                return posture;
+        }
     return nullptr;
 }
 
-int tnPosture::release(void* posture)
+// The reference is recorded as the reader records a "postureref": the file is not read.
+tnPosture* tnPosture::add(tnFigure* figure, const char* name, const char* file)
 {
-    delete static_cast<tnPosture*>(posture);
+    if (!figure || !name)
+        return nullptr;
+    if (tnPosture* posture = find(figure, name))
+        return posture;
+    tnPosture* posture = create(figure, name);
+    if (posture)
+        RecordPostureReference(posture, file, static_cast<tnFigureImp*>(figure)->getFilePath(), 0);
+    return posture;
+}
+
+int tnPosture::remove(tnPosture* posture)
+{
+    delete posture;
     return 1;
+}
+
+void tnPosture::assign(OptionalText& t, const char* value)
+{
+    t = value ? std::make_unique<std::string>(value) : nullptr;
+}
+
+void tnPosture::setFile(const char* file, const char* foundPath)
+{
+    assign(m_file, file);
+    std::string found = foundPath ? foundPath : "";
+    for (char& c : found)
+        if (c == '\\')
+            c = '/';
+    assign(m_foundPath, foundPath ? found.c_str() : nullptr);
+}
+
+void tnPosture::dropArguments()
+{
+    if (m_arguments)
+        freeval(m_arguments);
+    m_arguments = nullptr;
+}
+
+void tnPosture::setArguments(tnValue* arguments)
+{
+    dropArguments();
+    if (!arguments || arguments->kind == tnValue::V_UNDEFINED)
+        return;
+    m_arguments = dupval(arguments);
+    assign(m_label, tamargumenttext(arguments).c_str());
+}
+
+void tnPosture::setLabel(const char* label)
+{
+    dropArguments();
+    assign(m_label, label);
+}
+
+std::string& tnPosture::buffer()
+{
+    static std::string shared;
+    return shared;
+}
+
+int tnPosture::apply()
+{
+    auto* figure = static_cast<tnFigureImp*>(m_figure);
+    if (!figure)
+        return 1;
+    if (m_cached)
+        ReadPostureText(figure, this, m_cached->c_str());
+    else if (m_foundPath)
+        ReadPostureFile(figure, m_name.c_str(), m_foundPath->c_str(), m_arguments);
+    else
+        warning("posture %s has no file to read\n", m_fullName.c_str());
+    if (tnHuman* human = figure->getHuman())
+        if (human->getSpine())
+            InitSpineAngles(human->getSpine());
+    return 1;
+}
+
+namespace {
+
+// The based-on line names the figure's file; a figure read from no file is named instead.
+std::string basedOn(tnFigure* figure)
+{
+    if (figure && figure->getFileName())
+        return std::string("Based on a figure from \"") + figure->getFileName() + "\"";
+    return std::string("Based on the figure \"") +
+           (figure && figure->getName() ? figure->getName() : "") + "\"";
+}
+
+}  // namespace
+
+int tnPosture::save(const char* path)
+{
+    if (!path || !*path) {
+        error("Can't save posture to file: %s\n", path ? path : "");
+        return 0;
+    }
+    std::string& out = buffer();
+    out.clear();
+    sprintfileheader(out, "Posture", path, basedOn(m_figure).c_str());
+    // The file form leaves out the figure's constraints: they are the scene's.
+    sprintposturedefinition(out, this, 0, 0);
+    if (!WriteTextFile(path, out)) {
+        error("Can't save posture to file: %s\n", path);
+        return 0;
+    }
+    assign(m_file, path);
+    std::vector<char> found(TN_PATH_MAX, '\0');
+    if (findfile(found.data(), path, nullptr, found.size())) {
+        unw32ify(found.data());
+        assign(m_foundPath, found.data());
+    } else {
+        m_foundPath.reset();
+    }
+    return 1;
+}
+
+const char* tnPosture::saveToBuffer()
+{
+    OptionalText previous = std::move(m_label);
+    // A name that is no identifier is left out: the text is read into this posture either way.
+    if (LegalIdentifier(m_name.c_str()))
+        assign(m_label, m_name.c_str());
+    tnValue* arguments = m_arguments;
+    m_arguments = nullptr;
+    std::string& out = buffer();
+    out.clear();
+    sprintposturedefinition(out, this, 0);
+    m_arguments = arguments;
+    m_label = std::move(previous);
+    assign(m_cached, out.c_str());
+    m_file.reset();
+    return m_cached->c_str();
+}
+
+const char* tnPosture::cacheInBuffer()
+{
+    if (!m_file)
+        return nullptr;
+    auto* figure = static_cast<tnFigureImp*>(m_figure);
+    std::vector<char> found(TN_PATH_MAX, '\0');
+    if (!findfile(found.data(), m_file->c_str(), figure ? figure->getFilePath() : nullptr,
+                  found.size())) {
+        error("can't find posture file %s\n", m_file->c_str());
+        return nullptr;
+    }
+    std::ifstream in(found.data(), std::ios::binary);
+    if (!in) {
+        error("can't open posture file %s\n", found.data());
+        return nullptr;
+    }
+    info("caching posture %s on %s", m_file->c_str(),
+         figure && figure->getName() ? figure->getName() : "");
+    std::string& out = buffer();
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::printf("cache read %d bytes\n", static_cast<int>(out.size()));
+    assign(m_cached, out.c_str());
+    m_file.reset();
+    return m_cached->c_str();
 }

@@ -237,6 +237,8 @@ int tnScene::load(const char* path)
     int solver = tn.constraintSolver;
     tn.constraintSolver = 0;  // nothing is solved while the file creates objects
     tnValue* result = ReadEnvironment(path);
+    if (result)
+        setDirectory(path);
     SetActiveHoldConstraints(constraints);
     tn.constraintSolver = solver;
     tnMaterialImp::loadScene();

@@ -54,8 +54,21 @@ public:
     int searchProperty(const char* name, tnValue* value) override;
 
     int saveToFile(const char* path, int withMaterials, int b) override;
+    // WriteFigureFile's result; unless keep, the figure then refers to the written file.
+    int saveToFileImp(const char* path, int withMaterials, int b, const char* refPath, int keep);
     int savePositions(const char* path, int force) override;
     int saveGlobalPositions(const char* path) override;
+    // Every joint's displacement statement, then a "jointcouple" statement per valid group; 1.
+    int writeJointDisplacements(FILE* f, int indent, long fullNames);
+    int writeJointDisplacements(std::string& out, int indent, long fullNames);
+    // "figure f->attachment = site;": 1, or 0 without force for a figure hung from the world's
+    // "base" (nothing written). The two ints have no effect.
+    int writeAttachmentLine(FILE* f, int, int, int force);
+    int writeAttachmentLine(std::string& out, int, int, int force);
+    // Packs the figure's files into the open archive: the number of files, -1 when one failed.
+    int saveToArchive(int all, int ownFolder);
+    // Adds one archive step's result r to count (reporting a failure); the new count.
+    static int countArchivedFiles(int count, int r, const char* kind, const char* name);
 
     // Parser aids: the part entered under the name in the parse-time name map; an unknown name is
     // entered without a part and null returned.

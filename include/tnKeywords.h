@@ -71,3 +71,5 @@ int InitTamselParser();
 // or "_" turned into "_". out must hold strlen(name) + strlen(suffix) + 2 bytes. A null name or
 // suffix counts as empty.
 void LegalizeTamName(char* out, const char* name, const char* suffix);
+// 1 when the name is a legal identifier as it stands (LegalizeTamName would not change it).
+int LegalIdentifier(const char* name);

@@ -2,6 +2,8 @@
 // The parser's context: the stack of open blocks, the grammar actions that open and close blocks,
 // file references, constructs, casts and field references, and the lookups by which block and
 // field callbacks find or create objects by their dotted full names.
+#include <string>
+
 #include "tnSymbolTable.h"
 #include "tnValue.h"
 
@@ -39,6 +41,11 @@ int pushtamstate();
 int poptamstate();
 int settamstate(int block, void* object, int index);
 int gettamstate(int* block, void** object, int* index);
+// The text of a file reference's arguments as the reader keeps it: printed in parentheses, a
+// vector as it prints itself.
+std::string tamargumenttext(tnValue* arguments);
+// Makes the next unnamed construct of the keyword read into the object, as after a file reference.
+int tamexpectconstruct(const char* keyword, void* object);
 // Block id and object of the last file reference.
 int getfilerefblock();
 void* getfilerefobject();

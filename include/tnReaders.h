@@ -7,6 +7,7 @@
 #include "tnValue.h"
 
 class tnFigureImp;
+class tnPosture;
 
 // A search path the host may set; findfile also looks there. Null unless set.
 extern char* TNLdir;
@@ -14,6 +15,12 @@ extern char* TNLdir;
 tnValue* ReadTamselString(const char* text);
 // Reads a figure file as the figure of that name.
 tnFigureImp* ReadFigure(const char* name, const char* path);
+// Reads a posture file into the figure as its posture of that name, the arguments bound to the
+// file's formals: what "figure f { posture ["path"] (arguments) name; }" reads, with every part
+// handed over as a value.
+tnValue* ReadPostureFile(tnFigureImp* figure, const char* name, const char* path, tnValue* arguments);
+// Reads posture text (a posture block, named or not) into the figure as that posture.
+tnValue* ReadPostureText(tnFigureImp* figure, tnPosture* posture, const char* text);
 // Reads an environment file into the scene.
 tnValue* ReadEnvironment(const char* path);
 // Reads one top-level statement from a file the caller opened and keeps, leaving it right after

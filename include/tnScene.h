@@ -3,6 +3,8 @@
 // "base", the lists through which every figure, segment, site, joint, human figure, constraint,
 // product-structure document and force tree can be found, the writer's units and the flags that
 // readers and the tree builder consult. Made once at start-up by tnScene::Init, never destroyed.
+#include <string>
+
 #include "tnObject.h"
 
 class gList;
@@ -104,6 +106,27 @@ public:
     int load(const char* path);
     // Destroys every figure but the cameras and the smooth-marked ones, and the motions; 1.
     int clear();
+
+    // Writing the scene; each 1 for success, 0 for failure. save and saveFigureState take only
+    // ".env" paths.
+    int save(const char* path, int withPostures);
+    int saveFigureState(const char* path, tnFigure* figure);
+    // Every polygon surface in world coordinates (cameras left out); the surfaces are restored.
+    int saveToPsurf(const char* path);
+    int savePositions(const char* path, int includeCameras, int attachmentFlag);
+    int saveMotions(const char* path, const char* mode, int timelineOnly, int withHeader);
+    // An archive folder of everything needed to read the scene back; flags: 0x1 installed files
+    // too, 0x2 a folder per figure, 0x8 motions, 0x10 (with 0x8) the recording channels, 0x80
+    // pack into the file path, 0x100 move to the directory path.
+    int saveToArchive(const char* path, int flags);
+
+    // The directory of the file the scene was last read from or saved to; empty when none.
+    static const std::string& getDirectory();
+    static void setDirectory(const char* path);
+    // 1 when an archive may collect the file as one the scene names but did not load as its
+    // kind: it lies in an installed data directory, under TNLdir or under the scene's directory.
+    // Any other path is named in a warning and 0 returned.
+    static int archiveCollects(const char* path);
 
     // The lists own nothing: objects add and remove themselves.
     unsigned cleanTree : 1;        // the environment tree is current

@@ -22,6 +22,11 @@ int tamfield_joint(Tamkey* key, tnValue* value, void* object, int index);
 
 int tamblock_figure(Tamkey* key, const char* name);
 int tamblock_posture(Tamkey* key, const char* name);  // "posture" and "postureref"
+struct Tamstate;
+// After a named "posture" or "postureref" file reference opened its posture (the state's object):
+// records the file (found: where it was found when it is read) and the arguments.
+void tamposturereference(Tamkey* key, Tamstate* state, const char* file, const char* found,
+                         tnValue* arguments);
 int tamfield_figure(Tamkey* key, tnValue* value, void* object, int index);
 
 int tamblock_constraint(Tamkey* key, const char* name);

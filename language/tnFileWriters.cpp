@@ -24,6 +24,7 @@
 #include "tnMessages.h"
 #include "tnNames.h"
 #include "tnNode.h"
+#include "tnPosture.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
@@ -524,6 +525,8 @@ int WriteEnvironment(const char* path, int withConstraints, int withPostures, tn
         sprintfileheader(out, withPostures ? "Environment (w/ Postures)" : "Environment",
                          clean.c_str(), nullptr);
     WriteEnvironmentBody(out, withConstraints, 0, figure, archive ? "*" : clean.c_str());
+    if (withPostures)
+        WritePostureRefBlocks(out, archive ? "*" : clean.c_str());
     return WriteTextFile(clean.c_str(), out);
 }
 
@@ -618,6 +621,7 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
     putHumanFields(out, figure);
     WriteSegmentsAndJoints(out, figure, base, withAttributes, withDisplacement, 1);
     WriteFigureRoot(out, figure, 1, 0);
+    WritePostureRefs(out, figure, "", keepPath ? base : clean.c_str());
     WriteFigureProperties(out, figure, base);
     out += "}\n";
     if (!WriteTextFile(clean.c_str(), out))

@@ -291,3 +291,12 @@ void LegalizeTamName(char* out, const char* name, const char* suffix)
             c = '_';
     std::memcpy(out, legal.c_str(), legal.size() + 1);
 }
+
+int LegalIdentifier(const char* name)
+{
+    if (!name || !*name)
+        return 0;
+    std::string legal(std::strlen(name) + 3, '\0');
+    LegalizeTamName(&legal[0], name, "_");
+    return std::strcmp(legal.c_str(), name) == 0 ? 1 : 0;
+}

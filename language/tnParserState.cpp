@@ -11,6 +11,7 @@
 
 #include "Unit.h"
 #include "gList.h"
+#include "language/tnBlocks.h"
 #include "language/tnLexerInput.h"
 #include "language/tnParserActions.h"
 #include "language/tnTamselFiles.h"
@@ -26,6 +27,7 @@
 #include "tnMessages.h"
 #include "tnNames.h"
 #include "tnParser.h"
+#include "tnPosture.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
@@ -156,6 +158,8 @@ tnFigureImp* entryFigure(const Tamstate& entry)
         return figureOf(static_cast<tnSiteImp*>(entry.object)->getFigure());
     if (entry.block == TK_JOINT)
         return figureOf(static_cast<tnJointImp*>(entry.object)->getFigure());
+    if (entry.block == tamblockid("posture") || entry.block == tamblockid("postureref"))
+        return figureOf(static_cast<tnPosture*>(entry.object)->getFigure());
     return nullptr;
 }
 
@@ -290,18 +294,6 @@ bool figureReadFrom(const char* name, const char* file)
     return figure && figure->getFileName() && std::strcmp(figure->getFileName(), file) == 0;
 }
 
-// The arguments as text: in parentheses unless they are a vector, which prints its own.
-std::string argumentText(tnValue* args)
-{
-    int length = snprintvalue(nullptr, 0, args);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    snprintvalue(&text[0], text.size(), args);
-    text.resize(static_cast<size_t>(length));
-    if (args->kind != tnValue::V_VECTOR)
-        text = "(" + text + ")";
-    return text;
-}
-
 void namedReference(Tamkey* key, const char* file, const char* name, const std::string& found)
 {
     if (key->callback.blockfn)
@@ -352,7 +344,7 @@ int bindArguments(const char* keyword, tnValue* formals)
     }
     if (tamstate->block == TK_FIGURE && tamstate->object && lastRef.named && actual &&
         actual->kind != tnValue::V_UNDEFINED)
-        static_cast<tnFigureImp*>(tamstate->object)->setArgumentText(argumentText(actual).c_str());
+        static_cast<tnFigureImp*>(tamstate->object)->setArgumentText(tamargumenttext(actual).c_str());
     return 1;
 }
 
@@ -449,6 +441,32 @@ int gettamstate(int* block, void** object, int* index)
     return 1;
 }
 
+// In parentheses unless a vector, which prints its own.
+std::string tamargumenttext(tnValue* args)
+{
+    if (!args)
+        return "";
+    int length = snprintvalue(nullptr, 0, args);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    snprintvalue(&text[0], text.size(), args);
+    text.resize(static_cast<size_t>(length));
+    if (args->kind != tnValue::V_VECTOR)
+        text = "(" + text + ")";
+    return text;
+}
+
+int tamexpectconstruct(const char* keyword, void* object)
+{
+    Tamkey* key = tamkey(keyword);
+    if (!key)
+        return 0;
+    lastRef.block = key->id;
+    lastRef.object = object;
+    lastRef.index = 0;
+    dropRefArgs();
+    return 1;
+}
+
 int getfilerefblock() { return lastRef.block; }
 void* getfilerefobject() { return lastRef.object; }
 
@@ -483,9 +501,10 @@ int tamfileref(const char* keyword, const char* given, tnValue* args, const char
     std::string found;
     if (read && !includeFile(keyword, file, name, found))
         return 1;
-    if (name)
+    if (name) {
         namedReference(key, file, name, found);
-    else if (key->id != TK_INCLUDE)
+        tamposturereference(key, tamstate, file, read ? found.c_str() : nullptr, args);
+    } else if (key->id != TK_INCLUDE)
         unnamedReference(key, keyword);
     if (lastRef.args) {
         warning("bogus arguments for %s reference: \"%s\"\n", keyword, file);

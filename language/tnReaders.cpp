@@ -2,6 +2,7 @@
 #include "tnReaders.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "gList.h"
@@ -15,6 +16,7 @@
 #include "tnFindfile.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
+#include "tnKeywords.h"
 #include "tnLexer.h"
 #include "tnMaterialImp.h"
 #include "tnMatrix.h"
@@ -222,6 +224,52 @@ tnFigureImp* ReadFigure(const char* name, const char* path)
     if (figure)
         tnMaterialImp::loadFigure(figure);
     return result ? static_cast<tnFigureImp*>(figure) : nullptr;
+}
+
+namespace {
+
+// Parses what the lexer holds inside a figure block of the figure, as if the text stood there.
+tnValue* parseInFigure(tnFigureImp* figure, const std::function<void()>& prepare)
+{
+    parsevalue.nil();
+    initparser(0);
+    int outer = gettamdepth();
+    if (pushtamstate())
+        settamstate(TK_FIGURE, figure, 0);
+    int saved = seterrorcnt(0);
+    prepare();
+    int early = seterrorcnt(saved);
+    tamparse();
+    tamlasterrors += early;
+    tamclose(outer);
+    tnValue* result = answer();
+    terminatelex();
+    return result;
+}
+
+}  // namespace
+
+tnValue* ReadPostureFile(tnFigureImp* figure, const char* name, const char* path, tnValue* arguments)
+{
+    if (!figure || !name || !path || refuseNested())
+        return nullptr;
+    ReadingMark mark;
+    std::string file = withSlashes(path);
+    sinitlex("", PREFIX);
+    return parseInFigure(figure, [&] {
+        int depth = gettamdepth();
+        tamfileref("posture", file.c_str(), arguments, name);
+        tamclose(depth);
+    });
+}
+
+tnValue* ReadPostureText(tnFigureImp* figure, tnPosture* posture, const char* text)
+{
+    if (!figure || !posture || refuseNested())
+        return nullptr;
+    ReadingMark mark;
+    sinitlex(text ? text : "", PREFIX);
+    return parseInFigure(figure, [&] { tamexpectconstruct("posture", posture); });
 }
 
 tnValue* ReadEnvironment(const char* path)

@@ -1,0 +1,314 @@
+// Postures: the stored block, the posture file, applying, caching, and timed transitions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/ScratchDir.h"
+#include "support/TamselText.h"
+#include "support/TextLines.h"
+#include "gList.h"
+#include "tnCallback.h"
+#include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
+#include "tnFigureImp.h"
+#include "tnHuman.h"
+#include "tnJointFunctions.h"
+#include "tnJointImp.h"
+#include "tnPosture.h"
+#include "tnScene.h"
+#include "tnSim.h"
+
+namespace {
+
+// Two joints with DOFs, no groups, no constraints.
+const char* const kMan = R"(
+figure man {
+    segment torso { }
+    segment upper { }
+    segment lower { }
+    site torso.base { }
+    site torso.shoulder { location = trans(0, 10, 0); }
+    site upper.top { }
+    site upper.bottom { location = trans(0, -10, 0); }
+    site lower.top { }
+    joint shoulder { connect torso.shoulder to upper.top; type = R(x) * R(z); }
+    joint elbow { connect upper.bottom to lower.top; type = R(x); }
+    root = man.torso.base;
+}
+site world.target { location = trans(100, 0, 0); }
+)";
+
+class PostureTest : public TamselTest {
+protected:
+    void SetUp() override
+    {
+        TamselTest::SetUp();
+        tn.simulationMode = 0;
+        read(kMan);
+        figure = static_cast<tnFigureImp*>(env->findFigure("man"));
+        ASSERT_NE(nullptr, figure);
+        shoulder = figure->findJoint("shoulder");
+        elbow = figure->findJoint("elbow");
+        ASSERT_TRUE(shoulder && elbow);
+    }
+
+    void setAngles(float a, float b, float c)
+    {
+        float s[2] = {a, b};
+        SetJointAngles(shoulder, s, 0);
+        SetJointAngles(elbow, &c, 0);
+    }
+    std::vector<float> angles()
+    {
+        float s[8] = {}, e[8] = {};
+        GetJointAngles(shoulder, s, 0);
+        GetJointAngles(elbow, e, 0);
+        return {s[0], s[1], e[0]};
+    }
+    static void expectAngles(const std::vector<float>& want, const std::vector<float>& got)
+    {
+        ASSERT_EQ(want.size(), got.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(want[i], got[i], 1e-4) << "value " << i;
+    }
+    void addReach()
+    {
+        ASSERT_NE(nullptr, read("constraint reach { endeffector = (site)man.lower.top; "
+                                "goal = (site)world.target; type = point_to_point; "
+                                "startjoint = man.shoulder; }"));
+        AddConstraintToGlobalList(env->findConstraint("reach"));
+        ASSERT_EQ(1, circlistlength(figure->getConstraints()));
+    }
+    // Fires the per-tick functions as one simulation tick does.
+    static void tick() { ExecuteSimulationFunctions(); }
+
+    tnFigureImp* figure = nullptr;
+    tnJoint* shoulder = nullptr;
+    tnJoint* elbow = nullptr;
+    ScratchDir scratch;
+};
+
+TEST_F(PostureTest, RecordsLiveOnTheFigureAndGoWithIt)
+{
+    tnPosture* sit = tnPosture::create(figure, "sit");
+    tnPosture* again = tnPosture::create(figure, "sit");
+    EXPECT_STREQ("man.sit", sit->getFullName());
+    EXPECT_EQ(sit, tnPosture::find(figure, "sit"));  // the first attached wins
+    EXPECT_EQ(nullptr, tnPosture::find(figure, "stand"));
+    EXPECT_EQ(2, circlistlength(figure->getPostures()));
+    EXPECT_EQ(1, tnPosture::remove(again));
+    EXPECT_EQ(1, circlistlength(figure->getPostures()));
+    EXPECT_EQ(1, tnPosture::remove(nullptr));
+    tnFigure::destroy(figure);  // ends its postures; the sanitizer build sees any double delete
+    EXPECT_EQ(nullptr, env->findFigure("man"));
+}
+
+// Seven lines and an empty one: the label, user_defined, two joints, root, location.
+TEST_F(PostureTest, SaveToBufferWritesTheBlockAndAppliesBack)
+{
+    setAngles(0.5f, -0.25f, 1.0f);
+    tnPosture* sit = tnPosture::create(figure, "sit");
+    std::string text = sit->saveToBuffer();
+    std::vector<std::string> got = textLines(text);
+    ASSERT_EQ(8u, got.size()) << text;
+    EXPECT_EQ("posture sit {", got[0]);
+    EXPECT_EQ("    user_defined = 1;", got[1]);
+    EXPECT_EQ(0u, got[2].find("    joint shoulder->displacement = ("));
+    EXPECT_EQ(0u, got[3].find("    joint elbow->displacement = ("));
+    EXPECT_EQ("    root = torso.base;", got[4]);
+    EXPECT_EQ(0u, got[5].find("    location = "));
+    EXPECT_EQ("", got[6]);
+    EXPECT_EQ("};", got[7]);
+    EXPECT_EQ(nullptr, sit->getFile());
+
+    setAngles(0, 0, 0);
+    EXPECT_EQ(1, sit->apply());
+    expectAngles({0.5f, -0.25f, 1.0f}, angles());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+TEST_F(PostureTest, PostureFileHasItsHeaderAndReadsBack)
+{
+    setAngles(0.1f, 0.2f, 0.3f);
+    tnPosture* sit = tnPosture::create(figure, "sit");
+    std::string path = scratch.path() + "/sit.pos";
+    ASSERT_EQ(1, sit->save(path.c_str()));
+    std::vector<std::string> got = textLines(scratch.read("sit.pos"));
+    ASSERT_GE(got.size(), 6u);
+    EXPECT_EQ("/*", got[0]);
+    EXPECT_EQ(" * Posture file \"" + path + "\"", got[1]);
+    EXPECT_EQ(0u, got[2].find(" * Based on "));
+    EXPECT_EQ(" */", got[3]);
+    EXPECT_EQ("posture {", got[4]);
+    EXPECT_STREQ(path.c_str(), sit->getFile());
+    ASSERT_NE(nullptr, sit->getFoundPath());
+
+    setAngles(0, 0, 0);
+    sit->apply();
+    expectAngles({0.1f, 0.2f, 0.3f}, angles());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// The cached block keeps the figure's own constraints; the file form never writes them.
+TEST_F(PostureTest, OnlyTheCachedTextCarriesConstraints)
+{
+    addReach();
+    tnPosture* sit = tnPosture::create(figure, "sit");
+    std::string path = scratch.path() + "/sit.pos";
+    ASSERT_EQ(1, sit->save(path.c_str()));
+    EXPECT_EQ(std::string::npos, scratch.read("sit.pos").find("constraint"));
+    EXPECT_NE(std::string::npos, std::string(sit->saveToBuffer()).find("constraint reach"));
+}
+
+TEST_F(PostureTest, SaveToAnUnwritablePathFails)
+{
+    tnPosture* sit = tnPosture::create(figure, "sit");
+    EXPECT_EQ(0, sit->save((scratch.path() + "/no/such/dir/sit.pos").c_str()));
+    EXPECT_EQ(nullptr, sit->getFile());
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ(0u, errors().back().find("Can't save posture to file: "));
+}
+
+TEST_F(PostureTest, CacheInBufferReadsTheWholeFile)
+{
+    tnPosture* bare = tnPosture::create(figure, "bare");
+    EXPECT_EQ(nullptr, bare->cacheInBuffer());
+
+    setAngles(0.7f, 0, -0.2f);
+    tnPosture* sit = tnPosture::create(figure, "sit");
+    std::string path = scratch.path() + "/sit.pos";
+    ASSERT_EQ(1, sit->save(path.c_str()));
+    std::string file = scratch.read("sit.pos");
+    testing::internal::CaptureStdout();
+    const char* cached = sit->cacheInBuffer();
+    std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, cached);
+    EXPECT_EQ(file, cached);
+    EXPECT_EQ("cache read " + std::to_string(file.size()) + " bytes\n", printed);
+    EXPECT_EQ(nullptr, sit->getFile());
+
+    // From now on the text is applied: the file may go.
+    std::remove(path.c_str());
+    setAngles(0, 0, 0);
+    sit->apply();
+    expectAngles({0.7f, 0, -0.2f}, angles());
+}
+
+TEST_F(PostureTest, ReferencesRecordTheirFileAndApplyFromIt)
+{
+    setAngles(0.4f, 0, 0.4f);
+    tnPosture* made = tnPosture::create(figure, "made");
+    std::string path = scratch.path() + "/wave.pos";
+    ASSERT_EQ(1, made->save(path.c_str()));
+    setAngles(0, 0, 0);
+
+    tnPosture* wave = tnPosture::add(figure, "wave", path.c_str());
+    ASSERT_NE(nullptr, wave);
+    EXPECT_STREQ(path.c_str(), wave->getFile());
+    expectAngles({0, 0, 0}, angles());  // not read until applied
+    EXPECT_EQ(wave, tnPosture::add(figure, "wave", "elsewhere.pos"));
+    EXPECT_EQ(1, figure->pose("wave"));
+    expectAngles({0.4f, 0, 0.4f}, angles());
+
+    tnPosture* lost = tnPosture::add(figure, "lost", (scratch.path() + "/missing.pos").c_str());
+    ASSERT_NE(nullptr, lost);
+    EXPECT_EQ(nullptr, lost->getFile());
+    EXPECT_EQ(0, figure->pose("nothing"));
+}
+
+// Text that would end the reference and add statements if it were pasted into description text.
+TEST_F(PostureTest, HostileLabelsAndPathsAreData)
+{
+    std::string hostile = "\"]; include [\"x\"]";
+    setAngles(0.3f, 0, 0);
+    tnPosture* sit = tnPosture::create(figure, "sit");
+    std::string path = scratch.file("odd\"]; include [\"x/sit.pos", "");
+    ASSERT_EQ(1, sit->save(path.c_str()));
+    sit->setLabel(hostile.c_str());
+    ASSERT_EQ(1, sit->save(path.c_str()));
+    setAngles(0, 0, 0);
+    messages.clear();
+    sit->apply();
+    EXPECT_STREQ(hostile.c_str(), sit->getLabel());
+    EXPECT_EQ(1, circlistlength(env->getFigures()));
+    EXPECT_EQ(1, circlistlength(figure->getPostures()));
+    for (const std::string& e : errors())
+        EXPECT_EQ(std::string::npos, e.find("\"x\"")) << e;
+
+    tnPosture* odd = tnPosture::create(figure, "odd name; joint");
+    std::string text = odd->saveToBuffer();
+    EXPECT_EQ("posture {", textLines(text)[0]);
+    odd->apply();
+    EXPECT_EQ(2, circlistlength(figure->getPostures()));
+}
+
+TEST_F(PostureTest, TransitionStepsToThePostureAndFinishesOnTheNextTick)
+{
+    setAngles(1.0f, 0, 0.5f);
+    tnPosture* sit = tnPosture::create(figure, "sit");
+    sit->saveToBuffer();
+    setAngles(0, 0, 0);
+    addReach();
+
+    ASSERT_EQ(1, BeginPostureTransition(figure, sit, 10));
+    EXPECT_EQ(0, BeginPostureTransition(figure, sit, 3));
+    EXPECT_EQ(nullptr, figure->getConstraints());  // held aside while it runs
+    expectAngles({0, 0, 0}, angles());
+    for (int i = 1; i <= 10; ++i) {
+        tick();
+        expectAngles({0.1f * i, 0, 0.05f * i}, angles());
+        EXPECT_EQ(1, figure->getPostureTransition());
+    }
+    tick();  // the eleventh finishes
+    EXPECT_EQ(0, figure->getPostureTransition());
+    EXPECT_EQ(1, circlistlength(figure->getConstraints()));
+    expectAngles({1.0f, 0, 0.5f}, angles());
+    tick();
+    expectAngles({1.0f, 0, 0.5f}, angles());
+    EXPECT_EQ(1, BeginPostureTransition(figure, sit, 2));
+}
+
+TEST_F(PostureTest, TransitionOfNoFramesJumpsOnTheFirstTick)
+{
+    setAngles(0.6f, 0.2f, 0);
+    tnPosture* sit = tnPosture::create(figure, "sit");
+    sit->saveToBuffer();
+    setAngles(0, 0, 0);
+    ASSERT_EQ(1, BeginPostureTransition(figure, sit, 0));
+    expectAngles({0, 0, 0}, angles());
+    tick();
+    expectAngles({0.6f, 0.2f, 0}, angles());
+    EXPECT_EQ(0, figure->getPostureTransition());
+}
+
+// The figure's destruction ends the transition: no tick reaches the gone figure, and the
+// constraints it held aside are deleted with the figure.
+TEST_F(PostureTest, DestroyingTheFigureEndsItsTransition)
+{
+    tnPosture* sit = tnPosture::create(figure, "sit");
+    sit->saveToBuffer();
+    addReach();
+    ASSERT_EQ(1, BeginPostureTransition(figure, sit, 5));
+    tick();
+    tnFigure::destroy(figure);
+    EXPECT_EQ(nullptr, env->findConstraint("reach"));
+    tick();
+    tick();
+    EXPECT_EQ(1, doHumanBehaviors);
+}
+
+TEST_F(PostureTest, RemovingThePostureEndsItsTransition)
+{
+    tnPosture* sit = tnPosture::create(figure, "sit");
+    sit->saveToBuffer();
+    ASSERT_EQ(1, BeginPostureTransition(figure, sit, 5));
+    tick();
+    tnPosture::remove(sit);
+    EXPECT_EQ(0, figure->getPostureTransition());
+    tick();
+    tick();
+}
+
+}  // namespace
