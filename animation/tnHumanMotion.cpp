@@ -10,6 +10,7 @@
 #include "tnEval.h"
 #include "tnFigureImp.h"
 #include "tnHuman.h"
+#include "tnHumanArmMotion.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
 #include "tnMotionText.h"
@@ -31,14 +32,20 @@ tnHumanMotion* standIn(const char* name, tnHuman* human)
     return new tnHumanMotion(name, human, C);
 }
 
+template <class M>
+tnHumanMotion* make(const char* name, tnHuman* human)
+{
+    return new M(name, human);
+}
+
 struct MakerRow {
     int code;
     Maker make;
 };
 
 const MakerRow makers[] = {
-    {tnHumanMotion::ARM, standIn<tnHumanMotion::ARM>},
-    {tnHumanMotion::ARM_CONTROL, standIn<tnHumanMotion::ARM_CONTROL>},
+    {tnHumanMotion::ARM, make<tnHumanArmMotion>},
+    {tnHumanMotion::ARM_CONTROL, make<tnHumanArmControlMotion>},
     {tnHumanMotion::TORSO, standIn<tnHumanMotion::TORSO>},
     {tnHumanMotion::TORSO_CONTROL, standIn<tnHumanMotion::TORSO_CONTROL>},
     {tnHumanMotion::PELVIS, standIn<tnHumanMotion::PELVIS>},
@@ -124,6 +131,14 @@ gMatrix tnHumanMotion::globalOf(tnSite* site)
     gMatrix m;
     if (site)
         site->getGlobal(m);
+    return m;
+}
+
+gMatrix tnHumanMotion::globalOf(tnSegment* segment)
+{
+    gMatrix m;
+    if (segment)
+        segment->getGlobal(m);
     return m;
 }
 

@@ -68,6 +68,7 @@ protected:
     // from interpolated toward to at v (rotation by quaternion, translation linearly).
     static gMatrix interpolate(const gMatrix& from, const gMatrix& to, float v);
     static gMatrix globalOf(tnSite* site);
+    static gMatrix globalOf(tnSegment* segment);
 
     // ---- "data" values: each reader takes the next value, leaving the field alone on failure ----
     // The quoted name of the value in the table, or in the older table when the table lacks it.
