@@ -11,6 +11,7 @@
 #include "tnFigureImp.h"
 #include "tnHuman.h"
 #include "tnHumanArmMotion.h"
+#include "tnHumanPelvisMotion.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
 #include "tnMotionText.h"
@@ -48,8 +49,8 @@ const MakerRow makers[] = {
     {tnHumanMotion::ARM_CONTROL, make<tnHumanArmControlMotion>},
     {tnHumanMotion::TORSO, standIn<tnHumanMotion::TORSO>},
     {tnHumanMotion::TORSO_CONTROL, standIn<tnHumanMotion::TORSO_CONTROL>},
-    {tnHumanMotion::PELVIS, standIn<tnHumanMotion::PELVIS>},
-    {tnHumanMotion::PELVIS_CONTROL, standIn<tnHumanMotion::PELVIS_CONTROL>},
+    {tnHumanMotion::PELVIS, make<tnHumanPelvisMotion>},
+    {tnHumanMotion::PELVIS_CONTROL, make<tnHumanPelvisControlMotion>},
     {tnHumanMotion::FOOT, standIn<tnHumanMotion::FOOT>},
     {tnHumanMotion::HEAD, standIn<tnHumanMotion::HEAD>},
     {tnHumanMotion::EYE, standIn<tnHumanMotion::EYE>},
