@@ -11,6 +11,7 @@
 #include "tnFigureImp.h"
 #include "tnHuman.h"
 #include "tnHumanArmMotion.h"
+#include "tnHumanBalanceMotion.h"
 #include "tnHumanPelvisMotion.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
@@ -54,8 +55,8 @@ const MakerRow makers[] = {
     {tnHumanMotion::FOOT, standIn<tnHumanMotion::FOOT>},
     {tnHumanMotion::HEAD, standIn<tnHumanMotion::HEAD>},
     {tnHumanMotion::EYE, standIn<tnHumanMotion::EYE>},
-    {tnHumanMotion::BALANCE, standIn<tnHumanMotion::BALANCE>},
-    {tnHumanMotion::BALANCE_CONTROL, standIn<tnHumanMotion::BALANCE_CONTROL>},
+    {tnHumanMotion::BALANCE, make<tnHumanBalanceMotion>},
+    {tnHumanMotion::BALANCE_CONTROL, make<tnHumanBalanceControlMotion>},
     {tnHumanMotion::FOOT_CONTROL, standIn<tnHumanMotion::FOOT_CONTROL>},
     {tnHumanMotion::HEAD_CONTROL, standIn<tnHumanMotion::HEAD_CONTROL>},
     {tnHumanMotion::KNEE_CONTROL, standIn<tnHumanMotion::KNEE_CONTROL>},
