@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "NamedType.h"
 #include "tnConstraint.h"
@@ -13,6 +14,7 @@
 #include "tnHumanArmMotion.h"
 #include "tnHumanBalanceMotion.h"
 #include "tnHumanPelvisMotion.h"
+#include "tnHumanTorsoMotion.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
 #include "tnMotionText.h"
@@ -48,8 +50,8 @@ struct MakerRow {
 const MakerRow makers[] = {
     {tnHumanMotion::ARM, make<tnHumanArmMotion>},
     {tnHumanMotion::ARM_CONTROL, make<tnHumanArmControlMotion>},
-    {tnHumanMotion::TORSO, standIn<tnHumanMotion::TORSO>},
-    {tnHumanMotion::TORSO_CONTROL, standIn<tnHumanMotion::TORSO_CONTROL>},
+    {tnHumanMotion::TORSO, make<tnHumanTorsoMotion>},
+    {tnHumanMotion::TORSO_CONTROL, make<tnHumanTorsoControlMotion>},
     {tnHumanMotion::PELVIS, make<tnHumanPelvisMotion>},
     {tnHumanMotion::PELVIS_CONTROL, make<tnHumanPelvisControlMotion>},
     {tnHumanMotion::FOOT, standIn<tnHumanMotion::FOOT>},
@@ -221,6 +223,23 @@ int tnHumanMotion::readMatrix(tnValue** list, gMatrix* value)
     if (!GetValue(list, tnValue::V_MATRIX, v))
         return 0;
     std::memcpy(value->m, v, sizeof v);
+    return 1;
+}
+
+int tnHumanMotion::readVector(tnValue** list, float* out, int n)
+{
+    tnValue vector;
+    if (!GetValue(list, tnValue::V_VECTOR, &vector))
+        return 0;
+    std::vector<tnValue> items(static_cast<size_t>(n));
+    if (valtoarray(items.data(), n, &vector) < n)
+        return 0;
+    for (int i = 0; i < n; ++i) {
+        if (items[static_cast<size_t>(i)].kind != tnValue::V_NUMBER)
+            return 0;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = items[static_cast<size_t>(i)].number;
     return 1;
 }
 

@@ -84,6 +84,8 @@ protected:
     static int readFloat(tnValue** list, float* value);
     static int readInt(tnValue** list, int* value);
     static int readMatrix(tnValue** list, gMatrix* value);
+    // The first n numbers of a vector value; 0, out untouched, unless all n are there.
+    static int readVector(tnValue** list, float* out, int n);
     static int readSite(tnValue** list, tnSite** value);
     static int readSegment(tnValue** list, tnSegment** value);
     // 1 when another value follows.
