@@ -84,8 +84,7 @@ int tnHumanArmMotion::init()
     }
     if (m_constraint)
         ConstraintJoints(m_constraint, start);
-    const char* side = TypeName(m_side, sides);
-    description("%s [%.1f]", side ? side : "", m_weight);
+    description("%s [%.1f]", nameOf(m_side, sides), m_weight);
     return tnHumanMotion::init();
 }
 
@@ -219,10 +218,7 @@ int tnHumanArmControlMotion::init()
     for (int s = 0; s < 2; ++s)
         if (drives(s) && reference)
             m_refs[s] = reference;
-    const char* name = TypeName(m_type, hand_types);
-    if (!name)
-        name = TypeName(m_type, old_hand_types);
-    description("hand: %s", name ? name : "");
+    description("hand: %s", nameOf(m_type, hand_types, old_hand_types));
     return tnHumanMotion::init();
 }
 

@@ -217,10 +217,8 @@ int tnHumanBalanceControlMotion::setParams(int type, float interpX, float interp
 
 int tnHumanBalanceControlMotion::init()
 {
-    if (getStartTime() >= 0) {
-        const char* name = TypeName(m_type, balance_controls);
-        description("%s", name ? name : "");
-    }
+    if (getStartTime() >= 0)
+        description("%s", nameOf(m_type, balance_controls));
     return tnHumanMotion::init();
 }
 

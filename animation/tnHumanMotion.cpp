@@ -148,13 +148,18 @@ gMatrix tnHumanMotion::globalOf(tnSegment* segment)
 
 // ---- "data" values ----
 
-void tnHumanMotion::writeName(char** cursor, int value, const NamedType* table,
-                              const NamedType* older)
+const char* tnHumanMotion::nameOf(int value, const NamedType* table, const NamedType* older)
 {
     const char* name = TypeName(value, table);
     if (!name && older)
         name = TypeName(value, older);
-    RecordArgumentQuoteString(cursor, name ? name : "");
+    return name ? name : "";
+}
+
+void tnHumanMotion::writeName(char** cursor, int value, const NamedType* table,
+                              const NamedType* older)
+{
+    RecordArgumentQuoteString(cursor, nameOf(value, table, older));
 }
 
 void tnHumanMotion::writeSite(char** cursor, tnSite* site)

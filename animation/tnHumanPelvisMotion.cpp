@@ -12,15 +12,6 @@ namespace {
 
 constexpr float PELVIS_WEIGHT = 5.0f;
 
-// Older values have no word in the current table: they are written with the older one's.
-const char* pelvisControlName(int type)
-{
-    const char* name = TypeName(type, pelvis_controls);
-    if (!name)
-        name = TypeName(type, old_pelvis_controls);
-    return name ? name : "";
-}
-
 }  // namespace
 
 // ---- pelvis motion ----
@@ -129,7 +120,8 @@ tnTypeTable* tnHumanPelvisControlMotion::getBehaviorTypes()
 
 int tnHumanPelvisControlMotion::init()
 {
-    description("pelvis: %s", pelvisControlName(m_type));
+    // Older values have no word in the current table: they take the older one's.
+    description("pelvis: %s", nameOf(m_type, pelvis_controls, old_pelvis_controls));
     return tnHumanMotion::init();
 }
 
@@ -148,7 +140,7 @@ int tnHumanPelvisControlMotion::postaction()
 
 int tnHumanPelvisControlMotion::sprint(char** cursor)
 {
-    RecordArgumentQuoteString(cursor, pelvisControlName(m_type));
+    writeName(cursor, m_type, pelvis_controls, old_pelvis_controls);
     return 1;
 }
 

@@ -30,12 +30,31 @@ constexpr float RAD_TO_DEG = 57.29578049f;
 constexpr int PRESET_LOW = 1;
 constexpr int PRESET_HIGH = 17;
 
-const char* torsoControlName(int type)
+tnTorsoSpineParams paramsOf(int low, int high, int initiator, int resistor, float resistance,
+                            int interp)
 {
-    const char* name = TypeName(type, torso_controls);
-    if (!name)
-        name = TypeName(type, old_torso_controls);
-    return name ? name : "";
+    tnTorsoSpineParams p;
+    p.low = low;
+    p.high = high;
+    p.initiator = initiator;
+    p.resistor = resistor;
+    p.resistance = resistance;
+    p.interp = interp;
+    return p;
+}
+
+void giveSpine(tnHuman* human, const tnTorsoSpineParams& p)
+{
+    human->setTorsoSpineParams(p.low, p.high, p.initiator, p.resistor, p.resistance, p.interp);
+}
+
+void writeParams(char** cursor, const tnTorsoSpineParams& p)
+{
+    RecordArgumentInt(cursor, p.low);
+    RecordArgumentInt(cursor, p.high);
+    RecordArgumentInt(cursor, p.initiator);
+    RecordArgumentInt(cursor, p.resistor);
+    RecordArgumentFloat(cursor, p.resistance);
 }
 
 }  // namespace
@@ -54,12 +73,7 @@ int tnHumanTorsoMotion::setParams(int mode, gVector goal, int low, int high, int
     tnHumanMotion::setParams();
     m_mode = mode;
     m_goal = goal;
-    m_low = low;
-    m_high = high;
-    m_initiator = initiator;
-    m_resistor = resistor;
-    m_resistance = resistance;
-    m_interp = interp;
+    m_params = paramsOf(low, high, initiator, resistor, resistance, interp);
     return init();
 }
 
@@ -85,7 +99,7 @@ int tnHumanTorsoMotion::preaction()
         return 1;
     m_human->setTorsoControl(tnHuman::TORSO_RELEASE);
     if (m_mode == tnHuman::INPUT_PARAMETERS) {
-        m_human->setTorsoSpineParams(m_low, m_high, m_initiator, m_resistor, m_resistance, m_interp);
+        giveSpine(m_human, m_params);
     } else {
         if (m_mode == tnHuman::CURL_FROM_NECK)
             m_human->setTorsoSpineParams(PRESET_LOW, PRESET_HIGH, PRESET_LOW, PRESET_HIGH, 100.0f, 1);
@@ -157,13 +171,12 @@ int tnHumanTorsoMotion::apply(long frame)
 int tnHumanTorsoMotion::sprint(char** cursor)
 {
     // The spine's parameters at the time of writing, then the goal in degrees.
-    tnSpine* spine = m_human->getSpine();
-    RecordArgumentInt(cursor, spine ? spine->low : m_low);
-    RecordArgumentInt(cursor, spine ? spine->high : m_high);
-    RecordArgumentInt(cursor, spine ? spine->initiator : m_initiator);
-    RecordArgumentInt(cursor, spine ? spine->resistor : m_resistor);
-    RecordArgumentFloat(cursor, spine ? spine->resistance * 100.0f : m_resistance);
-    RecordArgumentQuoteString(cursor, (spine ? spine->interp : m_interp) ? "yes" : "no");
+    tnTorsoSpineParams now = m_params;
+    if (const tnSpine* spine = m_human->getSpine())
+        now = paramsOf(spine->low, spine->high, spine->initiator, spine->resistor,
+                       spine->resistance * 100.0f, spine->interp);
+    writeParams(cursor, now);
+    RecordArgumentQuoteString(cursor, now.interp ? "yes" : "no");
     const float degrees[3] = {m_goal[0] * RAD_TO_DEG, m_goal[1] * RAD_TO_DEG,
                               m_goal[2] * RAD_TO_DEG};
     RecordArgumentVector(cursor, degrees, 3);
@@ -173,24 +186,24 @@ int tnHumanTorsoMotion::sprint(char** cursor)
 int tnHumanTorsoMotion::scan(tnValue* list)
 {
     tnSpine* spine = m_human->getSpine();
-    readInt(&list, &m_low);
-    readInt(&list, &m_high);
-    readInt(&list, &m_initiator);
-    readInt(&list, &m_resistor);
+    tnTorsoSpineParams& p = m_params;
+    readInt(&list, &p.low);
+    readInt(&list, &p.high);
+    readInt(&list, &p.initiator);
+    readInt(&list, &p.resistor);
     if (spine)
-        SetSpineParameters(spine, m_low, m_high, m_initiator, m_resistor);
+        SetSpineParameters(spine, p.low, p.high, p.initiator, p.resistor);
+    const bool range = p.low == PRESET_LOW && p.high == PRESET_HIGH;
     m_mode = tnHuman::INPUT_PARAMETERS;
-    if (m_low == PRESET_LOW && m_high == PRESET_HIGH && m_initiator == PRESET_LOW &&
-        m_resistor == PRESET_HIGH)
+    if (range && p.initiator == PRESET_LOW && p.resistor == PRESET_HIGH)
         m_mode = tnHuman::CURL_FROM_NECK;
-    else if (m_low == PRESET_LOW && m_high == PRESET_HIGH && m_initiator == PRESET_HIGH &&
-             m_resistor == PRESET_LOW)
+    else if (range && p.initiator == PRESET_HIGH && p.resistor == PRESET_LOW)
         m_mode = tnHuman::BEND_FROM_WAIST;
-    if (readFloat(&list, &m_resistance) && spine)
-        spine->resistance = m_resistance / 100.0f;
-    m_interp = readWord(&list) == "yes" ? 1 : 0;
+    if (readFloat(&list, &p.resistance) && spine)
+        spine->resistance = p.resistance / 100.0f;
+    p.interp = readWord(&list) == "yes" ? 1 : 0;
     if (spine)
-        spine->interp = m_interp;
+        spine->interp = p.interp;
     float degrees[3];
     if (readVector(&list, degrees, 3)) {
         if (spine)
@@ -217,12 +230,7 @@ int tnHumanTorsoControlMotion::setParams(int type, int low, int high, int initia
 {
     tnHumanMotion::setParams();
     m_type = type;
-    m_low = low;
-    m_high = high;
-    m_initiator = initiator;
-    m_resistor = resistor;
-    m_resistance = resistance;
-    m_interp = interp;
+    m_params = paramsOf(low, high, initiator, resistor, resistance, interp);
     m_centered = centered;
     return init();
 }
@@ -234,31 +242,29 @@ tnTypeTable* tnHumanTorsoControlMotion::getTorsoControlTypes()
 
 int tnHumanTorsoControlMotion::init()
 {
-    description("spine: %s centered=%d", torsoControlName(m_type), m_centered);
+    // The older "set parameters" has no word in the current table: it takes the older one's.
+    description("spine: %s centered=%d", nameOf(m_type, torso_controls, old_torso_controls),
+                m_centered);
     return tnHumanMotion::init();
 }
 
 int tnHumanTorsoControlMotion::preaction()
 {
-    m_recorded.type = m_human->getTorsoControlType();
-    m_recorded.low = m_human->getTorsoLow();
-    m_recorded.high = m_human->getTorsoHigh();
-    m_recorded.resistor = m_human->getTorsoResistor();
-    m_recorded.initiator = m_human->getTorsoInitiator();
-    m_recorded.resistance = m_human->getTorsoResistance();
-    m_recorded.interp = m_human->getTorsoInterp();
-    m_recorded.centered = m_human->getTorsoCentered();
+    m_recordedType = m_human->getTorsoControlType();
+    m_recorded = paramsOf(m_human->getTorsoLow(), m_human->getTorsoHigh(),
+                          m_human->getTorsoInitiator(), m_human->getTorsoResistor(),
+                          m_human->getTorsoResistance(), m_human->getTorsoInterp());
+    m_recordedCentered = m_human->getTorsoCentered();
     m_human->setTorsoControl(static_cast<tnHuman::torsoCtrlType>(m_type));
     if (m_type == tnHuman::TORSO_SET_PARAMETERS)
-        m_human->setTorsoSpineParams(m_low, m_high, m_initiator, m_resistor, m_resistance,
-                                     m_interp);
+        giveSpine(m_human, m_params);
     m_human->setTorsoCentered(m_centered);
     return 1;
 }
 
 int tnHumanTorsoControlMotion::postaction()
 {
-    SetTorsoControl(figureImp(), m_recorded.type);
+    SetTorsoControl(figureImp(), m_recordedType);
     if (tnSpine* spine = m_human->getSpine()) {
         spine->low = m_recorded.low;
         spine->high = m_recorded.high;
@@ -267,19 +273,16 @@ int tnHumanTorsoControlMotion::postaction()
         spine->resistance = m_recorded.resistance / 100.0f;
         MakeSpineGroup(spine);
     }
-    m_human->setTorsoCentered(m_recorded.centered);
+    // The recorded interp flag is not put back.
+    m_human->setTorsoCentered(m_recordedCentered);
     return 1;
 }
 
 int tnHumanTorsoControlMotion::sprint(char** cursor)
 {
-    RecordArgumentQuoteString(cursor, torsoControlName(m_type));
-    RecordArgumentInt(cursor, m_low);
-    RecordArgumentInt(cursor, m_high);
-    RecordArgumentInt(cursor, m_initiator);
-    RecordArgumentInt(cursor, m_resistor);
-    RecordArgumentFloat(cursor, m_resistance);
-    RecordArgumentInt(cursor, m_interp);
+    writeName(cursor, m_type, torso_controls, old_torso_controls);
+    writeParams(cursor, m_params);
+    RecordArgumentInt(cursor, m_params.interp);
     if (m_centered)
         RecordArgumentQuoteString(cursor, "center");
     return 1;
@@ -288,14 +291,15 @@ int tnHumanTorsoControlMotion::sprint(char** cursor)
 int tnHumanTorsoControlMotion::scan(tnValue* list)
 {
     readName(&list, &m_type, torso_controls, old_torso_controls);
-    readInt(&list, &m_low);
-    readInt(&list, &m_high);
-    readInt(&list, &m_initiator);
-    readInt(&list, &m_resistor);
-    readFloat(&list, &m_resistance);
-    m_interp = 1;
-    if (hasMore(list) && readInt(&list, &m_interp))
-        m_interp = m_interp ? 1 : 0;
+    tnTorsoSpineParams& p = m_params;
+    readInt(&list, &p.low);
+    readInt(&list, &p.high);
+    readInt(&list, &p.initiator);
+    readInt(&list, &p.resistor);
+    readFloat(&list, &p.resistance);
+    p.interp = 1;
+    if (hasMore(list) && readInt(&list, &p.interp))
+        p.interp = p.interp ? 1 : 0;
     m_centered = hasMore(list) && readWord(&list) == "center" ? 1 : 0;
     return init();
 }

@@ -70,6 +70,9 @@ protected:
     static gMatrix globalOf(tnSite* site);
     static gMatrix globalOf(tnSegment* segment);
 
+    // The value's word in the table, else in the older table, else "".
+    static const char* nameOf(int value, const NamedType* table, const NamedType* older = nullptr);
+
     // ---- "data" values: each reader takes the next value, leaving the field alone on failure ----
     // The quoted name of the value in the table, or in the older table when the table lacks it.
     static void writeName(char** cursor, int value, const NamedType* table,

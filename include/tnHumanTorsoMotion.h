@@ -7,6 +7,16 @@
 
 class tnTypeTable;
 
+// The spine's joint range and how a bend spreads over it.
+struct tnTorsoSpineParams {
+    int low = 1;
+    int high = 17;
+    int resistor = 17;
+    int initiator = 1;
+    float resistance = 100.0f;  // percent
+    int interp = 1;
+};
+
 class tnHumanTorsoMotion : public tnHumanMotion {
 public:
     tnHumanTorsoMotion(const char* name, tnHuman* human);
@@ -14,12 +24,12 @@ public:
     // Goal angles in radians, resistance in percent; the motion stays off.
     int setParams(int mode, gVector goal, int low, int high, int initiator, int resistor,
                   float resistance, int interp);
-    int getTorsoLow() const { return m_low; }
-    int getTorsoHigh() const { return m_high; }
-    int getTorsoInitiator() const { return m_initiator; }
-    int getTorsoResistor() const { return m_resistor; }
-    int getTorsoInterp() const { return m_interp; }
-    float getTorsoResistance() const { return m_resistance; }
+    int getTorsoLow() const { return m_params.low; }
+    int getTorsoHigh() const { return m_params.high; }
+    int getTorsoInitiator() const { return m_params.initiator; }
+    int getTorsoResistor() const { return m_params.resistor; }
+    int getTorsoInterp() const { return m_params.interp; }
+    float getTorsoResistance() const { return m_params.resistance; }
     int getSpineMode() const { return m_mode; }
     // Copies the goal angles; 0.
     int getGoal(gVector& out) const;
@@ -38,12 +48,7 @@ private:
     gVector m_start;
     gVector m_goal;
     int m_mode = 3;
-    int m_low = 1;
-    int m_high = 17;
-    int m_resistor = 17;
-    int m_initiator = 1;
-    float m_resistance = 100.0f;
-    int m_interp = 1;
+    tnTorsoSpineParams m_params;
 };
 
 class tnHumanTorsoControlMotion : public tnHumanMotion {
@@ -53,13 +58,13 @@ public:
     int setParams(int type, int low, int high, int initiator, int resistor, float resistance,
                   int interp, int centered);
     int getType() const { return m_type; }
-    int getTorsoLow() const { return m_low; }
-    int getTorsoHigh() const { return m_high; }
-    int getTorsoInitiator() const { return m_initiator; }
-    int getTorsoResistor() const { return m_resistor; }
-    int getTorsoInterp() const { return m_interp; }
+    int getTorsoLow() const { return m_params.low; }
+    int getTorsoHigh() const { return m_params.high; }
+    int getTorsoInitiator() const { return m_params.initiator; }
+    int getTorsoResistor() const { return m_params.resistor; }
+    int getTorsoInterp() const { return m_params.interp; }
     int getTorsoCenter() const { return m_centered; }
-    float getTorsoResistance() const { return m_resistance; }
+    float getTorsoResistance() const { return m_params.resistance; }
     static tnTypeTable* getTorsoControlTypes();
 
     int preaction() override;
@@ -69,24 +74,10 @@ public:
     int init() override;
 
 private:
-    struct SpineState {
-        int type = 0;
-        int low = 1;
-        int high = 17;
-        int resistor = 17;
-        int initiator = 1;
-        float resistance = 100.0f;  // percent
-        int interp = 1;
-        int centered = 0;
-    };
-
     int m_type = 0;
-    int m_low = 1;
-    int m_high = 17;
-    int m_resistor = 17;
-    int m_initiator = 1;
-    float m_resistance = 100.0f;
-    int m_interp = 1;
+    tnTorsoSpineParams m_params;
     int m_centered = 0;
-    SpineState m_recorded;
+    int m_recordedType = 0;
+    tnTorsoSpineParams m_recorded;
+    int m_recordedCentered = 0;
 };
