@@ -12,6 +12,7 @@
 #include "tnConstraint.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
+#include "tnHumanMotion.h"
 #include "tnMaterial.h"
 #include "tnMessages.h"
 #include "tnMotionGroup.h"
@@ -84,7 +85,10 @@ tnMotion* makePlain(int code, const char* name, tnFigure* figure)
 }
 
 // The codes whose classes exist so far.
-bool madeSoFar(int code) { return code == 19 || code == 21 || code == 22; }
+bool madeSoFar(int code)
+{
+    return code == 19 || code == 21 || code == 22 || tnHumanMotion::isHumanCode(code);
+}
 
 // The group that a motion without one joins: the group of the one marked motion when that is a
 // group motion, else the default group.
@@ -177,6 +181,8 @@ tnMotion* tnMotion::create(int code, const char* name, tnFigure* figure)
 {
     if (!types || !types->findFactory(code))
         return nullptr;
+    if (tnHumanMotion::isHumanCode(code))
+        return tnHumanMotion::create(code, name, figure);
     return makePlain(baseCode(code), name, figure);
 }
 
