@@ -29,7 +29,8 @@ constexpr int kSlots = 3;  // DOF slots per joint
 
 bool isVersion6(float version) { return version >= 6.0f; }
 
-// Whitespace-separated tokens of a file, of any length.
+// Whitespace-separated tokens of a file, of any length. A NUL byte separates too: names are written
+// back as C strings.
 class Tokens {
 public:
     explicit Tokens(FILE* file) : m_file(file) {}
@@ -41,12 +42,12 @@ public:
             return true;
         }
         int c;
-        while ((c = std::fgetc(m_file)) != EOF && std::isspace(c))
+        while ((c = std::fgetc(m_file)) != EOF && separates(c))
             ;
         if (c == EOF)
             return false;
         token.clear();
-        for (; c != EOF && !std::isspace(c); c = std::fgetc(m_file))
+        for (; c != EOF && !separates(c); c = std::fgetc(m_file))
             token.push_back(static_cast<char>(c));
         m_last = token;
         return true;
@@ -54,6 +55,8 @@ public:
     void stepBack() { m_pushed = true; }
 
 private:
+    static bool separates(int c) { return c == '\0' || std::isspace(c); }
+
     FILE* m_file;
     std::string m_last;
     bool m_pushed = false;
@@ -156,6 +159,19 @@ tnHandShape::~tnHandShape()
                 return static_cast<void*>(d) == k ? 0 : 1;
             }))
             gList::deleteNode(&libraries, node, nullptr);
+}
+
+tnHandShape& tnHandShape::operator=(const tnHandShape& other)
+{
+    if (this == &other)
+        return *this;
+    m_entries = other.m_entries;
+    m_fileName = other.m_fileName;
+    m_valueCount = other.m_valueCount;
+    m_neutral = nullptr;
+    if (other.m_neutral)
+        setNeutral(other.m_neutral);
+    return *this;
 }
 
 bool tnHandShape::read(const char* path)

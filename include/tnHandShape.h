@@ -31,7 +31,8 @@ public:
     static int estimateThumbAxis(tnFigure* figure, int side);
 
     ~tnHandShape();
-    tnHandShape& operator=(const tnHandShape&) = default;
+    // Copies the shapes, the file name and the layout; the neutral names this library's own entry.
+    tnHandShape& operator=(const tnHandShape& other);
 
     const char* getFileName() const { return m_fileName.empty() ? nullptr : m_fileName.c_str(); }
     int getNumEntries() const { return static_cast<int>(m_entries.size()); }
@@ -53,7 +54,7 @@ public:
 
 private:
     explicit tnHandShape(const char* path);
-    tnHandShape(const tnHandShape&) = default;
+    tnHandShape(const tnHandShape&) = delete;
 
     bool read(const char* path);
     void pickNeutral();

@@ -201,7 +201,21 @@ TEST_F(HandShapeFileTest, TwoLoadsGiveTwoLibrariesTheNewerFoundFirst)
     gList::destroy(&ascending, nullptr);
 }
 
-TEST_F(HandShapeFileTest, CreateKeepsAMissingFileNameAndSavesTilde)
+// An assigned library keeps its own shapes: deleting the source leaves its neutral valid.
+TEST_F(HandShapeFileTest, AssignedLibraryOwnsItsShapes)
+{
+    const std::string path = write("a.data", libraryText("rad", "", {{"rest", ramp(20)}, {"b", ramp(20)}}));
+    tnHandShape* source = tnHandShape::load(path.c_str());
+    tnHandShape* copy = tnHandShape::create((dir.path() + "/other.data").c_str(), 0);
+    ASSERT_NE(nullptr, source);
+    *copy = *source;
+    delete source;
+    ASSERT_STREQ("rest", copy->getNeutral());
+    EXPECT_EQ(ramp(20), *copy->getEntry("rest"));
+    EXPECT_STREQ(path.c_str(), copy->getFileName());
+}
+
+TEST_F(HandShapeFileTest, CreateKeepsAMissingFileNameAndSavesUnderIt)
 {
     messages.clear();
     const std::string path = dir.path() + "/new.data";
