@@ -198,3 +198,16 @@ TEST_F(WeightDistributionTest, ForceTreeNeedsItsStartSite)
     EXPECT_EQ(0, figure->getPhysical()->findFIDForceTree());
     EXPECT_EQ(nullptr, env->getForceTreesID());
 }
+
+TEST_F(WeightDistributionTest, ForceTreeNeedsEveryBranchEnd)
+{
+    segment("bottom_head")->setName("skull");
+    EXPECT_EQ(0, human->createWholeBodyForceTreeFID());
+    EXPECT_EQ(std::vector<std::string>{
+                  "ERROR: Can not add the branch with end segment human.bottom_head to the force tree\n"},
+              errors());
+    EXPECT_EQ(0, figure->getPhysical()->findFIDForceTree());
+    messages.clear();
+    EXPECT_EQ(0, human->computeWeightDistribFID());
+    EXPECT_EQ(std::vector<std::string>{"ERROR: you have to define the force tree first\n"}, errors());
+}
