@@ -1,7 +1,10 @@
 #pragma once
 // tnFigPhys: a figure's physics record, owned by the figure: the definition of its inverse-dynamics
 // force tree (root site, up to 15 branch ends) and the operations that build, compute and delete
-// the trees. Until force trees exist it keeps only its figure and answers that there is no tree.
+// the trees. It owns the figure's one tree; the inverse dynamics over it are not computed yet.
+#include <memory>
+
+class InvDynamics;
 
 class tnFigure;
 class tnFigureImp;
@@ -13,7 +16,7 @@ public:
     tnFigPhys();
     // A null figure is reported; the record is made all the same.
     explicit tnFigPhys(tnFigure* figure);
-    ~tnFigPhys() = default;
+    ~tnFigPhys();
 
     tnFigPhys(const tnFigPhys&) = delete;
     tnFigPhys& operator=(const tnFigPhys&) = delete;
@@ -26,7 +29,7 @@ public:
     int computeForceTreeInStaticModeFID();
     int computeForceTreeInDynamicModeFID();
     int deleteFIDForceTree();
-    // 1 when the scene holds a force tree of the figure.
+    // 1 when the figure's tree is created.
     int findFIDForceTree();
     int isSegmentInForceTreeFID(tnSegment* segment);
     int isSiteInForceTreeFID(tnSite* site);
@@ -36,4 +39,5 @@ public:
 
 private:
     tnFigureImp* m_figure;
+    std::unique_ptr<InvDynamics> m_tree;
 };

@@ -10,6 +10,7 @@ class tnAnthroScale;
 class tnConstraint;
 class tnFigure;
 class tnJoint;
+class tnPosture;
 class tnSegment;
 class tnSite;
 class tnSmoothSkin;
@@ -259,6 +260,35 @@ public:
     const gMatrix& getPelvisOffset() const { return m_pelvisOffset; }
     tnSpine* getSpine() const { return m_spine; }
     int getTorsoParamMode() const { return m_torsoParamMode; }
+
+    // Whole-body operations.
+    enum landmarkSite : int {
+        LM_LEFT_TOES = 0, LM_RIGHT_TOES, LM_LEFT_FOOT_DISTAL, LM_RIGHT_FOOT_DISTAL, LM_LEFT_PALM,
+        LM_RIGHT_PALM, LM_LEFT_EYE, LM_RIGHT_EYE, LM_LEFT_HIP_HANDLE, LM_RIGHT_HIP_HANDLE,
+        LM_LOWER_TORSO, LM_HEAD_SIGHT, LM_CENTER_OF_MASS, LM_H_POINT
+    };
+    enum landmarkJoint : int {
+        LM_LEFT_SHOULDER = 0, LM_RIGHT_SHOULDER, LM_LEFT_ELBOW, LM_RIGHT_ELBOW, LM_LEFT_KNEE,
+        LM_RIGHT_KNEE
+    };
+    // Releases every control.
+    int bodyNeutral();
+    // bodyNeutral, then the figure's pose; the pose's result.
+    int poseBody(const char* posture);
+    int poseBody(tnPosture* posture);
+    int poseFromFile(const char* posture, const char* file);
+    // The named shape of the default hand-shape library of the human's version, loaded once.
+    int shapeHand(int side, const char* shape, float amount);
+    // Moves the figure and re-captures the held behaviour goals at their new places.
+    int setLocation(gMatrix location);
+    // Turns about the axis through the world origin (world non-zero) or the figure's root.
+    int rotateBy(float angle, gVector& axis, int world);
+    int createWholeBodyForceTreeFID();
+    // Loads the force tree with the body weight, shared between the feet by their nearness to the
+    // centre of mass.
+    int computeWeightDistribFID();
+    tnSite* getLandmarkSite(landmarkSite which) const;
+    tnJoint* getLandmarkJoint(landmarkJoint which) const;
 
 protected:
     // The stored foot type and, for a foot held relative to a segment, that segment.

@@ -1,5 +1,7 @@
 #include "tnSitePhys.h"
 
+#include "InvDynamics.h"
+#include "gList.h"
 #include "gMatrix.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -89,5 +91,12 @@ int tnSitePhys::FIDAttachWeightToSite(float weight)
     return giveToForceTree(force);
 }
 
-// No force tree can be built yet, so none holds the segment.
-int tnSitePhys::giveToForceTree(const float*) { return 0; }
+int tnSitePhys::giveToForceTree(const float* force)
+{
+    if (!env || !m_site)
+        return 0;
+    for (InvDynamics* tree : gList::snapshot<InvDynamics>(env->getForceTreesID()))
+        if (tree->takeForce(m_site, force))
+            return 1;
+    return 0;
+}
