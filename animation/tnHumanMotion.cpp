@@ -10,6 +10,9 @@
 #include "tnEval.h"
 #include "tnFigureImp.h"
 #include "tnHuman.h"
+#include "tnHumanFootMotion.h"
+#include "tnHumanHeadMotion.h"
+#include "tnHumanStepMotion.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
 #include "tnMotionText.h"
@@ -31,6 +34,12 @@ tnHumanMotion* standIn(const char* name, tnHuman* human)
     return new tnHumanMotion(name, human, C);
 }
 
+template <class M>
+tnHumanMotion* made(const char* name, tnHuman* human)
+{
+    return new M(name, human);
+}
+
 struct MakerRow {
     int code;
     Maker make;
@@ -43,16 +52,16 @@ const MakerRow makers[] = {
     {tnHumanMotion::TORSO_CONTROL, standIn<tnHumanMotion::TORSO_CONTROL>},
     {tnHumanMotion::PELVIS, standIn<tnHumanMotion::PELVIS>},
     {tnHumanMotion::PELVIS_CONTROL, standIn<tnHumanMotion::PELVIS_CONTROL>},
-    {tnHumanMotion::FOOT, standIn<tnHumanMotion::FOOT>},
-    {tnHumanMotion::HEAD, standIn<tnHumanMotion::HEAD>},
-    {tnHumanMotion::EYE, standIn<tnHumanMotion::EYE>},
+    {tnHumanMotion::FOOT, made<tnHumanFootMotion>},
+    {tnHumanMotion::HEAD, made<tnHumanHeadMotion>},
+    {tnHumanMotion::EYE, made<tnHumanEyeMotion>},
     {tnHumanMotion::BALANCE, standIn<tnHumanMotion::BALANCE>},
     {tnHumanMotion::BALANCE_CONTROL, standIn<tnHumanMotion::BALANCE_CONTROL>},
-    {tnHumanMotion::FOOT_CONTROL, standIn<tnHumanMotion::FOOT_CONTROL>},
-    {tnHumanMotion::HEAD_CONTROL, standIn<tnHumanMotion::HEAD_CONTROL>},
-    {tnHumanMotion::KNEE_CONTROL, standIn<tnHumanMotion::KNEE_CONTROL>},
-    {tnHumanMotion::HEEL, standIn<tnHumanMotion::HEEL>},
-    {tnHumanMotion::STEP, standIn<tnHumanMotion::STEP>},
+    {tnHumanMotion::FOOT_CONTROL, made<tnHumanFootControlMotion>},
+    {tnHumanMotion::HEAD_CONTROL, made<tnHumanHeadControlMotion>},
+    {tnHumanMotion::KNEE_CONTROL, made<tnHumanKneeControlMotion>},
+    {tnHumanMotion::HEEL, made<tnHumanHeelMotion>},
+    {tnHumanMotion::STEP, made<tnHumanStepMotion>},
 };
 
 int baseCode(int code) { return code >= ALIAS ? code - ALIAS : code; }
