@@ -195,23 +195,32 @@ TEST_F(StepMotionTest, BalanceStepPlacementClampsToTheLegLength)
     const float leg = human->getLegLength();
     ASSERT_GT(leg, 0.0f);
     const float back = human->getFootBalanceOffset(1)[2];
-    // Centre of mass distance from the target, and the distance of the placement.
+    // A leg of 80 with the centre of mass 20, 5 and 40 from the target places the foot 40, 24
+    // and 52 from it; the test human's leg is longer, so the cases keep those fractions.
     const struct {
         float com, place;
     } cases[] = {{0.25f * leg, 0.5f * leg}, {leg / 16, 0.3f * leg}, {0.5f * leg, 0.65f * leg}};
+    const float dir[2] = {0.6f, -0.8f};  // off both axes, so x and z cannot be swapped
     for (const auto& c : cases) {
         gMatrix com;
         figure->getCOMSite()->getGlobal(com);
-        const gVector target(com.m[3][0] - c.com, 0.0f, com.m[3][2]);
+        const gVector target(com.m[3][0] - c.com * dir[0], 0.0f, com.m[3][2] - c.com * dir[1]);
         tnHumanStepMotion* m = step(tnHumanStepMotion::BALANCE_STEP, 1, gMatrix(), 5.0f);
         m->setTargetPoint(target);
         m->preaction();
+        tnConstraint* balance = human->getBalanceConstraint();
+        EXPECT_EQ(tnHuman::HOLD_POSITION, human->getBalanceControlType());
+        EXPECT_EQ(1, balance->getBeingMoved());
+        EXPECT_FLOAT_EQ(5.0f, balance->getWeight());
         m->apply(10);
         gMatrix goal;
         m->getGoal(&goal);
-        EXPECT_NEAR(target[0] + c.place, goal.m[3][0] + back * goal.m[2][0], 1e-3f) << c.com;
-        EXPECT_NEAR(target[2], goal.m[3][2] + back * goal.m[2][2], 1e-3f) << c.com;
+        EXPECT_NEAR(target[0] + c.place * dir[0], goal.m[3][0] + back * goal.m[2][0], 1e-3f)
+            << c.com;
+        EXPECT_NEAR(target[2] + c.place * dir[1], goal.m[3][2] + back * goal.m[2][2], 1e-3f)
+            << c.com;
         m->postaction();
+        EXPECT_EQ(0, balance->getBeingMoved());
         delete m;
     }
 }
@@ -221,6 +230,7 @@ TEST_F(StepMotionTest, SupportHandOverAtStartAndRootControlAtTheEnd)
     human->setSupport(tnHuman::LEFT_FOOT);
     human->setRootControl(tnHuman::ROOT_DISABLE);
     human->setHumanFlag(tnHuman::HF_STEPPING, 1);
+    const int balance = human->getBalanceControlType();
     tnHumanStepMotion* m = step(50, 0, gMatrix(), 5.0f);
     EXPECT_EQ(tnHuman::LEFT_FOOT, human->getSupport());
     m->preaction();
@@ -230,6 +240,7 @@ TEST_F(StepMotionTest, SupportHandOverAtStartAndRootControlAtTheEnd)
     m->postaction();
     EXPECT_EQ(1, human->getRootControlType());
     EXPECT_EQ(0u, human->getHumanFlags() & tnHuman::HF_STEPPING);
+    EXPECT_EQ(balance, human->getBalanceControlType()) << "a plain step takes no control over";
 }
 
 TEST_F(StepMotionTest, BehaviourStepsDeleteTheirConstraint)
