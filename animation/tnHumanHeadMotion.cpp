@@ -264,6 +264,8 @@ tnValue goalValue(tnConstraint* c)
 // Makes the value the constraint's goal; a segment goal keeps the constraint's frame on it.
 void setGoalValue(tnConstraint* c, tnValue& value)
 {
+    if (reportstale(&value))
+        return;
     tnSite* site = nullptr;
     tnSegment* segment = nullptr;
     gMatrix m;
@@ -310,14 +312,16 @@ int tnHumanHeadControlMotion::setParams(int type, tnSite* site, tnSegment* segme
 
 tnSite* tnHumanHeadControlMotion::getRef() const
 {
-    return m_reference.kind == tnValue::V_SITE ? static_cast<tnSite*>(m_reference.ref.object)
-                                               : nullptr;
+    return m_reference.kind == tnValue::V_SITE && !m_reference.isStale()
+               ? static_cast<tnSite*>(m_reference.ref.object)
+               : nullptr;
 }
 
 tnSegment* tnHumanHeadControlMotion::getNodeSeg() const
 {
-    return m_reference.kind == tnValue::V_NODE ? static_cast<tnSegment*>(m_reference.ref.object)
-                                               : nullptr;
+    return m_reference.kind == tnValue::V_NODE && !m_reference.isStale()
+               ? static_cast<tnSegment*>(m_reference.ref.object)
+               : nullptr;
 }
 
 int tnHumanHeadControlMotion::getNodeNum() const
@@ -385,6 +389,10 @@ int tnHumanHeadControlMotion::scan(tnValue* list)
         evalval(&value, list);
         if (value.kind != tnValue::V_SITE && value.kind != tnValue::V_NODE)
             warning("bad goal type for head control, should be site or node!\n");
+        // Vectors and long texts point into the list being read, which goes after the reading.
+        if (value.kind == tnValue::V_VECTOR || value.kind == tnValue::V_LONGSTRING ||
+            value.kind == tnValue::V_FUNCALL || value.kind == tnValue::V_OPERATOR)
+            value.nil();
         m_reference = value;
         m_reference.next = nullptr;
     }

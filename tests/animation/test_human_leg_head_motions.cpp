@@ -6,6 +6,7 @@
 
 #include "gList.h"
 #include "support/HumanMotionScene.h"
+#include "support/MessageCapture.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnFigureFunctions.h"
@@ -257,6 +258,19 @@ TEST_F(StepMotionTest, BehaviourStepsDeleteTheirConstraint)
         if (left)
             DeleteConstraint(left);
     }
+}
+
+TEST_F(LegHeadMotionTest, HeadControlReadWithASegmentWarnsAndKeepsIt)
+{
+    auto* look = make<tnHumanHeadControlMotion>(47, "look");
+    ASSERT_NE(nullptr, look);
+    MessageCapture capture;
+    look->parse("(\"fixate\", (segment)human.left_foot);");
+    ASSERT_EQ(1u, capture.warnings().size());
+    EXPECT_EQ("bad goal type for head control, should be site or node!\n", capture.warnings()[0]);
+    look->preaction();
+    EXPECT_EQ(segment("left_foot"), human->getHeadConstraint()->getGoalSegment());
+    EXPECT_EQ(nullptr, look->getRef());
 }
 
 TEST_F(LegHeadMotionTest, EveryClassReadsBackItsDataFields)
