@@ -22,6 +22,16 @@ namespace {
 
 class LegHeadMotionTest : public HumanMotionTest {
 protected:
+    // The identity rotation at the point.
+    static gMatrix at(float x, float y, float z)
+    {
+        gMatrix m;
+        m.m[3][0] = x;
+        m.m[3][1] = y;
+        m.m[3][2] = z;
+        return m;
+    }
+
     static gVector goalPoint(tnConstraint* c)
     {
         gMatrix m;
@@ -120,10 +130,7 @@ TEST_F(LegHeadMotionTest, ControlMotionsRestoreWhatTheyRecorded)
 
 TEST_F(LegHeadMotionTest, HeadAndEyeWriteTheirWeightWithOneDecimal)
 {
-    gMatrix goal;
-    goal.m[3][0] = 10;
-    goal.m[3][1] = 150;
-    goal.m[3][2] = -80;
+    const gMatrix goal = at(10, 150, -80);
     auto* head = new tnHumanHeadMotion("head", human);
     head->setParams(goal);
     EXPECT_EQ(0, std::string(head->serialize()).rfind("(1.0,", 0)) << head->serialize();
@@ -134,10 +141,7 @@ TEST_F(LegHeadMotionTest, HeadAndEyeWriteTheirWeightWithOneDecimal)
 
 TEST_F(LegHeadMotionTest, HeadMotionAimsHalfwayAtTheMiddleFrame)
 {
-    gMatrix goal;
-    goal.m[3][0] = 50;
-    goal.m[3][1] = 120;
-    goal.m[3][2] = -200;
+    const gMatrix goal = at(50, 120, -200);
     auto* head = new tnHumanHeadMotion("head", human);
     head->setParams(goal);
     head->setStartTime(0);
@@ -275,10 +279,7 @@ TEST_F(LegHeadMotionTest, HeadControlReadWithASegmentWarnsAndKeepsIt)
 
 TEST_F(LegHeadMotionTest, EveryClassReadsBackItsDataFields)
 {
-    gMatrix goal;
-    goal.m[3][0] = 12.5f;
-    goal.m[3][1] = -3.25f;
-    goal.m[3][2] = 40.0f;
+    const gMatrix goal = at(12.5f, -3.25f, 40.0f);
     auto* foot = new tnHumanFootMotion("foot", human);
     foot->setParams(1, goal);
     auto* f2 = roundTrip(foot);
