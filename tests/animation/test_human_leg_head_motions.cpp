@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "gList.h"
@@ -335,6 +336,46 @@ TEST_F(LegHeadMotionTest, EveryClassReadsBackItsDataFields)
     EXPECT_FLOAT_EQ(2.5f, st2->getConstrWeight());
     st2->getGoal(&g2);
     EXPECT_NEAR(12.5f, g2.m[3][0], 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+// Random steps written and read back keep every field, rotations included.
+TEST_F(StepMotionTest, RandomStepsReadBackTheirFields)
+{
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> any(-1.0f, 1.0f);
+    for (int i = 0; i < 20; ++i) {
+        gVector z(any(random), any(random), any(random));
+        z.normalize();
+        gVector x(any(random), any(random), any(random));
+        const float along = x[0] * z[0] + x[1] * z[1] + x[2] * z[2];
+        for (int k = 0; k < 3; ++k)
+            x[k] -= along * z[k];
+        x.normalize();
+        float y[3];
+        crossproduct(y, z, x);
+        gMatrix goal = at(100 * any(random), 100 * any(random), 100 * any(random));
+        for (int k = 0; k < 3; ++k) {
+            goal.m[0][k] = x[k];
+            goal.m[1][k] = y[k];
+            goal.m[2][k] = z[k];
+        }
+        auto* st = new tnHumanStepMotion("st", human);
+        const int side = static_cast<int>(random() % 2);
+        const float height = std::round(1000 * (any(random) + 1)) / 100;
+        st->setParams(side, goal, height, 0.25f, 1.5f);
+        tnHumanStepMotion* back = roundTrip(st);
+        gMatrix read;
+        back->getGoal(&read);
+        EXPECT_EQ(side, back->getSide());
+        EXPECT_FLOAT_EQ(height, back->getHeight());
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(goal.m[r][c], read.m[r][c], r == 3 ? 1e-2f : 1e-3f) << i;
+    }
 }
 
 }  // namespace
