@@ -149,7 +149,6 @@ tnHumanFootControlMotion::tnHumanFootControlMotion(const char* name, tnHuman* hu
 int tnHumanFootControlMotion::setParams(int side, int type, tnSegment* reference)
 {
     tnHumanMotion::setParams();
-    setVelocityControl(VC_UNSHAPED);
     m_side = side;
     m_type = type;
     m_reference = reference;
@@ -229,7 +228,6 @@ tnHumanKneeControlMotion::tnHumanKneeControlMotion(const char* name, tnHuman* hu
 int tnHumanKneeControlMotion::setParams(int side, int type)
 {
     tnHumanMotion::setParams();
-    setVelocityControl(VC_UNSHAPED);
     m_side = side;
     m_type = type;
     return init();

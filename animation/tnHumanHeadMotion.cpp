@@ -297,7 +297,6 @@ tnHumanHeadControlMotion::tnHumanHeadControlMotion(const char* name, tnHuman* hu
 int tnHumanHeadControlMotion::setParams(int type, tnSite* site, tnSegment* segment, int node)
 {
     tnHumanMotion::setParams();
-    setVelocityControl(VC_UNSHAPED);
     m_type = type;
     if (type == tnHuman::HEAD_FIXATE) {
         if (site && !segment && node == 0)
