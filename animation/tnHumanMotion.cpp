@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "NamedType.h"
 #include "tnConstraint.h"
@@ -10,9 +11,13 @@
 #include "tnEval.h"
 #include "tnFigureImp.h"
 #include "tnHuman.h"
+#include "tnHumanArmMotion.h"
+#include "tnHumanBalanceMotion.h"
 #include "tnHumanFootMotion.h"
 #include "tnHumanHeadMotion.h"
+#include "tnHumanPelvisMotion.h"
 #include "tnHumanStepMotion.h"
+#include "tnHumanTorsoMotion.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
 #include "tnMotionText.h"
@@ -27,15 +32,8 @@ constexpr int ALIAS = 10000;
 
 typedef tnHumanMotion* (*Maker)(const char* name, tnHuman* human);
 
-// Classes not yet written stand in as base motions carrying their code.
-template <int C>
-tnHumanMotion* standIn(const char* name, tnHuman* human)
-{
-    return new tnHumanMotion(name, human, C);
-}
-
 template <class M>
-tnHumanMotion* made(const char* name, tnHuman* human)
+tnHumanMotion* make(const char* name, tnHuman* human)
 {
     return new M(name, human);
 }
@@ -46,22 +44,22 @@ struct MakerRow {
 };
 
 const MakerRow makers[] = {
-    {tnHumanMotion::ARM, standIn<tnHumanMotion::ARM>},
-    {tnHumanMotion::ARM_CONTROL, standIn<tnHumanMotion::ARM_CONTROL>},
-    {tnHumanMotion::TORSO, standIn<tnHumanMotion::TORSO>},
-    {tnHumanMotion::TORSO_CONTROL, standIn<tnHumanMotion::TORSO_CONTROL>},
-    {tnHumanMotion::PELVIS, standIn<tnHumanMotion::PELVIS>},
-    {tnHumanMotion::PELVIS_CONTROL, standIn<tnHumanMotion::PELVIS_CONTROL>},
-    {tnHumanMotion::FOOT, made<tnHumanFootMotion>},
-    {tnHumanMotion::HEAD, made<tnHumanHeadMotion>},
-    {tnHumanMotion::EYE, made<tnHumanEyeMotion>},
-    {tnHumanMotion::BALANCE, standIn<tnHumanMotion::BALANCE>},
-    {tnHumanMotion::BALANCE_CONTROL, standIn<tnHumanMotion::BALANCE_CONTROL>},
-    {tnHumanMotion::FOOT_CONTROL, made<tnHumanFootControlMotion>},
-    {tnHumanMotion::HEAD_CONTROL, made<tnHumanHeadControlMotion>},
-    {tnHumanMotion::KNEE_CONTROL, made<tnHumanKneeControlMotion>},
-    {tnHumanMotion::HEEL, made<tnHumanHeelMotion>},
-    {tnHumanMotion::STEP, made<tnHumanStepMotion>},
+    {tnHumanMotion::ARM, make<tnHumanArmMotion>},
+    {tnHumanMotion::ARM_CONTROL, make<tnHumanArmControlMotion>},
+    {tnHumanMotion::TORSO, make<tnHumanTorsoMotion>},
+    {tnHumanMotion::TORSO_CONTROL, make<tnHumanTorsoControlMotion>},
+    {tnHumanMotion::PELVIS, make<tnHumanPelvisMotion>},
+    {tnHumanMotion::PELVIS_CONTROL, make<tnHumanPelvisControlMotion>},
+    {tnHumanMotion::FOOT, make<tnHumanFootMotion>},
+    {tnHumanMotion::HEAD, make<tnHumanHeadMotion>},
+    {tnHumanMotion::EYE, make<tnHumanEyeMotion>},
+    {tnHumanMotion::BALANCE, make<tnHumanBalanceMotion>},
+    {tnHumanMotion::BALANCE_CONTROL, make<tnHumanBalanceControlMotion>},
+    {tnHumanMotion::FOOT_CONTROL, make<tnHumanFootControlMotion>},
+    {tnHumanMotion::HEAD_CONTROL, make<tnHumanHeadControlMotion>},
+    {tnHumanMotion::KNEE_CONTROL, make<tnHumanKneeControlMotion>},
+    {tnHumanMotion::HEEL, make<tnHumanHeelMotion>},
+    {tnHumanMotion::STEP, make<tnHumanStepMotion>},
 };
 
 int baseCode(int code) { return code >= ALIAS ? code - ALIAS : code; }
@@ -133,6 +131,14 @@ gMatrix tnHumanMotion::globalOf(tnSite* site)
     gMatrix m;
     if (site)
         site->getGlobal(m);
+    return m;
+}
+
+gMatrix tnHumanMotion::globalOf(tnSegment* segment)
+{
+    gMatrix m;
+    if (segment)
+        segment->getGlobal(m);
     return m;
 }
 
@@ -213,6 +219,23 @@ int tnHumanMotion::readMatrix(tnValue** list, gMatrix* value)
     if (!GetValue(list, tnValue::V_MATRIX, v))
         return 0;
     std::memcpy(value->m, v, sizeof v);
+    return 1;
+}
+
+int tnHumanMotion::readVector(tnValue** list, float* out, int n)
+{
+    tnValue vector;
+    if (!GetValue(list, tnValue::V_VECTOR, &vector))
+        return 0;
+    std::vector<tnValue> items(static_cast<size_t>(n));
+    if (valtoarray(items.data(), n, &vector) < n)
+        return 0;
+    for (int i = 0; i < n; ++i) {
+        if (items[static_cast<size_t>(i)].kind != tnValue::V_NUMBER)
+            return 0;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = items[static_cast<size_t>(i)].number;
     return 1;
 }
 

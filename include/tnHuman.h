@@ -124,6 +124,14 @@ public:
     int getBalanceControlType() const { return field(m_body, kBalanceShift, 4); }
     float getBalanceControlInterpX() const { return m_interpX; }
     float getBalanceControlInterpZ() const { return m_interpZ; }
+    // Only the stored place between the feet and balance point, for motions that move them frame by
+    // frame without switching the balance control.
+    void setBalanceInterp(float interpX, float interpZ) { m_interpX = interpX; m_interpZ = interpZ; }
+    void setBalancePoint(const float point[3])
+    {
+        for (int c = 0; c < 3; ++c)
+            m_balancePoint[c] = point[c];
+    }
     int getUseUpperBody() const { return field(m_body, kUpperBodyShift, 1); }
     // The balance constraint's goal with its translation the goal point.
     int getBalanceGoal(gMatrix& goal);

@@ -68,6 +68,7 @@ protected:
     // from interpolated toward to at v (rotation by quaternion, translation linearly).
     static gMatrix interpolate(const gMatrix& from, const gMatrix& to, float v);
     static gMatrix globalOf(tnSite* site);
+    static gMatrix globalOf(tnSegment* segment);
 
     // ---- "data" values: each reader takes the next value, leaving the field alone on failure ----
     // The quoted name of the value in the table, or in the older table when the table lacks it.
@@ -83,6 +84,8 @@ protected:
     static int readFloat(tnValue** list, float* value);
     static int readInt(tnValue** list, int* value);
     static int readMatrix(tnValue** list, gMatrix* value);
+    // The first n numbers of a vector value; 0, out untouched, unless all n are there.
+    static int readVector(tnValue** list, float* out, int n);
     static int readSite(tnValue** list, tnSite** value);
     static int readSegment(tnValue** list, tnSegment** value);
     // 1 when another value follows.

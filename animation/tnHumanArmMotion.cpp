@@ -1,0 +1,283 @@
+#include "tnHumanArmMotion.h"
+
+#include "NamedType.h"
+#include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
+#include "tnFigureConstraints.h"
+#include "tnHuman.h"
+#include "tnHumanFunctions.h"
+#include "tnMotionText.h"
+#include "tnJoint.h"
+#include "tnNames.h"
+#include "tnSegment.h"
+#include "tnSite.h"
+#include "tnTypeTable.h"
+#include "tnValue.h"
+
+namespace {
+
+constexpr int WITHOUT_WRIST = 0;
+
+tnHuman::sides sideOf(int side) { return side == 0 ? tnHuman::LEFT : tnHuman::RIGHT; }
+
+}  // namespace
+
+// ---- arm motion ----
+
+tnHumanArmMotion::tnHumanArmMotion(const char* name, tnHuman* human)
+    : tnHumanMotion(name, human, ARM)
+{
+    m_weight = 2.0f;
+    setWeightFunction(WF_CONSTANT);
+}
+
+int tnHumanArmMotion::setParams(int side, int baseJoint, int moveOption, tnSite* endSite,
+                                gMatrix goal)
+{
+    tnHumanMotion::setParams();
+    m_side = side;
+    m_moveOption = moveOption;
+    m_endSite = endSite ? endSite : m_human->getPalmSite(side == 0 ? 0 : 1);
+    m_baseJoint = baseJoint;
+    m_goal = goal;
+    m_reference = nullptr;
+    init();
+    activate(1);
+    return 1;
+}
+
+int tnHumanArmMotion::copyOut(const gMatrix& m, gMatrix* out)
+{
+    if (!out)
+        return 1;
+    *out = m;
+    return 0;
+}
+
+tnTypeTable* tnHumanArmMotion::getSideTypes() { return tnTypeTable::findTable("which_side"); }
+tnTypeTable* tnHumanArmMotion::getJointTypes() { return tnTypeTable::findTable("arm_joints"); }
+tnTypeTable* tnHumanArmMotion::getArmRefTypes() { return tnTypeTable::findTable("arm_references"); }
+tnTypeTable* tnHumanArmMotion::getArmMoveOpts() { return tnTypeTable::findTable("arm_move_options"); }
+
+int tnHumanArmMotion::init()
+{
+    if (!m_endSite)
+        m_endSite = m_human->getPalmSite(m_side == 0 ? 0 : 1);
+    tnJoint* start = m_baseJoint == tnHuman::ARM_WAIST ? m_human->getWaistJoint()
+                                                       : m_human->getShoulderJoint(m_side);
+    if (!m_constraint && m_endSite) {
+        m_constraint = makeOwnConstraint(m_endSite, "hand_motion");
+        if (m_constraint) {
+            m_constraint->setObjectiveTypes(tnConstraint::align_frame, tnConstraint::point_to_point);
+            m_constraint->setPriority(1);
+        }
+    }
+    if (m_constraint) {
+        m_constraint->setEndEffectorSite(m_endSite);
+        m_constraint->setStartJoint(start);
+    }
+    if (m_reference) {
+        gMatrix inverse = globalOf(m_reference);
+        inverse.inverse();
+        m_offset = m_goal;
+        m_offset.mult(inverse);
+    }
+    if (m_constraint)
+        ConstraintJoints(m_constraint, start);
+    const char* side = TypeName(m_side, sides);
+    description("%s [%.1f]", side ? side : "", m_weight);
+    return tnHumanMotion::init();
+}
+
+tnJoint* tnHumanArmMotion::wristJoint() const
+{
+    tnSegment* hand = m_endSite ? m_endSite->getSegment() : nullptr;
+    tnSite* root = hand ? hand->getRootSite() : nullptr;
+    return root ? root->getRootJoint() : nullptr;
+}
+
+int tnHumanArmMotion::preaction()
+{
+    SetConstraintStatus(m_constraint, 1);
+    m_human->setArmControl(sideOf(m_side), tnHuman::ARM_RELEASE,
+                           static_cast<tnHuman::armJoint>(m_baseJoint), nullptr, nullptr);
+    m_start = globalOf(m_endSite);
+    if (m_moveOption == WITHOUT_WRIST) {
+        m_frozen = wristJoint();
+        if (m_frozen)
+            m_frozen->setFrozen(1);
+    }
+    return 1;
+}
+
+int tnHumanArmMotion::apply(long frame)
+{
+    if (!m_constraint)
+        return 1;
+    SetConstraintStatus(m_constraint, 1);
+    const float f = timeFraction(frame);
+    const float v = velocitycontrol(getVelocityControl(), f);
+    // The hand turns on an accelerating profile whatever the velocity control.
+    const float a = velocitycontrol(VC_ACCELERATE, f);
+    gMatrix toward = m_goal;
+    if (m_reference) {
+        toward = m_offset;
+        toward.mult(globalOf(m_reference));
+    }
+    gMatrix target = interpolate(m_start, toward, a);
+    for (int c = 0; c < 3; ++c)
+        target.m[3][c] = m_start.m[3][c] + v * (m_goal.m[3][c] - m_start.m[3][c]);
+    holdWeighted(m_constraint, target, f);
+    return 1;
+}
+
+int tnHumanArmMotion::postaction()
+{
+    SetConstraintStatus(m_constraint, 0);
+    m_human->setArmControl(sideOf(m_side), tnHuman::ARM_RELEASE, tnHuman::ARM_SHOULDER, nullptr,
+                           nullptr);
+    if (m_frozen)
+        m_frozen->setFrozen(0);
+    m_frozen = nullptr;
+    return 1;
+}
+
+int tnHumanArmMotion::sprint(char** cursor)
+{
+    writeName(cursor, m_side, sides);
+    writeName(cursor, m_moveOption, armmoveopts, armreferences);
+    writeSite(cursor, m_endSite);
+    RecordArgumentTransform(cursor, &m_goal);
+    if (m_reference) {
+        RecordArgumentQuoteString(cursor, "yes");
+        writeSegment(cursor, m_reference);
+    } else {
+        RecordArgumentQuoteString(cursor, "no");
+    }
+    RecordArgumentFloat(cursor, m_weight);
+    RecordArgumentInt(cursor, m_baseJoint);
+    return 1;
+}
+
+int tnHumanArmMotion::scan(tnValue* list)
+{
+    readName(&list, &m_side, sides);
+    readName(&list, &m_moveOption, armmoveopts, armreferences);
+    readSite(&list, &m_endSite);
+    readMatrix(&list, &m_goal);
+    if (readWord(&list) == "yes")
+        readSegment(&list, &m_reference);
+    readFloat(&list, &m_weight);
+    m_baseJoint = 0;
+    if (hasMore(list))
+        readInt(&list, &m_baseJoint);
+    return init();
+}
+
+// ---- arm control motion ----
+
+tnHumanArmControlMotion::tnHumanArmControlMotion(const char* name, tnHuman* human)
+    : tnHumanMotion(name, human, ARM_CONTROL)
+{
+    setVelocityControl(VC_UNSHAPED);
+}
+
+int tnHumanArmControlMotion::setParams(int side, int type, int startJoint, tnNode* reference)
+{
+    tnHumanMotion::setParams();
+    m_side = side;
+    m_type = type;
+    if (type == tnHuman::ARM_HOLD_REL_OBJECT)
+        m_refSegment = dynamic_cast<tnSegment*>(reference);
+    else if (type == tnHuman::ARM_SITE)
+        m_refSite = dynamic_cast<tnSite*>(reference);
+    if (type != tnHuman::ARM_RELEASE)
+        m_startJoint = startJoint;
+    return init();
+}
+
+tnNode* tnHumanArmControlMotion::getRef() const
+{
+    if (m_type == tnHuman::ARM_SITE)
+        return m_refSite;
+    return m_refSegment;
+}
+
+tnTypeTable* tnHumanArmControlMotion::getSideTypes() { return tnTypeTable::findTable("which_side"); }
+tnTypeTable* tnHumanArmControlMotion::getHandTypes() { return tnTypeTable::findTable("hand_types"); }
+tnTypeTable* tnHumanArmControlMotion::getArmJointTypes() { return tnTypeTable::findTable("arm_joints"); }
+
+int tnHumanArmControlMotion::init()
+{
+    m_constraints[0] = m_side == 0 || m_side == 2 ? m_human->getHandConstraint(0) : nullptr;
+    m_constraints[1] = m_side == 1 || m_side == 2 ? m_human->getHandConstraint(1) : nullptr;
+    tnNode* reference = nullptr;
+    if (m_type == tnHuman::ARM_HOLD_REL_OBJECT)
+        reference = m_refSegment;
+    else if (m_type == tnHuman::ARM_SITE)
+        reference = m_refSite;
+    for (int s = 0; s < 2; ++s)
+        if (drives(s) && reference)
+            m_refs[s] = reference;
+    const char* name = TypeName(m_type, hand_types);
+    if (!name)
+        name = TypeName(m_type, old_hand_types);
+    description("hand: %s", name ? name : "");
+    return tnHumanMotion::init();
+}
+
+int tnHumanArmControlMotion::preaction()
+{
+    for (int s = 0; s < 2; ++s) {
+        if (!drives(s))
+            continue;
+        // One recorded control serves both sides; the right side's is the one kept.
+        m_recordedType = m_human->getArmControlType(s);
+        m_recordedJoint = m_human->getArmControlBase(s);
+        tnConstraint* hand = m_human->getHandConstraint(s);
+        m_recordedGoal[s] = nullptr;
+        if (hand && hand->getGoalType() == tnValue::V_SITE)
+            m_recordedGoal[s] = hand->getGoalSite();
+        else if (hand && hand->getGoalType() == tnValue::V_SEGMENT)
+            m_recordedGoal[s] = hand->getGoalSegment();
+        SetHandControl(figureImp(), m_type, s, m_startJoint, m_refs[s]);
+    }
+    return 1;
+}
+
+int tnHumanArmControlMotion::postaction()
+{
+    for (int s = 0; s < 2; ++s) {
+        if (!drives(s))
+            continue;
+        m_human->setArmControl(sideOf(s), static_cast<tnHuman::armCtrlType>(m_recordedType),
+                               static_cast<tnHuman::armJoint>(m_recordedJoint),
+                               dynamic_cast<tnSegment*>(m_recordedGoal[s]),
+                               dynamic_cast<tnSite*>(m_recordedGoal[s]));
+    }
+    return 1;
+}
+
+int tnHumanArmControlMotion::sprint(char** cursor)
+{
+    writeName(cursor, m_side, whichside);
+    writeName(cursor, m_type, hand_types, old_hand_types);
+    if (m_type == tnHuman::ARM_HOLD_REL_OBJECT)
+        writeSegment(cursor, m_refSegment);
+    else if (m_type == tnHuman::ARM_SITE)
+        writeSite(cursor, m_refSite);
+    writeName(cursor, m_startJoint, armjoints);
+    return 1;
+}
+
+int tnHumanArmControlMotion::scan(tnValue* list)
+{
+    readName(&list, &m_side, whichside);
+    readName(&list, &m_type, hand_types, old_hand_types);
+    if (m_type == tnHuman::ARM_HOLD_REL_OBJECT)
+        readSegment(&list, &m_refSegment);
+    else if (m_type == tnHuman::ARM_SITE)
+        readSite(&list, &m_refSite);
+    readName(&list, &m_startJoint, armjoints);
+    return init();
+}

@@ -1,0 +1,159 @@
+#include "tnHumanPelvisMotion.h"
+
+#include "NamedType.h"
+#include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
+#include "tnHuman.h"
+#include "tnMotionText.h"
+#include "tnNames.h"
+#include "tnTypeTable.h"
+
+namespace {
+
+constexpr float PELVIS_WEIGHT = 5.0f;
+
+// Older values have no word in the current table: they are written with the older one's.
+const char* pelvisControlName(int type)
+{
+    const char* name = TypeName(type, pelvis_controls);
+    if (!name)
+        name = TypeName(type, old_pelvis_controls);
+    return name ? name : "";
+}
+
+}  // namespace
+
+// ---- pelvis motion ----
+
+tnHumanPelvisMotion::tnHumanPelvisMotion(const char* name, tnHuman* human)
+    : tnHumanMotion(name, human, PELVIS)
+{
+    m_weight = PELVIS_WEIGHT;
+    setWeightFunction(WF_DECAY);
+}
+
+int tnHumanPelvisMotion::setParams(gMatrix goal)
+{
+    tnHumanMotion::setParams();
+    m_goal = goal;
+    activate(1);
+    init();
+    return 1;
+}
+
+int tnHumanPelvisMotion::getGoal(gMatrix* out) const
+{
+    if (!out)
+        return 0;
+    *out = m_goal;
+    return 1;
+}
+
+int tnHumanPelvisMotion::init()
+{
+    if (!m_constraint) {
+        m_constraint = makeOwnConstraint(m_human->getLowerTorsoSite(), "pelvis");
+        if (m_constraint) {
+            m_constraint->setObjectiveTypes(m_constraint->getOrientationType(), tnConstraint::none);
+            m_constraint->setPOWeight(0.0f);
+            m_constraint->setWeight(PELVIS_WEIGHT);
+        }
+    }
+    description("[%.1f]", m_weight);
+    return tnHumanMotion::init();
+}
+
+int tnHumanPelvisMotion::preaction()
+{
+    SetConstraintStatus(m_human->getPelvisConstraint(), 0);
+    m_start = globalOf(m_human->getLowerTorsoSite());
+    return 1;
+}
+
+int tnHumanPelvisMotion::apply(long frame)
+{
+    if (!m_constraint)
+        return 1;
+    SetConstraintStatus(m_constraint, 1);
+    SetConstraintStatus(m_human->getPelvisConstraint(), 0);
+    const float f = timeFraction(frame);
+    gMatrix target = interpolate(m_start, m_goal, velocitycontrol(getVelocityControl(), f));
+    holdWeighted(m_constraint, target, f);
+    return 1;
+}
+
+int tnHumanPelvisMotion::postaction()
+{
+    SetConstraintStatus(m_constraint, 0);
+    m_human->setPelvisControl(tnHuman::PELVIS_HOLD_ORIENTATION);
+    tnConstraint* pelvis = m_human->getPelvisConstraint();
+    SetConstraintStatus(pelvis, 1);
+    if (pelvis)
+        SetHoldConstraint(pelvis, nullptr);
+    return 1;
+}
+
+int tnHumanPelvisMotion::sprint(char** cursor)
+{
+    RecordArgumentTransform(cursor, &m_goal);
+    RecordArgumentFloat(cursor, m_weight);
+    return 1;
+}
+
+int tnHumanPelvisMotion::scan(tnValue* list)
+{
+    readMatrix(&list, &m_goal);
+    readFloat(&list, &m_weight);
+    return init();
+}
+
+// ---- pelvis control motion ----
+
+tnHumanPelvisControlMotion::tnHumanPelvisControlMotion(const char* name, tnHuman* human)
+    : tnHumanMotion(name, human, PELVIS_CONTROL)
+{
+    setVelocityControl(VC_UNSHAPED);
+}
+
+int tnHumanPelvisControlMotion::setParams(int type)
+{
+    tnHumanMotion::setParams();
+    m_type = type;
+    return init();
+}
+
+tnTypeTable* tnHumanPelvisControlMotion::getBehaviorTypes()
+{
+    return tnTypeTable::findTable("pelvis_controls");
+}
+
+int tnHumanPelvisControlMotion::init()
+{
+    description("pelvis: %s", pelvisControlName(m_type));
+    return tnHumanMotion::init();
+}
+
+int tnHumanPelvisControlMotion::preaction()
+{
+    m_recordedType = m_human->getPelvisControlType();
+    m_human->setPelvisControl(static_cast<tnHuman::pelvisCtrlType>(m_type));
+    return 1;
+}
+
+int tnHumanPelvisControlMotion::postaction()
+{
+    m_human->setPelvisControl(static_cast<tnHuman::pelvisCtrlType>(m_recordedType));
+    return 1;
+}
+
+int tnHumanPelvisControlMotion::sprint(char** cursor)
+{
+    RecordArgumentQuoteString(cursor, pelvisControlName(m_type));
+    return 1;
+}
+
+int tnHumanPelvisControlMotion::scan(tnValue* list)
+{
+    readName(&list, &m_type, pelvis_controls, old_pelvis_controls);
+    return init();
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The motions of the trunk: tnHumanTorsoMotion bends the spine to three goal torso angles, setting
+// the human's spine model directly each frame; tnHumanTorsoControlMotion switches the torso
+// control, the spine parameters and torso centring for its span and restores them at its end.
+#include "gVector.h"
+#include "tnHumanMotion.h"
+
+class tnTypeTable;
+
+class tnHumanTorsoMotion : public tnHumanMotion {
+public:
+    tnHumanTorsoMotion(const char* name, tnHuman* human);
+
+    // Goal angles in radians, resistance in percent; the motion stays off.
+    int setParams(int mode, gVector goal, int low, int high, int initiator, int resistor,
+                  float resistance, int interp);
+    int getTorsoLow() const { return m_low; }
+    int getTorsoHigh() const { return m_high; }
+    int getTorsoInitiator() const { return m_initiator; }
+    int getTorsoResistor() const { return m_resistor; }
+    int getTorsoInterp() const { return m_interp; }
+    float getTorsoResistance() const { return m_resistance; }
+    int getSpineMode() const { return m_mode; }
+    // Copies the goal angles; 0.
+    int getGoal(gVector& out) const;
+    static tnTypeTable* getSpineTypes();
+
+    int preaction() override;
+    int apply(long frame) override;
+    int sprint(char** cursor) override;
+    int scan(tnValue* list) override;
+    int init() override;
+
+private:
+    float limitedAngle(int axis, float angle) const;
+    void setSpineJoints();
+
+    gVector m_start;
+    gVector m_goal;
+    int m_mode = 3;
+    int m_low = 1;
+    int m_high = 17;
+    int m_resistor = 17;
+    int m_initiator = 1;
+    float m_resistance = 100.0f;
+    int m_interp = 1;
+};
+
+class tnHumanTorsoControlMotion : public tnHumanMotion {
+public:
+    tnHumanTorsoControlMotion(const char* name, tnHuman* human);
+
+    int setParams(int type, int low, int high, int initiator, int resistor, float resistance,
+                  int interp, int centered);
+    int getType() const { return m_type; }
+    int getTorsoLow() const { return m_low; }
+    int getTorsoHigh() const { return m_high; }
+    int getTorsoInitiator() const { return m_initiator; }
+    int getTorsoResistor() const { return m_resistor; }
+    int getTorsoInterp() const { return m_interp; }
+    int getTorsoCenter() const { return m_centered; }
+    float getTorsoResistance() const { return m_resistance; }
+    static tnTypeTable* getTorsoControlTypes();
+
+    int preaction() override;
+    int postaction() override;
+    int sprint(char** cursor) override;
+    int scan(tnValue* list) override;
+    int init() override;
+
+private:
+    struct SpineState {
+        int type = 0;
+        int low = 1;
+        int high = 17;
+        int resistor = 17;
+        int initiator = 1;
+        float resistance = 100.0f;  // percent
+        int interp = 1;
+        int centered = 0;
+    };
+
+    int m_type = 0;
+    int m_low = 1;
+    int m_high = 17;
+    int m_resistor = 17;
+    int m_initiator = 1;
+    float m_resistance = 100.0f;
+    int m_interp = 1;
+    int m_centered = 0;
+    SpineState m_recorded;
+};
