@@ -13,7 +13,10 @@
 #include "tnHuman.h"
 #include "tnHumanArmMotion.h"
 #include "tnHumanBalanceMotion.h"
+#include "tnHumanFootMotion.h"
+#include "tnHumanHeadMotion.h"
 #include "tnHumanPelvisMotion.h"
+#include "tnHumanStepMotion.h"
 #include "tnHumanTorsoMotion.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
@@ -28,13 +31,6 @@ namespace {
 constexpr int ALIAS = 10000;
 
 typedef tnHumanMotion* (*Maker)(const char* name, tnHuman* human);
-
-// Classes not yet written stand in as base motions carrying their code.
-template <int C>
-tnHumanMotion* standIn(const char* name, tnHuman* human)
-{
-    return new tnHumanMotion(name, human, C);
-}
 
 template <class M>
 tnHumanMotion* make(const char* name, tnHuman* human)
@@ -54,16 +50,16 @@ const MakerRow makers[] = {
     {tnHumanMotion::TORSO_CONTROL, make<tnHumanTorsoControlMotion>},
     {tnHumanMotion::PELVIS, make<tnHumanPelvisMotion>},
     {tnHumanMotion::PELVIS_CONTROL, make<tnHumanPelvisControlMotion>},
-    {tnHumanMotion::FOOT, standIn<tnHumanMotion::FOOT>},
-    {tnHumanMotion::HEAD, standIn<tnHumanMotion::HEAD>},
-    {tnHumanMotion::EYE, standIn<tnHumanMotion::EYE>},
+    {tnHumanMotion::FOOT, make<tnHumanFootMotion>},
+    {tnHumanMotion::HEAD, make<tnHumanHeadMotion>},
+    {tnHumanMotion::EYE, make<tnHumanEyeMotion>},
     {tnHumanMotion::BALANCE, make<tnHumanBalanceMotion>},
     {tnHumanMotion::BALANCE_CONTROL, make<tnHumanBalanceControlMotion>},
-    {tnHumanMotion::FOOT_CONTROL, standIn<tnHumanMotion::FOOT_CONTROL>},
-    {tnHumanMotion::HEAD_CONTROL, standIn<tnHumanMotion::HEAD_CONTROL>},
-    {tnHumanMotion::KNEE_CONTROL, standIn<tnHumanMotion::KNEE_CONTROL>},
-    {tnHumanMotion::HEEL, standIn<tnHumanMotion::HEEL>},
-    {tnHumanMotion::STEP, standIn<tnHumanMotion::STEP>},
+    {tnHumanMotion::FOOT_CONTROL, make<tnHumanFootControlMotion>},
+    {tnHumanMotion::HEAD_CONTROL, make<tnHumanHeadControlMotion>},
+    {tnHumanMotion::KNEE_CONTROL, make<tnHumanKneeControlMotion>},
+    {tnHumanMotion::HEEL, make<tnHumanHeelMotion>},
+    {tnHumanMotion::STEP, make<tnHumanStepMotion>},
 };
 
 int baseCode(int code) { return code >= ALIAS ? code - ALIAS : code; }

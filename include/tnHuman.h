@@ -251,11 +251,18 @@ public:
     tnSite* getHeadSightSite() const { return m_headSight; }
     const float* getBalancePoint() const { return m_balancePoint; }
     const float* getFixationPoint() const { return m_fixation; }
+    // The motions that aim the head or eyes keep the fixation point up to date.
+    void setFixationPoint(const float point[3])
+    {
+        for (int k = 0; k < 3; ++k)
+            m_fixation[k] = point[k];
+    }
     tnConstraint* getBalanceConstraint() const { return m_balanceC; }
     tnConstraint* getPelvisConstraint() const { return m_pelvisC; }
     tnConstraint* getHeadConstraint() const { return m_headC; }
     tnConstraint* getSpineConstraint() const { return m_spineC; }
     unsigned getHumanFlags() const { return m_flags; }
+    void setHumanFlag(unsigned flag, int on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
     float getLegLength() const { return m_legLength; }
     const gMatrix& getPelvisOffset() const { return m_pelvisOffset; }
     tnSpine* getSpine() const { return m_spine; }

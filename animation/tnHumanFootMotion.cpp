@@ -1,0 +1,371 @@
+// Leg motions: a foot to a goal, the foot and knee controls for a span, and a heel raised or
+// flattened.
+#include "tnHumanFootMotion.h"
+
+#include "NamedType.h"
+#include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
+#include "tnFigureConstraints.h"
+#include "tnHuman.h"
+#include "tnMotionText.h"
+#include "tnNames.h"
+#include "tnSegment.h"
+#include "tnSite.h"
+#include "tnValue.h"
+
+namespace {
+
+tnHuman::sides sideOf(int side) { return side == 0 ? tnHuman::LEFT : tnHuman::RIGHT; }
+
+// The goal object of a constraint whose goal is a site or a segment, else null.
+tnSegment* goalObject(tnConstraint* c)
+{
+    if (!c)
+        return nullptr;
+    const int kind = c->getGoalType();
+    if (kind == tnValue::V_SITE || kind == tnValue::V_SEGMENT)
+        return c->getGoalSegment();
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- foot ----
+
+tnHumanFootMotion::tnHumanFootMotion(const char* name, tnHuman* human)
+    : tnHumanMotion(name, human, FOOT)
+{
+}
+
+int tnHumanFootMotion::setParams(int side, gMatrix goal)
+{
+    tnHumanMotion::setParams();
+    m_side = side;
+    m_goal = goal;
+    activate(1);
+    m_humanFoot = nullptr;
+    init();
+    return 1;
+}
+
+int tnHumanFootMotion::getGoal(gMatrix* goal) const
+{
+    if (!goal)
+        return 0;
+    *goal = m_goal;
+    return 1;
+}
+
+const NamedType* tnHumanFootMotion::getSideTypes() { return sides; }
+
+// Standing on the foot that moves hands the support to the other foot.
+void tnHumanFootMotion::handOverSupport()
+{
+    const int support = m_human->getSupport();
+    if (m_side == 0 && support == tnHuman::LEFT_FOOT)
+        m_human->setSupport(tnHuman::RIGHT_FOOT);
+    else if (m_side == 1 && support == tnHuman::RIGHT_FOOT)
+        m_human->setSupport(tnHuman::LEFT_FOOT);
+}
+
+int tnHumanFootMotion::init()
+{
+    m_humanFoot = m_human->setFootControl(sideOf(m_side), tnHuman::FOOT_HOLD_REL_HUMAN, nullptr);
+    if (m_human->getBalanceControlType() == tnHuman::RELEASE_BALANCE) {
+        m_endSite = m_human->getFootDistalSite(m_side);
+    } else {
+        m_endSite = m_human->getToesSite(m_side);
+        handOverSupport();
+    }
+    if (m_constraint)
+        m_constraint->setEndEffectorSite(m_endSite);
+    else
+        m_constraint = makeOwnConstraint(m_endSite, "foot");
+    if (m_manip && m_constraint)
+        m_constraint->setEndEffectorSite(m_endSite);
+    return tnHumanMotion::init();
+}
+
+int tnHumanFootMotion::preaction()
+{
+    handOverSupport();
+    if (m_endSite)
+        m_start = globalOf(m_endSite);
+    return 1;
+}
+
+int tnHumanFootMotion::apply(long frame)
+{
+    if (!m_constraint)
+        return 1;
+    SetConstraintStatus(m_constraint, 1);
+    SetConstraintStatus(m_humanFoot, 0);
+    const float f = timeFraction(frame);
+    const float v = velocitycontrol(getVelocityControl(), f);
+    // The orientation follows f squared whatever the velocity control.
+    gMatrix target = interpolate(m_start, m_goal, velocitycontrol(1, f));
+    for (int k = 0; k < 3; ++k)
+        target.m[3][k] = m_start.m[3][k] + v * (m_goal.m[3][k] - m_start.m[3][k]);
+    holdWeighted(m_constraint, target, f);
+    return 1;
+}
+
+int tnHumanFootMotion::postaction()
+{
+    SetConstraintStatus(m_constraint, 0);
+    SetConstraintStatus(m_humanFoot, 1);
+    m_human->setFootControl(sideOf(m_side), tnHuman::FOOT_HOLD_REL_HUMAN, nullptr);
+    if (m_humanFoot)
+        SetHoldConstraint(m_humanFoot, nullptr);
+    return 1;
+}
+
+int tnHumanFootMotion::sprint(char** cursor)
+{
+    RecordArgumentTransform(cursor, &m_goal);
+    RecordArgumentInt(cursor, m_side);
+    RecordArgumentFloat(cursor, m_weight);
+    return 1;
+}
+
+int tnHumanFootMotion::scan(tnValue* list)
+{
+    readMatrix(&list, &m_goal);
+    float side = static_cast<float>(m_side);
+    if (readFloat(&list, &side))
+        m_side = static_cast<int>(side);
+    readFloat(&list, &m_weight);
+    return init();
+}
+
+// ---- foot control ----
+
+tnHumanFootControlMotion::tnHumanFootControlMotion(const char* name, tnHuman* human)
+    : tnHumanMotion(name, human, FOOT_CONTROL)
+{
+    setVelocityControl(VC_UNSHAPED);
+}
+
+int tnHumanFootControlMotion::setParams(int side, int type, tnSegment* reference)
+{
+    tnHumanMotion::setParams();
+    m_side = side;
+    m_type = type;
+    m_reference = reference;
+    return init();
+}
+
+tnSegment* tnHumanFootControlMotion::getRef() const
+{
+    return drives(0) ? m_sideRef[0] : m_sideRef[1];
+}
+
+int tnHumanFootControlMotion::init()
+{
+    const bool seated = m_human->getSupport() == tnHuman::SEATED;
+    for (int side = 0; side < 2; ++side) {
+        m_constraint[side] = nullptr;
+        if (drives(side))
+            m_constraint[side] =
+                seated ? m_human->getSoleConstraint(side) : m_human->getFootConstraint(side);
+        if (m_type == tnHuman::FOOT_HOLD_REL_OBJECT && drives(side))
+            m_sideRef[side] = m_reference;
+    }
+    const char* name = TypeName(m_type, foot_controls);
+    description("foot: %s", name ? name : "");
+    return tnHumanMotion::init();
+}
+
+// One recorded type serves both sides: with both feet it is the right foot's.
+int tnHumanFootControlMotion::preaction()
+{
+    for (int side = 0; side < 2; ++side) {
+        if (!drives(side))
+            continue;
+        m_recordedType = m_human->getFootControlType(side);
+        m_recordedGoal[side] = goalObject(m_constraint[side]);
+        m_human->setFootControl(sideOf(side), static_cast<tnHuman::footCtrlType>(m_type),
+                                m_sideRef[side]);
+    }
+    return 1;
+}
+
+int tnHumanFootControlMotion::postaction()
+{
+    for (int side = 0; side < 2; ++side)
+        if (drives(side))
+            m_human->setFootControl(sideOf(side), static_cast<tnHuman::footCtrlType>(m_recordedType),
+                                    m_recordedGoal[side]);
+    return 1;
+}
+
+int tnHumanFootControlMotion::sprint(char** cursor)
+{
+    writeName(cursor, m_side, whichside);
+    writeName(cursor, m_type, foot_controls, old_foot_controls);
+    if (m_type == tnHuman::FOOT_HOLD_REL_OBJECT)
+        writeSegment(cursor, m_reference);
+    return 1;
+}
+
+int tnHumanFootControlMotion::scan(tnValue* list)
+{
+    readName(&list, &m_side, whichside);
+    readName(&list, &m_type, foot_controls, old_foot_controls);
+    if (m_type == tnHuman::FOOT_HOLD_REL_OBJECT)
+        readSegment(&list, &m_reference);
+    return init();
+}
+
+// ---- knee control ----
+
+tnHumanKneeControlMotion::tnHumanKneeControlMotion(const char* name, tnHuman* human)
+    : tnHumanMotion(name, human, KNEE_CONTROL)
+{
+    setVelocityControl(VC_UNSHAPED);
+}
+
+int tnHumanKneeControlMotion::setParams(int side, int type)
+{
+    tnHumanMotion::setParams();
+    m_side = side;
+    m_type = type;
+    return init();
+}
+
+int tnHumanKneeControlMotion::init()
+{
+    m_knee[0] = (m_side == 0 || m_side == 2) ? m_human->getKneeRestConstraint(0) : nullptr;
+    m_knee[1] = (m_side == 1 || m_side == 2) ? m_human->getKneeRestConstraint(1) : nullptr;
+    const char* name = TypeName(m_type, knee_controls);
+    description("knee: %s", name ? name : "");
+    return tnHumanMotion::init();
+}
+
+int tnHumanKneeControlMotion::preaction()
+{
+    for (int side = 0; side < 2; ++side)
+        m_recorded[side] = m_human->getKneeControlType(side);
+    for (int side = 0; side < 2; ++side)
+        if (m_knee[side])
+            m_human->setKneeControl(sideOf(side), static_cast<tnHuman::kneeCtrlType>(m_type));
+    return 1;
+}
+
+int tnHumanKneeControlMotion::postaction()
+{
+    for (int side = 0; side < 2; ++side)
+        if (m_knee[side])
+            m_human->setKneeControl(sideOf(side),
+                                    static_cast<tnHuman::kneeCtrlType>(m_recorded[side]));
+    return 1;
+}
+
+int tnHumanKneeControlMotion::sprint(char** cursor)
+{
+    writeName(cursor, m_side, whichside);
+    writeName(cursor, m_type, knee_controls, old_knee_controls);
+    return 1;
+}
+
+int tnHumanKneeControlMotion::scan(tnValue* list)
+{
+    readName(&list, &m_side, whichside);
+    readName(&list, &m_type, knee_controls, old_knee_controls);
+    return init();
+}
+
+// ---- heel ----
+
+tnHumanHeelMotion::tnHumanHeelMotion(const char* name, tnHuman* human)
+    : tnHumanMotion(name, human, HEEL)
+{
+    setWeightFunction(WF_DECAY);
+}
+
+int tnHumanHeelMotion::setParams(int side, float height, float heelWeight)
+{
+    tnHumanMotion::setParams();
+    m_side = side;
+    m_height = height;
+    m_heelWeight = heelWeight;
+    init();
+    return 1;
+}
+
+int tnHumanHeelMotion::init()
+{
+    m_site = m_human->getFootDistalSite(m_side);
+    m_sole = m_human->getSoleConstraint(m_side);
+    if (m_constraint) {
+        m_constraint->setEndEffectorSite(m_site);
+    } else if ((m_constraint = makeOwnConstraint(m_site, "heel_motion"))) {
+        gMatrix identity;
+        SetHoldConstraint(m_constraint, &identity);
+        m_constraint->setObjectiveTypes(tnConstraint::none, tnConstraint::point_to_plane);
+        m_constraint->setPOWeight(1.0f);
+        gVector up(0, 1, 0);
+        m_constraint->setPlaneNormal(&up);
+    }
+    if (m_constraint)
+        ConstraintJoints(m_constraint, nullptr);
+    if (m_height != 0.0f)
+        description("raise [%.0f,%.1f]", m_height, m_heelWeight);
+    else
+        description("flatten [%.1f]", m_heelWeight);
+    return tnHumanMotion::init();
+}
+
+// Flattening brings the site down to the floor plane y = 0.
+int tnHumanHeelMotion::preaction()
+{
+    if (!m_site)
+        return 1;
+    m_site->getGlobalPosition(m_startPoint);
+    m_goalPoint = m_startPoint;
+    m_goalPoint[1] = m_height != 0.0f ? m_startPoint[1] + m_height : 0.0f;
+    return 1;
+}
+
+int tnHumanHeelMotion::apply(long frame)
+{
+    if (!m_constraint)
+        return 1;
+    SetConstraintStatus(m_constraint, 1);
+    SetConstraintStatus(m_sole, 0);
+    const float f = timeFraction(frame);
+    const float v = velocitycontrol(getVelocityControl(), f);
+    gMatrix target;
+    GetGoalTransform(m_constraint, &target);
+    for (int k = 0; k < 3; ++k)
+        target.m[3][k] = m_startPoint[k] + v * (m_goalPoint[k] - m_startPoint[k]);
+    SetHoldConstraint(m_constraint, &target);
+    m_constraint->setWeight(weightfunction(getWeightFunction(), m_heelWeight, f));
+    return 1;
+}
+
+int tnHumanHeelMotion::postaction()
+{
+    if (m_sole) {
+        SetHoldConstraint(m_sole, nullptr);
+        SetConstraintStatus(m_sole, 1);
+    }
+    SetConstraintStatus(m_constraint, 0);
+    return 1;
+}
+
+int tnHumanHeelMotion::sprint(char** cursor)
+{
+    writeName(cursor, m_side, sides);
+    RecordArgumentFloat(cursor, m_height);
+    RecordArgumentFloat(cursor, m_heelWeight);
+    return 1;
+}
+
+int tnHumanHeelMotion::scan(tnValue* list)
+{
+    readName(&list, &m_side, sides);
+    readFloat(&list, &m_height);
+    readFloat(&list, &m_heelWeight);
+    return init();
+}

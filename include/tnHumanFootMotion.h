@@ -1,0 +1,115 @@
+#pragma once
+// The leg motions of a human: a foot carried to a goal transform, the foot and knee controls switched
+// for a motion's span, and a heel raised or flattened to the floor.
+#include "gMatrix.h"
+#include "gVector.h"
+#include "tnHumanMotion.h"
+
+class tnConstraint;
+class tnSegment;
+class tnSite;
+struct NamedType;
+
+class tnHumanFootMotion : public tnHumanMotion {
+public:
+    tnHumanFootMotion(const char* name, tnHuman* human);
+    // Side and goal; the motion is switched on. 1.
+    int setParams(int side, gMatrix goal);
+    int getSide() const { return m_side; }
+    // Copies the goal: 1; 0 for null.
+    int getGoal(gMatrix* goal) const;
+    static const NamedType* getSideTypes();
+
+    int preaction() override;
+    int apply(long frame) override;
+    int postaction() override;
+    int sprint(char** cursor) override;
+    int scan(tnValue* list) override;
+    int init() override;
+
+private:
+    void handOverSupport();
+
+    int m_side = 0;
+    tnSite* m_endSite = nullptr;
+    tnConstraint* m_humanFoot = nullptr;
+    gMatrix m_start;
+    gMatrix m_goal;
+    tnConstraint* m_constraint = nullptr;
+};
+
+class tnHumanFootControlMotion : public tnHumanMotion {
+public:
+    tnHumanFootControlMotion(const char* name, tnHuman* human);
+    // Side (0 left, 1 right, 2 both), foot control type and the segment for type 2; init's result.
+    virtual int setParams(int side, int type, tnSegment* reference);
+    int getSide() const { return m_side; }
+    int getType() const { return m_type; }
+    tnSegment* getRef() const;
+
+    int preaction() override;
+    int postaction() override;
+    int sprint(char** cursor) override;
+    int scan(tnValue* list) override;
+    int init() override;
+
+private:
+    bool drives(int side) const { return m_side == side || m_side == 2; }
+
+    int m_side = 0;
+    tnSegment* m_reference = nullptr;
+    tnConstraint* m_constraint[2] = {nullptr, nullptr};
+    int m_type = 3;
+    tnSegment* m_sideRef[2] = {nullptr, nullptr};
+    int m_recordedType = 0;
+    tnSegment* m_recordedGoal[2] = {nullptr, nullptr};
+};
+
+class tnHumanKneeControlMotion : public tnHumanMotion {
+public:
+    tnHumanKneeControlMotion(const char* name, tnHuman* human);
+    // Side (0 left, 1 right, 2 both) and knee control type; init's result.
+    int setParams(int side, int type);
+    int getSide() const { return m_side; }
+    int getType() const { return m_type; }
+
+    int preaction() override;
+    int postaction() override;
+    int sprint(char** cursor) override;
+    int scan(tnValue* list) override;
+    int init() override;
+
+private:
+    int m_side = 2;
+    tnConstraint* m_knee[2] = {nullptr, nullptr};
+    int m_type = 0;
+    int m_recorded[2] = {0, 0};
+};
+
+class tnHumanHeelMotion : public tnHumanMotion {
+public:
+    tnHumanHeelMotion(const char* name, tnHuman* human);
+    // Side, height (0 flattens onto the floor) and the constraint's weight. 1.
+    int setParams(int side, float height, float heelWeight);
+    int getSide() const { return m_side; }
+    float getHeight() const { return m_height; }
+    // The heel weight, which this class gives its constraint.
+    float getWeight() const { return m_heelWeight; }
+
+    int preaction() override;
+    int apply(long frame) override;
+    int postaction() override;
+    int sprint(char** cursor) override;
+    int scan(tnValue* list) override;
+    int init() override;
+
+private:
+    tnSite* m_site = nullptr;
+    float m_height = 10.0f;
+    gVector m_startPoint;
+    gVector m_goalPoint;
+    tnConstraint* m_constraint = nullptr;
+    tnConstraint* m_sole = nullptr;
+    float m_heelWeight = 2.0f;
+    int m_side = 0;
+};

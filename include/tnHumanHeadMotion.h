@@ -1,0 +1,75 @@
+#pragma once
+// The motions that aim a human's head and eyes at a travelling point, and the one that sets the
+// head constraint's goal for a span.
+#include "gMatrix.h"
+#include "tnHumanMotion.h"
+#include "tnValue.h"
+
+class tnConstraint;
+class tnSegment;
+class tnSite;
+
+class tnHumanHeadMotion : public tnHumanMotion {
+public:
+    tnHumanHeadMotion(const char* name, tnHuman* human);
+    // The goal's translation is the point to look at. 1.
+    int setParams(gMatrix goal);
+    // Copies the goal: 1; 0 for null.
+    int getGoal(gMatrix* goal) const;
+
+    int preaction() override;
+    int apply(long frame) override;
+    int postaction() override;
+    int sprint(char** cursor) override;
+    int scan(tnValue* list) override;
+    int init() override;
+
+private:
+    tnConstraint* m_humanHead = nullptr;
+    gMatrix m_start;
+    gMatrix m_goal;
+    tnConstraint* m_constraint = nullptr;
+};
+
+class tnHumanEyeMotion : public tnHumanMotion {
+public:
+    tnHumanEyeMotion(const char* name, tnHuman* human);
+    int setParams(gMatrix goal);
+    int getGoal(gMatrix* goal) const;
+
+    int preaction() override;
+    int apply(long frame) override;
+    int postaction() override;
+    int sprint(char** cursor) override;
+    int scan(tnValue* list) override;
+    int init() override;
+
+private:
+    tnConstraint* m_humanEye[2] = {nullptr, nullptr};
+    gMatrix m_start;
+    gMatrix m_goal;
+    tnConstraint* m_constraint[2] = {nullptr, nullptr};
+};
+
+class tnHumanHeadControlMotion : public tnHumanMotion {
+public:
+    tnHumanHeadControlMotion(const char* name, tnHuman* human);
+    // Fixation (type 1) needs a lone site, or a segment and node number; 0 otherwise.
+    int setParams(int type, tnSite* site, tnSegment* segment, int node);
+    int getType() const { return m_type; }
+    tnSite* getRef() const;
+    tnSegment* getNodeSeg() const;
+    int getNodeNum() const;
+
+    int preaction() override;
+    int postaction() override;
+    int sprint(char** cursor) override;
+    int scan(tnValue* list) override;
+    int init() override;
+
+private:
+    int m_type = 1;
+    tnValue m_reference;
+    int m_recordedOn = 0;
+    tnValue m_recordedGoal;
+};
