@@ -34,7 +34,8 @@ constexpr int MAX_BEHAVIOR_ELEMENTS = 10;
 constexpr int MAX_DISPLACEMENTS = 6;
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 
-// The figure of the current block: a figure block's own, a posture block's posture's.
+// The figure of the current block: a figure block's own, a posture block's posture's, a segment
+// block's segment's.
 tnFigureImp* blockFigure()
 {
     int block = 0;
@@ -47,6 +48,8 @@ tnFigureImp* blockFigure()
         return static_cast<tnFigureImp*>(object);
     if (block == TK_POSTURE_BLOCK)
         return dynamic_cast<tnFigureImp*>(static_cast<tnPosture*>(object)->getFigure());
+    if (block == TK_SEGMENT)
+        return static_cast<tnSegmentImp*>(object)->getFigureImp();
     return nullptr;
 }
 
