@@ -153,28 +153,29 @@ std::string fixation(tnSite* site, const gMatrix& goal)
     return arguments + "," + text;
 }
 
+// The head's or the eyes' line: a fixation with its target, a release only when asked for; the
+// third control (follow eyes, fixate + head) writes nothing.
+void sightLine(BehaviorText& out, const char* part, int type, int released, tnSite* site,
+               const gMatrix& goal)
+{
+    if (type == 1)
+        out.line(part, NO_SIDE_WORD, "fixate", fixation(site, goal));
+    else if (type == 0 && released)
+        out.line(part, NO_SIDE_WORD, "release");
+}
+
 void headLine(BehaviorText& out, tnHuman* human, int released)
 {
-    const int type = human->getHeadControlType();
-    if (type == tnHuman::HEAD_FIXATE) {
-        gMatrix goal;
-        human->getHeadControlGoal(goal);
-        out.line("head", NO_SIDE_WORD, "fixate", fixation(human->getHeadControlRef(), goal));
-    } else if (type == tnHuman::HEAD_RELEASE && released) {
-        out.line("head", NO_SIDE_WORD, "release");
-    }
+    gMatrix goal;
+    human->getHeadControlGoal(goal);
+    sightLine(out, "head", human->getHeadControlType(), released, human->getHeadControlRef(), goal);
 }
 
 void eyesLine(BehaviorText& out, tnHuman* human, int released)
 {
-    const int type = human->getEyesControlType();
-    if (type == tnHuman::EYES_FIXATE) {
-        gMatrix goal;
-        human->getEyesControlGoal(goal);
-        out.line("eyes", NO_SIDE_WORD, "fixate", fixation(human->getEyesControlRef(), goal));
-    } else if (type == tnHuman::EYES_RELEASE && released) {
-        out.line("eyes", NO_SIDE_WORD, "release");
-    }
+    gMatrix goal;
+    human->getEyesControlGoal(goal);
+    sightLine(out, "eyes", human->getEyesControlType(), released, human->getEyesControlRef(), goal);
 }
 
 // Copies the text out (when there is room) and answers its length.

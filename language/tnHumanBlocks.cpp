@@ -267,40 +267,45 @@ struct Behavior {
         return false;
     }
 
-    const char* eyes()
+    // "eyes" and "head": release, fixate on a target, or a third control that changes nothing.
+    template <typename Set>
+    const char* sight(const char* unknown, const char* badTarget, Set set, bool known, int control)
     {
-        int control = 0;
-        if (!lookupRegistered(&control, word(1), "eye_controls"))
-            return "no such eye control";
-        if (control == tnHuman::EYES_RELEASE) {
-            human->setEyesControl(tnHuman::EYES_RELEASE, nullptr, nullptr);
-        } else if (control == tnHuman::EYES_FIXATE) {
+        if (!known)
+            return unknown;
+        if (control == 0) {
+            set(0, nullptr, nullptr);
+        } else if (control == 1) {
             tnSite* site;
             gMatrix goal;
             bool hasGoal;
             if (!target(&site, &goal, &hasGoal))
-                return "bad eye control parameters";
-            human->setEyesControl(tnHuman::EYES_FIXATE, hasGoal ? &goal : nullptr, site);
+                return badTarget;
+            set(1, hasGoal ? &goal : nullptr, site);
         }
         return nullptr;
+    }
+
+    const char* eyes()
+    {
+        int control = 0;
+        const bool known = lookupRegistered(&control, word(1), "eye_controls");
+        return sight("no such eye control", "bad eye control parameters",
+                     [this](int type, gMatrix* goal, tnSite* site) {
+                         human->setEyesControl(static_cast<tnHuman::eyeCtrlType>(type), goal, site);
+                     },
+                     known, control);
     }
 
     const char* head()
     {
         int control = 0;
-        if (!lookup(&control, word(1), head_controls))
-            return "no such head control";
-        if (control == tnHuman::HEAD_RELEASE) {
-            human->setHeadControl(tnHuman::HEAD_RELEASE, nullptr, nullptr);
-        } else if (control == tnHuman::HEAD_FIXATE) {
-            tnSite* site;
-            gMatrix goal;
-            bool hasGoal;
-            if (!target(&site, &goal, &hasGoal))
-                return "bad head control parameters";
-            human->setHeadControl(tnHuman::HEAD_FIXATE, hasGoal ? &goal : nullptr, site);
-        }
-        return nullptr;
+        const bool known = lookup(&control, word(1), head_controls);
+        return sight("no such head control", "bad head control parameters",
+                     [this](int type, gMatrix* goal, tnSite* site) {
+                         human->setHeadControl(static_cast<tnHuman::headCtrlType>(type), goal, site);
+                     },
+                     known, control);
     }
 
     const char* neck()
