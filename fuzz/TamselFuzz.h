@@ -7,6 +7,7 @@
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
+#include "tnHuman.h"
 #include "tnKeywords.h"
 #include "tnPlatform.h"
 #include "tnScene.h"
@@ -21,6 +22,7 @@ inline bool tamselFuzzReady()
         InitTamselParser();
         tnScene::Init();
         tnTypeTable::Init();
+        InitHumanParseTab();
         return true;
     }();
     return ready;

@@ -120,7 +120,7 @@ tnHumanImp* tnHumanImp::create(tnFigure* base)
     human->m_spine->resistance = 1.0f;
     human->m_spine->interp = 1;
     SetSpineParameters(human->m_spine, std::min(1, top), top, top, std::min(1, top));
-    figure->setWriteHook(nullptr);
+    figure->setWriteHook(&WriteHumanBehaviors);
     arrangefigurelist();
     return human;
 }

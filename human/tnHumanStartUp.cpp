@@ -1,8 +1,5 @@
-// The start-up steps of the human model, as far as they exist: weak, so that the human statements
-// and the balance behaviours take them over.
+// The start-up steps of the human model, as far as they exist: weak, so that the balance
+// behaviours take them over.
 #include "tnHuman.h"
 
 __attribute__((weak)) tnHuman::BalanceSettings tnHuman::balance = {0, 0.0f, 0.0f};
-
-// No human statements exist yet.
-__attribute__((weak)) int InitHumanParseTab() { return 1; }

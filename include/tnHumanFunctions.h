@@ -1,5 +1,6 @@
 #pragma once
 // The flat function layer over the human model.
+#include <cstdio>
 
 class gMatrix;
 class tnConstraint;
@@ -49,3 +50,9 @@ void SetKneeControl(tnFigureImp* figure, int type, int side);
 // Seated: the side's sole constraint. Standing on the other foot: that side becomes the support.
 // Null but when seated.
 tnConstraint* SetFootSupport(tnFigureImp* figure, int side);
+
+// The behaviour statements of the figure's human (tnHumanImp::sprintBehavior), wrapped in the
+// figure's block when wrap is not null; 0 and an empty text for a figure without a human.
+int sprinthumanbehaviors(char* buffer, tnFigureImp* figure, const char* wrap, int level, int released);
+// The figure's behaviour writer: the wrapped statements with released controls at level + 1; 1.
+int WriteHumanBehaviors(tnFigureImp* figure, FILE* file, int level, long unused);

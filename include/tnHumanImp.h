@@ -1,6 +1,8 @@
 #pragma once
 // tnHumanImp: the human model behind tnHuman: creation from a figure, the behaviour constraints,
 // the foot balance point and the per-tick behaviour passes.
+#include <string>
+
 #include "gVector.h"
 #include "tnHuman.h"
 
@@ -42,6 +44,12 @@ public:
     // The centre of mass recorded around each balance solve.
     const gVector& getRecordedCOM() const { return m_recordedCOM; }
     void setRecordedCOM(const gVector& com) { m_recordedCOM = com; }
+
+    // The behaviour statements that set this human's controls again, four blanks an indent level;
+    // wrap puts them in the figure's block, released adds released hands, feet, head and eyes.
+    std::string behaviorText(int level, int wrap, int released);
+    // The same text copied into buffer (null only counts); its length.
+    int sprintBehavior(char* buffer, int level, int wrap, int released);
 
     EyeHeadState* getEyeHeadState() const { return m_eyeHead; }
     // The tracking state links itself here and clears the link when it goes.

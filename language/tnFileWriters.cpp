@@ -19,6 +19,7 @@
 #include "tnFindfile.h"
 #include "tnHuman.h"
 #include "tnGeometryHandler.h"
+#include "tnGroupJoints.h"
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
@@ -395,10 +396,24 @@ void putHumanFields(std::string& out, tnFigureImp* figure)
     }
 }
 
+// Every joint's displacement, then the parameters of the joint groups that drive their joints.
 void putJointDisplacements(std::string& out, tnFigureImp* figure)
 {
     for (tnJointImp* joint : listed<tnJointImp>(figure->getJoints()))
         WriteJointDisplacement(out, joint, 1, 0);
+    for (tnGroupJoints* group : listed<tnGroupJoints>(figure->getGroups())) {
+        const int n = group->getParameterCount();
+        if (!GetGroupValid(group) || n == 0)
+            continue;
+        std::string values = "(";
+        for (int i = 0; i < n; ++i) {
+            char number[64];
+            sprinttrimmed(number, group->getParameters()[i]);
+            values += (i ? "," : "") + std::string(number);
+        }
+        out += writertext::indent(1) + "jointcouple " + legalname(group->getName()) +
+               "->displacement = " + values + ");\n";
+    }
 }
 
 // Sites changed since their figure was read (shown or hidden), as statements.

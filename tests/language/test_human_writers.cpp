@@ -15,6 +15,8 @@
 #include "support/ScratchDir.h"
 #include "support/TestHuman.h"
 #include "tnBlockWriters.h"
+#include "tnGroupJoints.h"
+#include "tnHuman.h"
 #include "tnFileWriters.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
@@ -167,4 +169,42 @@ TEST_F(HumanWriters, SkinnedScaledHumanWritesFirstSiteLocations)
     EXPECT_NE(std::string::npos, skinned.find("site proximal->location = ")) << skinned;
     human->destroyAnthroscale();
     EXPECT_EQ(plain, written());
+}
+
+// The figure's own behaviour writer and the valid joint groups' displacements: a scene written and
+// read back gives the human its controls and its spine parameters again.
+TEST_F(HumanWriters, BehavioursAndJointCouplesReadBack)
+{
+    InitHumanParseTab();
+    tnGroupJoints* spine = FindJointGroup(figure->getGroups(), "spine");
+    ASSERT_NE(nullptr, spine);
+    const float bend[3] = {0.125f, -0.0625f, 0.03125f};
+    SetGroupPara(spine, bend);
+    ASSERT_EQ(1, GetGroupValid(spine));
+    human->setKneeControl(tnHuman::LEFT, tnHuman::KNEE_RELEASE);
+    human->setNeckCentered(1);
+    human->setArmControl(tnHuman::RIGHT, tnHuman::ARM_HOLD_REL_WORLD, tnHuman::ARM_SHOULDER, nullptr,
+                         nullptr);
+    auto* made = static_cast<tnHumanImp*>(human);
+    const std::string behaviours = made->behaviorText(1, 0, 1);
+
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    const std::string text = contents(path);
+    EXPECT_NE(std::string::npos, text.find("    jointcouple spine->displacement = (0.125,-0.0625,0.03125);\n"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("figure human {\n" + behaviours + "}\n")) << text;
+
+    tnFigureImp::destroy(figure);
+    ASSERT_EQ(1, env->load(path.c_str()));
+    EXPECT_TRUE(errors().empty()) << errors().front() << text;
+    tnFigureImp* back = tnFigureImp::find(env->getFigures(), "human");
+    ASSERT_NE(nullptr, back);
+    auto* again = dynamic_cast<tnHumanImp*>(back->getHuman());
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(behaviours, again->behaviorText(1, 0, 1));
+    float values[6] = {};
+    ASSERT_EQ(3, GetGroupPara(FindJointGroup(back->getGroups(), "spine"), values));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(bend[i], values[i]) << i;
 }

@@ -1,0 +1,246 @@
+// A human's controls written as the "behavior" statements that set them again when read.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "NamedType.h"
+#include "gMatrix.h"
+#include "tnConstraint.h"
+#include "tnFigureImp.h"
+#include "tnHumanFunctions.h"
+#include "tnHumanImp.h"
+#include "tnNames.h"
+#include "tnObject.h"
+#include "tnSegment.h"
+#include "tnSite.h"
+#include "tnWriter.h"
+
+namespace {
+
+constexpr int NO_SIDE_WORD = -1;
+
+// A value that its table does not name (an older control the setters still take) is written as a
+// word no table holds, so that reading it back reports it instead of setting another control.
+std::string controlWord(int value, const NamedType* table)
+{
+    if (const char* name = TypeName(value, table))
+        return name;
+    return "unnamed " + std::to_string(value);
+}
+
+std::string fullName(tnObject* object)
+{
+    const char* name = object ? object->getFullName() : nullptr;
+    return name ? name : "";
+}
+
+class BehaviorText {
+public:
+    explicit BehaviorText(int level)
+    {
+        char blanks[64] = {};
+        setindent(blanks, level);
+        m_indent = blanks;
+    }
+
+    // behavior = ("part"[,"side"],"control"[,arguments]);
+    void line(const char* part, int side, const std::string& control, const std::string& arguments = "")
+    {
+        m_text += m_indent + "behavior = (\"" + part + "\"";
+        if (side != NO_SIDE_WORD)
+            m_text += side == 0 ? ",\"left\"" : ",\"right\"";
+        m_text += ",\"" + control + "\"";
+        if (!arguments.empty())
+            m_text += "," + arguments;
+        m_text += ");\n";
+    }
+
+    static std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+    std::string& text() { return m_text; }
+
+private:
+    std::string m_indent;
+    std::string m_text;
+};
+
+std::string format(const char* pattern, double a, double b)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, pattern, a, b);
+    return buffer;
+}
+
+void balanceLines(BehaviorText& out, tnHuman* human)
+{
+    const int type = human->getBalanceControlType();
+    if (type == tnHuman::RELEASE_BALANCE) {
+        out.line("balance", NO_SIDE_WORD, "release");
+        return;
+    }
+    if (type == tnHuman::FOLLOW_FEET) {
+        float x = 0, z = 0;
+        human->findFootBalanceInterp(&x, &z);
+        out.line("balance", NO_SIDE_WORD, "follow feet", format("%.2f,%.2f", x, z));
+    }
+    if (type == tnHuman::HOLD_POSITION)
+        out.line("balance", NO_SIDE_WORD, "hold current position");
+    tnConstraint* c = human->getBalanceConstraint();
+    if (c && c->getPositionType() == tnConstraint::point_to_point)
+        out.line("balance", NO_SIDE_WORD, "hold current elevation");
+}
+
+void torsoLines(BehaviorText& out, tnHuman* human)
+{
+    const int type = human->getTorsoControlType();
+    std::string arguments;
+    if (type != tnHuman::TORSO_RELEASE) {
+        char buffer[160];
+        // The interp flag as a number, so that it reads back.
+        std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d,%.0f,%d", human->getTorsoLow(),
+                      human->getTorsoHigh(), human->getTorsoInitiator(), human->getTorsoResistor(),
+                      static_cast<double>(human->getTorsoResistance()), human->getTorsoInterp() ? 1 : 0);
+        arguments = buffer;
+    }
+    out.line("torso", NO_SIDE_WORD, controlWord(type, torso_controls), arguments);
+    out.line("torso", NO_SIDE_WORD, "centered", human->getTorsoCentered() ? "1" : "0");
+}
+
+void armLine(BehaviorText& out, tnHuman* human, int side, int released)
+{
+    const int type = human->getArmControlType(side);
+    if (type == tnHuman::ARM_RELEASE) {
+        if (released)
+            out.line("arm", side, "release");
+        return;
+    }
+    std::string arguments = BehaviorText::quoted(
+        human->getArmControlBase(side) == tnHuman::ARM_WAIST ? "waist" : "shoulder");
+    if (type == tnHuman::ARM_HOLD_REL_OBJECT)
+        arguments += "," + BehaviorText::quoted(fullName(human->getArmControlRef(side)));
+    else if (type == tnHuman::ARM_SITE)
+        arguments += "," + BehaviorText::quoted(fullName(human->getArmControlGoal(side)));
+    out.line("arm", side, controlWord(type, hand_types), arguments);
+}
+
+void footLine(BehaviorText& out, tnHuman* human, int side, int released)
+{
+    const int type = human->getFootControlType(side);
+    if (type == tnHuman::FOOT_RELEASE) {
+        if (released)
+            out.line("foot", side, "release");
+        return;
+    }
+    std::string arguments;
+    if (type == tnHuman::FOOT_HOLD_REL_OBJECT)
+        arguments = BehaviorText::quoted(fullName(human->getFootControlRef(side)));
+    out.line("foot", side, controlWord(type, foot_controls), arguments);
+}
+
+// The arguments of a fixation: the goal's translation without a reference site, the site alone
+// when the goal is the identity, else the site and the goal.
+std::string fixation(tnSite* site, const gMatrix& goal)
+{
+    std::string text(512, '\0');
+    if (!site) {
+        text.resize(static_cast<size_t>(sprinttranslation(&text[0], goal.m[3])));
+        return text;
+    }
+    std::string arguments = BehaviorText::quoted(fullName(site));
+    if (goal == gMatrix())
+        return arguments;
+    text.resize(static_cast<size_t>(sprinttransform(&text[0], goal.m)));
+    return arguments + "," + text;
+}
+
+// The head's or the eyes' line: a fixation with its target, a release only when asked for; the
+// third control (follow eyes, fixate + head) writes nothing.
+void sightLine(BehaviorText& out, const char* part, int type, int released, tnSite* site,
+               const gMatrix& goal)
+{
+    if (type == 1)
+        out.line(part, NO_SIDE_WORD, "fixate", fixation(site, goal));
+    else if (type == 0 && released)
+        out.line(part, NO_SIDE_WORD, "release");
+}
+
+void headLine(BehaviorText& out, tnHuman* human, int released)
+{
+    gMatrix goal;
+    human->getHeadControlGoal(goal);
+    sightLine(out, "head", human->getHeadControlType(), released, human->getHeadControlRef(), goal);
+}
+
+void eyesLine(BehaviorText& out, tnHuman* human, int released)
+{
+    gMatrix goal;
+    human->getEyesControlGoal(goal);
+    sightLine(out, "eyes", human->getEyesControlType(), released, human->getEyesControlRef(), goal);
+}
+
+// Copies the text out (when there is room) and answers its length.
+int deliver(char* buffer, const std::string& text)
+{
+    if (buffer)
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return static_cast<int>(text.size());
+}
+
+}  // namespace
+
+std::string tnHumanImp::behaviorText(int level, int wrap, int released)
+{
+    BehaviorText out(level);
+    if (wrap)
+        out.text() += std::string("figure ") + (m_figure ? m_figure->getName() : "") + " {\n";
+    if (getStepBalanceControlType() == STEP_BEFORE_LOSING_BALANCE)
+        out.line("step_balance", NO_SIDE_WORD, "take step before losing balance");
+    balanceLines(out, this);
+    torsoLines(out, this);
+    out.line("pelvis", NO_SIDE_WORD, controlWord(getPelvisControlType(), pelvis_controls));
+    if (getRootControlType() == ROOT_DISABLE)
+        out.line("root", NO_SIDE_WORD, "disable");
+    for (int side = 0; side < 2; ++side)
+        out.line("knees", side, controlWord(getKneeControlType(side), knee_controls));
+    for (int side = 0; side < 2; ++side)
+        armLine(out, this, side, released);
+    for (int side = 0; side < 2; ++side)
+        footLine(out, this, side, released);
+    tnSite* tracked = getHeadEyeTracking() ? getHeadEyeTrackObject() : nullptr;
+    if (tracked) {
+        out.line("head_eye_tracking", NO_SIDE_WORD, fullName(tracked));
+    } else {
+        headLine(out, this, released);
+        out.line("neck", NO_SIDE_WORD, "centered", getNeckCentered() ? "1" : "0");
+        eyesLine(out, this, released);
+    }
+    if (wrap)
+        out.text() += "}\n";
+    return out.text();
+}
+
+int tnHumanImp::sprintBehavior(char* buffer, int level, int wrap, int released)
+{
+    return deliver(buffer, behaviorText(level, wrap, released));
+}
+
+int sprinthumanbehaviors(char* buffer, tnFigureImp* figure, const char* wrap, int level, int released)
+{
+    auto* human = figure ? dynamic_cast<tnHumanImp*>(figure->getHuman()) : nullptr;
+    if (!human) {
+        if (buffer)
+            buffer[0] = '\0';
+        return 0;
+    }
+    return human->sprintBehavior(buffer, level, wrap ? 1 : 0, released);
+}
+
+int WriteHumanBehaviors(tnFigureImp* figure, FILE* file, int level, long)
+{
+    auto* human = figure ? dynamic_cast<tnHumanImp*>(figure->getHuman()) : nullptr;
+    if (!human || !file)
+        return 1;
+    const std::string text = human->behaviorText(level + 1, 1, 1);
+    std::fwrite(text.data(), 1, text.size(), file);
+    return 1;
+}

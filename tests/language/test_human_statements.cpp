@@ -1,0 +1,296 @@
+// The human statements: behaviours, supports and joint couples read from text, and the behaviour
+// text a human writes, which reads back to the same controls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "NamedType.h"
+#include "support/SceneBuilders.h"
+#include "support/TestHuman.h"
+#include "tnGroupJoints.h"
+#include "tnHuman.h"
+#include "tnHumanFunctions.h"
+#include "tnNames.h"
+
+namespace {
+
+class HumanStatements : public MadeHumanTest {
+protected:
+    void SetUp() override
+    {
+        MadeHumanTest::SetUp();
+        InitHumanParseTab();
+    }
+    std::string text(int released = 0) { return human->behaviorText(0, 0, released); }
+    // Reads the statements inside the human's figure block.
+    void inFigure(const std::string& statements) { read("figure human {\n" + statements + "}\n"); }
+    tnGroupJoints* group(const char* name) { return FindJointGroup(figure->getGroups(), name); }
+    std::vector<float> limits(tnGroupJoints* g)
+    {
+        std::vector<float> rows(static_cast<size_t>(GetParaLimits(g, nullptr)) * 4);
+        GetParaLimits(g, rows.data());
+        return rows;
+    }
+};
+
+// The fresh human is seated with everything but its feet released.
+const char* const kFresh =
+    "behavior = (\"balance\",\"release\");\n"
+    "behavior = (\"torso\",\"release\");\n"
+    "behavior = (\"torso\",\"centered\",0);\n"
+    "behavior = (\"pelvis\",\"release\");\n"
+    "behavior = (\"knees\",\"left\",\"release\");\n"
+    "behavior = (\"knees\",\"right\",\"release\");\n"
+    "behavior = (\"foot\",\"left\",\"hold rel. to human\");\n"
+    "behavior = (\"foot\",\"right\",\"hold rel. to human\");\n"
+    "behavior = (\"neck\",\"centered\",0);\n";
+
+}  // namespace
+
+// Released arms, head and eyes are written only when asked for; the wrapped text is the figure's
+// block, indented, and the counting call gives its length.
+TEST_F(HumanStatements, FreshHumanWritesItsControls)
+{
+    EXPECT_EQ(kFresh, text());
+    const std::string released = text(1);
+    for (const char* line : {"behavior = (\"arm\",\"left\",\"release\");\n",
+                             "behavior = (\"arm\",\"right\",\"release\");\n",
+                             "behavior = (\"head\",\"release\");\n", "behavior = (\"eyes\",\"release\");\n"})
+        EXPECT_NE(std::string::npos, released.find(line)) << line;
+    EXPECT_LT(released.find("knees\",\"right"), released.find("arm\",\"left"));
+    EXPECT_LT(released.find("neck"), released.find("eyes"));
+
+    const int length = sprinthumanbehaviors(nullptr, figure, "wrap", 1, 0);
+    std::string wrapped(static_cast<size_t>(length) + 1, '\0');
+    EXPECT_EQ(length, sprinthumanbehaviors(&wrapped[0], figure, "wrap", 1, 0));
+    wrapped.resize(static_cast<size_t>(length));
+    EXPECT_EQ(0u, wrapped.find("figure human {\n    behavior = (\"balance\",\"release\");\n")) << wrapped;
+    EXPECT_EQ(wrapped.size() - 2, wrapped.rfind("}\n"));
+    EXPECT_EQ(0, sprinthumanbehaviors(nullptr, nullptr, nullptr, 0, 0));
+}
+
+// Controls set through the human, written with released parts and read back over other controls,
+// write the same text again.
+TEST_F(HumanStatements, RandomControlsReadBackToTheSameText)
+{
+    std::mt19937 random(20261214);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    tnSite* target = site("lower_torso.h_point");
+    tnSegment* object = segment("lower_torso");
+    const int hands[] = {tnHuman::ARM_RELEASE, tnHuman::ARM_HOLD_REL_HUMAN, tnHuman::ARM_HOLD_REL_OBJECT,
+                         tnHuman::ARM_SITE, tnHuman::ARM_HOLD_REL_WORLD};
+    const int feet[] = {tnHuman::FOOT_RELEASE, tnHuman::FOOT_HOLD_REL_OBJECT, tnHuman::FOOT_HOLD_REL_HUMAN,
+                        tnHuman::FOOT_HOLD_REL_WORLD};
+    // Reading "hold current position" changes nothing, so it cannot be read back.
+    const int balances[] = {tnHuman::FOLLOW_FEET, tnHuman::HOLD_ELEVATION, tnHuman::RELEASE_BALANCE};
+    const int torsos[] = {tnHuman::TORSO_KEEP_VERTICAL, tnHuman::TORSO_RELEASE, tnHuman::TORSO_HOLD_ORIENTATION};
+    auto randomize = [&] {
+        human->setBalanceControl(static_cast<tnHuman::balanceCtrlType>(balances[pick(3)]), 0.5f, 0.25f);
+        const int torso = torsos[pick(3)];
+        human->setTorsoControl(static_cast<tnHuman::torsoCtrlType>(torso));
+        human->setTorsoSpineParams(1 + pick(2), 8 + pick(4), 5, 1 + pick(2), 10.0f * pick(10), pick(2));
+        // Centring releases the torso, so only a released torso reads back centred.
+        human->setTorsoCentered(torso == tnHuman::TORSO_RELEASE ? pick(2) : 0);
+        human->setNeckCentered(pick(2));
+        for (int s = 0; s < 2; ++s) {
+            const auto side = static_cast<tnHuman::sides>(s);
+            // One base: a hand whose base changes moves the torso control with it.
+            human->setArmControl(side, static_cast<tnHuman::armCtrlType>(hands[pick(5)]),
+                                 tnHuman::ARM_SHOULDER, object, target);
+            human->setFootControl(side, static_cast<tnHuman::footCtrlType>(feet[pick(4)]), object);
+        }
+        gMatrix goal = translation(10.0f * pick(5), 150, 40);
+        const int head = pick(4);
+        human->setHeadControl(head ? tnHuman::HEAD_FIXATE : tnHuman::HEAD_RELEASE, head == 1 ? nullptr : &goal,
+                              head == 2 || head == 3 ? target : nullptr);
+        const int eyes = pick(3);
+        human->setEyesControl(eyes ? tnHuman::EYES_FIXATE : tnHuman::EYES_RELEASE, &goal,
+                              eyes == 2 ? target : nullptr);
+    };
+    for (int round = 0; round < 12; ++round) {
+        randomize();
+        const std::string written = text(1);
+        randomize();
+        inFigure(written);
+        EXPECT_TRUE(errors().empty()) << errors().front() << written;
+        EXPECT_EQ(written, text(1)) << "round " << round;
+    }
+}
+
+// A few controls checked through their getters after reading.
+TEST_F(HumanStatements, StatementsSetTheControls)
+{
+    inFigure("behavior = (\"hand\",\"right\",\"hold rel. to object\",\"waist\",\"human.lower_torso\");\n"
+             "behavior = (\"torso\",\"keep vertical\",1,9,5,2,40,1);\n"
+             "behavior = (\"balance\",\"follow feet\",0.3,0.6);\n"
+             "behavior = (\"neck\",\"centered\",1);\n"
+             "behavior = (\"root\",\"disable\");\n");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(tnHuman::ARM_HOLD_REL_OBJECT, human->getArmControlType(1));
+    EXPECT_EQ(tnHuman::ARM_WAIST, human->getArmControlBase(1));
+    EXPECT_EQ(segment("lower_torso"), human->getArmControlRef(1));
+    EXPECT_EQ(tnHuman::TORSO_KEEP_VERTICAL, human->getTorsoControlType());
+    EXPECT_EQ(9, human->getTorsoHigh());
+    EXPECT_FLOAT_EQ(40.0f, human->getTorsoResistance());
+    EXPECT_EQ(tnHuman::FOLLOW_FEET, human->getBalanceControlType());
+    EXPECT_FLOAT_EQ(0.3f, human->getBalanceControlInterpX());
+    EXPECT_FLOAT_EQ(0.6f, human->getBalanceControlInterpZ());
+    EXPECT_EQ(1, human->getNeckCentered());
+    EXPECT_EQ(tnHuman::ROOT_DISABLE, human->getRootControlType());
+    EXPECT_NE(std::string::npos, text().find("behavior = (\"root\",\"disable\");\n"));
+
+    read("figure human { support = \"left foot\"; }\n");
+    EXPECT_EQ(tnHuman::LEFT_FOOT, human->getSupport());
+    read("figure human { support = \"on one hand\"; }\n");
+    EXPECT_EQ(1u, errors().size() - 0) << "an unknown support is a field error";
+    EXPECT_EQ(tnHuman::LEFT_FOOT, human->getSupport());
+}
+
+// Files written before hold the interp flag as "yes" or "no"; the text now gives 1 or 0.
+TEST_F(HumanStatements, TorsoInterpReadsNumbersAndOldWords)
+{
+    struct Case {
+        const char* flag;
+        int interp;
+    } cases[] = {{"\"yes\"", 1}, {"\"no\"", 0}, {"1", 1}, {"0", 0}};
+    for (const Case& c : cases) {
+        inFigure(std::string("behavior = (\"torso\",\"keep vertical\",1,9,5,2,40,") + c.flag + ");\n");
+        EXPECT_EQ(c.interp, human->getTorsoInterp()) << c.flag;
+        EXPECT_NE(std::string::npos, text().find(",40," + std::to_string(c.interp) + ");\n")) << text();
+    }
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    inFigure("behavior = (\"torso\",\"keep vertical\",1,9,5,2,40,\"maybe\");\n");
+    ASSERT_EQ(1u, errors().size());
+    EXPECT_EQ("bad behavior: bad torso parameters\n", errors()[0]);
+}
+
+// Each bad statement reports its reason (or a warning for an older word) and reading goes on.
+TEST_F(HumanStatements, BadStatementsReportTheirReasons)
+{
+    struct Case {
+        const char* statement;
+        const char* error;    // after "bad behavior: "; null for none
+        const char* warning;  // null for none
+    } cases[] = {
+        {"(\"hand\",\"left\",\"hips\",\"shoulder\")", nullptr,
+         "Arm control 'hips' is no longer allowed. Set to 'release'."},
+        {"(\"hand\",\"left\",\"hips\")", "no such arm joint", nullptr},
+        {"(\"hand\",\"middle\",\"release\")", "missing side specification", nullptr},
+        {"(\"hand\",\"left\",\"wave\")", "no such hand control", nullptr},
+        {"(\"hand\",\"left\",\"site\",\"shoulder\",\"human.nowhere.x\")", "no such site", nullptr},
+        {"(\"arm\",\"left\",\"hold rel. to object\",\"shoulder\",\"human.nothing\")", "no such segment", nullptr},
+        {"(\"foot\",\"left\",\"hold rel. to object\",\"nothing\")", "no such segment", nullptr},
+        {"(\"foot\",\"right\",\"pivot\")", nullptr, "Foot control 'pivot' is no longer allowed. Set to 'release'."},
+        {"(\"foot\",\"right\",\"skip\")", "no such foot control", nullptr},
+        {"(\"torso\",\"centered\",1,2)", "no such torso control", nullptr},
+        {"(\"torso\",\"keep vertical\",1,2)", "bad torso parameters", nullptr},
+        {"(\"torso\",\"set parameters\")", nullptr, "Torso control 'set parameters' is no longer allowed. Set to 'release'."},
+        {"(\"balance\",\"follow feet\")", "bad balance parameters", nullptr},
+        {"(\"balance\",\"hold current position\")", nullptr, nullptr},
+        {"(\"balance\",\"tilt\")", "no such balance control", nullptr},
+        {"(\"step_balance\",\"hop\")", "no such step balance control", nullptr},
+        {"(\"eyes\",\"fixate\")", "bad eye control parameters", nullptr},
+        {"(\"eyes\",\"blink\")", "no such eye control", nullptr},
+        {"(\"head\",\"fixate\")", "bad head control parameters", nullptr},
+        {"(\"head\",\"nod\")", "no such head control", nullptr},
+        {"(\"neck\",\"centered\")", "no such neck control", nullptr},
+        {"(\"pelvis\",\"follow feet\")", nullptr, "Pelvis control 'follow feet' is no longer allowed. Set to 'release'."},
+        {"(\"pelvis\",\"tilt\")", "no such pelvis control", nullptr},
+        {"(\"knees\",\"left\",\"keep vertical\")", nullptr, "Knee control 'keep vertical' is no longer allowed. Set to 'release'."},
+        {"(\"knees\",\"left\",\"bend\")", "no such knee control", nullptr},
+        {"(\"root\",\"float\")", "no such root control", nullptr},
+        {"(1,2)", "not a behavior", nullptr},
+        {"(\"wings\",\"up\")", nullptr, nullptr},
+        {"(\"head_eye_tracking\",\"human.no.site\")", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const size_t e = errors().size(), w = warnings().size();
+        inFigure(std::string("behavior = ") + c.statement + ";\n");
+        if (c.error) {
+            ASSERT_EQ(e + 1, errors().size()) << c.statement;
+            EXPECT_EQ(std::string("bad behavior: ") + c.error + "\n", errors().back()) << c.statement;
+        } else {
+            EXPECT_EQ(e, errors().size()) << c.statement << ": " << errors().back();
+        }
+        if (c.warning) {
+            ASSERT_EQ(w + 1, warnings().size()) << c.statement;
+            EXPECT_NE(std::string::npos, warnings().back().find(c.warning)) << warnings().back();
+        } else {
+            EXPECT_EQ(w, warnings().size()) << c.statement << ": " << warnings().back();
+        }
+    }
+    // The older words released what they named.
+    EXPECT_EQ(tnHuman::ARM_RELEASE, human->getArmControlType(0));
+    EXPECT_EQ(tnHuman::PELVIS_RELEASE, human->getPelvisControlType());
+    EXPECT_EQ(0, human->getEyesControlType());
+}
+
+// Values no table names are written with a word that reads back as no control: the read reports it
+// and leaves the control as it was.
+TEST_F(HumanStatements, UnnamedControlValuesDoNotReadBackAsOthers)
+{
+    human->setPelvisControl(tnHuman::PELVIS_FOLLOW_FEET);
+    human->setKneeControl(tnHuman::LEFT, tnHuman::KNEE_KEEP_VERTICAL);
+    human->setTorsoControl(tnHuman::TORSO_SET_PARAMETERS);
+    const std::string written = text();
+    for (const char* line : {"(\"pelvis\",\"unnamed 1\");", "(\"knees\",\"left\",\"unnamed 1\");",
+                             "(\"torso\",\"unnamed 2\","})
+        EXPECT_NE(std::string::npos, written.find(line)) << written;
+    inFigure(written);
+    EXPECT_EQ(3u, errors().size());
+    EXPECT_TRUE(warnings().empty()) << warnings().front();
+    EXPECT_EQ(tnHuman::PELVIS_FOLLOW_FEET, human->getPelvisControlType());
+    EXPECT_EQ(tnHuman::KNEE_KEEP_VERTICAL, human->getKneeControlType(0));
+    EXPECT_EQ(tnHuman::TORSO_SET_PARAMETERS, human->getTorsoControlType());
+}
+
+// Limits: rows of four numbers, the bound from degrees; a row of another length is a field error
+// that keeps the old rows. Displacements: the group's count of values, else a field error.
+TEST_F(HumanStatements, JointCoupleLimitsAndDisplacements)
+{
+    tnGroupJoints* spine = group("spine");
+    ASSERT_NE(nullptr, spine);
+    ASSERT_EQ(3, spine->getParameterCount());
+    read("jointcouple human.spine { limit = ((1,0,0,45),(0,-1,0.5,-30),(0,0,1,90)); }\n");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    const std::vector<float> expected = {1, 0, 0, 0.7853982f, 0, -1, 0.5f, -0.5235988f, 0, 0, 1, 1.5707964f};
+    ASSERT_EQ(expected.size(), limits(spine).size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(expected[i], limits(spine)[i], 1e-6f) << i;
+
+    read("jointcouple human.spine { limit = ((1,0,0,45),(0,1,0)); }\n");
+    EXPECT_EQ(1u, errors().size());
+    EXPECT_EQ(expected.size(), limits(spine).size());
+
+    inFigure("jointcouple spine { displacement = (0.1, -0.2, 0.05); }\n");
+    EXPECT_EQ(1u, errors().size());
+    float values[6] = {};
+    ASSERT_EQ(3, GetGroupPara(spine, values));
+    EXPECT_FLOAT_EQ(-0.2f, values[1]);
+    EXPECT_EQ(1, GetGroupValid(spine));
+    gVector torso;
+    human->getTorsoAngles(torso);
+    EXPECT_NEAR(0.1f, torso[0], 1e-5f);
+
+    read("jointcouple human.spine { displacement = (0.3, 0.3); }\n");
+    EXPECT_EQ(2u, errors().size());
+    GetGroupPara(spine, values);
+    EXPECT_FLOAT_EQ(0.1f, values[0]);
+}
+
+TEST_F(HumanStatements, JointCoupleBlockPlacesAndNames)
+{
+    read("figure human { segment lower_torso { jointcouple spine { displacement = (0.1, 0, 0); } } }\n");
+    ASSERT_EQ(1u, errors().size()) << errors().back();
+    EXPECT_EQ("invalid jointcouple block\n", errors()[0]);
+    float values[6] = {};
+    GetGroupPara(group("spine"), values);
+    EXPECT_FLOAT_EQ(0.1f, values[0]) << "the group is still bound";
+
+    read("jointcouple human.tail { displacement = (1, 2, 3); }\n");
+    ASSERT_EQ(2u, errors().size());
+    EXPECT_EQ("invalid jointcouple human.tail: could not be created or found\n", errors()[1]);
+}
