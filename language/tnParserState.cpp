@@ -871,6 +871,9 @@ tnObject* tamblockobject(int block, void* object)
         return static_cast<tnConstraint*>(object);
     if (block == TK_ATTRIBUTE)
         return static_cast<tnMaterialImp*>(object);
+    // A posture is a reference-counted record, not an object that holds properties.
+    if (block == tamblockid("posture") || block == tamblockid("postureref"))
+        return nullptr;
     // Other tables record their objects by their tnObject address.
     return static_cast<tnObject*>(object);
 }

@@ -15,6 +15,7 @@
 #include "tnFindfile.h"
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
+#include "tnHumanImp.h"
 #include "tnJointImp.h"
 #include "tnKeywords.h"
 #include "tnKit.h"
@@ -87,6 +88,8 @@ int sprintposturedefinition(std::string& out, tnPosture* posture, int level, int
     putGroups(out, figure, next);
     WriteFigureRoot(out, figure, level + 1, 0);
     WriteFigureLocation(out, figure, level + 1, 0);
+    if (auto* behaviors = dynamic_cast<tnHumanImp*>(human))
+        out += behaviors->behaviorText(level + 1, 0, 1);
     if (withConstraints)
         for (tnConstraint* constraint : gList::snapshot<tnConstraint>(figure->getConstraints()))
             if (!constraint->isBehavior())

@@ -179,7 +179,10 @@ int doassign(const char* name, tnValue* value)
         evalval(&result, value);
         tamstoresymbol(getsymbol(name), &result);
     } else if (object) {
-        assignproperty(name, value, block, static_cast<tnObject*>(tamblockobject(block, object)));
+        if (tnObject* owner = tamblockobject(block, object))
+            assignproperty(name, value, block, owner);
+        else
+            warning("'%s' is no field of this block\n", name);
     }
     return 1;
 }

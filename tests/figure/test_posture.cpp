@@ -312,3 +312,16 @@ TEST_F(PostureTest, RemovingThePostureEndsItsTransition)
 }
 
 }  // namespace
+
+// A posture holds no properties: a name that is no posture field is warned about and the posture
+// is left as it was (it used to be written into the posture as if it were an object).
+TEST_F(PostureTest, UnknownNamesInAPostureBlockAreWarnedAbout)
+{
+    read("figure man { posture sitting { d = 1; v = (1, (2, 3)); }; };");
+    tnPosture* posture = tnPosture::find(figure, "sitting");
+    ASSERT_NE(nullptr, posture);
+    EXPECT_STREQ("man.sitting", posture->getFullName());
+    const std::vector<std::string> got = warnings();
+    ASSERT_EQ(2u, got.size());
+    EXPECT_EQ("'d' is no field of this block\n", got[0]);
+}

@@ -14,6 +14,7 @@
 #include "tnHuman.h"
 #include "tnHumanFunctions.h"
 #include "tnNames.h"
+#include "tnPosture.h"
 
 namespace {
 
@@ -293,4 +294,21 @@ TEST_F(HumanStatements, JointCoupleBlockPlacesAndNames)
     read("jointcouple human.tail { displacement = (1, 2, 3); }\n");
     ASSERT_EQ(2u, errors().size());
     EXPECT_EQ("invalid jointcouple human.tail: could not be created or found\n", errors()[1]);
+}
+
+// A human's posture block carries its behaviour lines, released controls included, so applying the
+// posture gives the controls back.
+TEST_F(HumanStatements, PosturesCarryTheBehaviours)
+{
+    ASSERT_EQ(1, human->setNeckCentered(1));
+    const std::string before = text(1);
+    tnPosture* posture = tnPosture::create(figure, "kept");
+    ASSERT_NE(nullptr, posture);
+    const std::string block = posture->saveToBuffer();
+    EXPECT_NE(std::string::npos, block.find(human->behaviorText(1, 0, 1))) << block;
+
+    human->setNeckCentered(0);
+    ASSERT_NE(before, text(1));
+    EXPECT_EQ(1, posture->apply());
+    EXPECT_EQ(before, text(1));
 }
