@@ -179,7 +179,7 @@ TEST_F(HumanStatements, BadStatementsReportTheirReasons)
         {"(\"hand\",\"left\",\"hips\",\"shoulder\")", nullptr,
          "Arm control 'hips' is no longer allowed. Set to 'release'."},
         {"(\"hand\",\"left\",\"hips\")", "no such arm joint", nullptr},
-        {"(\"hand\",\"middle\",\"release\")", "missing side specification", nullptr},
+        {"(\"hand\",\"middle\",\"release\")", "missing or unknown side", nullptr},
         {"(\"hand\",\"left\",\"wave\")", "no such hand control", nullptr},
         {"(\"hand\",\"left\",\"site\",\"shoulder\",\"human.nowhere.x\")", "no such site", nullptr},
         {"(\"arm\",\"left\",\"hold rel. to object\",\"shoulder\",\"human.nothing\")", "no such segment", nullptr},
