@@ -10,6 +10,8 @@
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
 #include "tnSim.h"
+#include "tnFigureFunctions.h"
+#include "tnSiteImp.h"
 #include "tnSpine.h"
 
 class BehaviorTest : public TestHumanTest {
@@ -184,4 +186,28 @@ TEST_F(BehaviorTest, AStraightTrunkIsLeftAloneUnderTheDebugSwitch)
     testing::internal::CaptureStdout();
     tick();
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("spine ("));
+}
+
+// Sites a human's controls point at go while the behaviours keep running: the hand reaching a site,
+// the arm symmetry and the eyes tracking a site. The ticks after never read what was deleted.
+TEST_F(BehaviorTest, DeletedGoalsLeaveTheTicksSafe)
+{
+    tnSite* reach = tnSite::create("reach", env->getWorld());
+    tnSite* look = tnSite::create("look", env->getWorld());
+    gMatrix m;
+    m.setTranslation(gVector(30, 100, 20));
+    reach->setGlobal(&m);
+    m.setTranslation(gVector(100, 150, 0));
+    look->setGlobal(&m);
+    ASSERT_NE(nullptr, human->setArmControl(tnHuman::LEFT, tnHuman::ARM_SITE,
+                                            tnHuman::ARM_SHOULDER, nullptr, reach));
+    human->setArmControl(tnHuman::RIGHT, tnHuman::ARM_FOLLOW_OPPOSITE, tnHuman::ARM_SHOULDER,
+                         nullptr, nullptr);
+    ASSERT_EQ(1, human->setEyesControl(tnHuman::EYES_FIXATE_HEAD, nullptr, look));
+    tick(2);
+    DeleteSite(static_cast<tnSiteImp*>(reach));
+    DeleteSite(static_cast<tnSiteImp*>(look));
+    tick(2);
+    EXPECT_EQ(nullptr, human->getHeadEyeTrackObject());
+    EXPECT_EQ(0, human->getHeadEyeTracking());
 }

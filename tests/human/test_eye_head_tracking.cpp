@@ -212,6 +212,22 @@ TEST_F(EyeHeadTrackingTest, DeletingTheFigureWithTrackingOffTakesTheState)
     ticks(1);
 }
 
+// Deleting the figure while it tracks unbinds the per-tick function with the state: the next ticks
+// read neither the human nor the site, and the site can still be deleted.
+TEST_F(EyeHeadTrackingTest, DeletingTheFigureWhileTrackingStopsTheTicks)
+{
+    tnSite* ahead = target("ahead", fromEyes(100, 20, 30));
+    ASSERT_EQ(1, EyeHeadState::setHeadEyeTrackObject(human, ahead));
+    ticks(1);
+    ASSERT_EQ(1, human->getHeadEyeTracking());
+    tnFigure::destroy(figure);
+    figure = nullptr;
+    EXPECT_EQ(nullptr, *ahead->getAttachmentList());
+    ticks(2);
+    DeleteSite(static_cast<tnSiteImp*>(ahead));
+    ticks(1);
+}
+
 TEST_F(EyeHeadTrackingTest, AFigureWithoutTheNeckFrameIsRefusedAndKeepsNoState)
 {
     DeleteSite(site("neck.distal"));
