@@ -129,20 +129,6 @@ float tnHumanTorsoMotion::limitedAngle(int axis, float angle) const
     return angle;
 }
 
-void tnHumanTorsoMotion::setSpineJoints()
-{
-    tnSpine* spine = m_human->getSpine();
-    const int count = std::min<int>(spine->jointCount, static_cast<int>(spine->joints.size()));
-    for (int i = 0; i < count; ++i) {
-        tnJointImp* joint = spine->joints[static_cast<size_t>(i)];
-        if (!joint)
-            continue;
-        if (!joint->setAngles(spine->angles[i], 0))
-            error("error setting joint angles for %s\n", joint->getName());
-        CheckJointLimits(joint);
-    }
-}
-
 int tnHumanTorsoMotion::apply(long frame)
 {
     tnSpine* spine = m_human->getSpine();
@@ -159,7 +145,7 @@ int tnHumanTorsoMotion::apply(long frame)
                 imp->setCleanTree(0);
     if (env)
         env->setCleanTree(0);
-    setSpineJoints();
+    SetSpineJointAngles(spine, [](tnJointImp* joint) { CheckJointLimits(joint); });
     if (tnGroupJoints* group = spine->group) {
         float* values = group->getParameters();
         for (int k = 0; values && k < std::min(3, group->getParameterCount()); ++k)

@@ -96,15 +96,7 @@ int tnHuman::bendTorso(torsoParams mode, const gVector& angles, int low, int hig
             figure->setCleanTree(0);
     if (env)
         env->setCleanTree(0);
-    const int count = std::min<int>(m_spine->jointCount, static_cast<int>(m_spine->joints.size()));
-    for (int i = 0; i < count; ++i) {
-        tnJointImp* joint = m_spine->joints[static_cast<size_t>(i)];
-        if (!joint)
-            continue;
-        if (!joint->setAngles(m_spine->angles[i], 0))
-            error("error setting joint angles for %s\n", joint->getName());
-        joint->clampToLimits();
-    }
+    SetSpineJointAngles(m_spine, [](tnJointImp* joint) { joint->clampToLimits(); });
     synchTorsoGroup();
     return result;
 }

@@ -132,6 +132,19 @@ int UnbindSpineNeck(tnSpine* spine)
     return 1;
 }
 
+void SetSpineJointAngles(tnSpine* spine, void (*check)(tnJointImp*))
+{
+    const int count = std::min<int>(spine->jointCount, static_cast<int>(spine->joints.size()));
+    for (int i = 0; i < count; ++i) {
+        tnJointImp* joint = spine->joints[static_cast<size_t>(i)];
+        if (!joint)
+            continue;
+        if (!joint->setAngles(spine->angles[i], 0))
+            error("error setting joint angles for %s\n", joint->getName());
+        check(joint);
+    }
+}
+
 int InitSpineAngles(tnSpine* spine)
 {
     std::memset(spine->summedDegrees, 0, sizeof spine->summedDegrees);

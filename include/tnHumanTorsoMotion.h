@@ -43,7 +43,6 @@ public:
 
 private:
     float limitedAngle(int axis, float angle) const;
-    void setSpineJoints();
 
     gVector m_start;
     gVector m_goal;

@@ -48,6 +48,9 @@ int UnbindSpineNeck(tnSpine* spine);
 // Reads the joints' angles and limits; the torso angles become their sums. 1, or 0 when a joint
 // does not have three DOFs.
 int InitSpineAngles(tnSpine* spine);
+// Sets every trunk joint to its working angles (an error names a joint that refuses them), then
+// hands the joint to check, which keeps it within its limits the caller's way.
+void SetSpineJointAngles(tnSpine* spine, void (*check)(tnJointImp*));
 // Bend the working angles toward the torso angles; 1 when no joint had to be clamped.
 int do_spine(tnSpine* spine);
 int do_cspine(tnSpine* spine);
