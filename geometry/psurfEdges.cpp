@@ -156,6 +156,18 @@ bool replaceEdges(tnPsurf* s, const std::vector<EdgeRecord>& edges)
     return true;
 }
 
+// Node and face edge lists and the edge display list index the edge table just replaced (a file's
+// edges may differ in count from those built from faces): they are built again when asked for.
+void dropEdgeReferences(tnPsurf* s)
+{
+    psurffreelists(s->nodeedges, s->nnodeedges, s->nodeedgesize);
+    psurffreelists(s->faceedges, s->nfaceedges, s->faceedgesize);
+    s->nodeedgesize = s->faceedgesize = 0;
+    psurffree(s->edgedl);
+    s->edgedl = nullptr;
+    s->flags &= ~(tnGeometry::NODE_EDGE_REFS | tnGeometry::FACE_EDGE | tnGeometry::EDGE_DISPLAYLIST);
+}
+
 }  // namespace
 
 int psurfedges(tnPsurf* s)
@@ -184,6 +196,7 @@ int psurfedges(tnPsurf* s)
         error("could not build edgelist for psurf %s\n", psurfName(s));
         return 0;
     }
+    dropEdgeReferences(s);
     s->flags |= tnGeometry::EDGE_HEAD | tnGeometry::EDGE_TAIL | tnGeometry::EDGE_LEFT_FACE |
                 tnGeometry::EDGE_RIGHT_FACE;
     return 1;

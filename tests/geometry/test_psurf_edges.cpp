@@ -9,6 +9,7 @@
 #include "psurf.h"
 #include "support/MessageCapture.h"
 #include "support/PsurfBuilders.h"
+#include "support/PsurfText.h"
 
 namespace {
 
@@ -269,4 +270,26 @@ TEST(PsurfDisplayList, Printed)
     printedgedl(s.get());
     EXPECT_EQ(messages.errors(),
               std::vector<std::string>{"bad nvertex count: 2000 len=18 count=1\n"});
+}
+
+// A file's own edges are replaced by those built from its faces when the face sides are asked for:
+// node and face edge lists and the edge display list made from the file's edges must not survive.
+TEST(PsurfEdges, RebuildingFromFacesDropsListsOfTheFileEdges)
+{
+    PsurfPtr s = parsePsurfText("0 0 0\n1 0 0\n0 1 0\n;\n1 2\n;\n1 2 3;\n;;\n");
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->nedges, 1);
+    ASSERT_EQ(getpsurffields(s.get(), tnGeometry::NODE_EDGE_REFS), 0);
+    ASSERT_EQ(s->nedges, 1);
+    ASSERT_EQ(getpsurffields(s.get(), tnGeometry::EDGE_LEFT_FACE), 0);
+    ASSERT_EQ(s->nedges, 3);
+    EXPECT_EQ(s->flags & tnGeometry::NODE_EDGE_REFS, 0u);
+    ASSERT_EQ(getpsurffields(s.get(), tnGeometry::NODE_EDGE_REFS | tnGeometry::EDGE_DISPLAYLIST), 0);
+    for (int v = 0; v < 3; v++) {
+        ASSERT_EQ(s->nnodeedges[v], 2);
+        for (int i = 0; i < 2; i++)
+            EXPECT_LT(s->nodeedges[v][i], s->nedges);
+    }
+    ASSERT_EQ(polylines(*s).size(), 1u);
+    EXPECT_EQ(polylines(*s)[0].count, 4u);
 }
