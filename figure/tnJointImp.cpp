@@ -514,15 +514,21 @@ int tnJointImp::setFrozen(int frozen)
 
 // ---- values ----
 
+// The segment of the site away from the root site, null when there is none.
+inline tnSegmentImp* tnJointImp::segmentBeyond() const
+{
+    tnSite* beyond = getFarSite();
+    return beyond ? static_cast<tnSiteImp*>(beyond)->getSegmentImp() : nullptr;
+}
+
 // Stamps the joint, its figure and the segment beyond it, clears the group's valid flag when asked,
 // and invalidates what lies beyond unless the next rebuild resets it.
-inline void tnJointImp::announceChange(bool invalidateGroup)
+void tnJointImp::announceChange(bool invalidateGroup)
 {
     tnJointImp::setTimestamp();
     if (m_figure)
         m_figure->setTimestamp();
-    tnSite* beyond = getFarSite();
-    tnSegmentImp* segment = beyond ? static_cast<tnSiteImp*>(beyond)->getSegmentImp() : nullptr;
+    tnSegmentImp* segment = segmentBeyond();
     if (segment)
         segment->setTimestamp();
     if (invalidateGroup)
@@ -533,18 +539,30 @@ inline void tnJointImp::announceChange(bool invalidateGroup)
         jointmoved(this);
 }
 
+// announceChange without a call, for repeated changes between two reads: the joint, its figure and
+// the segment beyond already wait for notification, nothing beyond needs marking, and no mesh takes
+// a stamp (setMeshTimestamps does nothing yet). The three take the stamps setTimestamp would give,
+// in the same order, from one read of the counter. False, with nothing done, otherwise.
+inline bool tnJointImp::announceRepeatedChange()
+{
+    tnSegmentImp* segment = segmentBeyond();
+    if (segment == nullptr || m_figure == nullptr || !isQueuedForNotification() ||
+        !m_figure->isQueuedForNotification() || !segment->isQueuedForNotification() ||
+        segment->getNodeFlag(NF_VALID) || segment->getDerivedUse())
+        return false;
+    const int stamp = tn.timestamp;
+    tnObject::setTimestamp(static_cast<long>(stamp + 1));
+    m_figure->tnObject::setTimestamp(static_cast<long>(stamp + 2));
+    segment->tnObject::setTimestamp(static_cast<long>(stamp + 3));
+    tn.timestamp = stamp + 3;
+    return true;
+}
+
 int tnJointImp::setAngles(const float* values, int order)
 {
-    if (isRootJoint()) {
-        xyztomatrix(m_displacement.m, values[3], values[4], values[5]);
-        for (int i = 0; i < 3; ++i)
-            m_displacement.m[3][i] = values[i];
-        setNodeFlag(NF_VALID, 1);
-        announceChange(false);
-        return 1;
-    }
-    // The most common joint, one DOF and no group, with nothing to walk.
-    if (m_group == nullptr && m_dofs != nullptr && m_dofs->next == nullptr) {
+    // The most common joint, one DOF and no group, with nothing to walk; kept free of calls on the
+    // way through so that repeated changes cost a few loads and stores.
+    if (m_group == nullptr && m_dofs != nullptr && m_dofs->next == nullptr && !isRootJoint()) {
         tnDOF* dof = m_dofs;
         const float value = values[0];
         if (!(dof->value == value)) {
@@ -553,6 +571,20 @@ int tnJointImp::setAngles(const float* values, int order)
             dof->value = value;
         }
         setNodeFlag(NF_VALID, 0);
+        if (!announceRepeatedChange())
+            announceChange(false);
+        return 1;
+    }
+    return setAnglesInTurn(values, order);
+}
+
+int tnJointImp::setAnglesInTurn(const float* values, int order)
+{
+    if (isRootJoint()) {
+        xyztomatrix(m_displacement.m, values[3], values[4], values[5]);
+        for (int i = 0; i < 3; ++i)
+            m_displacement.m[3][i] = values[i];
+        setNodeFlag(NF_VALID, 1);
         announceChange(false);
         return 1;
     }

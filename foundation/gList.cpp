@@ -3,13 +3,6 @@
 #include <cstdlib>
 #include <vector>
 
-gList* gList::iterator(gList* list, gList* previous)
-{
-    if (list == nullptr || previous == list)
-        return nullptr;
-    return previous ? previous->next : list->next;
-}
-
 int gList::append(gList** list, void* datum)
 {
     gList* node = new gList;

@@ -142,7 +142,6 @@ void tnObject::setFullName(const char* prefix, const char* name)
     setTimestamp();
 }
 
-void tnObject::setTimestamp(long timestamp) { m_timestamp = static_cast<int>(timestamp); }
 
 void tnObject::queueForNotification()
 {

@@ -18,7 +18,14 @@ public:
     gList* prev;
     gList* next;
 
-    static gList* iterator(gList* list, gList* previous);
+    // The node after previous (the first for null), null past the last. Inline: the lazy transforms
+    // walk site and joint lists on every invalidation.
+    static gList* iterator(gList* list, gList* previous)
+    {
+        if (list == nullptr || previous == list)
+            return nullptr;
+        return previous ? previous->next : list->next;
+    }
     static int append(gList** list, void* datum);
     static int insert(gList** list, void* datum);
     static int destroy(gList** list, ReleaseFunc release);

@@ -146,7 +146,11 @@ private:
     template <class Visit>
     void forEachDOF(int order, Visit visit);
     void freeChain();
+    tnSegmentImp* segmentBeyond() const;
     void announceChange(bool invalidateGroup);
+    bool announceRepeatedChange();
+    // setAngles for every joint but the common one it handles itself.
+    int setAnglesInTurn(const float* values, int order);
 
     tnFigureImp* m_figure;
     tnSite* m_first;

@@ -64,7 +64,7 @@ public:
     std::string propertyText(int level);
 
     // Stores the timestamp without queuing a notification.
-    virtual void setTimestamp(long timestamp);
+    virtual void setTimestamp(long timestamp) { m_timestamp = static_cast<int>(timestamp); }
     // A new global timestamp; queues the object for the next notification pass. Inline: posing
     // stamps a joint, its figure and a segment per change.
     virtual void setTimestamp()
@@ -78,6 +78,8 @@ public:
             queueForNotification();
     }
     int getTimestamp() const { return m_timestamp; }
+    // Whether the object waits on notifyList already, so that a new stamp queues nothing.
+    bool isQueuedForNotification() const { return m_ready != 1; }
 
     // Derived classes that print themselves override it; 0 here.
     virtual int sprint(char** text);
