@@ -1,5 +1,7 @@
 #include "tnTransforms.h"
 
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "gList.h"
@@ -63,12 +65,43 @@ private:
     int m_limit = -1;
 };
 
-// Borrows a list kept between walks, so that a walk allocates nothing once the list has grown; a
-// walk begun inside another (none is today) finds the list taken and starts one of its own.
+// A stack whose push stays inline on the walks' hot paths; only growing calls out.
+template <class T>
+class Stack {
+public:
+    void push(const T& item)
+    {
+        if (m_size == m_items.size())
+            grow();
+        m_items[m_size++] = item;
+    }
+    T pop() { return m_items[--m_size]; }
+    bool empty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+    // Last pushed first, as the walk back down takes them.
+    std::reverse_iterator<const T*> rbegin() const { return std::reverse_iterator<const T*>(end()); }
+    std::reverse_iterator<const T*> rend() const { return std::reverse_iterator<const T*>(begin()); }
+    void swap(Stack& other)
+    {
+        m_items.swap(other.m_items);
+        std::swap(m_size, other.m_size);
+    }
+
+private:
+    const T* begin() const { return m_items.data(); }
+    const T* end() const { return m_items.data() + m_size; }
+    [[gnu::noinline]] void grow() { m_items.resize(m_items.empty() ? 64 : 2 * m_items.size()); }
+
+    std::vector<T> m_items;
+    size_t m_size = 0;
+};
+
+// Borrows a stack kept between walks, so that a walk allocates nothing once the stack has grown; a
+// walk begun inside another (none is today) finds the stack taken and starts one of its own.
 template <class T>
 class Scratch {
 public:
-    explicit Scratch(std::vector<T>& kept) : m_kept(kept) { m_items.swap(kept); }
+    explicit Scratch(Stack<T>& kept) : m_kept(kept) { m_items.swap(kept); }
     ~Scratch()
     {
         m_items.clear();
@@ -76,16 +109,16 @@ public:
     }
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
-    std::vector<T>& operator*() { return m_items; }
-    std::vector<T>* operator->() { return &m_items; }
+    Stack<T>& operator*() { return m_items; }
+    Stack<T>* operator->() { return &m_items; }
 
 private:
-    std::vector<T>& m_kept;
-    std::vector<T> m_items;
+    Stack<T>& m_kept;
+    Stack<T> m_items;
 };
 
-std::vector<Step> s_steps;
-std::vector<tnJointImp*> s_pending;
+Stack<Step> s_steps;
+Stack<tnJointImp*> s_pending;
 
 bool loadIfValid(tnSiteImp* site, tnAffine& top)
 {
@@ -118,7 +151,7 @@ bool segmentNeedsNoUpdate(tnSegmentImp* segment, tnAffine& top)
 
 // Climbs from the site, recording the steps, until a known transform is in top. False when the
 // climb goes round a loop; top is then undefined.
-bool climb(tnSiteImp* site, std::vector<Step>& steps, tnAffine& top)
+bool climb(tnSiteImp* site, Stack<Step>& steps, tnAffine& top)
 {
     LoopGuard guard;
     for (;;) {
@@ -128,7 +161,7 @@ bool climb(tnSiteImp* site, std::vector<Step>& steps, tnAffine& top)
         tnSiteImp* from = joint ? siteImp(joint->getRootSite()) : nullptr;
         // A root joint the tree has not oriented yet leads nowhere: the segment places the site.
         if (from != nullptr) {
-            steps.push_back({Step::THROUGH_JOINT, site, nullptr, joint});
+            steps.push({Step::THROUGH_JOINT, site, nullptr, joint});
             if (loadIfValid(from, top))
                 return true;
             site = from;
@@ -136,21 +169,21 @@ bool climb(tnSiteImp* site, std::vector<Step>& steps, tnAffine& top)
         }
         tnSegmentImp* segment = site->getSegmentImp();
         if (segment == nullptr) {
-            steps.push_back({Step::AS_IS, site, nullptr, nullptr});
+            steps.push({Step::AS_IS, site, nullptr, nullptr});
             top.load(site->getLocationRef());
             return true;
         }
         tnFigureImp* figure = segment->getFigureImp();
         if (figure != nullptr && figure->getRoot() == site) {
-            steps.push_back({Step::AS_IS, site, nullptr, nullptr});
+            steps.push({Step::AS_IS, site, nullptr, nullptr});
             site->setNodeFlag(tnNode::NF_VALID, 1);
             top.load(site->getCachedGlobal());
             return true;
         }
-        steps.push_back({Step::ON_SEGMENT, site, nullptr, nullptr});
+        steps.push({Step::ON_SEGMENT, site, nullptr, nullptr});
         if (segmentNeedsNoUpdate(segment, top))
             return true;
-        steps.push_back({Step::SEGMENT, nullptr, segment, nullptr});
+        steps.push({Step::SEGMENT, nullptr, segment, nullptr});
         site = siteImp(segment->getRootSite());
         if (loadIfValid(site, top))
             return true;
@@ -185,7 +218,7 @@ void finishSegment(tnSegmentImp* segment, tnAffine& top)
 
 // Works back down: each joint's displacement is brought up to date only once what it hangs from is.
 // The running product stays in registers; the stack's top receives the result.
-void descend(const std::vector<Step>& steps, tnAffine& top)
+void descend(const Stack<Step>& steps, tnAffine& top)
 {
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
         switch (step->kind) {
@@ -229,13 +262,13 @@ tnSegmentImp* segmentBeyond(tnJointImp* joint)
     return far ? siteImp(far)->getSegmentImp() : nullptr;
 }
 
-void pushJoints(gList* joints, tnJointImp* except, std::vector<tnJointImp*>& pending)
+void pushJoints(gList* joints, tnJointImp* except, Stack<tnJointImp*>& pending)
 {
     for (gList* node = gList::iterator(joints, nullptr); node;
          node = gList::iterator(joints, node)) {
         auto* joint = static_cast<tnJointImp*>(static_cast<tnJoint*>(node->data));
         if (joint != except)
-            pending.push_back(joint);
+            pending.push(joint);
     }
 }
 
@@ -248,7 +281,7 @@ bool alreadyOutOfDate(tnJointImp* joint, tnSegmentImp* segment)
 }
 
 // Marks the segment beyond the joint out of date and queues the joints that lead on from it.
-void invalidateBeyond(tnJointImp* joint, std::vector<tnJointImp*>& pending)
+void invalidateBeyond(tnJointImp* joint, Stack<tnJointImp*>& pending)
 {
     tnSegmentImp* segment = segmentBeyond(joint);
     if (alreadyOutOfDate(joint, segment))
@@ -290,7 +323,7 @@ int updatesegment(tnSegmentImp* segment, int)
         return 0;
     }
     Scratch<Step> steps(s_steps);
-    steps->push_back({Step::SEGMENT, nullptr, segment, nullptr});
+    steps->push({Step::SEGMENT, nullptr, segment, nullptr});
     tnAffine top;
     if (!loadIfValid(root, top) && !climb(root, *steps, top))
         return 0;
@@ -305,12 +338,10 @@ int outofdatefromjoint(tnJointImp* joint)
     if (joint == nullptr || alreadyOutOfDate(joint, segmentBeyond(joint)))
         return 1;
     Scratch<tnJointImp*> scratch(s_pending);
-    std::vector<tnJointImp*>& pending = *scratch;
-    pending.push_back(joint);
+    Stack<tnJointImp*>& pending = *scratch;
+    pending.push(joint);
     while (!pending.empty()) {
-        tnJointImp* next = pending.back();
-        pending.pop_back();
-        invalidateBeyond(next, pending);
+        invalidateBeyond(pending.pop(), pending);
     }
     return 1;
 }
