@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "support/ChainFigure.h"
+#include "support/CountingObserver.h"
 #include "support/KneeFigure.h"
 #include "DofPhys.h"
 #include "support/MathAssertions.h"
@@ -698,3 +701,53 @@ TEST_F(JointTest, AChainHoldsAtMostSixDOFs)
 }
 
 }  // namespace
+
+// Repeated changes between reads take a shorter path than the first: every change must still stamp
+// the joint, its figure and the segment beyond in turn, and every notification pass must tell each
+// object stamped since the last pass exactly once.
+TEST(JointStamps, RepeatedChangesStampInTurnAndEachPassTellsEveryChangedObjectOnce)
+{
+    startUp();
+    Chain chain("chain", 8);
+    gMatrix global;
+    chain.out.back()->getGlobal(&global);  // roots the tree
+    std::vector<tnObject*> objects{chain.figure};
+    objects.insert(objects.end(), chain.segments.begin(), chain.segments.end());
+    objects.insert(objects.end(), chain.joints.begin(), chain.joints.end());
+    std::vector<CountingObserver*> heard;
+    std::vector<int> stampAtPass;
+    for (tnObject* object : objects) {
+        heard.push_back(new CountingObserver(object, tnObserver::UP_HIFREQ, tnObserver::UP_CHANGE));
+        stampAtPass.push_back(object->getTimestamp());
+    }
+    tnObject::notifySimFunc();
+    std::vector<int> countAtPass(objects.size(), 0);
+    for (size_t k = 0; k < objects.size(); ++k) {
+        countAtPass[k] = heard[k]->count;
+        stampAtPass[k] = objects[k]->getTimestamp();
+    }
+    std::mt19937 random(24);
+    for (int step = 0; step < 400; ++step) {
+        const int what = static_cast<int>(random() % 8);
+        if (what == 0) {
+            tnObject::notifySimFunc();
+            for (size_t k = 0; k < objects.size(); ++k) {
+                const bool stamped = objects[k]->getTimestamp() != stampAtPass[k];
+                EXPECT_EQ(countAtPass[k] + (stamped ? 1 : 0), heard[k]->count) << "step " << step;
+                countAtPass[k] = heard[k]->count;
+                stampAtPass[k] = objects[k]->getTimestamp();
+            }
+        } else if (what == 1) {
+            chain.in[random() % chain.in.size()]->getGlobal(&global);
+        } else {
+            const size_t j = random() % chain.joints.size();
+            const float angle = static_cast<float>(random() % 200) / 100.0f - 1.0f;
+            const int start = tnGlobal::getTimestamp();
+            ASSERT_EQ(1, chain.joints[j]->setAngles(&angle, 0));
+            EXPECT_EQ(start + 1, chain.joints[j]->getTimestamp()) << "step " << step;
+            EXPECT_EQ(start + 2, chain.figure->getTimestamp()) << "step " << step;
+            EXPECT_EQ(start + 3, chain.segments[j + 1]->getTimestamp()) << "step " << step;
+            EXPECT_EQ(start + 3, tnGlobal::getTimestamp()) << "step " << step;
+        }
+    }
+}
