@@ -224,3 +224,50 @@ TEST_F(PostureHumanTest, HingeFlexionMatchesTheSegmentAngleOnRandomPoses)
         EXPECT_NEAR(bend(t, k), query(Q::kneeFlexion, s), 2e-3) << trial;
     }
 }
+
+// Turning a limb about its own axis, bending the wrist and tilting the foot, one site frame or
+// point at a time on the upright pose; both sides mirror each other.
+TEST_F(PostureHumanTest, LimbRotationsWristAndFoot)
+{
+    for (int s : {Q::LEFT, Q::RIGHT}) {
+        const float out = s == Q::LEFT ? 1.0f : -1.0f;
+        const gVector wrist = side(s, 20, 93, 0);
+        for (float a : {0.3f, -0.3f, 0.9f}) {
+            standUpright();
+            // The elbow and knee reference axes turned from forward towards outward.
+            place(sided(s, "%s_upper_arm.distal"),
+                  frame(gVector(out * std::sin(a), 0, std::cos(a)), gVector(0, 1, 0), side(s, 20, 118, 0)));
+            place(sided(s, "%s_upper_leg.distal"),
+                  frame(gVector(out * std::sin(a), 0, std::cos(a)), gVector(0, 1, 0), side(s, 10, 55, 0)));
+            EXPECT_NEAR(a, query(Q::upperArmRotation, s), kTol) << a << " side " << s;
+            EXPECT_NEAR(a, query(Q::thighRotation, s), kTol) << a << " side " << s;
+
+            // The hand bent towards the palm (inward), then sideways along the palm.
+            placeSide(s, "%s_palm.f22", along(wrist, 8, -out * std::sin(a), -std::cos(a), 0));
+            EXPECT_NEAR(a, query(Q::wristFlexion, s), kTol) << a << " side " << s;
+            placeSide(s, "%s_palm.f22", along(wrist, 8, 0, -std::cos(a), std::sin(a)));
+            EXPECT_NEAR(-a, query(Q::wristDeviation, s), kTol) << a << " side " << s;
+
+            // The foot pointed down, then its sole tilted outward about the toe line.
+            const gVector normal = side(s, 10, 2, 5);
+            place(sided(s, "%s_foot.normal"),
+                  frame(gVector(1, 0, 0), gVector(0, -std::sin(a), std::cos(a)), normal));
+            placeSide(s, "%s_toes.toetip", along(normal, 13, 0, -std::sin(a), std::cos(a)));
+            EXPECT_NEAR(a, query(Q::ankleFlexion, s), kTol) << a << " side " << s;
+            standUpright();
+            place(sided(s, "%s_foot.normal"),
+                  frame(gVector(std::cos(a), -out * std::sin(a), 0), gVector(0, 0, 1), normal));
+            EXPECT_NEAR(-a, query(Q::footTilt, s), kTol) << a << " side " << s;
+
+            // The forearm held forward, the palm turned about it.
+            standUpright();
+            const gVector elbow = side(s, 20, 118, 0);
+            const gVector front = along(elbow, 25, 0, 0, 1);
+            arm(s, elbow, front);
+            placeSide(s, "%s_palm.f22", along(front, 8, 0, 0, 1));
+            placeSide(s, "%s_palm.f44", front);
+            placeSide(s, "%s_palm.f11", along(front, 4, std::sin(a), std::cos(a), 0));
+            EXPECT_NEAR(std::fabs(a), query(Q::forearmRotation, s), kTol) << a << " side " << s;
+        }
+    }
+}
