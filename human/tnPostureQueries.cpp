@@ -77,24 +77,33 @@ float shoulderFlexion(const A& a, int side)
     return signedBy(theta, angle(a.forward(), arm) > kHalfPi);
 }
 
+// The direction from the joint to the limb's end moved into the plane through the joint
+// perpendicular to normal; false when the end lands exactly on the joint.
+bool limbInPlane(const A& a, int side, A::point joint, A::point end, const gVector& normal,
+                 gVector& direction)
+{
+    const gVector from = a.at(joint, side);
+    const gVector to = into(a.at(end, side), normal, from);
+    if (A::equal(to, from))
+        return false;
+    direction = N(to - from);
+    return true;
+}
+
 float shoulderAbduction(const A& a, int side)
 {
-    const gVector shoulder = a.at(A::SHOULDER_POINT, side);
-    const gVector elbow = into(a.at(A::ELBOW, side), a.forward(), shoulder);
-    if (A::equal(elbow, shoulder))
+    gVector arm;
+    if (!limbInPlane(a, side, A::SHOULDER_POINT, A::ELBOW, a.forward(), arm))
         return 0.0f;
-    const gVector arm = N(elbow - shoulder);
     const float theta = angle(neg(a.trunkDirection()), arm);
     return signedBy(theta, angle(a.outward(A::ARM, side), arm) > kHalfPi);
 }
 
 float shoulderHorizontal(const A& a, int side)
 {
-    const gVector shoulder = a.at(A::SHOULDER_POINT, side);
-    const gVector elbow = into(a.at(A::ELBOW, side), a.trunkDirection(), shoulder);
-    if (A::equal(elbow, shoulder))
+    gVector arm;
+    if (!limbInPlane(a, side, A::SHOULDER_POINT, A::ELBOW, a.trunkDirection(), arm))
         return 0.0f;
-    const gVector arm = N(elbow - shoulder);
     return signedBy(angle(a.forward(), arm), !(angle(a.outward(A::ARM, side), arm) < kHalfPi));
 }
 
@@ -220,11 +229,9 @@ float hipFlexion(const A& a, int side)
 // the horizontal.
 float thighOut(const A& a, int side, const gVector& normal, const gVector& below)
 {
-    const gVector hip = a.at(A::HIP_POINT, side);
-    const gVector knee = into(a.at(A::KNEE, side), normal, hip);
-    if (A::equal(knee, hip))
+    gVector thigh;
+    if (!limbInPlane(a, side, A::HIP_POINT, A::KNEE, normal, thigh))
         return 0.0f;
-    const gVector thigh = N(knee - hip);
     const float phi = angle(a.outward(A::LEG, side), thigh);
     if (angle(below, thigh) <= kHalfPi)
         return kHalfPi - phi;
