@@ -33,7 +33,10 @@ gVector scaled(gVector v, float s)
 
 }  // namespace
 
-gVector tnAnatomicalPoints::midpoint(const gVector& a, const gVector& b) { return scaled(a + b, 0.5f); }
+gVector tnAnatomicalPoints::midpoint(const gVector& a, const gVector& b)
+{
+    return scaled(a + b, 0.5f);
+}
 
 gVector tnAnatomicalPoints::normalise(const gVector& v)
 {
@@ -46,7 +49,8 @@ float tnAnatomicalPoints::angle(const gVector& a, const gVector& b)
     // The chord keeps the angle exact near 0; near pi its asin needs double precision, which the
     // float inputs then lose nothing to.
     auto unit = [](const gVector& v, double out[3]) {
-        const double length = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
+        const double length =
+            std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
         for (int c = 0; c < 3; ++c)
             out[c] = length == 0.0 ? v[c] : v[c] / length;
     };
@@ -144,12 +148,12 @@ gVector tnAnatomicalPoints::skinAcromion(int side) const
 
 gVector tnAnatomicalPoints::at(point which, int side) const
 {
-    static const char* const formats[] = {
-        "%s.%s_clavicle.acromion", "%s.%s_clavicle.lateral", "%s.%s_upper_arm.distal",
-        "%s.%s_lower_arm.distal",  "%s.%s_palm.f11",         "%s.%s_palm.f22",
-        "%s.%s_palm.f44",          "%s.lower_torso.%ship_lateral",
-        "%s.%s_upper_leg.distal",  "%s.%s_lower_leg.distal", "%s.%s_toes.toetip",
-        "%s.%s_foot.normal"};
+    static const char* const formats[] = {"%s.%s_clavicle.acromion", "%s.%s_clavicle.lateral",
+                                          "%s.%s_upper_arm.distal",  "%s.%s_lower_arm.distal",
+                                          "%s.%s_palm.f11",          "%s.%s_palm.f22",
+                                          "%s.%s_palm.f44",          "%s.lower_torso.%ship_lateral",
+                                          "%s.%s_upper_leg.distal",  "%s.%s_lower_leg.distal",
+                                          "%s.%s_toes.toetip",       "%s.%s_foot.normal"};
     if (which == ACROMION && acromionFromSkin())
         return skinAcromion(side);
     const char* text = which == HIP_POINT ? sideLetter(side) : sideName(side);

@@ -23,7 +23,10 @@ gVector into(const gVector& p, const gVector& d, const gVector& anchor)
     return A::nearestPoint(p, d, anchor);
 }
 // The per-side operand order of the mirrored cross products.
-gVector sided(bool right, const gVector& a, const gVector& b) { return right ? cross(a, b) : cross(b, a); }
+gVector sided(bool right, const gVector& a, const gVector& b)
+{
+    return right ? cross(a, b) : cross(b, a);
+}
 float signedBy(float value, bool negative) { return negative ? -value : value; }
 
 float headFlexion(const A& a, int offset)
@@ -207,7 +210,8 @@ float trunkLateralBend(const A& a)
     const float dy = ms[1] - mh[1];
     if (dy == 0.0f)
         return kHalfPi;
-    const float lean = std::fabs(std::atan(A::offsetAlong(ms, a.hipDirectionHorizontal(), mh) / dy));
+    const float lean =
+        std::fabs(std::atan(A::offsetAlong(ms, a.hipDirectionHorizontal(), mh) / dy));
     return dy > 0.0f ? lean : kPi - lean;
 }
 

@@ -21,8 +21,7 @@ namespace {
 using A = tnAnatomicalPoints;
 constexpr float kPi = 3.14159265f;
 
-void expectVector(const gVector& expected, const gVector& actual, float tolerance,
-                  const char* what)
+void expectVector(const gVector& expected, const gVector& actual, float tolerance, const char* what)
 {
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(expected[c], actual[c], tolerance) << what << " component " << c;
@@ -36,9 +35,12 @@ TEST(AnatomicalPrimitives, DegenerateCasesKeepTheirDefinedValues)
     struct Case {
         gVector a, b;
         float angle;
-    } cases[] = {{zero, x, kPi / 3},        {x, zero, kPi / 3},
-                 {zero, zero, 0},           {x, gVector(-1, 0, 0), kPi},
-                 {x, y, kPi / 2},           {gVector(3, 0, 0), gVector(0, 0, -0.5f), kPi / 2},
+    } cases[] = {{zero, x, kPi / 3},
+                 {x, zero, kPi / 3},
+                 {zero, zero, 0},
+                 {x, gVector(-1, 0, 0), kPi},
+                 {x, y, kPi / 2},
+                 {gVector(3, 0, 0), gVector(0, 0, -0.5f), kPi / 2},
                  {x, gVector(1, 1, 0), kPi / 4}};
     for (const Case& c : cases)
         EXPECT_NEAR(c.angle, A::angle(c.a, c.b), 1e-6f) << c.a[0] << c.a[1] << c.a[2];
@@ -55,10 +57,12 @@ TEST(AnatomicalPrimitives, DegenerateCasesKeepTheirDefinedValues)
     EXPECT_TRUE(A::equal(zero, A::normalise(A::cross(x, gVector(2, 0, 0)))));
     const gVector p(1, 2, 3);
     EXPECT_TRUE(A::equal(p, A::nearestPoint(p, zero, gVector(7, 8, 9))));
-    expectVector(gVector(1, 5, 3), A::nearestPoint(p, gVector(0, 2, 0), gVector(4, 5, 6)), 0, "nearest");
+    expectVector(gVector(1, 5, 3), A::nearestPoint(p, gVector(0, 2, 0), gVector(4, 5, 6)), 0,
+                 "nearest");
     expectVector(gVector(1, 0, 3), A::project(p, gVector(0, -3, 0)), 0, "project");
     EXPECT_FLOAT_EQ(-4.0f, A::offsetAlong(p, gVector(0, -5, 0), gVector(0, 6, 0)));
-    expectVector(gVector(3, 2, 1), A::difference(gVector(1, 1, 1), gVector(4, 3, 2)), 0, "difference");
+    expectVector(gVector(3, 2, 1), A::difference(gVector(1, 1, 1), gVector(4, 3, 2)), 0,
+                 "difference");
     expectVector(gVector(0, 0, 1), A::cross(x, y), 0, "cross");
 }
 
@@ -144,7 +148,10 @@ public:
 
 // Reaches the human's skin slot, which only the human's own code sets.
 struct SkinSlot : tnHumanImp {
-    static void set(tnHuman* human, tnSmoothSkin* skin) { human->*(&SkinSlot::m_smoothSkin) = skin; }
+    static void set(tnHuman* human, tnSmoothSkin* skin)
+    {
+        human->*(&SkinSlot::m_smoothSkin) = skin;
+    }
 };
 
 }  // namespace

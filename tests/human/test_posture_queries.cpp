@@ -27,10 +27,10 @@ gVector along(const gVector& from, float length, float x, float y, float z)
 TEST_F(PostureHumanTest, UprightPoseMeasuresZeroEverywhereItIsDefined)
 {
     const Q::postureQueryType zeroes[] = {
-        Q::headFlexion,       Q::headRotation,     Q::headLateralBend, Q::shoulderFlexion,
-        Q::shoulderAbduction, Q::shoulderHorizontal, Q::elbowFlexion,  Q::trunkFlexion,
-        Q::trunkTwist,        Q::trunkLateralBend, Q::hipFlexion,      Q::hipAbduction,
-        Q::hipHorizontal,     Q::kneeFlexion,      Q::ankleFlexion,    Q::footTilt};
+        Q::headFlexion,       Q::headRotation,       Q::headLateralBend, Q::shoulderFlexion,
+        Q::shoulderAbduction, Q::shoulderHorizontal, Q::elbowFlexion,    Q::trunkFlexion,
+        Q::trunkTwist,        Q::trunkLateralBend,   Q::hipFlexion,      Q::hipAbduction,
+        Q::hipHorizontal,     Q::kneeFlexion,        Q::ankleFlexion,    Q::footTilt};
     for (Q::postureQueryType type : zeroes)
         for (int side : {Q::LEFT, Q::RIGHT})
             for (int offset : {0, 1})
@@ -44,7 +44,7 @@ TEST_F(PostureHumanTest, UprightPoseMeasuresZeroEverywhereItIsDefined)
 TEST_F(PostureHumanTest, ElbowAndKneeFlexionFromStraightToFoldedBack)
 {
     struct Case {
-        float bend;   // radians
+        float bend;  // radians
         float expect;
     } cases[] = {{0, 0}, {kPi / 4, kPi / 4}, {kPi / 2, kPi / 2}, {2.5f, 2.5f}, {kPi, -kPi}};
     for (const Case& c : cases) {
@@ -52,10 +52,12 @@ TEST_F(PostureHumanTest, ElbowAndKneeFlexionFromStraightToFoldedBack)
             standUpright();
             const gVector elbow = side(s, 20, 118, 0), knee = side(s, 10, 55, 0);
             // Folded back exactly: the forearm runs straight back up the upper arm.
-            const gVector wrist = c.bend == kPi ? along(elbow, 25, 0, 1, 0)
-                                                : along(elbow, 25, 0, -std::cos(c.bend), std::sin(c.bend));
-            const gVector ankle = c.bend == kPi ? along(knee, 45, 0, 1, 0)
-                                                : along(knee, 45, 0, -std::cos(c.bend), -std::sin(c.bend));
+            const gVector wrist = c.bend == kPi
+                                      ? along(elbow, 25, 0, 1, 0)
+                                      : along(elbow, 25, 0, -std::cos(c.bend), std::sin(c.bend));
+            const gVector ankle = c.bend == kPi
+                                      ? along(knee, 45, 0, 1, 0)
+                                      : along(knee, 45, 0, -std::cos(c.bend), -std::sin(c.bend));
             arm(s, elbow, wrist);
             leg(s, knee, ankle);
             EXPECT_NEAR(c.expect, query(Q::elbowFlexion, s), kTol) << c.bend << " side " << s;
@@ -120,7 +122,8 @@ TEST_F(PostureHumanTest, ShoulderAnglesFollowTheArmInEachPlane)
             // Out to the side, or across the body for a negative angle.
             arm(s, along(shoulder, 30, out * std::sin(a), -std::cos(a), 0), side(s, 20, 0, 0));
             EXPECT_NEAR(a, query(Q::shoulderAbduction, s), kTol) << a << " side " << s;
-            // Raised to the horizontal, turned outward from forward, or across for a negative angle.
+            // Raised to the horizontal, turned outward from forward, or across for a negative
+            // angle.
             arm(s, along(shoulder, 30, out * std::sin(a), 0, std::cos(a)), side(s, 20, 0, 0));
             EXPECT_NEAR(a, query(Q::shoulderHorizontal, s), kTol) << a << " side " << s;
         }
@@ -143,7 +146,8 @@ TEST_F(PostureHumanTest, HipAnglesStayContinuousPastTheHorizontal)
                 leg(s, along(hip, 45, 0, -std::cos(a), std::sin(a)), side(s, 10, 0, 0));
                 EXPECT_NEAR(a, query(Q::hipFlexion, s), kTol) << a << " side " << s;
             }
-            // Level with the hip, turned from forward towards outward (across for a negative angle).
+            // Level with the hip, turned from forward towards outward (across for a negative
+            // angle).
             leg(s, along(hip, 45, out * std::sin(a), 0, std::cos(a)), side(s, 10, 0, 0));
             EXPECT_NEAR(a, query(Q::hipHorizontal, s), kTol) << a << " side " << s;
         }
@@ -174,7 +178,8 @@ TEST_F(PostureHumanTest, HeadAnglesAgainstTheWorldAndAgainstTheTorso)
     const float lean = 0.3f;
     for (int s : {Q::LEFT, Q::RIGHT})
         placeSide(s, "%s_clavicle.acromion",
-                  gVector((s == Q::LEFT ? 18.0f : -18.0f) + 50 * std::sin(lean), 100 + 50 * std::cos(lean), 0));
+                  gVector((s == Q::LEFT ? 18.0f : -18.0f) + 50 * std::sin(lean),
+                          100 + 50 * std::cos(lean), 0));
     EXPECT_NEAR(0.0f, query(Q::headLateralBend, Q::NO_SIDE, Q::queryAbsolute), kTol);
     EXPECT_NEAR(lean, query(Q::headLateralBend, Q::NO_SIDE, Q::queryRelative), kTol);
     EXPECT_EQ(query(Q::headLateralBend, Q::NO_SIDE, 1), query(Q::headLateralBend, Q::NO_SIDE, 7));
@@ -187,9 +192,8 @@ TEST_F(PostureHumanTest, UpperArmRotationAlongTheOutwardAxisUsesTheTrunkReferenc
 {
     for (float rho : {0.4f, -0.4f, 1.2f}) {
         const gVector elbow(50, 148, 0);  // straight out to the left of the shoulder point
-        place("left_upper_arm.distal",
-              frame(gVector(0, std::cos(rho), std::sin(rho)), gVector(0, -std::sin(rho), std::cos(rho)),
-                    elbow));
+        place("left_upper_arm.distal", frame(gVector(0, std::cos(rho), std::sin(rho)),
+                                             gVector(0, -std::sin(rho), std::cos(rho)), elbow));
         EXPECT_NEAR(rho, query(Q::upperArmRotation, Q::LEFT), kTol) << rho;
     }
 }
@@ -235,10 +239,10 @@ TEST_F(PostureHumanTest, LimbRotationsWristAndFoot)
         for (float a : {0.3f, -0.3f, 0.9f}) {
             standUpright();
             // The elbow and knee reference axes turned from forward towards outward.
-            place(sided(s, "%s_upper_arm.distal"),
-                  frame(gVector(out * std::sin(a), 0, std::cos(a)), gVector(0, 1, 0), side(s, 20, 118, 0)));
-            place(sided(s, "%s_upper_leg.distal"),
-                  frame(gVector(out * std::sin(a), 0, std::cos(a)), gVector(0, 1, 0), side(s, 10, 55, 0)));
+            place(sided(s, "%s_upper_arm.distal"), frame(gVector(out * std::sin(a), 0, std::cos(a)),
+                                                         gVector(0, 1, 0), side(s, 20, 118, 0)));
+            place(sided(s, "%s_upper_leg.distal"), frame(gVector(out * std::sin(a), 0, std::cos(a)),
+                                                         gVector(0, 1, 0), side(s, 10, 55, 0)));
             EXPECT_NEAR(a, query(Q::upperArmRotation, s), kTol) << a << " side " << s;
             EXPECT_NEAR(a, query(Q::thighRotation, s), kTol) << a << " side " << s;
 

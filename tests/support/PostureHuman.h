@@ -45,7 +45,10 @@ protected:
         gMatrix location = product(world, inverse(globalOf(s->getSegment())));
         s->setLocation(&location);
     }
-    void place(const std::string& name, const gVector& p) { place(name, translation(p[0], p[1], p[2])); }
+    void place(const std::string& name, const gVector& p)
+    {
+        place(name, translation(p[0], p[1], p[2]));
+    }
     // The site of a side: "%s" in the name stands for "left" or "right".
     void placeSide(int side, const std::string& name, const gVector& p)
     {
