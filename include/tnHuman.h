@@ -297,6 +297,20 @@ public:
     tnSite* getLandmarkSite(landmarkSite which) const;
     tnJoint* getLandmarkJoint(landmarkJoint which) const;
 
+    // Posture queries: the angle of one body part in radians, measured from where named sites of
+    // the figure are in the world rather than from its joint angles. 0.0 also stands for a query
+    // that was not measured (no side for a side query, an unknown type, degenerate geometry).
+    enum postureQueryType : int {
+        headFlexion = 0, headRotation, headLateralBend, shoulderFlexion, shoulderAbduction,
+        shoulderHorizontal, upperArmRotation, elbowFlexion, forearmRotation, wristFlexion,
+        wristDeviation, trunkFlexion, trunkTwist, trunkLateralBend, hipFlexion, hipAbduction,
+        hipHorizontal, thighRotation, kneeFlexion, ankleFlexion, footTilt
+    };
+    // Read only by the head queries: against the world's vertical or against the torso (any value
+    // but 0).
+    enum postureQueryOffsetType : int { queryAbsolute = 0, queryRelative = 1 };
+    float queryPosture(postureQueryType type, sides side, postureQueryOffsetType offset);
+
 protected:
     // The stored foot type and, for a foot held relative to a segment, that segment.
     int getFootControl(int side, int* type, tnSegment** reference) const;
