@@ -32,6 +32,12 @@ public:
     void setStancePoint(const gVector& p) { m_stance = p; }
     void setSidewaysOffset(float offset) { m_sideways = offset; }
     void setGoal(const gMatrix& goal) { m_goal = goal; }
+    void setStepShape(int side, float height, float constrWeight)
+    {
+        m_side = side;
+        m_height = height;
+        m_constrWeight = constrWeight;
+    }
     tnConstraint* getConstraint() const { return m_constraint; }
 
     int preaction() override;
