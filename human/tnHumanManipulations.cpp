@@ -90,14 +90,20 @@ gVector globalPosition(tnSite* site)
     return p;
 }
 
-// Points the constraint at the goal for the next solve.
-void setGoal(tnConstraint* c, gMatrix goal)
+// The constraint on, with its chain, without offset or displacement.
+void takeOver(tnConstraint* c)
 {
     if (!c->getJoints())
         ConstraintJoints(c, c->getStartJoint());
     c->setResetOffset(0);
     SetConstraintStatus(c, 1);
     SetConstraintDisplacement(c, nullptr);
+}
+
+// Points the constraint at the goal for the next solve.
+void setGoal(tnConstraint* c, gMatrix goal)
+{
+    takeOver(c);
     if (fixedGoal(c)) {
         // Only the orientation is dragged when only the orientation is sought.
         if (c->getOrientationType() == tnConstraint::align_frame &&
@@ -277,11 +283,7 @@ int tnHuman::rotatePelvis(gMatrix goal)
     c->setWeight(kDragWeight);
     c->setBeingMoved(1);
     setPelvisControl(PELVIS_HOLD_ORIENTATION);
-    if (!c->getJoints())
-        ConstraintJoints(c, c->getStartJoint());
-    c->setResetOffset(0);
-    SetConstraintStatus(c, 1);
-    SetConstraintDisplacement(c, nullptr);
+    takeOver(c);
     // The pelvis turns where it is, whatever its goal was.
     goal.setTranslation(globalPosition(c->getEndEffectorSite()));
     c->setGoalTransform(&goal);

@@ -105,16 +105,7 @@ gMatrix uprightFrame(tnSite* site)
     gMatrix m;
     if (site)
         GetSiteGlobal(site, &m);
-    gVector z(m.m[2][0], 0.0f, m.m[2][2]);
-    z.normalize();
-    const gVector y(0.0f, 1.0f, 0.0f);
-    float x[3];
-    crossproduct(x, y, z);
-    for (int k = 0; k < 3; ++k) {
-        m.m[0][k] = x[k];
-        m.m[1][k] = y[k];
-        m.m[2][k] = z[k];
-    }
+    tnHumanStepMotion::levelFrame(m, gVector(m.m[2][0], m.m[2][1], m.m[2][2]));
     return m;
 }
 

@@ -39,6 +39,9 @@ public:
         m_constrWeight = constrWeight;
     }
     tnConstraint* getConstraint() const { return m_constraint; }
+    // The frame levelled about the given z axis: z made horizontal, y up, x = y cross z; the
+    // translation stays.
+    static void levelFrame(gMatrix& m, gVector z);
 
     int preaction() override;
     int apply(long frame) override;
