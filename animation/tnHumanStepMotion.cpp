@@ -26,8 +26,9 @@ void setTranslation(gMatrix& m, const gVector& p)
         m.m[3][k] = p[k];
 }
 
-// A levelled frame with the z axis given (y up, x = y cross z).
-void levelFrame(gMatrix& m, gVector z)
+}  // namespace
+
+void tnHumanStepMotion::levelFrame(gMatrix& m, gVector z)
 {
     z[1] = 0.0f;
     z.normalize();
@@ -40,8 +41,6 @@ void levelFrame(gMatrix& m, gVector z)
         m.m[2][k] = z[k];
     }
 }
-
-}  // namespace
 
 tnHumanStepMotion::tnHumanStepMotion(const char* name, tnHuman* human)
     : tnHumanMotion(name, human, STEP)

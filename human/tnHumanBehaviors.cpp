@@ -402,7 +402,15 @@ int tnHumanImp::execBehaviors(tnFigureImp* figure)
     else if (human->getPelvisControlType() == PELVIS_HOLD_ORIENTATION &&
              human->getSupport() == SEATED)
         human->holdPelvisOrientation();
-    // The stepping behaviours, which would follow here, take their own steps.
+    if ((human->getHumanFlags() & HF_STEPPING) || motionSystemOn())
+        return 1;
+    // Both may step in one call: the stepping flag is not looked at again.
+    if (human->getStepBalanceControlType() == STEP_BEFORE_LOSING_BALANCE &&
+        human->getBalanceConstraint() && human->getBalanceConstraint()->getBeingMoved())
+        BalanceSteppingBehavior(figure);
+    if (human->getStepPelvisControlType() == STEP_WHEN_PELVIS_TWISTED &&
+        human->getPelvisConstraint() && human->getPelvisConstraint()->getBeingMoved())
+        PelvisSteppingBehavior(figure);
     return 1;
 }
 

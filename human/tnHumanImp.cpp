@@ -84,8 +84,9 @@ tnHumanImp::~tnHumanImp()
     m_smoothSkin = nullptr;
     if (m_spine)
         UnbindSpineGroup(m_spine);
-    // No symmetry may run on a human that is gone.
+    // No symmetry or manipulation callback may run on a human that is gone.
     tnHumanSymmetry::killAll(this);
+    dropManipulations(this);
     delete m_spine;
     m_spine = nullptr;
 }

@@ -52,6 +52,9 @@ public:
     };
     // Where the arm chain starts.
     enum armJoint : int { ARM_SHOULDER = 0, ARM_WAIST = 1 };
+    // What a dragged hand carries: the wrist stays as it is, turns with the drag, or the given site
+    // is dragged instead of the palm.
+    enum armEndEff : int { WITHOUT_WRIST = 0, INCLUDE_WRIST = 1, DRAG_ATTACHED_OBJECT = 2 };
     // Pivot and follow-balance-line are older words.
     enum footCtrlType : int {
         FOOT_RELEASE = 0,
@@ -267,6 +270,29 @@ public:
     const gMatrix& getPelvisOffset() const { return m_pelvisOffset; }
     tnSpine* getSpine() const { return m_spine; }
     int getTorsoParamMode() const { return m_torsoParamMode; }
+
+    // Manipulations: one body part dragged to the goal for the next interactive step, after which
+    // a one-shot callback on "manip_post_eval_constr" hands control back (moveFoot leaves the foot
+    // held relative to the body). 1; moveHeel 0 when the side has no sole constraint.
+    int moveBalance(gMatrix goal);
+    int moveArm(sides side, armJoint base, armEndEff endEffector, tnSite* site, gMatrix goal);
+    int rotatePelvis(gMatrix goal);
+    int moveFoot(sides side, gMatrix goal);
+    int moveHeel(sides side, gMatrix goal);
+    int moveHead(gMatrix goal);
+    int moveEyes(gMatrix goal);
+    // How far each manipulated constraint stayed from its goal in the last solve; the arm and foot
+    // give -1 for a side other than 0 or 1.
+    float getMoveBalancePotential() const;
+    float getMoveArmPotential(int side) const;
+    float getRotatePelvisPotential() const;
+    float getMoveFootPotential(int side) const;
+    float getMoveHeelPotential(int side) const;
+    float getMoveHeadPotential() const;
+    float getMoveEyesPotential() const;
+    // Default goals: 100 units ahead of the head's sight site, and the fixation point; 1.
+    int getMoveHeadGoal(gMatrix& goal);
+    int getMoveEyesGoal(gMatrix& goal);
 
     // Whole-body operations.
     enum landmarkSite : int {

@@ -35,6 +35,11 @@ void RootBehavior(tnFigureImp* figure);
 void HandBehavior(tnFigureImp* figure);
 int SupportPoly(tnFigureImp* figure);
 void VerticalizeTorso(tnFigureImp* figure);
+// While the balance (pelvis) constraint is dragged: a short step of the foot that keeps the human
+// from toppling (twisting its legs), put on the timeline with the motion system switched on.
+// Balance stepping returns 1 whether or not it stepped; pelvis stepping 1 when it stepped, else 0.
+int BalanceSteppingBehavior(tnFigureImp* figure);
+int PelvisSteppingBehavior(tnFigureImp* figure);
 
 // Flat control setters: the type comes before the side. SetFigureSupport makes the figure a human
 // with its constraints first; 0 when it cannot be one.

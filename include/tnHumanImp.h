@@ -8,6 +8,7 @@
 
 class tnFigureImp;
 struct EyeHeadState;
+class tnHumanMotion;
 
 class tnHumanImp : public tnHuman {
 public:
@@ -30,6 +31,15 @@ public:
     // The behaviour that follows the solve (the vertical torso); 0 while doHumanBehaviors is 0,
     // else 1.
     static int execPostBehaviors(tnFigureImp* figure);
+    // Poses the human motion once, outside the timeline, with one solve between its start and end
+    // actions; the motion is left switched off. 1.
+    int execPoseMotion(tnHumanMotion* motion);
+    // Unbinds and frees the human's pending manipulation callbacks, so that none runs on it once
+    // it is gone.
+    static void dropManipulations(tnHuman* human);
+    // The fixation point becomes the head's (left eye's) goal point in the head sight frame.
+    void recordHeadFixation();
+    void recordEyesFixation();
     // The balance behaviour's steps: the goal follows the feet, hold goals follow the site the
     // figure hangs from, the support follows its goal, the soles and the pelvis their feet.
     void balanceBehavior();

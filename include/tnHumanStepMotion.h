@@ -32,7 +32,16 @@ public:
     void setStancePoint(const gVector& p) { m_stance = p; }
     void setSidewaysOffset(float offset) { m_sideways = offset; }
     void setGoal(const gMatrix& goal) { m_goal = goal; }
+    void setStepShape(int side, float height, float constrWeight)
+    {
+        m_side = side;
+        m_height = height;
+        m_constrWeight = constrWeight;
+    }
     tnConstraint* getConstraint() const { return m_constraint; }
+    // The frame levelled about the given z axis: z made horizontal, y up, x = y cross z; the
+    // translation stays.
+    static void levelFrame(gMatrix& m, gVector z);
 
     int preaction() override;
     int apply(long frame) override;
