@@ -123,6 +123,16 @@ void describeVector(tnMotion* motion, const gVector& v)
     motion->description("(%.2f,%.2f,%.2f)", v.v[0], v.v[1], v.v[2]);
 }
 
+// Copies the value into out: 1; 0 for null.
+template <class T>
+int copyTo(const T& value, T* out)
+{
+    if (!out)
+        return 0;
+    *out = value;
+    return 1;
+}
+
 const char* nameOf(const tnObject* object)
 {
     return object && object->getFullName() ? object->getFullName() : "";
@@ -153,21 +163,9 @@ int tnFigureMotion::setParams(gMatrix end)
     return init();
 }
 
-int tnFigureMotion::getEndLocation(gMatrix* out) const
-{
-    if (!out)
-        return 0;
-    *out = m_end;
-    return 1;
-}
+int tnFigureMotion::getEndLocation(gMatrix* out) const { return copyTo(m_end, out); }
 
-int tnFigureMotion::getStartLocation(gMatrix* out) const
-{
-    if (!out)
-        return 0;
-    *out = m_start;
-    return 1;
-}
+int tnFigureMotion::getStartLocation(gMatrix* out) const { return copyTo(m_start, out); }
 
 int tnFigureMotion::preaction()
 {
@@ -233,21 +231,9 @@ int tnScaleMotion::setParams(gVector& end)
     return init();
 }
 
-int tnScaleMotion::getStart(gVector* out) const
-{
-    if (!out)
-        return 0;
-    *out = m_start;
-    return 1;
-}
+int tnScaleMotion::getStart(gVector* out) const { return copyTo(m_start, out); }
 
-int tnScaleMotion::getEnd(gVector* out) const
-{
-    if (!out)
-        return 0;
-    *out = m_end;
-    return 1;
-}
+int tnScaleMotion::getEnd(gVector* out) const { return copyTo(m_end, out); }
 
 tnChannel* tnScaleMotion::getChannel() const { return listed(m_channel); }
 
@@ -312,21 +298,9 @@ int tnScaleSegMotion::setParams(gVector end)
     return init();
 }
 
-int tnScaleSegMotion::getStart(gVector* out) const
-{
-    if (!out)
-        return 0;
-    *out = m_start;
-    return 1;
-}
+int tnScaleSegMotion::getStart(gVector* out) const { return copyTo(m_start, out); }
 
-int tnScaleSegMotion::getEnd(gVector* out) const
-{
-    if (!out)
-        return 0;
-    *out = m_end;
-    return 1;
-}
+int tnScaleSegMotion::getEnd(gVector* out) const { return copyTo(m_end, out); }
 
 tnChannel* tnScaleSegMotion::getChannel() const { return listed(m_channel); }
 
