@@ -349,8 +349,9 @@ TEST_F(GenericMotionTest, EachClassReadsBackWhatItWrote)
         ASSERT_EQ(code == 21 ? std::string(hold->getName()) : name, back->getName()) << text;
         EXPECT_EQ(code, back->getMotionType());
         EXPECT_EQ(data, back->serialize()) << text;
-        if (code != 21)  // the group legalised the constraint's name the first time only
+        if (code != 21) {  // the group legalised the constraint's name the first time only
             EXPECT_EQ(text, block(back));
+        }
     }
     EXPECT_EQ(static_cast<tnMaterial*>(red),
               static_cast<tnColorMotion*>(defaultms->findMotion("c"))->getMaterial());
