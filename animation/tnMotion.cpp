@@ -11,8 +11,10 @@
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnFigureImp.h"
+#include "tnGenericMotions.h"
 #include "tnGlobal.h"
 #include "tnHumanMotion.h"
+#include "tnJointMotion.h"
 #include "tnMaterial.h"
 #include "tnMessages.h"
 #include "tnMotionGroup.h"
@@ -87,7 +89,8 @@ tnMotion* makePlain(int code, const char* name, tnFigure* figure)
 // The codes whose classes exist so far.
 bool madeSoFar(int code)
 {
-    return code == 19 || code == 21 || code == 22 || tnHumanMotion::isHumanCode(code);
+    return code == 17 || code == 19 || code == 21 || code == 22 || code == 30 || code == 31 ||
+           code == 32 || tnHumanMotion::isHumanCode(code);
 }
 
 // The group that a motion without one joins: the group of the one marked motion when that is a
@@ -183,6 +186,10 @@ tnMotion* tnMotion::create(int code, const char* name, tnFigure* figure)
         return nullptr;
     if (tnHumanMotion::isHumanCode(code))
         return tnHumanMotion::create(code, name, figure);
+    if (baseCode(code) == 19)
+        return CreateJointMotion(name, figure);
+    if (tnMotion* motion = CreateGenericMotion(baseCode(code), name, figure))
+        return motion;
     return makePlain(baseCode(code), name, figure);
 }
 

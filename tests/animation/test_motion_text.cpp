@@ -63,7 +63,7 @@ TEST_F(MotionTest, BlockOfAFigureMotion)
                               "    starttime = 1.5000sec;\n"
                               "    duration = 2sec;\n"
                               "    velocitycontrol = \"constant\";\n"
-                              "    data = ();\n"
+                              "    data = (trans(0.0000cm,0.0000cm,0.0000cm));\n"
                               "}\n";
     EXPECT_EQ(plain, written(m));
 
@@ -82,7 +82,7 @@ TEST_F(MotionTest, BlockOfAFigureMotion)
                                "            /* start property list */\n"
                                "            speed = 2;\n"
                                "            /* end property list */\n"
-                               "            data = ();\n"
+                               "            data = (trans(0.0000cm,0.0000cm,0.0000cm));\n"
                                "        }\n";
     EXPECT_EQ(shaped, written(m, 2));
 }
@@ -110,7 +110,7 @@ TEST_F(MotionTest, TemplateBlockIsRelativeToTheGroup)
                                  "        starttime = start + (0.2500 * durate);\n"
                                  "        duration = 0.5000 * durate;\n"
                                  "        velocitycontrol = \"constant\";\n"
-                                 "        data = ();\n"
+                                 "        data = (trans(0.0000cm,0.0000cm,0.0000cm));\n"
                                  "    }\n";
     EXPECT_EQ(expected, written(m, 1, 1));
     EXPECT_EQ(1, motionTemplateMode());  // kept after the call
