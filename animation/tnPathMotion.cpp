@@ -22,7 +22,8 @@
 #include "tnTypeTable.h"
 #include "tnValue.h"
 
-namespace {
+namespace
+{
 
 constexpr int PATH_CODE = 24;
 constexpr int FIGURE_PATH_CODE = 26;
@@ -70,9 +71,15 @@ int tnPathMotion::setParams(int direction)
     return init();
 }
 
-tnTypeTable* tnPathMotion::getDirectionTypes() { return tnTypeTable::findTable("path_directions"); }
+tnTypeTable* tnPathMotion::getDirectionTypes()
+{
+    return tnTypeTable::findTable("path_directions");
+}
 
-tnSegment* tnPathMotion::getSegment() const { return m_segment; }
+tnSegment* tnPathMotion::getSegment() const
+{
+    return m_segment;
+}
 
 tnPath* tnPathMotion::getPath() const
 {
@@ -191,7 +198,10 @@ int tnPathMotion::sprint(char** cursor)
 {
     if (!m_segment)
         return 1;
-    RecordArgument(cursor, ("(segment)" + std::string(m_segment->getFullName() ? m_segment->getFullName() : "")).c_str());
+    RecordArgument(
+        cursor,
+        ("(segment)" + std::string(m_segment->getFullName() ? m_segment->getFullName() : ""))
+            .c_str());
     RecordArgumentString(cursor, directionName(m_direction));
     return 1;
 }
@@ -206,7 +216,8 @@ void tnPathMotion::scanPath(tnValue** list)
     if (segment != m_segment)
         bindSegment(segment);
     if (!getPath()) {
-        warning("This segment has no path! [%s]", segment && segment->getFullName() ? segment->getFullName() : "");
+        warning("This segment has no path! [%s]",
+                segment && segment->getFullName() ? segment->getFullName() : "");
         m_reported = true;
     }
     char* word = nullptr;
@@ -252,7 +263,10 @@ int tnFigurePathMotion::sprint(char** cursor)
 {
     tnPathMotion::sprint(cursor);
     if (getSegment() && m_pathFigure)
-        RecordArgument(cursor, ("(figure)" + std::string(m_pathFigure->getName() ? m_pathFigure->getName() : "")).c_str());
+        RecordArgument(
+            cursor,
+            ("(figure)" + std::string(m_pathFigure->getName() ? m_pathFigure->getName() : ""))
+                .c_str());
     return 1;
 }
 

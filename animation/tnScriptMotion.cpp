@@ -16,7 +16,8 @@
 #include "tnPyImp.h"
 #include "tnValue.h"
 
-namespace {
+namespace
+{
 
 constexpr int SCRIPT_CODE = 52;
 constexpr double FRAMES_PER_SECOND = 30.0;
@@ -45,7 +46,7 @@ bool argumentCaller()
         return true;
     }
     return tnPyImp::Make_Dummy_Module(ARGS_MODULE) == 0 &&
-           tnPyImp::Run_Codestr(tnPyImp::PY_STATEMENTS, ARGS_CODE, ARGS_MODULE, nullptr, nullptr) == 0;
+        tnPyImp::Run_Codestr(tnPyImp::PY_STATEMENTS, ARGS_CODE, ARGS_MODULE, nullptr, nullptr) == 0;
 }
 
 // The text as a script string literal: quotes, backslashes and control characters escaped.
@@ -68,8 +69,14 @@ std::string quoted(const char* text)
     return out + "'";
 }
 
-bool identifierStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool identifierPart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool identifierStart(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool identifierPart(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // The live library object named by a pointer text "_<hex address>_<type>", else null.
 tnObject* liveAt(const char* text)
@@ -85,7 +92,10 @@ tnObject* liveAt(const char* text)
     return tnObject::liveObject(at);
 }
 
-bool tracing() { return debugOn(dbg::ani); }
+bool tracing()
+{
+    return debugOn(dbg::ani);
+}
 
 }  // namespace
 
@@ -107,7 +117,10 @@ int isDottedIdentifier(const char* name)
     }
 }
 
-tnScriptMotion::tnScriptMotion(const char* name) : tnMotion(name, SCRIPT_CODE) { setFigure(nullptr); }
+tnScriptMotion::tnScriptMotion(const char* name) : tnMotion(name, SCRIPT_CODE)
+{
+    setFigure(nullptr);
+}
 
 tnScriptMotion::~tnScriptMotion() = default;
 
@@ -127,7 +140,10 @@ int tnScriptMotion::setObject(PyObject* object)
     return 1;
 }
 
-PyObject* tnScriptMotion::getObject() const { return m_object.getPyObject(); }
+PyObject* tnScriptMotion::getObject() const
+{
+    return m_object.getPyObject();
+}
 
 bool tnScriptMotion::isTarnScript()
 {
@@ -147,7 +163,8 @@ bool tnScriptMotion::hasMember(const char* name) const
 int tnScriptMotion::callInt(const char* method, const char* argFormat, long argument)
 {
     int answer = 1;
-    if (tnPyImp::Run_Method(getObject(), method, "i", &answer, argFormat, static_cast<int>(argument)) != 0)
+    if (tnPyImp::Run_Method(getObject(), method, "i", &answer, argFormat,
+                            static_cast<int>(argument)) != 0)
         return 1;
     return answer;
 }
@@ -185,7 +202,8 @@ void tnScriptMotion::observeAllObjects()
             return;
         tnObject* object = liveAt(text);
         if (!object)
-            warning("script motion %s: '%s' names no live object\n", getName() ? getName() : "", text);
+            warning("script motion %s: '%s' names no live object\n", getName() ? getName() : "",
+                    text);
         else if (object != getFigure())
             observeObject(object);
     }
@@ -285,7 +303,8 @@ int tnScriptMotion::scan(tnValue* list)
         char* name = nullptr;
         m_class = getProperty("class", &value) && value.get(name) && name ? name : "";
         if (tracing())
-            std::printf(" scan: args= '%s'\n scan: class= '%s'\n", m_arguments.c_str(), m_class.c_str());
+            std::printf(" scan: args= '%s'\n scan: class= '%s'\n", m_arguments.c_str(),
+                        m_class.c_str());
     }
     if (!isDottedIdentifier(m_class.c_str())) {
         error("script motion %s: '%s' is not a script class name\n", getName() ? getName() : "",
@@ -308,7 +327,8 @@ int tnScriptMotion::scanTarnScript()
     PyObject* made = nullptr;
     if (PyObject* cls = tnPy::evalString(m_class.c_str())) {
         if (argumentCaller())
-            tnPyImp::Run_Function(ARGS_MODULE, "call", "O", &made, "(Os)", cls, m_arguments.c_str());
+            tnPyImp::Run_Function(ARGS_MODULE, "call", "O", &made, "(Os)", cls,
+                                  m_arguments.c_str());
         tnPyImp::decRef(cls);
     }
     const char* form = made ? tnPy::asString(made) : "";
@@ -332,8 +352,8 @@ int tnScriptMotion::scanTarnScript()
         if (std::isfinite(frames) && frames >= 0.0f && frames <= MAX_FRAMES)
             setDuration(static_cast<long>(frames));
         else
-            warning("script motion %s: duration %g is not a span of time\n", getName() ? getName() : "",
-                    static_cast<double>(seconds));
+            warning("script motion %s: duration %g is not a span of time\n",
+                    getName() ? getName() : "", static_cast<double>(seconds));
     }
     return init();
 }
@@ -349,7 +369,8 @@ int tnScriptMotion::scanPlain()
         const std::string expression =
             m_class + "." + m_class + "(" + quoted(getName()) + ",ptr=" + address + ")";
         PyObject* made = nullptr;
-        int result = tnPyImp::Run_Codestr(tnPyImp::PY_EXPRESSION, expression.c_str(), nullptr, "O", &made);
+        int result =
+            tnPyImp::Run_Codestr(tnPyImp::PY_EXPRESSION, expression.c_str(), nullptr, "O", &made);
         if (tracing())
             std::printf("scan: %s --> %d\n", expression.c_str(), result);
         if (result < 0) {

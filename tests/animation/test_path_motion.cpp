@@ -17,7 +17,8 @@
 #include "tnSegmentImp.h"
 #include "tnSite.h"
 
-namespace {
+namespace
+{
 
 std::string written(tnMotion* m)
 {
@@ -26,25 +27,29 @@ std::string written(tnMotion* m)
     return buffer.data();
 }
 
-class PathMotionTest : public MotionTest {
+class PathMotionTest : public MotionTest
+{
 protected:
     // "walk": four points round a square, at uneven parameters, with mixed directions.
     void SetUp() override
     {
         MotionTest::SetUp();
-        read(walkFigure({"trans(0, 0, 0)", "trans(10, 0, 0)", "trans(10, 0, 10)", "trans(0, 0, 10)"},
-                        "path = (\"spline\", 31, (site)point, (site)pnt0, 0.00, 1, (site)pnt1, 0.20, 0, "
-                        "(site)pnt2, 0.70, 1, (site)pnt3, 1.00, 0);"));
+        read(walkFigure(
+            {"trans(0, 0, 0)", "trans(10, 0, 0)", "trans(10, 0, 10)", "trans(0, 0, 10)"},
+            "path = (\"spline\", 31, (site)point, (site)pnt0, 0.00, 1, (site)pnt1, 0.20, 0, "
+            "(site)pnt2, 0.70, 1, (site)pnt3, 1.00, 0);"));
         ASSERT_TRUE(errors().empty()) << errors()[0];
         path = tnPath::find("walk");
         ASSERT_NE(nullptr, path);
     }
 
     // The motion the text's block made, found by name in the default group.
-    tnMotion* readMotion(const std::string& type, const std::string& data, const char* name = "along")
+    tnMotion* readMotion(const std::string& type, const std::string& data,
+                         const char* name = "along")
     {
-        read(std::string("motion ") + name + " {\n    figure = (figure)walk;\n    type = \"" + type +
-             "\";\n    starttime = 1sec;\n    duration = 2sec;\n    data = (" + data + ");\n}\n");
+        read(std::string("motion ") + name + " {\n    figure = (figure)walk;\n    type = \"" +
+             type + "\";\n    starttime = 1sec;\n    duration = 2sec;\n    data = (" + data +
+             ");\n}\n");
         return defaultms->findMotion(name);
     }
 
@@ -70,7 +75,9 @@ TEST_F(PathMotionTest, SamplesTheWholePathOverTheSpan)
     EXPECT_STREQ("4/63/forward", m->getDescription());
     tnChannel* channel = m->getChannel();
     ASSERT_NE(nullptr, channel);
-    EXPECT_EQ(channel, FindChannel(tarnchannels, path->getMovingSite()->getFullName(), path->getMovingSite()));
+    EXPECT_EQ(
+        channel,
+        FindChannel(tarnchannels, path->getMovingSite()->getFullName(), path->getMovingSite()));
 
     m->preaction();
     const Interp* curve = path->getInterp();
@@ -89,7 +96,8 @@ TEST_F(PathMotionTest, SamplesTheWholePathOverTheSpan)
     m->postaction();
 
     // A second motion on the same site shares the channel; a longer one re-samples on its update.
-    auto* again = dynamic_cast<tnPathMotion*>(readMotion("path", "(segment)walk.paths, \"forward\"", "twice"));
+    auto* again = dynamic_cast<tnPathMotion*>(
+        readMotion("path", "(segment)walk.paths, \"forward\"", "twice"));
     ASSERT_NE(nullptr, again);
     EXPECT_EQ(channel, again->getChannel());
     again->setDuration(100);
@@ -146,7 +154,8 @@ TEST_F(PathMotionTest, FigurePathMotionCarriesItsFigureAndIsWrittenAndReadBack)
     m->postaction();
 
     const std::string text = written(m);
-    EXPECT_NE(std::string::npos, text.find("    data = ((segment)walk.paths,\"reverse\",(figure)box);\n"))
+    EXPECT_NE(std::string::npos,
+              text.find("    data = ((segment)walk.paths,\"reverse\",(figure)box);\n"))
         << text;
     EXPECT_EQ(std::string::npos, text.find("velocitycontrol")) << text;
     read(text);

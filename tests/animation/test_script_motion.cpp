@@ -13,7 +13,8 @@
 #include "tnPyImp.h"
 #include "tnScriptMotion.h"
 
-namespace {
+namespace
+{
 
 std::string written(tnMotion* m)
 {
@@ -22,7 +23,8 @@ std::string written(tnMotion* m)
     return buffer.data();
 }
 
-class ScriptMotionTest : public MotionTest {
+class ScriptMotionTest : public MotionTest
+{
 protected:
     void SetUp() override
     {
@@ -33,17 +35,21 @@ protected:
     }
 
     // The motion of a "script" block of that class, data and optional further lines.
-    tnScriptMotion* readMotion(const std::string& cls, const std::string& data, const std::string& more = "",
-                               const char* name = "m1")
+    tnScriptMotion* readMotion(const std::string& cls, const std::string& data,
+                               const std::string& more = "", const char* name = "m1")
     {
-        read(std::string("motion ") + name + " {\n    type = \"script\";\n    starttime = 1sec;\n"
-             "    duration = 2sec;\n    class = \"" + cls + "\";\n" + more + "    data = (" + data +
-             ");\n}\n");
+        read(std::string("motion ") + name +
+             " {\n    type = \"script\";\n    starttime = 1sec;\n"
+             "    duration = 2sec;\n    class = \"" +
+             cls + "\";\n" + more + "    data = (" + data + ");\n}\n");
         return dynamic_cast<tnScriptMotion*>(defaultms->findMotion(name));
     }
 
     // The text form of a script expression.
-    static std::string eval(const std::string& expression) { return tnPy::evalToString(expression.c_str()); }
+    static std::string eval(const std::string& expression)
+    {
+        return tnPy::evalToString(expression.c_str());
+    }
 };
 
 TEST_F(ScriptMotionTest, PlainClassIsMadeWithTheMotionAndAnswersItsSteps)
@@ -63,7 +69,8 @@ TEST_F(ScriptMotionTest, PlainClassIsMadeWithTheMotionAndAnswersItsSteps)
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(1, m->postaction());  // the failing method leaves the step's default
     EXPECT_FALSE(errors().empty());
-    EXPECT_EQ("[('preaction',), ('apply', 42), ('postaction',)]", eval("__import__('walker').log[3:]"));
+    EXPECT_EQ("[('preaction',), ('apply', 42), ('postaction',)]",
+              eval("__import__('walker').log[3:]"));
 
     const std::string text = written(m);
     EXPECT_EQ("('setProperties',)", eval("__import__('walker').log[-1]"));
@@ -127,8 +134,9 @@ TEST_F(ScriptMotionTest, TarnScriptObjectTakesItsArgumentsAndTimesInSeconds)
 
 TEST_F(ScriptMotionTest, ArgumentsAreValuesNeverCode)
 {
-    const char* refused[] = {"__import__('os').getpid()", "1), print(2", "*[1]", "**{'a': 1}", "x",
-                             "1) or (2", "seconds=open('/etc/passwd')"};
+    const char* refused[] = {
+        "__import__('os').getpid()",  "1), print(2", "*[1]", "**{'a': 1}", "x", "1) or (2",
+        "seconds=open('/etc/passwd')"};
     tnScriptMotion m("m");
     m.setClass("clips.Clip");
     m.setProperty("tarnscript", tnValue(1.0f));
@@ -138,8 +146,8 @@ TEST_F(ScriptMotionTest, ArgumentsAreValuesNeverCode)
         EXPECT_EQ(0, m.scan(&text)) << arguments;
         EXPECT_EQ(nullptr, m.getObject()) << arguments;
         ASSERT_FALSE(errors().empty()) << arguments;
-        EXPECT_EQ("scan: TarnScript motion failed.\nscan: cmd='clips.Clip(" + std::string(arguments) +
-                      ")'\n",
+        EXPECT_EQ("scan: TarnScript motion failed.\nscan: cmd='clips.Clip(" +
+                      std::string(arguments) + ")'\n",
                   errors().back());
     }
     EXPECT_EQ("[]", eval("__import__('clips').log"));
@@ -147,8 +155,9 @@ TEST_F(ScriptMotionTest, ArgumentsAreValuesNeverCode)
 
 TEST_F(ScriptMotionTest, ClassNameThatIsNoDottedIdentifierIsRefused)
 {
-    const char* refused[] = {"", "1walker", "walker;import os", "os.system('true') or walker",
-                             "walker.", ".walker", "a..b", "walker ", "wal-ker"};
+    const char* refused[] = {
+        "",     "1walker", "walker;import os", "os.system('true') or walker", "walker.", ".walker",
+        "a..b", "walker ", "wal-ker"};
     for (const char* tarnscript : {"", "    tarnscript = 1;\n"})
         for (const char* cls : refused) {
             messages.clear();
@@ -170,7 +179,8 @@ TEST_F(ScriptMotionTest, ObjectsThatFailOrPrintEmptyAreRefused)
         const char* tarnscript;
         std::string error;
     } cases[] = {
-        {"clips.Blank", "    tarnscript = 1;\n", "scan: TarnScript motion failed.\nscan: cmd='clips.Blank()'\n"},
+        {"clips.Blank", "    tarnscript = 1;\n",
+         "scan: TarnScript motion failed.\nscan: cmd='clips.Blank()'\n"},
         {"clips.Missing", "    tarnscript = 1;\n",
          "scan: TarnScript motion failed.\nscan: cmd='clips.Missing()'\n"},
         {"nomodule", "", "nomodule.nomodule('m1',ptr="},
@@ -197,7 +207,8 @@ TEST_F(ScriptMotionTest, PrintedArgumentsAreWrittenAndReadBack)
     EXPECT_EQ("((), {'x': 4})", eval("__import__('clips').log[-1][1:]"));
 
     // Without "_printArgs" the text is written as read, quotes escaped.
-    tnScriptMotion* plain = readMotion("clips.Clip", "\"'a', seconds=1\"", "    tarnscript = 1;\n", "m2");
+    tnScriptMotion* plain =
+        readMotion("clips.Clip", "\"'a', seconds=1\"", "    tarnscript = 1;\n", "m2");
     ASSERT_NE(nullptr, plain);
     EXPECT_NE(std::string::npos, written(plain).find("    data = (\"'a', seconds=1\");\n"));
     EXPECT_EQ(nullptr, plain->callMethod("_printArgs", nullptr));  // a method it lacks
@@ -210,13 +221,14 @@ TEST_F(ScriptMotionTest, ObservesTheLiveObjectsItNames)
     char live[64];
     std::snprintf(live, sizeof live, "_%p_tnFigure_p", static_cast<void*>(box));
     const std::string objects = std::string("__import__('clips').objects[:] = ['") + live +
-                                "', '_0x10_tnFigure_p', 'garbage']";
+        "', '_0x10_tnFigure_p', 'garbage']";
     ASSERT_EQ(1, tnPy::evalSimple(objects.c_str()));
     tnScriptMotion* m = readMotion("clips.Observing", "\"\"", "    tarnscript = 1;\n");
     ASSERT_NE(nullptr, m);
-    EXPECT_EQ((std::vector<std::string>{"script motion m1: '_0x10_tnFigure_p' names no live object\n",
-                                        "script motion m1: 'garbage' names no live object\n"}),
-              warnings());
+    EXPECT_EQ(
+        (std::vector<std::string>{"script motion m1: '_0x10_tnFigure_p' names no live object\n",
+                                  "script motion m1: 'garbage' names no live object\n"}),
+        warnings());
     DeleteFigure(other);
     EXPECT_NE(nullptr, defaultms->findMotion("m1"));
     DeleteFigure(box);

@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
-inline std::string walkFigure(const std::vector<std::string>& siteLocations, const std::string& field,
-                              const std::string& figure = "walk")
+inline std::string walkFigure(const std::vector<std::string>& siteLocations,
+                              const std::string& field, const std::string& figure = "walk")
 {
-    std::string text = "figure " + figure + " {\n    segment paths { }\n    site paths.base { }\n"
-                       "    site paths.point { }\n";
+    std::string text = "figure " + figure +
+        " {\n    segment paths { }\n    site paths.base { }\n"
+        "    site paths.point { }\n";
     for (size_t i = 0; i < siteLocations.size(); i++)
         text += "    site paths.pnt" + std::to_string(i) + " { location = " + siteLocations[i] +
-                "; }\n";
+            "; }\n";
     return text + "    segment paths {\n        " + field + "\n    }\n}\n";
 }
