@@ -22,8 +22,7 @@
 #include "tnTypeTable.h"
 #include "tnValue.h"
 
-namespace
-{
+namespace {
 
 constexpr int PATH_CODE = 24;
 constexpr int FIGURE_PATH_CODE = 26;

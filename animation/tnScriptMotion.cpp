@@ -16,8 +16,7 @@
 #include "tnPyImp.h"
 #include "tnValue.h"
 
-namespace
-{
+namespace {
 
 constexpr int SCRIPT_CODE = 52;
 constexpr double FRAMES_PER_SECOND = 30.0;

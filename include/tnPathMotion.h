@@ -12,8 +12,7 @@ class tnPath;
 class tnSite;
 class tnTypeTable;
 
-class tnPathMotion : public tnMotion
-{
+class tnPathMotion : public tnMotion {
 public:
     enum Direction : int { FORWARD = 1, REVERSE = 2 };
 
@@ -66,8 +65,7 @@ private:
     std::vector<SavedPoint> m_saved;
 };
 
-class tnFigurePathMotion : public tnPathMotion
-{
+class tnFigurePathMotion : public tnPathMotion {
 public:
     // The figure is observed: the motion goes with it.
     tnFigurePathMotion(const char* name, tnSegment* segment, tnFigure* figure);

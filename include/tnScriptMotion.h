@@ -13,8 +13,7 @@
 #include "tnMotion.h"
 #include "tnTS.h"
 
-class tnScriptMotion : public tnMotion
-{
+class tnScriptMotion : public tnMotion {
 public:
     explicit tnScriptMotion(const char* name);
     ~tnScriptMotion() override;

@@ -5,36 +5,37 @@
 #include <vector>
 
 #include "Interp.h"
+#include "support/HumanMotionScene.h"
 #include "support/MathAssertions.h"
 #include "support/MotionScene.h"
 #include "support/PathFigure.h"
 #include "support/SceneBuilders.h"
 #include "tnChannel.h"
+#include "tnConstraint.h"
 #include "tnFigureFunctions.h"
+#include "tnHuman.h"
 #include "tnMotionText.h"
 #include "tnPath.h"
 #include "tnPathMotion.h"
 #include "tnSegmentImp.h"
 #include "tnSite.h"
 
-namespace
-{
+namespace {
 
-std::string written(tnMotion* m)
+// The path figure "walk" rooted at its base site, so that the moving site moves in the world.
+std::string rootedWalk(const std::vector<std::string>& siteLocations, const std::string& field)
 {
-    std::vector<char> buffer(16384, '\0');
-    sprintmotion(buffer.data(), m, 0, 0);
-    return buffer.data();
+    std::string text = walkFigure(siteLocations, field);
+    return text.insert(text.size() - 2, "    root = walk.paths.base;\n");
 }
 
-class PathMotionTest : public MotionTest
-{
+class PathMotionTest : public MotionTest {
 protected:
     // "walk": four points round a square, at uneven parameters, with mixed directions.
     void SetUp() override
     {
         MotionTest::SetUp();
-        read(walkFigure(
+        read(rootedWalk(
             {"trans(0, 0, 0)", "trans(10, 0, 0)", "trans(10, 0, 10)", "trans(0, 0, 10)"},
             "path = (\"spline\", 31, (site)point, (site)pnt0, 0.00, 1, (site)pnt1, 0.20, 0, "
             "(site)pnt2, 0.70, 1, (site)pnt3, 1.00, 0);"));
@@ -103,6 +104,11 @@ TEST_F(PathMotionTest, SamplesTheWholePathOverTheSpan)
     again->setDuration(100);
     again->updatetime();
     EXPECT_EQ(127, path->numInterpPoints());
+
+    // Both go with the path's figure.
+    DeleteFigure(static_cast<tnFigureImp*>(path->getFigure()));
+    EXPECT_EQ(nullptr, defaultms->findMotion("along"));
+    EXPECT_EQ(nullptr, defaultms->findMotion("twice"));
 }
 
 TEST_F(PathMotionTest, ReverseRunsBackAndLeavesThePathAsItWas)
@@ -153,7 +159,7 @@ TEST_F(PathMotionTest, FigurePathMotionCarriesItsFigureAndIsWrittenAndReadBack)
     EXPECT_TRUE(matricesNear(site, location, 1e-5f));
     m->postaction();
 
-    const std::string text = written(m);
+    const std::string text = blockText(m);
     EXPECT_NE(std::string::npos,
               text.find("    data = ((segment)walk.paths,\"reverse\",(figure)box);\n"))
         << text;
@@ -195,6 +201,45 @@ TEST_F(PathMotionTest, WithoutAPathNothingMovesAndItIsReportedOnce)
     char* cursor = buffer + 1;
     bare.sprint(&cursor);
     EXPECT_STREQ("(", buffer);
+}
+
+// A human carried along a path moves as a whole, its held goals going with it.
+TEST_F(HumanMotionTest, FigurePathMotionMovesAHumanWithItsHolds)
+{
+    read(rootedWalk(
+        {"trans(0, 0, 0)", "trans(40, 0, 0)", "trans(80, 0, 30)"},
+        "path = (\"spline\", 31, (site)point, " +
+            std::string("(site)pnt0, 0.00, 1, (site)pnt1, 0.50, 1, (site)pnt2, 1.00, 1);")));
+    ASSERT_TRUE(errors().empty()) << errors()[0];
+    tnPath* path = tnPath::find("walk");
+    ASSERT_NE(nullptr, path);
+    human->setFootControl(tnHuman::LEFT, tnHuman::FOOT_HOLD_REL_WORLD, nullptr);
+    tnConstraint* foot = human->getFootConstraint(tnHuman::LEFT);
+    ASSERT_NE(nullptr, foot);
+    // The hold stands where the foot is, before the move and after it.
+    auto footAt = [foot] {
+        gMatrix m;
+        foot->getEndEffectorSite()->getGlobal(m);
+        return m;
+    };
+    gMatrix goalBefore;
+    ASSERT_EQ(1, foot->getGoal(&goalBefore));
+    ASSERT_TRUE(componentsNear(footAt().m[3], goalBefore.m[3], 3, 1e-3f));
+
+    tnFigurePathMotion m("carry", path->getSegment(), figure);
+    m.setStartTime(0);
+    m.setDuration(10);
+    ASSERT_EQ(1, m.setParams(tnPathMotion::FORWARD));
+    m.preaction();
+    m.apply(10);
+    gMatrix after, site, goalAfter;
+    figure->getLocation(after);
+    path->getMovingSite()->getGlobal(site);
+    EXPECT_TRUE(matricesNear(site, after, 1e-4f));
+    EXPECT_TRUE(near3(after.m[3], 80, 0, 30, 1e-3f));
+    ASSERT_EQ(1, foot->getGoal(&goalAfter));
+    EXPECT_TRUE(componentsNear(footAt().m[3], goalAfter.m[3], 3, 1e-3f));
+    EXPECT_FALSE(componentsNear(goalBefore.m[3], goalAfter.m[3], 3, 1.0f));
 }
 
 }  // namespace

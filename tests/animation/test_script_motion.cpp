@@ -13,18 +13,9 @@
 #include "tnPyImp.h"
 #include "tnScriptMotion.h"
 
-namespace
-{
+namespace {
 
-std::string written(tnMotion* m)
-{
-    std::vector<char> buffer(16384, '\0');
-    sprintmotion(buffer.data(), m, 0, 0);
-    return buffer.data();
-}
-
-class ScriptMotionTest : public MotionTest
-{
+class ScriptMotionTest : public MotionTest {
 protected:
     void SetUp() override
     {
@@ -72,7 +63,7 @@ TEST_F(ScriptMotionTest, PlainClassIsMadeWithTheMotionAndAnswersItsSteps)
     EXPECT_EQ("[('preaction',), ('apply', 42), ('postaction',)]",
               eval("__import__('walker').log[3:]"));
 
-    const std::string text = written(m);
+    const std::string text = blockText(m);
     EXPECT_EQ("('setProperties',)", eval("__import__('walker').log[-1]"));
     EXPECT_NE(std::string::npos, text.find("    data = (\"dummy\");\n")) << text;
     EXPECT_NE(std::string::npos, text.find("class = \"walker\";")) << text;
@@ -198,7 +189,7 @@ TEST_F(ScriptMotionTest, PrintedArgumentsAreWrittenAndReadBack)
 {
     tnScriptMotion* m = readMotion("clips.Printed", "\"x=3\"", "    tarnscript = 1;\n");
     ASSERT_NE(nullptr, m);
-    const std::string text = written(m);
+    const std::string text = blockText(m);
     EXPECT_NE(std::string::npos, text.find("    data = (\"x=4\");\n")) << text;
     EXPECT_STREQ("x=4", m->getArguments());
     read(text);
@@ -210,7 +201,7 @@ TEST_F(ScriptMotionTest, PrintedArgumentsAreWrittenAndReadBack)
     tnScriptMotion* plain =
         readMotion("clips.Clip", "\"'a', seconds=1\"", "    tarnscript = 1;\n", "m2");
     ASSERT_NE(nullptr, plain);
-    EXPECT_NE(std::string::npos, written(plain).find("    data = (\"'a', seconds=1\");\n"));
+    EXPECT_NE(std::string::npos, blockText(plain).find("    data = (\"'a', seconds=1\");\n"));
     EXPECT_EQ(nullptr, plain->callMethod("_printArgs", nullptr));  // a method it lacks
 }
 
