@@ -19,7 +19,9 @@
 #include "tnMessages.h"
 #include "tnMotionGroup.h"
 #include "tnObserver.h"
+#include "tnPathMotion.h"
 #include "tnReaders.h"
+#include "tnScriptMotion.h"
 #include "tnSegment.h"
 #include "tnTimeline.h"
 #include "tnType.h"
@@ -86,11 +88,26 @@ tnMotion* makePlain(int code, const char* name, tnFigure* figure)
     return motion;
 }
 
+// Path motions get their segment (and path figure) from their data; script motions drive no figure.
+tnMotion* makePathOrScript(int code, const char* name, tnFigure* figure)
+{
+    tnMotion* motion = nullptr;
+    if (code == 24)
+        motion = new tnPathMotion(name, nullptr);
+    else if (code == 26)
+        motion = new tnFigurePathMotion(name, nullptr, nullptr);
+    else if (code == 52)
+        return new tnScriptMotion(name);
+    if (motion)
+        motion->setFigure(figure);
+    return motion;
+}
+
 // The codes whose classes exist so far.
 bool madeSoFar(int code)
 {
-    return code == 17 || code == 19 || code == 21 || code == 22 || code == 30 || code == 31 ||
-           code == 32 || tnHumanMotion::isHumanCode(code);
+    return code == 17 || code == 19 || code == 21 || code == 22 || code == 24 || code == 26 ||
+           code == 30 || code == 31 || code == 32 || code == 52 || tnHumanMotion::isHumanCode(code);
 }
 
 // The group that a motion without one joins: the group of the one marked motion when that is a
@@ -190,6 +207,8 @@ tnMotion* tnMotion::create(int code, const char* name, tnFigure* figure)
         return CreateJointMotion(name, figure);
     if (tnMotion* motion = CreateGenericMotion(baseCode(code), name, figure))
         return motion;
+    if (tnMotion* made = makePathOrScript(baseCode(code), name, figure))
+        return made;
     return makePlain(baseCode(code), name, figure);
 }
 

@@ -9,6 +9,7 @@
 #include "tnMotion.h"
 #include "tnMotionGroup.h"
 #include "tnMotionText.h"
+#include "tnPy.h"
 #include "tnReaders.h"
 #include "tnTimeline.h"
 
@@ -20,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         InitChannelParseTab();
         InitMotionParseTab();
         tnMotion::Init();
+        // Script motions run the class they name, which is their point: here the main module gets
+        // no builtins, so no input can import or open anything.
+        tnPy::evalSimple("__builtins__ = {}");
         return true;
     }();
     (void)ready;

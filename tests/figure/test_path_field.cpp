@@ -10,6 +10,7 @@
 #include "gList.h"
 #include "language/tnPathBlocks.h"
 #include "support/MathAssertions.h"
+#include "support/PathFigure.h"
 #include "support/SceneBuilders.h"
 #include "support/TamselText.h"
 #include "tnFigure.h"
@@ -18,19 +19,6 @@
 #include "tnSiteImp.h"
 
 namespace {
-
-// A figure (by default "walk") whose segment "paths" has the sites base, point and one site per
-// location, then the given field text.
-std::string walkFigure(const std::vector<std::string>& siteLocations, const std::string& field,
-                       const std::string& figure = "walk")
-{
-    std::string text = "figure " + figure + " {\n    segment paths { }\n    site paths.base { }\n"
-                       "    site paths.point { }\n";
-    for (size_t i = 0; i < siteLocations.size(); i++)
-        text += "    site paths.pnt" + std::to_string(i) + " { location = " + siteLocations[i] +
-                "; }\n";
-    return text + "    segment paths {\n        " + field + "\n    }\n}\n";
-}
 
 // The points of a path field over sites pnt0 .. pnt(n-1), t evenly spaced, directions as given.
 std::string pointsText(int n, bool withDirections = true)

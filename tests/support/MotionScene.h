@@ -2,6 +2,7 @@
 // Tests of motions, groups and the timeline: the start-up as the boot runs it for the animation
 // subsystem, on top of the description-language tests' fixture.
 #include <string>
+#include <vector>
 
 #include "support/ChainFigure.h"
 #include "support/TamselText.h"
@@ -10,6 +11,7 @@
 #include "tnGlobal.h"
 #include "tnMotion.h"
 #include "tnMotionGroup.h"
+#include "tnMotionText.h"
 #include "tnNames.h"
 #include "tnTimeline.h"
 
@@ -36,6 +38,14 @@ protected:
             text.erase(line + 1, at + 11 - line - 1);
         }
         return text;
+    }
+
+    // The motion's block as the motion writer puts it.
+    static std::string blockText(tnMotion* m)
+    {
+        std::vector<char> buffer(16384, '\0');
+        sprintmotion(buffer.data(), m, 0, 0);
+        return buffer.data();
     }
 
     // An initialised motion of the figure's type ("figure") over the span, in the group (the
