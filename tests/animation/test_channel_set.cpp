@@ -1,0 +1,198 @@
+// Channel sets: their text written and read back, names, the reader's errors, saving the recording
+// channels and copying a set into them.
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "support/ChannelScene.h"
+#include "support/CountingObserver.h"
+#include "support/ScratchDir.h"
+#include "tnChannelSet.h"
+
+namespace {
+
+class ChannelSetTest : public ChannelTest {
+protected:
+    // The set's text as saveSubset writes it over frames first..last.
+    static std::string textOf(tnChannelSet* set, int first, int last, int step = 1, int fps = 30)
+    {
+        ScratchDir dir;
+        const std::string path = dir.path() + "/set.env";
+        EXPECT_EQ(1, set->saveSubset(path.c_str(), nullptr, nullptr, first, last, step, fps));
+        return dir.read("set.env");
+    }
+
+    static tnChannel* channel(tnChannelSet* set, const char* name)
+    {
+        return FindChannel(set->getChannels(), name, nullptr);
+    }
+};
+
+const char* kTake =
+    "channelset take {\n"
+    "    size = 5;\n"
+    "    fps = 15;\n"
+    "    sharedchannel realtime {\n"
+    "        type = \"realtime\";\n"
+    "        frame[0] = 0;\n"
+    "        frame[1] = 0.5000;\n"
+    "        frame[2] = 1;\n"
+    "        frame[3] = 1.5000;\n"
+    "        frame[4] = 2;\n"
+    "        frame[5] = 2.5000;\n"
+    "    }\n"
+    "    sharedchannel j1 { /* joint angles */\n"
+    "        type = \"joint\";\n"
+    "        protofiletype = \"bob\";\n"
+    "        object = \"j1\";\n"
+    "        frame[0] = (0.100000,0.200000);\n"
+    "        frame[3] = (0.300000,0.200000);\n"
+    "        frame[5] = (0.300000,0.200000);\n"
+    "    }\n"
+    "}\n";
+
+}  // namespace
+
+TEST_F(ChannelSetTest, TheTextIsReadAndWrittenBackAsItWas)
+{
+    tnValue* result = read(kTake);
+    ASSERT_NE(nullptr, result);
+    tnChannelSet* set = FindChannelSet("take");
+    ASSERT_NE(nullptr, set);
+    EXPECT_EQ(tnValue::V_CHANNEL, result->kind);
+    EXPECT_EQ(set, result->ref.object);
+    EXPECT_EQ(5, set->getSize());
+    EXPECT_EQ(15, set->getFPS());
+    EXPECT_EQ("realtime.realtime joint.j1", names(set->getChannels()));
+    auto* joint = static_cast<tnJointChannel*>(channel(set, "j1"));
+    EXPECT_EQ(5, joint->getEnd());
+    EXPECT_STREQ("bob", joint->getPrototype());
+    EXPECT_STREQ("j1", joint->getObjectName());
+    // Frames left out because they repeat are filled from the frame before.
+    const float first[] = {0.1f, 0.1f, 0.1f, 0.3f, 0.3f, 0.3f};
+    for (int f = 0; f <= 5; f++) {
+        EXPECT_FLOAT_EQ(first[f], joint->getAngle(f, 0)) << f;
+        EXPECT_FLOAT_EQ(0.2f, joint->getAngle(f, 1)) << f;
+    }
+    EXPECT_FLOAT_EQ(1.5f, static_cast<tnRealtimeChannel*>(set->getRealtimeChannel())->getRealtime(3));
+    EXPECT_EQ(kTake, textOf(set, 0, 5, 1, set->getFPS()));
+}
+
+TEST_F(ChannelSetTest, ABlocksFirstFrameFieldFillsNothingAndFramesOutsideTheChannelAreRefused)
+{
+    MessageCapture capture;
+    read("channelset s { size = 4;\n"
+         "  sharedchannel a { type = \"realtime\"; frame[0] = 7; frame[1] = 8; }\n"
+         "  sharedchannel b { type = \"realtime\"; frame[3] = 5; frame[40000] = 9; frame[5] = 9; }\n"
+         "}\n");
+    tnChannelSet* set = FindChannelSet("s");
+    ASSERT_NE(nullptr, set);
+    auto* b = static_cast<tnRealtimeChannel*>(channel(set, "b"));
+    // Frames 1 and 2 keep the clear value, not channel a's last frame; frame 0 is not overwritten.
+    for (int f = 0; f <= 4; f++)
+        EXPECT_FLOAT_EQ(f == 3 ? 5.0f : 0.0f, b->getRealtime(f)) << f;
+    EXPECT_EQ((std::vector<std::string>{"channelset: frame 40000 outside 0..4 of channel b\n",
+                                         "channelset: frame 5 outside 0..4 of channel b\n"}),
+              capture.errors());
+}
+
+TEST_F(ChannelSetTest, NamesAreLegalAndUniqueAndAReReadKeepsTheSet)
+{
+    auto* first = new tnChannelSet("take");
+    auto* second = new tnChannelSet("take");
+    auto* third = new tnChannelSet("take");
+    auto* keyword = new tnChannelSet("figure");
+    auto* odd = new tnChannelSet("2 legs");
+    EXPECT_STREQ("take", first->getName());
+    EXPECT_STREQ("take_0", second->getName());
+    EXPECT_STREQ("take_1", third->getName());
+    EXPECT_STREQ("figure_cs", keyword->getName());
+    EXPECT_STREQ("_2_legs", odd->getName());
+    EXPECT_EQ(5, circlistlength(tnChannelSet::globalList));
+    EXPECT_EQ(1, tnChannelSet::destroy(second));
+    EXPECT_EQ(0, tnChannelSet::destroy(nullptr));
+    EXPECT_EQ(nullptr, FindChannelSet("take_0"));
+    EXPECT_EQ(third, tnChannelSet::find("take_1"));
+
+    // Reading the same set again replaces its channels in the same set and tells its observers.
+    MessageCapture capture;
+    read(kTake);
+    tnChannelSet* set = FindChannelSet("take");
+    ASSERT_EQ(first, set);
+    auto* changed = new CountingObserver(set, tnObserver::UP_HIFREQ, tnObserver::UP_CHANGE);
+    auto* gone = new CountingObserver(set, tnObserver::UP_GONE, tnObserver::UP_GONE);
+    read(kTake);
+    EXPECT_EQ(first, FindChannelSet("take"));
+    EXPECT_EQ(2, circlistlength(set->getChannels()));
+    EXPECT_EQ(1, changed->count);
+    EXPECT_NE(std::string::npos, capture.texts('F').back().find("(over) channelset `take'"));
+    tnChannelSet::destroy(set);
+    EXPECT_EQ(1, gone->count);
+}
+
+TEST_F(ChannelSetTest, TheReaderReportsWhatItCannotBuild)
+{
+    struct Case {
+        const char* text;
+        const char* channels;  // of set s afterwards
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"sharedchannel j { type = \"sharedjoint\"; }", "joint.j", {}},
+        {"sharedchannel g { type = \"groupjoint\"; } sharedchannel h { type = \"group_joint\"; }",
+         "group_joint.g group_joint.h", {}},
+        {"sharedchannel c { type = \"color\"; frame[0] = 1; }", "",
+         {"cannot re-create channel type 'color'\n"}},
+        {"sharedchannel c { type = \"sharedscale\"; }", "", {"cannot re-create channel type 'scale'\n"}},
+        {"sharedchannel c { type = \"nothing\"; }", "", {"cannot re-create channel type 'nothing'\n"}},
+        {"size = \"x\"; fps = 0; count = \"y\"; count = 3;", "",
+         {"channelset: bad size\n", "channelset: bad fps\n", "channelset: 'count' keyword is deprecated\n"}},
+        {"size = -1; size = 3000000; fps = -2;", "",
+         {"channelset: bad size\n", "channelset: bad size\n", "channelset: bad fps\n"}},
+    };
+    for (const Case& c : cases) {
+        MessageCapture capture;
+        read(std::string("channelset s { size = 2; fps = 20; ") + c.text + " }\n");
+        tnChannelSet* set = FindChannelSet("s");
+        ASSERT_NE(nullptr, set) << c.text;
+        EXPECT_EQ(c.channels, names(set->getChannels())) << c.text;
+        EXPECT_EQ(2, set->getSize()) << c.text;
+        EXPECT_EQ(20, set->getFPS()) << c.text;
+        EXPECT_EQ(c.errors, capture.errors()) << c.text;
+    }
+    MessageCapture capture;
+    read("figure f { sharedchannel x { } }\nsharedchannel y { type = \"joint\"; }\n");
+    const std::vector<std::string> errors = capture.errors();
+    EXPECT_EQ(2, std::count(errors.begin(), errors.end(), "invalid channel block\n"));
+    capture.clear();
+    read("channelset s { foo = 3; }\n");
+    EXPECT_EQ(std::vector<std::string>{"'foo' is no field of this block\n"}, capture.warnings());
+}
+
+TEST_F(ChannelSetTest, ListsAndPrototypes)
+{
+    read("channelset s { size = 1;\n"
+         "  sharedchannel x { type = \"joint\"; protofiletype = \"a\"; }\n"
+         "  sharedchannel y { type = \"joint\"; protofiletype = \"b\"; }\n"
+         "  sharedchannel z { type = \"joint\"; protofiletype = \"a\"; }\n"
+         "  sharedchannel t { type = \"realtime\"; }\n"
+         "}\n");
+    tnChannelSet* set = FindChannelSet("s");
+    gList* prototypes = set->getPrototypes();
+    std::string texts;
+    for (char* text : gList::snapshot<char>(prototypes))
+        texts += text;
+    EXPECT_EQ("ab", texts);
+    killcirclist(&prototypes, nullptr);
+
+    tnChannel* x = channel(set, "x");
+    EXPECT_EQ(0, set->addChannel(x));
+    EXPECT_EQ(1, set->removeChannel(x));
+    EXPECT_EQ(0, set->hasChannel(x));
+    EXPECT_EQ(0, set->removeChannel(x));
+    EXPECT_EQ(1, set->addChannel(x));
+    EXPECT_EQ("joint.x joint.y joint.z realtime.t", names(set->getChannels()));
+    EXPECT_EQ(30, set->setFPS(0));
+    EXPECT_EQ(24, set->setFPS(24));
+}
