@@ -196,3 +196,154 @@ TEST_F(ChannelSetTest, ListsAndPrototypes)
     EXPECT_EQ(30, set->setFPS(0));
     EXPECT_EQ(24, set->setFPS(24));
 }
+
+namespace {
+
+// Two figures recorded over frames 0..3, bob's first joint turning by 0.1 a frame.
+float angleOf(tnJoint* joint)
+{
+    float angle = 0;
+    joint->getAngles(&angle, 0);
+    return angle;
+}
+
+struct Recorded {
+    Chain bob{"bob", 3};
+    Chain ann{"ann", 2};
+    Recorded()
+    {
+        InitChannels(&tarnchannels, 3);
+        for (int f = 0; f <= 3; f++) {
+            float angle = 0.1f * static_cast<float>(f);
+            bob.joints[0]->setAngles(&angle, 0);
+            GrabChannels(tarnchannels, f, 1);
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(ChannelSetTest, SavingWithAFigureListWritesOnlyItsChannelsAndTheRealTime)
+{
+    ScratchDir dir;
+    const std::string path = dir.path() + "/bob.env";
+    EXPECT_EQ(0, tnChannelSet::saveInternal(path.c_str(), nullptr));
+    Recorded scene;
+    Chain cat("cat", 1);  // made after the recording channels
+    tnChannel* j2 = FindChannel(tarnchannels, "bob.j2", nullptr);
+    deletecirclistdata(&tarnchannels, j2, nullptr, nullptr);
+    DeleteChannel(j2);
+
+    gList* figures = nullptr;
+    appendcirclist(&figures, scene.bob.figure);
+    appendcirclist(&figures, cat.figure);
+    MessageCapture capture;
+    EXPECT_EQ(1, tnChannelSet::save(path.c_str(), figures, "take", 0, 3, 1, 30));
+    EXPECT_EQ((std::vector<std::string>{"Joint bob.j2: channel not found\n", "Figure cat: channel not found\n"}),
+              capture.errors());
+    EXPECT_EQ(nullptr, tnChannelSet::globalList);
+    const int channels = circlistlength(tarnchannels);
+
+    tnChannelSet* set = LoadChannelSet(path.c_str());
+    ASSERT_NE(nullptr, set);
+    EXPECT_STREQ(path.c_str(), set->getPath());
+    EXPECT_STREQ("take", set->getName());
+    EXPECT_EQ(3, set->getSize());
+    EXPECT_EQ("realtime.realtime figure.bob joint.j1", names(set->getChannels()));
+    auto* joint = static_cast<tnJointChannel*>(channel(set, "j1"));
+    auto* clock = static_cast<tnRealtimeChannel*>(set->getRealtimeChannel());
+    for (int f = 0; f <= 3; f++) {
+        EXPECT_NEAR(0.1f * static_cast<float>(f), joint->getAngle(f, 0), 1e-6) << f;
+        EXPECT_NEAR(static_cast<float>(f) / 30, clock->getRealtime(f), 1e-4) << f;
+    }
+    EXPECT_STREQ("bob", joint->getPrototype());
+    EXPECT_STREQ("bob", channel(set, "bob")->getPrototype());
+    EXPECT_EQ(channels, circlistlength(tarnchannels));
+
+    // While the set "take" exists, the next save is named with a counter.
+    EXPECT_EQ(1, tnChannelSet::save(path.c_str(), figures, "take", 0, 3, 1, 30));
+    EXPECT_EQ(0u, dir.read("bob.env").find("channelset take_0 {\n"));
+    // Without a list every recording channel is written, every recorded frame.
+    EXPECT_EQ(1, tnChannelSet::saveInternal(path.c_str(), nullptr));
+    const std::string all = dir.read("bob.env");
+    EXPECT_EQ(0u, all.find("channelset tarnChannels {\n    size = 3;\n    fps = 30;\n"));
+    EXPECT_NE(std::string::npos, all.find("sharedchannel ann {"));
+    EXPECT_EQ(0, tnChannelSet::save("/nonexistent/dir/x.env", nullptr, "x", 0, 3, 1, 30));
+    EXPECT_EQ("can't open file '/nonexistent/dir/x.env'!\n", capture.errors().back());
+    killcirclist(&figures, nullptr);
+}
+
+TEST_F(ChannelSetTest, ASavedRangeStartsItsTimesAtZeroAndLeavesTheRecordingAlone)
+{
+    Chain bob("bob", 2);
+    InitChannels(&tarnchannels, 90);
+    for (int f = 0; f <= 90; f++)
+        GrabChannels(tarnchannels, f, 1);
+    auto* clock = static_cast<tnRealtimeChannel*>(tnChannel::findByType(tarnchannels, tnChannel::REALTIME));
+    std::vector<float> before;
+    for (int f = 0; f <= 90; f++)
+        before.push_back(clock->getRealtime(f));
+
+    ScratchDir dir;
+    const std::string path = dir.path() + "/part.env";
+    ASSERT_EQ(1, tnChannelSet::save(path.c_str(), nullptr, "part", 30, 90, 2, 30));
+    for (int f = 0; f <= 90; f++)
+        EXPECT_EQ(before[static_cast<size_t>(f)], clock->getRealtime(f)) << f;
+    const std::string text = dir.read("part.env");
+    EXPECT_NE(std::string::npos, text.find("    size = 30;\n"));
+    // The unchanging joint writes its first and last frame only.
+    EXPECT_NE(std::string::npos, text.find("        frame[0] = (0);\n        frame[30] = (0);\n"));
+
+    tnChannelSet* set = LoadChannelSet(path.c_str());
+    ASSERT_NE(nullptr, set);
+    auto* times = static_cast<tnRealtimeChannel*>(set->getRealtimeChannel());
+    EXPECT_EQ(0.0f, times->getRealtime(0));
+    EXPECT_NEAR(2.0f, times->getRealtime(30), 1e-4);
+    EXPECT_NEAR(0.0f, static_cast<tnJointChannel*>(channel(set, "j1"))->getAngle(17, 0), 1e-6);
+}
+
+TEST_F(ChannelSetTest, LoadingAFileWithoutASetGivesNothing)
+{
+    ScratchDir dir;
+    const std::string path = dir.write("plain.env", "x = 3;\n");
+    MessageCapture capture;
+    EXPECT_EQ(nullptr, LoadChannelSet(path.c_str()));
+    EXPECT_EQ(std::vector<std::string>{"channelset did not parse correctly!\n"}, capture.warnings());
+    EXPECT_EQ(nullptr, LoadChannelSet((dir.path() + "/missing.env").c_str()));
+}
+
+TEST_F(ChannelSetTest, ASetIsCopiedIntoTheRecordingChannels)
+{
+    Recorded scene;
+    ScratchDir dir;
+    const std::string path = dir.path() + "/bob.env";
+    ASSERT_EQ(1, tnChannelSet::save(path.c_str(), nullptr, "take", 0, 3, 1, 30));
+    tnChannelSet* set = LoadChannelSet(path.c_str());
+    ASSERT_NE(nullptr, set);
+    // A channel of a figure the scene lacks, and a visibility channel the recording lacks.
+    read("channelset take2 { size = 3;\n"
+         "  sharedchannel j1 { type = \"joint\"; protofiletype = \"bob\"; object = \"j1\";\n"
+         "    frame[0] = (0.5); frame[3] = (0.7); }\n"
+         "  sharedchannel x { type = \"joint\"; protofiletype = \"nobody\"; object = \"j1\"; }\n"
+         "  sharedchannel seg1 { type = \"visibility\"; protofiletype = \"ann\"; object = \"seg1\";\n"
+         "    frame[0] = (1, 0); }\n"
+         "}\n");
+    // The recording is wiped, then the first take is copied back.
+    ClearChannels(tarnchannels);
+    EXPECT_EQ(1, set->stuffToInternal());
+    float angle = 0;
+    scene.bob.joints[0]->setAngles(&angle, 0);
+    StuffChannels(tarnchannels, 2, 0);
+    EXPECT_NEAR(0.2f, angleOf(scene.bob.joints[0]), 1e-6);
+
+    const int before = circlistlength(tarnchannels);
+    MessageCapture capture;
+    EXPECT_EQ(1, FindChannelSet("take2")->stuffToInternal());
+    EXPECT_EQ(std::vector<std::string>{"ERROR: internal channel joint.x not found"}, capture.errors());
+    EXPECT_EQ(before + 1, circlistlength(tarnchannels));
+    auto* visibility = static_cast<VisibilityChannel*>(tnChannel::findByType(tarnchannels, tnChannel::VISIBILITY));
+    ASSERT_NE(nullptr, visibility);
+    EXPECT_EQ(scene.ann.segments[1], visibility->getSegment());
+    StuffChannels(tarnchannels, 3, 0);
+    EXPECT_NEAR(0.7f, angleOf(scene.bob.joints[0]), 1e-6);
+}
