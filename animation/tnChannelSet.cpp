@@ -165,6 +165,11 @@ int tnChannelSet::getRealtimeMethod() const
 int tnChannelSet::saveSubset(const char* path, gList* subset, const char* name, int first, int last,
                              int step, int fps)
 {
+    // A step below 1 would never reach the end of the range.
+    if (step < 1 || last < first) {
+        error("can't save channelset frames %d..%d by %d\n", first, last, step);
+        return 0;
+    }
     FILE* file = path ? std::fopen(path, "w") : nullptr;
     if (!file) {
         error("can't open file '%s'!\n", path ? path : "");
@@ -172,7 +177,11 @@ int tnChannelSet::saveSubset(const char* path, gList* subset, const char* name, 
     }
     const char* setName = name ? name : getName();
     std::fprintf(file, "channelset %s {\n", setName);
-    std::fprintf(file, "    size = %d;\n", step ? (last - first) / step : 0);
+    const int size = (last - first) / step;
+    // The channels force their last frame only when they meet the end exactly: ending the range
+    // on a written frame keeps a repeated tail from being left out and lost.
+    last = first + size * step;
+    std::fprintf(file, "    size = %d;\n", size);
     std::fprintf(file, "    fps = %d;\n", fps);
     // The written times start at 0; the channel's own times are put back exactly afterwards.
     auto* clock = first > 0 ? static_cast<tnRealtimeChannel*>(

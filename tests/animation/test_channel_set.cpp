@@ -270,6 +270,11 @@ TEST_F(ChannelSetTest, SavingWithAFigureListWritesOnlyItsChannelsAndTheRealTime)
     EXPECT_NE(std::string::npos, all.find("sharedchannel ann {"));
     EXPECT_EQ(0, tnChannelSet::save("/nonexistent/dir/x.env", nullptr, "x", 0, 3, 1, 30));
     EXPECT_EQ("can't open file '/nonexistent/dir/x.env'!\n", capture.errors().back());
+    // A step below 1 would never end.
+    const std::string never = dir.path() + "/never.env";
+    EXPECT_EQ(0, tnChannelSet::save(never.c_str(), nullptr, "x", 0, 3, 0, 30));
+    EXPECT_EQ("can't save channelset frames 0..3 by 0\n", capture.errors().back());
+    EXPECT_EQ("", dir.read("never.env"));
     killcirclist(&figures, nullptr);
 }
 
@@ -346,4 +351,60 @@ TEST_F(ChannelSetTest, ASetIsCopiedIntoTheRecordingChannels)
     EXPECT_EQ(scene.ann.segments[1], visibility->getSegment());
     StuffChannels(tarnchannels, 3, 0);
     EXPECT_NEAR(0.7f, angleOf(scene.bob.joints[0]), 1e-6);
+}
+
+TEST_F(ChannelSetTest, AnyRangeWrittenAndReadBackHoldsTheFramesItCovers)
+{
+    std::mt19937 random(35);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const float values[] = {-0.5f, -0.25f, 0, 0.25f, 0.5f};
+    ScratchDir dir;
+    const std::string path = dir.path() + "/copy.env";
+    for (int round = 0; round < 40; round++) {
+        const int size = pick(1, 40);
+        std::string text = "channelset src { size = " + std::to_string(size) + "; fps = 25;\n";
+        for (int c = 0; c < pick(1, 4); c++) {
+            const bool clock = c == 0 && pick(0, 1) == 0;  // a set has one clock
+            const int dofs = pick(1, 3);
+            text += "sharedchannel c" + std::to_string(c) + " { type = \"" + (clock ? "realtime" : "joint") + "\";\n";
+            float value = 0;
+            for (int f = 0; f <= size; f++) {
+                if (pick(0, 2) == 0)
+                    value = values[pick(0, 4)];  // mostly repeats, which the writer leaves out
+                std::string frame = std::to_string(value);
+                if (!clock)
+                    for (int d = 1; d < dofs; d++)
+                        frame += ", " + std::to_string(value * static_cast<float>(d));
+                text += "frame[" + std::to_string(f) + "] = " + (clock ? frame : "(" + frame + ")") + ";\n";
+            }
+            text += "}\n";
+        }
+        read(text + "}\n");
+        tnChannelSet* source = FindChannelSet("src");
+        ASSERT_NE(nullptr, source) << text;
+        const int first = pick(0, size / 2);
+        const int last = pick(first, size);
+        const int step = pick(1, 4);
+        ASSERT_EQ(1, source->saveSubset(path.c_str(), nullptr, "copy", first, last, step, 25));
+        tnChannelSet* copy = LoadChannelSet(path.c_str());
+        ASSERT_NE(nullptr, copy);
+        ASSERT_EQ((last - first) / step, copy->getSize());
+        EXPECT_EQ(names(source->getChannels()), names(copy->getChannels()));
+        std::vector<tnChannel*> from = gList::snapshot<tnChannel>(source->getChannels());
+        std::vector<tnChannel*> to = gList::snapshot<tnChannel>(copy->getChannels());
+        ASSERT_EQ(from.size(), to.size());
+        for (size_t c = 0; c < from.size(); c++)
+            for (int k = 0; k <= copy->getSize(); k++) {
+                // Times start at 0 in a range that does not.
+                const long t = first + k * step;
+                if (from[c]->getChannelType() == tnChannel::REALTIME)
+                    EXPECT_NEAR(static_cast<tnRealtimeChannel*>(from[c])->getRealtime(t) -
+                                    static_cast<tnRealtimeChannel*>(from[c])->getRealtime(first),
+                                static_cast<tnRealtimeChannel*>(to[c])->getRealtime(k), 1e-4);
+                else
+                    EXPECT_EQ(from[c]->frameText(t), to[c]->frameText(k))
+                        << "round " << round << " channel " << c << " frame " << k;
+            }
+        tnChannelSet::destroy(copy);
+    }
 }
