@@ -2,6 +2,9 @@
 // channels and copying a set into them.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -407,4 +410,26 @@ TEST_F(ChannelSetTest, AnyRangeWrittenAndReadBackHoldsTheFramesItCovers)
             }
         tnChannelSet::destroy(copy);
     }
+}
+
+TEST_F(ChannelSetTest, AnArchiveWithMotionsAndTheSetFlagHoldsTheRecording)
+{
+    Recorded scene;
+    ScratchDir dir;
+    auto recordingIn = [&](const std::string& target) {
+        for (auto& entry : std::filesystem::recursive_directory_iterator(target)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 10 && name.compare(name.size() - 10, 10, "_motcs.env") == 0) {
+                std::ifstream in(entry.path());
+                return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        }
+        return std::string();
+    };
+    ASSERT_EQ(1, env->saveToArchive((dir.path() + "/with").c_str(), 0x8 | 0x10 | 0x100));
+    const std::string text = recordingIn(dir.path() + "/with");
+    EXPECT_EQ(0u, text.find("channelset tarnChannels {\n    size = 3;\n"));
+    EXPECT_NE(std::string::npos, text.find("sharedchannel j1 {"));
+    ASSERT_EQ(1, env->saveToArchive((dir.path() + "/without").c_str(), 0x10 | 0x100));
+    EXPECT_EQ("", recordingIn(dir.path() + "/without"));
 }
