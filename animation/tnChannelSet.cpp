@@ -413,9 +413,25 @@ int tnChannelSet::stuffToInternal()
 
 long tnChannelSet::printinfo(int report) { return tnChannel::printList(m_channels, getName(), 0, report); }
 
-long tnChannelSet::printCS(const char*, int) { return 0; }
+long tnChannelSet::printCS(const char* name, int report)
+{
+    tnChannelSet* set = find(name);
+    return set ? set->printinfo(report) : 0;
+}
 
-long tnChannelSet::printAll(int) { return 0; }
+long tnChannelSet::printAll(int report)
+{
+    long sum = tnChannel::printAll(0, 1);
+    for (tnChannelSet* set : gList::snapshot<tnChannelSet>(globalList))
+        sum += set->printinfo(0);
+    const char* dashes = "-----------------------------\n";
+    warning("%s", dashes);
+    warning("all channelsets: data = %ld bytes\n", sum);
+    warning("%s", dashes);
+    if (report)
+        info("all channelsets: total data = %ld bytes\n", sum);
+    return sum;
+}
 
 void tnChannelSet::clearChannels()
 {

@@ -433,3 +433,22 @@ TEST_F(ChannelSetTest, AnArchiveWithMotionsAndTheSetFlagHoldsTheRecording)
     ASSERT_EQ(1, env->saveToArchive((dir.path() + "/without").c_str(), 0x10 | 0x100));
     EXPECT_EQ("", recordingIn(dir.path() + "/without"));
 }
+
+TEST_F(ChannelSetTest, PrintoutsSumTheRecordingAndEverySet)
+{
+    read(kTake);
+    InitChannels(&tarnchannels, 2);
+    MessageCapture capture;
+    const long recording = tnChannel::printAll(0, 0);
+    const long take = tnChannelSet::printCS("take", 0);
+X
+    EXPECT_EQ(0, tnChannelSet::printCS("none", 1));
+    capture.clear();
+    EXPECT_EQ(recording + take, tnChannelSet::printAll(1));
+    const std::vector<std::string> warnings = capture.warnings();
+    ASSERT_GE(warnings.size(), 3u);
+    EXPECT_EQ("all channelsets: data = " + std::to_string(recording + take) + " bytes\n",
+              warnings[warnings.size() - 2]);
+    EXPECT_EQ("all channelsets: total data = " + std::to_string(recording + take) + " bytes\n",
+              capture.texts('I').back());
+}
