@@ -441,7 +441,7 @@ TEST_F(ChannelSetTest, PrintoutsSumTheRecordingAndEverySet)
     MessageCapture capture;
     const long recording = tnChannel::printAll(0, 0);
     const long take = tnChannelSet::printCS("take", 0);
-X
+    EXPECT_EQ(7 * 24 + 7 * 4, take);  // the joint's 6 floats and the clock's one, 7 slots each
     EXPECT_EQ(0, tnChannelSet::printCS("none", 1));
     capture.clear();
     EXPECT_EQ(recording + take, tnChannelSet::printAll(1));
