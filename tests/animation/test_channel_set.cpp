@@ -452,3 +452,21 @@ TEST_F(ChannelSetTest, PrintoutsSumTheRecordingAndEverySet)
     EXPECT_EQ("all channelsets: total data = " + std::to_string(recording + take) + " bytes\n",
               capture.texts('I').back());
 }
+
+// The fuzz seed holds a block of every type that can be rebuilt, none with its object.
+TEST_F(ChannelSetTest, EveryRebuildableTypeIsReadAndWrittenBackWithoutItsObject)
+{
+    tnChannelSet* set = LoadChannelSet(TARN_TEST_DATA "/motion/channelset.env");
+    ASSERT_NE(nullptr, set);
+    EXPECT_EQ("realtime.realtime joint.j1 group_joint.bob_groupjoint conslist.conslist "
+              "visibility.seg0 site.site figure.fig",
+              names(set->getChannels()));
+    // A frame field without a subscript reads into the block's last frame.
+    EXPECT_FLOAT_EQ(0.4f, static_cast<tnJointChannel*>(channel(set, "j1"))->getAngle(3, 0));
+    const std::string text = textOf(set, 0, set->getSize());
+    tnChannelSet::destroy(set);
+    read(text);
+    set = FindChannelSet("take");
+    ASSERT_NE(nullptr, set);
+    EXPECT_EQ(text, textOf(set, 0, set->getSize()));
+}
