@@ -36,14 +36,16 @@ struct Reader {
     tnChannelSet* set = nullptr;  // the last "channelset" block opened
     std::string channelName;      // of the "sharedchannel" block being read
     bool frameRead = false;       // whether that block has read a frame
-    tnValue* lastFrame = nullptr;  // what the last frame field read, across blocks and files
+    tnValue* lastFrame = nullptr;  // what the block's last frame field read
     ~Reader() { freeval(lastFrame); }
 };
 
 Reader reader;
 
-
-int sameText(int* datum, void* key) { return std::strcmp(reinterpret_cast<char*>(datum), static_cast<char*>(key)); }
+int sameText(int* datum, void* key)
+{
+    return std::strcmp(reinterpret_cast<char*>(datum), static_cast<char*>(key));
+}
 
 std::string legalName(const char* name)
 {
@@ -95,7 +97,10 @@ tnChannelSet* tnChannelSet::find(gList* list, const char* name)
     return nullptr;
 }
 
-tnChannelSet* tnChannelSet::resolve(gList* node) { return node ? static_cast<tnChannelSet*>(node->data) : nullptr; }
+tnChannelSet* tnChannelSet::resolve(gList* node)
+{
+    return node ? static_cast<tnChannelSet*>(node->data) : nullptr;
+}
 
 int tnChannelSet::setFPS(int fps)
 {
@@ -130,7 +135,10 @@ int tnChannelSet::hasChannel(tnChannel* channel) const
 
 void tnChannelSet::appendChannel(tnChannel* channel) { appendcirclist(&m_channels, channel); }
 
-tnChannel* tnChannelSet::getRealtimeChannel() const { return tnChannel::findByType(m_channels, tnChannel::REALTIME); }
+tnChannel* tnChannelSet::getRealtimeChannel() const
+{
+    return tnChannel::findByType(m_channels, tnChannel::REALTIME);
+}
 
 gList* tnChannelSet::getPrototypes() const
 {
@@ -363,7 +371,8 @@ void copyFrame(tnChannel* from, tnChannel* to, long j)
     }
     case tnChannel::CONSLIST: {
         gList* copy = nullptr;
-        for (auto* entry : gList::snapshot<ConsListChannel::Entry>(static_cast<ConsListChannel*>(from)->getEntries(j)))
+        gList* entries = static_cast<ConsListChannel*>(from)->getEntries(j);
+        for (auto* entry : gList::snapshot<ConsListChannel::Entry>(entries))
             appendcirclist(&copy, new ConsListChannel::Entry(*entry));
         gList** slot = static_cast<gList**>(to->get(j, nullptr));
         if (slot) {

@@ -242,7 +242,8 @@ TEST_F(ChannelSetTest, SavingWithAFigureListWritesOnlyItsChannelsAndTheRealTime)
     appendcirclist(&figures, cat.figure);
     MessageCapture capture;
     EXPECT_EQ(1, tnChannelSet::save(path.c_str(), figures, "take", 0, 3, 1, 30));
-    EXPECT_EQ((std::vector<std::string>{"Joint bob.j2: channel not found\n", "Figure cat: channel not found\n"}),
+    EXPECT_EQ((std::vector<std::string>{"Joint bob.j2: channel not found\n",
+                                         "Figure cat: channel not found\n"}),
               capture.errors());
     EXPECT_EQ(nullptr, tnChannelSet::globalList);
     const int channels = circlistlength(tarnchannels);
@@ -349,7 +350,8 @@ TEST_F(ChannelSetTest, ASetIsCopiedIntoTheRecordingChannels)
     EXPECT_EQ(1, FindChannelSet("take2")->stuffToInternal());
     EXPECT_EQ(std::vector<std::string>{"ERROR: internal channel joint.x not found"}, capture.errors());
     EXPECT_EQ(before + 1, circlistlength(tarnchannels));
-    auto* visibility = static_cast<VisibilityChannel*>(tnChannel::findByType(tarnchannels, tnChannel::VISIBILITY));
+    auto* visibility =
+        static_cast<VisibilityChannel*>(tnChannel::findByType(tarnchannels, tnChannel::VISIBILITY));
     ASSERT_NE(nullptr, visibility);
     EXPECT_EQ(scene.ann.segments[1], visibility->getSegment());
     StuffChannels(tarnchannels, 3, 0);
@@ -369,7 +371,8 @@ TEST_F(ChannelSetTest, AnyRangeWrittenAndReadBackHoldsTheFramesItCovers)
         for (int c = 0; c < pick(1, 4); c++) {
             const bool clock = c == 0 && pick(0, 1) == 0;  // a set has one clock
             const int dofs = pick(1, 3);
-            text += "sharedchannel c" + std::to_string(c) + " { type = \"" + (clock ? "realtime" : "joint") + "\";\n";
+            text += "sharedchannel c" + std::to_string(c) + " { type = \"" +
+                    (clock ? "realtime" : "joint") + "\";\n";
             float value = 0;
             for (int f = 0; f <= size; f++) {
                 if (pick(0, 2) == 0)
