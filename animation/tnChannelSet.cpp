@@ -459,9 +459,24 @@ namespace {
 
 tnChannel* channelOf(void* object) { return static_cast<tnChannel*>(static_cast<tnObject*>(object)); }
 
+// Whether an enclosing block reads into the set: the entries below the current one.
+bool beingRead(tnChannelSet* set)
+{
+    for (int up = 1; up <= gettamdepth(); up++)
+        if ((tamstate - up)->block == channelSetBlock && (tamstate - up)->object == set)
+            return true;
+    return false;
+}
+
 int channelSetBlockOpen(Tamkey*, const char* name)
 {
     tnChannelSet* set = tnChannelSet::find(name);
+    // Its channels are objects of the blocks around this one: they must not go.
+    if (set && beingRead(set)) {
+        error("channelset %s is already being read\n", set->getName());
+        settamstate(channelSetBlock, nullptr, 0);
+        return 0;
+    }
     if (set) {
         // Whoever binds the old channels lets go of them now.
         set->notify(tnObserver::UP_CHANGE);

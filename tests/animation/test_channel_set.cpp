@@ -168,6 +168,14 @@ TEST_F(ChannelSetTest, TheReaderReportsWhatItCannotBuild)
     read("figure f { sharedchannel x { } }\nsharedchannel y { type = \"joint\"; }\n");
     const std::vector<std::string> errors = capture.errors();
     EXPECT_EQ(2, std::count(errors.begin(), errors.end(), "invalid channel block\n"));
+    // A set read again inside its own block would delete the channel being read.
+    capture.clear();
+    read("channelset a { size = 2; sharedchannel x { type = \"joint\";\n"
+         "  channelset a { size = 1; } frame[0] = (1); } }\n");
+    EXPECT_EQ(std::vector<std::string>{"channelset a is already being read\n"}, capture.errors());
+    ASSERT_NE(nullptr, FindChannelSet("a"));
+    EXPECT_EQ(2, FindChannelSet("a")->getSize());
+    EXPECT_FLOAT_EQ(1, static_cast<tnJointChannel*>(channel(FindChannelSet("a"), "x"))->getAngle(0, 0));
     capture.clear();
     read("channelset s { foo = 3; }\n");
     EXPECT_EQ(std::vector<std::string>{"'foo' is no field of this block\n"}, capture.warnings());
