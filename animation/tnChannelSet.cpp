@@ -29,8 +29,9 @@ int channelSetBlock = -1;
 int sharedChannelBlock = -1;
 int boundChannelSetBlock = -1;
 
-// Longest take the reader builds channels for: over nine hours at 30 frames per second.
-constexpr int MAX_READ_SIZE = 1 << 20;
+// Longest take the reader builds channels for: over two hours at 30 frames per second, eight
+// times what 16-bit frame numbers reached.
+constexpr int MAX_READ_SIZE = 1 << 18;
 
 struct Reader {
     tnChannelSet* set = nullptr;  // the last "channelset" block opened
