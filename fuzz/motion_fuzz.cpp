@@ -1,10 +1,12 @@
 // Fuzz target: arbitrary bytes read as motion and motion-group blocks, then every motion and group
-// written back and the timeline run over what was read.
+// written back and the timeline run over what was read; channel sets read are written back and
+// destroyed.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "TamselFuzz.h"
+#include "tnChannel.h"
 #include "tnChannelSet.h"
 #include "tnMotion.h"
 #include "tnMotionGroup.h"
@@ -18,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool ready = [] {
         tamselFuzzReady();
         tn.timeline = new tnTimeline;
+        tnChannel::Init();
         InitChannelParseTab();
         InitMotionParseTab();
         tnMotion::Init();
@@ -42,6 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     tn.timeline->stopTime();
     tnMotion::destroyAll();
+    for (tnChannelSet* set : gList::snapshot<tnChannelSet>(tnChannelSet::globalList)) {
+        set->saveSubset(fuzzScratch().c_str(), nullptr, nullptr, 0, set->getSize(), 1, set->getFPS());
+        tnChannelSet::destroy(set);
+    }
+    check(tnChannelSet::globalList == nullptr);
     check(defaultms && defaultms->size() == 1);
     tamselFuzzDone();
     return 0;
