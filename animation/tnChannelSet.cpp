@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "tnBoundChannelSet.h"
 #include "tnChannelClasses.h"
 #include "tnKeywords.h"
 #include "tnMessages.h"
@@ -159,8 +160,8 @@ int InitChannelParseTab()
     sharedChannelBlock = DefineTamselBlock("sharedchannel", nullptr);
     for (const char* name : {"type", "object", "protofiletype", "frame"})
         DefineTamselAssign(name, sharedChannelBlock, nullptr);
-    boundChannelSetBlock = DefineTamselBlock("boundchannelset", nullptr);
+    boundChannelSetBlock = DefineTamselBlock("boundchannelset", tamblock_boundchannelset);
     for (const char* name : {"channelset", "figures", "bindings"})
-        DefineTamselAssign(name, boundChannelSetBlock, nullptr);
+        DefineTamselAssign(name, boundChannelSetBlock, tamfield_boundchannelset);
     return 1;
 }

@@ -9,6 +9,7 @@
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "tnChannelSetMotion.h"
 #include "tnConstraint.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
@@ -87,7 +88,8 @@ tnMotion* makePlain(int code, const char* name, tnFigure* figure)
 // The codes whose classes exist so far.
 bool madeSoFar(int code)
 {
-    return code == 19 || code == 21 || code == 22 || tnHumanMotion::isHumanCode(code);
+    return code == 19 || code == 21 || code == 22 || code == tnChannelSetMotion::CODE ||
+           tnHumanMotion::isHumanCode(code);
 }
 
 // The group that a motion without one joins: the group of the one marked motion when that is a
@@ -183,6 +185,8 @@ tnMotion* tnMotion::create(int code, const char* name, tnFigure* figure)
         return nullptr;
     if (tnHumanMotion::isHumanCode(code))
         return tnHumanMotion::create(code, name, figure);
+    if (code == tnChannelSetMotion::CODE)
+        return tnChannelSetMotion::create(name, nullptr);
     return makePlain(baseCode(code), name, figure);
 }
 
