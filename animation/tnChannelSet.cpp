@@ -1,5 +1,6 @@
 #include "tnChannelSet.h"
 
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -7,8 +8,19 @@
 #include "gList.h"
 #include "tnBoundChannelSet.h"
 #include "tnChannelClasses.h"
+#include "tnEval.h"
+#include "tnFieldReports.h"
+#include "tnFigureImp.h"
+#include "tnGroupJoints.h"
+#include "tnJoint.h"
 #include "tnKeywords.h"
 #include "tnMessages.h"
+#include "tnNames.h"
+#include "tnParserState.h"
+#include "tnReaders.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnTypeTable.h"
 
 gList* tnChannelSet::globalList = nullptr;
 
@@ -17,6 +29,22 @@ namespace {
 int channelSetBlock = -1;
 int sharedChannelBlock = -1;
 int boundChannelSetBlock = -1;
+
+// Longest take the reader builds channels for: over nine hours at 30 frames per second.
+constexpr int MAX_READ_SIZE = 1 << 20;
+
+struct Reader {
+    tnChannelSet* set = nullptr;  // the last "channelset" block opened
+    std::string channelName;      // of the "sharedchannel" block being read
+    bool frameRead = false;       // whether that block has read a frame
+    tnValue* lastFrame = nullptr;  // what the last frame field read, across blocks and files
+    ~Reader() { freeval(lastFrame); }
+};
+
+Reader reader;
+
+
+int sameText(int* datum, void* key) { return std::strcmp(reinterpret_cast<char*>(datum), static_cast<char*>(key)); }
 
 std::string legalName(const char* name)
 {
@@ -47,6 +75,8 @@ int tnChannelSet::destroy(tnChannelSet* set)
     if (!set)
         return 0;
     deletecirclistdata(&globalList, set, nullptr, nullptr);
+    if (reader.set == set)
+        reader.set = nullptr;
     // Observers drop what they hold on the channels before the channels go.
     set->invalid();
     set->clearChannels();
@@ -99,9 +129,20 @@ int tnChannelSet::hasChannel(tnChannel* channel) const
     return 0;
 }
 
+void tnChannelSet::appendChannel(tnChannel* channel) { appendcirclist(&m_channels, channel); }
+
 tnChannel* tnChannelSet::getRealtimeChannel() const { return tnChannel::findByType(m_channels, tnChannel::REALTIME); }
 
-gList* tnChannelSet::getPrototypes() const { return nullptr; }
+gList* tnChannelSet::getPrototypes() const
+{
+    gList* prototypes = nullptr;
+    for (tnChannel* channel : gList::snapshot<tnChannel>(m_channels)) {
+        const char* prototype = channel->getPrototype();
+        if (prototype && !findcirclistdata(prototypes, const_cast<char*>(prototype), sameText))
+            appendcirclist(&prototypes, const_cast<char*>(prototype));
+    }
+    return prototypes;
+}
 
 void tnChannelSet::stuffRealtime(float seconds, int all, int interpolate)
 {
@@ -120,17 +161,256 @@ int tnChannelSet::getRealtimeMethod() const
     return clock ? clock->getMethod() : 0;
 }
 
-int tnChannelSet::saveSubset(const char*, gList*, const char*, int, int, int, int) { return 0; }
+// ---- saving ----
 
-int tnChannelSet::save(const char*, gList*, const char*, int, int, int, int) { return 0; }
+int tnChannelSet::saveSubset(const char* path, gList* subset, const char* name, int first, int last,
+                             int step, int fps)
+{
+    // A step below 1 would never reach the end of the range.
+    if (step < 1 || last < first) {
+        error("can't save channelset frames %d..%d by %d\n", first, last, step);
+        return 0;
+    }
+    FILE* file = path ? std::fopen(path, "w") : nullptr;
+    if (!file) {
+        error("can't open file '%s'!\n", path ? path : "");
+        return 0;
+    }
+    const char* setName = name ? name : getName();
+    std::fprintf(file, "channelset %s {\n", setName);
+    const int size = (last - first) / step;
+    // The channels force their last frame only when they meet the end exactly: ending the range
+    // on a written frame keeps a repeated tail from being left out and lost.
+    last = first + size * step;
+    std::fprintf(file, "    size = %d;\n", size);
+    std::fprintf(file, "    fps = %d;\n", fps);
+    // The written times start at 0; the channel's own times are put back exactly afterwards.
+    auto* clock = first > 0 ? static_cast<tnRealtimeChannel*>(
+                                  tnChannel::findByType(subset ? subset : m_channels, tnChannel::REALTIME))
+                            : nullptr;
+    std::vector<float> kept;
+    if (clock) {
+        for (long f = clock->getStart(); f <= clock->getEnd(); f++)
+            kept.push_back(clock->getRealtime(f));
+        clock->shift(-clock->getRealtime(first));
+    }
+    for (tnChannel* channel : gList::snapshot<tnChannel>(m_channels))
+        if (!subset || findcirclistdata(subset, channel, nullptr))
+            channel->writeToFile(file, first, last, step, 1);
+    if (clock)
+        for (long f = clock->getStart(); f <= clock->getEnd(); f++)
+            clock->put(f, &kept[static_cast<size_t>(f - clock->getStart())]);
+    std::fprintf(file, "}\n");
+    std::fclose(file);
+    return 1;
+}
 
-int tnChannelSet::saveInternal(const char*, const char*) { return 0; }
+namespace {
 
-tnChannelSet* tnChannelSet::load(const char*) { return nullptr; }
+// The recording channels of a figure: its own, its joints' and its joint groups'; the missing ones
+// are reported, and a figure without its channel is passed over.
+void appendFigureChannels(gList** channels, tnFigure* figure)
+{
+    tnChannel* own = FindChannel(tarnchannels, figure->getName(), figure);
+    if (!own) {
+        error("Figure %s: channel not found\n", figure->getName() ? figure->getName() : "");
+        return;
+    }
+    appendcirclist(channels, own);
+    for (tnJoint* joint : gList::snapshot<tnJoint>(figure->getJoints())) {
+        if (tnChannel* channel = FindChannel(tarnchannels, joint->getFullName(), joint))
+            appendcirclist(channels, channel);
+        else
+            error("Joint %s: channel not found\n", joint->getFullName() ? joint->getFullName() : "");
+    }
+    auto* imp = dynamic_cast<tnFigureImp*>(figure);
+    for (tnGroupJoints* group : gList::snapshot<tnGroupJoints>(imp ? imp->getGroups() : nullptr)) {
+        if (tnChannel* channel = FindChannel(tarnchannels, group->getFullName(), group))
+            appendcirclist(channels, channel);
+        else
+            error("GroupJoint %s: channel not found\n", group->getFullName() ? group->getFullName() : "");
+    }
+}
+
+}  // namespace
+
+// The set's name gets a counted suffix while it is taken, so that saves are repeatable.
+int tnChannelSet::save(const char* path, gList* figures, const char* name, int first, int last, int step,
+                       int fps)
+{
+    auto* temporary = new tnChannelSet(name ? name : "tarnChannels");
+    if (!figures) {
+        for (tnChannel* channel : gList::snapshot<tnChannel>(tarnchannels))
+            appendcirclist(&temporary->m_channels, channel);
+    } else {
+        if (tnChannel* clock = tnChannel::findByType(tarnchannels, tnChannel::REALTIME))
+            appendcirclist(&temporary->m_channels, clock);
+        for (tnFigure* figure : gList::snapshot<tnFigure>(figures))
+            if (figure)
+                appendFigureChannels(&temporary->m_channels, figure);
+    }
+    const int result = temporary->saveSubset(path, nullptr, temporary->getName(), first, last, step, fps);
+    // The channels stay the recording channels.
+    killcirclist(&temporary->m_channels, nullptr);
+    destroy(temporary);
+    return result;
+}
+
+int tnChannelSet::saveInternal(const char* path, const char* name)
+{
+    if (!tarnchannels)
+        return 0;
+    const long count = tnChannel::resolve(tarnchannels)->getSize();
+    return save(path, nullptr, name ? name : "tarnChannels", 0, static_cast<int>(count - 2), 1, 30);
+}
+
+tnChannelSet* tnChannelSet::load(const char* path)
+{
+    tnValue* result = path ? ReadEnvironment(path) : nullptr;
+    if (!result)
+        return nullptr;
+    // A closed "sharedchannel" block gives the same kind of value: only a listed set counts.
+    tnChannelSet* set = nullptr;
+    if (result->kind == tnValue::V_CHANNEL)
+        set = static_cast<tnChannelSet*>(findcirclistdata(globalList, result->ref.object, nullptr));
+    if (!set) {
+        warning("channelset did not parse correctly!\n");
+        return nullptr;
+    }
+    set->setPath(path);
+    return set;
+}
 
 void tnChannelSet::setPath(const char* path) { m_path = path ? path : ""; }
 
-int tnChannelSet::stuffToInternal() { return 1; }
+// ---- copying into the recording channels ----
+
+namespace {
+
+tnFigure* sceneFigure(const char* name)
+{
+    if (!env || !name)
+        return nullptr;
+    for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures()))
+        if (figure->getName() && std::strcmp(figure->getName(), name) == 0)
+            return figure;
+    return nullptr;
+}
+
+// The scene object a prototype channel stands for: found in the figure named by its prototype, by
+// its object name, as the channel classes bind; the channel's own object when there is none.
+void* standsFor(tnChannel* channel)
+{
+    tnFigure* figure = sceneFigure(channel->getPrototype());
+    if (!figure)
+        return channel->getObject();
+    const char* object = channel->getObjectName();
+    switch (channel->getChannelType()) {
+    case tnChannel::FIGURE:
+        return figure;
+    case tnChannel::JOINT:
+        return object ? figure->findJoint(object) : nullptr;
+    case tnChannel::GROUP_JOINT: {
+        auto* imp = dynamic_cast<tnFigureImp*>(figure);
+        return imp && object ? FindJointGroup(imp->getGroups(), object) : nullptr;
+    }
+    case tnChannel::SITE:
+        return object ? figure->findSite(object) : nullptr;
+    case tnChannel::SCALESEG:
+        return object ? static_cast<tnSegmentImp*>(figure->findSegment(object)) : nullptr;
+    case tnChannel::VISIBILITY:
+        return object ? figure->findSegment(object) : nullptr;
+    default:
+        return channel->getObject();
+    }
+}
+
+// From the node after `from`, once round the list.
+tnChannel* findRecording(gList** from, void* object, int code)
+{
+    if (!tarnchannels)
+        return nullptr;
+    gList* start = *from ? *from : tarnchannels;
+    gList* node = start;
+    do {
+        node = node->next;
+        auto* channel = static_cast<tnChannel*>(node->data);
+        if (channel->getObject() == object && channel->getChannelType() == code) {
+            *from = node;
+            return channel;
+        }
+    } while (node != start);
+    return nullptr;
+}
+
+int freeEntry(void* entry)
+{
+    delete static_cast<ConsListChannel::Entry*>(entry);
+    return 1;
+}
+
+// Frame j of `from` into `to`, each keeping values of its own.
+void copyFrame(tnChannel* from, tnChannel* to, long j)
+{
+    switch (from->getChannelType()) {
+    case tnChannel::FIGURE: {
+        const auto* held = static_cast<tnFigureChannel*>(from)->getData(j);
+        if (!held)
+            break;
+        tnFigureChannel::Data data = *held;
+        data.root = data.root ? strdup(data.root) : nullptr;
+        to->put(j, &data);
+        break;
+    }
+    case tnChannel::CONSLIST: {
+        gList* copy = nullptr;
+        for (auto* entry : gList::snapshot<ConsListChannel::Entry>(static_cast<ConsListChannel*>(from)->getEntries(j)))
+            appendcirclist(&copy, new ConsListChannel::Entry(*entry));
+        gList** slot = static_cast<gList**>(to->get(j, nullptr));
+        if (slot) {
+            killcirclist(slot, freeEntry);
+            *slot = copy;
+        } else {
+            killcirclist(&copy, freeEntry);
+        }
+        break;
+    }
+    default:
+        to->put(j, from->get(j, nullptr));
+    }
+}
+
+// A recording channel, watching its segment, for a visibility channel the recording lacks.
+tnChannel* newVisibility(tnChannel* prototype, long size)
+{
+    auto* made = new VisibilityChannel(static_cast<tnSegment*>(standsFor(prototype)), 0, size,
+                                       prototype->getName(), 1);
+    made->setObjectName(prototype->getObjectName());
+    appendcirclist(&tarnchannels, made);
+    return made;
+}
+
+}  // namespace
+
+int tnChannelSet::stuffToInternal()
+{
+    InitChannels(&tarnchannels, 1);
+    gList* last = nullptr;
+    for (tnChannel* prototype : gList::snapshot<tnChannel>(m_channels)) {
+        const int code = prototype->getChannelType();
+        tnChannel* recording = findRecording(&last, standsFor(prototype), code);
+        if (!recording && code == tnChannel::VISIBILITY)
+            recording = newVisibility(prototype, m_size);
+        if (!recording) {
+            error("ERROR: internal channel %s not found", prototype->getFullName());
+            continue;
+        }
+        recording->settime(0, m_size);
+        for (long j = 0; j <= m_size; j++)
+            copyFrame(prototype, recording, j);
+    }
+    return 1;
+}
 
 long tnChannelSet::printinfo(int report) { return tnChannel::printList(m_channels, getName(), 0, report); }
 
@@ -149,17 +429,185 @@ tnChannelSet* FindChannelSet(const char* name) { return tnChannelSet::find(name)
 
 tnChannelSet* LoadChannelSet(const char* path) { return tnChannelSet::load(path); }
 
-// The keywords take their ids now, so that the motion and human keywords after them keep theirs.
+// ---- reading ----
+
+namespace {
+
+tnChannel* channelOf(void* object) { return static_cast<tnChannel*>(static_cast<tnObject*>(object)); }
+
+int channelSetBlockOpen(Tamkey*, const char* name)
+{
+    tnChannelSet* set = tnChannelSet::find(name);
+    if (set) {
+        // Whoever binds the old channels lets go of them now.
+        set->notify(tnObserver::UP_CHANGE);
+        set->clearChannels();
+        infofile("(over) channelset", name, nullptr, nullptr);
+    } else {
+        set = new tnChannelSet(name);
+        infofile("channelset", set->getName(), nullptr, nullptr);
+    }
+    reader.set = set;
+    settamstate(channelSetBlock, set, 0);
+    return 1;
+}
+
+// The value's number truncated, or nothing after the error.
+bool wholeNumber(tnValue* value, int& out)
+{
+    tnValue v;
+    evalval(&v, value);
+    float number = 0;
+    if (!v.get(number))
+        return false;
+    // Beyond the int range nothing fits either: as if too large.
+    out = number >= -2147483648.0f && number < 2147483648.0f ? static_cast<int>(number) : INT_MAX;
+    return true;
+}
+
+int channelSetField(Tamkey* key, tnValue* value, void* object, int)
+{
+    auto* set = static_cast<tnChannelSet*>(object);
+    int number = 0;
+    const bool isNumber = wholeNumber(value, number);
+    if (!set)
+        return 0;
+    if (!std::strcmp(key->name, "size")) {
+        // A negative size would make channels without frames; a huge one, channels too big to hold.
+        if (!isNumber || number < 0 || number > MAX_READ_SIZE)
+            error("channelset: bad size\n");
+        else
+            set->setSize(number);
+    } else if (!std::strcmp(key->name, "fps")) {
+        // The rate divides frame counts: only a positive one is taken.
+        if (!isNumber || number <= 0)
+            error("channelset: bad fps\n");
+        else
+            set->setFPS(number);
+    } else if (!isNumber) {
+        error("channelset: 'count' keyword is deprecated\n");
+    }
+    return 1;
+}
+
+int sharedChannelBlockOpen(Tamkey*, const char* name)
+{
+    // The entry is still a copy of the enclosing block's.
+    if (tamstate->block != channelSetBlock || !tamstate->object) {
+        error("invalid channel block\n");
+        return 0;
+    }
+    reader.set = static_cast<tnChannelSet*>(tamstate->object);
+    reader.channelName = name ? name : "";
+    reader.frameRead = false;
+    settamstate(sharedChannelBlock, nullptr, 0);
+    return 1;
+}
+
+ChannelBuilder* builderFor(const char* type)
+{
+    if (!tnChannel::types || !type)
+        return nullptr;
+    const int code = tnChannel::types->findToken(type);
+    if (code < 0)
+        return nullptr;
+    auto make = reinterpret_cast<ChannelBuilder* (*)()>(tnChannel::types->findFactory(code));
+    return make ? make() : nullptr;
+}
+
+void typeField(tnValue* value)
+{
+    const char* written = valtostring(value);
+    std::string type = written ? written : "";
+    if (type.compare(0, 6, "shared") == 0)
+        type.erase(0, 6);
+    if (type == "groupjoint")
+        type = "group_joint";
+    ChannelBuilder* builder = builderFor(type.c_str());
+    if (!builder || !reader.set) {
+        error("cannot re-create channel type '%s'\n", type.c_str());
+        tamstate->object = nullptr;
+        return;
+    }
+    tnChannel* channel = builder->build(reader.set->getSize(), reader.channelName.c_str());
+    reader.set->appendChannel(channel);
+    tamstate->object = static_cast<tnObject*>(channel);
+}
+
+void textField(tnChannel* channel, const char* field, tnValue* value)
+{
+    tnValue v;
+    evalval(&v, value);
+    char* text = nullptr;
+    if (!v.get(text)) {
+        invalidexpr(field);
+        return;
+    }
+    if (!std::strcmp(field, "object"))
+        channel->setObjectName(text);
+    else
+        channel->setPrototype(text);
+}
+
+void keepLastFrame(const tnValue* read)
+{
+    freeval(reader.lastFrame);
+    reader.lastFrame = dupval(read);
+}
+
+void frameField(tnChannel* channel, tnValue* value, int k)
+{
+    if (k < 0 || k > channel->getEnd()) {
+        error("channelset: frame %d outside 0..%ld of channel %s\n", k, channel->getEnd(),
+              channel->getName() ? channel->getName() : "");
+        return;
+    }
+    const int p = tamstate->index;
+    // The writer leaves out frames that repeat the one before; a block's first frame field has
+    // nothing before it, and its earlier frames keep the channel's clear value.
+    if (reader.frameRead && reader.lastFrame)
+        for (int i = p + 1; i < k; i++)
+            channel->scan(i, reader.lastFrame);
+    tnValue v;
+    evalval(&v, value);
+    tnValue* read = v.kind == tnValue::V_VECTOR ? static_cast<tnValue*>(v.ref.object) : &v;
+    channel->scan(k, read);
+    tamstate->index = k;
+    reader.frameRead = true;
+    keepLastFrame(read);
+}
+
+int sharedChannelField(Tamkey* key, tnValue* value, void* object, int index)
+{
+    if (!std::strcmp(key->name, "type")) {
+        typeField(value);
+        return 1;
+    }
+    if (!object)
+        return 0;
+    tnChannel* channel = channelOf(object);
+    if (!std::strcmp(key->name, "frame"))
+        frameField(channel, value, index);
+    else
+        textField(channel, key->name, value);
+    return 1;
+}
+
+}  // namespace
+
+// The keywords take their ids once, after the core language and before the motions, so that the
+// keyword ids stay fixed.
 int InitChannelParseTab()
 {
     if (channelSetBlock >= 0)
         return 1;
-    channelSetBlock = DefineTamselBlock("channelset", nullptr);
+    killcirclist(&tnChannelSet::globalList, nullptr);
+    channelSetBlock = DefineTamselBlock("channelset", channelSetBlockOpen);
     for (const char* name : {"size", "count", "fps"})
-        DefineTamselAssign(name, channelSetBlock, nullptr);
-    sharedChannelBlock = DefineTamselBlock("sharedchannel", nullptr);
+        DefineTamselAssign(name, channelSetBlock, channelSetField);
+    sharedChannelBlock = DefineTamselBlock("sharedchannel", sharedChannelBlockOpen);
     for (const char* name : {"type", "object", "protofiletype", "frame"})
-        DefineTamselAssign(name, sharedChannelBlock, nullptr);
+        DefineTamselAssign(name, sharedChannelBlock, sharedChannelField);
     boundChannelSetBlock = DefineTamselBlock("boundchannelset", tamblock_boundchannelset);
     for (const char* name : {"channelset", "figures", "bindings"})
         DefineTamselAssign(name, boundChannelSetBlock, tamfield_boundchannelset);

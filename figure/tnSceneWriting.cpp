@@ -254,6 +254,9 @@ int tnScene::saveToArchive(const char* path, int flags)
         }
         if (file)
             saveMotions(motions.c_str(), "a", 1, 0);
+        std::string recorded = (flags & 0x10) ? archivePath(path, "_motcs.env") : std::string();
+        if (!recorded.empty() && tnChannelSet::saveInternal(recorded.c_str(), nullptr))
+            ++count;
     }
     if ((flags & 0x80) && !tnFileArchive::saveToFile(path)) {
         error("ERROR: cannot save archive to file %s\n", orEmpty(path));

@@ -1,11 +1,13 @@
 // Fuzz target: arbitrary bytes read as motion, motion-group and bound channel-set blocks, then every
-// motion, group and bound set written back and the timeline run over what was read.
+// motion, group and bound set written back and the timeline run over what was read; channel sets
+// read are written back and destroyed.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "TamselFuzz.h"
 #include "tnBoundChannelSet.h"
+#include "tnChannel.h"
 #include "tnChannelSet.h"
 #include "tnMotion.h"
 #include "tnMotionGroup.h"
@@ -18,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool ready = [] {
         tamselFuzzReady();
         tn.timeline = new tnTimeline;
+        tnChannel::Init();
         InitChannelParseTab();
         InitMotionParseTab();
         tnMotion::Init();
@@ -46,6 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tnMotion::destroyAll();
     for (tnBoundChannelSet* bound : gList::snapshot<tnBoundChannelSet>(tnBoundChannelSet::globalList))
         tnBoundChannelSet::destroy(bound, 0);
+    for (tnChannelSet* set : gList::snapshot<tnChannelSet>(tnChannelSet::globalList)) {
+        set->saveSubset(fuzzScratch().c_str(), nullptr, nullptr, 0, set->getSize(), 1, set->getFPS());
+        tnChannelSet::destroy(set);
+    }
+    check(tnChannelSet::globalList == nullptr);
     check(defaultms && defaultms->size() == 1);
     tamselFuzzDone();
     return 0;

@@ -44,6 +44,8 @@ public:
     // Takes it off the list without deleting it; 0 when it is not there.
     int removeChannel(tnChannel* channel);
     int hasChannel(tnChannel* channel) const;
+    // To the end of the list, in file order (the reader's way).
+    void appendChannel(tnChannel* channel);
     // The set's realtime channel, null when none.
     tnChannel* getRealtimeChannel() const;
     // A new list (the caller's) of the distinct prototype texts, in channel order.

@@ -180,7 +180,7 @@ TEST_F(ChannelSetMotionTest, SetAndBoundSetGoWhileTicking)
 
 // Each channel-set motion on the timeline saves its set into the archive and writes a reference
 // line; a motion whose bound set lost its set is reported.
-TEST_F(ChannelSetMotionTest, DISABLED_ArchiveSavesTheSetsOfTheMotions)
+TEST_F(ChannelSetMotionTest, ArchiveSavesTheSetsOfTheMotions)
 {
     Chain chain("a", 2);
     tnChannelSet* set = take("take", "arm", 6, 15, 1);

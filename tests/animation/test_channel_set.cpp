@@ -1,0 +1,435 @@
+// Channel sets: their text written and read back, names, the reader's errors, saving the recording
+// channels and copying a set into them.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "support/ChannelScene.h"
+#include "support/CountingObserver.h"
+#include "support/ScratchDir.h"
+#include "tnChannelSet.h"
+
+namespace {
+
+class ChannelSetTest : public ChannelTest {
+protected:
+    // The set's text as saveSubset writes it over frames first..last.
+    static std::string textOf(tnChannelSet* set, int first, int last, int step = 1, int fps = 30)
+    {
+        ScratchDir dir;
+        const std::string path = dir.path() + "/set.env";
+        EXPECT_EQ(1, set->saveSubset(path.c_str(), nullptr, nullptr, first, last, step, fps));
+        return dir.read("set.env");
+    }
+
+    static tnChannel* channel(tnChannelSet* set, const char* name)
+    {
+        return FindChannel(set->getChannels(), name, nullptr);
+    }
+};
+
+const char* kTake =
+    "channelset take {\n"
+    "    size = 5;\n"
+    "    fps = 15;\n"
+    "    sharedchannel realtime {\n"
+    "        type = \"realtime\";\n"
+    "        frame[0] = 0;\n"
+    "        frame[1] = 0.5000;\n"
+    "        frame[2] = 1;\n"
+    "        frame[3] = 1.5000;\n"
+    "        frame[4] = 2;\n"
+    "        frame[5] = 2.5000;\n"
+    "    }\n"
+    "    sharedchannel j1 { /* joint angles */\n"
+    "        type = \"joint\";\n"
+    "        protofiletype = \"bob\";\n"
+    "        object = \"j1\";\n"
+    "        frame[0] = (0.100000,0.200000);\n"
+    "        frame[3] = (0.300000,0.200000);\n"
+    "        frame[5] = (0.300000,0.200000);\n"
+    "    }\n"
+    "}\n";
+
+}  // namespace
+
+TEST_F(ChannelSetTest, TheTextIsReadAndWrittenBackAsItWas)
+{
+    tnValue* result = read(kTake);
+    ASSERT_NE(nullptr, result);
+    tnChannelSet* set = FindChannelSet("take");
+    ASSERT_NE(nullptr, set);
+    EXPECT_EQ(tnValue::V_CHANNEL, result->kind);
+    EXPECT_EQ(set, result->ref.object);
+    EXPECT_EQ(5, set->getSize());
+    EXPECT_EQ(15, set->getFPS());
+    EXPECT_EQ("realtime.realtime joint.j1", names(set->getChannels()));
+    auto* joint = static_cast<tnJointChannel*>(channel(set, "j1"));
+    EXPECT_EQ(5, joint->getEnd());
+    EXPECT_STREQ("bob", joint->getPrototype());
+    EXPECT_STREQ("j1", joint->getObjectName());
+    // Frames left out because they repeat are filled from the frame before.
+    const float first[] = {0.1f, 0.1f, 0.1f, 0.3f, 0.3f, 0.3f};
+    for (int f = 0; f <= 5; f++) {
+        EXPECT_FLOAT_EQ(first[f], joint->getAngle(f, 0)) << f;
+        EXPECT_FLOAT_EQ(0.2f, joint->getAngle(f, 1)) << f;
+    }
+    EXPECT_FLOAT_EQ(1.5f, static_cast<tnRealtimeChannel*>(set->getRealtimeChannel())->getRealtime(3));
+    EXPECT_EQ(kTake, textOf(set, 0, 5, 1, set->getFPS()));
+}
+
+TEST_F(ChannelSetTest, ABlocksFirstFrameFieldFillsNothingAndFramesOutsideTheChannelAreRefused)
+{
+    MessageCapture capture;
+    read("channelset s { size = 4;\n"
+         "  sharedchannel a { type = \"realtime\"; frame[0] = 7; frame[1] = 8; }\n"
+         "  sharedchannel b { type = \"realtime\"; frame[3] = 5; frame[40000] = 9; frame[5] = 9; }\n"
+         "}\n");
+    tnChannelSet* set = FindChannelSet("s");
+    ASSERT_NE(nullptr, set);
+    auto* b = static_cast<tnRealtimeChannel*>(channel(set, "b"));
+    // Frames 1 and 2 keep the clear value, not channel a's last frame; frame 0 is not overwritten.
+    for (int f = 0; f <= 4; f++)
+        EXPECT_FLOAT_EQ(f == 3 ? 5.0f : 0.0f, b->getRealtime(f)) << f;
+    EXPECT_EQ((std::vector<std::string>{"channelset: frame 40000 outside 0..4 of channel b\n",
+                                         "channelset: frame 5 outside 0..4 of channel b\n"}),
+              capture.errors());
+}
+
+TEST_F(ChannelSetTest, NamesAreLegalAndUniqueAndAReReadKeepsTheSet)
+{
+    auto* first = new tnChannelSet("take");
+    auto* second = new tnChannelSet("take");
+    auto* third = new tnChannelSet("take");
+    auto* keyword = new tnChannelSet("figure");
+    auto* odd = new tnChannelSet("2 legs");
+    EXPECT_STREQ("take", first->getName());
+    EXPECT_STREQ("take_0", second->getName());
+    EXPECT_STREQ("take_1", third->getName());
+    EXPECT_STREQ("figure_cs", keyword->getName());
+    EXPECT_STREQ("_2_legs", odd->getName());
+    EXPECT_EQ(5, circlistlength(tnChannelSet::globalList));
+    EXPECT_EQ(1, tnChannelSet::destroy(second));
+    EXPECT_EQ(0, tnChannelSet::destroy(nullptr));
+    EXPECT_EQ(nullptr, FindChannelSet("take_0"));
+    EXPECT_EQ(third, tnChannelSet::find("take_1"));
+
+    // Reading the same set again replaces its channels in the same set and tells its observers.
+    MessageCapture capture;
+    read(kTake);
+    tnChannelSet* set = FindChannelSet("take");
+    ASSERT_EQ(first, set);
+    auto* changed = new CountingObserver(set, tnObserver::UP_HIFREQ, tnObserver::UP_CHANGE);
+    auto* gone = new CountingObserver(set, tnObserver::UP_GONE, tnObserver::UP_GONE);
+    read(kTake);
+    EXPECT_EQ(first, FindChannelSet("take"));
+    EXPECT_EQ(2, circlistlength(set->getChannels()));
+    EXPECT_EQ(1, changed->count);
+    EXPECT_NE(std::string::npos, capture.texts('F').back().find("(over) channelset `take'"));
+    tnChannelSet::destroy(set);
+    EXPECT_EQ(1, gone->count);
+}
+
+TEST_F(ChannelSetTest, TheReaderReportsWhatItCannotBuild)
+{
+    struct Case {
+        const char* text;
+        const char* channels;  // of set s afterwards
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"sharedchannel j { type = \"sharedjoint\"; }", "joint.j", {}},
+        {"sharedchannel g { type = \"groupjoint\"; } sharedchannel h { type = \"group_joint\"; }",
+         "group_joint.g group_joint.h", {}},
+        {"sharedchannel c { type = \"color\"; frame[0] = 1; }", "",
+         {"cannot re-create channel type 'color'\n"}},
+        {"sharedchannel c { type = \"sharedscale\"; }", "", {"cannot re-create channel type 'scale'\n"}},
+        {"sharedchannel c { type = \"nothing\"; }", "", {"cannot re-create channel type 'nothing'\n"}},
+        {"size = \"x\"; fps = 0; count = \"y\"; count = 3;", "",
+         {"channelset: bad size\n", "channelset: bad fps\n", "channelset: 'count' keyword is deprecated\n"}},
+        {"size = -1; size = 3000000; fps = -2;", "",
+         {"channelset: bad size\n", "channelset: bad size\n", "channelset: bad fps\n"}},
+    };
+    for (const Case& c : cases) {
+        MessageCapture capture;
+        read(std::string("channelset s { size = 2; fps = 20; ") + c.text + " }\n");
+        tnChannelSet* set = FindChannelSet("s");
+        ASSERT_NE(nullptr, set) << c.text;
+        EXPECT_EQ(c.channels, names(set->getChannels())) << c.text;
+        EXPECT_EQ(2, set->getSize()) << c.text;
+        EXPECT_EQ(20, set->getFPS()) << c.text;
+        EXPECT_EQ(c.errors, capture.errors()) << c.text;
+    }
+    MessageCapture capture;
+    read("figure f { sharedchannel x { } }\nsharedchannel y { type = \"joint\"; }\n");
+    const std::vector<std::string> errors = capture.errors();
+    EXPECT_EQ(2, std::count(errors.begin(), errors.end(), "invalid channel block\n"));
+    capture.clear();
+    read("channelset s { foo = 3; }\n");
+    EXPECT_EQ(std::vector<std::string>{"'foo' is no field of this block\n"}, capture.warnings());
+}
+
+TEST_F(ChannelSetTest, ListsAndPrototypes)
+{
+    read("channelset s { size = 1;\n"
+         "  sharedchannel x { type = \"joint\"; protofiletype = \"a\"; }\n"
+         "  sharedchannel y { type = \"joint\"; protofiletype = \"b\"; }\n"
+         "  sharedchannel z { type = \"joint\"; protofiletype = \"a\"; }\n"
+         "  sharedchannel t { type = \"realtime\"; }\n"
+         "}\n");
+    tnChannelSet* set = FindChannelSet("s");
+    gList* prototypes = set->getPrototypes();
+    std::string texts;
+    for (char* text : gList::snapshot<char>(prototypes))
+        texts += text;
+    EXPECT_EQ("ab", texts);
+    killcirclist(&prototypes, nullptr);
+
+    tnChannel* x = channel(set, "x");
+    EXPECT_EQ(0, set->addChannel(x));
+    EXPECT_EQ(1, set->removeChannel(x));
+    EXPECT_EQ(0, set->hasChannel(x));
+    EXPECT_EQ(0, set->removeChannel(x));
+    EXPECT_EQ(1, set->addChannel(x));
+    EXPECT_EQ("joint.x joint.y joint.z realtime.t", names(set->getChannels()));
+    EXPECT_EQ(30, set->setFPS(0));
+    EXPECT_EQ(24, set->setFPS(24));
+}
+
+namespace {
+
+// Two figures recorded over frames 0..3, bob's first joint turning by 0.1 a frame.
+float angleOf(tnJoint* joint)
+{
+    float angle = 0;
+    joint->getAngles(&angle, 0);
+    return angle;
+}
+
+struct Recorded {
+    Chain bob{"bob", 3};
+    Chain ann{"ann", 2};
+    Recorded()
+    {
+        InitChannels(&tarnchannels, 3);
+        for (int f = 0; f <= 3; f++) {
+            float angle = 0.1f * static_cast<float>(f);
+            bob.joints[0]->setAngles(&angle, 0);
+            GrabChannels(tarnchannels, f, 1);
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(ChannelSetTest, SavingWithAFigureListWritesOnlyItsChannelsAndTheRealTime)
+{
+    ScratchDir dir;
+    const std::string path = dir.path() + "/bob.env";
+    EXPECT_EQ(0, tnChannelSet::saveInternal(path.c_str(), nullptr));
+    Recorded scene;
+    Chain cat("cat", 1);  // made after the recording channels
+    tnChannel* j2 = FindChannel(tarnchannels, "bob.j2", nullptr);
+    deletecirclistdata(&tarnchannels, j2, nullptr, nullptr);
+    DeleteChannel(j2);
+
+    gList* figures = nullptr;
+    appendcirclist(&figures, scene.bob.figure);
+    appendcirclist(&figures, cat.figure);
+    MessageCapture capture;
+    EXPECT_EQ(1, tnChannelSet::save(path.c_str(), figures, "take", 0, 3, 1, 30));
+    EXPECT_EQ((std::vector<std::string>{"Joint bob.j2: channel not found\n", "Figure cat: channel not found\n"}),
+              capture.errors());
+    EXPECT_EQ(nullptr, tnChannelSet::globalList);
+    const int channels = circlistlength(tarnchannels);
+
+    tnChannelSet* set = LoadChannelSet(path.c_str());
+    ASSERT_NE(nullptr, set);
+    EXPECT_STREQ(path.c_str(), set->getPath());
+    EXPECT_STREQ("take", set->getName());
+    EXPECT_EQ(3, set->getSize());
+    EXPECT_EQ("realtime.realtime figure.bob joint.j1", names(set->getChannels()));
+    auto* joint = static_cast<tnJointChannel*>(channel(set, "j1"));
+    auto* clock = static_cast<tnRealtimeChannel*>(set->getRealtimeChannel());
+    for (int f = 0; f <= 3; f++) {
+        EXPECT_NEAR(0.1f * static_cast<float>(f), joint->getAngle(f, 0), 1e-6) << f;
+        EXPECT_NEAR(static_cast<float>(f) / 30, clock->getRealtime(f), 1e-4) << f;
+    }
+    EXPECT_STREQ("bob", joint->getPrototype());
+    EXPECT_STREQ("bob", channel(set, "bob")->getPrototype());
+    EXPECT_EQ(channels, circlistlength(tarnchannels));
+
+    // While the set "take" exists, the next save is named with a counter.
+    EXPECT_EQ(1, tnChannelSet::save(path.c_str(), figures, "take", 0, 3, 1, 30));
+    EXPECT_EQ(0u, dir.read("bob.env").find("channelset take_0 {\n"));
+    // Without a list every recording channel is written, every recorded frame.
+    EXPECT_EQ(1, tnChannelSet::saveInternal(path.c_str(), nullptr));
+    const std::string all = dir.read("bob.env");
+    EXPECT_EQ(0u, all.find("channelset tarnChannels {\n    size = 3;\n    fps = 30;\n"));
+    EXPECT_NE(std::string::npos, all.find("sharedchannel ann {"));
+    EXPECT_EQ(0, tnChannelSet::save("/nonexistent/dir/x.env", nullptr, "x", 0, 3, 1, 30));
+    EXPECT_EQ("can't open file '/nonexistent/dir/x.env'!\n", capture.errors().back());
+    // A step below 1 would never end.
+    const std::string never = dir.path() + "/never.env";
+    EXPECT_EQ(0, tnChannelSet::save(never.c_str(), nullptr, "x", 0, 3, 0, 30));
+    EXPECT_EQ("can't save channelset frames 0..3 by 0\n", capture.errors().back());
+    EXPECT_EQ("", dir.read("never.env"));
+    killcirclist(&figures, nullptr);
+}
+
+TEST_F(ChannelSetTest, ASavedRangeStartsItsTimesAtZeroAndLeavesTheRecordingAlone)
+{
+    Chain bob("bob", 2);
+    InitChannels(&tarnchannels, 90);
+    for (int f = 0; f <= 90; f++)
+        GrabChannels(tarnchannels, f, 1);
+    auto* clock = static_cast<tnRealtimeChannel*>(tnChannel::findByType(tarnchannels, tnChannel::REALTIME));
+    std::vector<float> before;
+    for (int f = 0; f <= 90; f++)
+        before.push_back(clock->getRealtime(f));
+
+    ScratchDir dir;
+    const std::string path = dir.path() + "/part.env";
+    ASSERT_EQ(1, tnChannelSet::save(path.c_str(), nullptr, "part", 30, 90, 2, 30));
+    for (int f = 0; f <= 90; f++)
+        EXPECT_EQ(before[static_cast<size_t>(f)], clock->getRealtime(f)) << f;
+    const std::string text = dir.read("part.env");
+    EXPECT_NE(std::string::npos, text.find("    size = 30;\n"));
+    // The unchanging joint writes its first and last frame only.
+    EXPECT_NE(std::string::npos, text.find("        frame[0] = (0);\n        frame[30] = (0);\n"));
+
+    tnChannelSet* set = LoadChannelSet(path.c_str());
+    ASSERT_NE(nullptr, set);
+    auto* times = static_cast<tnRealtimeChannel*>(set->getRealtimeChannel());
+    EXPECT_EQ(0.0f, times->getRealtime(0));
+    EXPECT_NEAR(2.0f, times->getRealtime(30), 1e-4);
+    EXPECT_NEAR(0.0f, static_cast<tnJointChannel*>(channel(set, "j1"))->getAngle(17, 0), 1e-6);
+}
+
+TEST_F(ChannelSetTest, LoadingAFileWithoutASetGivesNothing)
+{
+    ScratchDir dir;
+    const std::string path = dir.write("plain.env", "x = 3;\n");
+    MessageCapture capture;
+    EXPECT_EQ(nullptr, LoadChannelSet(path.c_str()));
+    EXPECT_EQ(std::vector<std::string>{"channelset did not parse correctly!\n"}, capture.warnings());
+    EXPECT_EQ(nullptr, LoadChannelSet((dir.path() + "/missing.env").c_str()));
+}
+
+TEST_F(ChannelSetTest, ASetIsCopiedIntoTheRecordingChannels)
+{
+    Recorded scene;
+    ScratchDir dir;
+    const std::string path = dir.path() + "/bob.env";
+    ASSERT_EQ(1, tnChannelSet::save(path.c_str(), nullptr, "take", 0, 3, 1, 30));
+    tnChannelSet* set = LoadChannelSet(path.c_str());
+    ASSERT_NE(nullptr, set);
+    // A channel of a figure the scene lacks, and a visibility channel the recording lacks.
+    read("channelset take2 { size = 3;\n"
+         "  sharedchannel j1 { type = \"joint\"; protofiletype = \"bob\"; object = \"j1\";\n"
+         "    frame[0] = (0.5); frame[3] = (0.7); }\n"
+         "  sharedchannel x { type = \"joint\"; protofiletype = \"nobody\"; object = \"j1\"; }\n"
+         "  sharedchannel seg1 { type = \"visibility\"; protofiletype = \"ann\"; object = \"seg1\";\n"
+         "    frame[0] = (1, 0); }\n"
+         "}\n");
+    // The recording is wiped, then the first take is copied back.
+    ClearChannels(tarnchannels);
+    EXPECT_EQ(1, set->stuffToInternal());
+    float angle = 0;
+    scene.bob.joints[0]->setAngles(&angle, 0);
+    StuffChannels(tarnchannels, 2, 0);
+    EXPECT_NEAR(0.2f, angleOf(scene.bob.joints[0]), 1e-6);
+
+    const int before = circlistlength(tarnchannels);
+    MessageCapture capture;
+    EXPECT_EQ(1, FindChannelSet("take2")->stuffToInternal());
+    EXPECT_EQ(std::vector<std::string>{"ERROR: internal channel joint.x not found"}, capture.errors());
+    EXPECT_EQ(before + 1, circlistlength(tarnchannels));
+    auto* visibility = static_cast<VisibilityChannel*>(tnChannel::findByType(tarnchannels, tnChannel::VISIBILITY));
+    ASSERT_NE(nullptr, visibility);
+    EXPECT_EQ(scene.ann.segments[1], visibility->getSegment());
+    StuffChannels(tarnchannels, 3, 0);
+    EXPECT_NEAR(0.7f, angleOf(scene.bob.joints[0]), 1e-6);
+}
+
+TEST_F(ChannelSetTest, AnyRangeWrittenAndReadBackHoldsTheFramesItCovers)
+{
+    std::mt19937 random(35);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const float values[] = {-0.5f, -0.25f, 0, 0.25f, 0.5f};
+    ScratchDir dir;
+    const std::string path = dir.path() + "/copy.env";
+    for (int round = 0; round < 40; round++) {
+        const int size = pick(1, 40);
+        std::string text = "channelset src { size = " + std::to_string(size) + "; fps = 25;\n";
+        for (int c = 0; c < pick(1, 4); c++) {
+            const bool clock = c == 0 && pick(0, 1) == 0;  // a set has one clock
+            const int dofs = pick(1, 3);
+            text += "sharedchannel c" + std::to_string(c) + " { type = \"" + (clock ? "realtime" : "joint") + "\";\n";
+            float value = 0;
+            for (int f = 0; f <= size; f++) {
+                if (pick(0, 2) == 0)
+                    value = values[pick(0, 4)];  // mostly repeats, which the writer leaves out
+                std::string frame = std::to_string(value);
+                if (!clock)
+                    for (int d = 1; d < dofs; d++)
+                        frame += ", " + std::to_string(value * static_cast<float>(d));
+                text += "frame[" + std::to_string(f) + "] = " + (clock ? frame : "(" + frame + ")") + ";\n";
+            }
+            text += "}\n";
+        }
+        read(text + "}\n");
+        tnChannelSet* source = FindChannelSet("src");
+        ASSERT_NE(nullptr, source) << text;
+        const int first = pick(0, size / 2);
+        const int last = pick(first, size);
+        const int step = pick(1, 4);
+        ASSERT_EQ(1, source->saveSubset(path.c_str(), nullptr, "copy", first, last, step, 25));
+        tnChannelSet* copy = LoadChannelSet(path.c_str());
+        ASSERT_NE(nullptr, copy);
+        ASSERT_EQ((last - first) / step, copy->getSize());
+        EXPECT_EQ(names(source->getChannels()), names(copy->getChannels()));
+        std::vector<tnChannel*> from = gList::snapshot<tnChannel>(source->getChannels());
+        std::vector<tnChannel*> to = gList::snapshot<tnChannel>(copy->getChannels());
+        ASSERT_EQ(from.size(), to.size());
+        for (size_t c = 0; c < from.size(); c++)
+            for (int k = 0; k <= copy->getSize(); k++) {
+                // Times start at 0 in a range that does not.
+                const long t = first + k * step;
+                if (from[c]->getChannelType() == tnChannel::REALTIME)
+                    EXPECT_NEAR(static_cast<tnRealtimeChannel*>(from[c])->getRealtime(t) -
+                                    static_cast<tnRealtimeChannel*>(from[c])->getRealtime(first),
+                                static_cast<tnRealtimeChannel*>(to[c])->getRealtime(k), 1e-4);
+                else
+                    EXPECT_EQ(from[c]->frameText(t), to[c]->frameText(k))
+                        << "round " << round << " channel " << c << " frame " << k;
+            }
+        tnChannelSet::destroy(copy);
+    }
+}
+
+TEST_F(ChannelSetTest, AnArchiveWithMotionsAndTheSetFlagHoldsTheRecording)
+{
+    Recorded scene;
+    ScratchDir dir;
+    auto recordingIn = [&](const std::string& target) {
+        for (auto& entry : std::filesystem::recursive_directory_iterator(target)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 10 && name.compare(name.size() - 10, 10, "_motcs.env") == 0) {
+                std::ifstream in(entry.path());
+                return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        }
+        return std::string();
+    };
+    ASSERT_EQ(1, env->saveToArchive((dir.path() + "/with").c_str(), 0x8 | 0x10 | 0x100));
+    const std::string text = recordingIn(dir.path() + "/with");
+    EXPECT_EQ(0u, text.find("channelset tarnChannels {\n    size = 3;\n"));
+    EXPECT_NE(std::string::npos, text.find("sharedchannel j1 {"));
+    ASSERT_EQ(1, env->saveToArchive((dir.path() + "/without").c_str(), 0x10 | 0x100));
+    EXPECT_EQ("", recordingIn(dir.path() + "/without"));
+}
