@@ -266,3 +266,31 @@ TEST_F(BoundSetTest, FollowsItsSetAndFigures)
     EXPECT_EQ(0, bound->grab(0));
     EXPECT_EQ(1, tnBoundChannelSet::destroy(bound, 1));
 }
+
+// The reader replaces a set's channels when it meets the set again: the bound set plays the new
+// take through bindings made afresh.
+TEST_F(BoundSetTest, ReadingTheSetAgainRenewsItsBindings)
+{
+    Chain a("A", 3);
+    const std::string text =
+        "channelset arm { size = 2; fps = 30;\n"
+        "  sharedchannel j1 { type = \"joint\"; protofiletype = \"arm\"; object = \"j1\";\n"
+        "    frame[0] = (1); frame[2] = (3); } }\n";
+    read(text);
+    tnChannelSet* set = tnChannelSet::find("arm");
+    ASSERT_NE(nullptr, set);
+    tnBoundChannelSet* bound = tnBoundChannelSet::create("play", set);
+    ASSERT_EQ(tnBoundChannelSet::BIND_OK, bound->bindToPrototype("arm", a.figure));
+    bound->stuff(1, 0);
+    EXPECT_FLOAT_EQ(1, angle(a.joints[0]));
+
+    std::string changed = text;
+    changed.replace(changed.find("(3)"), 3, "(5)");
+    read(changed);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    ASSERT_EQ(set, tnChannelSet::find("arm"));
+    ASSERT_EQ(1, bound->numBindings());
+    EXPECT_TRUE(set->hasChannel(bound->getBinding(0)->getChannel()));
+    bound->stuff(2, 0);
+    EXPECT_FLOAT_EQ(5, angle(a.joints[0]));
+}

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -201,16 +202,18 @@ TEST_F(ChannelSetMotionTest, ArchiveSavesTheSetsOfTheMotions)
     std::string lines(4096, '\0');
     lines.resize(std::fread(lines.data(), 1, lines.size(), file));
     std::fclose(file);
-    const std::string path = tnFileArchive::makePath("take", "_chset.env", nullptr, nullptr);
-    const std::string relative = tnFileArchive::getRelPath(path.c_str());
-    const std::string line = "channelset [\"" + relative + "\"] take;\n";
-    EXPECT_EQ("\n" + line + line + "\n", lines);
+    // One reference line per motion, each naming a saved copy of the set in the archive.
+    const std::regex shape("\nchannelset \\[\"([^\"]+)\"\\] take;\nchannelset \\[\"([^\"]+)\"\\] take;\n\n");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_match(lines, found, shape)) << lines;
     EXPECT_EQ("ChannelSetMotion " + std::string(lost->getName()) + " : cannot save channelset",
               errors().back());
-    std::ifstream in(path);
-    std::stringstream saved;
-    saved << in.rdbuf();
-    EXPECT_EQ(0u, saved.str().find("channelset take {\n    size = 6;\n    fps = 15;\n")) << saved.str();
-    EXPECT_EQ(0, ArchiveChannelSetMotions(nullptr) - 2);
+    for (int i : {1, 2}) {
+        std::ifstream in(std::string(tnFileArchive::getDirectory()) + "/" + found.str(i));
+        std::stringstream saved;
+        saved << in.rdbuf();
+        EXPECT_EQ(0u, saved.str().find("channelset take {\n    size = 6;\n    fps = 15;\n")) << found.str(i);
+    }
+    EXPECT_EQ(2, ArchiveChannelSetMotions(nullptr));  // saved again, no lines
     EXPECT_EQ(1, tnFileArchive::stop());
 }
