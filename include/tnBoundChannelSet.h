@@ -9,6 +9,7 @@
 // renewed on the next use, so no binding outlives its channel or its object.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class gList;
