@@ -30,21 +30,24 @@ int channelSetBlock = -1;
 int sharedChannelBlock = -1;
 int boundChannelSetBlock = -1;
 
-// Longest take the reader builds channels for: over nine hours at 30 frames per second.
-constexpr int MAX_READ_SIZE = 1 << 20;
+// Longest take the reader builds channels for: over two hours at 30 frames per second, eight
+// times what 16-bit frame numbers reached.
+constexpr int MAX_READ_SIZE = 1 << 18;
 
 struct Reader {
     tnChannelSet* set = nullptr;  // the last "channelset" block opened
     std::string channelName;      // of the "sharedchannel" block being read
     bool frameRead = false;       // whether that block has read a frame
-    tnValue* lastFrame = nullptr;  // what the last frame field read, across blocks and files
+    tnValue* lastFrame = nullptr;  // what the block's last frame field read
     ~Reader() { freeval(lastFrame); }
 };
 
 Reader reader;
 
-
-int sameText(int* datum, void* key) { return std::strcmp(reinterpret_cast<char*>(datum), static_cast<char*>(key)); }
+int sameText(int* datum, void* key)
+{
+    return std::strcmp(reinterpret_cast<char*>(datum), static_cast<char*>(key));
+}
 
 std::string legalName(const char* name)
 {
@@ -96,7 +99,10 @@ tnChannelSet* tnChannelSet::find(gList* list, const char* name)
     return nullptr;
 }
 
-tnChannelSet* tnChannelSet::resolve(gList* node) { return node ? static_cast<tnChannelSet*>(node->data) : nullptr; }
+tnChannelSet* tnChannelSet::resolve(gList* node)
+{
+    return node ? static_cast<tnChannelSet*>(node->data) : nullptr;
+}
 
 int tnChannelSet::setFPS(int fps)
 {
@@ -131,7 +137,10 @@ int tnChannelSet::hasChannel(tnChannel* channel) const
 
 void tnChannelSet::appendChannel(tnChannel* channel) { appendcirclist(&m_channels, channel); }
 
-tnChannel* tnChannelSet::getRealtimeChannel() const { return tnChannel::findByType(m_channels, tnChannel::REALTIME); }
+tnChannel* tnChannelSet::getRealtimeChannel() const
+{
+    return tnChannel::findByType(m_channels, tnChannel::REALTIME);
+}
 
 gList* tnChannelSet::getPrototypes() const
 {
@@ -364,7 +373,8 @@ void copyFrame(tnChannel* from, tnChannel* to, long j)
     }
     case tnChannel::CONSLIST: {
         gList* copy = nullptr;
-        for (auto* entry : gList::snapshot<ConsListChannel::Entry>(static_cast<ConsListChannel*>(from)->getEntries(j)))
+        gList* entries = static_cast<ConsListChannel*>(from)->getEntries(j);
+        for (auto* entry : gList::snapshot<ConsListChannel::Entry>(entries))
             appendcirclist(&copy, new ConsListChannel::Entry(*entry));
         gList** slot = static_cast<gList**>(to->get(j, nullptr));
         if (slot) {
@@ -414,9 +424,25 @@ int tnChannelSet::stuffToInternal()
 
 long tnChannelSet::printinfo(int report) { return tnChannel::printList(m_channels, getName(), 0, report); }
 
-long tnChannelSet::printCS(const char*, int) { return 0; }
+long tnChannelSet::printCS(const char* name, int report)
+{
+    tnChannelSet* set = find(name);
+    return set ? set->printinfo(report) : 0;
+}
 
-long tnChannelSet::printAll(int) { return 0; }
+long tnChannelSet::printAll(int report)
+{
+    long sum = tnChannel::printAll(0, 1);
+    for (tnChannelSet* set : gList::snapshot<tnChannelSet>(globalList))
+        sum += set->printinfo(0);
+    const char* dashes = "-----------------------------\n";
+    warning("%s", dashes);
+    warning("all channelsets: data = %ld bytes\n", sum);
+    warning("%s", dashes);
+    if (report)
+        info("all channelsets: total data = %ld bytes\n", sum);
+    return sum;
+}
 
 void tnChannelSet::clearChannels()
 {
@@ -435,9 +461,24 @@ namespace {
 
 tnChannel* channelOf(void* object) { return static_cast<tnChannel*>(static_cast<tnObject*>(object)); }
 
+// Whether an enclosing block reads into the set: the entries below the current one.
+bool beingRead(tnChannelSet* set)
+{
+    for (int up = 1; up <= gettamdepth(); up++)
+        if ((tamstate - up)->block == channelSetBlock && (tamstate - up)->object == set)
+            return true;
+    return false;
+}
+
 int channelSetBlockOpen(Tamkey*, const char* name)
 {
     tnChannelSet* set = tnChannelSet::find(name);
+    // Its channels are objects of the blocks around this one: they must not go.
+    if (set && beingRead(set)) {
+        error("channelset %s is already being read\n", set->getName());
+        settamstate(channelSetBlock, nullptr, 0);
+        return 0;
+    }
     if (set) {
         // Whoever binds the old channels lets go of them now.
         set->notify(tnObserver::UP_CHANGE);

@@ -168,6 +168,14 @@ TEST_F(ChannelSetTest, TheReaderReportsWhatItCannotBuild)
     read("figure f { sharedchannel x { } }\nsharedchannel y { type = \"joint\"; }\n");
     const std::vector<std::string> errors = capture.errors();
     EXPECT_EQ(2, std::count(errors.begin(), errors.end(), "invalid channel block\n"));
+    // A set read again inside its own block would delete the channel being read.
+    capture.clear();
+    read("channelset a { size = 2; sharedchannel x { type = \"joint\";\n"
+         "  channelset a { size = 1; } frame[0] = (1); } }\n");
+    EXPECT_EQ(std::vector<std::string>{"channelset a is already being read\n"}, capture.errors());
+    ASSERT_NE(nullptr, FindChannelSet("a"));
+    EXPECT_EQ(2, FindChannelSet("a")->getSize());
+    EXPECT_FLOAT_EQ(1, static_cast<tnJointChannel*>(channel(FindChannelSet("a"), "x"))->getAngle(0, 0));
     capture.clear();
     read("channelset s { foo = 3; }\n");
     EXPECT_EQ(std::vector<std::string>{"'foo' is no field of this block\n"}, capture.warnings());
@@ -242,7 +250,8 @@ TEST_F(ChannelSetTest, SavingWithAFigureListWritesOnlyItsChannelsAndTheRealTime)
     appendcirclist(&figures, cat.figure);
     MessageCapture capture;
     EXPECT_EQ(1, tnChannelSet::save(path.c_str(), figures, "take", 0, 3, 1, 30));
-    EXPECT_EQ((std::vector<std::string>{"Joint bob.j2: channel not found\n", "Figure cat: channel not found\n"}),
+    EXPECT_EQ((std::vector<std::string>{"Joint bob.j2: channel not found\n",
+                                         "Figure cat: channel not found\n"}),
               capture.errors());
     EXPECT_EQ(nullptr, tnChannelSet::globalList);
     const int channels = circlistlength(tarnchannels);
@@ -349,7 +358,8 @@ TEST_F(ChannelSetTest, ASetIsCopiedIntoTheRecordingChannels)
     EXPECT_EQ(1, FindChannelSet("take2")->stuffToInternal());
     EXPECT_EQ(std::vector<std::string>{"ERROR: internal channel joint.x not found"}, capture.errors());
     EXPECT_EQ(before + 1, circlistlength(tarnchannels));
-    auto* visibility = static_cast<VisibilityChannel*>(tnChannel::findByType(tarnchannels, tnChannel::VISIBILITY));
+    auto* visibility =
+        static_cast<VisibilityChannel*>(tnChannel::findByType(tarnchannels, tnChannel::VISIBILITY));
     ASSERT_NE(nullptr, visibility);
     EXPECT_EQ(scene.ann.segments[1], visibility->getSegment());
     StuffChannels(tarnchannels, 3, 0);
@@ -369,7 +379,8 @@ TEST_F(ChannelSetTest, AnyRangeWrittenAndReadBackHoldsTheFramesItCovers)
         for (int c = 0; c < pick(1, 4); c++) {
             const bool clock = c == 0 && pick(0, 1) == 0;  // a set has one clock
             const int dofs = pick(1, 3);
-            text += "sharedchannel c" + std::to_string(c) + " { type = \"" + (clock ? "realtime" : "joint") + "\";\n";
+            text += "sharedchannel c" + std::to_string(c) + " { type = \"" +
+                    (clock ? "realtime" : "joint") + "\";\n";
             float value = 0;
             for (int f = 0; f <= size; f++) {
                 if (pick(0, 2) == 0)
@@ -432,4 +443,41 @@ TEST_F(ChannelSetTest, AnArchiveWithMotionsAndTheSetFlagHoldsTheRecording)
     EXPECT_NE(std::string::npos, text.find("sharedchannel j1 {"));
     ASSERT_EQ(1, env->saveToArchive((dir.path() + "/without").c_str(), 0x10 | 0x100));
     EXPECT_EQ("", recordingIn(dir.path() + "/without"));
+}
+
+TEST_F(ChannelSetTest, PrintoutsSumTheRecordingAndEverySet)
+{
+    read(kTake);
+    InitChannels(&tarnchannels, 2);
+    MessageCapture capture;
+    const long recording = tnChannel::printAll(0, 0);
+    const long take = tnChannelSet::printCS("take", 0);
+    EXPECT_EQ(7 * 24 + 7 * 4, take);  // the joint's 6 floats and the clock's one, 7 slots each
+    EXPECT_EQ(0, tnChannelSet::printCS("none", 1));
+    capture.clear();
+    EXPECT_EQ(recording + take, tnChannelSet::printAll(1));
+    const std::vector<std::string> warnings = capture.warnings();
+    ASSERT_GE(warnings.size(), 3u);
+    EXPECT_EQ("all channelsets: data = " + std::to_string(recording + take) + " bytes\n",
+              warnings[warnings.size() - 2]);
+    EXPECT_EQ("all channelsets: total data = " + std::to_string(recording + take) + " bytes\n",
+              capture.texts('I').back());
+}
+
+// The fuzz seed holds a block of every type that can be rebuilt, none with its object.
+TEST_F(ChannelSetTest, EveryRebuildableTypeIsReadAndWrittenBackWithoutItsObject)
+{
+    tnChannelSet* set = LoadChannelSet(TARN_TEST_DATA "/motion/channelset.env");
+    ASSERT_NE(nullptr, set);
+    EXPECT_EQ("realtime.realtime joint.j1 group_joint.bob_groupjoint conslist.conslist "
+              "visibility.seg0 site.site figure.fig",
+              names(set->getChannels()));
+    // A frame field without a subscript reads into the block's last frame.
+    EXPECT_FLOAT_EQ(0.4f, static_cast<tnJointChannel*>(channel(set, "j1"))->getAngle(3, 0));
+    const std::string text = textOf(set, 0, set->getSize());
+    tnChannelSet::destroy(set);
+    read(text);
+    set = FindChannelSet("take");
+    ASSERT_NE(nullptr, set);
+    EXPECT_EQ(text, textOf(set, 0, set->getSize()));
 }
