@@ -6,6 +6,7 @@
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "tnBoundChannelSet.h"
 #include "tnChannelClasses.h"
 #include "tnMessages.h"
 #include "tnScene.h"
@@ -218,6 +219,35 @@ void tnChannel::unbind()
 {
     if (m_bindCount > 0)
         m_bindCount--;
+}
+
+// ---- binding ----
+
+void tnChannel::bind(tnChannelBinding* binding, tnFigure*) { bindFound(binding, nullptr); }
+
+void tnChannel::bindFound(tnChannelBinding* binding, void* object)
+{
+    m_bindCount++;
+    binding->setObject(object);
+    rebind(binding);
+}
+
+void* tnChannel::grabbind(long frame, tnChannelBinding* binding)
+{
+    rebind(binding);
+    return grab(frame);
+}
+
+void* tnChannel::stuffbind(long frame, tnChannelBinding* binding, float fraction)
+{
+    rebind(binding);
+    return stuff(frame, fraction);
+}
+
+void tnChannel::release(void* object)
+{
+    if (object && m_object == object)
+        m_object = nullptr;
 }
 
 // ---- raw behaviour ----

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "tnBoundChannelSet.h"
 #include "tnChannelClasses.h"
 #include "tnEval.h"
 #include "tnFieldReports.h"
@@ -648,8 +649,8 @@ int InitChannelParseTab()
     sharedChannelBlock = DefineTamselBlock("sharedchannel", sharedChannelBlockOpen);
     for (const char* name : {"type", "object", "protofiletype", "frame"})
         DefineTamselAssign(name, sharedChannelBlock, sharedChannelField);
-    boundChannelSetBlock = DefineTamselBlock("boundchannelset", nullptr);
+    boundChannelSetBlock = DefineTamselBlock("boundchannelset", tamblock_boundchannelset);
     for (const char* name : {"channelset", "figures", "bindings"})
-        DefineTamselAssign(name, boundChannelSetBlock, nullptr);
+        DefineTamselAssign(name, boundChannelSetBlock, tamfield_boundchannelset);
     return 1;
 }

@@ -9,6 +9,7 @@
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "tnChannelSetMotion.h"
 #include "tnConstraint.h"
 #include "tnFigureImp.h"
 #include "tnGenericMotions.h"
@@ -107,7 +108,8 @@ tnMotion* makePathOrScript(int code, const char* name, tnFigure* figure)
 bool madeSoFar(int code)
 {
     return code == 17 || code == 19 || code == 21 || code == 22 || code == 24 || code == 26 ||
-           code == 30 || code == 31 || code == 32 || code == 52 || tnHumanMotion::isHumanCode(code);
+           code == tnChannelSetMotion::CODE || code == 30 || code == 31 || code == 32 ||
+           code == 52 || tnHumanMotion::isHumanCode(code);
 }
 
 // The group that a motion without one joins: the group of the one marked motion when that is a
@@ -205,6 +207,8 @@ tnMotion* tnMotion::create(int code, const char* name, tnFigure* figure)
         return tnHumanMotion::create(code, name, figure);
     if (baseCode(code) == 19)
         return CreateJointMotion(name, figure);
+    if (baseCode(code) == tnChannelSetMotion::CODE)
+        return tnChannelSetMotion::create(name, nullptr);
     if (tnMotion* motion = CreateGenericMotion(baseCode(code), name, figure))
         return motion;
     if (tnMotion* made = makePathOrScript(baseCode(code), name, figure))

@@ -1,11 +1,12 @@
-// Fuzz target: arbitrary bytes read as motion and motion-group blocks, then every motion and group
-// written back and the timeline run over what was read; channel sets read are written back and
-// destroyed.
+// Fuzz target: arbitrary bytes read as motion, motion-group and bound channel-set blocks, then every
+// motion, group and bound set written back and the timeline run over what was read; channel sets
+// read are written back and destroyed.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "TamselFuzz.h"
+#include "tnBoundChannelSet.h"
 #include "tnChannel.h"
 #include "tnChannelSet.h"
 #include "tnMotion.h"
@@ -37,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         buffer[0] = '\0';
         sprintmotiongroup(buffer.data(), group, 0, 0);
     }
+    for (tnBoundChannelSet* bound : gList::snapshot<tnBoundChannelSet>(tnBoundChannelSet::globalList)) {
+        buffer[0] = '\0';
+        sprintboundchannelset(buffer.data(), bound, 0);
+        bound->stuff(bound->getCurrentFrame(), 0.5f);
+    }
     tn.timeline->execute(0);
     for (int frame = 0; frame < 5 && tn.motionSystemOn; frame++) {
         tn.currentTime++;
@@ -45,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     tn.timeline->stopTime();
     tnMotion::destroyAll();
+    for (tnBoundChannelSet* bound : gList::snapshot<tnBoundChannelSet>(tnBoundChannelSet::globalList))
+        tnBoundChannelSet::destroy(bound, 0);
     for (tnChannelSet* set : gList::snapshot<tnChannelSet>(tnChannelSet::globalList)) {
         set->saveSubset(fuzzScratch().c_str(), nullptr, nullptr, 0, set->getSize(), 1, set->getFPS());
         tnChannelSet::destroy(set);

@@ -14,6 +14,8 @@
 #include "tnObject.h"
 
 class gList;
+class tnChannelBinding;
+class tnFigure;
 class tnTypeFactory;
 class tnValue;
 
@@ -76,6 +78,16 @@ public:
     virtual void* grab(long frame);
     virtual void* stuff(long frame, float fraction);
 
+    // Binding to another figure's objects (tnBoundChannelSet): bind counts the binding, looks the
+    // channel's object up in the figure by its object name, stores it in the binding and rebinds;
+    // rebind makes the binding's object the channel's. The base class finds nothing.
+    virtual void bind(tnChannelBinding* binding, tnFigure* figure);
+    virtual void rebind(tnChannelBinding*) {}
+    virtual void* grabbind(long frame, tnChannelBinding* binding);
+    virtual void* stuffbind(long frame, tnChannelBinding* binding, float fraction);
+    // A binding goes: the channel stops pointing at its object.
+    void release(void* object);
+
     // Accessors.
     int getChannelType() const { return m_code; }
     const char* getTypeName() const { return rowName(m_code); }
@@ -113,6 +125,8 @@ public:
 
 protected:
     void setObject(void* object) { m_object = object; }
+    // What bind does once a class has looked its object up.
+    void bindFound(tnChannelBinding* binding, void* object);
     // What a class constructor does once its object is set: frame 0 recorded from the object
     // becomes the clear value of every frame.
     void fillFromObject()

@@ -33,6 +33,8 @@ public:
     void* put(long frame, const void* in) override;
     void* grab(long frame) override;
     void* stuff(long frame, float fraction) override;
+    void bind(tnChannelBinding* binding, tnFigure* figure) override;
+    void rebind(tnChannelBinding* binding) override;
     std::string frameText(long frame) override;
     void scan(long frame, tnValue* value) override;
     void writeHeader(FILE* file, const char* indent, const char* innerIndent) override;
@@ -67,6 +69,8 @@ public:
 
     void* grab(long frame) override;
     void* stuff(long frame, float fraction) override;
+    void bind(tnChannelBinding* binding, tnFigure* figure) override;
+    void rebind(tnChannelBinding* binding) override;
     std::string frameText(long frame) override;
     void scan(long frame, tnValue* value) override;
     void writeHeader(FILE* file, const char* indent, const char* innerIndent) override;
@@ -95,6 +99,8 @@ public:
 
     void* grab(long frame) override;
     void* stuff(long frame, float fraction) override;
+    void bind(tnChannelBinding* binding, tnFigure* figure) override;
+    void rebind(tnChannelBinding* binding) override;
     std::string frameText(long frame) override;
     void scan(long frame, tnValue* value) override;
     void writeHeader(FILE* file, const char* indent, const char* innerIndent) override;
@@ -164,6 +170,8 @@ public:
 
     void* grab(long frame) override;
     void* stuff(long frame, float fraction) override;
+    void bind(tnChannelBinding* binding, tnFigure* figure) override;
+    void rebind(tnChannelBinding* binding) override;
     std::string frameText(long frame) override;
     void scan(long frame, tnValue* value) override;
 
@@ -200,6 +208,8 @@ public:
 
     void* grab(long frame) override;
     void* stuff(long frame, float fraction) override;
+    void bind(tnChannelBinding* binding, tnFigure* figure) override;
+    void rebind(tnChannelBinding* binding) override;
     std::string frameText(long frame) override;
     void scan(long frame, tnValue* value) override;
 
@@ -213,6 +223,8 @@ public:
 
     void* grab(long frame) override;
     void* stuff(long frame, float fraction) override;
+    void bind(tnChannelBinding* binding, tnFigure* figure) override;
+    void rebind(tnChannelBinding* binding) override;
 };
 
 // The time of each frame in seconds: frame / rate, or the wall clock when the rate is 0.
@@ -271,6 +283,8 @@ public:
 
     void* grab(long frame) override;
     void* stuff(long frame, float fraction) override;
+    void bind(tnChannelBinding* binding, tnFigure* figure) override;
+    void rebind(tnChannelBinding* binding) override;
     std::string frameText(long frame) override;
     void scan(long frame, tnValue* value) override;
 

@@ -1,0 +1,182 @@
+#include "tnChannelSetMotion.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gList.h"
+#include "tnBoundChannelSet.h"
+#include "tnChannelClasses.h"
+#include "tnChannelSet.h"
+#include "tnEval.h"
+#include "tnFigure.h"
+#include "tnHuman.h"
+#include "tnMessages.h"
+#include "tnMotionGroup.h"
+#include "tnMotionText.h"
+#include "tnTypeTable.h"
+#include "tnValue.h"
+
+namespace {
+
+constexpr int TIMELINE_FPS = 30;
+
+tnRealtimeChannel* realtimeOf(tnChannelSet* set)
+{
+    return set ? dynamic_cast<tnRealtimeChannel*>(set->getRealtimeChannel()) : nullptr;
+}
+
+bool readString(tnValue** list, std::string& text)
+{
+    if (!*list)
+        return false;
+    tnValue v;
+    evalval(&v, *list);
+    *list = (*list)->next;
+    const char* s = v.kind == tnValue::V_STRING || v.kind == tnValue::V_LONGSTRING ? valtostring(&v)
+                                                                                     : nullptr;
+    if (!s)
+        return false;
+    text = s;
+    return true;
+}
+
+}  // namespace
+
+tnChannelSetMotion::tnChannelSetMotion(const char* name, tnBoundChannelSet* set)
+    : tnMotion(name, CODE), m_bound(set)
+{
+}
+
+tnChannelSetMotion* tnChannelSetMotion::create(const char* name, tnBoundChannelSet* set)
+{
+    return new tnChannelSetMotion(name, set);
+}
+
+tnTypeTable* tnChannelSetMotion::getDirectionsTable()
+{
+    return tnTypeTable::findTable("channelset_motion_directions");
+}
+
+const char* tnChannelSetMotion::directionName() const
+{
+    tnTypeTable* table = getDirectionsTable();
+    const char* name = table ? table->findName(m_direction) : nullptr;
+    return name ? name : "";
+}
+
+int tnChannelSetMotion::setParams(int direction)
+{
+    m_direction = direction;
+    return init();
+}
+
+int tnChannelSetMotion::init()
+{
+    tnChannelSet* set = m_bound ? m_bound->getChannelSet() : nullptr;
+    if (!set) {
+        error("channelset motion cannot start: no channelset!\n");
+        return 0;
+    }
+    const int size = set->getSize();
+    if (tnRealtimeChannel* realtime = realtimeOf(set))
+        setDuration(static_cast<long>(TIMELINE_FPS * realtime->getRealtime(size)));
+    else if (set->getFPS() == TIMELINE_FPS)
+        setDuration(size);
+    else
+        setDuration(static_cast<long>(size) * TIMELINE_FPS / set->getFPS());
+    // updatetime would call this init again: the span is recorded and the group brought up to date
+    // directly.
+    tnMotion::init();
+    if (getMotionGroup())
+        getMotionGroup()->update();
+    description("%s (%s)", m_bound->getName(), directionName());
+    for (tnFigure* figure : m_bound->getFigures())
+        if (std::find(m_observed.begin(), m_observed.end(), figure) == m_observed.end()) {
+            observeFigure(figure);
+            m_observed.push_back(figure);
+        }
+    return tnMotion::init();
+}
+
+int tnChannelSetMotion::preaction()
+{
+    if (!m_bound || !m_bound->getChannelSet())
+        return 1;
+    for (tnFigure* figure : m_bound->getFigures())
+        if (tnHuman* human = figure->getHuman())
+            human->bodyNeutral();
+    m_bound->setDirection(m_direction);
+    m_bound->setCurrentFrame(m_direction == REVERSE ? m_bound->getSize() : 0);
+    m_bound->stuff(m_bound->getCurrentFrame(), 0.0f);
+    apply(getStartTime());
+    return 1;
+}
+
+int tnChannelSetMotion::apply(long t)
+{
+    tnChannelSet* set = m_bound ? m_bound->getChannelSet() : nullptr;
+    if (!set)
+        return 1;
+    // Reversed, the take is counted back from the end of the span in timeline frames, so that a
+    // take at another rate, or with recorded times, is played whole from its last frame.
+    const long u = m_direction == REVERSE ? getDuration() - (t - getStartTime()) : t - getStartTime();
+    float fraction = 0.0f;
+    long frame = u;
+    if (tnRealtimeChannel* realtime = realtimeOf(set)) {
+        frame = realtime->getFrame(static_cast<float>(u) / TIMELINE_FPS, &fraction);
+    } else if (set->getFPS() != TIMELINE_FPS) {
+        const double f = static_cast<double>(u) * set->getFPS() / TIMELINE_FPS;
+        frame = static_cast<long>(f);
+        fraction = static_cast<float>(f - static_cast<double>(frame));
+    }
+    m_bound->setCurrentFrame(static_cast<int>(frame));
+    m_bound->stuff(static_cast<int>(frame), fraction);
+    return 1;
+}
+
+int tnChannelSetMotion::presprint(char** cursor)
+{
+    int n = sprintboundchannelset(*cursor, m_bound, 0);
+    if (n > 0) {
+        *cursor += n;
+        *(*cursor)++ = '\n';
+        **cursor = '\0';
+    }
+    return 1;
+}
+
+int tnChannelSetMotion::sprint(char** cursor)
+{
+    RecordArgumentString(cursor, m_bound ? m_bound->getName() : "");
+    RecordArgumentString(cursor, directionName());
+    return 1;
+}
+
+int tnChannelSetMotion::scan(tnValue* list)
+{
+    std::string name;
+    tnBoundChannelSet* bound = readString(&list, name) ? tnBoundChannelSet::find(name.c_str()) : nullptr;
+    if (!bound) {
+        error("channelset not found!\n");
+        m_bound = nullptr;
+        return 0;
+    }
+    m_bound = bound;
+    std::string direction;
+    tnTypeTable* table = getDirectionsTable();
+    if (readString(&list, direction) && table) {
+        int token = table->findToken(direction.c_str());
+        if (token >= 0)
+            m_direction = token;
+    }
+    setVelocityControl(VC_UNSHAPED);
+    return init();
+}
+
+void tnChannelSetMotion::forget(tnBoundChannelSet* set)
+{
+    for (tnMotion* motion : all())
+        if (auto* played = dynamic_cast<tnChannelSetMotion*>(motion))
+            if (played->m_bound == set)
+                played->m_bound = nullptr;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// tnChannelSetMotion: plays a bound channel set on the timeline, stuffing the recorded take into
+// the bound figures frame by frame, forwards or backwards, converting the timeline's 30 frames per
+// second to the take's own rate or to its recorded times.
+#include <vector>
+
+#include "tnMotion.h"
+
+class tnBoundChannelSet;
+
+class tnChannelSetMotion : public tnMotion {
+public:
+    enum Code : int { CODE = 29 };
+    enum Direction : int { FORWARD = 0, REVERSE = 1 };
+
+    tnChannelSetMotion(const char* name, tnBoundChannelSet* set);
+    static tnChannelSetMotion* create(const char* name, tnBoundChannelSet* set);
+
+    tnBoundChannelSet* getBoundChannelSet() const { return m_bound; }
+    int getDirection() const { return m_direction; }
+    static tnTypeTable* getDirectionsTable();
+    // Sets the direction; init's result.
+    int setParams(int direction);
+
+    int init() override;
+    int preaction() override;
+    int apply(long frame) override;
+    int postaction() override { return 1; }
+    // The bound set's block ahead of the motion block.
+    int presprint(char** cursor) override;
+    // The bound set's name and the direction's name.
+    int sprint(char** cursor) override;
+    int scan(tnValue* list) override;
+
+    // A bound set that goes leaves the motions playing it without set.
+    static void forget(tnBoundChannelSet* set);
+
+private:
+    const char* directionName() const;
+
+    tnBoundChannelSet* m_bound;
+    int m_direction = FORWARD;
+    std::vector<tnFigure*> m_observed;
+};
