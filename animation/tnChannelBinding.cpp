@@ -5,6 +5,7 @@
 #include "tnGroupJoints.h"
 #include "tnJoint.h"
 #include "tnNames.h"
+#include "tnObject.h"
 #include "tnSegmentImp.h"
 
 tnChannelBinding::tnChannelBinding(tnChannel* channel, tnFigure* figure, long index)
@@ -18,6 +19,20 @@ tnChannelBinding::~tnChannelBinding()
 {
     m_channel->unbind();
     m_channel->release(m_object);
+}
+
+void tnChannelBinding::setObject(void* object)
+{
+    m_object = object;
+    tnObject* live = tnObject::liveObject(object);
+    m_serial = live ? tnObject::liveSerial(live) : 0;
+}
+
+void* tnChannelBinding::getObject() const
+{
+    if (m_serial != 0 && tnObject::liveSerial(static_cast<const tnObject*>(m_object)) != m_serial)
+        return nullptr;
+    return m_object;
 }
 
 namespace {

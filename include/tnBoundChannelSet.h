@@ -7,6 +7,7 @@
 // A bound set watches its figures and its channel set: a figure that goes takes its bindings with
 // it, a destroyed set leaves the bound set without set, and a set read again gets its bindings
 // renewed on the next use, so no binding outlives its channel or its object.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,15 +27,17 @@ public:
     tnChannelBinding(const tnChannelBinding&) = delete;
     tnChannelBinding& operator=(const tnChannelBinding&) = delete;
 
-    int isBound() const { return m_object != nullptr; }
-    void* getObject() const { return m_object; }
-    void setObject(void* object) { m_object = object; }
+    int isBound() const { return getObject() != nullptr; }
+    // Null once the object is deleted: a joint or site can go while its figure stays.
+    void* getObject() const;
+    void setObject(void* object);
     tnChannel* getChannel() const { return m_channel; }
     tnFigure* getFigure() const { return m_figure; }
     int getIndex() const { return m_index; }
 
 private:
     void* m_object = nullptr;
+    std::uint64_t m_serial = 0;  // of the object when it is a library object, else 0
     tnChannel* m_channel;
     tnFigure* m_figure;
     int m_index;

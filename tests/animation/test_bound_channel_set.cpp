@@ -267,6 +267,28 @@ TEST_F(BoundSetTest, FollowsItsSetAndFigures)
     EXPECT_EQ(1, tnBoundChannelSet::destroy(bound, 1));
 }
 
+// A joint deleted while its figure stays is no longer played or recorded through its binding;
+// the figure's other joints still are.
+TEST_F(BoundSetTest, AJointDeletedFromItsFigureIsLeftAlone)
+{
+    Chain a("A", 3);
+    tnBoundChannelSet* bound = tnBoundChannelSet::create("play", take("arm", "arm", 4, 30, 2));
+    ASSERT_EQ(tnBoundChannelSet::BIND_OK, bound->bindToPrototype("arm", a.figure));
+    tnChannel* j1 = FindChannel(bound->getChannelSet()->getChannels(), "j1", nullptr);
+    tnChannelBinding* gone = nullptr;
+    for (int i = 0; i < bound->numBindings(); i++)
+        if (bound->getBinding(i)->getChannel() == j1)
+            gone = bound->getBinding(i);
+    ASSERT_NE(nullptr, gone);
+    ASSERT_EQ(1, gone->isBound());
+    deletejoint(a.joints[0]);
+    EXPECT_EQ(0, gone->isBound());
+    bound->stuff(2, 0);
+    EXPECT_FLOAT_EQ(jointValue(2, 2), angle(a.joints[1]));
+    EXPECT_EQ(1, bound->grab(3));
+    EXPECT_EQ(1, tnBoundChannelSet::destroy(bound, 1));
+}
+
 // The reader replaces a set's channels when it meets the set again: the bound set plays the new
 // take through bindings made afresh.
 TEST_F(BoundSetTest, ReadingTheSetAgainRenewsItsBindings)
