@@ -874,8 +874,8 @@ tnObject* tamblockobject(int block, void* object)
     // A posture is a reference-counted record, not an object that holds properties.
     if (block == tamblockid("posture") || block == tamblockid("postureref"))
         return nullptr;
-    // Nor is a channel set.
-    if (block == tamblockid("channelset"))
+    // Nor is a channel set or a bound channel set.
+    if (block == tamblockid("channelset") || block == tamblockid("boundchannelset"))
         return nullptr;
     // Other tables record their objects by their tnObject address.
     return static_cast<tnObject*>(object);

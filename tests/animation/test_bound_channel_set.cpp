@@ -188,6 +188,16 @@ TEST_F(BoundSetTest, ReaderErrors)
     }
 }
 
+// A bound set is no object with properties: a field no block knows is only reported.
+TEST_F(BoundSetTest, UnknownFieldIsReportedNotStored)
+{
+    take("pq", "p", 2, 30, 1);
+    read("boundchannelset b { channelset = \"pq\"; nofield = 3; }");
+    EXPECT_EQ(std::vector<std::string>{"'nofield' is no field of this block\n"},
+              messages.warnings());
+    ASSERT_NE(nullptr, tnBoundChannelSet::find("b"));
+}
+
 // createEmpty records the listed figures, and the figures of listed joints, into a new set bound
 // to them; the take then grows and is saved as a channel set.
 TEST_F(BoundSetTest, CreateEmptyAndSave)
