@@ -127,6 +127,17 @@ int typeField(tnValue* value, tnMotion* motion)
     return 1;
 }
 
+// Whether an open block reads into the motion: a wrongly nested block of the same name must not
+// delete it under the block that is still filling it.
+bool beingRead(tnMotion* motion)
+{
+    const void* object = static_cast<tnObject*>(motion);
+    for (int k = 0; k <= gettamdepth(); k++)
+        if (tamstate[-k].object == object)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 int tamblock_motiongroup(Tamkey* key, const char* name)
@@ -150,7 +161,8 @@ int tamblock_motion(Tamkey* key, const char* name)
         group = static_cast<tnMotionGroup*>(static_cast<tnObject*>(tamstate->object));
     const char* kind = "motion";
     if (group) {
-        if (tnMotion* old = group->findMotion(name)) {
+        tnMotion* old = group->findMotion(name);
+        if (old && !beingRead(old)) {
             delete old;
             kind = "(over) motion";
         }

@@ -219,6 +219,20 @@ TEST_F(BlocksMotion, RedefinitionAndGroups)
     EXPECT_EQ(2u, kinds.size());
 }
 
+// A motion block wrongly nested in the block that reads a motion of the same name leaves that
+// motion alone: the outer block goes on filling it.
+TEST_F(BlocksMotion, NestedBlockOfTheSameNameKeepsTheOuterMotion)
+{
+    EXPECT_EQ(nullptr, read("motion m { motion m { duration = 4; } duration = 7; off = 3; }"));
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ("invalid motion block", errors().front());
+    int sevens = 0;
+    for (tnMotion* motion : tnMotion::all())
+        if (motion->getName() && std::string(motion->getName()) == "m" && motion->getDuration() == 7)
+            sevens++;
+    EXPECT_EQ(1, sevens);
+}
+
 TEST_F(BlocksMotion, TypeMakesTheMotionOnceAndFieldsAfterAFailureDoNothing)
 {
     ASSERT_NE(nullptr, ReadEnvironment(armFile().c_str()));
