@@ -40,6 +40,12 @@ int pushtamstate();
 // that sets parsevalue. Never goes below entry 0. Returns 1.
 int poptamstate();
 int settamstate(int block, void* object, int index);
+// 1 when an open entry (the current one or one it is nested in) reads into the object.
+int tamreadinginto(const void* object);
+// Every open entry that reads into the object reads into the replacement (null: into nothing), so
+// that a field deleting or replacing a block's object, perhaps from within a nested block that
+// copied the entry, leaves no entry pointing at it.
+void tamreplaceobject(const void* object, void* replacement);
 int gettamstate(int* block, void** object, int* index);
 // The text of a file reference's arguments as the reader keeps it: printed in parentheses, a
 // vector as it prints itself.

@@ -60,8 +60,8 @@ bool validFace(const tnValue& v)
 struct ConstraintReader {
     static void drop(tnConstraint* c)
     {
+        tamreplaceobject(c, nullptr);
         delete c;
-        tamstate->object = nullptr;
     }
 
     static void endEffector(Tamkey* key, tnValue* value, tnConstraint* c)

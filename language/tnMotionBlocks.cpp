@@ -30,8 +30,8 @@ tnMotion* motionOf(void* object) { return static_cast<tnMotion*>(static_cast<tnO
 // The motion is gone and the rest of its block fills nothing.
 int dropMotion(tnMotion* motion)
 {
+    tamreplaceobject(static_cast<tnObject*>(motion), nullptr);
     delete motion;
-    tamstate->object = nullptr;
     return 1;
 }
 
@@ -114,28 +114,16 @@ int typeField(tnValue* value, tnMotion* motion)
     }
     tnMotionGroup* group = motion->getMotionGroup();
     tnMotion* made = code >= 0 ? tnMotion::create(code, name, figure) : nullptr;
+    tamreplaceobject(static_cast<tnObject*>(motion), made ? static_cast<tnObject*>(made) : nullptr);
     delete motion;
     if (!made) {
         error("unknown motion type!\n");
-        tamstate->object = nullptr;
         return 1;
     }
     made->setGroup(group);
     if (tn.timeline)
         tn.timeline->add(made);
-    tamstate->object = static_cast<tnObject*>(made);
     return 1;
-}
-
-// Whether an open block reads into the motion: a wrongly nested block of the same name must not
-// delete it under the block that is still filling it.
-bool beingRead(tnMotion* motion)
-{
-    const void* object = static_cast<tnObject*>(motion);
-    for (int k = 0; k <= gettamdepth(); k++)
-        if (tamstate[-k].object == object)
-            return true;
-    return false;
 }
 
 }  // namespace
@@ -162,7 +150,8 @@ int tamblock_motion(Tamkey* key, const char* name)
     const char* kind = "motion";
     if (group) {
         tnMotion* old = group->findMotion(name);
-        if (old && !beingRead(old)) {
+        // A wrongly nested block of the same name must not delete the motion its outer block fills.
+        if (old && !tamreadinginto(static_cast<tnObject*>(old))) {
             delete old;
             kind = "(over) motion";
         }

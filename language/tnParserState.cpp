@@ -392,6 +392,21 @@ int initparser(int mode)
 int gettammode() { return parseMode; }
 int gettamdepth() { return depth; }
 
+int tamreadinginto(const void* object)
+{
+    for (int k = 0; k <= depth; k++)
+        if (object && stack[k].object == object)
+            return 1;
+    return 0;
+}
+
+void tamreplaceobject(const void* object, void* replacement)
+{
+    for (int k = 0; object && k <= depth; k++)
+        if (stack[k].object == object)
+            stack[k].object = replacement;
+}
+
 int pushtamstate()
 {
     if (depth + 1 >= TAMSTATE_ENTRIES) {

@@ -233,6 +233,21 @@ TEST_F(BlocksMotion, NestedBlockOfTheSameNameKeepsTheOuterMotion)
     EXPECT_EQ(1, sevens);
 }
 
+// A block nested in a motion block reads into the same motion; when a field there drops the motion
+// or replaces it by its class, the outer block follows (the sanitizer build sees a freed motion).
+TEST_F(BlocksMotion, FieldsOfANestedBlockDropOrReplaceTheMotionForTheOuterBlockToo)
+{
+    EXPECT_EQ(nullptr, read("motion p { t a { type = \"\"; } duration = 3; }"));
+    EXPECT_EQ("unknown motion type!\n", errors().back());
+    EXPECT_EQ(nullptr, defaultms->findMotion("p"));
+    messages.clear();
+    read("motion q { t a { type = \"channelset\"; } duration = 5; }");
+    tnMotion* q = defaultms->findMotion("q");
+    ASSERT_NE(nullptr, q);
+    EXPECT_EQ(29, q->getMotionType());
+    EXPECT_EQ(5, q->getDuration());
+}
+
 TEST_F(BlocksMotion, TypeMakesTheMotionOnceAndFieldsAfterAFailureDoNothing)
 {
     ASSERT_NE(nullptr, ReadEnvironment(armFile().c_str()));
