@@ -120,6 +120,11 @@ void tnChannel::settime(long start, long length)
         return;
     // A negative length would map frames outside the storage.
     length = std::max(0L, length);
+    if (length > MAX_FRAMES) {
+        error("channel %s: a span of %ld frames is more than a channel holds\n",
+              getFullName() ? getFullName() : "", length);
+        return;
+    }
     m_start = start;
     m_length = length;
     m_end = start + length;

@@ -30,9 +30,8 @@ int channelSetBlock = -1;
 int sharedChannelBlock = -1;
 int boundChannelSetBlock = -1;
 
-// Longest take the reader builds channels for: over two hours at 30 frames per second, eight
-// times what 16-bit frame numbers reached.
-constexpr int MAX_READ_SIZE = 1 << 18;
+// Longest take the reader builds channels for.
+constexpr long MAX_READ_SIZE = tnChannel::MAX_FRAMES;
 
 struct Reader {
     tnChannelSet* set = nullptr;  // the last "channelset" block opened

@@ -40,6 +40,9 @@ public:
     };
     // Longest value text the text readers and writers of other formats take.
     static constexpr size_t TEXT_SIZE = 8096;
+    // Longest span a channel holds: over two hours at 30 frames per second, eight times what
+    // 16-bit frame numbers reached; a longer one would take memory the take never fills.
+    static constexpr long MAX_FRAMES = 1L << 18;
 
     tnChannel(int code, long start, long length, void* object, unsigned valueSize, const char* name);
     // A raw channel of one word per frame and no span yet, of the row named typeName ("param" when

@@ -81,6 +81,17 @@ TEST_F(ChannelTest, ResizeKeepsOldFramesAndClearsNewOnes)
     for (long f = 0; f <= 2; f++)
         EXPECT_EQ(10 + f, word(&channel, f));
     EXPECT_EQ(12, word(&channel, 9));
+
+    // A span longer than a channel holds is refused; the channel keeps its frames.
+    MessageCapture capture;
+    channel.settime(0, tnChannel::MAX_FRAMES + 1);
+    EXPECT_EQ(std::vector<std::string>{"channel param.p: a span of 262145 frames is more than a "
+                                       "channel holds\n"},
+              capture.errors());
+    EXPECT_EQ(4, channel.getSize());
+    EXPECT_EQ(12, word(&channel, 2));
+    channel.settime(0, tnChannel::MAX_FRAMES);
+    EXPECT_EQ(tnChannel::MAX_FRAMES + 2, channel.getSize());
 }
 
 TEST_F(ChannelTest, WrittenTextLeavesOutUnchangedFrames)
