@@ -108,16 +108,6 @@ int readVector(tnValue** list, gVector& out)
     return 1;
 }
 
-std::string readString(tnValue** list)
-{
-    char* text = nullptr;
-    if (!GetValue(list, tnValue::V_STRING, &text) || !text)
-        return std::string();
-    std::string word(text);
-    std::free(text);
-    return word;
-}
-
 void describeVector(tnMotion* motion, const gVector& v)
 {
     motion->description("(%.2f,%.2f,%.2f)", v.v[0], v.v[1], v.v[2]);
@@ -331,7 +321,7 @@ int tnScaleSegMotion::sprint(char** cursor)
 
 int tnScaleSegMotion::scan(tnValue* list)
 {
-    const std::string name = readString(&list);
+    const std::string name = GetString(&list);
     tnSegment* found = nullptr;
     for (tnSegment* segment : gList::snapshot<tnSegment>(env ? env->getSegments() : nullptr))
         if (segment->getFullName() && name == segment->getFullName()) {
@@ -409,7 +399,7 @@ int tnColorMotion::sprint(char** cursor)
 
 int tnColorMotion::scan(tnValue* list)
 {
-    const std::string name = readString(&list);
+    const std::string name = GetString(&list);
     if (!name.empty()) {
         // Found among the live materials even while a file is read.
         const unsigned parsing = env ? env->inParser : 0;

@@ -3,6 +3,7 @@
 #include "NamedType.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnEval.h"
 #include "tnFigureConstraints.h"
 #include "tnHuman.h"
 #include "tnHumanFunctions.h"
@@ -164,7 +165,7 @@ int tnHumanArmMotion::scan(tnValue* list)
     readName(&list, &m_moveOption, armmoveopts, armreferences);
     readSite(&list, &m_endSite);
     readMatrix(&list, &m_goal);
-    if (readWord(&list) == "yes")
+    if (GetString(&list) == "yes")
         readSegment(&list, &m_reference);
     readFloat(&list, &m_weight);
     m_baseJoint = 0;

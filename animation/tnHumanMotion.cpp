@@ -172,16 +172,6 @@ void tnHumanMotion::writeSegment(char** cursor, tnSegment* segment)
     RecordArgument(cursor, text.c_str());
 }
 
-std::string tnHumanMotion::readWord(tnValue** list)
-{
-    char* text = nullptr;
-    if (!GetValue(list, tnValue::V_STRING, &text) || !text)
-        return std::string();
-    std::string word(text);
-    std::free(text);
-    return word;
-}
-
 int tnHumanMotion::readName(tnValue** list, int* value, const NamedType* table,
                             const NamedType* older, int* known)
 {

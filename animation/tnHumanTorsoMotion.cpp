@@ -187,7 +187,7 @@ int tnHumanTorsoMotion::scan(tnValue* list)
         m_mode = tnHuman::BEND_FROM_WAIST;
     if (readFloat(&list, &p.resistance) && spine)
         spine->resistance = p.resistance / 100.0f;
-    p.interp = readWord(&list) == "yes" ? 1 : 0;
+    p.interp = GetString(&list) == "yes" ? 1 : 0;
     if (spine)
         spine->interp = p.interp;
     float degrees[3];
@@ -286,6 +286,6 @@ int tnHumanTorsoControlMotion::scan(tnValue* list)
     p.interp = 1;
     if (hasMore(list) && readInt(&list, &p.interp))
         p.interp = p.interp ? 1 : 0;
-    m_centered = hasMore(list) && readWord(&list) == "center" ? 1 : 0;
+    m_centered = hasMore(list) && GetString(&list) == "center" ? 1 : 0;
     return init();
 }

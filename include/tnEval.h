@@ -3,6 +3,8 @@
 // evaluated values into floats, texts and value arrays. Evaluation copies shallowly (kind, payload
 // and next), so a result shares vector elements, names and arguments with its source and must not
 // be released on its own.
+#include <string>
+
 #include "tnValue.h"
 
 // Writes the value of value into result and returns the result's kind. A bare name is looked up
@@ -46,3 +48,5 @@ int countvals(tnValue* value);
 // cannot be taken, and the list still advances. A reference to a deleted object evaluates to
 // undefined and is refused like any other wrong kind.
 int GetValue(tnValue** list, int kind, void* out);
+// The next argument's text through GetValue; empty when it is no string (reported by GetValue).
+std::string GetString(tnValue** list);

@@ -82,8 +82,6 @@ protected:
     // 1 when a word was read; the field changes only when a table holds it (*known tells which).
     static int readName(tnValue** list, int* value, const NamedType* table,
                         const NamedType* older = nullptr, int* known = nullptr);
-    // The word itself; empty when the value is no text.
-    static std::string readWord(tnValue** list);
     static int readFloat(tnValue** list, float* value);
     static int readInt(tnValue** list, int* value);
     static int readMatrix(tnValue** list, gMatrix* value);

@@ -1,6 +1,7 @@
 #include "tnEval.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "gMatrix.h"
@@ -489,6 +490,16 @@ int GetValue(tnValue** list, int kind, void* out)
         storeArgument(v, out);
     *list = (*list)->next;
     return 1;
+}
+
+std::string GetString(tnValue** list)
+{
+    char* text = nullptr;
+    if (!GetValue(list, tnValue::V_STRING, &text) || !text)
+        return std::string();
+    std::string word(text);
+    std::free(text);
+    return word;
 }
 
 // Exactly three numbers, or nothing is stored.
