@@ -118,55 +118,56 @@ int deleteedge(tnPsurf* s, int e)
 
 namespace {
 
+// Face f without any occurrence of node v.
+std::vector<int> withoutNode(const tnPsurf* s, int f, int v)
+{
+    std::vector<int> kept;
+    for (int k = 0; k < s->nfacenodes[f]; k++)
+        if (s->facenodes[f][k] != v)
+            kept.push_back(s->facenodes[f][k]);
+    return kept;
+}
+
+// A face that uses v goes when asked to, or when fewer than 3 of its vertices are left without v.
+bool doomedBy(const tnPsurf* s, int f, int v, int deleteFaces)
+{
+    return uses(s, f, v) && (deleteFaces || withoutNode(s, f, v).size() < 3);
+}
+
 // The faces deletenode would have to delete are all the faces: the last one cannot go.
 bool takesEveryFace(const tnPsurf* s, int v, int deleteFaces)
 {
     int doomed = 0;
     for (int f = 0; f < s->nfaces; f++)
-        if (uses(s, f, v) && (deleteFaces || s->nfacenodes[f] == 3))
-            doomed++;
+        doomed += doomedBy(s, f, v, deleteFaces);
     return s->nfaces > 0 && doomed == s->nfaces;
 }
 
 }  // namespace
 
 // Refuses (0, nothing changed) where the last face would have to go: it would be left naming the
-// node that took the deleted node's index.
+// node that took the deleted node's index. Every occurrence of the node leaves a face (a face may
+// hold it more than once), so that no face keeps a number past the last node.
 int deletenode(tnPsurf* s, int v, int deleteFaces)
 {
     if (!inRange(v, s->nnodes) || takesEveryFace(s, v, deleteFaces))
         return 0;
-    for (int f = 0; deleteFaces && f < s->nfaces;) {
-        // The face moved into a freed slot is looked at next.
-        if (!uses(s, f, v) || !deleteface(s, f))
+    // The face moved into a freed slot is looked at next.
+    for (int f = 0; f < s->nfaces;)
+        if (!doomedBy(s, f, v, deleteFaces) || !deleteface(s, f))
             f++;
-    }
     int last = s->nnodes - 1;
     cpvector(s->nodes[v], s->nodes[last]);
     s->nodeflags[v] = s->nodeflags[last];
     if (s->nodecolors)
         cpvector(s->nodecolors[v], s->nodecolors[last]);
     s->nnodes--;
-    for (int f = 0; f < s->nfaces;) {
-        int* list = s->facenodes[f];
-        int n = s->nfacenodes[f];
-        int at = -1;
-        for (int k = 0; k < n; k++) {
-            if (list[k] == v && at < 0)
-                at = k;
-            else if (list[k] == last)
-                list[k] = v;
-        }
-        if (at >= 0 && n == 3 && deleteface(s, f))
-            continue;
-        if (at >= 0 && n != 3) {
-            // The renamed node now shares v's number: its coordinates are found by position.
-            TexMap tex(s, f, at);
-            std::vector<int> cut = faceList(s, f);
-            cut.erase(cut.begin() + at);
-            psurfside::setFaceNodes(s, f, cut, tex);
-        }
-        f++;
+    for (int f = 0; f < s->nfaces; f++) {
+        // Cut under the old numbers, so that the texture coordinates follow their nodes; the last
+        // node is renamed after.
+        if (uses(s, f, v))
+            psurfside::setFaceNodes(s, f, withoutNode(s, f, v), TexMap(s, f));
+        std::replace(s->facenodes[f], s->facenodes[f] + s->nfacenodes[f], last, v);
     }
     return 1;
 }

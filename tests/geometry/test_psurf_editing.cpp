@@ -2,6 +2,7 @@
 // finding edges, the orientation test, compaction, and the side data that travels with the faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
 #include "support/PsurfBuilders.h"
+#include "support/PsurfText.h"
 
 namespace {
 
@@ -118,6 +120,94 @@ TEST(PsurfEditing, DeleteNode)
     EXPECT_EQ(fan->nnodes, 4);
     EXPECT_EQ(fan->nfaces, 2);
     EXPECT_EQ(deletenode(fan.get(), 9, 0), 0);
+}
+
+// A face may hold a node more than once: every occurrence goes, a face left with fewer than 3
+// vertices goes, and the last node takes the deleted one's number.
+TEST(PsurfEditing, DeleteNodeHeldTwiceByAFace)
+{
+    PsurfPtr s = buildPsurf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, 0, 0}, {2, 0, 0}},
+                            {{0, 1, 2, 0, 3, 4}, {1, 5, 2}, {0, 3, 0, 4}, {5, 1, 5, 2, 3}});
+    EXPECT_EQ(deletenode(s.get(), 0, 0), 1);
+    ASSERT_EQ(s->nfaces, 3);
+    EXPECT_EQ(faceNodes(*s, 0), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(faceNodes(*s, 1), (std::vector<int>{1, 0, 2}));
+    EXPECT_EQ(faceNodes(*s, 2), (std::vector<int>{0, 1, 0, 2, 3}));  // node 5 is now node 0
+
+    // The last node itself held twice: no face is left naming a number past the nodes.
+    PsurfPtr last = buildPsurf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}},
+                               {{4, 1, 4, 2, 3}, {0, 1, 2}});
+    EXPECT_EQ(deletenode(last.get(), 4, 0), 1);
+    ASSERT_EQ(last->nnodes, 4);
+    EXPECT_EQ(faceNodes(*last, 0), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(faceNodes(*last, 1), (std::vector<int>{0, 1, 2}));
+
+    // Every face would go, and the last one cannot: refused, nothing changed.
+    PsurfPtr pair = buildPsurf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 0, 1}, {0, 1, 2}});
+    EXPECT_EQ(deletenode(pair.get(), 0, 0), 0);
+    EXPECT_EQ(pair->nfaces, 2);
+    EXPECT_EQ(faceNodes(*pair, 0), (std::vector<int>{0, 1, 0, 1}));
+}
+
+// Random surfaces whose faces repeat nodes, one node deleted, against the faces computed directly
+// (as sets, since deleted faces take the last face's slot), with the texture coordinates following
+// their nodes and the text written reading back to the same faces.
+TEST(PsurfEditing, RandomDeleteNodeAgreesWithADirectComputationAndReadsBack)
+{
+    std::mt19937 random(4141);
+    auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    for (int round = 0; round < 200; round++) {
+        int nn = 3 + pick(6);
+        std::vector<Point> nodes;
+        for (int i = 0; i < nn; i++)
+            nodes.push_back({static_cast<float>(i), static_cast<float>(i * i % 7), 0});
+        FaceList faces(1 + pick(5));
+        for (auto& face : faces)
+            for (int k = 3 + pick(4); k > 0; k--)
+                face.push_back(pick(nn));
+        PsurfPtr s = buildPsurf(nodes, faces);
+        texFromPositions(s.get());
+        int v = pick(nn);
+        bool withFaces = pick(4) == 0;
+
+        FaceList expected;
+        for (const auto& face : faces) {
+            std::vector<int> kept;
+            for (int node : face)
+                if (node != v)
+                    kept.push_back(node == nn - 1 ? v : node);
+            bool held = kept.size() != face.size();
+            if (!(held && (withFaces || kept.size() < 3)))
+                expected.push_back(kept);
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        if (expected.empty()) {
+            EXPECT_EQ(deletenode(s.get(), v, withFaces), 0);
+            EXPECT_EQ(s->nfaces, static_cast<int>(faces.size()));
+            continue;
+        }
+        ASSERT_EQ(deletenode(s.get(), v, withFaces), 1);
+        ASSERT_EQ(s->nnodes, nn - 1);
+        FaceList actual;
+        for (int f = 0; f < s->nfaces; f++)
+            actual.push_back(faceNodes(*s, f));
+        std::sort(expected.begin(), expected.end());
+        std::sort(actual.begin(), actual.end());
+        ASSERT_EQ(actual, expected);
+        EXPECT_TRUE(texFollowsPositions(*s));
+
+        zappsurf(s.get(), 1, -1, -1);
+        MessageCapture messages;
+        int result = 0;
+        std::string text = writtenPsurf(s.get(), 0, 1, &result);
+        ASSERT_EQ(result, 1);
+        PsurfPtr back = parsePsurfText(text);
+        ASSERT_NE(back, nullptr) << text;
+        EXPECT_TRUE(messages.errors().empty()) << text;
+        ASSERT_EQ(back->nfaces, s->nfaces);
+        for (int f = 0; f < s->nfaces; f++)
+            EXPECT_EQ(faceNodes(*back, f), faceNodes(*s, f)) << text;
+    }
 }
 
 TEST(PsurfEditing, SplitFace)
