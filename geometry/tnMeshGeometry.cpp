@@ -10,8 +10,10 @@
 #include "sgFactory.h"
 #include "tnFigure.h"
 #include "tnHuman.h"
+#include "tnMaterial.h"
 #include "tnMatrix.h"
 #include "tnMeshInternals.h"
+#include "tnSegment.h"
 #include "tnSmoothSkin.h"
 
 namespace {
@@ -48,8 +50,8 @@ tnMeshGeometry::tnMeshGeometry(int vertexCount, int faceCount, tnFigure* figure)
       m_normals(new float[3 * static_cast<size_t>(std::max(vertexCount, 0))]),
       m_faces(new unsigned short[3 * static_cast<size_t>(std::max(faceCount, 0))]),
       m_internals(nullptr), m_vertexCount(std::max(vertexCount, 0)),
-      m_faceCount(std::max(faceCount, 0)), m_material(nullptr), m_flags(MESH_FLAGS), m_sg(nullptr),
-      m_figure(figure), m_min{}, m_max{}, m_rigidSegment(nullptr)
+      m_faceCount(std::max(faceCount, 0)), m_flags(MESH_FLAGS), m_sg(nullptr), m_figure(figure),
+      m_min{}, m_max{}
 {
     m_internals = new tnMeshInternals(this);
     if (sg::factory != nullptr)
@@ -65,9 +67,15 @@ tnMeshGeometry::~tnMeshGeometry()
     delete m_sg;
 }
 
+tnFigure* tnMeshGeometry::getFigure() { return m_figure.get(); }
+tnSegment* tnMeshGeometry::getRigidSegment() { return m_rigidSegment.get(); }
+void tnMeshGeometry::setRigidSegment(tnSegment* segment) { m_rigidSegment = segment; }
+void tnMeshGeometry::setMaterial(tnMaterial* material) { m_material = material; }
+
 void tnMeshGeometry::updateSkin()
 {
-    tnHuman* human = m_figure ? m_figure->getHuman() : nullptr;
+    tnFigure* figure = m_figure.get();
+    tnHuman* human = figure ? figure->getHuman() : nullptr;
     tnSmoothSkin* skin = human ? human->getSmoothSkin() : nullptr;
     if (skin != nullptr)
         static_cast<tnSmoothSkinImpl*>(skin)->update();
@@ -143,7 +151,7 @@ int tnMeshGeometry::getFaceTexCoords(int, int, float&, float&)
 
 int tnMeshGeometry::getFaceSmoothShade(int) { return 1; }
 int tnMeshGeometry::getNumMaterials() { return 1; }
-tnMaterial* tnMeshGeometry::getMaterial(int) { return m_material; }
+tnMaterial* tnMeshGeometry::getMaterial(int) { return m_material.get(); }
 int tnMeshGeometry::getFaceMaterial(int) { return 0; }
 int tnMeshGeometry::getFaceCenter(int, gVector&) { return 0; }
 void tnMeshGeometry::updateAllFields() {}

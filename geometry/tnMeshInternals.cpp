@@ -375,5 +375,5 @@ tnLandmark* tnMeshInternals::getLandmark(int i) const
 
 tnSegment* tnMeshInternals::getSegment(int i) const
 {
-    return i >= 0 && i < getNSegments() ? m_segments[static_cast<size_t>(i)] : nullptr;
+    return i >= 0 && i < getNSegments() ? m_segments[static_cast<size_t>(i)].get() : nullptr;
 }

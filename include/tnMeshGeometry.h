@@ -5,6 +5,7 @@
 // are fixed at construction; faces index vertices with 16 bits.
 #include "gMatrix.h"
 #include "tnGeometry.h"
+#include "tnHandle.h"
 
 class sgMesh;
 class tnFigure;
@@ -25,12 +26,12 @@ public:
 
     tnMeshInternals* getMeshInternals() { return m_internals; }
     sgMesh* getSG() { return m_sg; }
-    tnFigure* getFigure() { return m_figure; }
-    tnSegment* getRigidSegment() { return m_rigidSegment; }
-    void setRigidSegment(tnSegment* segment) { m_rigidSegment = segment; }
+    tnFigure* getFigure();
+    tnSegment* getRigidSegment();
+    void setRigidSegment(tnSegment* segment);
     void getInitialState(gMatrix& m) { m = m_initialState; }
     void setInitialState(const gMatrix& m) { m_initialState = m; }
-    void setMaterial(tnMaterial* material) { m_material = material; }
+    void setMaterial(tnMaterial* material);
     // The stored bounds, kept by the skin's deformation.
     float* getStoredMin() { return m_min; }
     float* getStoredMax() { return m_max; }
@@ -103,12 +104,15 @@ private:
     tnMeshInternals* m_internals;
     int m_vertexCount;
     int m_faceCount;
-    tnMaterial* m_material;
+    // Null once the material goes: the mesh then shows as one without a material.
+    tnHandle<tnMaterial> m_material;
     unsigned m_flags;
     sgMesh* m_sg;
-    tnFigure* m_figure;
+    // Null once the figure goes: the mesh then deforms no more.
+    tnHandle<tnFigure> m_figure;
     float m_min[3];
     float m_max[3];
-    tnSegment* m_rigidSegment;
+    // Null once the segment goes: the mesh is then skinned like any other.
+    tnHandle<tnSegment> m_rigidSegment;
     gMatrix m_initialState;
 };

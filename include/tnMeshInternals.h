@@ -10,6 +10,8 @@
 #include "gMatrix.h"
 #include "gVector.h"
 #include "tnDisplayFlags.h"
+#include "tnHandle.h"
+#include "tnSegment.h"
 
 class tnLandmark;
 class tnLandmarkImpl;
@@ -77,15 +79,16 @@ public:
     tnLandmark* getLandmark(int i) const;
 
     int getNSegments() const { return static_cast<int>(m_segments.size()); }
+    // Null outside 0 .. count - 1 and once the segment went.
     tnSegment* getSegment(int i) const;
     // The rig appends the influencing segments here.
-    std::vector<tnSegment*>& getSegments() { return m_segments; }
+    std::vector<tnHandle<tnSegment>>& getSegments() { return m_segments; }
 
     tnDisplayFlagsImp& getDisplayFlags() { return m_displayFlags; }
 
 private:
     struct Neighbor {
-        tnMeshGeometry* mesh;
+        tnMeshGeometry* mesh;  // of the same skin, which deletes its meshes together
         std::vector<int> own;     // pair k: this mesh's vertex
         std::vector<int> theirs;  // pair k: the neighbour's vertex
         int identified;
@@ -98,9 +101,10 @@ private:
     tnDisplayFlagsImp m_displayFlags;
     tnMeshGeometry* m_mesh;
     std::vector<Neighbor> m_neighbors;
-    std::vector<tnLandmarkImpl*> m_landmarks;
+    std::vector<tnLandmarkImpl*> m_landmarks;  // the skin's, which outlive its meshes
     std::vector<VertexRig> m_rig;
     bool m_vertex2FacesBuilt = false;
     std::vector<std::vector<int>> m_vertex2Faces;
-    std::vector<tnSegment*> m_segments;
+    // A deleted segment reads null: it influences the mesh no more.
+    std::vector<tnHandle<tnSegment>> m_segments;
 };

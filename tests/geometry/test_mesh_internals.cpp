@@ -13,7 +13,9 @@
 #include "support/MessageCapture.h"
 #include "support/StartUp.h"
 #include "tnSegmentImp.h"
+#include "tnFigure.h"
 #include "tnLandmark.h"
+#include "tnMaterialImp.h"
 #include "tnMeshInternals.h"
 #include "tnRotation.h"
 #include "tnSmoothSkin.h"
@@ -263,4 +265,31 @@ TEST(MeshInternals, LookupsOutOfRangeGiveNothing)
     EXPECT_EQ(mesh->getLandmark(1), &second);
     EXPECT_EQ(mesh->getLandmark(2), nullptr);
     EXPECT_EQ(rig->getSegment(0), nullptr);
+}
+
+// The figure, material and segments a mesh refers to may be deleted while it lives: it then reads
+// them as gone rather than reaching into freed memory.
+TEST(MeshInternals, ObjectsDeletedUnderAMeshReadAsGone)
+{
+    startUp();
+    tnFigure* figure = tnFigure::createInMemory("body");
+    MeshPtr mesh(new tnMeshGeometry(3, 1, figure));
+    tnMaterialImp* skin = tnMaterialImp::create("skin", figure);
+    mesh->setMaterial(skin);
+    {
+        tnSegmentImp head("head", nullptr);
+        mesh->setRigidSegment(&head);
+        mesh->getMeshInternals()->getSegments().push_back(&head);
+        EXPECT_EQ(mesh->getRigidSegment(), &head);
+        EXPECT_EQ(mesh->getMeshInternals()->getSegment(0), &head);
+    }
+    EXPECT_EQ(mesh->getMaterial(0), skin);
+    EXPECT_EQ(tnMaterial::destroy(figure, skin), 1);
+    tnFigure::destroy(figure);
+
+    EXPECT_EQ(mesh->getFigure(), nullptr);
+    EXPECT_EQ(mesh->getMaterial(0), nullptr);
+    EXPECT_EQ(mesh->getRigidSegment(), nullptr);
+    EXPECT_EQ(mesh->getMeshInternals()->getSegment(0), nullptr);
+    EXPECT_NE(mesh->getVertices(), nullptr);  // no skin to bring up to date any more
 }
