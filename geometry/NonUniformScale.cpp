@@ -193,15 +193,14 @@ int printEnds(char* buf, const char* indent, NonUniformScale* record)
 NonUniformScale::NonUniformScale(tnSegmentImp* seg, tnSite* a, tnSite* b, int ax, float* s1,
                                  float* s2)
     : tnRefObject(KIND), site1(a), site2(b), node1(-1), node2(-1), axis(ax), scale1{}, scale2{},
-      segment(seg), m_serial1(tnObject::liveSerial(a)), m_serial2(tnObject::liveSerial(b))
+      segment(seg)
 {
     std::memcpy(scale1, s1, sizeof scale1);
     std::memcpy(scale2, s2, sizeof scale2);
 }
 
 NonUniformScale::NonUniformScale(tnSegmentImp* seg, int a, int b, int ax, float* s1, float* s2)
-    : tnRefObject(KIND), site1(nullptr), site2(nullptr), node1(a), node2(b), axis(ax), scale1{},
-      scale2{}, segment(seg), m_serial1(0), m_serial2(0)
+    : tnRefObject(KIND), node1(a), node2(b), axis(ax), scale1{}, scale2{}, segment(seg)
 {
     std::memcpy(scale1, s1, sizeof scale1);
     std::memcpy(scale2, s2, sizeof scale2);
@@ -209,12 +208,7 @@ NonUniformScale::NonUniformScale(tnSegmentImp* seg, int a, int b, int ax, float*
 
 NonUniformScale::~NonUniformScale() = default;
 
-tnSite* NonUniformScale::liveSite(int end) const
-{
-    tnSite* site = end == 1 ? site1 : site2;
-    unsigned long long serial = end == 1 ? m_serial1 : m_serial2;
-    return site != nullptr && serial != 0 && tnObject::liveSerial(site) == serial ? site : nullptr;
-}
+tnSite* NonUniformScale::liveSite(int end) const { return (end == 1 ? site1 : site2).get(); }
 
 bool NonUniformScale::currentEnds(float p1[3], float p2[3]) const
 {

@@ -9,6 +9,7 @@
 //
 // A NonUniformScale record on the segment's list of attached records remembers each scaling, so
 // that the writer can print the field back and the sites' locations as they were before it.
+#include "tnHandle.h"
 #include "tnRefObject.h"
 
 class gMatrix;
@@ -34,18 +35,17 @@ public:
     // An end site still alive (null when deleted since, or for a scaling between nodes).
     tnSite* liveSite(int end) const;
 
-    tnSite* site1;
-    tnSite* site2;
+    // The end sites read null once deleted: the record's line is then left out and undoing it
+    // changes nothing.
+    tnHandle<tnSite> site1;
+    tnHandle<tnSite> site2;
     int node1;
     int node2;
     int axis;  // 0 x, 1 y, 2 z
     float scale1[3];
     float scale2[3];
+    // The segment holds the record on its attached records and ends it when it goes.
     tnSegmentImp* segment;
-
-private:
-    unsigned long long m_serial1;  // the end sites' serials, to tell a deleted site
-    unsigned long long m_serial2;
 };
 
 // Tapers the segment's surface and sites between p1 and p2 (segment coordinates when global is 0,
