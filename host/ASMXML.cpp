@@ -172,17 +172,19 @@ bool parse(const std::string& text, const std::string& source, Document& documen
 
 // ---- writing ----
 
-std::string quote(const std::string* text)
+void appendQuoted(std::string& out, const std::string* text)
 {
-    if (!text)
-        return "-";
-    std::string out = "\"";
+    if (!text) {
+        out += '-';
+        return;
+    }
+    out += '"';
     for (char c : *text) {
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;
     }
-    return out + "\"";
+    out += '"';
 }
 
 std::string format(const Document& document)
@@ -190,14 +192,19 @@ std::string format(const Document& document)
     std::string out = "asmxml 1\n";
     char number[32];
     for (const Occurrence& occ : document.occurrences) {
-        out += "occ " + quote(&occ.id) + " " + quote(occ.partName.get()) + " " +
-               quote(occ.geometry.get()) + " " + quote(occ.parent ? &occ.parent->id : nullptr);
+        out += "occ ";
+        appendQuoted(out, &occ.id);
+        out += ' ';
+        appendQuoted(out, occ.partName.get());
+        out += ' ';
+        appendQuoted(out, occ.geometry.get());
+        out += ' ';
+        appendQuoted(out, occ.parent ? &occ.parent->id : nullptr);
         for (const auto& row : occ.transform)
-            for (float value : row) {
-                snprintf(number, sizeof number, " %.9g", value);
-                out += number;
-            }
-        out += "\n";
+            for (float value : row)
+                out.append(number, static_cast<size_t>(
+                                       snprintf(number, sizeof number, " %.9g", value)));
+        out += '\n';
     }
     return out;
 }

@@ -3,10 +3,11 @@
 
 #include "tnASMXMLObject.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "ASMXML.h"
@@ -109,8 +110,9 @@ tnASMXML::tnASMXML(void* handle, const char* path)
     makeObjects();
     if (m_objects.empty())
         return;
-    linkParents();
-    linkChildren();
+    HandleMap byHandle = objectsByHandle();
+    linkParents(byHandle);
+    linkChildren(byHandle);
     gList::append(&s_docList, this);
 }
 
@@ -127,44 +129,87 @@ void tnASMXML::makeObjects()
     }
 }
 
-// Each object's parent is the last object of its parent handle. A parent that would close a loop
-// of parents is refused, so that walking up from any object ends.
-void tnASMXML::linkParents()
+// The positions of the objects of each occurrence handle, in order.
+tnASMXML::HandleMap tnASMXML::objectsByHandle() const
 {
-    std::map<void*, tnASMXMLObject*> byHandle;
-    for (tnASMXMLObject* object : m_objects)
-        byHandle[object->m_occurrence] = object;
-    for (tnASMXMLObject* object : m_objects) {
-        if (!object->m_parentHandle)
-            continue;
-        auto found = byHandle.find(object->m_parentHandle);
-        if (found == byHandle.end())
-            continue;
-        tnASMXMLObject* parent = found->second;
-        bool loop = false;
-        for (tnASMXMLObject* up = parent; up && !loop; up = up->m_parent)
-            loop = up == object;
-        if (loop) {
+    HandleMap byHandle;
+    byHandle.reserve(m_objects.size());
+    for (size_t i = 0; i < m_objects.size(); ++i)
+        byHandle[m_objects[i]->m_occurrence].push_back(i);
+    return byHandle;
+}
+
+// Each object's parent is the last object of its parent handle. A parent that would close a loop
+// of parents is refused, so that walking up from any object ends: of each loop, the object that
+// comes last in order loses its parent, as if the parents were taken one by one in order and the
+// one closing the loop refused. The loops are found in one walk over the parents.
+void tnASMXML::linkParents(const HandleMap& byHandle)
+{
+    size_t count = m_objects.size();
+    // The index of each object's parent, or count for none.
+    std::vector<size_t> parentOf(count, count);
+    for (size_t i = 0; i < count; ++i) {
+        void* handle = m_objects[i]->m_parentHandle;
+        auto found = handle ? byHandle.find(handle) : byHandle.end();
+        if (found != byHandle.end())
+            parentOf[i] = found->second.back();
+    }
+    std::vector<bool> refused = loopClosers(parentOf);
+    for (size_t i = 0; i < count; ++i) {
+        tnASMXMLObject* object = m_objects[i];
+        if (refused[i]) {
             warning("occurrence %s would be its own ancestor; its parent is left out\n",
                     object->getId());
             continue;
         }
-        object->m_parent = parent;
+        if (parentOf[i] == count)
+            continue;
+        object->m_parent = m_objects[parentOf[i]];
         object->computeLocal();
     }
+}
+
+// Of each loop of parents, the member that comes last in order: a walk up from each object not yet
+// seen, marking the objects of this walk, meets a loop where it comes back to one of them.
+std::vector<bool> tnASMXML::loopClosers(const std::vector<size_t>& parentOf)
+{
+    size_t count = parentOf.size();
+    enum Mark : unsigned char { unseen, walking, done };
+    std::vector<Mark> mark(count, unseen);
+    std::vector<bool> closer(count, false);
+    std::vector<size_t> walk;
+    for (size_t start = 0; start < count; ++start) {
+        walk.clear();
+        size_t at = start;
+        for (; at < count && mark[at] == unseen; at = parentOf[at]) {
+            mark[at] = walking;
+            walk.push_back(at);
+        }
+        if (at < count && mark[at] == walking) {
+            size_t last = at;
+            for (size_t up = parentOf[at]; up != at; up = parentOf[up])
+                last = std::max(last, up);
+            closer[last] = true;
+        }
+        for (size_t seen : walk)
+            mark[seen] = done;
+    }
+    return closer;
 }
 
 // Children are taken in the order of each object's child handles, but only those whose parent is
 // that object: the children then mirror the parents, which hold no loop, so that moving a
 // sub-assembly ends and moves each object once, relative to the object that moves it.
-void tnASMXML::linkChildren()
+void tnASMXML::linkChildren(const HandleMap& byHandle)
 {
-    std::set<tnASMXMLObject*> taken;
+    std::unordered_set<tnASMXMLObject*> taken;
     for (tnASMXMLObject* object : m_objects)
-        for (void* handle : object->m_childHandles)
-            for (tnASMXMLObject* child : m_objects) {
-                if (child->m_occurrence != handle)
-                    continue;
+        for (void* handle : object->m_childHandles) {
+            auto found = byHandle.find(handle);
+            if (found == byHandle.end())
+                continue;
+            for (size_t at : found->second) {
+                tnASMXMLObject* child = m_objects[at];
                 if (child->m_parent == object) {
                     // Listed twice, a child would be moved twice over.
                     if (taken.insert(child).second)
@@ -173,10 +218,30 @@ void tnASMXML::linkChildren()
                     warning("occurrence %s is listed under %s but is not its child; left out\n",
                             child->getId(), object->getId());
             }
+        }
+}
+
+// One walk for all: taking each object out on its own would walk the objects of every other
+// document once per object.
+void tnASMXML::leaveScene()
+{
+    if (!env)
+        return;
+    std::unordered_set<const tnASMXMLObject*> mine(m_objects.begin(), m_objects.end());
+    gList* next = nullptr;
+    for (gList* node = gList::iterator(env->asmxmlObjects, nullptr); node; node = next) {
+        next = gList::iterator(env->asmxmlObjects, node);
+        auto* object = static_cast<tnASMXMLObject*>(node->getData());
+        if (mine.count(object) == 0)
+            continue;
+        gList::deleteNode(&env->asmxmlObjects, node, nullptr);
+        object->m_inScene = false;
+    }
 }
 
 tnASMXML::~tnASMXML()
 {
+    leaveScene();
     for (tnASMXMLObject* object : m_objects)
         delete object;
     gList::destroy(&m_list, nullptr);
@@ -212,8 +277,10 @@ tnASMXMLObject::tnASMXMLObject(tnASMXML* document, const ASMXML_occ& record)
         m_name = cleanPartName(record.partName);
     if (record.children && record.numChildren > 0)
         m_childHandles.assign(record.children, record.children + record.numChildren);
-    if (env)
+    if (env) {
         env->addASMXMLObject(this);
+        m_inScene = true;
+    }
     stampScene();
 }
 
@@ -221,7 +288,7 @@ tnASMXMLObject::~tnASMXMLObject()
 {
     delete m_glyph;
     gList::destroy(&m_children, nullptr);
-    if (env)
+    if (env && m_inScene)
         env->delASMXMLObject(this);
     stampScene();
 }

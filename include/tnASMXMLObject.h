@@ -7,6 +7,7 @@
 // them. Documents are in metres and turned -90 degrees about x against the scene; the objects hold
 // scene centimetres and the scene's frame.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gMatrix.h"
@@ -46,9 +47,15 @@ public:
 
 private:
     tnASMXML(void* handle, const char* path);
+    // The positions in m_objects of the objects of each occurrence handle.
+    using HandleMap = std::unordered_map<void*, std::vector<size_t>>;
     void makeObjects();
-    void linkParents();
-    void linkChildren();
+    HandleMap objectsByHandle() const;
+    void linkParents(const HandleMap& byHandle);
+    static std::vector<bool> loopClosers(const std::vector<size_t>& parentOf);
+    void linkChildren(const HandleMap& byHandle);
+    // Takes every object out of the scene's list in one walk.
+    void leaveScene();
 
     void* m_handle;
     std::string m_baseDir;
@@ -105,7 +112,7 @@ private:
     void store(const gMatrix& transform);
     void computeLocal();
 
-    tnASMXML* m_document;
+    tnASMXML* m_document;  // deletes its objects before it goes
     std::string m_geometryFile;
     std::string m_name;
     bool m_hasName;
@@ -113,8 +120,10 @@ private:
     gMatrix m_transform;
     gMatrix m_local;
     bool m_hasLocal = false;
-    tnASMXMLOccGlyph* m_glyph = nullptr;
+    tnASMXMLOccGlyph* m_glyph = nullptr;  // owned; nothing else deletes it
+    bool m_inScene = false;  // on the scene's list of objects
     void* m_occurrence;
+    // Of the same document, which deletes all its objects together and nothing else deletes them.
     tnASMXMLObject* m_parent = nullptr;
     gList* m_children = nullptr;
     void* m_parentHandle;
@@ -148,7 +157,7 @@ public:
 private:
     static tnType* s_classType;
 
-    tnASMXMLObject* m_object;
+    tnASMXMLObject* m_object;  // owns the glyph and deletes it before it goes
     tnDisplayFlagsImp m_flags;
     std::string m_fileName;
     std::string m_pathName;

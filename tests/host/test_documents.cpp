@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -11,6 +12,7 @@
 #include "gMatrix.h"
 #include "host/ASMXML.h"
 #include "sgFactory.h"
+#include "support/Instrumented.h"
 #include "support/MessageCapture.h"
 #include "support/RecordingFactory.h"
 #include "support/ScratchDir.h"
@@ -360,6 +362,121 @@ TEST_F(Documents, TheDefaultNodeHasNoBox)
     EXPECT_EQ(x->getBoundingBox(&min, &max, 0), 0);
     delete document;
     sg::factory = nullptr;
+}
+
+// Random documents whose ids repeat and whose parents may form loops, against the hierarchy built
+// the direct way: each parent taken in order unless walking up from it comes back to the object,
+// and each object's children in line order among the occurrences that name it (parent ids name the
+// first occurrence of the id).
+TEST_F(Documents, RandomHierarchiesAgreeWithTheDirectConstruction)
+{
+    MessageCapture capture;
+    std::mt19937 random(4121);
+    for (int round = 0; round < 60; ++round) {
+        int count = 1 + static_cast<int>(random() % 30);
+        int idPool = 1 + static_cast<int>(random() % count);
+        std::vector<std::string> ids, parentIds;
+        std::string text = "asmxml 1\n";
+        for (int i = 0; i < count; ++i) {
+            ids.push_back("o" + std::to_string(i < idPool ? i : random() % idPool));
+            // Only ids already given or given later in the pool: every parent id is known.
+            parentIds.push_back(random() % 3 == 0 ? "" : "o" + std::to_string(random() % idPool));
+        }
+        for (int i = 0; i < count; ++i)
+            text += occ(ids[i], "", "", parentIds[i]);
+        tnASMXML* document = loadText("random.asm", text);
+        ASSERT_NE(document, nullptr) << text;
+        std::vector<tnASMXMLObject*> objects = objectsOf(document);
+        ASSERT_EQ(objects.size(), static_cast<size_t>(count));
+
+        std::vector<int> named(count, -1), parent(count, -1);
+        for (int i = 0; i < count; ++i)
+            for (int j = 0; j < count && !parentIds[i].empty(); ++j)
+                if (ids[j] == parentIds[i]) {
+                    named[i] = j;
+                    break;
+                }
+        for (int i = 0; i < count; ++i) {
+            bool loop = false;
+            for (int up = named[i]; up >= 0 && !loop; up = parent[up])
+                loop = up == i;
+            parent[i] = loop ? -1 : named[i];
+        }
+        SCOPED_TRACE(text);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(objects[i]->getParent(), parent[i] < 0 ? nullptr : objects[parent[i]]) << i;
+            std::vector<tnASMXMLObject*> children;
+            for (int c = 0; c < count; ++c)
+                if (named[c] == i && parent[c] == i)
+                    children.push_back(objects[c]);
+            EXPECT_EQ(gList::snapshot<tnASMXMLObject>(objects[i]->getChildren()), children) << i;
+        }
+        delete document;
+    }
+}
+
+// Generous for loaded machines; work quadratic in the occurrences took several times longer.
+constexpr double linearBound = instrumentedBuild() ? 10 : 1;
+
+// A flat document and a chain of 32,000 occurrences each load, get their glyphs, move, save and go
+// within a bound that only linear work meets, beside another document as large; the chain comes
+// back linked from end to end. Each step counts with its best of two rounds: a busy machine slows
+// a round, not every round.
+TEST_F(Documents, LargeDocumentsTakeLinearTime)
+{
+    using Clock = std::chrono::steady_clock;
+    const int count = 32000;
+    std::map<std::string, double> best;
+    Clock::time_point start;
+    auto timed = [&](const std::string& step) {
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        best[step] = best.count(step) ? std::min(best[step], seconds) : seconds;
+        start = Clock::now();
+    };
+    auto text = [&](bool chain) {
+        std::string out = "asmxml 1\n";
+        for (int i = 0; i < count; ++i)
+            out += occ("o" + std::to_string(i), "", "g",
+                       i == 0 ? "" : "o" + std::to_string(chain ? i - 1 : 0));
+        return out;
+    };
+    ASMXML_setTransformListener(nullptr);
+    const std::string texts[] = {text(false), text(true)};
+    tnASMXML* beside = loadText("beside.asm", texts[0]);
+    ASSERT_NE(beside, nullptr);
+    for (int round = 0; round < 2; ++round)
+        for (bool chain : {false, true}) {
+            SCOPED_TRACE(chain ? "chain" : "flat");
+            std::string shape = chain ? "chain " : "flat ";
+            start = Clock::now();
+            tnASMXML* document = loadText(chain ? "chain.asm" : "flat.asm", texts[chain]);
+            timed(shape + "load");
+            ASSERT_NE(document, nullptr);
+            std::vector<tnASMXMLObject*> objects = objectsOf(document);
+            ASSERT_EQ(objects.size(), static_cast<size_t>(count));
+            EXPECT_EQ(objects[0]->getParent(), nullptr);
+            EXPECT_EQ(objects[count - 1]->getParent(), objects[chain ? count - 2 : 0]);
+            EXPECT_EQ(objects[count - 1]->getChildren(), nullptr);
+
+            start = Clock::now();
+            EXPECT_EQ(document->loadAllGeometry(), 1);
+            timed(shape + "glyphs");
+            gMatrix moved;
+            moved.setTranslation(gVector(1, 2, 3));
+            objects[0]->setLocation(moved);
+            timed(shape + "move");
+            expectMatrix(locationOf(objects[count - 1]), moved, 1e-3f);
+            start = Clock::now();
+            EXPECT_EQ(document->save(), 1);
+            timed(shape + "save");
+            delete document;
+            timed(shape + "delete");
+            EXPECT_EQ(gList::snapshot<tnASMXMLObject>(env->getASMXMLObjects()), objectsOf(beside));
+        }
+    for (const auto& step : best)
+        EXPECT_LT(step.second, linearBound) << step.first;
+    delete beside;
+    EXPECT_EQ(env->getASMXMLObjects(), nullptr);
 }
 
 }  // namespace
