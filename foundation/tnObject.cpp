@@ -102,7 +102,9 @@ tnObject::~tnObject()
     auto live = liveObjects().find(this);
     live->second.serial = 0;
     forgetIfEmpty(live);
-    notifyList->remove(this);
+    // Its own place, not a walk of the list: deleting many waiting objects stays linear.
+    if (m_ready == 0)
+        notifyList->erase(m_notifyEntry);
     for (Serving* serving = s_serving; serving; serving = serving->outer)
         if (serving->object == this)
             serving->object = nullptr;
@@ -146,6 +148,7 @@ void tnObject::setFullName(const char* prefix, const char* name)
 void tnObject::queueForNotification()
 {
     notifyList->push_front(this);
+    m_notifyEntry = notifyList->begin();
     m_ready = 0;
 }
 
@@ -160,6 +163,8 @@ void tnObject::notifySimFunc()
     while (!notifyList->empty()) {
         tnObject* object = notifyList->front();
         notifyList->pop_front();
+        // Off the list but not ready: a change while its observers are told queues it no more.
+        object->m_ready = 2;
         serving.object = object;
         object->notify(tnObserver::UP_CHANGE);
         if (serving.object)

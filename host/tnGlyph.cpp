@@ -116,7 +116,7 @@ tnGlyph::tnGlyph()
 {
     if (!s_glyphList)
         s_glyphList = new std::list<tnGlyph*>;
-    s_glyphList->push_back(this);
+    m_glyphEntry = s_glyphList->insert(s_glyphList->end(), this);
     setType(getClassType());
 }
 
@@ -127,7 +127,8 @@ tnGlyph::~tnGlyph()
         delete m_sg;
         m_sg = nullptr;
     }
-    s_glyphList->remove(this);
+    // Its own place, not a walk of the list: deleting many glyphs stays linear.
+    s_glyphList->erase(m_glyphEntry);
 }
 
 tnGlyph* tnGlyph::find(const char* name)

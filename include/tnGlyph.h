@@ -52,6 +52,8 @@ protected:
 private:
     static void initClass();
 
+    std::list<tnGlyph*>::iterator m_glyphEntry;  // its place on the glyph list
+
     static std::list<tnGlyph*>* s_glyphList;
     static tnType* s_classType;
 };

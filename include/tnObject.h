@@ -150,7 +150,8 @@ private:
     std::unique_ptr<char[]> m_name;
     std::unique_ptr<char[]> m_fullName;
     int m_timestamp;
-    int m_ready;  // 1 while the object is not on notifyList
+    int m_ready;  // 1 while the object is not on notifyList, 0 while it waits there
+    std::list<tnObject*>::iterator m_notifyEntry;  // its place there while it waits
     std::unique_ptr<tnPropertyList> m_properties;
     PyObject* m_peer;
 
