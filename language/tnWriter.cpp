@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -372,19 +373,6 @@ void putDofFields(Sink& out, tnDOF* dof, long withDisplacement, int level)
         putDofLine(out, indent, "displacement", dof, putValueOf);
 }
 
-void putValue(Sink& out, tnValue* value);
-
-void putValueList(Sink& out, tnValue* first)
-{
-    out.put("(");
-    for (tnValue* v = first; v; v = v->next) {
-        if (v != first)
-            out.put(",");
-        putValue(out, v);
-    }
-    out.put(")");
-}
-
 // Text held inline, read no further than its field even when a NUL is missing.
 void putInline(Sink& out, const char* format, const tnValue* value)
 {
@@ -470,52 +458,6 @@ Binding binding(const tnValue* value)
     case '^': return POWER;
     default: return UNKNOWN_OPERATOR;
     }
-}
-
-void putOperand(Sink& out, tnValue* operand, bool parenthesised)
-{
-    if (parenthesised)
-        out.put("(");
-    putValue(out, operand);
-    if (parenthesised)
-        out.put(")");
-}
-
-// The absolute value as the call that makes it: the call's parentheses are a vector operand's own.
-void putAbs(Sink& out, tnValue* operand)
-{
-    bool vector = operand && operand->kind == tnValue::V_VECTOR;
-    out.put(vector ? "abs" : "abs(");
-    putValue(out, operand);
-    if (!vector)
-        out.put(")");
-}
-
-// Parentheses only where the reader would group otherwise.
-void putOperator(Sink& out, const tnValue* value)
-{
-    const tnValue::Operator& op = value->op;
-    if (op.oper == 'a') {
-        putAbs(out, op.left);
-        return;
-    }
-    if (op.right == nullptr) {
-        out.printf("%c ", op.oper);
-        putOperand(out, op.left, binding(op.left) < NEGATE);
-        return;
-    }
-    Binding own = binding(value);
-    putOperand(out, op.left, binding(op.left) < own);
-    out.printf(" %c ", op.oper);
-    putOperand(out, op.right, binding(op.right) <= own);
-}
-
-void putCall(Sink& out, const tnValue* value)
-{
-    out.printf("%s(", value->call.name ? value->call.name : "");
-    if (value->call.args)
-        putValueList(out, value->call.args);
-    out.put(")");
 }
 
 // The kinds that print an object's name; a null object prints nothing.
@@ -609,30 +551,137 @@ void putObject(Sink& out, const tnValue* value)
     }
 }
 
-void putValue(Sink& out, tnValue* value)
-{
-    if (!value) {
-        out.put("(nil)");
-        return;
+// What is still to be printed of a value, in order: a text, a value, "(" a chain ")", or a binary
+// operator's character between blanks.
+struct Piece {
+    enum Kind { TEXT, VALUE, LIST, OPERATOR } kind;
+    const char* text;
+    tnValue* value;
+    char oper;
+};
+
+Piece text(const char* t) { return {Piece::TEXT, t, nullptr, 0}; }
+Piece value(tnValue* v) { return {Piece::VALUE, nullptr, v, 0}; }
+Piece list(tnValue* first) { return {Piece::LIST, nullptr, first, 0}; }
+Piece binary(char oper) { return {Piece::OPERATOR, nullptr, nullptr, oper}; }
+
+// Prints values with a stack of pieces of its own rather than by recursion: the reader's
+// operators group to the left, so a chain of n operators is a tree n deep.
+class ValuePrinter {
+public:
+    explicit ValuePrinter(Sink& out) : out_(out) {}
+
+    void print(Piece first)
+    {
+        todo_.push_back(first);
+        while (!todo_.empty()) {
+            Piece piece = todo_.back();
+            todo_.pop_back();
+            switch (piece.kind) {
+            case Piece::TEXT: out_.put(piece.text); break;
+            case Piece::VALUE: expand(piece.value); break;
+            case Piece::LIST: expandList(piece.value); break;
+            case Piece::OPERATOR: out_.printf(" %c ", piece.oper); break;
+            }
+        }
     }
-    if (namesObject(value->kind)) {
-        putObject(out, value);
-        return;
+
+private:
+    // Pieces to print next, given in the order they print.
+    void then(std::initializer_list<Piece> pieces)
+    {
+        for (auto p = pieces.end(); p != pieces.begin();)
+            todo_.push_back(*--p);
     }
-    switch (value->kind) {
-    case tnValue::V_UNDEFINED: out.put("(undefined)"); break;
-    case tnValue::V_UNSUPPLIED: out.put("$"); break;
-    case tnValue::V_VARIABLE: putInline(out, "var(%.*s)", value); break;
-    case tnValue::V_OPERATOR: putOperator(out, value); break;
-    case tnValue::V_NUMBER: putNumber(out, value->number); break;
-    case tnValue::V_MATRIX: putTransform(out, value->matrix); break;
-    case tnValue::V_STRING:
-    case tnValue::V_LONGSTRING: putString(out, value); break;
-    case tnValue::V_VECTOR: putValueList(out, static_cast<tnValue*>(value->ref.object)); break;
-    case tnValue::V_FUNCALL: putCall(out, value); break;
-    default: out.put("(?]"); break;
+
+    void expandList(tnValue* first)
+    {
+        out_.put("(");
+        std::vector<tnValue*> chain;
+        for (tnValue* v = first; v; v = v->next)
+            chain.push_back(v);
+        todo_.push_back(text(")"));
+        for (size_t i = chain.size(); i-- > 0;) {
+            todo_.push_back(value(chain[i]));
+            if (i > 0)
+                todo_.push_back(text(","));
+        }
     }
-}
+
+    // The absolute value as the call that makes it: the call's parentheses are a vector
+    // operand's own.
+    void expandAbs(tnValue* operand)
+    {
+        bool vector = operand && operand->kind == tnValue::V_VECTOR;
+        out_.put(vector ? "abs" : "abs(");
+        then({value(operand), text(vector ? "" : ")")});
+    }
+
+    // Parentheses only where the reader would group otherwise.
+    void expandOperator(tnValue* node)
+    {
+        const tnValue::Operator& op = node->op;
+        if (op.oper == 'a') {
+            expandAbs(op.left);
+            return;
+        }
+        if (op.right == nullptr) {
+            out_.printf("%c ", op.oper);
+            bool inParentheses = binding(op.left) < NEGATE;
+            out_.put(inParentheses ? "(" : "");
+            then({value(op.left), text(inParentheses ? ")" : "")});
+            return;
+        }
+        Binding own = binding(node);
+        bool leftInParentheses = binding(op.left) < own;
+        bool rightInParentheses = binding(op.right) <= own;
+        out_.put(leftInParentheses ? "(" : "");
+        then({value(op.left), text(leftInParentheses ? ")" : ""), binary(op.oper),
+              text(rightInParentheses ? "(" : ""), value(op.right),
+              text(rightInParentheses ? ")" : "")});
+    }
+
+    void expandCall(tnValue* call)
+    {
+        out_.printf("%s(", call->call.name ? call->call.name : "");
+        if (call->call.args)
+            then({list(call->call.args), text(")")});
+        else
+            out_.put(")");
+    }
+
+    void expand(tnValue* v)
+    {
+        if (!v) {
+            out_.put("(nil)");
+            return;
+        }
+        if (namesObject(v->kind)) {
+            putObject(out_, v);
+            return;
+        }
+        switch (v->kind) {
+        case tnValue::V_UNDEFINED: out_.put("(undefined)"); break;
+        case tnValue::V_UNSUPPLIED: out_.put("$"); break;
+        case tnValue::V_VARIABLE: putInline(out_, "var(%.*s)", v); break;
+        case tnValue::V_OPERATOR: expandOperator(v); break;
+        case tnValue::V_NUMBER: putNumber(out_, v->number); break;
+        case tnValue::V_MATRIX: putTransform(out_, v->matrix); break;
+        case tnValue::V_STRING:
+        case tnValue::V_LONGSTRING: putString(out_, v); break;
+        case tnValue::V_VECTOR: expandList(static_cast<tnValue*>(v->ref.object)); break;
+        case tnValue::V_FUNCALL: expandCall(v); break;
+        default: out_.put("(?]"); break;
+        }
+    }
+
+    Sink& out_;
+    std::vector<Piece> todo_;
+};
+
+void putValue(Sink& out, tnValue* v) { ValuePrinter(out).print(value(v)); }
+
+void putValueList(Sink& out, tnValue* first) { ValuePrinter(out).print(list(first)); }
 
 }  // namespace
 
