@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -229,6 +230,40 @@ TEST_F(FileWriters, FailedWritesKeepTheOldFile)
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(2u, files);  // source.env and scene.env
+}
+
+// The text goes where the path leads: through a link to its target, at a name as long as the
+// system allows; a path that names no file is refused with an error naming it.
+TEST_F(FileWriters, WritesFollowLinksAndRefusePathsThatNameNoFile)
+{
+    loadScene();
+    std::string target = dir.write("target.env", "old text\n");
+    std::string link = dir.path() + "/link.env";
+    ASSERT_EQ(0, symlink("target.env", link.c_str()));
+    ASSERT_EQ(1, WriteEnvironment(link.c_str(), 1, 0, nullptr, 0));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_NE(std::string::npos, contents(target).find("figure arm"));
+
+    std::string longest = dir.path() + "/" + std::string(246, 'n') + ".env";  // 250 characters
+    EXPECT_EQ(1, WriteEnvironment(longest.c_str(), 1, 0, nullptr, 0));
+    EXPECT_NE(std::string::npos, contents(longest).find("figure arm"));
+    EXPECT_EQ(1, WriteTextFile(longest.c_str(), "again\n"));
+    EXPECT_EQ("again\n", contents(longest));
+    EXPECT_TRUE(errors().empty());
+
+    const std::string refused[] = {"", dir.path() + "/x.env/", dir.path() + "/.", dir.path()};
+    for (const std::string& path : refused) {
+        messages.clear();
+        EXPECT_EQ(0, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0)) << path;
+        EXPECT_EQ(0, WriteTextFile(path.c_str(), "text\n")) << path;
+        ASSERT_EQ(2u, errors().size()) << path;
+        EXPECT_NE(std::string::npos, errors()[0].find(path.empty() ? "\"\"" : path)) << errors()[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/x.env"));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(4u, files);  // source.env, target.env, its link and the long name; no temporary
 }
 
 // A figure written to its own file and not changed since is written as a reference to it.
