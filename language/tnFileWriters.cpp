@@ -277,6 +277,16 @@ bool replaceFile(const char* path, const std::string& target, const std::string&
     return true;
 }
 
+// False, with an error naming the file, when the writer refused a value since the count was taken:
+// a file that would not read back as the scene stands is not written at all.
+bool readsBack(const char* path, unsigned long refusedBefore)
+{
+    if (tnWriteRefusals() == refusedBefore)
+        return true;
+    error("%s not written: it would not read back\n", path);
+    return false;
+}
+
 }  // namespace
 
 int CheckWritePath(const char* path)
@@ -337,12 +347,15 @@ int WriteAttribute(std::string& out, tnMaterial* material, const char* base)
 
 int WriteConstraint(std::string& out, tnConstraint* constraint)
 {
+    tnWritingObject writing("constraint", constraint ? constraint->getName() : nullptr);
     sprintconstraint(out, constraint, 0);
     return 1;
 }
 
 int WriteJointDisplacement(std::string& out, tnJointImp* joint, int level, int fullName)
 {
+    tnWritingObject writing("joint", joint->getFullName());
+    tnWritingField naming("displacement");
     const char* name = fullName ? joint->getFullName() : joint->getName();
     out += writertext::indent(level) + "joint " + legalname(name) + "->displacement = ";
     if (tnDOF* dofs = joint->getDOFs()) {
@@ -374,6 +387,8 @@ int WriteFigureRoot(std::string& out, tnFigureImp* figure, int level, int fullFo
 
 int WriteFigureLocation(std::string& out, tnFigureImp* figure, int level, int fullForm)
 {
+    tnWritingObject writing("figure", figure->getName());
+    tnWritingField naming("location");
     gMatrix location;
     figure->getLocation(location);
     std::string text = writertext::transform(location.m);
@@ -559,6 +574,7 @@ void putHook(std::string& out, tnFigureImp* figure)
 // joint blocks carry no displacements: its second block holds them, after its support.
 int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
 {
+    tnWritingObject writing("figure", figure->getName());
     std::string name = legalname(figure->getName());
     loadMaterials(figure);
     const bool human = figure->getHuman() != nullptr;
@@ -645,10 +661,11 @@ int WriteEnvironment(const char* path, int withConstraints, int withPostures, tn
     else
         sprintfileheader(out, withPostures ? "Environment (w/ Postures)" : "Environment",
                          clean.c_str(), nullptr);
+    unsigned long refused = tnWriteRefusals();
     WriteEnvironmentBody(out, withConstraints, 0, figure, archive ? "*" : clean.c_str());
     if (withPostures)
         WritePostureRefBlocks(out, archive ? "*" : clean.c_str());
-    return WriteTextFile(clean.c_str(), out);
+    return readsBack(path, refused) ? WriteTextFile(clean.c_str(), out) : 0;
 }
 
 namespace {
@@ -728,6 +745,7 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
     std::string clean = cleanPath(path);
     if (!base)
         base = clean.c_str();
+    unsigned long refused = tnWriteRefusals();
     std::string out = "figure {\n";
     loadMaterials(figure);
     if (withAttributes) {
@@ -745,7 +763,7 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
     WritePostureRefs(out, figure, "", keepPath ? base : clean.c_str());
     WriteFigureProperties(out, figure, base);
     out += "}\n";
-    if (!WriteTextFile(clean.c_str(), out))
+    if (!readsBack(path, refused) || !WriteTextFile(clean.c_str(), out))
         return 0;
     if (!keepPath) {
         std::string given = path;
@@ -763,10 +781,11 @@ int WriteUserPalette(gList* materials)
     std::unique_ptr<char, decltype(&std::free)> path(getUserPaletteFile(0), &std::free);
     if (!path)
         return 0;
+    unsigned long refused = tnWriteRefusals();
     std::string out;
     sprintfileheader(out, "User palette", path.get(), nullptr);
     for (tnMaterialImp* material : listed<tnMaterialImp>(materials))
         WriteAttribute(out, material, path.get());
     out += "\n";
-    return WriteTextFile(path.get(), out);
+    return readsBack(path.get(), refused) ? WriteTextFile(path.get(), out) : 0;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -81,6 +82,42 @@ void Sink::printf(const char* format, ...)
         len_ += static_cast<size_t>(n);
 }
 
+// What is being written, for the message that refuses a number.
+struct Writing {
+    const char* kind = nullptr;
+    const char* name = nullptr;
+    const char* field = nullptr;
+    int quiet = 0;
+};
+
+Writing& writing()
+{
+    static Writing now;
+    return now;
+}
+
+unsigned long& refusals()
+{
+    static unsigned long count = 0;
+    return count;
+}
+
+// A number without a text that reads back; reported once, when the text is written rather than
+// measured.
+void refuseNumber(Sink& out)
+{
+    if (!out.writes() || writing().quiet > 0)
+        return;
+    ++refusals();
+    const Writing& w = writing();
+    const char* field = w.field ? w.field : "a value";
+    if (w.kind)
+        error("cannot write %s %s: %s is not a finite number\n", w.kind, w.name ? w.name : "",
+              field);
+    else
+        error("cannot write %s: it is not a finite number\n", field);
+}
+
 // A row that converts: inside the table and with a factor (the rotation notations have none).
 bool convertingRow(int row) { return row >= 0 && row < NUNITS && unitvalues[row].factor != 0.0f; }
 
@@ -101,6 +138,8 @@ float toDegrees(float radians) { return static_cast<float>(radians * RADIANS_TO_
 // would read back as a negated zero.
 void putFixed(Sink& out, int decimals, double x, const char* suffix = "")
 {
+    if (!std::isfinite(x))
+        refuseNumber(out);
     char text[512];
     std::snprintf(text, sizeof text, "%.*f", decimals, x);
     const char* shown = text;
@@ -113,6 +152,7 @@ void putFixed(Sink& out, int decimals, double x, const char* suffix = "")
 void putTrimmed(Sink& out, float x)
 {
     if (!std::isfinite(x)) {
+        refuseNumber(out);
         putFixed(out, 0, 0.0);
         return;
     }
@@ -347,9 +387,26 @@ int sprintDofList(char* buffer, tnDOF* dof, Item item)
 template <typename Item>
 void putDofLine(Sink& out, const char* indent, const char* field, const tnDOF* dof, Item item)
 {
+    tnWritingField naming(field);
     out.printf("%s%s = ", indent, field);
     putDofList(out, dof, item);
     out.put(";\n");
+}
+
+// Whether every item of the chain prints as zero; a chain of DOFs that are all tiny reads back as
+// zeros and would not be written again.
+template <typename Item>
+bool printsAllZero(const tnDOF* dof, Item item)
+{
+    tnWritingQuietly looking;
+    for (; dof; dof = dof->next) {
+        char text[600];
+        Sink one(text, sizeof text);
+        item(one, *dof);
+        if (!printsZero(text))
+            return false;
+    }
+    return true;
 }
 
 // Damping and stiffness always count as zero in a chain, so no "damp" or "stiff" line is written:
@@ -361,15 +418,15 @@ void putDofFields(Sink& out, tnDOF* dof, long withDisplacement, int level)
     out.printf("%stype = ", indent);
     putDofAxes(out, dof);
     out.put(";\n");
-    if (!zerodof(dof, 'l') || !zerodof(dof, 'u')) {
+    if (!printsAllZero(dof, putLower) || !printsAllZero(dof, putUpper)) {
         putDofLine(out, indent, "llimit", dof, putLower);
         putDofLine(out, indent, "ulimit", dof, putUpper);
     }
-    if (!zerodof(dof, 'r'))
+    if (!printsAllZero(dof, putJointRest))
         putDofLine(out, indent, "rest", dof, putJointRest);
-    if (!zerodof(dof, 't'))
+    if (!printsAllZero(dof, putJointTolerance))
         putDofLine(out, indent, "tolerance", dof, putJointTolerance);
-    if (!zerodof(dof, 'd') && withDisplacement)
+    if (!printsAllZero(dof, putValueOf) && withDisplacement)
         putDofLine(out, indent, "displacement", dof, putValueOf);
 }
 
@@ -684,6 +741,41 @@ void putValue(Sink& out, tnValue* v) { ValuePrinter(out).print(value(v)); }
 void putValueList(Sink& out, tnValue* first) { ValuePrinter(out).print(list(first)); }
 
 }  // namespace
+
+tnWritingObject::tnWritingObject(const char* kind, const char* name)
+    : m_kind(writing().kind), m_name(writing().name)
+{
+    writing().kind = kind;
+    writing().name = name;
+}
+
+tnWritingObject::~tnWritingObject()
+{
+    writing().kind = m_kind;
+    writing().name = m_name;
+}
+
+tnWritingField::tnWritingField(const char* field) : m_field(writing().field)
+{
+    writing().field = field;
+}
+
+tnWritingField::~tnWritingField() { writing().field = m_field; }
+
+tnWritingQuietly::tnWritingQuietly() { ++writing().quiet; }
+
+tnWritingQuietly::~tnWritingQuietly() { --writing().quiet; }
+
+unsigned long tnWriteRefusals() { return refusals(); }
+
+bool printsZero(const char* text)
+{
+    if (!text || !*text)
+        return true;
+    char* end = nullptr;
+    double x = std::strtod(text, &end);
+    return end != text && x == 0.0;
+}
 
 // A negative level counts as 0.
 int setindent(char* buffer, int level)
