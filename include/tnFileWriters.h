@@ -61,6 +61,10 @@ int NumberFigureAttributes(gList* segments, std::vector<tnMaterialImp*>& table);
 // module gives for writing: 1, or 0 without a list, a path or a file that can be written.
 int WriteUserPalette(gList* materials);
 
-// Writes text to path through a temporary file in the same directory and a rename: 1, or 0 with
-// an error naming the file, the old file untouched.
+// Writes text to path through a temporary file in the same directory, synced, and a rename: 1, or
+// 0 with an error naming the file, the old file untouched. A symbolic link is written through:
+// its target gets the text and the link stays.
 int WriteTextFile(const char* path, const std::string& text);
+// 1 for a path a file can be written at; 0 with an error naming it for an empty path and one that
+// names a directory (a trailing "/", ".", "..", or an existing directory).
+int CheckWritePath(const char* path);

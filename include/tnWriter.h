@@ -9,6 +9,48 @@ class gList;
 class tnDOF;
 class tnValue;
 
+// A number that is not finite (NaN, an infinity, or one that overflows in its unit conversion)
+// has no text that reads back: the writer refuses it with an error naming the object and field
+// being written, and counts the refusal. While one of these lives it names what is written; they
+// nest, the innermost naming.
+class tnWritingObject {
+public:
+    tnWritingObject(const char* kind, const char* name);
+    ~tnWritingObject();
+    tnWritingObject(const tnWritingObject&) = delete;
+    tnWritingObject& operator=(const tnWritingObject&) = delete;
+
+private:
+    const char* m_kind;
+    const char* m_name;
+};
+class tnWritingField {
+public:
+    explicit tnWritingField(const char* field);
+    ~tnWritingField();
+    tnWritingField(const tnWritingField&) = delete;
+    tnWritingField& operator=(const tnWritingField&) = delete;
+
+private:
+    const char* m_field;
+};
+// While one lives, texts are only looked at (to test whether they print as zero): refusals are
+// neither reported nor counted.
+class tnWritingQuietly {
+public:
+    tnWritingQuietly();
+    ~tnWritingQuietly();
+    tnWritingQuietly(const tnWritingQuietly&) = delete;
+    tnWritingQuietly& operator=(const tnWritingQuietly&) = delete;
+};
+// The values refused since the program started: a file writer that sees the count grow while it
+// builds its text writes no file.
+unsigned long tnWriteRefusals();
+// Whether a number's text reads back as zero ("0.00cm" does, "0.01" and "nan" do not): what is
+// written only when not zero is tested as it is printed, so that writing what was read writes
+// the same.
+bool printsZero(const char* text);
+
 // Four blanks per level (empty above 10); returns 1, not a length.
 int setindent(char* buffer, int level);
 
@@ -19,8 +61,8 @@ int sprintfloat(char* buffer, float value, int unit);
 int sprintquoted(char* buffer, const char* text);
 // "%.*f" without the sign of a value that rounds to zero ("0.00", never "-0.00").
 int sprintfixed(char* buffer, float value, int decimals);
-// The shortest fixed-point text, trailing zeros trimmed, that reads back as the same float (0 for
-// a value that is not finite).
+// The shortest fixed-point text, trailing zeros trimmed, that reads back as the same float (a value
+// that is not finite is refused and written as 0).
 int sprinttrimmed(char* buffer, float value);
 int sprintdistance(char* buffer, float centimetres);
 int sprintangle(char* buffer, float radians);
@@ -71,7 +113,7 @@ int sprinttolerance(char* buffer, tnDOF* dof);
 int sprintstiff(char* buffer, tnDOF* dof);
 int sprintdamp(char* buffer, tnDOF* dof);
 // The DOF lines of a joint block at that indentation level: "type", then "llimit" and "ulimit",
-// "rest", "tolerance" and, when asked, "displacement", each only when not all zero. As the joint
+// "rest", "tolerance" and, when asked, "displacement", each only when not all printed as zero. As the joint
 // block reads them: rest values as distances or angles by kind, tolerances as plain numbers.
 int sprintdoffields(char* buffer, tnDOF* dof, long withDisplacement, int level);
 

@@ -39,7 +39,6 @@ using writertext::printed;
 using writertext::quoted;
 using writertext::relative;
 
-constexpr float NONZERO = 1e-4f;
 constexpr int MOST_DOFS = 6;
 
 // printf into a growing string.
@@ -80,9 +79,40 @@ std::string triple(const float* v, int decimals, const char* suffix = "")
     return text + ")";
 }
 
-bool nonZero(const float* v) { return std::fabs(v[0]) >= NONZERO || std::fabs(v[1]) >= NONZERO || std::fabs(v[2]) >= NONZERO; }
+// "<indent><field> = " the number with two decimals ";\n".
+void putNumberLine(std::string& out, const std::string& in, const char* field, float value)
+{
+    tnWritingField naming(field);
+    appendf(out, "%s%s = %s;\n", in.c_str(), field, fixed(value, 2).c_str());
+}
 
-bool exactlyZero(const float* v) { return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f; }
+void putTripleLine(std::string& out, const std::string& in, const char* field, const float* v)
+{
+    tnWritingField naming(field);
+    appendf(out, "%s%s = %s;\n", in.c_str(), field, triple(v, 2).c_str());
+}
+
+// Presence tests go by the text a value is written as: a value that prints as zero reads back as
+// zero and would not be written again.
+bool printsZero(float value, int decimals)
+{
+    tnWritingQuietly looking;
+    return ::printsZero(fixed(value, decimals).c_str());
+}
+
+bool triplePrintsZero(const float* v, int decimals)
+{
+    return printsZero(v[0], decimals) && printsZero(v[1], decimals) && printsZero(v[2], decimals);
+}
+
+// As sprintvec3 prints a colour: whole numbers without decimals, others with 3.
+bool colourPrintsZero(const float* v) { return triplePrintsZero(v, 3); }
+
+bool printsAs(float value, int decimals, float shown)
+{
+    tnWritingQuietly looking;
+    return fixed(value, decimals) == fixed(shown, decimals);
+}
 
 std::string legalPart(const std::string& part)
 {
@@ -155,6 +185,7 @@ void putTexture(std::string& out, tnTexture* texture, const char* base, const ch
 
 void putVec3(std::string& out, const char* name, const float* v, const std::string& indent)
 {
+    tnWritingField naming(name);
     out += printed([&](char* b) { return sprintvec3(b, name, v, indent.c_str()); });
 }
 
@@ -162,6 +193,7 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
                   const char* owner)
 {
     auto* m = static_cast<tnMaterialImp*>(material);
+    tnWritingObject writing("attribute", m->getName());
     const std::string in = writertext::indent(level + 1);
     if (m->getName())
         appendf(out, "%sattribute %s {\n", writertext::indent(level).c_str(), legalname(m->getName()).c_str());
@@ -174,35 +206,39 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
     m->getTransparent(transparent);
     putVec3(out, "ambient", ambient.v, in);
     putVec3(out, "diffuse", diffuse.v, in);
-    if (!exactlyZero(specular.v))
+    if (!colourPrintsZero(specular.v))
         putVec3(out, "specular", specular.v, in);
     if (m->getGlossiness() != 0)
         appendf(out, "%sglossiness = %d;\n", in.c_str(), m->getGlossiness());
-    if (m->mintrans != 0.0f) {
-        appendf(out, "%smintrans = %s;\n", in.c_str(), fixed(m->mintrans, 2).c_str());
-        appendf(out, "%smaxtrans = %s;\n", in.c_str(), fixed(m->maxtrans, 2).c_str());
+    if (!printsZero(m->mintrans, 2)) {
+        putNumberLine(out, in, "mintrans", m->mintrans);
+        putNumberLine(out, in, "maxtrans", m->maxtrans);
         appendf(out, "%stransexp = %d;\n", in.c_str(), m->transexp);
     }
-    if (m->dullness != 0.0f)
-        appendf(out, "%sdullness = %s;\n", in.c_str(), fixed(m->dullness, 2).c_str());
+    if (!printsZero(m->dullness, 2))
+        putNumberLine(out, in, "dullness", m->dullness);
     if (m->shademode() != SM_FLAT)
         appendf(out, "%sshademode = \"%s\";\n", in.c_str(), shadeModeName(m->shademode()));
     if (m->fresnel && m->fresnel->name)
         appendf(out, "%sfresnel = %s;\n", in.c_str(), quoted(m->fresnel->name).c_str());
     if (tnSolidTexture* st = m->stexture) {
+        tnWritingField naming("stexture");
         appendf(out, "%sstexture = (%s,%s,%s,%s);\n", in.c_str(), quoted(st->type).c_str(),
                 st->first ? legalname(st->first->getName()).c_str() : "",
                 st->second ? legalname(st->second->getName()).c_str() : "",
                 trimmed(st->size).c_str());
     }
-    if (m->wrap)
+    if (m->wrap) {
+        tnWritingField naming("wrap");
         appendf(out, "%swrap = %s;\n", in.c_str(), writertext::transform(m->wrap->m).c_str());
-    if (m->blur != 0.0f)
-        appendf(out, "%sblur = %s;\n", in.c_str(), fixed(m->blur, 2).c_str());
-    if (!exactlyZero(m->refraction))
+    }
+    if (!printsZero(m->blur, 2))
+        putNumberLine(out, in, "blur", m->blur);
+    if (!colourPrintsZero(m->refraction))
         putVec3(out, "refraction", m->refraction, in);
-    if (!exactlyZero(transparent.v))
+    if (!colourPrintsZero(transparent.v))
         putVec3(out, "rtransparency", transparent.v, in);
+    tnWritingField naming("texture");
     for (gList* node = gList::iterator(m->textures(), nullptr); node;
          node = gList::iterator(m->textures(), node)) {
         appendf(out, "%stexture = ", in.c_str());
@@ -220,18 +256,19 @@ bool loaded(tnSiteImp* site)
         return false;
     float v[3];
     phys->getLocalForce(v);
-    bool any = nonZero(v);
+    bool any = !triplePrintsZero(v, 2);
     phys->getLocalMoment(v);
-    any = any || nonZero(v);
+    any = any || !triplePrintsZero(v, 2);
     phys->getGlobalForce(v);
-    any = any || nonZero(v);
+    any = any || !triplePrintsZero(v, 2);
     phys->getGlobalMoment(v);
-    return any || nonZero(v);
+    return any || !triplePrintsZero(v, 2);
 }
 
 void putLoadLine(std::string& out, const std::string& in, const char* field, const float* v)
 {
-    if (nonZero(v))
+    tnWritingField naming(field);
+    if (!triplePrintsZero(v, 2))
         appendf(out, "%s%s = %s;\n", in.c_str(), field, triple(v, 2).c_str());
 }
 
@@ -251,6 +288,8 @@ void putSite(std::string& out, tnSiteImp* site, const char* name, int level, int
 {
     const std::string in = writertext::indent(level);
     const std::string own = name ? legalname(name) : legalname(site->getName());
+    tnWritingObject writing("site", site->getFullName());
+    tnWritingField naming("location");
     std::string location = writertext::transform(writtenLocation(site).m);
     if (loaded(site)) {
         tnSitePhys* phys = site->getPhysical();
@@ -306,16 +345,19 @@ void putMaterials(std::string& out, tnSegmentImp* segment, int plainNames)
 
 void putLight(std::string& out, tnLightSource* light, const std::string& in)
 {
-    if (light->getIntensity() != 1.0f)
-        appendf(out, "%sintensity = %s;\n", in.c_str(), fixed(light->getIntensity(), 2).c_str());
+    if (!printsAs(light->getIntensity(), 2, 1.0f))
+        putNumberLine(out, in, "intensity", light->getIntensity());
     gVector attenuation, color, ambient;
     light->getAttenuation(attenuation);
     light->getColor(color);
     light->getAmbient(ambient);
-    appendf(out, "%sattenuation = (%s,%s);\n", in.c_str(), trimmed(attenuation[0]).c_str(),
-            trimmed(attenuation[1]).c_str());
-    appendf(out, "%scolor = %s;\n", in.c_str(), triple(color.v, 2).c_str());
-    appendf(out, "%sambient = %s;\n", in.c_str(), triple(ambient.v, 2).c_str());
+    {
+        tnWritingField naming("attenuation");
+        appendf(out, "%sattenuation = (%s,%s);\n", in.c_str(), trimmed(attenuation[0]).c_str(),
+                trimmed(attenuation[1]).c_str());
+    }
+    putTripleLine(out, in, "color", color.v);
+    putTripleLine(out, in, "ambient", ambient.v);
 }
 
 void putPhysics(std::string& out, tnSegmentImp* segment, const std::string& in)
@@ -324,13 +366,20 @@ void putPhysics(std::string& out, tnSegmentImp* segment, const std::string& in)
     if (!phys)
         return;
     if (phys->getCenterofmassFlag()) {
+        tnWritingField naming("centerofmass");
         gVector c;
         phys->getCenterOfMass(c);
         const Unit& unit = unitvalues[tnScene::units().distanceUnit];
         float scaled[3] = {c[0] / unit.factor, c[1] / unit.factor, c[2] / unit.factor};
         appendf(out, "%scenterofmass = %s;\n", in.c_str(), triple(scaled, 2, unit.name).c_str());
     }
-    if (phys->getMass() != 0.0f && phys->getMassFlag()) {
+    bool massShown = false;
+    {
+        tnWritingQuietly looking;
+        massShown = !::printsZero(printed([&](char* b) { return sprintmass(b, phys->getMass()); }).c_str());
+    }
+    if (massShown && phys->getMassFlag()) {
+        tnWritingField naming("mass");
         std::string mass = printed([&](char* b) { return sprintmass(b, phys->getMass()); });
         appendf(out, "%smass = %s;\n", in.c_str(), mass.c_str());
     }
@@ -341,6 +390,7 @@ void putSegment(std::string& out, tnSegmentImp* segment, const char* name, const
                 int level, long withAttributes, int plainNames)
 {
     const std::string in = writertext::indent(level + 1);
+    tnWritingObject writing("segment", segment->getFullName());
     tnLightSource* light = segment->getLight();
     const std::string own = name ? legalname(name) : legalname(segment->getName());
     appendf(out, "%s%s %s {\n", writertext::indent(level).c_str(), light ? "light" : "segment", own.c_str());
@@ -349,10 +399,12 @@ void putSegment(std::string& out, tnSegmentImp* segment, const char* name, const
         const char* file = surface && surface->filename ? surface->filename : segment->getFileName();
         appendf(out, "%spsurf = %s", in.c_str(),
                 quoted(relative(base, file, segment->getFullName()).c_str()).c_str());
-        if (surface && !(surface->scale[0] == 1.0f && surface->scale[1] == 1.0f &&
-                         surface->scale[2] == 1.0f))
+        if (surface && !(printsAs(surface->scale[0], 6, 1.0f) && printsAs(surface->scale[1], 6, 1.0f) &&
+                         printsAs(surface->scale[2], 6, 1.0f))) {
+            tnWritingField naming("psurf");
             appendf(out, " * scale(%s,%s,%s)", fixed(surface->scale[0], 6).c_str(),
                     fixed(surface->scale[1], 6).c_str(), fixed(surface->scale[2], 6).c_str());
+        }
         out += ";\n";
         segment->loadMaterials();
         if (segment->getNMaterials() > 0 && withAttributes) {
@@ -384,6 +436,7 @@ void putJoint(std::string& out, tnJointImp* joint, const char* name, long withDi
 {
     const std::string in = writertext::indent(level + 1);
     const std::string own = name ? legalname(name) : legalname(joint->getName());
+    tnWritingObject writing("joint", joint->getFullName());
     appendf(out, "%sjoint %s {\n", writertext::indent(level).c_str(), own.c_str());
     // The sites in the order they were connected: the root-side order follows the tree and would
     // turn the joint around when read back.
@@ -399,13 +452,15 @@ void putJoint(std::string& out, tnJointImp* joint, const char* name, long withDi
         joint->getStiffness(stiffness.data());
         bool any = false;
         for (int i = 0; i < n; ++i)
-            any = any || stiffness[static_cast<size_t>(i)] != 0.0f;
+            any = any || !printsZero(stiffness[static_cast<size_t>(i)], 2);
+        tnWritingField naming("stiffness");
         if (any)
             appendf(out, "%sstiffness = %s;\n", in.c_str(),
                     printed([&](char* b) { return sprintstiff(b, dofs); }).c_str());
     } else {
         gMatrix displacement;
         GetJointDisplacement(joint, &displacement, nullptr);
+        tnWritingField naming("displacement");
         appendf(out, "%sdisplacement = %s;\n", in.c_str(),
                 printed([&](char* b) { return sprintscaledtransform(b, displacement.m); }).c_str());
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "gMatrix.h"
 #include "gVector.h"
@@ -121,7 +122,9 @@ int evaluate(tnValue* result, tnValue* value, bool quiet)
 struct Operands {
     tnValue left;
     tnValue right;
-    Operands(tnValue* l, tnValue* r)
+    bool unary = false;
+    Operands() = default;
+    Operands(tnValue* l, tnValue* r) : unary(r == nullptr)
     {
         evalval(&left, l);
         if (r)
@@ -213,62 +216,42 @@ int evalval(tnValue* result, tnValue* value) { return evaluate(result, value, fa
 
 int evalvalquiet(tnValue* result, tnValue* value) { return evaluate(result, value, true); }
 
-// The node's members are read before result is written, so result may be the node itself.
-int evalop(tnValue* result, tnValue* node)
-{
-    if (!result || !node)
-        return 1;
-    tnValue::Operator op = node->op;
-    switch (op.oper) {
-    case '+': return addval(result, op.left, op.right);
-    case '-': return subval(result, op.left, op.right);
-    case '*': return mulval(result, op.left, op.right);
-    case '/': return divval(result, op.left, op.right);
-    case '^': return powval(result, op.left, op.right);
-    case 'a': return absval(result, op.left);
-    default: return 1;
-    }
-}
+namespace {
 
-int addval(tnValue* result, tnValue* left, tnValue* right)
+// The operators on evaluated operands.
+
+void add(tnValue* result, const Operands& o)
 {
-    Operands o(left, right);
     if (o.are(tnValue::V_NUMBER, tnValue::V_NUMBER))
         result->set(o.left.number + o.right.number);
     else if (o.are(tnValue::V_MATRIX, tnValue::V_MATRIX))
         setProduct(result, o);
     else if (!(o.are(tnValue::V_DOF, tnValue::V_DOF) && joinChains(result, o)))
         refuse(result, "invalid operands to +\n");
-    return 1;
 }
 
-int subval(tnValue* result, tnValue* left, tnValue* right)
+void subtract(tnValue* result, const Operands& o)
 {
-    Operands o(left, right);
-    if (!right && o.left.kind == tnValue::V_NUMBER)
+    if (o.unary && o.left.kind == tnValue::V_NUMBER)
         result->set(-o.left.number);
     else if (o.are(tnValue::V_NUMBER, tnValue::V_NUMBER))
         result->set(o.left.number - o.right.number);
     else
         refuse(result, "invalid operands to -\n");
-    return 1;
 }
 
-int mulval(tnValue* result, tnValue* left, tnValue* right)
+void multiply(tnValue* result, const Operands& o)
 {
-    Operands o(left, right);
     if (o.are(tnValue::V_NUMBER, tnValue::V_NUMBER))
         result->set(o.left.number * o.right.number);
     else if (o.are(tnValue::V_MATRIX, tnValue::V_MATRIX))
         setProduct(result, o);
     else if (!(o.are(tnValue::V_DOF, tnValue::V_DOF) && joinChains(result, o)))
         refuse(result, "invalid operands to *\n");
-    return 1;
 }
 
-int divval(tnValue* result, tnValue* left, tnValue* right)
+void divide(tnValue* result, const Operands& o)
 {
-    Operands o(left, right);
     if (!o.are(tnValue::V_NUMBER, tnValue::V_NUMBER)) {
         refuse(result, "invalid operands to /\n");
     } else if (o.right.number == 0.0f) {
@@ -277,28 +260,147 @@ int divval(tnValue* result, tnValue* left, tnValue* right)
     } else {
         result->set(o.left.number / o.right.number);
     }
-    return 1;
 }
 
-int powval(tnValue* result, tnValue* left, tnValue* right)
+void power(tnValue* result, const Operands& o)
 {
-    Operands o(left, right);
     if (o.are(tnValue::V_NUMBER, tnValue::V_NUMBER))
         result->set(std::pow(o.left.number, o.right.number));
     else if (o.are(tnValue::V_MATRIX, tnValue::V_NUMBER))
         setMatrixPower(result, o.left.matrix, o.right.number);
     else
         refuse(result, "invalid operands to ^\n");
+}
+
+// The evaluated operand into result.
+void absolute(tnValue* result, const Operands& o)
+{
+    *result = o.left;
+    if (result->kind == tnValue::V_NUMBER)
+        result->number = std::fabs(result->number);
+    else
+        refuse(result, "invalid operand of absolute value\n");
+}
+
+using Combine = void (*)(tnValue*, const Operands&);
+
+// The operator of a node's character; null for a character that names none.
+Combine combinerOf(char oper)
+{
+    switch (oper) {
+    case '+': return add;
+    case '-': return subtract;
+    case '*': return multiply;
+    case '/': return divide;
+    case '^': return power;
+    case 'a': return absolute;
+    default: return nullptr;
+    }
+}
+
+bool isOperatorNode(const tnValue* value)
+{
+    return value && value->kind == tnValue::V_OPERATOR && combinerOf(value->op.oper);
+}
+
+// A step of the walk: a node whose operands are still to be evaluated, or one whose operands
+// lie evaluated on the value stack.
+struct Step {
+    tnValue* node;
+    bool operandsDone;
+};
+
+// The operand slots of a node, in evaluation order; the absolute value has one.
+int operandCount(const tnValue* node)
+{
+    return node->op.oper == 'a' || node->op.right == nullptr ? 1 : 2;
+}
+
+// Evaluates an operator tree in post-order with stacks of its own: the reader's operators group
+// to the left, so a chain of n operators is a tree n deep. An operand that is an operator node of
+// an unknown character evaluates to undefined, as it did when operands were evaluated one by one.
+void evaluateTree(tnValue* result, tnValue* root)
+{
+    std::vector<Step> steps{{root, false}};
+    std::vector<tnValue> values;
+    while (!steps.empty()) {
+        Step step = steps.back();
+        steps.pop_back();
+        tnValue* node = step.node;
+        if (!step.operandsDone && !isOperatorNode(node)) {
+            values.emplace_back();
+            if (!node || node->kind != tnValue::V_OPERATOR)
+                evalval(&values.back(), node);
+            continue;
+        }
+        if (!step.operandsDone) {
+            steps.push_back({node, true});
+            if (operandCount(node) == 2)
+                steps.push_back({node->op.right, false});
+            steps.push_back({node->op.left, false});
+            continue;
+        }
+        Operands o;
+        o.unary = node->op.right == nullptr;
+        if (operandCount(node) == 2) {
+            o.right = values.back();
+            values.pop_back();
+        }
+        o.left = values.back();
+        values.pop_back();
+        tnValue combined;
+        combinerOf(node->op.oper)(&combined, o);
+        combined.next = nullptr;
+        values.push_back(combined);
+    }
+    tnValue answer = values.back();
+    answer.next = result->next;
+    *result = answer;
+}
+
+}  // namespace
+
+int addval(tnValue* result, tnValue* left, tnValue* right)
+{
+    add(result, Operands(left, right));
+    return 1;
+}
+
+int subval(tnValue* result, tnValue* left, tnValue* right)
+{
+    subtract(result, Operands(left, right));
+    return 1;
+}
+
+int mulval(tnValue* result, tnValue* left, tnValue* right)
+{
+    multiply(result, Operands(left, right));
+    return 1;
+}
+
+int divval(tnValue* result, tnValue* left, tnValue* right)
+{
+    divide(result, Operands(left, right));
+    return 1;
+}
+
+int powval(tnValue* result, tnValue* left, tnValue* right)
+{
+    power(result, Operands(left, right));
     return 1;
 }
 
 int absval(tnValue* result, tnValue* operand)
 {
-    evalval(result, operand);
-    if (result->kind == tnValue::V_NUMBER)
-        result->number = std::fabs(result->number);
-    else
-        refuse(result, "invalid operand of absolute value\n");
+    absolute(result, Operands(operand, nullptr));
+    return 1;
+}
+
+// The whole tree is read before result is written, so result may be the node itself.
+int evalop(tnValue* result, tnValue* node)
+{
+    if (result && isOperatorNode(node))
+        evaluateTree(result, node);
     return 1;
 }
 

@@ -1,9 +1,11 @@
 #include "tnFileWriters.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -151,17 +153,17 @@ void putAttachment(std::string& out, tnFigureImp* figure, int force)
            legalname(to->getFullName()) + ";\n}\n";
 }
 
-// Writes the whole text to a file; false when a write or the close failed.
+// Writes the whole text to a file; false when a write or the flush failed.
 bool putAll(FILE* file, const std::string& text)
 {
     return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
 }
 
 // The new file takes the old one's permissions, or the usual ones for a new file.
-void setMode(int fd, const char* path)
+void setMode(int fd, const std::string& path)
 {
     struct stat old;
-    if (::stat(path, &old) == 0) {
+    if (::stat(path.c_str(), &old) == 0) {
         ::fchmod(fd, old.st_mode & 07777);
         return;
     }
@@ -170,34 +172,148 @@ void setMode(int fd, const char* path)
     ::fchmod(fd, 0666 & ~mask);
 }
 
+std::string directoryOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a path ends at: a symbolic link is followed (also a dangling one, whose target the
+// write creates), so that the new text replaces the target and the link stays. Empty when the
+// links loop.
+std::string linkTarget(const std::string& path)
+{
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return at;
+        std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : TN_PATH_MAX) + 1);
+        ssize_t n = ::readlink(at.c_str(), target.data(), target.size() - 1);
+        if (n < 0)
+            return at;
+        std::string next(target.data(), static_cast<size_t>(n));
+        at = next[0] == '/' ? next : directoryOf(at) + "/" + next;
+    }
+    return std::string();
+}
+
+// A name that can only be a directory: empty last part, ".", "..", or an existing directory.
+bool namesDirectory(const std::string& path)
+{
+    std::string base = baseOf(path);
+    struct stat st;
+    return base.empty() || base == "." || base == ".." ||
+           (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+// A hidden name beside the file that stays within the name limit however long the file's is.
+std::string temporaryFor(const std::string& target)
+{
+    const std::string suffix = ".XXXXXX";
+    std::string base = "." + baseOf(target);
+    if (base.size() + suffix.size() > NAME_MAX)
+        base.resize(NAME_MAX - suffix.size());
+    std::string directory = directoryOf(target);
+    return (target.find('/') == std::string::npos ? "" : directory + "/") + base + suffix;
+}
+
+// The directory's entry for the renamed file reaches the disk, not only the file's data.
+bool syncDirectory(const std::string& directory)
+{
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync a directory
+    ::close(fd);
+    return ok;
+}
+
+bool failWrite(const char* path, int code)
+{
+    error("cannot write %s: %s\n", path, std::strerror(code ? code : EIO));
+    return false;
+}
+
+// The text into a new file beside the target, synced, then renamed over it.
+bool replaceFile(const char* path, const std::string& target, const std::string& text)
+{
+    std::string temporary = temporaryFor(target);
+    int fd = ::mkstemp(&temporary[0]);
+    if (fd < 0)
+        return failWrite(path, errno);
+    setMode(fd, target);
+    FILE* file = ::fdopen(fd, "w");
+    if (!file) {
+        int code = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return failWrite(path, code);
+    }
+    bool ok = putAll(file, text) && ::fsync(fd) == 0;
+    int code = errno;
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) {
+        ok = false;
+        code = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return failWrite(path, code);
+    }
+    if (!syncDirectory(directoryOf(target)))
+        return failWrite(path, errno);
+    return true;
+}
+
+// False, with an error naming the file, when the writer refused a value since the count was taken:
+// a file that would not read back as the scene stands is not written at all.
+bool readsBack(const char* path, unsigned long refusedBefore)
+{
+    if (tnWriteRefusals() == refusedBefore)
+        return true;
+    error("%s not written: it would not read back\n", path);
+    return false;
+}
+
 }  // namespace
+
+int CheckWritePath(const char* path)
+{
+    if (!path || !*path) {
+        error("cannot write \"\": a file needs a name\n");
+        return 0;
+    }
+    if (namesDirectory(path)) {
+        error("cannot write %s: it names a directory\n", path);
+        return 0;
+    }
+    return 1;
+}
 
 int WriteTextFile(const char* path, const std::string& text)
 {
-    if (!path || !*path)
+    if (!CheckWritePath(path))
         return 0;
-    std::string temporary = std::string(path) + ".XXXXXX";
-    int fd = ::mkstemp(&temporary[0]);
-    if (fd < 0) {
-        error("cannot write %s: %s\n", path, std::strerror(errno));
-        return 0;
-    }
-    setMode(fd, path);
-    FILE* file = ::fdopen(fd, "w");
-    if (!file) {
-        error("cannot write %s: %s\n", path, std::strerror(errno));
-        ::close(fd);
-        ::unlink(temporary.c_str());
+    std::string target = linkTarget(path);
+    if (target.empty()) {
+        failWrite(path, ELOOP);
         return 0;
     }
-    bool ok = putAll(file, text);
-    int saved = errno;
-    ok = (std::fclose(file) == 0) && ok;
-    if (ok && std::rename(temporary.c_str(), path) == 0)
-        return 1;
-    error("cannot write %s: %s\n", path, std::strerror(ok ? errno : saved ? saved : EIO));
-    ::unlink(temporary.c_str());
-    return 0;
+    if (target != path && !CheckWritePath(target.c_str()))
+        return 0;
+    return replaceFile(path, target, text) ? 1 : 0;
 }
 
 int sprintfileheader(std::string& out, const char* kind, const char* path, const char* text)
@@ -231,12 +347,15 @@ int WriteAttribute(std::string& out, tnMaterial* material, const char* base)
 
 int WriteConstraint(std::string& out, tnConstraint* constraint)
 {
+    tnWritingObject writing("constraint", constraint ? constraint->getName() : nullptr);
     sprintconstraint(out, constraint, 0);
     return 1;
 }
 
 int WriteJointDisplacement(std::string& out, tnJointImp* joint, int level, int fullName)
 {
+    tnWritingObject writing("joint", joint->getFullName());
+    tnWritingField naming("displacement");
     const char* name = fullName ? joint->getFullName() : joint->getName();
     out += writertext::indent(level) + "joint " + legalname(name) + "->displacement = ";
     if (tnDOF* dofs = joint->getDOFs()) {
@@ -268,6 +387,8 @@ int WriteFigureRoot(std::string& out, tnFigureImp* figure, int level, int fullFo
 
 int WriteFigureLocation(std::string& out, tnFigureImp* figure, int level, int fullForm)
 {
+    tnWritingObject writing("figure", figure->getName());
+    tnWritingField naming("location");
     gMatrix location;
     figure->getLocation(location);
     std::string text = writertext::transform(location.m);
@@ -453,6 +574,7 @@ void putHook(std::string& out, tnFigureImp* figure)
 // joint blocks carry no displacements: its second block holds them, after its support.
 int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
 {
+    tnWritingObject writing("figure", figure->getName());
     std::string name = legalname(figure->getName());
     loadMaterials(figure);
     const bool human = figure->getHuman() != nullptr;
@@ -530,7 +652,7 @@ int WriteEnvironmentBody(FILE* file, int withConstraints, int forceAttachment, t
 int WriteEnvironment(const char* path, int withConstraints, int withPostures, tnFigureImp* figure,
                      int archive)
 {
-    if (!path)
+    if (!CheckWritePath(path))
         return 0;
     std::string clean = cleanPath(path);
     std::string out;
@@ -539,10 +661,11 @@ int WriteEnvironment(const char* path, int withConstraints, int withPostures, tn
     else
         sprintfileheader(out, withPostures ? "Environment (w/ Postures)" : "Environment",
                          clean.c_str(), nullptr);
+    unsigned long refused = tnWriteRefusals();
     WriteEnvironmentBody(out, withConstraints, 0, figure, archive ? "*" : clean.c_str());
     if (withPostures)
         WritePostureRefBlocks(out, archive ? "*" : clean.c_str());
-    return WriteTextFile(clean.c_str(), out);
+    return readsBack(path, refused) ? WriteTextFile(clean.c_str(), out) : 0;
 }
 
 namespace {
@@ -617,11 +740,12 @@ int NumberFigureAttributes(gList* segments, std::vector<tnMaterialImp*>& table)
 int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, int withDisplacement,
                     const char* base, int keepPath)
 {
-    if (!figure || !path)
+    if (!figure || !CheckWritePath(path))
         return 0;
     std::string clean = cleanPath(path);
     if (!base)
         base = clean.c_str();
+    unsigned long refused = tnWriteRefusals();
     std::string out = "figure {\n";
     loadMaterials(figure);
     if (withAttributes) {
@@ -639,7 +763,7 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
     WritePostureRefs(out, figure, "", keepPath ? base : clean.c_str());
     WriteFigureProperties(out, figure, base);
     out += "}\n";
-    if (!WriteTextFile(clean.c_str(), out))
+    if (!readsBack(path, refused) || !WriteTextFile(clean.c_str(), out))
         return 0;
     if (!keepPath) {
         std::string given = path;
@@ -657,10 +781,11 @@ int WriteUserPalette(gList* materials)
     std::unique_ptr<char, decltype(&std::free)> path(getUserPaletteFile(0), &std::free);
     if (!path)
         return 0;
+    unsigned long refused = tnWriteRefusals();
     std::string out;
     sprintfileheader(out, "User palette", path.get(), nullptr);
     for (tnMaterialImp* material : listed<tnMaterialImp>(materials))
         WriteAttribute(out, material, path.get());
     out += "\n";
-    return WriteTextFile(path.get(), out);
+    return readsBack(path.get(), refused) ? WriteTextFile(path.get(), out) : 0;
 }

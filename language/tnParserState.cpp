@@ -20,6 +20,7 @@
 #include "tnEval.h"
 #include "tnFieldReports.h"
 #include "tnFigureImp.h"
+#include "tnHandle.h"
 #include "tnJointImp.h"
 #include "tnKeywords.h"
 #include "tnLexer.h"
@@ -73,9 +74,8 @@ public:
         auto hit = m_names.find(name);
         if (hit == m_names.end())
             return nullptr;
-        tnFigureImp* figure = hit->second.figure;
-        if (tnObject::liveSerial(figure) == hit->second.serial && figure->getName() &&
-            std::strcmp(figure->getName(), name) == 0)
+        tnFigureImp* figure = hit->second.get();
+        if (figure && figure->getName() && std::strcmp(figure->getName(), name) == 0)
             return figure;
         m_names.erase(hit);
         figure = FindFigure(env->getFigures(), name);
@@ -102,10 +102,8 @@ public:
     }
 
 private:
-    struct Entry {
-        tnFigureImp* figure;
-        std::uint64_t serial;
-    };
+    // A deleted figure's entry reads null and is dropped at its next lookup.
+    using Entry = tnHandle<tnFigureImp>;
 
     bool current() const
     {
@@ -120,7 +118,7 @@ private:
     void enter(tnFigureImp* figure)
     {
         if (figure->getName())
-            m_names.emplace(figure->getName(), Entry{figure, tnObject::liveSerial(figure)});
+            m_names.emplace(figure->getName(), Entry(figure));
     }
     void rebuild()
     {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 #include "gMatrix.h"
 #include "language/tnParserActions.h"
@@ -31,19 +32,25 @@ std::unordered_set<SYMBOL*>& ownedSymbols()
     return symbols;
 }
 
-// Calls fn on every DOF chain a value tree holds.
+// Calls fn on every DOF chain a value tree holds; a work list of its own, as trees may be deep.
 template <typename F>
 void forEachDofChain(tnValue* value, F fn)
 {
-    for (; value; value = value->next) {
-        switch (value->kind) {
-        case tnValue::V_DOF: fn(value); break;
-        case tnValue::V_VECTOR: forEachDofChain(static_cast<tnValue*>(value->ref.object), fn); break;
+    std::vector<tnValue*> pending{value};
+    while (!pending.empty()) {
+        tnValue* v = pending.back();
+        pending.pop_back();
+        if (!v)
+            continue;
+        pending.push_back(v->next);
+        switch (v->kind) {
+        case tnValue::V_DOF: fn(v); break;
+        case tnValue::V_VECTOR: pending.push_back(static_cast<tnValue*>(v->ref.object)); break;
         case tnValue::V_OPERATOR:
-            forEachDofChain(value->op.left, fn);
-            forEachDofChain(value->op.right, fn);
+            pending.push_back(v->op.right);
+            pending.push_back(v->op.left);
             break;
-        case tnValue::V_FUNCALL: forEachDofChain(value->call.args, fn); break;
+        case tnValue::V_FUNCALL: pending.push_back(v->call.args); break;
         default: break;
         }
     }

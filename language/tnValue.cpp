@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "gMatrix.h"
 #include "gVector.h"
@@ -41,79 +42,82 @@ const Family callocFamily{makeCalloc, releaseCalloc};
 
 char* duptext(const char* text) { return text ? strdup(text) : nullptr; }
 
-tnValue* copyChain(const tnValue* source, const Family& family);
+// The owned links of a value: its next, an operator's operands, a vector's elements and a call's
+// arguments. A long string's text and a call's name are texts, not values.
+template <typename Visit>
+void forEachOwned(tnValue* v, Visit visit)
+{
+    visit(v->next);
+    switch (v->kind) {
+    case tnValue::V_OPERATOR:
+        visit(v->op.left);
+        visit(v->op.right);
+        break;
+    case tnValue::V_VECTOR: {
+        auto* first = static_cast<tnValue*>(v->ref.object);
+        visit(first);
+        v->ref.object = first;
+        break;
+    }
+    case tnValue::V_FUNCALL: visit(v->call.args); break;
+    default: break;
+    }
+}
 
-// Replaces the owned members of a member-wise copy by copies of their own.
+// Operator chains of the reader grow as deep as they are long, so trees are walked with a work
+// list of their own and never by recursion.
+
+// v is a member-wise copy of a source value; each of its owned links still points into the
+// source and is replaced by a copy of its own, down the whole tree.
 void copyOwned(tnValue* v, const Family& family)
 {
-    switch (v->kind) {
-    case tnValue::V_OPERATOR:
-        v->op.left = copyChain(v->op.left, family);
-        v->op.right = copyChain(v->op.right, family);
-        break;
-    case tnValue::V_VECTOR:
-        v->ref.object = copyChain(static_cast<tnValue*>(v->ref.object), family);
-        break;
-    case tnValue::V_FUNCALL:
-        v->call.name = duptext(v->call.name);
-        v->call.args = copyChain(v->call.args, family);
-        break;
-    case tnValue::V_LONGSTRING:
-        // A copy may outlive the parser's string pool, so it keeps a text of its own.
-        v->ref.object = duptext(static_cast<char*>(v->ref.object));
-        break;
-    default:
-        break;
+    std::vector<tnValue*> pending{v};
+    while (!pending.empty()) {
+        tnValue* copy = pending.back();
+        pending.pop_back();
+        if (copy->kind == tnValue::V_FUNCALL)
+            copy->call.name = duptext(copy->call.name);
+        else if (copy->kind == tnValue::V_LONGSTRING)
+            // A copy may outlive the parser's string pool, so it keeps a text of its own.
+            copy->ref.object = duptext(static_cast<char*>(copy->ref.object));
+        forEachOwned(copy, [&](tnValue*& link) {
+            if (!link)
+                return;
+            tnValue* made = family.make();
+            *made = *link;
+            link = made;
+            pending.push_back(made);
+        });
     }
 }
 
-// The whole next chain is copied in a loop so that long element lists need no deep recursion.
 tnValue* copyChain(const tnValue* source, const Family& family)
 {
-    tnValue* head = nullptr;
-    tnValue** tail = &head;
-    for (; source; source = source->next) {
-        tnValue* v = family.make();
-        *v = *source;
-        v->next = nullptr;
-        copyOwned(v, family);
-        *tail = v;
-        tail = &v->next;
-    }
+    if (!source)
+        return nullptr;
+    tnValue* head = family.make();
+    *head = *source;
+    copyOwned(head, family);
     return head;
-}
-
-void releaseChain(tnValue* v, const Family& family);
-
-void releaseOwned(tnValue* v, const Family& family)
-{
-    switch (v->kind) {
-    case tnValue::V_OPERATOR:
-        releaseChain(v->op.left, family);
-        releaseChain(v->op.right, family);
-        break;
-    case tnValue::V_VECTOR:
-        releaseChain(static_cast<tnValue*>(v->ref.object), family);
-        break;
-    case tnValue::V_FUNCALL:
-        std::free(v->call.name);
-        releaseChain(v->call.args, family);
-        break;
-    case tnValue::V_LONGSTRING:
-        std::free(v->ref.object);
-        break;
-    default:
-        break;
-    }
 }
 
 void releaseChain(tnValue* v, const Family& family)
 {
-    while (v) {
-        tnValue* rest = v->next;
-        releaseOwned(v, family);
-        family.release(v);
-        v = rest;
+    std::vector<tnValue*> pending;
+    if (v)
+        pending.push_back(v);
+    while (!pending.empty()) {
+        tnValue* value = pending.back();
+        pending.pop_back();
+        forEachOwned(value, [&](tnValue*& link) {
+            if (link)
+                pending.push_back(link);
+        });
+        if (value->kind == tnValue::V_FUNCALL)
+            std::free(value->call.name);
+        else if (value->kind == tnValue::V_LONGSTRING)
+            std::free(value->ref.object);
+        family.release(value);
     }
 }
 
@@ -139,7 +143,6 @@ tnValue::tnValue(const tnValue* source)
     if (!source)
         return;
     *this = *source;
-    next = copyChain(source->next, newFamily);
     copyOwned(this, newFamily);
 }
 

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,42 @@ void Sink::printf(const char* format, ...)
         len_ += static_cast<size_t>(n);
 }
 
+// What is being written, for the message that refuses a number.
+struct Writing {
+    const char* kind = nullptr;
+    const char* name = nullptr;
+    const char* field = nullptr;
+    int quiet = 0;
+};
+
+Writing& writing()
+{
+    static Writing now;
+    return now;
+}
+
+unsigned long& refusals()
+{
+    static unsigned long count = 0;
+    return count;
+}
+
+// A number without a text that reads back; reported once, when the text is written rather than
+// measured.
+void refuseNumber(Sink& out)
+{
+    if (!out.writes() || writing().quiet > 0)
+        return;
+    ++refusals();
+    const Writing& w = writing();
+    const char* field = w.field ? w.field : "a value";
+    if (w.kind)
+        error("cannot write %s %s: %s is not a finite number\n", w.kind, w.name ? w.name : "",
+              field);
+    else
+        error("cannot write %s: it is not a finite number\n", field);
+}
+
 // A row that converts: inside the table and with a factor (the rotation notations have none).
 bool convertingRow(int row) { return row >= 0 && row < NUNITS && unitvalues[row].factor != 0.0f; }
 
@@ -100,6 +138,8 @@ float toDegrees(float radians) { return static_cast<float>(radians * RADIANS_TO_
 // would read back as a negated zero.
 void putFixed(Sink& out, int decimals, double x, const char* suffix = "")
 {
+    if (!std::isfinite(x))
+        refuseNumber(out);
     char text[512];
     std::snprintf(text, sizeof text, "%.*f", decimals, x);
     const char* shown = text;
@@ -112,6 +152,7 @@ void putFixed(Sink& out, int decimals, double x, const char* suffix = "")
 void putTrimmed(Sink& out, float x)
 {
     if (!std::isfinite(x)) {
+        refuseNumber(out);
         putFixed(out, 0, 0.0);
         return;
     }
@@ -346,9 +387,26 @@ int sprintDofList(char* buffer, tnDOF* dof, Item item)
 template <typename Item>
 void putDofLine(Sink& out, const char* indent, const char* field, const tnDOF* dof, Item item)
 {
+    tnWritingField naming(field);
     out.printf("%s%s = ", indent, field);
     putDofList(out, dof, item);
     out.put(";\n");
+}
+
+// Whether every item of the chain prints as zero; a chain of DOFs that are all tiny reads back as
+// zeros and would not be written again.
+template <typename Item>
+bool printsAllZero(const tnDOF* dof, Item item)
+{
+    tnWritingQuietly looking;
+    for (; dof; dof = dof->next) {
+        char text[600];
+        Sink one(text, sizeof text);
+        item(one, *dof);
+        if (!printsZero(text))
+            return false;
+    }
+    return true;
 }
 
 // Damping and stiffness always count as zero in a chain, so no "damp" or "stiff" line is written:
@@ -360,29 +418,16 @@ void putDofFields(Sink& out, tnDOF* dof, long withDisplacement, int level)
     out.printf("%stype = ", indent);
     putDofAxes(out, dof);
     out.put(";\n");
-    if (!zerodof(dof, 'l') || !zerodof(dof, 'u')) {
+    if (!printsAllZero(dof, putLower) || !printsAllZero(dof, putUpper)) {
         putDofLine(out, indent, "llimit", dof, putLower);
         putDofLine(out, indent, "ulimit", dof, putUpper);
     }
-    if (!zerodof(dof, 'r'))
+    if (!printsAllZero(dof, putJointRest))
         putDofLine(out, indent, "rest", dof, putJointRest);
-    if (!zerodof(dof, 't'))
+    if (!printsAllZero(dof, putJointTolerance))
         putDofLine(out, indent, "tolerance", dof, putJointTolerance);
-    if (!zerodof(dof, 'd') && withDisplacement)
+    if (!printsAllZero(dof, putValueOf) && withDisplacement)
         putDofLine(out, indent, "displacement", dof, putValueOf);
-}
-
-void putValue(Sink& out, tnValue* value);
-
-void putValueList(Sink& out, tnValue* first)
-{
-    out.put("(");
-    for (tnValue* v = first; v; v = v->next) {
-        if (v != first)
-            out.put(",");
-        putValue(out, v);
-    }
-    out.put(")");
 }
 
 // Text held inline, read no further than its field even when a NUL is missing.
@@ -470,52 +515,6 @@ Binding binding(const tnValue* value)
     case '^': return POWER;
     default: return UNKNOWN_OPERATOR;
     }
-}
-
-void putOperand(Sink& out, tnValue* operand, bool parenthesised)
-{
-    if (parenthesised)
-        out.put("(");
-    putValue(out, operand);
-    if (parenthesised)
-        out.put(")");
-}
-
-// The absolute value as the call that makes it: the call's parentheses are a vector operand's own.
-void putAbs(Sink& out, tnValue* operand)
-{
-    bool vector = operand && operand->kind == tnValue::V_VECTOR;
-    out.put(vector ? "abs" : "abs(");
-    putValue(out, operand);
-    if (!vector)
-        out.put(")");
-}
-
-// Parentheses only where the reader would group otherwise.
-void putOperator(Sink& out, const tnValue* value)
-{
-    const tnValue::Operator& op = value->op;
-    if (op.oper == 'a') {
-        putAbs(out, op.left);
-        return;
-    }
-    if (op.right == nullptr) {
-        out.printf("%c ", op.oper);
-        putOperand(out, op.left, binding(op.left) < NEGATE);
-        return;
-    }
-    Binding own = binding(value);
-    putOperand(out, op.left, binding(op.left) < own);
-    out.printf(" %c ", op.oper);
-    putOperand(out, op.right, binding(op.right) <= own);
-}
-
-void putCall(Sink& out, const tnValue* value)
-{
-    out.printf("%s(", value->call.name ? value->call.name : "");
-    if (value->call.args)
-        putValueList(out, value->call.args);
-    out.put(")");
 }
 
 // The kinds that print an object's name; a null object prints nothing.
@@ -609,32 +608,174 @@ void putObject(Sink& out, const tnValue* value)
     }
 }
 
-void putValue(Sink& out, tnValue* value)
-{
-    if (!value) {
-        out.put("(nil)");
-        return;
+// What is still to be printed of a value, in order: a text, a value, "(" a chain ")", or a binary
+// operator's character between blanks.
+struct Piece {
+    enum Kind { TEXT, VALUE, LIST, OPERATOR } kind;
+    const char* text;
+    tnValue* value;
+    char oper;
+};
+
+Piece text(const char* t) { return {Piece::TEXT, t, nullptr, 0}; }
+Piece value(tnValue* v) { return {Piece::VALUE, nullptr, v, 0}; }
+Piece list(tnValue* first) { return {Piece::LIST, nullptr, first, 0}; }
+Piece binary(char oper) { return {Piece::OPERATOR, nullptr, nullptr, oper}; }
+
+// Prints values with a stack of pieces of its own rather than by recursion: the reader's
+// operators group to the left, so a chain of n operators is a tree n deep.
+class ValuePrinter {
+public:
+    explicit ValuePrinter(Sink& out) : out_(out) {}
+
+    void print(Piece first)
+    {
+        todo_.push_back(first);
+        while (!todo_.empty()) {
+            Piece piece = todo_.back();
+            todo_.pop_back();
+            switch (piece.kind) {
+            case Piece::TEXT: out_.put(piece.text); break;
+            case Piece::VALUE: expand(piece.value); break;
+            case Piece::LIST: expandList(piece.value); break;
+            case Piece::OPERATOR: out_.printf(" %c ", piece.oper); break;
+            }
+        }
     }
-    if (namesObject(value->kind)) {
-        putObject(out, value);
-        return;
+
+private:
+    // Pieces to print next, given in the order they print.
+    void then(std::initializer_list<Piece> pieces)
+    {
+        for (auto p = pieces.end(); p != pieces.begin();)
+            todo_.push_back(*--p);
     }
-    switch (value->kind) {
-    case tnValue::V_UNDEFINED: out.put("(undefined)"); break;
-    case tnValue::V_UNSUPPLIED: out.put("$"); break;
-    case tnValue::V_VARIABLE: putInline(out, "var(%.*s)", value); break;
-    case tnValue::V_OPERATOR: putOperator(out, value); break;
-    case tnValue::V_NUMBER: putNumber(out, value->number); break;
-    case tnValue::V_MATRIX: putTransform(out, value->matrix); break;
-    case tnValue::V_STRING:
-    case tnValue::V_LONGSTRING: putString(out, value); break;
-    case tnValue::V_VECTOR: putValueList(out, static_cast<tnValue*>(value->ref.object)); break;
-    case tnValue::V_FUNCALL: putCall(out, value); break;
-    default: out.put("(?]"); break;
+
+    void expandList(tnValue* first)
+    {
+        out_.put("(");
+        std::vector<tnValue*> chain;
+        for (tnValue* v = first; v; v = v->next)
+            chain.push_back(v);
+        todo_.push_back(text(")"));
+        for (size_t i = chain.size(); i-- > 0;) {
+            todo_.push_back(value(chain[i]));
+            if (i > 0)
+                todo_.push_back(text(","));
+        }
     }
-}
+
+    // The absolute value as the call that makes it: the call's parentheses are a vector
+    // operand's own.
+    void expandAbs(tnValue* operand)
+    {
+        bool vector = operand && operand->kind == tnValue::V_VECTOR;
+        out_.put(vector ? "abs" : "abs(");
+        then({value(operand), text(vector ? "" : ")")});
+    }
+
+    // Parentheses only where the reader would group otherwise.
+    void expandOperator(tnValue* node)
+    {
+        const tnValue::Operator& op = node->op;
+        if (op.oper == 'a') {
+            expandAbs(op.left);
+            return;
+        }
+        if (op.right == nullptr) {
+            out_.printf("%c ", op.oper);
+            bool inParentheses = binding(op.left) < NEGATE;
+            out_.put(inParentheses ? "(" : "");
+            then({value(op.left), text(inParentheses ? ")" : "")});
+            return;
+        }
+        Binding own = binding(node);
+        bool leftInParentheses = binding(op.left) < own;
+        bool rightInParentheses = binding(op.right) <= own;
+        out_.put(leftInParentheses ? "(" : "");
+        then({value(op.left), text(leftInParentheses ? ")" : ""), binary(op.oper),
+              text(rightInParentheses ? "(" : ""), value(op.right),
+              text(rightInParentheses ? ")" : "")});
+    }
+
+    void expandCall(tnValue* call)
+    {
+        out_.printf("%s(", call->call.name ? call->call.name : "");
+        if (call->call.args)
+            then({list(call->call.args), text(")")});
+        else
+            out_.put(")");
+    }
+
+    void expand(tnValue* v)
+    {
+        if (!v) {
+            out_.put("(nil)");
+            return;
+        }
+        if (namesObject(v->kind)) {
+            putObject(out_, v);
+            return;
+        }
+        switch (v->kind) {
+        case tnValue::V_UNDEFINED: out_.put("(undefined)"); break;
+        case tnValue::V_UNSUPPLIED: out_.put("$"); break;
+        case tnValue::V_VARIABLE: putInline(out_, "var(%.*s)", v); break;
+        case tnValue::V_OPERATOR: expandOperator(v); break;
+        case tnValue::V_NUMBER: putNumber(out_, v->number); break;
+        case tnValue::V_MATRIX: putTransform(out_, v->matrix); break;
+        case tnValue::V_STRING:
+        case tnValue::V_LONGSTRING: putString(out_, v); break;
+        case tnValue::V_VECTOR: expandList(static_cast<tnValue*>(v->ref.object)); break;
+        case tnValue::V_FUNCALL: expandCall(v); break;
+        default: out_.put("(?]"); break;
+        }
+    }
+
+    Sink& out_;
+    std::vector<Piece> todo_;
+};
+
+void putValue(Sink& out, tnValue* v) { ValuePrinter(out).print(value(v)); }
+
+void putValueList(Sink& out, tnValue* first) { ValuePrinter(out).print(list(first)); }
 
 }  // namespace
+
+tnWritingObject::tnWritingObject(const char* kind, const char* name)
+    : m_kind(writing().kind), m_name(writing().name)
+{
+    writing().kind = kind;
+    writing().name = name;
+}
+
+tnWritingObject::~tnWritingObject()
+{
+    writing().kind = m_kind;
+    writing().name = m_name;
+}
+
+tnWritingField::tnWritingField(const char* field) : m_field(writing().field)
+{
+    writing().field = field;
+}
+
+tnWritingField::~tnWritingField() { writing().field = m_field; }
+
+tnWritingQuietly::tnWritingQuietly() { ++writing().quiet; }
+
+tnWritingQuietly::~tnWritingQuietly() { --writing().quiet; }
+
+unsigned long tnWriteRefusals() { return refusals(); }
+
+bool printsZero(const char* text)
+{
+    if (!text || !*text)
+        return true;
+    char* end = nullptr;
+    double x = std::strtod(text, &end);
+    return end != text && x == 0.0;
+}
 
 // A negative level counts as 0.
 int setindent(char* buffer, int level)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "tnSegPhys.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
+#include "tnSitePhys.h"
 #include "tnWriter.h"
 #include "language/tnPathBlocks.h"
 
@@ -229,6 +231,115 @@ TEST_F(FileWriters, FailedWritesKeepTheOldFile)
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(2u, files);  // source.env and scene.env
+}
+
+// The text goes where the path leads: through a link to its target, at a name as long as the
+// system allows; a path that names no file is refused with an error naming it.
+TEST_F(FileWriters, WritesFollowLinksAndRefusePathsThatNameNoFile)
+{
+    loadScene();
+    std::string target = dir.write("target.env", "old text\n");
+    std::string link = dir.path() + "/link.env";
+    ASSERT_EQ(0, symlink("target.env", link.c_str()));
+    ASSERT_EQ(1, WriteEnvironment(link.c_str(), 1, 0, nullptr, 0));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_NE(std::string::npos, contents(target).find("figure arm"));
+
+    std::string longest = dir.path() + "/" + std::string(246, 'n') + ".env";  // 250 characters
+    EXPECT_EQ(1, WriteEnvironment(longest.c_str(), 1, 0, nullptr, 0));
+    EXPECT_NE(std::string::npos, contents(longest).find("figure arm"));
+    EXPECT_EQ(1, WriteTextFile(longest.c_str(), "again\n"));
+    EXPECT_EQ("again\n", contents(longest));
+    EXPECT_TRUE(errors().empty());
+
+    const std::string refused[] = {"", dir.path() + "/x.env/", dir.path() + "/.", dir.path()};
+    for (const std::string& path : refused) {
+        messages.clear();
+        EXPECT_EQ(0, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0)) << path;
+        EXPECT_EQ(0, WriteTextFile(path.c_str(), "text\n")) << path;
+        ASSERT_EQ(2u, errors().size()) << path;
+        EXPECT_NE(std::string::npos, errors()[0].find(path.empty() ? "\"\"" : path)) << errors()[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/x.env"));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(4u, files);  // source.env, target.env, its link and the long name; no temporary
+}
+
+// A number that is not finite, or that overflows in its unit's conversion, has no text that reads
+// back: the file is not written, and the error names the object and the field.
+TEST_F(FileWriters, NumbersWithoutATextThatReadsBackAreRefused)
+{
+    using Spoil = void (*)();
+    const struct {
+        Spoil spoil;
+        const char* message;
+    } cases[] = {
+        {[] { lookupjoint("arm.elbow", 0)->getDOFs()->lower = std::nanf(""); },
+         "cannot write joint arm.elbow: llimit is not a finite number\n"},
+        {[] { lookupjoint("arm.elbow", 0)->getDOFs()->upper = INFINITY; },
+         "cannot write joint arm.elbow: ulimit is not a finite number\n"},
+        // Finite in radians, beyond the float range in degrees.
+        {[] { lookupjoint("arm.elbow", 0)->getDOFs()->lower = -3.4e38f; },
+         "cannot write joint arm.elbow: llimit is not a finite number\n"},
+        {[] { lookupjoint("arm.elbow", 0)->getDOFs()->next->rest = -INFINITY; },
+         "cannot write joint arm.elbow: rest is not a finite number\n"},
+        {[] {
+             gMatrix m;
+             m.m[3][1] = std::nanf("");
+             lookupsite("arm.upper.elbow", 0)->setLocation(&m);
+         },
+         "cannot write site arm.upper.elbow: location is not a finite number\n"},
+        {[] { lookupsegment("arm.upper", 0)->getPhysical()->setMass(INFINITY); },
+         "cannot write segment arm.upper: mass is not a finite number\n"},
+    };
+    std::string path = dir.write("scene.env", "old text\n");
+    for (const auto& c : cases) {
+        messages.clear();
+        loadScene();
+        c.spoil();
+        EXPECT_EQ(0, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0)) << c.message;
+        ASSERT_FALSE(errors().empty()) << c.message;
+        EXPECT_EQ(c.message, errors().front());
+        EXPECT_NE(std::string::npos, errors().back().find("scene.env")) << errors().back();
+        EXPECT_EQ("old text\n", contents(path));
+        clearScene();
+    }
+}
+
+// What is written only when it is not zero is tested as it is printed: a value too small to show
+// is left out the first time, as it is once read back, so a second write gives the same text.
+TEST_F(FileWriters, ValuesThatPrintAsZeroAreLeftOutAlike)
+{
+    loadScene();
+    tnJointImp* elbow = lookupjoint("arm.elbow", 0);
+    for (tnDOF* d = elbow->getDOFs(); d; d = d->next)
+        d->lower = d->upper = d->rest = 0.0f;
+    elbow->getDOFs()->lower = 1e-45f;
+    elbow->getDOFs()->rest = 1e-7f;
+    const float tiny[3] = {0.001f, 0.0f, 0.0f};
+    lookupsite("arm.lower.wrist", 0)->getPhysical()->setGlobalMoment(tiny);
+    lookupsegment("arm.lower", 0)->getPhysical()->setMass(1e-6f);
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    // The blocks that hold the tiny values; the order of a figure's materials is not at stake.
+    auto blocks = [](const std::string& text) {
+        std::string out;
+        for (const char* header : {"    segment lower {", "    joint elbow {"}) {
+            size_t at = text.find(header);
+            out += at == std::string::npos ? "" : text.substr(at, text.find("    }\n", at) - at);
+        }
+        return out;
+    };
+    std::string first = blocks(contents(path));
+    for (const char* field : {"llimit", "rest =", "globalmoment", "mass ="})
+        EXPECT_EQ(std::string::npos, first.find(field)) << field << "\n" << first;
+    clearScene();
+    ASSERT_EQ(1, env->load(path.c_str()));
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    EXPECT_EQ(first, blocks(contents(path)));
+    EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
 // A figure written to its own file and not changed since is written as a reference to it.

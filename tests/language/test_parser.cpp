@@ -8,6 +8,7 @@
 #include "tnNames.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
+#include "tnWriter.h"
 
 namespace {
 
@@ -188,6 +189,43 @@ TEST_F(ParserTest, OverlongWordsEndTheText)
     ASSERT_NE(nullptr, v);
     ASSERT_EQ(tnValue::V_LONGSTRING, v->kind);
     EXPECT_EQ(text, static_cast<char*>(v->ref.object));
+}
+
+// Operators group to the left, so a long chain is a tree as deep as it is long: evaluating,
+// copying, printing and releasing it must not recurse once per operator.
+TEST_F(ParserTest, LongOperatorChainsAreEvaluatedCopiedPrintedAndReleased)
+{
+    const struct {
+        const char* operand;
+        const char* oper;
+        int count;
+        float expected;
+    } cases[] = {
+        {"1", " + ", 10000, 10001.0f}, {"1", " ^ ", 10000, 1.0f},
+        {"1", " + ", 200000, 200001.0f}, {"2", " ^ ", 200000, 2.0f},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.operand;
+        text.reserve(static_cast<size_t>(c.count) * 4 + 8);
+        for (int i = 0; i < c.count; ++i)
+            text += std::string(c.oper) + "1";
+        tnValue* v = read("x = " + text + "; " + text + ";");
+        ASSERT_NE(nullptr, v) << c.count;
+        tnValue result;
+        ASSERT_EQ(tnValue::V_NUMBER, evalval(&result, v)) << c.count;
+        EXPECT_FLOAT_EQ(c.expected, result.number) << c.count;
+        EXPECT_FLOAT_EQ(c.expected, variable("x").number) << c.count;
+        EXPECT_EQ(static_cast<int>(text.size()), snprintvalue(nullptr, 0, v)) << c.count;
+        tnValue* copy = v->copy();
+        tnValue* dup = dupval(copy);
+        tnValue* rebuilt = new tnValue(dup);
+        ASSERT_EQ(tnValue::V_NUMBER, evalval(&result, rebuilt));
+        EXPECT_FLOAT_EQ(c.expected, result.number) << c.count;
+        tnValue::destroy(copy);
+        freeval(dup);
+        tnValue::destroy(rebuilt);
+        EXPECT_TRUE(errors().empty()) << c.count;
+    }
 }
 
 }  // namespace
