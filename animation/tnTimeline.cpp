@@ -314,6 +314,8 @@ long tnTimeline::getDuration(int skipOff) const
 
 int tnTimeline::insertTime(long at, long frames)
 {
+    if (!shiftFits(at, frames))
+        return 0;
     for (tnMotion* m : m_motions)
         if (!isGroupMotion(m) && m->getStartTime() < at && at < endOf(m)) {
             error("Insert time is in the middle of a motion.\n");
@@ -321,6 +323,24 @@ int tnTimeline::insertTime(long at, long frames)
         }
     shiftFrom(at, frames);
     return 1;
+}
+
+// Checked before anything moves, so that a refused shift changes nothing.
+bool tnTimeline::shiftFits(long at, long frames) const
+{
+    const long limit = 2 * tnMotion::MAX_FRAME;
+    if (at < -limit || at > limit || frames < -limit || frames > limit) {
+        error("timeline: cannot shift by %ld frames at frame %ld: beyond %ld frames\n", frames, at,
+              limit);
+        return false;
+    }
+    for (tnMotion* m : m_motions)
+        if (m->getStartTime() >= at && !tnMotion::spanFits(m->getStartTime() + frames, m->getDuration())) {
+            error("timeline: shifting by %ld frames would move motion %s beyond frame %ld\n",
+                  frames, m->getName() ? m->getName() : "", tnMotion::MAX_FRAME);
+            return false;
+        }
+    return true;
 }
 
 void tnTimeline::shiftFrom(long at, long frames)
@@ -338,6 +358,8 @@ void tnTimeline::shiftFrom(long at, long frames)
 
 int tnTimeline::deleteTime(long at, long frames)
 {
+    if (!shiftFits(at, frames) || !shiftFits(at, -frames))
+        return 0;
     for (tnMotion* m : m_motions) {
         if (isGroupMotion(m))
             continue;

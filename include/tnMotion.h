@@ -96,10 +96,16 @@ public:
     int setName(const char* name) override;
 
     // ---- span and shaping ----
+    // A motion's first and last frames lie within this many frames either side of 0 (over 200
+    // days): then any sum or difference of starts, ends and durations fits in an int frame.
+    static constexpr long MAX_FRAME = 1L << 29;
+    // 1 when a motion may start at that frame and last that many frames.
+    static bool spanFits(long start, long duration);
     long getStartTime() const { return m_start; }
-    void setStartTime(long frames) { m_start = frames; }
+    // 0 with an error, and no change, when the span would leave the frames a motion may reach.
+    int setStartTime(long frames);
     long getDuration() const { return m_duration; }
-    void setDuration(long frames) { m_duration = frames; }
+    int setDuration(long frames);
     int getEndTime() const { return static_cast<int>(m_endTime); }
     long getStartFrame() const { return m_startFrame; }
     void setStartFrame(long frame) { m_startFrame = frame; }

@@ -85,6 +85,8 @@ private:
     bool lists(const tnMotion* motion) const;
     // Every motion starting at or after at moves by frames; their groups follow.
     void shiftFrom(long at, long frames);
+    // false with an error when the shift or a motion it moves would leave the frames motions reach.
+    bool shiftFits(long at, long frames) const;
 
     std::vector<tnMotion*> m_motions;  // not owned
     gList* m_motionList = nullptr;
