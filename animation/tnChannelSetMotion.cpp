@@ -97,7 +97,8 @@ int tnChannelSetMotion::init()
         getMotionGroup()->update();
     description("%s (%s)", m_bound->getName(), directionName());
     for (tnFigure* figure : m_bound->getFigures())
-        if (std::find(m_observed.begin(), m_observed.end(), figure) == m_observed.end()) {
+        if (std::none_of(m_observed.begin(), m_observed.end(),
+                         [figure](const tnHandle<tnFigure>& seen) { return seen.holds(figure); })) {
             observeFigure(figure);
             m_observed.push_back(figure);
         }

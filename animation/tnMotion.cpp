@@ -435,16 +435,15 @@ void tnMotion::dropObserver(tnRefObserver*& observer)
 
 void tnMotion::setFigure(tnFigure* figure)
 {
-    auto* imp = static_cast<tnFigureImp*>(figure);
-    if (imp == m_figure)
+    if (figure ? m_figure.holds(figure) : !m_figure)
         return;
     dropObserver(m_figureObserver);
-    m_figure = imp;
-    if (imp)
-        m_figureObserver = new tnRefObserver(imp, this);
+    m_figure = figure;
+    if (figure)
+        m_figureObserver = new tnRefObserver(figure, this);
 }
 
-tnFigure* tnMotion::getFigure() const { return m_figure; }
+tnFigure* tnMotion::getFigure() const { return m_figure.get(); }
 
 void tnMotion::setSegment(tnSegment* segment)
 {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "tnHandle.h"
 #include "tnObject.h"
 
 class gList;
@@ -166,7 +167,7 @@ protected:
 private:
     static void dropObserver(tnRefObserver*& observer);
 
-    tnTimeline* m_timeline = nullptr;
+    tnTimeline* m_timeline = nullptr;  // the timeline clears it when it goes
     long m_start;
     long m_startFrame = 0;
     long m_duration = 30;
@@ -176,13 +177,15 @@ private:
     int m_velocity = VC_CONSTANT;
     int m_weight = WF_NONE;
     int m_interp = IT_DEFAULT;
-    tnFigureImp* m_figure = nullptr;
+    // Observed while it is the motion's figure (the motion goes with it); once a segment is
+    // observed instead, it reads null after the figure went.
+    tnHandle<tnFigure> m_figure;
     tnRefObserver* m_figureObserver = nullptr;
     std::vector<tnRefObserver*> m_observers;
     int m_code;
     unsigned m_flags = MF_UNINIT;
     int m_order = 0;
-    tnMotionGroup* m_group = nullptr;
+    tnMotionGroup* m_group = nullptr;  // the group takes the motion out when it goes
     std::unique_ptr<char[]> m_description;
 
     static tnType* s_classType;
