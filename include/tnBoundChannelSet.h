@@ -112,11 +112,11 @@ private:
     void prepareRenewal();
     void renew();
 
-    std::vector<tnFigure*> m_figures;
+    std::vector<tnFigure*> m_figures;  // watched: a figure that goes is dropped with its bindings
     std::vector<Watch*> m_watches;  // one per figure, invalidated, never deleted here
     Watch* m_setWatch = nullptr;
     std::string m_name;
-    tnChannelSet* m_set = nullptr;
+    tnChannelSet* m_set = nullptr;  // watched: a set that goes leaves the bound set without one
     std::vector<std::unique_ptr<tnChannelBinding>> m_bindings;
     int m_current = 0;
     int m_direction = 0;

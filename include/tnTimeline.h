@@ -88,7 +88,7 @@ private:
     // false with an error when the shift or a motion it moves would leave the frames motions reach.
     bool shiftFits(long at, long frames) const;
 
-    std::vector<tnMotion*> m_motions;  // not owned
+    std::vector<tnMotion*> m_motions;  // not owned; a motion takes itself off when it goes
     gList* m_motionList = nullptr;
     float m_realtimeFactor = 1.0f;
     int m_interpolate = 0;
