@@ -273,8 +273,8 @@ public:
     void rebind(tnSegment* segment);
 
 private:
-    VisibilityChannel* m_channel;
-    tnSegment* m_segment;
+    VisibilityChannel* m_channel;  // the channel tells it to forget (destroy) when it goes first
+    tnSegment* m_segment;          // watched: its end deletes the channel
 };
 
 // A segment's display mode and visibility.
