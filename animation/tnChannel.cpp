@@ -67,6 +67,12 @@ void trace(const char* format, const char* name)
 
 }  // namespace
 
+void tnChannelObject::reset(void* address)
+{
+    m_address = address;
+    m_live.reset(tnObject::liveObject(address));
+}
+
 tnChannel::tnChannel(int code, long start, long length, void* object, unsigned valueSize,
                      const char* name)
     : m_code(code), m_valueSize(valueSize), m_object(object)
@@ -251,15 +257,23 @@ void* tnChannel::stuffbind(long frame, tnChannelBinding* binding, float fraction
 
 void tnChannel::release(void* object)
 {
-    if (object && m_object == object)
-        m_object = nullptr;
+    if (object && m_object.get() == object)
+        m_object.reset(nullptr);
 }
 
 // ---- raw behaviour ----
 
-void* tnChannel::grab(long frame) { return m_object ? put(frame, m_object) : nullptr; }
+void* tnChannel::grab(long frame)
+{
+    void* object = getObject();
+    return object ? put(frame, object) : nullptr;
+}
 
-void* tnChannel::stuff(long frame, float) { return m_object ? get(frame, m_object) : nullptr; }
+void* tnChannel::stuff(long frame, float)
+{
+    void* object = getObject();
+    return object ? get(frame, object) : nullptr;
+}
 
 std::string tnChannel::frameText(long frame)
 {

@@ -18,22 +18,12 @@ tnChannelBinding::tnChannelBinding(tnChannel* channel, tnFigure* figure, long in
 tnChannelBinding::~tnChannelBinding()
 {
     m_channel->unbind();
-    m_channel->release(m_object);
+    m_channel->release(m_object.get());
 }
 
-void tnChannelBinding::setObject(void* object)
-{
-    m_object = object;
-    tnObject* live = tnObject::liveObject(object);
-    m_serial = live ? tnObject::liveSerial(live) : 0;
-}
+void tnChannelBinding::setObject(void* object) { m_object.reset(object); }
 
-void* tnChannelBinding::getObject() const
-{
-    if (m_serial != 0 && tnObject::liveSerial(static_cast<const tnObject*>(m_object)) != m_serial)
-        return nullptr;
-    return m_object;
-}
+void* tnChannelBinding::getObject() const { return m_object.get(); }
 
 namespace {
 
@@ -86,6 +76,9 @@ void tnGroupJointChannel::bind(tnChannelBinding* binding, tnFigure* figure)
 
 void tnGroupJointChannel::rebind(tnChannelBinding* binding)
 {
+    // Bound to other groups in turn, the channel no longer belongs to the group it was made for.
+    if (binding->getObject() != getObject())
+        unwatch();
     setObject(binding->getObject());
     if (getGroupJoint())
         m_count = getGroupJoint()->getParameterCount();

@@ -1,6 +1,7 @@
 #include "tnChannelSetMotion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "gList.h"
@@ -78,12 +79,17 @@ int tnChannelSetMotion::init()
         return 0;
     }
     const int size = set->getSize();
+    double frames = size;
     if (tnRealtimeChannel* realtime = realtimeOf(set))
-        setDuration(static_cast<long>(TIMELINE_FPS * realtime->getRealtime(size)));
-    else if (set->getFPS() == TIMELINE_FPS)
-        setDuration(size);
-    else
-        setDuration(static_cast<long>(size) * TIMELINE_FPS / set->getFPS());
+        frames = TIMELINE_FPS * static_cast<double>(realtime->getRealtime(size));
+    else if (set->getFPS() != TIMELINE_FPS)
+        frames = static_cast<double>(size) * TIMELINE_FPS / set->getFPS();
+    // Recorded times are read from files: a span no motion can have is refused, not converted.
+    if (!(std::fabs(frames) <= 2.0 * MAX_FRAME) || !setDuration(static_cast<long>(frames))) {
+        error("channelset motion %s: the recording's length is no span of frames\n",
+              getName() ? getName() : "");
+        return 0;
+    }
     // updatetime would call this init again: the span is recorded and the group brought up to date
     // directly.
     tnMotion::init();
@@ -91,7 +97,8 @@ int tnChannelSetMotion::init()
         getMotionGroup()->update();
     description("%s (%s)", m_bound->getName(), directionName());
     for (tnFigure* figure : m_bound->getFigures())
-        if (std::find(m_observed.begin(), m_observed.end(), figure) == m_observed.end()) {
+        if (std::none_of(m_observed.begin(), m_observed.end(),
+                         [figure](const tnHandle<tnFigure>& seen) { return seen.holds(figure); })) {
             observeFigure(figure);
             m_observed.push_back(figure);
         }

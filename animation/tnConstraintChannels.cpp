@@ -29,8 +29,6 @@ std::string valueText(tnValue* value)
     return text.data();
 }
 
-bool alive(const Entry* entry) { return tnObject::liveSerial(entry->constraint) == entry->serial; }
-
 }  // namespace
 
 // ---- constraint lists ----
@@ -77,7 +75,7 @@ void* ConsListChannel::grab(long frame)
     for (tnConstraint* c : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr)) {
         if (!c->isActive() || c->getGoalType() != tnValue::V_MATRIX)
             continue;
-        auto* entry = new Entry{c, tnObject::liveSerial(c), gMatrix(), c->getWeight()};
+        auto* entry = new Entry{c, gMatrix(), c->getWeight()};
         GetGoalTransform(c, &entry->goal);
         appendcirclist(list, entry);
     }
@@ -90,10 +88,11 @@ void* ConsListChannel::stuff(long frame, float)
     if (!list)
         return nullptr;
     for (Entry* entry : gList::snapshot<Entry>(*list)) {
-        if (!alive(entry))
+        tnConstraint* constraint = entry->constraint.get();
+        if (!constraint)
             continue;
-        SetHoldConstraint(entry->constraint, &entry->goal);
-        entry->constraint->setWeight(entry->weight);
+        SetHoldConstraint(constraint, &entry->goal);
+        constraint->setWeight(entry->weight);
     }
     return list;
 }
@@ -104,7 +103,8 @@ std::string ConsListChannel::frameText(long frame)
     std::vector<char> transform(TEXT_SIZE);
     bool first = true;
     for (Entry* entry : gList::snapshot<Entry>(getEntries(frame))) {
-        if (!alive(entry))
+        tnConstraint* constraint = entry->constraint.get();
+        if (!constraint)
             continue;
         if (!first)
             text += ",\n\t";
@@ -112,7 +112,7 @@ std::string ConsListChannel::frameText(long frame)
         sprinttransform(transform.data(), entry->goal.m);
         char weight[64];
         std::snprintf(weight, sizeof weight, "%.1f", entry->weight);
-        const char* name = entry->constraint->getName() ? entry->constraint->getName() : "";
+        const char* name = constraint->getName() ? constraint->getName() : "";
         text += std::string("(\"") + name + "\",\n\t " + transform.data() + ",\n\t " + weight + ")";
     }
     return text + ")";
@@ -160,7 +160,7 @@ void ConsListChannel::scan(long frame, tnValue* value)
             warning("cons #%d: '%s' not found\n", number, name);
             continue;
         }
-        auto* entry = new Entry{c, tnObject::liveSerial(c), gMatrix(), parts[2].number};
+        auto* entry = new Entry{c, gMatrix(), parts[2].number};
         std::memcpy(entry->goal.m, parts[1].matrix, sizeof entry->goal.m);
         appendcirclist(list, entry);
     }
@@ -179,21 +179,23 @@ ConstraintChannel::ConstraintChannel(tnConstraint* constraint, long start, long 
 
 void* ConstraintChannel::grab(long frame)
 {
-    if (!m_constraint)
+    tnConstraint* constraint = m_constraint.get();
+    if (!constraint)
         return nullptr;
     Data value{};
-    GetGoalTransform(m_constraint, &value.goal);
-    value.weight = m_constraint->getWeight();
+    GetGoalTransform(constraint, &value.goal);
+    value.weight = constraint->getWeight();
     return put(frame, &value);
 }
 
 void* ConstraintChannel::stuff(long frame, float)
 {
+    tnConstraint* constraint = m_constraint.get();
     Data* data = static_cast<Data*>(get(frame, nullptr));
-    if (!m_constraint || !data)
+    if (!constraint || !data)
         return nullptr;
-    SetHoldConstraint(m_constraint, &data->goal);
-    m_constraint->setWeight(data->weight);
+    SetHoldConstraint(constraint, &data->goal);
+    constraint->setWeight(data->weight);
     return data;
 }
 

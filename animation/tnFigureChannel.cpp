@@ -45,7 +45,7 @@ tnFigureChannel::tnFigureChannel(tnFigure* figure, long start, long length, cons
     if (figure) {
         figure->getLocation(first.location);
         cacheRoot(figure->getRoot());
-        std::string root = rootName(m_root);
+        std::string root = rootName(m_root.get());
         first.root = root.empty() ? nullptr : copyText(root.c_str());
     }
     Data cleared{first.location, nullptr};
@@ -87,7 +87,7 @@ void* tnFigureChannel::grab(long frame)
     Data value{};
     figure->getLocation(value.location);
     cacheRoot(figure->getRoot());
-    std::string root = rootName(m_root);
+    std::string root = rootName(m_root.get());
     value.root = root.empty() ? nullptr : copyText(root.c_str());
     return put(frame, &value);
 }
@@ -98,26 +98,19 @@ gMatrix tnFigureChannel::getLocation(long frame)
     return data ? data->location : gMatrix();
 }
 
-void tnFigureChannel::cacheRoot(tnSite* site)
-{
-    m_root = site;
-    m_rootSerial = tnObject::liveSerial(site);
-}
-
 void tnFigureChannel::reroot(const char* name)
 {
     tnFigure* figure = getFigure();
-    if (m_root && tnObject::liveSerial(m_root) != m_rootSerial)
-        m_root = nullptr;
     const char* dot = std::strchr(name, '.');
     if (!dot)
         return;
     const std::string segmentName(name, dot);
     const std::string siteName(dot + 1);
-    tnSegment* cachedSegment = m_root ? m_root->getSegment() : nullptr;
+    tnSite* cached = m_root.get();
+    tnSegment* cachedSegment = cached ? cached->getSegment() : nullptr;
     const bool matches = cachedSegment && sameText(cachedSegment->getName(), segmentName.c_str()) &&
-                         sameText(m_root->getName(), siteName.c_str());
-    if (matches && figure->getRoot() == m_root)
+                         sameText(cached->getName(), siteName.c_str());
+    if (matches && figure->getRoot() == cached)
         return;
     if (!matches) {
         tnSegment* segment = figure->findSegment(segmentName.c_str());
@@ -125,16 +118,17 @@ void tnFigureChannel::reroot(const char* name)
         char* rest = path.data();
         cacheRoot(segment ? tnSite::find(segment, &rest) : nullptr);
     }
+    tnSite* root = m_root.get();
     tnHuman* human = figure->getHuman();
     if (doHumanBehaviors && human) {
         int support = tnHuman::SEATED;
-        if (m_root && m_root == human->getToesSite(tnHuman::LEFT))
+        if (root && root == human->getToesSite(tnHuman::LEFT))
             support = tnHuman::LEFT_FOOT;
-        else if (m_root && m_root == human->getToesSite(tnHuman::RIGHT))
+        else if (root && root == human->getToesSite(tnHuman::RIGHT))
             support = tnHuman::RIGHT_FOOT;
         SetFigureSupport(static_cast<tnFigureImp*>(figure), support);
-    } else if (m_root) {
-        figure->setRoot(m_root);
+    } else if (root) {
+        figure->setRoot(root);
     }
 }
 

@@ -31,34 +31,46 @@ namespace {
 constexpr int PLAIN = -1;
 
 // How many motions hold each recording channel; the last to let go deletes it, unless someone
-// already took it off tarnchannels.
-std::map<tnChannel*, int>& holders()
+// already took it off tarnchannels. An entry of a channel deleted meanwhile is renewed when a
+// later channel takes its address.
+struct Holders {
+    tnHandle<tnChannel> channel;
+    int count = 0;
+};
+
+std::map<tnChannel*, Holders>& holders()
 {
-    static auto* counts = new std::map<tnChannel*, int>;
+    static auto* counts = new std::map<tnChannel*, Holders>;
     return *counts;
 }
 
 tnChannel* holdChannel(tnChannel* channel)
 {
-    if (channel)
-        holders()[channel]++;
+    if (!channel)
+        return nullptr;
+    Holders& held = holders()[channel];
+    if (!held.channel.holds(channel))
+        held = {channel, 0};
+    held.count++;
     return channel;
 }
 
-void releaseChannel(tnChannel*& channel)
+void releaseChannel(tnHandle<tnChannel>& handle)
 {
+    tnChannel* channel = handle.get();
+    handle.reset();
     auto found = channel ? holders().find(channel) : holders().end();
-    if (found != holders().end() && --found->second == 0) {
-        holders().erase(found);
-        if (deletecirclistdata(&tarnchannels, channel, nullptr, nullptr))
-            DeleteChannel(channel);
-    }
-    channel = nullptr;
+    if (found == holders().end() || --found->second.count > 0)
+        return;
+    holders().erase(found);
+    if (deletecirclistdata(&tarnchannels, channel, nullptr, nullptr))
+        DeleteChannel(channel);
 }
 
 // The held channel while it is still a recording channel.
-tnChannel* listed(tnChannel* channel)
+tnChannel* listed(const tnHandle<tnChannel>& handle)
 {
+    tnChannel* channel = handle.get();
     return channel && findcirclistdata(tarnchannels, channel, nullptr) ? channel : nullptr;
 }
 
@@ -420,8 +432,9 @@ int tnColorMotion::init()
     if (!m_material)
         return 0;
     if (!m_channel) {
-        m_channel = new ColorChannel(m_material, 0, getStartTime() + getDuration());
-        appendcirclist(&tarnchannels, holdChannel(m_channel));
+        auto* channel = new ColorChannel(m_material, 0, getStartTime() + getDuration());
+        appendcirclist(&tarnchannels, holdChannel(channel));
+        m_channel = channel;
     }
     return tnMotion::init();
 }
@@ -513,28 +526,29 @@ tnTimedConstraint::tnTimedConstraint(const char* name) : tnMotion(name, 21)
     setVelocityControl(VC_UNSHAPED);
     setWeightFunction(WF_CONSTANT);
     const std::string own = std::string(name ? name : "") + "_tnTimedConstraint";
-    m_constraint = new tnConstraint(own.c_str());
-    m_constraint->setFlag(tnConstraint::CF_MOTION, 1);
+    auto* constraint = new tnConstraint(own.c_str());
+    constraint->setFlag(tnConstraint::CF_MOTION, 1);
+    m_constraint = constraint;
 }
 
 int tnTimedConstraint::preaction()
 {
-    if (m_constraint)
-        SetConstraintStatus(m_constraint, 1);
+    if (tnConstraint* constraint = m_constraint.get())
+        SetConstraintStatus(constraint, 1);
     return 1;
 }
 
 int tnTimedConstraint::apply(long frame)
 {
-    if (m_constraint)
-        m_constraint->setWeight(weightfunction(getWeightFunction(), m_weight, timeFraction(frame)));
+    if (tnConstraint* constraint = m_constraint.get())
+        constraint->setWeight(weightfunction(getWeightFunction(), m_weight, timeFraction(frame)));
     return 1;
 }
 
 int tnTimedConstraint::postaction()
 {
-    if (m_constraint)
-        SetConstraintStatus(m_constraint, 0);
+    if (tnConstraint* constraint = m_constraint.get())
+        SetConstraintStatus(constraint, 0);
     return 1;
 }
 
@@ -542,10 +556,11 @@ int tnTimedConstraint::postaction()
 // names it.
 int tnTimedConstraint::presprint(char** cursor)
 {
-    if (!m_constraint)
+    tnConstraint* constraint = m_constraint.get();
+    if (!constraint)
         return 1;
     std::string block;
-    sprintconstraint(block, m_constraint, 0);
+    sprintconstraint(block, constraint, 0);
     block += "\n";
     RecordString(cursor, block.c_str());
     return 1;
@@ -553,8 +568,9 @@ int tnTimedConstraint::presprint(char** cursor)
 
 int tnTimedConstraint::sprint(char** cursor)
 {
+    tnConstraint* constraint = m_constraint.get();
     std::string text = std::string("(constraint)") +
-                       (m_constraint && m_constraint->getName() ? m_constraint->getName() : "");
+                       (constraint && constraint->getName() ? constraint->getName() : "");
     RecordArgument(cursor, text.c_str());
     return 1;
 }
@@ -569,22 +585,23 @@ int tnTimedConstraint::scan(tnValue* list)
 
 int tnTimedConstraint::init()
 {
-    if (!m_constraint) {
+    tnConstraint* constraint = m_constraint.get();
+    if (!constraint) {
         error("initializing a tnTimedConstraint\n");
         return 0;
     }
     // One observer per constraint, however often init runs.
-    if (m_observed != m_constraint) {
-        observeConstraint(m_constraint);
-        m_observed = m_constraint;
+    if (!m_observed.holds(constraint)) {
+        observeConstraint(constraint);
+        m_observed = constraint;
     }
-    const char* orientation = TypeName(m_constraint->getOrientationType(), orient_objective_types);
-    const char* position = TypeName(m_constraint->getPositionType(), pos_objective_types);
+    const char* orientation = TypeName(constraint->getOrientationType(), orient_objective_types);
+    const char* position = TypeName(constraint->getPositionType(), pos_objective_types);
     description("(%s/%s)", orientation ? orientation : "", position ? position : "");
-    m_weight = m_constraint->getWeight();
-    SetConstraintStatus(m_constraint, 0);
-    setFigure(m_constraint->getEndEffectorFigure());
-    tnObject::setName(m_constraint->getName());
+    m_weight = constraint->getWeight();
+    SetConstraintStatus(constraint, 0);
+    setFigure(constraint->getEndEffectorFigure());
+    tnObject::setName(constraint->getName());
     return tnMotion::init();
 }
 

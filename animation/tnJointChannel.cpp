@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gList.h"
 #include "tnChannelClasses.h"
 #include "tnEval.h"
 #include "tnFigureImp.h"
@@ -8,6 +9,7 @@
 #include "tnHuman.h"
 #include "tnJointImp.h"
 #include "tnMessages.h"
+#include "tnObserver.h"
 #include "tnValue.h"
 #include "tnWriter.h"
 
@@ -182,13 +184,60 @@ void tnJointChannel::writeHeader(FILE* file, const char* indent, const char* inn
 
 // ---- joint groups ----
 
+// Tells its channel when the group goes; the channel then decides whether to go too.
+class tnGroupJointChannel::GroupWatch : public tnObserver {
+public:
+    GroupWatch(tnGroupJointChannel* channel, tnGroupJoints* group)
+        : tnObserver(group->getFullName(), "group_joint_channel", group, UP_GONE), m_channel(channel)
+    {
+    }
+
+    void update(updateProtocol protocol) override
+    {
+        if (protocol != UP_GONE)
+            return;
+        tnGroupJointChannel* channel = m_channel;
+        m_channel = nullptr;
+        tnObserver::update(protocol);
+        if (channel)
+            channel->groupGone();
+    }
+    // The channel goes or was bound elsewhere: the watch is detached and deleted with the next batch.
+    void release()
+    {
+        m_channel = nullptr;
+        invalidate();
+    }
+
+private:
+    tnGroupJointChannel* m_channel;
+};
+
 tnGroupJointChannel::tnGroupJointChannel(tnGroupJoints* group, long start, long length,
                                          const char* name)
     : tnChannel(GROUP_JOINT, start, length, acceptedGroup(group), sizeof(Data),
                 name ? name : (fullNameOf(group) ? fullNameOf(group) : "_groupjoint"))
 {
     m_count = getGroupJoint() ? getGroupJoint()->getParameterCount() : 0;
+    if (tnGroupJoints* watched = getGroupJoint())
+        m_watch = new GroupWatch(this, watched);
     fillFromObject();
+}
+
+tnGroupJointChannel::~tnGroupJointChannel() { unwatch(); }
+
+void tnGroupJointChannel::unwatch()
+{
+    if (m_watch)
+        m_watch->release();
+    m_watch = nullptr;
+}
+
+void tnGroupJointChannel::groupGone()
+{
+    m_watch = nullptr;
+    if (deletecirclistdata(&tarnchannels, this, nullptr, nullptr))
+        delete this;
 }
 
 void* tnGroupJointChannel::grab(long frame)

@@ -165,9 +165,10 @@ int tnJointMotion::scan(tnValue* list)
     float number = 0.0f;
     if (!GetValue(&list, tnValue::V_NUMBER, &number))
         return 0;
-    const int count = static_cast<int>(number);
-    if (count > MAX_JOINTS || count < 0)
+    // Checked as a float: a count beyond an int would not convert.
+    if (!(number >= 0.0f && number < MAX_JOINTS + 1.0f))
         return 0;
+    const int count = static_cast<int>(number);
     m_count = 0;
     for (int i = 0; i < count; ++i) {
         tnJointImp* joint = nullptr;

@@ -306,6 +306,41 @@ int tnMotion::parse(const char* text)
 
 // ---- span and shaping ----
 
+bool tnMotion::spanFits(long start, long duration)
+{
+    auto within = [](long frame, long limit) { return -limit <= frame && frame <= limit; };
+    return within(start, MAX_FRAME) && within(duration, 2 * MAX_FRAME) &&
+           within(start + duration, MAX_FRAME);
+}
+
+namespace {
+
+int refuseSpan(const tnMotion* motion, long start, long duration)
+{
+    error("motion %s: a span of %ld frames from frame %ld leaves frames -%ld..%ld\n",
+          motion->getName() ? motion->getName() : "", duration, start, tnMotion::MAX_FRAME,
+          tnMotion::MAX_FRAME);
+    return 0;
+}
+
+}  // namespace
+
+int tnMotion::setStartTime(long frames)
+{
+    if (!spanFits(frames, m_duration))
+        return refuseSpan(this, frames, m_duration);
+    m_start = frames;
+    return 1;
+}
+
+int tnMotion::setDuration(long frames)
+{
+    if (!spanFits(m_start, frames))
+        return refuseSpan(this, m_start, frames);
+    m_duration = frames;
+    return 1;
+}
+
 int tnMotion::activeq(long frame) const
 {
     return m_start <= frame && frame < m_start + m_duration ? 1 : 0;
@@ -315,7 +350,9 @@ float tnMotion::timeFraction(long frame) const
 {
     if (m_duration == 0)
         return 1.0f;
-    float f = static_cast<float>(frame - m_start) / static_cast<float>(m_duration);
+    // The difference in double: a frame far from the start would overflow it as a long.
+    const double offset = static_cast<double>(frame) - static_cast<double>(m_start);
+    float f = static_cast<float>(offset) / static_cast<float>(m_duration);
     return std::min(1.0f, std::max(0.0f, f));
 }
 
@@ -398,16 +435,15 @@ void tnMotion::dropObserver(tnRefObserver*& observer)
 
 void tnMotion::setFigure(tnFigure* figure)
 {
-    auto* imp = static_cast<tnFigureImp*>(figure);
-    if (imp == m_figure)
+    if (figure ? m_figure.holds(figure) : !m_figure)
         return;
     dropObserver(m_figureObserver);
-    m_figure = imp;
-    if (imp)
-        m_figureObserver = new tnRefObserver(imp, this);
+    m_figure = figure;
+    if (figure)
+        m_figureObserver = new tnRefObserver(figure, this);
 }
 
-tnFigure* tnMotion::getFigure() const { return m_figure; }
+tnFigure* tnMotion::getFigure() const { return m_figure.get(); }
 
 void tnMotion::setSegment(tnSegment* segment)
 {

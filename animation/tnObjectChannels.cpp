@@ -126,10 +126,11 @@ SiteGlobalChannel::SiteGlobalChannel(tnSite* site, long start, long length, cons
 
 void* SiteGlobalChannel::grab(long frame)
 {
-    if (!m_site)
+    tnSite* site = m_site.get();
+    if (!site)
         return nullptr;
     gMatrix m;
-    GetSiteGlobal(m_site, &m);
+    GetSiteGlobal(site, &m);
     return put(frame, &m);
 }
 

@@ -109,11 +109,12 @@ int tnPathMotion::init()
 {
     tnPath* path = getPath();
     if (tnSite* site = movingSite()) {
-        m_channel = FindChannel(tarnchannels, site->getFullName(), site);
-        if (!m_channel) {
-            m_channel = new SiteChannel(site, getStartTime(), getDuration() + 1);
-            appendcirclist(&tarnchannels, m_channel);
+        tnChannel* channel = FindChannel(tarnchannels, site->getFullName(), site);
+        if (!channel) {
+            channel = new SiteChannel(site, getStartTime(), getDuration() + 1);
+            appendcirclist(&tarnchannels, channel);
         }
+        m_channel = channel;
         path->setMinInterp(static_cast<int>(std::min(getDuration() + 1, MAX_SAMPLES)));
         path->init(0);
     }
@@ -177,17 +178,18 @@ void tnPathMotion::restorePoints(tnPath* path)
     path->reverse();
     bool same = static_cast<int>(m_saved.size()) == path->numPoints();
     for (size_t i = 0; same && i < m_saved.size(); i++)
-        same = path->point(static_cast<int>(i)).site == m_saved[i].site;
+        same = m_saved[i].site.holds(path->point(static_cast<int>(i)).site);
     if (!same)
         return;  // points came or went meanwhile: only the order is restored
     // Through names no point bears, so that no rename meets a sibling's current name.
     for (size_t i = 0; i < m_saved.size(); i++)
-        m_saved[i].site->setName(("tmp" + std::to_string(i)).c_str());
+        m_saved[i].site.get()->setName(("tmp" + std::to_string(i)).c_str());
     for (const SavedPoint& saved : m_saved) {
-        saved.site->setName(saved.name.c_str());
-        path->settime(saved.site, saved.t);
+        tnSite* site = saved.site.get();
+        site->setName(saved.name.c_str());
+        path->settime(site, saved.t);
         if (saved.direction == 0)
-            path->reversepoint(saved.site);  // reverse made every direction 1
+            path->reversepoint(site);  // reverse made every direction 1
     }
     path->init(0);
     m_saved.clear();

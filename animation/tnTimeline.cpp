@@ -1,7 +1,6 @@
 #include "tnTimeline.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +9,7 @@
 #include "tnChannel.h"
 #include "tnFigure.h"
 #include "tnGlobal.h"
+#include "tnHandle.h"
 #include "tnMessages.h"
 #include "tnMotion.h"
 #include "tnMotionGroup.h"
@@ -64,15 +64,9 @@ bool goesBefore(const tnMotion* a, const tnMotion* b)
 
 long endOf(const tnMotion* m) { return m->getStartTime() + m->getDuration(); }
 
-// A motion remembered across actions that may delete it: its serial tells it from a later object
-// at the same address.
-struct Held {
-    tnMotion* motion;
-    std::uint64_t serial;
-    bool alive() const { return tnObject::liveSerial(motion) == serial; }
-};
-
-Held hold(tnMotion* motion) { return {motion, tnObject::liveSerial(motion)}; }
+// A motion remembered across actions that may delete it: reads null once it went, and is then
+// passed over.
+using Held = tnHandle<tnMotion>;
 
 // The frame becomes current and the callbacks hear of it; the frame before.
 long makeCurrent(long frame)
@@ -102,11 +96,9 @@ bool tnTimeline::lists(const tnMotion* motion) const
 template <class Action>
 void tnTimeline::forEachListed(Action action)
 {
-    std::vector<Held> now;
-    for (tnMotion* motion : m_motions)
-        now.push_back(hold(motion));
+    const std::vector<Held> now(m_motions.begin(), m_motions.end());
     for (const Held& held : now)
-        if (held.alive() && lists(held.motion))
+        if (held && lists(held.get()))
             action(held);
 }
 
@@ -161,7 +153,7 @@ int tnTimeline::updateMotions()
     std::vector<Held> started;
     std::vector<Held> finished;
     forEachListed([&](const Held& held) {
-        tnMotion* m = held.motion;
+        tnMotion* m = held.get();
         if (now < endOf(m))
             left = 1;
         if (now != endOf(m) || m->hasFlag(tnMotion::MF_FINISHED))
@@ -169,7 +161,7 @@ int tnTimeline::updateMotions()
         if (m->isActive()) {
             trace("postaction: %s\n", m);
             m->postaction();
-            if (!held.alive())
+            if (!held)
                 return;
         }
         m->setFlag(tnMotion::MF_ACTIVE, 0);
@@ -178,32 +170,31 @@ int tnTimeline::updateMotions()
             finished.push_back(held);
     });
     forEachListed([&](const Held& held) {
-        tnMotion* m = held.motion;
+        tnMotion* m = held.get();
         if (m->getStartTime() != now || m->hasFlag(tnMotion::MF_ACTIVE) || !m->isActive())
             return;
         trace("preaction : %s\n", m);
         m->preaction();
-        if (!held.alive())
+        if (!held)
             return;
         m->setFlag(tnMotion::MF_ACTIVE, 1);
         m->setFlag(tnMotion::MF_FINISHED, 0);
         started.push_back(held);
     });
     for (const Held& held : started)
-        if (held.alive() && lists(held.motion)) {
-            trace("apply : %s\n", held.motion);
-            held.motion->apply(now);
+        if (held && lists(held.get())) {
+            trace("apply : %s\n", held.get());
+            held.get()->apply(now);
         }
     for (const Held& held : finished)
-        if (held.alive())
-            delete held.motion;
+        delete held.get();
     return left;
 }
 
 int tnTimeline::applyActiveMotions()
 {
     forEachListed([](const Held& held) {
-        tnMotion* m = held.motion;
+        tnMotion* m = held.get();
         if (m->hasFlag(tnMotion::MF_ACTIVE) && m->isActive()) {
             trace("apply : %s\n", m);
             m->apply(tn.currentTime);
@@ -216,12 +207,12 @@ int tnTimeline::executePreActions()
 {
     const long now = tn.currentTime;
     forEachListed([now](const Held& held) {
-        tnMotion* m = held.motion;
+        tnMotion* m = held.get();
         bool inside = m->getStartTime() < now && now < endOf(m);
         if (inside && !m->hasFlag(tnMotion::MF_ACTIVE) && m->isActive()) {
             trace("preaction: %s\n", m);
             m->preaction();
-            if (held.alive())
+            if (held)
                 m->setFlag(tnMotion::MF_ACTIVE, 1);
         } else {
             m->setFlag(tnMotion::MF_ACTIVE, 0);
@@ -233,12 +224,12 @@ int tnTimeline::executePreActions()
 int tnTimeline::executePostActions()
 {
     forEachListed([](const Held& held) {
-        tnMotion* m = held.motion;
+        tnMotion* m = held.get();
         if (!m->hasFlag(tnMotion::MF_ACTIVE) || !m->isActive())
             return;
         trace("postaction : %s\n", m);
         m->postaction();
-        if (held.alive())
+        if (held)
             m->setFlag(tnMotion::MF_ACTIVE, 0);
     });
     return 1;
@@ -314,6 +305,8 @@ long tnTimeline::getDuration(int skipOff) const
 
 int tnTimeline::insertTime(long at, long frames)
 {
+    if (!shiftFits(at, frames))
+        return 0;
     for (tnMotion* m : m_motions)
         if (!isGroupMotion(m) && m->getStartTime() < at && at < endOf(m)) {
             error("Insert time is in the middle of a motion.\n");
@@ -321,6 +314,24 @@ int tnTimeline::insertTime(long at, long frames)
         }
     shiftFrom(at, frames);
     return 1;
+}
+
+// Checked before anything moves, so that a refused shift changes nothing.
+bool tnTimeline::shiftFits(long at, long frames) const
+{
+    const long limit = 2 * tnMotion::MAX_FRAME;
+    if (at < -limit || at > limit || frames < -limit || frames > limit) {
+        error("timeline: cannot shift by %ld frames at frame %ld: beyond %ld frames\n", frames, at,
+              limit);
+        return false;
+    }
+    for (tnMotion* m : m_motions)
+        if (m->getStartTime() >= at && !tnMotion::spanFits(m->getStartTime() + frames, m->getDuration())) {
+            error("timeline: shifting by %ld frames would move motion %s beyond frame %ld\n",
+                  frames, m->getName() ? m->getName() : "", tnMotion::MAX_FRAME);
+            return false;
+        }
+    return true;
 }
 
 void tnTimeline::shiftFrom(long at, long frames)
@@ -338,6 +349,8 @@ void tnTimeline::shiftFrom(long at, long frames)
 
 int tnTimeline::deleteTime(long at, long frames)
 {
+    if (!shiftFits(at, frames) || !shiftFits(at, -frames))
+        return 0;
     for (tnMotion* m : m_motions) {
         if (isGroupMotion(m))
             continue;

@@ -47,6 +47,7 @@ bool endsInDigit(const std::string& text)
 struct LiveEntry {
     std::uint64_t serial = 0;
     std::vector<std::string> classes;
+    std::vector<std::uint64_t> classSerials;  // one per entry of classes
 };
 
 // Every live address. Never freed: static objects leave it while the process ends.
@@ -275,8 +276,11 @@ std::uint64_t tnObject::liveSerial(const tnObject* object)
 
 void tnObject::enterLive(const void* address, const char* className)
 {
-    if (address && className)
-        liveObjects()[address].classes.push_back(className);
+    if (!address || !className)
+        return;
+    LiveEntry& entry = liveObjects()[address];
+    entry.classes.push_back(className);
+    entry.classSerials.push_back(++lastSerial);
 }
 
 void tnObject::leaveLive(const void* address, const char* className)
@@ -285,9 +289,10 @@ void tnObject::leaveLive(const void* address, const char* className)
     if (at == liveObjects().end() || className == nullptr)
         return;
     std::vector<std::string>& classes = at->second.classes;
-    for (auto c = classes.begin(); c != classes.end(); ++c)
-        if (*c == className) {
-            classes.erase(c);
+    for (size_t i = 0; i < classes.size(); ++i)
+        if (classes[i] == className) {
+            classes.erase(classes.begin() + static_cast<long>(i));
+            at->second.classSerials.erase(at->second.classSerials.begin() + static_cast<long>(i));
             break;
         }
     forgetIfEmpty(at);
@@ -302,6 +307,18 @@ int tnObject::isLive(const void* address, const char* className)
         if (c == className)
             return 1;
     return 0;
+}
+
+std::uint64_t tnObject::liveSerial(const void* address, const char* className)
+{
+    auto at = liveObjects().find(address);
+    if (at == liveObjects().end())
+        return 0;
+    const std::vector<std::string>& classes = at->second.classes;
+    for (size_t i = classes.size(); className && i-- > 0;)
+        if (classes[i] == className)
+            return at->second.classSerials[i];
+    return at->second.serial;
 }
 
 tnObject* tnObject::liveObject(const void* address)

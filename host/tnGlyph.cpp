@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <string>
 
@@ -57,6 +58,43 @@ private:
     Glyph* m_glyph;
 };
 
+// Hears only the end of an object the glyph cannot outlive, and destroys the glyph.
+template <class Glyph>
+class tnGlyphEndWatch : public tnGlyphWatch<Glyph> {
+public:
+    tnGlyphEndWatch(Glyph* glyph, const char* typeName, tnSubject* subject)
+        : tnGlyphWatch<Glyph>(glyph, typeName, subject, tnObserver::UP_GONE)
+    {
+    }
+
+protected:
+    bool updatesPeer() const override { return false; }
+};
+
+// Updates the glyph's peer when an object it is drawn from changes; its end only ends the watch,
+// since the glyph goes with another object.
+class tnGlyphPeerWatch : public tnObserver {
+public:
+    tnGlyphPeerWatch(tnGlyph* glyph, const char* typeName, tnSubject* subject)
+        : tnObserver(glyph->getFullName(), typeName, subject, UP_HIFREQ), m_glyph(glyph)
+    {
+    }
+
+    void update(updateProtocol protocol) override
+    {
+        if (protocol == UP_CHANGE) {
+            if (sgGlyph* peer = m_glyph->getSG())
+                peer->update();
+        } else {
+            tnObserver::update(protocol);
+        }
+    }
+    void release() { invalidate(); }
+
+private:
+    tnGlyph* m_glyph;
+};
+
 class tnViewConeGlyph::ViewConeObserver : public tnGlyphWatch<tnViewConeGlyph> {
 public:
     ViewConeObserver(tnViewConeGlyph* glyph, tnSubject* subject)
@@ -65,12 +103,24 @@ public:
     }
 };
 
-class tnSiteGlyph::SiteObserver : public tnGlyphWatch<tnSiteGlyph> {
+
+
+// On the site itself, for its end only: a change of the site reaches its segment, which the
+// marker's peer watch hears.
+class tnSiteGlyph::SiteObserver : public tnGlyphEndWatch<tnSiteGlyph> {
 public:
     SiteObserver(tnSiteGlyph* glyph, tnSubject* subject)
-        : tnGlyphWatch(glyph, "tnSiteGlyph::SiteObserver", subject, UP_HIFREQ)
+        : tnGlyphEndWatch(glyph, "tnSiteGlyph::SiteObserver", subject)
     {
     }
+};
+
+class tnSegmentTraceGlyph::SegmentEnd : public tnGlyphEndWatch<tnSegmentTraceGlyph> {
+    using tnGlyphEndWatch::tnGlyphEndWatch;
+};
+
+class tnViewConeGlyph::EyeEnd : public tnGlyphEndWatch<tnViewConeGlyph> {
+    using tnGlyphEndWatch::tnGlyphEndWatch;
 };
 
 class tnSegmentTraceGlyph::SegmentObserver : public tnGlyphWatch<tnSegmentTraceGlyph> {
@@ -89,16 +139,13 @@ public:
     }
 };
 
-class tnGhostGlyph::FigureObserver : public tnGlyphWatch<tnGhostGlyph> {
+class tnGhostGlyph::FigureObserver : public tnGlyphEndWatch<tnGhostGlyph> {
 public:
     // Hears only the figure's end.
     FigureObserver(tnGhostGlyph* glyph, tnSubject* subject)
-        : tnGlyphWatch(glyph, "tnGhostGlyph::FigureObserver", subject, UP_GONE)
+        : tnGlyphEndWatch(glyph, "tnGhostGlyph::FigureObserver", subject)
     {
     }
-
-protected:
-    bool updatesPeer() const override { return false; }
 };
 
 // ---- base ----
@@ -192,11 +239,16 @@ tnSiteGlyph::tnSiteGlyph(tnSite* site) : m_site(site)
     setType(getClassType());
     setName("siteglyph");
     makePeer();
-    m_observer = new SiteObserver(this, site->getSegment());
+    m_observer = new SiteObserver(this, site);
+    m_segmentWatch = new tnGlyphPeerWatch(this, "tnSiteGlyph::SegmentWatch", site->getSegment());
     dirtyScene();
 }
 
-tnSiteGlyph::~tnSiteGlyph() { m_observer->release(); }
+tnSiteGlyph::~tnSiteGlyph()
+{
+    m_observer->release();
+    m_segmentWatch->release();
+}
 
 int tnSiteGlyph::setName(const char* name) { return rename(name, m_site->getFullName()); }
 
@@ -227,11 +279,16 @@ tnSegmentTraceGlyph::tnSegmentTraceGlyph(tnSegment* segment) : m_segment(segment
     setName("segmentTraceGlyph");
     makePeer();
     m_observer = new SegmentObserver(this, segment->getFigure());
+    m_segmentEnd = new SegmentEnd(this, "tnSegmentTraceGlyph::SegmentEnd", segment);
     m_active = 1;
     dirtyScene();
 }
 
-tnSegmentTraceGlyph::~tnSegmentTraceGlyph() { m_observer->release(); }
+tnSegmentTraceGlyph::~tnSegmentTraceGlyph()
+{
+    m_observer->release();
+    m_segmentEnd->release();
+}
 
 int tnSegmentTraceGlyph::setName(const char* name)
 {
@@ -302,7 +359,7 @@ tnViewConeGlyph* tnViewConeGlyph::create(tnHuman* human, whichEye eye, float len
 void tnViewConeGlyph::destroy(tnViewConeGlyph* glyph) { delete glyph; }
 
 tnViewConeGlyph::tnViewConeGlyph(tnHuman* human, whichEye eye, float length, float angle)
-    : m_angle(angle), m_length(length), m_human(human)
+    : m_angle(angle), m_length(length), m_human(human), m_figure(human->getFigure())
 {
     setType(getClassType());
     makePeer();
@@ -320,17 +377,28 @@ tnViewConeGlyph::tnViewConeGlyph(tnHuman* human, whichEye eye, float length, flo
     // A human without eyes has nothing to follow; the cone then never updates on its own.
     tnSegment* eyeSegment = m_eyeSite ? m_eyeSite->getSegment() : nullptr;
     m_observer = new ViewConeObserver(this, eyeSegment);
+    if (m_eyeSite)
+        m_eyeEnd = new EyeEnd(this, "tnViewConeGlyph::EyeEnd", m_eyeSite);
 }
 
 tnViewConeGlyph::~tnViewConeGlyph()
 {
     m_observer->release();
+    if (m_eyeEnd)
+        m_eyeEnd->release();
     delete m_geometry;
+}
+
+tnHuman* tnViewConeGlyph::getHuman()
+{
+    tnFigure* figure = m_figure.get();
+    return figure && figure->getHuman() == m_human ? m_human : nullptr;
 }
 
 int tnViewConeGlyph::setName(const char* name)
 {
-    tnFigure* figure = m_human->getFigure();
+    tnHuman* human = getHuman();
+    tnFigure* figure = human ? human->getFigure() : nullptr;
     return rename(name, figure ? figure->getName() : nullptr);
 }
 
@@ -389,8 +457,16 @@ tnProjectionGlyph::tnProjectionGlyph(tnFigure* figure) : m_figure(figure)
     setName("projectionGlyph");
     makePeer();
     m_observer = new FigureObserver(this, figure);
-    for (gList* n = nullptr; (n = gList::iterator(figure->getSegments(), n));)
-        m_segments[static_cast<tnSegment*>(n->getData())] = 0;
+    for (gList* n = nullptr; (n = gList::iterator(figure->getSegments(), n));) {
+        auto* segment = static_cast<tnSegment*>(n->getData());
+        m_segments[segment] = {segment, 0};
+    }
+}
+
+void tnProjectionGlyph::dropGoneSegments()
+{
+    for (auto entry = m_segments.begin(); entry != m_segments.end();)
+        entry = entry->second.segment.get() ? std::next(entry) : m_segments.erase(entry);
 }
 
 tnProjectionGlyph::~tnProjectionGlyph() { m_observer->release(); }
@@ -414,17 +490,19 @@ int tnProjectionGlyph::getMode(axisType axis) const
 int tnProjectionGlyph::getSegmentMode(tnSegment* segment) const
 {
     auto found = m_segments.find(segment);
-    return found == m_segments.end() ? 0 : found->second;
+    return found == m_segments.end() || !found->second.segment.holds(segment) ? 0
+                                                                                : found->second.axes;
 }
 
 int tnProjectionGlyph::setSegmentMode(tnSegment* segment, axisType axes)
 {
+    dropGoneSegments();
     auto found = m_segments.find(segment);
     if (found == m_segments.end())
         return 0;
-    if (found->second == axes)
+    if (found->second.axes == axes)
         return 1;
-    found->second = axes;
+    found->second.axes = axes;
     recountModes(axes);
     return redisplay();
 }
@@ -433,9 +511,9 @@ int tnProjectionGlyph::setSegmentMode(tnSegment* segment, axisType axes)
 void tnProjectionGlyph::recountModes(int requested)
 {
     bool single = m_segments.size() == 1;
-    int common = m_segments.begin()->second;
+    int common = m_segments.begin()->second.axes;
     bool alike = std::all_of(m_segments.begin(), m_segments.end(),
-                             [common](const auto& entry) { return entry.second == common; });
+                             [common](const auto& entry) { return entry.second.axes == common; });
     for (int a : projectionAxes) {
         int& mode = m_modes[a];
         if (mode == MODE_ALL && requested == 0)
@@ -451,12 +529,13 @@ int tnProjectionGlyph::setMode(figureMode mode, axisType axes)
 {
     if (mode == MODE_MIXED)
         return 0;
+    dropGoneSegments();
     for (auto& entry : m_segments) {
         int set = 0;
         for (int b : projectionAxes)
             if ((axes & b) ? mode == MODE_ALL : m_modes[b] != MODE_NONE)
                 set |= b;
-        entry.second = set;
+        entry.second.axes = set;
     }
     for (int b : projectionAxes)
         if (axes & b)

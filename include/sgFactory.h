@@ -45,6 +45,8 @@ public:
 };
 
 // The plain nodes: update(), build() and unBuild() do nothing and return 0, as do the extra slots.
+// Each node is owned by the object it stands for, which deletes it before it goes itself, so the
+// node's pointer back to its object never outlives the object.
 
 class sgFigure : public sg {
 public:

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tnChannel.h"
+
 class gList;
 class tnChannel;
 class tnChannelSet;
@@ -36,10 +38,9 @@ public:
     int getIndex() const { return m_index; }
 
 private:
-    void* m_object = nullptr;
-    std::uint64_t m_serial = 0;  // of the object when it is a library object, else 0
-    tnChannel* m_channel;
-    tnFigure* m_figure;
+    tnChannelObject m_object;  // reads null once the object goes; the next bind looks again
+    tnChannel* m_channel;      // the bound set drops its bindings before their channels go
+    tnFigure* m_figure;        // the bound set drops a figure's bindings when the figure goes
     int m_index;
 };
 
@@ -111,11 +112,11 @@ private:
     void prepareRenewal();
     void renew();
 
-    std::vector<tnFigure*> m_figures;
+    std::vector<tnFigure*> m_figures;  // watched: a figure that goes is dropped with its bindings
     std::vector<Watch*> m_watches;  // one per figure, invalidated, never deleted here
     Watch* m_setWatch = nullptr;
     std::string m_name;
-    tnChannelSet* m_set = nullptr;
+    tnChannelSet* m_set = nullptr;  // watched: a set that goes leaves the bound set without one
     std::vector<std::unique_ptr<tnChannelBinding>> m_bindings;
     int m_current = 0;
     int m_direction = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tnHandle.h"
 #include "tnObject.h"
 
 class gList;
@@ -18,6 +19,20 @@ class tnChannelBinding;
 class tnFigure;
 class tnTypeFactory;
 class tnValue;
+
+// What a channel or a binding points at: any memory for the raw channel, and a library object held
+// with its serial, so that once the object goes the reference reads null.
+class tnChannelObject {
+public:
+    tnChannelObject(void* address = nullptr) { reset(address); }
+    void reset(void* address);
+    // The address while what lives there is the object set; null once a library object went.
+    void* get() const { return m_live.gone() ? nullptr : m_address; }
+
+private:
+    void* m_address = nullptr;
+    tnHandle<tnObject> m_live;  // set when a library object lives at the address
+};
 
 class tnChannel : public tnObject {
 public:
@@ -99,7 +114,8 @@ public:
     long getLength() const { return m_length; }
     long getEnd() const { return m_end; }
     unsigned getValueSize() const { return m_valueSize; }
-    void* getObject() const { return m_object; }
+    // Null once the object went (a joint, site, group... deleted while the channel stays).
+    void* getObject() const { return m_object.get(); }
     const char* getPrototype() const { return m_prototype.empty() ? nullptr : m_prototype.c_str(); }
     void setPrototype(const char* text) { m_prototype = text ? text : ""; }
     const char* getObjectName() const { return m_objectName.empty() ? nullptr : m_objectName.c_str(); }
@@ -127,7 +143,7 @@ public:
     static long printChannel(const char* name, int verbose);
 
 protected:
-    void setObject(void* object) { m_object = object; }
+    void setObject(void* object) { m_object.reset(object); }
     // What bind does once a class has looked its object up.
     void bindFound(tnChannelBinding* binding, void* object);
     // What a class constructor does once its object is set: frame 0 recorded from the object
@@ -157,7 +173,7 @@ private:
     long m_count = 0;
     unsigned m_valueSize;
     std::vector<unsigned char> m_values;
-    void* m_object;
+    tnChannelObject m_object;  // reads null once its object goes
     std::vector<unsigned char> m_clear;
     std::vector<unsigned char> m_initial;
     unsigned m_flags = 1;

@@ -7,7 +7,10 @@
 
 #include "gMatrix.h"
 #include "tnChannel.h"
+#include "tnConstraint.h"
+#include "tnHandle.h"
 #include "tnObserver.h"
+#include "tnSite.h"
 
 class tnConstraint;
 class tnFigure;
@@ -50,10 +53,9 @@ private:
     // Re-roots the figure at the named site unless it already is its root.
     void reroot(const char* rootName);
 
-    // The root site last found or recorded; its serial tells when it was deleted since.
-    void cacheRoot(tnSite* site);
-    tnSite* m_root = nullptr;
-    std::uint64_t m_rootSerial = 0;
+    // The root site last found or recorded.
+    void cacheRoot(tnSite* site) { m_root = site; }
+    tnHandle<tnSite> m_root;  // reads null once the site goes: the next frame looks it up again
 };
 
 // Six values: a joint's DOF values, or for a joint without DOFs its displacement as Px, Py, Pz, Rx,
@@ -96,6 +98,7 @@ public:
     };
 
     tnGroupJointChannel(tnGroupJoints* group, long start, long length, const char* name = nullptr);
+    ~tnGroupJointChannel() override;
 
     void* grab(long frame) override;
     void* stuff(long frame, float fraction) override;
@@ -108,16 +111,22 @@ public:
     tnGroupJoints* getGroupJoint() const { return static_cast<tnGroupJoints*>(getObject()); }
     int getParameterCount() const { return m_count; }
 
+    class GroupWatch;
+
 private:
+    // The group went: a recording channel goes with it, as a joint's channel goes with the joint.
+    void groupGone();
+    void unwatch();
+
     int m_count = 0;
+    GroupWatch* m_watch = nullptr;  // on the group it was made for; dropped once rebound elsewhere
 };
 
 // Per frame, the scene's switched-on constraints with fixed goals: their goals and weights.
 class ConsListChannel : public tnChannel {
 public:
     struct Entry {
-        tnConstraint* constraint;
-        std::uint64_t serial;  // tells a deleted constraint from a live one
+        tnHandle<tnConstraint> constraint;  // reads null once the constraint goes: the entry is skipped
         gMatrix goal;
         float weight;
     };
@@ -152,7 +161,7 @@ public:
     void* stuff(long frame, float fraction) override;
 
 private:
-    tnConstraint* m_constraint;
+    tnHandle<tnConstraint> m_constraint;  // reads null once the constraint goes: nothing to do
 };
 
 class FlagChannel : public tnChannel {
@@ -187,7 +196,7 @@ public:
     void* stuff(long frame, float fraction) override;
 
 private:
-    tnSite* m_site;
+    tnHandle<tnSite> m_site;  // reads null once the site goes: nothing to record
 };
 
 // A material's base colour.
@@ -264,8 +273,8 @@ public:
     void rebind(tnSegment* segment);
 
 private:
-    VisibilityChannel* m_channel;
-    tnSegment* m_segment;
+    VisibilityChannel* m_channel;  // the channel tells it to forget (destroy) when it goes first
+    tnSegment* m_segment;          // watched: its end deletes the channel
 };
 
 // A segment's display mode and visibility.

@@ -4,6 +4,8 @@
 // second to the take's own rate or to its recorded times.
 #include <vector>
 
+#include "tnFigure.h"
+#include "tnHandle.h"
 #include "tnMotion.h"
 
 class tnBoundChannelSet;
@@ -38,7 +40,9 @@ public:
 private:
     const char* directionName() const;
 
-    tnBoundChannelSet* m_bound;
+    tnBoundChannelSet* m_bound;  // forgotten when the bound set goes (forget)
     int m_direction = FORWARD;
-    std::vector<tnFigure*> m_observed;
+    // The figures observed so far (the motion goes with each); a later figure at a gone one's
+    // address is observed anew.
+    std::vector<tnHandle<tnFigure>> m_observed;
 };

@@ -5,6 +5,9 @@
 // end value it keeps.
 #include "gMatrix.h"
 #include "gVector.h"
+#include "tnChannel.h"
+#include "tnConstraint.h"
+#include "tnHandle.h"
 #include "tnMotion.h"
 
 class tnChannel;
@@ -63,7 +66,7 @@ public:
 private:
     gVector m_start{1, 1, 1};
     gVector m_end{1, 1, 1};
-    tnChannel* m_channel = nullptr;
+    tnHandle<tnChannel> m_channel;  // reads null once the channel goes; the holders' count lets it go
 };
 
 class tnScaleSegMotion : public tnMotion {
@@ -88,8 +91,8 @@ public:
 private:
     gVector m_start{1, 1, 1};
     gVector m_end{1, 1, 1};
-    tnChannel* m_channel = nullptr;
-    tnSegment* m_segment = nullptr;
+    tnHandle<tnChannel> m_channel;  // reads null once the channel goes: init makes another
+    tnSegment* m_segment = nullptr;  // observed (tnMotion::setSegment): the motion goes with it
 };
 
 class tnColorMotion : public tnMotion {
@@ -114,8 +117,8 @@ private:
 
     gVector m_start;
     gVector m_end;
-    tnMaterial* m_material = nullptr;
-    tnChannel* m_channel = nullptr;
+    tnMaterial* m_material = nullptr;  // observed (observeMaterial): the motion goes with it
+    tnHandle<tnChannel> m_channel;     // reads null once the channel goes: init makes another
 };
 
 // Roots its figure at the site for the span, and at the world's base site at its end. The site is
@@ -139,7 +142,7 @@ private:
     void watch(tnSite* site);
     void siteGone() { m_site = nullptr; m_watch = nullptr; }
 
-    tnSite* m_site = nullptr;
+    tnSite* m_site = nullptr;  // watched: forgotten when the site goes
     SiteWatch* m_watch = nullptr;
 };
 
@@ -149,7 +152,7 @@ public:
     // Makes a constraint of its own, "<name>_tnTimedConstraint", marked as driven by a motion.
     explicit tnTimedConstraint(const char* name = nullptr);
     virtual int setParams() { return init(); }
-    tnConstraint* getConstraint() const { return m_constraint; }
+    tnConstraint* getConstraint() const { return m_constraint.get(); }
     float getWeight() const { return m_weight; }
 
     int preaction() override;
@@ -162,8 +165,9 @@ public:
     int init() override;
 
 private:
-    tnConstraint* m_constraint = nullptr;
-    tnConstraint* m_observed = nullptr;
+    // Observed once init ran (the motion then goes with it); before, it reads null once it goes.
+    tnHandle<tnConstraint> m_constraint;
+    tnHandle<tnConstraint> m_observed;
     float m_weight = 1.0f;
 };
 

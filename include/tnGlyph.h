@@ -9,13 +9,15 @@
 #include <map>
 
 #include "gVector.h"
+#include "tnFigure.h"
+#include "tnHandle.h"
 #include "tnNode.h"
+#include "tnSegment.h"
 
 class sgGlyph;
-class tnFigure;
 class tnGeometry;
+class tnGlyphPeerWatch;
 class tnHuman;
-class tnSegment;
 class tnSite;
 
 class tnGlyph : public tnNode {
@@ -73,7 +75,8 @@ public:
     int getDisplay() override { return m_display; }
     int setDisplay(int display) override;
 
-    tnHuman* getHuman() { return m_human; }
+    // Null once the human left its figure or the figure went.
+    tnHuman* getHuman();
     float getAngle() const { return m_angle; }
     float getLength() const { return m_length; }
     void getScale(gVector& scale) const { scale = m_scale; }
@@ -84,6 +87,7 @@ public:
     int setParams(float angle, float length);
 
     class ViewConeObserver;
+    class EyeEnd;
 
 private:
     tnViewConeGlyph(tnHuman* human, whichEye eye, float length, float angle);
@@ -96,8 +100,10 @@ private:
     float m_length;
     gVector m_scale;
     ViewConeObserver* m_observer = nullptr;
-    tnSite* m_eyeSite = nullptr;
-    tnHuman* m_human;
+    tnSite* m_eyeSite = nullptr;  // the cone goes with it (m_eyeEnd)
+    tnHuman* m_human;             // read only while m_figure still holds it
+    tnHandle<tnFigure> m_figure;  // the human's figure; the cone goes with its eye segment anyway
+    EyeEnd* m_eyeEnd = nullptr;
 
     static tnType* s_classType;
 };
@@ -122,8 +128,9 @@ protected:
 
 private:
     int m_display = 1;
-    tnSite* m_site;
-    SiteObserver* m_observer = nullptr;
+    tnSite* m_site;                      // the glyph goes with it (m_observer)
+    SiteObserver* m_observer = nullptr;          // on the site: its end ends the glyph
+    tnGlyphPeerWatch* m_segmentWatch = nullptr;  // a change of the site's segment updates the peer
 
     static tnType* s_classType;
 };
@@ -143,14 +150,16 @@ public:
     int isActive() const { return m_active; }
 
     class SegmentObserver;
+    class SegmentEnd;
 
 private:
     explicit tnSegmentTraceGlyph(tnSegment* segment);
     ~tnSegmentTraceGlyph() override;
 
     int m_display = 1;
-    tnSegment* m_segment;
-    SegmentObserver* m_observer = nullptr;
+    tnSegment* m_segment;                   // the glyph goes with it (m_segmentEnd)
+    SegmentObserver* m_observer = nullptr;  // on the segment's figure: its changes update the peer
+    SegmentEnd* m_segmentEnd = nullptr;
     int m_active = 0;
 
     static tnType* s_classType;
@@ -215,6 +224,9 @@ private:
     explicit tnProjectionGlyph(tnFigure* figure);
     ~tnProjectionGlyph() override;
     void recountModes(int requested);
+    // Segments deleted since leave the map, so that a later one at the same address is not taken
+    // for them.
+    void dropGoneSegments();
     // Marks the display for a rebuild: the peer's build answer while any axis is on, else 1.
     int redisplay();
 
@@ -222,7 +234,11 @@ private:
     int m_display = 1;
     tnFigure* m_figure;
     FigureObserver* m_observer = nullptr;
-    std::map<tnSegment*, int> m_segments;  // each segment's axis set
+    struct SegmentAxes {
+        tnHandle<tnSegment> segment;  // reads null once the segment goes: the entry is dropped
+        int axes;
+    };
+    std::map<tnSegment*, SegmentAxes> m_segments;  // each segment's axis set
 
     static tnType* s_classType;
 };

@@ -43,7 +43,7 @@ private:
     const float* row(const float (*rows)[ROW], int n, float* out) const;
 
     int m_count = 0;
-    tnJointImp* m_joints[MAX_JOINTS] = {};
+    tnJointImp* m_joints[MAX_JOINTS] = {};  // each observed (addJoint): the motion goes with any
     float m_start[MAX_JOINTS][ROW] = {};
     float m_end[MAX_JOINTS][ROW] = {};
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "tnHandle.h"
 #include "tnObject.h"
 
 class gList;
@@ -96,10 +97,16 @@ public:
     int setName(const char* name) override;
 
     // ---- span and shaping ----
+    // A motion's first and last frames lie within this many frames either side of 0 (over 200
+    // days): then any sum or difference of starts, ends and durations fits in an int frame.
+    static constexpr long MAX_FRAME = 1L << 29;
+    // 1 when a motion may start at that frame and last that many frames.
+    static bool spanFits(long start, long duration);
     long getStartTime() const { return m_start; }
-    void setStartTime(long frames) { m_start = frames; }
+    // 0 with an error, and no change, when the span would leave the frames a motion may reach.
+    int setStartTime(long frames);
     long getDuration() const { return m_duration; }
-    void setDuration(long frames) { m_duration = frames; }
+    int setDuration(long frames);
     int getEndTime() const { return static_cast<int>(m_endTime); }
     long getStartFrame() const { return m_startFrame; }
     void setStartFrame(long frame) { m_startFrame = frame; }
@@ -160,7 +167,7 @@ protected:
 private:
     static void dropObserver(tnRefObserver*& observer);
 
-    tnTimeline* m_timeline = nullptr;
+    tnTimeline* m_timeline = nullptr;  // the timeline clears it when it goes
     long m_start;
     long m_startFrame = 0;
     long m_duration = 30;
@@ -170,13 +177,15 @@ private:
     int m_velocity = VC_CONSTANT;
     int m_weight = WF_NONE;
     int m_interp = IT_DEFAULT;
-    tnFigureImp* m_figure = nullptr;
+    // Observed while it is the motion's figure (the motion goes with it); once a segment is
+    // observed instead, it reads null after the figure went.
+    tnHandle<tnFigure> m_figure;
     tnRefObserver* m_figureObserver = nullptr;
     std::vector<tnRefObserver*> m_observers;
     int m_code;
     unsigned m_flags = MF_UNINIT;
     int m_order = 0;
-    tnMotionGroup* m_group = nullptr;
+    tnMotionGroup* m_group = nullptr;  // the group takes the motion out when it goes
     std::unique_ptr<char[]> m_description;
 
     static tnType* s_classType;

@@ -72,7 +72,7 @@ public:
     static gList* getMotionGroupList();
 
 private:
-    std::vector<tnMotion*> m_motions;  // the motions are not owned
+    std::vector<tnMotion*> m_motions;  // not owned; a motion takes itself out when it goes
     int m_count = 0;
     long m_start = 0;
     long m_duration = 0;

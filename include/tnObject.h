@@ -122,6 +122,9 @@ public:
     // name enters itself by address and class name (and leaves in its destructor).
     static void enterLive(const void* address, const char* className);
     static void leaveLive(const void* address, const char* className);
+    // The serial of what a script may name at the address as that class: the newest entry under
+    // the class name, else the tnObject living there; 0 when neither lives there.
+    static std::uint64_t liveSerial(const void* address, const char* className);
     // 1 when an object entered under that class name lives at the address.
     static int isLive(const void* address, const char* className);
     // The tnObject living at the address, or null.

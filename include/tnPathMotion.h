@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "tnChannel.h"
+#include "tnHandle.h"
 #include "tnMotion.h"
+#include "tnSite.h"
 
 class tnChannel;
 class tnPath;
@@ -27,7 +30,8 @@ public:
     tnSegment* getSegment() const;
     // The segment's own path, or null; looked up each time, so a replaced path is never stale.
     tnPath* getPath() const;
-    tnChannel* getChannel() const { return m_channel; }
+    // Null once the channel went (its site was deleted).
+    tnChannel* getChannel() const { return m_channel.get(); }
     int getDirection() const { return m_direction; }
 
     int init() override;
@@ -47,7 +51,7 @@ protected:
 private:
     // What a reverse run changes of each point, to give it back at the end.
     struct SavedPoint {
-        tnSite* site;
+        tnHandle<tnSite> site;  // a point deleted meanwhile leaves the order alone
         float t;
         int direction;
         std::string name;
@@ -57,9 +61,9 @@ private:
     void savePoints(tnPath* path);
     void restorePoints(tnPath* path);
 
-    tnSegment* m_segment = nullptr;
+    tnSegment* m_segment = nullptr;  // observed: the motion goes with it
     int m_direction = 0;
-    tnChannel* m_channel = nullptr;
+    tnHandle<tnChannel> m_channel;   // reads null once the moving site took it away
     bool m_reported = false;
     bool m_reversed = false;
     std::vector<SavedPoint> m_saved;
@@ -78,5 +82,5 @@ public:
     int scan(tnValue* list) override;
 
 private:
-    tnFigure* m_pathFigure = nullptr;
+    tnFigure* m_pathFigure = nullptr;  // observed: the motion goes with it
 };

@@ -85,8 +85,10 @@ private:
     bool lists(const tnMotion* motion) const;
     // Every motion starting at or after at moves by frames; their groups follow.
     void shiftFrom(long at, long frames);
+    // false with an error when the shift or a motion it moves would leave the frames motions reach.
+    bool shiftFits(long at, long frames) const;
 
-    std::vector<tnMotion*> m_motions;  // not owned
+    std::vector<tnMotion*> m_motions;  // not owned; a motion takes itself off when it goes
     gList* m_motionList = nullptr;
     float m_realtimeFactor = 1.0f;
     int m_interpolate = 0;

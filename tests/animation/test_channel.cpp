@@ -368,3 +368,26 @@ TEST_F(ChannelTest, DeletingASegmentDeletesItsVisibilityChannel)
     delete bob.figure;
     EXPECT_EQ(nullptr, tarnchannels);
 }
+
+// A group's recording channel goes with the group, as a joint's does; a channel of the same class
+// that records for no list stays and reads no group.
+TEST_F(ChannelTest, AGroupsRecordingChannelGoesWithItsGroup)
+{
+    Chain bob("bob", 2);
+    Chain ann("ann", 2);
+    auto* spine = new tnGroupJoints("spine", 1, bob.figure);
+    new tnGroupJoints("spine", 1, ann.figure);
+    InitChannels(&tarnchannels, 5);
+    ASSERT_NE(nullptr, FindChannel(tarnchannels, "bob.spine", spine));
+    tnGroupJointChannel loose(spine, 0, 5);
+
+    delete bob.figure;
+    EXPECT_EQ(nullptr, FindChannel(tarnchannels, "bob.spine", nullptr));
+    EXPECT_NE(nullptr, FindChannel(tarnchannels, "ann.spine", nullptr));
+    EXPECT_EQ(nullptr, loose.getGroupJoint());
+    EXPECT_EQ(nullptr, loose.grab(1));
+    EXPECT_EQ(nullptr, loose.stuff(1, 0.5f));
+    GrabChannels(tarnchannels, 2, 1);
+    StuffChannels(tarnchannels, 2, 1);
+    ResizeChannels(&tarnchannels, 8);
+}

@@ -358,3 +358,21 @@ TEST_F(GenericMotionTest, EachClassReadsBackWhatItWrote)
     EXPECT_EQ(static_cast<tnSite*>(post.out[0]),
               static_cast<tnTimedAttach*>(defaultms->findMotion("a"))->getSite());
 }
+
+// The constraint a timed-constraint motion made for itself is not observed until the motion reads
+// its data; deleted before, the motion holds nothing and its actions do nothing.
+TEST_F(GenericMotionTest, TimedConstraintWhoseOwnConstraintWentDoesNothing)
+{
+    Chain bob("bob", 2);
+    auto* m = make<tnTimedConstraint>(21, "tc", bob.figure, 0, 10);
+    ASSERT_NE(nullptr, m->getConstraint());
+    delete m->getConstraint();
+    EXPECT_EQ(nullptr, m->getConstraint());
+    runSpan(m);
+    EXPECT_EQ(0, m->init());
+    EXPECT_EQ(std::vector<std::string>{"initializing a tnTimedConstraint\n"}, errors());
+    std::vector<char> text(1024, '\0');
+    char* cursor = text.data();
+    EXPECT_EQ(1, m->presprint(&cursor));
+    EXPECT_EQ(text.data(), cursor);
+}

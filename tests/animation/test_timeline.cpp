@@ -1,6 +1,7 @@
 // The timeline: runs over the simulation tick, sorting, shifting time and stepping.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <random>
 #include <string>
@@ -269,4 +270,51 @@ TEST_F(TimelineTest, StepStaysWithinTheTotalDuration)
     EXPECT_EQ(70, tn.currentTime);
     line().step(-3);
     EXPECT_EQ(67, tn.currentTime);
+}
+
+// Spans and shifts at the ends of a long's range would overflow the sums the timeline takes; they
+// are refused, and nothing moves.
+TEST_F(TimelineTest, SpansAndShiftsBeyondTheFramesAMotionReachesAreRefused)
+{
+    auto* walk = new tnMotionGroup("walk");
+    tnMotion* spans = motion("spans", 10, 10, walk);
+    line().add(spans);
+    const long edge = tnMotion::MAX_FRAME;
+    // Each value given alone, the other part of the span staying 10.
+    for (long start : {LONG_MAX, LONG_MIN, edge - 5, -edge - 1}) {
+        SCOPED_TRACE(start);
+        messages.clear();
+        EXPECT_EQ(0, spans->setStartTime(start));
+        EXPECT_EQ(1u, errors().size());
+    }
+    for (long duration : {LONG_MAX, LONG_MIN, edge, -edge - 11}) {
+        SCOPED_TRACE(duration);
+        messages.clear();
+        EXPECT_EQ(0, spans->setDuration(duration));
+        EXPECT_EQ(1u, errors().size());
+    }
+    EXPECT_EQ(10, spans->getStartTime());
+    EXPECT_EQ(10, spans->getDuration());
+    EXPECT_EQ(1, spans->setStartTime(edge - 10));
+    EXPECT_EQ(edge, line().getDuration(0));
+    EXPECT_EQ(1, spans->setStartTime(10));
+
+    for (long frames : {LONG_MAX, LONG_MIN, edge, -edge - 20}) {
+        SCOPED_TRACE(frames);
+        messages.clear();
+        EXPECT_EQ(0, line().insertTime(5, frames));
+        EXPECT_EQ(0, line().deleteTime(5, frames));
+        EXPECT_EQ(2u, errors().size());
+        EXPECT_EQ(10, spans->getStartTime());
+        EXPECT_EQ(10, walk->startFrame(-1));
+    }
+    for (long at : {LONG_MAX, LONG_MIN}) {
+        EXPECT_EQ(0, line().insertTime(at, 1));
+        EXPECT_EQ(0, line().deleteTime(at, 1));
+    }
+    EXPECT_EQ(1, line().insertTime(5, edge - 20));
+    EXPECT_EQ(edge - 10, spans->getStartTime());
+    EXPECT_EQ(0.5f, spans->timeFraction(edge - 5));
+    EXPECT_EQ(0.0f, spans->timeFraction(LONG_MIN));
+    EXPECT_EQ(1.0f, spans->timeFraction(LONG_MAX));
 }

@@ -14,6 +14,7 @@
 #include "support/ScratchDir.h"
 #include "support/StartUp.h"
 #include "support/TestHuman.h"
+#include "tnFigureFunctions.h"
 #include "tnGlyph.h"
 #include "tnHuman.h"
 #include "tnKit.h"
@@ -152,7 +153,7 @@ TEST(Glyphs, ChangesUpdateEveryNodeButTheGhosts)
     FigureGlyphs glyphs(chain);
     factory.clear();
 
-    // The site marker watches its segment; trace, ghost and projection watch the figure.
+    // The site marker watches its site and its segment; trace, ghost and projection the figure.
     chain.segments[1]->setTimestamp();
     chain.figure->setTimestamp();
     tnObject::notifySimFunc();
@@ -165,6 +166,40 @@ TEST(Glyphs, ChangesUpdateEveryNodeButTheGhosts)
     EXPECT_EQ(RecordingFactory::countFor("createInstance", glyphs.ghost->getSG()), 1);
     for (tnGlyph* glyph : glyphs.all())
         delete glyph;
+}
+
+// A marker goes with its site and a trace with its segment, though their segment or figure stays.
+TEST(Glyphs, MarkersAndTracesGoWithTheirSiteAndSegment)
+{
+    RecordingFactory factory;
+    startUp();
+    Chain chain("bob", 3);
+    tnSiteImp* mark = new tnSiteImp("mark", chain.segments[1]);
+    tnSiteGlyph* gone = tnSiteGlyph::create(mark);
+    tnSiteGlyph* stays = tnSiteGlyph::create(chain.in[1]);
+    tnSegmentTraceGlyph* trace = tnSegmentTraceGlyph::create(chain.segments[2]);
+    ASSERT_EQ(liveGlyphs(), 3u);
+    factory.clear();
+    chain.in[1]->setTimestamp();
+    tnObject::notifySimFunc();
+    EXPECT_EQ(RecordingFactory::countFor("update", stays->getSG()), 1);
+    EXPECT_EQ(RecordingFactory::countFor("update", gone->getSG()), 1);
+
+    sg* goneNode = gone->getSG();
+    DeleteSite(mark);
+    EXPECT_EQ(liveGlyphs(), 2u);
+    EXPECT_EQ(RecordingFactory::countFor("delete", goneNode), 1);
+    sg* traceNode = trace->getSG();
+    DeleteSegment(chain.segments[2]);
+    EXPECT_EQ(liveGlyphs(), 1u);
+    EXPECT_EQ(RecordingFactory::countFor("delete", traceNode), 1);
+
+    tnObserver::purge();
+    chain.segments[1]->setTimestamp();
+    chain.figure->setTimestamp();
+    tnObject::notifySimFunc();
+    EXPECT_EQ(RecordingFactory::countFor("update", stays->getSG()), 2);
+    tnSiteGlyph::destroy(stays);
 }
 
 TEST(Glyphs, RebuildBuildsGlyphNodesButMakesNone)
@@ -280,6 +315,25 @@ TEST(Projections, RefusesWhatItCannotHold)
     tnProjectionGlyph::destroy(glyph);
 }
 
+// A deleted segment leaves the map: it no longer counts, and a later segment is not taken for it.
+TEST(Projections, ADeletedSegmentNoLongerCounts)
+{
+    startUp();
+    Chain chain("bob", 2);
+    tnSegmentImp* spare = new tnSegmentImp("spare", chain.figure);
+    tnProjectionGlyph* glyph = tnProjectionGlyph::create(chain.figure);
+    glyph->setSegmentMode(spare, tnProjectionGlyph::AXIS_2);
+    EXPECT_EQ(modes(glyph), (std::vector<int>{0, 2, 0}));
+    DeleteSegment(spare);
+    glyph->setSegmentMode(chain.segments[0], tnProjectionGlyph::AXIS_1);
+    glyph->setSegmentMode(chain.segments[1], tnProjectionGlyph::AXIS_1);
+    EXPECT_EQ(modes(glyph), (std::vector<int>{1, 0, 0}));
+    tnSegmentImp* later = new tnSegmentImp("later", chain.figure);
+    EXPECT_EQ(glyph->getSegmentMode(later), 0);
+    EXPECT_EQ(glyph->setSegmentMode(later, tnProjectionGlyph::AXIS_1), 0);
+    tnProjectionGlyph::destroy(glyph);
+}
+
 // ---------------------------------------------------------------------------------------------
 // View cones.
 
@@ -357,6 +411,17 @@ TEST_F(ViewCones, ReadTheirSurfaceAndGoWithTheirEye)
 
     ASSERT_EQ(liveGlyphs(), 1u);
     tnFigure::destroy(figure);
+    EXPECT_EQ(liveGlyphs(), 0u);
+}
+
+// The cone goes with its eye site even while the eye's segment stays.
+TEST_F(ViewCones, GoWithTheirEyeSite)
+{
+    MessageCapture capture;
+    tnViewConeGlyph* cone = tnViewConeGlyph::create(human, tnViewConeGlyph::RIGHT_EYE, 10, 90);
+    ASSERT_EQ(cone->getEyeSite(), site("right_eyeball.sight"));
+    EXPECT_EQ(cone->getHuman(), human);
+    DeleteSite(site("right_eyeball.sight"));
     EXPECT_EQ(liveGlyphs(), 0u);
 }
 

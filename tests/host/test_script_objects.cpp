@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "gMatrix.h"
@@ -166,6 +167,34 @@ TEST_F(ScriptObjects, GettersAnswerOnlyLiveObjectsOfTheirClass)
     tnHuman::destroy(human);
     EXPECT_EQ(gone.getConstraint(), nullptr);
     EXPECT_EQ(goneHuman.getHuman(), nullptr);
+}
+
+// A text kept past its object names nothing, even when a later object takes the same address; a
+// text without a serial cannot tell, so it names nothing either.
+TEST_F(ScriptObjects, AStaleTextNamesNoLaterObjectAtTheSameAddress)
+{
+    // One piece of storage used twice, so that the later object surely takes the earlier address.
+    alignas(tnFigureImp) unsigned char figureRoom[sizeof(tnFigureImp)];
+    auto* first = new (figureRoom) tnFigureImp("first");
+    const std::string staleFigure = pointerText(first, "tnFigure");
+    first->~tnFigureImp();
+    auto* second = new (figureRoom) tnFigureImp("second");
+    EXPECT_EQ(wrapper("Figure", staleFigure).getFigure(), nullptr);
+    EXPECT_EQ(wrapper("Figure", pointerText(second, "tnFigure")).getFigure(), second);
+    char oldForm[64];
+    std::snprintf(oldForm, sizeof oldForm, "_%p_tnFigure_p", static_cast<void*>(second));
+    EXPECT_EQ(wrapper("Figure", oldForm).getFigure(), nullptr);
+    second->~tnFigureImp();
+
+    alignas(TestHuman) unsigned char humanRoom[sizeof(TestHuman)];
+    auto* one = new (humanRoom) TestHuman;
+    const std::string staleHuman = pointerText(one, "tnHuman");
+    one->~TestHuman();
+    auto* other = new (humanRoom) TestHuman;
+    EXPECT_EQ(value("Human('" + staleHuman + "')").getHuman(), nullptr);
+    EXPECT_EQ(value("Human('" + pointerText(other, "tnHuman") + "')").getHuman(),
+              static_cast<tnHuman*>(other));
+    other->~TestHuman();
 }
 
 TEST_F(ScriptObjects, MatricesAndVectorsTravelAsCopies)
