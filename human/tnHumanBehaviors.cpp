@@ -145,7 +145,7 @@ void tnHumanImp::storeSupportPolygon(const gVector corners[4], const gVector& le
 
 void tnHumanImp::followFeet()
 {
-    if (getBalanceControlType() != FOLLOW_FEET || !m_balanceC || !m_balanceC->isActive())
+    if (getBalanceControlType() != FOLLOW_FEET || !m_balanceC.get() || !m_balanceC.get()->isActive())
         return;
     float point[3], left[3], right[3], direction[3];
     computeFootBalancePoint(point, left, right, direction);
@@ -157,10 +157,10 @@ void tnHumanImp::followFeet()
     for (int c = 0; c < 3; ++c)
         m_balancePoint[c] = point[c];
     gMatrix goal;
-    m_balanceC->getGoalTransform(&goal);
+    m_balanceC.get()->getGoalTransform(&goal);
     const gVector com = globalPosition(static_cast<tnFigureImp*>(m_figure)->getCOMSite());
     setTranslation(goal, point[0], com[1], point[2]);
-    SetHoldConstraint(m_balanceC, &goal);
+    SetHoldConstraint(m_balanceC.get(), &goal);
 }
 
 // A figure hanging from another's site re-captures its hold goals each time that site moves.
@@ -183,12 +183,12 @@ void tnHumanImp::followSupportGoal()
     auto* figure = static_cast<tnFigureImp*>(m_figure);
     if (m_support == LEFT_FOOT || m_support == RIGHT_FOOT) {
         gMatrix goal, location;
-        GetSiteGoal(m_side[m_support].toes, &goal);
+        GetSiteGoal(m_side[m_support].toes.get(), &goal);
         figure->getLocation(location);
         if (!eqmat(goal.m, location.m))
             figure->setLocation(&goal);
-    } else if (m_support == SEATED && m_balanceC) {
-        tnSite* site = m_balanceC->getEndEffectorSite();
+    } else if (m_support == SEATED && m_balanceC.get()) {
+        tnSite* site = m_balanceC.get()->getEndEffectorSite();
         if (!site)
             return;
         gMatrix goal, now;
@@ -209,12 +209,12 @@ void tnHumanImp::followSoles()
 {
     for (Side& side : m_side) {
         gMatrix goal;
-        if (!holdGoal(side.sole, goal))
+        if (!holdGoal(side.sole.get(), goal))
             continue;
-        const gVector at = globalPosition(side.footDistal);
+        const gVector at = globalPosition(side.footDistal.get());
         goal.m[3][0] = at[0];
         goal.m[3][2] = at[2];
-        SetHoldConstraint(side.sole, &goal);
+        SetHoldConstraint(side.sole.get(), &goal);
     }
 }
 
@@ -231,11 +231,11 @@ void tnHumanImp::balanceBehavior()
     followSupportGoal();
     if (getBalanceControlType() != RELEASE_BALANCE)
         followSoles();
-    if (m_support != SEATED && m_pelvisC) {
+    if (m_support != SEATED && m_pelvisC.get()) {
         gMatrix goal;
-        if (holdGoal(m_pelvisC, goal)) {
-            goal.setTranslation(globalPosition(m_lowerTorso));
-            SetHoldConstraint(m_pelvisC, &goal);
+        if (holdGoal(m_pelvisC.get(), goal)) {
+            goal.setTranslation(globalPosition(m_lowerTorso.get()));
+            SetHoldConstraint(m_pelvisC.get(), &goal);
         }
     }
 }
@@ -418,15 +418,15 @@ int tnHumanImp::execBehaviors(tnFigureImp* figure)
 void tnHumanImp::holdPelvisOrientation()
 {
     gMatrix goal;
-    if (!m_pelvisC || !m_pelvisC->getGoalTransform(&goal))
+    if (!m_pelvisC.get() || !m_pelvisC.get()->getGoalTransform(&goal))
         return;
     gMatrix now;
-    GetSiteGlobal(m_lowerTorso, &now);
+    GetSiteGlobal(m_lowerTorso.get(), &now);
     goal.setTranslation(now.getTranslation());
     if (goal == now)
         return;
-    SetSiteGlobal(m_lowerTorso, &goal);
-    SetHoldConstraint(m_pelvisC, &goal);
+    SetSiteGlobal(m_lowerTorso.get(), &goal);
+    SetHoldConstraint(m_pelvisC.get(), &goal);
 }
 
 int tnHumanImp::execPostBehaviors(tnFigureImp* figure)

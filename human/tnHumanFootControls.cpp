@@ -13,7 +13,7 @@
 tnConstraint* tnHumanImp::workingFootConstraint(int side) const
 {
     const Side& s = m_side[pick(side)];
-    return getBalanceControlType() == RELEASE_BALANCE ? s.sole : s.foot;
+    return getBalanceControlType() == RELEASE_BALANCE ? s.sole.get() : s.foot.get();
 }
 
 tnConstraint* tnHuman::setFootControl(sides side, footCtrlType type, tnSegment* reference)
@@ -71,8 +71,8 @@ tnConstraint* tnHuman::setFootControl(sides side, footCtrlType type, tnSegment* 
     // With neither foot to stand on the human sits down.
     if (getBalanceControlType() == FOLLOW_FEET && getFootControlType(other) == FOOT_RELEASE)
         setBalanceControl(RELEASE_BALANCE, 0.0f, 0.0f);
-    SetConstraintStatus(m_side[s].foot, 0);
-    SetConstraintStatus(m_side[s].sole, 0);
+    SetConstraintStatus(m_side[s].foot.get(), 0);
+    SetConstraintStatus(m_side[s].sole.get(), 0);
     if (type == FOOT_FOLLOW_OPPOSITE) {
         if (getFootControlType(other) == FOOT_FOLLOW_OPPOSITE)
             setFootControl(static_cast<sides>(other), FOOT_RELEASE, nullptr);
@@ -115,8 +115,8 @@ int tnHuman::setKneeControl(sides side, kneeCtrlType type)
 {
     if ((side != LEFT && side != RIGHT) || type < KNEE_RELEASE || type > KNEE_HOLD_CURRENT)
         return 0;
-    tnConstraint* c = m_side[side].kneeRest;
-    auto* knee = dynamic_cast<tnJointImp*>(m_side[side].knee);
+    tnConstraint* c = m_side[side].kneeRest.get();
+    auto* knee = dynamic_cast<tnJointImp*>(m_side[side].knee.get());
     if (type == KNEE_RELEASE) {
         SetConstraintStatus(c, 0);
     } else {

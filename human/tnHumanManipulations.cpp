@@ -229,13 +229,13 @@ void tnHumanImp::dropManipulations(tnHuman* human)
     }
 }
 
-void tnHumanImp::recordHeadFixation() { recordFixation(m_headC); }
+void tnHumanImp::recordHeadFixation() { recordFixation(m_headC.get()); }
 
-void tnHumanImp::recordEyesFixation() { recordFixation(m_side[0].eyeC); }
+void tnHumanImp::recordEyesFixation() { recordFixation(m_side[0].eyeC.get()); }
 
 int tnHuman::moveBalance(gMatrix goal)
 {
-    tnConstraint* c = m_balanceC;
+    tnConstraint* c = m_balanceC.get();
     if (!c)
         return 1;
     ManipRecord* r = newRecord(this, c);
@@ -260,7 +260,7 @@ int tnHuman::moveArm(sides side, armJoint base, armEndEff endEffector, tnSite* s
     if (endEffector == DRAG_ATTACHED_OBJECT && site)
         c->setEndEffectorSite(site);
     if (endEffector == WITHOUT_WRIST) {
-        r->wrist = rootJointOf(m_side[s].palm);
+        r->wrist = rootJointOf(m_side[s].palm.get());
         if (r->wrist) {
             r->wrist->setFrozen(1);
             r->wristSerial = tnObject::liveSerial(r->wrist);
@@ -274,7 +274,7 @@ int tnHuman::moveArm(sides side, armJoint base, armEndEff endEffector, tnSite* s
 
 int tnHuman::rotatePelvis(gMatrix goal)
 {
-    tnConstraint* c = m_pelvisC;
+    tnConstraint* c = m_pelvisC.get();
     if (!c)
         return 1;
     ManipRecord* r = newRecord(this, c);
@@ -298,12 +298,12 @@ int tnHuman::moveFoot(sides side, gMatrix goal)
     const int s = pick(side);
     tnConstraint* c = setFootControl(sideOf(s), FOOT_HOLD_REL_HUMAN, nullptr);
     if (getBalanceControlType() == RELEASE_BALANCE) {
-        c = m_side[s].sole;
+        c = m_side[s].sole.get();
     } else if (side == LEFT && m_support == LEFT_FOOT) {
-        c = m_side[0].foot;
+        c = m_side[0].foot.get();
         setSupport(RIGHT_FOOT);
     } else if (side == RIGHT && m_support == RIGHT_FOOT) {
-        c = m_side[1].foot;
+        c = m_side[1].foot.get();
         setSupport(LEFT_FOOT);
     }
     if (c)
@@ -316,7 +316,7 @@ int tnHuman::moveHeel(sides side, gMatrix goal)
     const int s = pick(side);
     tnConstraint* c = SetFootSupport(figureOf(this), s);
     if (!c)
-        c = m_side[s].sole;
+        c = m_side[s].sole.get();
     if (!c)
         return 0;
     ManipRecord* r = newRecord(this, c);
@@ -328,13 +328,13 @@ int tnHuman::moveHeel(sides side, gMatrix goal)
 
 int tnHuman::moveHead(gMatrix goal)
 {
-    tnConstraint* c = m_headC;
+    tnConstraint* c = m_headC.get();
     if (!c)
         return 1;
     UnbindSpineNeck(m_spine);
     gMatrix fixed;
     if (fixedGoal(c)) {
-        fixed.setTranslation(fromSightFrame(m_headSight, m_fixation));
+        fixed.setTranslation(fromSightFrame(m_headSight.get(), m_fixation));
         c->setGoalTransform(&fixed);
     } else {
         gVector point;
@@ -352,7 +352,7 @@ int tnHuman::moveHead(gMatrix goal)
 int tnHuman::moveEyes(gMatrix goal)
 {
     for (Side& side : m_side) {
-        tnConstraint* c = side.eyeC;
+        tnConstraint* c = side.eyeC.get();
         if (!c)
             return 1;
         if (!fixedGoal(c)) {
@@ -364,38 +364,38 @@ int tnHuman::moveEyes(gMatrix goal)
         SetHoldConstraint(c, &goal);
     }
     tnGlobal::setTimestamp();
-    bindAfterSolve(newRecord(this, m_side[0].eyeC), "moveEyes post manip", afterEyes);
+    bindAfterSolve(newRecord(this, m_side[0].eyeC.get()), "moveEyes post manip", afterEyes);
     return 1;
 }
 
-float tnHuman::getMoveBalancePotential() const { return potentialOf(m_balanceC); }
+float tnHuman::getMoveBalancePotential() const { return potentialOf(m_balanceC.get()); }
 
 float tnHuman::getMoveArmPotential(int side) const
 {
-    return knownSide(side) ? potentialOf(m_side[side].hand) : -1.0f;
+    return knownSide(side) ? potentialOf(m_side[side].hand.get()) : -1.0f;
 }
 
-float tnHuman::getRotatePelvisPotential() const { return potentialOf(m_pelvisC); }
+float tnHuman::getRotatePelvisPotential() const { return potentialOf(m_pelvisC.get()); }
 
 float tnHuman::getMoveFootPotential(int side) const
 {
     if (!knownSide(side))
         return -1.0f;
     const Side& s = m_side[side];
-    return potentialOf(getBalanceControlType() == RELEASE_BALANCE ? s.sole : s.foot);
+    return potentialOf(getBalanceControlType() == RELEASE_BALANCE ? s.sole.get() : s.foot.get());
 }
 
 float tnHuman::getMoveHeelPotential(int side) const
 {
-    return potentialOf(m_side[side != 0 ? 1 : 0].sole);
+    return potentialOf(m_side[side != 0 ? 1 : 0].sole.get());
 }
 
-float tnHuman::getMoveHeadPotential() const { return potentialOf(m_headC); }
+float tnHuman::getMoveHeadPotential() const { return potentialOf(m_headC.get()); }
 
 float tnHuman::getMoveEyesPotential() const
 {
-    const float l = potentialOf(m_side[0].eyeC);
-    const float r = potentialOf(m_side[1].eyeC);
+    const float l = potentialOf(m_side[0].eyeC.get());
+    const float r = potentialOf(m_side[1].eyeC.get());
     return std::sqrt(l * l + r * r);
 }
 
@@ -403,14 +403,14 @@ int tnHuman::getMoveHeadGoal(gMatrix& goal)
 {
     const float ahead[3] = {0.0f, 0.0f, -100.0f};
     goal = gMatrix();
-    goal.setTranslation(fromSightFrame(m_headSight, ahead));
+    goal.setTranslation(fromSightFrame(m_headSight.get(), ahead));
     return 1;
 }
 
 int tnHuman::getMoveEyesGoal(gMatrix& goal)
 {
     goal = gMatrix();
-    goal.setTranslation(fromSightFrame(m_headSight, m_fixation));
+    goal.setTranslation(fromSightFrame(m_headSight.get(), m_fixation));
     return 1;
 }
 

@@ -37,15 +37,15 @@ int tnHuman::setTorsoControl(torsoCtrlType type)
 {
     setField(m_body, kTorsoShift, 4, type);
     if (type != TORSO_HOLD_ORIENTATION) {
-        SetConstraintStatus(m_spineC, 0);
+        SetConstraintStatus(m_spineC.get(), 0);
         return 1;
     }
-    SetConstraintStatus(m_spineC, 1);
+    SetConstraintStatus(m_spineC.get(), 1);
     tnGroupJoints* group = spineGroupOf(m_figure);
     if (!group)
         return 0;
     InitializeSpineGroup(group);
-    SetHoldConstraint(m_spineC, nullptr);
+    SetHoldConstraint(m_spineC.get(), nullptr);
     return 1;
 }
 
@@ -169,15 +169,15 @@ int tnHuman::setPelvisControl(pelvisCtrlType type)
 {
     const bool seated = getBalanceControlType() == RELEASE_BALANCE;
     if (getPelvisControlType() == PELVIS_RELEASE && type != PELVIS_RELEASE) {
-        SetConstraintStatus(m_pelvisC, 1);
+        SetConstraintStatus(m_pelvisC.get(), 1);
         if (seated)
-            SetConstraintStatus(m_balanceC, 1);
+            SetConstraintStatus(m_balanceC.get(), 1);
     }
     setField(m_body, kPelvisShift, 2, type);
     if (type == PELVIS_RELEASE) {
-        SetConstraintStatus(m_pelvisC, 0);
+        SetConstraintStatus(m_pelvisC.get(), 0);
         if (seated)
-            SetConstraintStatus(m_balanceC, 0);
+            SetConstraintStatus(m_balanceC.get(), 0);
     }
     return 1;
 }

@@ -107,7 +107,8 @@ private:
 
     EyeHeadState* m_eyeHead = nullptr;
     // The clavicle joints above the shoulders, found while the figure hangs from its pelvis.
-    tnJoint* m_aboveShoulder[2] = {nullptr, nullptr};
+    // Read only when the constraints are made; a deleted one reads null and is not used.
+    tnHandle<tnJoint> m_aboveShoulder[2];
     gMatrix m_attachment;
     gVector m_recordedCOM;
     char m_missing[512] = {};
