@@ -13,6 +13,7 @@
 #include "tnScene.h"
 #include "tnSmoothSkin.h"
 #include "tnSmoothSkinAnthroImp.h"
+#include "tnSpine.h"
 #include "tnEval.h"
 #include "tnValue.h"
 
@@ -241,5 +242,24 @@ int tnHuman::forgetDeparted()
         handle.reset();
         intact = 0;
     });
+    // A trunk that lost a joint bends no more: its chain is forgotten whole.
+    bool spineBroken = false;
+    for (const tnHandle<tnJointImp>& joint : m_spine ? m_spine->joints : std::vector<tnHandle<tnJointImp>>{})
+        spineBroken = spineBroken || joint.gone();
+    if (spineBroken) {
+        warning("a spine joint of figure %s was deleted: the human forgets its spine\n",
+                m_figure && m_figure->getName() ? m_figure->getName() : "");
+        m_spine->joints.clear();
+        m_spine->jointCount = 0;
+        m_spine->low = m_spine->high = m_spine->initiator = m_spine->resistor = 0;
+        intact = 0;
+    }
     return intact;
+}
+
+bool tnHuman::hasAllParts()
+{
+    bool all = true;
+    visitParts([&](auto& handle, const char*, const std::string&) { all = all && handle.get(); });
+    return all;
 }

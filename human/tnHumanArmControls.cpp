@@ -45,10 +45,14 @@ tnConstraint* tnHuman::setArmControl(sides side, armCtrlType type, armJoint base
 {
     const int s = pick(side);
     const int previous = getArmControlType(s);
-    tnConstraint* c = m_side[s].hand.get();
-    tnJoint* shoulder = m_side[s].shoulder.get();
-    if (!c)
+    const Side& d = m_side[s];
+    if (!canRun("set its arm control", {&d.hand, &d.shoulder, &d.palm}) ||
+        (base == ARM_WAIST && !canRun("set its arm control", {&m_waist})) ||
+        (type == ARM_HIPS && !canRun("set its arm control", {&d.hipHandle})) ||
+        (type == ARM_KNEES && !canRun("set its arm control", {&d.knee})))
         return nullptr;
+    tnConstraint* c = d.hand.get();
+    tnJoint* shoulder = d.shoulder.get();
     if (previous == ARM_FOLLOW_OPPOSITE && type != ARM_FOLLOW_OPPOSITE)
         tnHumanSymmetry::stop(this, tnHumanSymmetry::arm);
     // The chain is set to start exactly at the joint: setStartJoint would widen a start inside

@@ -198,8 +198,12 @@ void tnHumanImp::releaseBalance()
 int tnHuman::setBalanceControl(balanceCtrlType type, float interpX, float interpZ)
 {
     auto* self = static_cast<tnHumanImp*>(this);
-    if (!m_balanceC.get())
-        return 1;
+    const Side& L = m_side[0];
+    const Side& R = m_side[1];
+    if (!canRun("set its balance control",
+                {&m_balanceC, &L.foot, &R.foot, &L.sole, &R.sole, &L.toes, &R.toes, &L.footDistal,
+                 &R.footDistal, &m_lowerTorso}))
+        return 0;
     const int stored = getBalanceControlType();
     // Feet held relative to an object or the world keep that hold across the change.
     int remembered[2] = {-1, -1};

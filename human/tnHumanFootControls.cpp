@@ -27,7 +27,9 @@ tnConstraint* tnHuman::setFootControl(sides side, footCtrlType type, tnSegment* 
         tnHumanSymmetry::stop(this, tnHumanSymmetry::foot);
     tnConstraint* c = self->workingFootConstraint(s);
     if (type != FOOT_RELEASE && type != FOOT_FOLLOW_OPPOSITE) {
-        if (!c)
+        const Side& d = m_side[s];
+        if (!canRun("set its foot control",
+                    {getBalanceControlType() == RELEASE_BALANCE ? &d.sole : &d.foot}))
             return nullptr;
         gMatrix at;
         if (tnSite* end = c->getEndEffectorSite())
@@ -114,6 +116,8 @@ tnSegment* tnHuman::getFootControlRef(int side) const
 int tnHuman::setKneeControl(sides side, kneeCtrlType type)
 {
     if ((side != LEFT && side != RIGHT) || type < KNEE_RELEASE || type > KNEE_HOLD_CURRENT)
+        return 0;
+    if (type != KNEE_RELEASE && !canRun("set its knee control", {&m_side[side].kneeRest, &m_side[side].knee}))
         return 0;
     tnConstraint* c = m_side[side].kneeRest.get();
     auto* knee = dynamic_cast<tnJointImp*>(m_side[side].knee.get());

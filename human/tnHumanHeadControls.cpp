@@ -63,7 +63,8 @@ void tnHuman::recordFixation(tnConstraint* c)
 
 int tnHuman::setHeadControl(headCtrlType type, gMatrix* transform, tnSite* site)
 {
-    if (!m_headC.get())
+    if (!canRun("set its head control", {&m_headC}) ||
+        (type == HEAD_FIXATE && !canRun("set its head control", {&m_headSight})))
         return 0;
     switch (type) {
     case HEAD_RELEASE:
@@ -92,7 +93,7 @@ int tnHuman::setEyesControl(eyeCtrlType type, gMatrix* transform, tnSite* site)
     auto* self = static_cast<tnHumanImp*>(this);
     tnConstraint* left = m_side[0].eyeC.get();
     tnConstraint* right = m_side[1].eyeC.get();
-    if (!left || !right)
+    if (!canRun("set its eyes control", {&m_side[0].eyeC, &m_side[1].eyeC}))
         return 0;
     if (type == EYES_FIXATE_HEAD) {
         if (site)

@@ -358,6 +358,14 @@ int tnHumanImp::initConstraints()
     auto* figure = static_cast<tnFigureImp*>(m_figure);
     Side& L = m_side[0];
     Side& R = m_side[1];
+    const char* action = "make its behaviour constraints";
+    for (Side* side : {&L, &R})
+        if (!canRun(action, {&side->toes, &side->footDistal, &side->hip, &side->knee, &side->elbow,
+                             &side->palm, &side->eye}))
+            return 0;
+    if (!canRun(action, {&m_lowerTorso, &m_neck, &m_waist, &m_headSight}))
+        return 0;
+    m_constraintsMade = true;
     gVector down(0, 0, -1);
     for (Side* side : {&L, &R}) {
         side->foot = hold(side->toes.get(), nullptr);

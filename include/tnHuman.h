@@ -352,6 +352,8 @@ public:
     // Forgets the parts and behaviour constraints deleted since the last look, with a warning
     // naming each; 1 when nothing had gone.
     int forgetDeparted();
+    // Whether every named part and behaviour constraint is still there.
+    bool hasAllParts();
 
 protected:
     // 1 when the parts at these handles (members of this human) are all there; else the first
