@@ -2,7 +2,6 @@
 // one-shot callback on "manip_post_eval_constr" that hands control back once the solve is done.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <vector>
 
 #include "ConstraintSet.h"
@@ -27,24 +26,20 @@ namespace {
 const char* const kAfterSolve = "manip_post_eval_constr";
 constexpr float kDragWeight = 5.0f;
 
-// What one pending manipulation hands back after the solve. The constraint and the wrist are kept
-// with their serials: either may be deleted before the callback fires.
+// What one pending manipulation hands back after the solve.
 struct ManipRecord {
+    // The human's destruction drops its records (dropManipulations) before any could fire.
     tnHuman* human = nullptr;
     float weight = 0.0f;
     int type = 0;  // the saved control type, or the side
     int active = 0;
-    tnJoint* wrist = nullptr;
-    std::uint64_t wristSerial = 0;
-    tnSite* endEffector = nullptr;
-    tnConstraint* c = nullptr;
-    std::uint64_t cSerial = 0;
+    // Each of these may be deleted before the callback fires: it then reads null and is skipped.
+    tnHandle<tnJoint> wrist;
+    tnHandle<tnSite> endEffector;
+    tnHandle<tnConstraint> c;
     tnCallback* callback = nullptr;
 
-    tnConstraint* constraint() const
-    {
-        return tnObject::liveSerial(c) == cSerial ? c : nullptr;
-    }
+    tnConstraint* constraint() const { return c.get(); }
 };
 
 // Every record whose callback is still bound, so that a human's destruction can find its own.
@@ -59,7 +54,6 @@ ManipRecord* newRecord(tnHuman* human, tnConstraint* c)
     auto* r = new ManipRecord;
     r->human = human;
     r->c = c;
-    r->cSerial = tnObject::liveSerial(c);
     r->weight = c ? c->getWeight() : 0.0f;
     return r;
 }
@@ -165,11 +159,11 @@ int afterBalance(void* data, tnCallback* self)
 int afterArm(void* data, tnCallback* self)
 {
     auto* r = static_cast<ManipRecord*>(data);
-    if (r->wrist && tnObject::liveSerial(r->wrist) == r->wristSerial)
-        r->wrist->setFrozen(0);
+    if (tnJoint* wrist = r->wrist.get())
+        wrist->setFrozen(0);
     if (tnConstraint* c = r->constraint())
-        if (r->endEffector)
-            c->setEndEffectorSite(r->endEffector);
+        if (tnSite* end = r->endEffector.get())
+            c->setEndEffectorSite(end);
     r->human->setArmControl(sideOf(r->type), tnHuman::ARM_RELEASE, tnHuman::ARM_SHOULDER, nullptr,
                             nullptr);
     return finish(r, self);
@@ -235,9 +229,9 @@ void tnHumanImp::recordEyesFixation() { recordFixation(m_side[0].eyeC.get()); }
 
 int tnHuman::moveBalance(gMatrix goal)
 {
+    if (!canRun("move its balance", {&m_balanceC}))
+        return 0;
     tnConstraint* c = m_balanceC.get();
-    if (!c)
-        return 1;
     ManipRecord* r = newRecord(this, c);
     r->type = getBalanceControlType();
     c->setWeight(kDragWeight);
@@ -253,7 +247,7 @@ int tnHuman::moveArm(sides side, armJoint base, armEndEff endEffector, tnSite* s
     const int s = pick(side);
     tnConstraint* c = setArmControl(sideOf(s), ARM_HOLD_REL_HUMAN, base, nullptr, nullptr);
     if (!c)
-        return 1;
+        return 0;
     ManipRecord* r = newRecord(this, c);
     r->endEffector = c->getEndEffectorSite();
     r->type = s;
@@ -261,10 +255,8 @@ int tnHuman::moveArm(sides side, armJoint base, armEndEff endEffector, tnSite* s
         c->setEndEffectorSite(site);
     if (endEffector == WITHOUT_WRIST) {
         r->wrist = rootJointOf(m_side[s].palm.get());
-        if (r->wrist) {
-            r->wrist->setFrozen(1);
-            r->wristSerial = tnObject::liveSerial(r->wrist);
-        }
+        if (tnJoint* wrist = r->wrist.get())
+            wrist->setFrozen(1);
     }
     SetHoldConstraint(c, nullptr);
     setGoal(c, goal);
@@ -274,9 +266,9 @@ int tnHuman::moveArm(sides side, armJoint base, armEndEff endEffector, tnSite* s
 
 int tnHuman::rotatePelvis(gMatrix goal)
 {
+    if (!canRun("rotate its pelvis", {&m_pelvisC}))
+        return 0;
     tnConstraint* c = m_pelvisC.get();
-    if (!c)
-        return 1;
     ManipRecord* r = newRecord(this, c);
     r->type = getPelvisControlType();
     r->active = c->isActive();
@@ -315,10 +307,10 @@ int tnHuman::moveHeel(sides side, gMatrix goal)
 {
     const int s = pick(side);
     tnConstraint* c = SetFootSupport(figureOf(this), s);
+    if (!c && !canRun("move its heel", {&m_side[s].sole}))
+        return 0;
     if (!c)
         c = m_side[s].sole.get();
-    if (!c)
-        return 0;
     ManipRecord* r = newRecord(this, c);
     c->setWeight(kDragWeight);
     setGoal(c, goal);
@@ -328,9 +320,9 @@ int tnHuman::moveHeel(sides side, gMatrix goal)
 
 int tnHuman::moveHead(gMatrix goal)
 {
+    if (!canRun("move its head", {&m_headC, &m_headSight}))
+        return 0;
     tnConstraint* c = m_headC.get();
-    if (!c)
-        return 1;
     UnbindSpineNeck(m_spine);
     gMatrix fixed;
     if (fixedGoal(c)) {
@@ -351,10 +343,10 @@ int tnHuman::moveHead(gMatrix goal)
 
 int tnHuman::moveEyes(gMatrix goal)
 {
+    if (!canRun("move its eyes", {&m_side[0].eyeC, &m_side[1].eyeC}))
+        return 0;
     for (Side& side : m_side) {
         tnConstraint* c = side.eyeC.get();
-        if (!c)
-            return 1;
         if (!fixedGoal(c)) {
             gMatrix here;
             c->setGoalTransform(&here);
