@@ -1,5 +1,7 @@
 #include "tnHumanArmMotion.h"
 
+#include "tnMessages.h"
+
 #include "NamedType.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
@@ -62,95 +64,113 @@ tnTypeTable* tnHumanArmMotion::getArmMoveOpts() { return tnTypeTable::findTable(
 
 int tnHumanArmMotion::init()
 {
-    if (!m_endSite)
+    if (!m_endSite.get())
         m_endSite = m_human->getPalmSite(m_side == 0 ? 0 : 1);
     tnJoint* start = m_baseJoint == tnHuman::ARM_WAIST ? m_human->getWaistJoint()
                                                        : m_human->getShoulderJoint(m_side);
-    if (!m_constraint && m_endSite) {
-        m_constraint = makeOwnConstraint(m_endSite, "hand_motion");
-        if (m_constraint) {
-            m_constraint->setObjectiveTypes(tnConstraint::align_frame, tnConstraint::point_to_point);
-            m_constraint->setPriority(1);
+    if (!m_constraint.get() && m_endSite.get()) {
+        m_constraint = makeOwnConstraint(m_endSite.get(), "hand_motion");
+        if (m_constraint.get()) {
+            m_constraint.get()->setObjectiveTypes(tnConstraint::align_frame, tnConstraint::point_to_point);
+            m_constraint.get()->setPriority(1);
         }
     }
-    if (m_constraint) {
-        m_constraint->setEndEffectorSite(m_endSite);
-        m_constraint->setStartJoint(start);
+    if (m_constraint.get()) {
+        m_constraint.get()->setEndEffectorSite(m_endSite.get());
+        m_constraint.get()->setStartJoint(start);
     }
-    if (m_reference) {
-        gMatrix inverse = globalOf(m_reference);
+    dropGoneReference();
+    if (m_reference.get()) {
+        gMatrix inverse = globalOf(m_reference.get());
         inverse.inverse();
         m_offset = m_goal;
         m_offset.mult(inverse);
+        m_ride = m_goal;
     }
-    if (m_constraint)
-        ConstraintJoints(m_constraint, start);
+    if (m_constraint.get())
+        ConstraintJoints(m_constraint.get(), start);
     description("%s [%.1f]", nameOf(m_side, sides), m_weight);
     return tnHumanMotion::init();
 }
 
 tnJoint* tnHumanArmMotion::wristJoint() const
 {
-    tnSegment* hand = m_endSite ? m_endSite->getSegment() : nullptr;
+    tnSegment* hand = m_endSite.get() ? m_endSite.get()->getSegment() : nullptr;
     tnSite* root = hand ? hand->getRootSite() : nullptr;
     return root ? root->getRootJoint() : nullptr;
 }
 
+void tnHumanArmMotion::dropGoneReference()
+{
+    if (!m_reference.gone())
+        return;
+    warning("motion %s: its reference segment was deleted; the goal stays where it last was\n",
+            getName() ? getName() : "");
+    m_reference.reset();
+    const gVector at = m_goal.getTranslation();
+    m_goal = m_ride;
+    m_goal.setTranslation(at);
+}
+
 int tnHumanArmMotion::preaction()
 {
-    SetConstraintStatus(m_constraint, 1);
+    dropGoneReference();
+    SetConstraintStatus(ownConstraint(m_constraint), 1);
     m_human->setArmControl(sideOf(m_side), tnHuman::ARM_RELEASE,
                            static_cast<tnHuman::armJoint>(m_baseJoint), nullptr, nullptr);
-    m_start = globalOf(m_endSite);
+    m_start = globalOf(m_endSite.get());
     if (m_moveOption == WITHOUT_WRIST) {
         m_frozen = wristJoint();
-        if (m_frozen)
-            m_frozen->setFrozen(1);
+        if (m_frozen.get())
+            m_frozen.get()->setFrozen(1);
     }
     return 1;
 }
 
 int tnHumanArmMotion::apply(long frame)
 {
-    if (!m_constraint)
+    dropGoneReference();
+    if (!ownConstraint(m_constraint))
         return 1;
-    SetConstraintStatus(m_constraint, 1);
+    SetConstraintStatus(m_constraint.get(), 1);
     const float f = timeFraction(frame);
     const float v = velocitycontrol(getVelocityControl(), f);
     // The hand turns on an accelerating profile whatever the velocity control.
     const float a = velocitycontrol(VC_ACCELERATE, f);
     gMatrix toward = m_goal;
-    if (m_reference) {
+    if (m_reference.get()) {
         toward = m_offset;
-        toward.mult(globalOf(m_reference));
+        toward.mult(globalOf(m_reference.get()));
+        m_ride = toward;
     }
     gMatrix target = interpolate(m_start, toward, a);
     for (int c = 0; c < 3; ++c)
         target.m[3][c] = m_start.m[3][c] + v * (m_goal.m[3][c] - m_start.m[3][c]);
-    holdWeighted(m_constraint, target, f);
+    holdWeighted(m_constraint.get(), target, f);
     return 1;
 }
 
 int tnHumanArmMotion::postaction()
 {
-    SetConstraintStatus(m_constraint, 0);
+    SetConstraintStatus(m_constraint.get(), 0);
     m_human->setArmControl(sideOf(m_side), tnHuman::ARM_RELEASE, tnHuman::ARM_SHOULDER, nullptr,
                            nullptr);
-    if (m_frozen)
-        m_frozen->setFrozen(0);
+    if (m_frozen.get())
+        m_frozen.get()->setFrozen(0);
     m_frozen = nullptr;
     return 1;
 }
 
 int tnHumanArmMotion::sprint(char** cursor)
 {
+    dropGoneReference();
     writeName(cursor, m_side, sides);
     writeName(cursor, m_moveOption, armmoveopts, armreferences);
-    writeSite(cursor, m_endSite);
+    writeSite(cursor, m_endSite.get());
     RecordArgumentTransform(cursor, &m_goal);
-    if (m_reference) {
+    if (m_reference.get()) {
         RecordArgumentQuoteString(cursor, "yes");
-        writeSegment(cursor, m_reference);
+        writeSegment(cursor, m_reference.get());
     } else {
         RecordArgumentQuoteString(cursor, "no");
     }
@@ -199,8 +219,8 @@ int tnHumanArmControlMotion::setParams(int side, int type, int startJoint, tnNod
 tnNode* tnHumanArmControlMotion::getRef() const
 {
     if (m_type == tnHuman::ARM_SITE)
-        return m_refSite;
-    return m_refSegment;
+        return m_refSite.get();
+    return m_refSegment.get();
 }
 
 tnTypeTable* tnHumanArmControlMotion::getSideTypes() { return tnTypeTable::findTable("which_side"); }
@@ -213,9 +233,9 @@ int tnHumanArmControlMotion::init()
     m_constraints[1] = m_side == 1 || m_side == 2 ? m_human->getHandConstraint(1) : nullptr;
     tnNode* reference = nullptr;
     if (m_type == tnHuman::ARM_HOLD_REL_OBJECT)
-        reference = m_refSegment;
+        reference = m_refSegment.get();
     else if (m_type == tnHuman::ARM_SITE)
-        reference = m_refSite;
+        reference = m_refSite.get();
     for (int s = 0; s < 2; ++s)
         if (drives(s) && reference)
             m_refs[s] = reference;
@@ -237,7 +257,7 @@ int tnHumanArmControlMotion::preaction()
             m_recordedGoal[s] = hand->getGoalSite();
         else if (hand && hand->getGoalType() == tnValue::V_SEGMENT)
             m_recordedGoal[s] = hand->getGoalSegment();
-        SetHandControl(figureImp(), m_type, s, m_startJoint, m_refs[s]);
+        SetHandControl(figureImp(), m_type, s, m_startJoint, m_refs[s].get());
     }
     return 1;
 }
@@ -249,8 +269,8 @@ int tnHumanArmControlMotion::postaction()
             continue;
         m_human->setArmControl(sideOf(s), static_cast<tnHuman::armCtrlType>(m_recordedType),
                                static_cast<tnHuman::armJoint>(m_recordedJoint),
-                               dynamic_cast<tnSegment*>(m_recordedGoal[s]),
-                               dynamic_cast<tnSite*>(m_recordedGoal[s]));
+                               dynamic_cast<tnSegment*>(m_recordedGoal[s].get()),
+                               dynamic_cast<tnSite*>(m_recordedGoal[s].get()));
     }
     return 1;
 }
@@ -260,9 +280,9 @@ int tnHumanArmControlMotion::sprint(char** cursor)
     writeName(cursor, m_side, whichside);
     writeName(cursor, m_type, hand_types, old_hand_types);
     if (m_type == tnHuman::ARM_HOLD_REL_OBJECT)
-        writeSegment(cursor, m_refSegment);
+        writeSegment(cursor, m_refSegment.get());
     else if (m_type == tnHuman::ARM_SITE)
-        writeSite(cursor, m_refSite);
+        writeSite(cursor, m_refSite.get());
     writeName(cursor, m_startJoint, armjoints);
     return 1;
 }

@@ -57,24 +57,24 @@ void tnHumanBalanceMotion::makeConstraint()
     tnConstraint* balance = m_human->getBalanceConstraint();
     if (m_manip) {
         m_constraint = balance;
-        if (!m_constraint)
+        if (!m_constraint.get())
             return;
         m_direction = m_human->getBalanceControlType();
         if (m_direction != tnHuman::RELEASE_BALANCE)
             m_human->setBalanceControl(tnHuman::HOLD_POSITION, 0.0f, 0.0f);
-        SetHoldConstraint(m_constraint, nullptr);
-        m_constraint->setObjectiveTypes(m_constraint->getOrientationType(),
+        SetHoldConstraint(m_constraint.get(), nullptr);
+        m_constraint.get()->setObjectiveTypes(m_constraint.get()->getOrientationType(),
                                         tnConstraint::point_to_point);
     } else {
         m_constraint = makeOwnConstraint(balance ? balance->getEndEffectorSite() : nullptr,
                                          "com_motion");
-        if (!m_constraint)
+        if (!m_constraint.get())
             return;
     }
-    m_constraint->setObjectiveTypes(tnConstraint::none, m_constraint->getPositionType());
-    m_constraint->setPOWeight(1.0f);
-    m_constraint->setFlag(tnConstraint::CF_MOTION, 1);
-    SetConstraintStatus(m_constraint, 0);
+    m_constraint.get()->setObjectiveTypes(tnConstraint::none, m_constraint.get()->getPositionType());
+    m_constraint.get()->setPOWeight(1.0f);
+    m_constraint.get()->setFlag(tnConstraint::CF_MOTION, 1);
+    SetConstraintStatus(m_constraint.get(), 0);
 }
 
 int tnHumanBalanceMotion::init()
@@ -86,19 +86,19 @@ int tnHumanBalanceMotion::init()
         description("right %.0f%% [%.1f,%.1f]", 100.0f * m_goalX, m_goalZ, m_weight);
     else
         description("left %.0f%% [%.1f,%.1f]", 100.0f * (1.0f - m_goalX), m_goalZ, m_weight);
-    if (!m_constraint)
+    if (!m_constraint.get())
         makeConstraint();
-    if (m_constraint) {
+    if (m_constraint.get()) {
         if (m_direction != BETWEEN_FEET) {
-            m_constraint->setObjectiveTypes(m_constraint->getOrientationType(),
+            m_constraint.get()->setObjectiveTypes(m_constraint.get()->getOrientationType(),
                                             tnConstraint::point_to_point);
         } else {
             gMatrix identity;
-            m_constraint->setGoalTransform(&identity);
-            m_constraint->setObjectiveTypes(m_constraint->getOrientationType(),
+            m_constraint.get()->setGoalTransform(&identity);
+            m_constraint.get()->setObjectiveTypes(m_constraint.get()->getOrientationType(),
                                             tnConstraint::point_to_line);
             gVector up(0.0f, 1.0f, 0.0f);
-            m_constraint->setLineVector(&up);
+            m_constraint.get()->setLineVector(&up);
         }
     }
     m_weight = BALANCE_WEIGHT;
@@ -107,25 +107,25 @@ int tnHumanBalanceMotion::init()
 
 int tnHumanBalanceMotion::preaction()
 {
-    if (!m_constraint)
+    if (!ownConstraint(m_constraint))
         return 1;
     if (m_direction != BETWEEN_FEET)
-        m_start = globalOf(m_constraint->getEndEffectorSite());
+        m_start = globalOf(m_constraint.get()->getEndEffectorSite());
     else
         FindFootBalanceInterp(&m_startX, &m_startZ, figureImp());
-    SetHoldConstraint(m_constraint, nullptr);
+    SetHoldConstraint(m_constraint.get(), nullptr);
     return 1;
 }
 
 int tnHumanBalanceMotion::apply(long frame)
 {
-    if (!m_constraint)
+    if (!ownConstraint(m_constraint))
         return 1;
     const float f = timeFraction(frame);
     const float v = velocitycontrol(getVelocityControl(), f);
     if (!m_manip)
         SetConstraintStatus(m_human->getBalanceConstraint(), 0);
-    SetConstraintStatus(m_constraint, 1);
+    SetConstraintStatus(m_constraint.get(), 1);
     gMatrix target;
     if (m_direction != BETWEEN_FEET) {
         target = interpolate(m_start, m_goal, v);
@@ -136,11 +136,11 @@ int tnHumanBalanceMotion::apply(long frame)
         ComputeFootBalancePoint(figureImp(), point, left, right, direction);
         m_human->setBalancePoint(point);
         // The vertical through the balance point is the goal; the height stays free.
-        GetEndEffectorTransform(m_constraint, &target);
+        GetEndEffectorTransform(m_constraint.get(), &target);
         target.m[3][0] = point[0];
         target.m[3][2] = point[2];
     }
-    holdWeighted(m_constraint, target, f);
+    holdWeighted(m_constraint.get(), target, f);
     return 1;
 }
 
@@ -157,7 +157,7 @@ int tnHumanBalanceMotion::postaction()
         }
         return 1;
     }
-    SetConstraintStatus(m_constraint, 0);
+    SetConstraintStatus(m_constraint.get(), 0);
     if (m_direction == BETWEEN_FEET) {
         float x = 0.0f, z = 0.0f;
         FindFootBalanceInterp(&x, &z, figureImp());

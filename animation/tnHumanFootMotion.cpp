@@ -77,46 +77,46 @@ int tnHumanFootMotion::init()
         m_endSite = m_human->getToesSite(m_side);
         handOverSupport();
     }
-    if (m_constraint)
-        m_constraint->setEndEffectorSite(m_endSite);
+    if (m_constraint.get())
+        m_constraint.get()->setEndEffectorSite(m_endSite.get());
     else
-        m_constraint = makeOwnConstraint(m_endSite, "foot");
-    if (m_manip && m_constraint)
-        m_constraint->setEndEffectorSite(m_endSite);
+        m_constraint = makeOwnConstraint(m_endSite.get(), "foot");
+    if (m_manip && m_constraint.get())
+        m_constraint.get()->setEndEffectorSite(m_endSite.get());
     return tnHumanMotion::init();
 }
 
 int tnHumanFootMotion::preaction()
 {
     handOverSupport();
-    if (m_endSite)
-        m_start = globalOf(m_endSite);
+    if (m_endSite.get())
+        m_start = globalOf(m_endSite.get());
     return 1;
 }
 
 int tnHumanFootMotion::apply(long frame)
 {
-    if (!m_constraint)
+    if (!ownConstraint(m_constraint))
         return 1;
-    SetConstraintStatus(m_constraint, 1);
-    SetConstraintStatus(m_humanFoot, 0);
+    SetConstraintStatus(m_constraint.get(), 1);
+    SetConstraintStatus(m_humanFoot.get(), 0);
     const float f = timeFraction(frame);
     const float v = velocitycontrol(getVelocityControl(), f);
     // The orientation follows f squared whatever the velocity control.
     gMatrix target = interpolate(m_start, m_goal, velocitycontrol(1, f));
     for (int k = 0; k < 3; ++k)
         target.m[3][k] = m_start.m[3][k] + v * (m_goal.m[3][k] - m_start.m[3][k]);
-    holdWeighted(m_constraint, target, f);
+    holdWeighted(m_constraint.get(), target, f);
     return 1;
 }
 
 int tnHumanFootMotion::postaction()
 {
-    SetConstraintStatus(m_constraint, 0);
-    SetConstraintStatus(m_humanFoot, 1);
+    SetConstraintStatus(m_constraint.get(), 0);
+    SetConstraintStatus(m_humanFoot.get(), 1);
     m_human->setFootControl(sideOf(m_side), tnHuman::FOOT_HOLD_REL_HUMAN, nullptr);
-    if (m_humanFoot)
-        SetHoldConstraint(m_humanFoot, nullptr);
+    if (m_humanFoot.get())
+        SetHoldConstraint(m_humanFoot.get(), nullptr);
     return 1;
 }
 
@@ -157,7 +157,7 @@ int tnHumanFootControlMotion::setParams(int side, int type, tnSegment* reference
 
 tnSegment* tnHumanFootControlMotion::getRef() const
 {
-    return drives(0) ? m_sideRef[0] : m_sideRef[1];
+    return drives(0) ? m_sideRef[0].get() : m_sideRef[1].get();
 }
 
 int tnHumanFootControlMotion::init()
@@ -169,7 +169,7 @@ int tnHumanFootControlMotion::init()
             m_constraint[side] =
                 seated ? m_human->getSoleConstraint(side) : m_human->getFootConstraint(side);
         if (m_type == tnHuman::FOOT_HOLD_REL_OBJECT && drives(side))
-            m_sideRef[side] = m_reference;
+            m_sideRef[side] = m_reference.get();
     }
     const char* name = TypeName(m_type, foot_controls);
     description("foot: %s", name ? name : "");
@@ -183,9 +183,9 @@ int tnHumanFootControlMotion::preaction()
         if (!drives(side))
             continue;
         m_recordedType = m_human->getFootControlType(side);
-        m_recordedGoal[side] = goalObject(m_constraint[side]);
+        m_recordedGoal[side] = goalObject(m_constraint[side].get());
         m_human->setFootControl(sideOf(side), static_cast<tnHuman::footCtrlType>(m_type),
-                                m_sideRef[side]);
+                                m_sideRef[side].get());
     }
     return 1;
 }
@@ -195,7 +195,7 @@ int tnHumanFootControlMotion::postaction()
     for (int side = 0; side < 2; ++side)
         if (drives(side))
             m_human->setFootControl(sideOf(side), static_cast<tnHuman::footCtrlType>(m_recordedType),
-                                    m_recordedGoal[side]);
+                                    m_recordedGoal[side].get());
     return 1;
 }
 
@@ -204,7 +204,7 @@ int tnHumanFootControlMotion::sprint(char** cursor)
     writeName(cursor, m_side, whichside);
     writeName(cursor, m_type, foot_controls, old_foot_controls);
     if (m_type == tnHuman::FOOT_HOLD_REL_OBJECT)
-        writeSegment(cursor, m_reference);
+        writeSegment(cursor, m_reference.get());
     return 1;
 }
 
@@ -247,7 +247,7 @@ int tnHumanKneeControlMotion::preaction()
     for (int side = 0; side < 2; ++side)
         m_recorded[side] = m_human->getKneeControlType(side);
     for (int side = 0; side < 2; ++side)
-        if (m_knee[side])
+        if (m_knee[side].get())
             m_human->setKneeControl(sideOf(side), static_cast<tnHuman::kneeCtrlType>(m_type));
     return 1;
 }
@@ -255,7 +255,7 @@ int tnHumanKneeControlMotion::preaction()
 int tnHumanKneeControlMotion::postaction()
 {
     for (int side = 0; side < 2; ++side)
-        if (m_knee[side])
+        if (m_knee[side].get())
             m_human->setKneeControl(sideOf(side),
                                     static_cast<tnHuman::kneeCtrlType>(m_recorded[side]));
     return 1;
@@ -297,18 +297,18 @@ int tnHumanHeelMotion::init()
 {
     m_site = m_human->getFootDistalSite(m_side);
     m_sole = m_human->getSoleConstraint(m_side);
-    if (m_constraint) {
-        m_constraint->setEndEffectorSite(m_site);
-    } else if ((m_constraint = makeOwnConstraint(m_site, "heel_motion"))) {
+    if (m_constraint.get()) {
+        m_constraint.get()->setEndEffectorSite(m_site.get());
+    } else if ((m_constraint = makeOwnConstraint(m_site.get(), "heel_motion"))) {
         gMatrix identity;
-        SetHoldConstraint(m_constraint, &identity);
-        m_constraint->setObjectiveTypes(tnConstraint::none, tnConstraint::point_to_plane);
-        m_constraint->setPOWeight(1.0f);
+        SetHoldConstraint(m_constraint.get(), &identity);
+        m_constraint.get()->setObjectiveTypes(tnConstraint::none, tnConstraint::point_to_plane);
+        m_constraint.get()->setPOWeight(1.0f);
         gVector up(0, 1, 0);
-        m_constraint->setPlaneNormal(&up);
+        m_constraint.get()->setPlaneNormal(&up);
     }
-    if (m_constraint)
-        ConstraintJoints(m_constraint, nullptr);
+    if (m_constraint.get())
+        ConstraintJoints(m_constraint.get(), nullptr);
     if (m_height != 0.0f)
         description("raise [%.0f,%.1f]", m_height, m_heelWeight);
     else
@@ -319,9 +319,9 @@ int tnHumanHeelMotion::init()
 // Flattening brings the site down to the floor plane y = 0.
 int tnHumanHeelMotion::preaction()
 {
-    if (!m_site)
+    if (!m_site.get())
         return 1;
-    m_site->getGlobalPosition(m_startPoint);
+    m_site.get()->getGlobalPosition(m_startPoint);
     m_goalPoint = m_startPoint;
     m_goalPoint[1] = m_height != 0.0f ? m_startPoint[1] + m_height : 0.0f;
     return 1;
@@ -329,28 +329,28 @@ int tnHumanHeelMotion::preaction()
 
 int tnHumanHeelMotion::apply(long frame)
 {
-    if (!m_constraint)
+    if (!ownConstraint(m_constraint))
         return 1;
-    SetConstraintStatus(m_constraint, 1);
-    SetConstraintStatus(m_sole, 0);
+    SetConstraintStatus(m_constraint.get(), 1);
+    SetConstraintStatus(m_sole.get(), 0);
     const float f = timeFraction(frame);
     const float v = velocitycontrol(getVelocityControl(), f);
     gMatrix target;
-    GetGoalTransform(m_constraint, &target);
+    GetGoalTransform(m_constraint.get(), &target);
     for (int k = 0; k < 3; ++k)
         target.m[3][k] = m_startPoint[k] + v * (m_goalPoint[k] - m_startPoint[k]);
-    SetHoldConstraint(m_constraint, &target);
-    m_constraint->setWeight(weightfunction(getWeightFunction(), m_heelWeight, f));
+    SetHoldConstraint(m_constraint.get(), &target);
+    m_constraint.get()->setWeight(weightfunction(getWeightFunction(), m_heelWeight, f));
     return 1;
 }
 
 int tnHumanHeelMotion::postaction()
 {
-    if (m_sole) {
-        SetHoldConstraint(m_sole, nullptr);
-        SetConstraintStatus(m_sole, 1);
+    if (m_sole.get()) {
+        SetHoldConstraint(m_sole.get(), nullptr);
+        SetConstraintStatus(m_sole.get(), 1);
     }
-    SetConstraintStatus(m_constraint, 0);
+    SetConstraintStatus(m_constraint.get(), 0);
     return 1;
 }
 

@@ -79,11 +79,11 @@ int tnHumanHeadMotion::getGoal(gMatrix* goal) const
 int tnHumanHeadMotion::init()
 {
     m_humanHead = m_human->getHeadConstraint();
-    if (!m_constraint && (m_constraint = makeOwnConstraint(m_human->getHeadSightSite(),
+    if (!m_constraint.get() && (m_constraint = makeOwnConstraint(m_human->getHeadSightSite(),
                                                            "head_motion")))
-        makeView(m_constraint, m_human->getNeckJoint(), 2);
-    if (m_constraint)
-        ConstraintJoints(m_constraint, m_constraint->getStartJoint());
+        makeView(m_constraint.get(), m_human->getNeckJoint(), 2);
+    if (m_constraint.get())
+        ConstraintJoints(m_constraint.get(), m_constraint.get()->getStartJoint());
     description("move head towards goal");
     return tnHumanMotion::init();
 }
@@ -105,22 +105,22 @@ int tnHumanHeadMotion::preaction()
 
 int tnHumanHeadMotion::apply(long frame)
 {
-    if (!m_constraint)
+    if (!ownConstraint(m_constraint))
         return 1;
-    SetConstraintStatus(m_constraint, 1);
-    SetConstraintStatus(m_humanHead, 0);
+    SetConstraintStatus(m_constraint.get(), 1);
+    SetConstraintStatus(m_humanHead.get(), 0);
     const float v = velocitycontrol(getVelocityControl(), timeFraction(frame));
     gMatrix target = interpolate(m_start, m_goal, v);
-    SetHoldConstraint(m_constraint, &target);
+    SetHoldConstraint(m_constraint.get(), &target);
     storeFixation(m_human, target);
     return 1;
 }
 
 int tnHumanHeadMotion::postaction()
 {
-    SetConstraintStatus(m_constraint, 0);
-    if (m_humanHead)
-        SetHoldConstraint(m_humanHead, nullptr);
+    SetConstraintStatus(m_constraint.get(), 0);
+    if (m_humanHead.get())
+        SetHoldConstraint(m_humanHead.get(), nullptr);
     m_human->setHeadControl(tnHuman::HEAD_RELEASE, nullptr, nullptr);
     return 1;
 }
@@ -167,15 +167,15 @@ int tnHumanEyeMotion::init()
     for (int side = 0; side < 2; ++side) {
         m_humanEye[side] = m_human->getEyeConstraint(side);
         tnSite* eye = m_human->getEyeSite(side);
-        if (!m_constraint[side] && eye && (m_constraint[side] = CreateHoldConstraint(eye, nullptr))) {
-            tnConstraint* c = m_constraint[side];
+        if (!m_constraint[side].get() && eye && (m_constraint[side] = CreateHoldConstraint(eye, nullptr))) {
+            tnConstraint* c = m_constraint[side].get();
             tnSite* root = eye->getSegment() ? eye->getSegment()->getRootSite() : nullptr;
             makeView(c, root ? root->getRootJoint() : nullptr, 3 + side);
             SetConstraintStatus(c, 0);
             c->setBehavior(1);
         }
-        if (m_constraint[side])
-            ConstraintJoints(m_constraint[side], m_constraint[side]->getStartJoint());
+        if (m_constraint[side].get())
+            ConstraintJoints(m_constraint[side].get(), m_constraint[side].get()->getStartJoint());
     }
     description("look at goal");
     return tnHumanMotion::init();
@@ -194,13 +194,15 @@ int tnHumanEyeMotion::preaction()
 
 int tnHumanEyeMotion::apply(long frame)
 {
+    for (tnHandle<tnConstraint>& own : m_constraint)
+        ownConstraint(own);
     const float v = velocitycontrol(getVelocityControl(), timeFraction(frame));
     gMatrix target = interpolate(m_start, m_goal, v);
     for (int side = 0; side < 2; ++side) {
-        SetConstraintStatus(m_constraint[side], 1);
-        SetConstraintStatus(m_humanEye[side], 0);
-        if (m_constraint[side])
-            SetHoldConstraint(m_constraint[side], &target);
+        SetConstraintStatus(m_constraint[side].get(), 1);
+        SetConstraintStatus(m_humanEye[side].get(), 0);
+        if (m_constraint[side].get())
+            SetHoldConstraint(m_constraint[side].get(), &target);
     }
     storeFixation(m_human, target);
     return 1;
@@ -210,9 +212,9 @@ int tnHumanEyeMotion::apply(long frame)
 int tnHumanEyeMotion::postaction()
 {
     for (int side = 0; side < 2; ++side) {
-        SetConstraintStatus(m_constraint[side], 0);
-        if (m_humanEye[side])
-            SetHoldConstraint(m_humanEye[side], nullptr);
+        SetConstraintStatus(m_constraint[side].get(), 0);
+        if (m_humanEye[side].get())
+            SetHoldConstraint(m_humanEye[side].get(), nullptr);
     }
     return 1;
 }

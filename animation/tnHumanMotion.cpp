@@ -1,5 +1,7 @@
 #include "tnHumanMotion.h"
 
+#include "tnMessages.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +113,17 @@ tnConstraint* tnHumanMotion::makeOwnConstraint(tnSite* site, const char* name)
     c->setFlag(tnConstraint::CF_MOTION, 1);
     SetConstraintStatus(c, 0);
     return c;
+}
+
+tnConstraint* tnHumanMotion::ownConstraint(tnHandle<tnConstraint>& constraint)
+{
+    if (constraint.gone()) {
+        warning("motion %s: its constraint was deleted; a new one is made\n",
+                getName() ? getName() : "");
+        constraint.reset();
+        init();
+    }
+    return constraint.get();
 }
 
 void tnHumanMotion::holdWeighted(tnConstraint* constraint, gMatrix& target, float f) const

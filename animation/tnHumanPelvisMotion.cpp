@@ -42,12 +42,12 @@ int tnHumanPelvisMotion::getGoal(gMatrix* out) const
 
 int tnHumanPelvisMotion::init()
 {
-    if (!m_constraint) {
+    if (!m_constraint.get()) {
         m_constraint = makeOwnConstraint(m_human->getLowerTorsoSite(), "pelvis");
-        if (m_constraint) {
-            m_constraint->setObjectiveTypes(m_constraint->getOrientationType(), tnConstraint::none);
-            m_constraint->setPOWeight(0.0f);
-            m_constraint->setWeight(PELVIS_WEIGHT);
+        if (m_constraint.get()) {
+            m_constraint.get()->setObjectiveTypes(m_constraint.get()->getOrientationType(), tnConstraint::none);
+            m_constraint.get()->setPOWeight(0.0f);
+            m_constraint.get()->setWeight(PELVIS_WEIGHT);
         }
     }
     description("[%.1f]", m_weight);
@@ -63,19 +63,19 @@ int tnHumanPelvisMotion::preaction()
 
 int tnHumanPelvisMotion::apply(long frame)
 {
-    if (!m_constraint)
+    if (!ownConstraint(m_constraint))
         return 1;
-    SetConstraintStatus(m_constraint, 1);
+    SetConstraintStatus(m_constraint.get(), 1);
     SetConstraintStatus(m_human->getPelvisConstraint(), 0);
     const float f = timeFraction(frame);
     gMatrix target = interpolate(m_start, m_goal, velocitycontrol(getVelocityControl(), f));
-    holdWeighted(m_constraint, target, f);
+    holdWeighted(m_constraint.get(), target, f);
     return 1;
 }
 
 int tnHumanPelvisMotion::postaction()
 {
-    SetConstraintStatus(m_constraint, 0);
+    SetConstraintStatus(m_constraint.get(), 0);
     m_human->setPelvisControl(tnHuman::PELVIS_HOLD_ORIENTATION);
     tnConstraint* pelvis = m_human->getPelvisConstraint();
     SetConstraintStatus(pelvis, 1);

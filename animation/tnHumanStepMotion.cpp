@@ -51,8 +51,8 @@ tnHumanStepMotion::tnHumanStepMotion(const char* name, tnHuman* human)
 tnHumanStepMotion::~tnHumanStepMotion()
 {
     const int code = getMotionType();
-    if ((code == BALANCE_STEP || code == PELVIS_STEP) && m_constraint)
-        DeleteConstraint(m_constraint);
+    if ((code == BALANCE_STEP || code == PELVIS_STEP) && m_constraint.get())
+        DeleteConstraint(m_constraint.get());
 }
 
 void tnHumanStepMotion::chooseReference()
@@ -86,13 +86,13 @@ int tnHumanStepMotion::getGoal(gMatrix* goal) const
 int tnHumanStepMotion::init()
 {
     m_sole = m_human->getSoleConstraint(m_side);
-    tnSite* site = m_reference ? m_reference->getEndEffectorSite() : nullptr;
-    if (m_constraint)
-        m_constraint->setEndEffectorSite(site);
+    tnSite* site = m_reference.get() ? m_reference.get()->getEndEffectorSite() : nullptr;
+    if (m_constraint.get())
+        m_constraint.get()->setEndEffectorSite(site);
     else
         m_constraint = makeOwnConstraint(site, "foot_motion");
-    if (m_constraint)
-        m_constraint->setPOWeight(m_poWeight);
+    if (m_constraint.get())
+        m_constraint.get()->setPOWeight(m_poWeight);
     const char* side = TypeName(m_side, sides);
     description("%s foot (%.0f,%.0f,%.0f) [%.0fcm,%.1f]", side ? side : "", m_goal.m[3][0],
                 m_goal.m[3][1], m_goal.m[3][2], m_height, m_constrWeight);
@@ -117,8 +117,8 @@ void tnHumanStepMotion::planPath(bool absoluteHeight)
 
 int tnHumanStepMotion::preaction()
 {
-    if (m_constraint && m_constraint->getEndEffectorSite())
-        m_start = globalOf(m_constraint->getEndEffectorSite());
+    if (m_constraint.get() && m_constraint.get()->getEndEffectorSite())
+        m_start = globalOf(m_constraint.get()->getEndEffectorSite());
     const int code = getMotionType();
     // The recorded values are read after the take-over, as the behaviours expect.
     if (code == BALANCE_STEP) {
@@ -140,9 +140,9 @@ int tnHumanStepMotion::preaction()
     }
     planPath(false);
     float y0 = 0.0f;
-    if (m_sole && m_sole->getEndEffectorSite()) {
+    if (m_sole.get() && m_sole.get()->getEndEffectorSite()) {
         gMatrix goal;
-        GetSiteGoal(m_sole->getEndEffectorSite(), &goal);
+        GetSiteGoal(m_sole.get()->getEndEffectorSite(), &goal);
         y0 = goal.m[3][1];
     }
     m_profile[0] = y0;
@@ -204,10 +204,10 @@ void tnHumanStepMotion::placePelvisStep()
 
 int tnHumanStepMotion::apply(long frame)
 {
-    if (!m_constraint)
+    if (!ownConstraint(m_constraint))
         return 1;
-    SetConstraintStatus(m_constraint, 1);
-    SetConstraintStatus(m_reference, 0);
+    SetConstraintStatus(m_constraint.get(), 1);
+    SetConstraintStatus(m_reference.get(), 0);
     const float f = timeFraction(frame);
     const float v = velocitycontrol(getVelocityControl(), f);
     const int code = getMotionType();
@@ -229,14 +229,14 @@ int tnHumanStepMotion::apply(long frame)
         sole += b[i] * m_profile[i];
     }
     setTranslation(target, p);
-    if (m_sole) {
+    if (m_sole.get()) {
         gMatrix soleGoal;
-        GetGoalTransform(m_sole, &soleGoal);
+        GetGoalTransform(m_sole.get(), &soleGoal);
         soleGoal.m[3][1] = sole;
-        SetHoldConstraint(m_sole, &soleGoal);
+        SetHoldConstraint(m_sole.get(), &soleGoal);
     }
-    SetHoldConstraint(m_constraint, &target);
-    m_constraint->setWeight(weightfunction(getWeightFunction(), m_constrWeight, f));
+    SetHoldConstraint(m_constraint.get(), &target);
+    m_constraint.get()->setWeight(weightfunction(getWeightFunction(), m_constrWeight, f));
     return 1;
 }
 
@@ -260,10 +260,10 @@ int tnHumanStepMotion::postaction()
             pelvis->setWeight(m_recordedWeight);
         }
     }
-    SetConstraintStatus(m_constraint, 0);
-    if (m_reference) {
-        SetConstraintStatus(m_reference, 1);
-        SetHoldConstraint(m_reference, nullptr);
+    SetConstraintStatus(m_constraint.get(), 0);
+    if (m_reference.get()) {
+        SetConstraintStatus(m_reference.get(), 1);
+        SetHoldConstraint(m_reference.get(), nullptr);
     }
     m_human->setHumanFlag(tnHuman::HF_STEPPING, 0);
     m_human->setRootControl(tnHuman::ROOT_ENABLE);

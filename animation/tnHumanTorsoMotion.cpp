@@ -146,7 +146,7 @@ int tnHumanTorsoMotion::apply(long frame)
     if (env)
         env->setCleanTree(0);
     SetSpineJointAngles(spine, [](tnJointImp* joint) { CheckJointLimits(joint); });
-    if (tnGroupJoints* group = spine->group) {
+    if (tnGroupJoints* group = spine->group.get()) {
         float* values = group->getParameters();
         for (int k = 0; values && k < std::min(3, group->getParameterCount()); ++k)
             values[k] = spine->torsoAngles[k];

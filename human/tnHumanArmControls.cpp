@@ -45,16 +45,20 @@ tnConstraint* tnHuman::setArmControl(sides side, armCtrlType type, armJoint base
 {
     const int s = pick(side);
     const int previous = getArmControlType(s);
-    tnConstraint* c = m_side[s].hand;
-    tnJoint* shoulder = m_side[s].shoulder;
-    if (!c)
+    const Side& d = m_side[s];
+    if (!canRun("set its arm control", {&d.hand, &d.shoulder, &d.palm}) ||
+        (base == ARM_WAIST && !canRun("set its arm control", {&m_waist})) ||
+        (type == ARM_HIPS && !canRun("set its arm control", {&d.hipHandle})) ||
+        (type == ARM_KNEES && !canRun("set its arm control", {&d.knee})))
         return nullptr;
+    tnConstraint* c = d.hand.get();
+    tnJoint* shoulder = d.shoulder.get();
     if (previous == ARM_FOLLOW_OPPOSITE && type != ARM_FOLLOW_OPPOSITE)
         tnHumanSymmetry::stop(this, tnHumanSymmetry::arm);
     // The chain is set to start exactly at the joint: setStartJoint would widen a start inside
     // the shoulder group past the spine group to the waist, and the base could not be told apart.
-    if (base == ARM_WAIST && c->getStartJoint() != m_waist) {
-        ConstraintJoints(c, m_waist);
+    if (base == ARM_WAIST && c->getStartJoint() != m_waist.get()) {
+        ConstraintJoints(c, m_waist.get());
         UnbindSpineNeck(m_spine);
         setTorsoControl(TORSO_HOLD_ORIENTATION);
         DeleteConstraintSets();
@@ -66,17 +70,17 @@ tnConstraint* tnHuman::setArmControl(sides side, armCtrlType type, armJoint base
     if (type != ARM_RELEASE && type != ARM_FOLLOW_OPPOSITE) {
         SetConstraintStatus(c, 1);
         gMatrix hand;
-        m_side[s].palm->getGlobal(hand);
+        m_side[s].palm.get()->getGlobal(hand);
         switch (type) {
         case ARM_HIPS:
-            c->setEndEffectorSite(m_side[s].palm);
-            c->setGoalSite(m_side[s].hipHandle);
+            c->setEndEffectorSite(m_side[s].palm.get());
+            c->setGoalSite(m_side[s].hipHandle.get());
             SetConstraintDisplacement(c, nullptr);
             ConstraintJoints(c, c->getStartJoint());
             DeleteConstraintSets();
             break;
         case ARM_KNEES: {
-            c->setGoalSite(m_side[s].knee->site(1));
+            c->setGoalSite(m_side[s].knee.get()->site(1));
             gMatrix reach = kneeReach(s);
             SetConstraintDisplacement(c, &reach);
             break;
@@ -120,19 +124,19 @@ tnConstraint* tnHuman::setArmControl(sides side, armCtrlType type, armJoint base
 
 int tnHuman::getArmControlBase(int side) const
 {
-    tnConstraint* c = m_side[pick(side)].hand;
-    return c && m_waist && c->getStartJoint() == m_waist ? ARM_WAIST : ARM_SHOULDER;
+    tnConstraint* c = m_side[pick(side)].hand.get();
+    return c && m_waist.get() && c->getStartJoint() == m_waist.get() ? ARM_WAIST : ARM_SHOULDER;
 }
 
 tnSegment* tnHuman::getArmControlRef(int side) const
 {
-    tnConstraint* c = m_side[pick(side)].hand;
+    tnConstraint* c = m_side[pick(side)].hand.get();
     return c && getArmControlType(side) == ARM_HOLD_REL_OBJECT ? c->getGoalSegment() : nullptr;
 }
 
 tnSite* tnHuman::getArmControlGoal(int side) const
 {
-    tnConstraint* c = m_side[pick(side)].hand;
+    tnConstraint* c = m_side[pick(side)].hand.get();
     const int type = getArmControlType(side);
     if (!c || (type != ARM_HIPS && type != ARM_KNEES && type != ARM_SITE))
         return nullptr;
@@ -143,7 +147,7 @@ int tnHuman::getShoulderAngles(int side, gVector& angles) const
 {
     if (!knownSide(side))
         return 0;
-    tnGroupJoints* group = shoulderGroup(m_side[side].shoulder);
+    tnGroupJoints* group = shoulderGroup(m_side[side].shoulder.get());
     const float* q = group ? group->getParameters() : nullptr;
     if (!q || group->getParameterCount() < 3)
         return 0;
@@ -198,19 +202,19 @@ bool equivalentTriple(tnJoint* member, float chosen[3])
 
 int tnHuman::getShoulderUpperLimits(int side, gVector& limits) const
 {
-    return knownSide(side) ? shoulderLimits(m_side[side].shoulder, limits, true) : 0;
+    return knownSide(side) ? shoulderLimits(m_side[side].shoulder.get(), limits, true) : 0;
 }
 
 int tnHuman::getShoulderLowerLimits(int side, gVector& limits) const
 {
-    return knownSide(side) ? shoulderLimits(m_side[side].shoulder, limits, false) : 0;
+    return knownSide(side) ? shoulderLimits(m_side[side].shoulder.get(), limits, false) : 0;
 }
 
 int tnHuman::setShoulderAngles(int side, const gVector& angles)
 {
     if (!knownSide(side))
         return 0;
-    tnGroupJoints* group = shoulderGroup(m_side[side].shoulder);
+    tnGroupJoints* group = shoulderGroup(m_side[side].shoulder.get());
     float* q = group ? group->getParameters() : nullptr;
     if (!q || group->getParameterCount() < 3)
         return 0;

@@ -16,11 +16,11 @@ int tnHuman::setSupport(supportType support)
         return 1;
     tnSite* root = nullptr;
     if (support == SEATED)
-        root = m_lowerTorso;
+        root = m_lowerTorso.get();
     else if (support == LEFT_FOOT)
-        root = m_side[0].toes;
+        root = m_side[0].toes.get();
     else if (support == RIGHT_FOOT)
-        root = m_side[1].toes;
+        root = m_side[1].toes.get();
     if (root && m_figure)
         m_figure->setRoot(root);
     m_support = support;
@@ -29,11 +29,11 @@ int tnHuman::setSupport(supportType support)
 
 int tnHuman::getBalanceGoal(gMatrix& goal)
 {
-    if (!m_balanceC)
+    if (!m_balanceC.get())
         return 0;
-    const int result = m_balanceC->getGoal(&goal);
+    const int result = m_balanceC.get()->getGoal(&goal);
     gVector point;
-    if (m_balanceC->getGoalPoint(point))
+    if (m_balanceC.get()->getGoalPoint(point))
         goal.setTranslation(point);
     return result;
 }
@@ -41,7 +41,7 @@ int tnHuman::getBalanceGoal(gMatrix& goal)
 void tnHumanImp::footPoint(int side, float out[3])
 {
     gMatrix goal;
-    GetSiteGoal(m_side[side].toes, &goal);
+    GetSiteGoal(m_side[side].toes.get(), &goal);
     const float* p = m_side[side].balanceOffset;
     for (int c = 0; c < 3; ++c)
         out[c] = p[0] * goal.m[0][c] + p[1] * goal.m[1][c] + p[2] * goal.m[2][c] + goal.m[3][c];
@@ -99,7 +99,7 @@ int tnHumanImp::computeBodyTrans(gMatrix* out)
 {
     gMatrix frames[2];
     for (int side = 0; side < 2; ++side) {
-        GetSiteGoal(m_side[side].toes, &frames[side]);
+        GetSiteGoal(m_side[side].toes.get(), &frames[side]);
         float(*m)[4] = frames[side].m;
         m[0][1] = 0.0f;
         m[2][1] = 0.0f;
@@ -162,22 +162,22 @@ void tnHumanImp::leaveSeated()
 {
     auto* figure = static_cast<tnFigureImp*>(m_figure);
     for (Side& side : m_side) {
-        standingSole(side.sole);
-        SetConstraintStatus(side.foot, 1);
-        SetConstraintStatus(side.sole, 1);
-        SetHoldConstraint(side.foot, nullptr);
+        standingSole(side.sole.get());
+        SetConstraintStatus(side.foot.get(), 1);
+        SetConstraintStatus(side.sole.get(), 1);
+        SetHoldConstraint(side.foot.get(), nullptr);
     }
     for (Side& side : m_side) {
         gVector at;
-        side.footDistal->getGlobalPosition(at);
+        side.footDistal.get()->getGlobalPosition(at);
         gMatrix goal;
         goal.setTranslation(gVector(0, at[1], 0));
-        SetHoldConstraint(side.sole, &goal);
+        SetHoldConstraint(side.sole.get(), &goal);
     }
-    m_balanceC->setEndEffectorSite(figure->getCOMSite());
+    m_balanceC.get()->setEndEffectorSite(figure->getCOMSite());
     gMatrix held;
-    m_balanceC->getGoalTransform(&held);
-    SetHoldConstraint(m_balanceC, &held);
+    m_balanceC.get()->getGoalTransform(&held);
+    SetHoldConstraint(m_balanceC.get(), &held);
     setSupport(LEFT_FOOT);
     DeleteConstraintSets();
 }
@@ -186,20 +186,24 @@ void tnHumanImp::releaseBalance()
 {
     setSupport(SEATED);
     for (Side& side : m_side) {
-        SetConstraintStatus(side.foot, 0);
-        side.sole->setObjectiveTypes(tnConstraint::align_frame, tnConstraint::point_to_point);
-        side.sole->setPOWeight(0.3f);
-        SetHoldConstraint(side.sole, nullptr);
+        SetConstraintStatus(side.foot.get(), 0);
+        side.sole.get()->setObjectiveTypes(tnConstraint::align_frame, tnConstraint::point_to_point);
+        side.sole.get()->setPOWeight(0.3f);
+        SetHoldConstraint(side.sole.get(), nullptr);
     }
-    m_balanceC->setEndEffectorSite(m_lowerTorso);
-    SetHoldConstraint(m_balanceC, nullptr);
+    m_balanceC.get()->setEndEffectorSite(m_lowerTorso.get());
+    SetHoldConstraint(m_balanceC.get(), nullptr);
 }
 
 int tnHuman::setBalanceControl(balanceCtrlType type, float interpX, float interpZ)
 {
     auto* self = static_cast<tnHumanImp*>(this);
-    if (!m_balanceC)
-        return 1;
+    const Side& L = m_side[0];
+    const Side& R = m_side[1];
+    if (!canRun("set its balance control",
+                {&m_balanceC, &L.foot, &R.foot, &L.sole, &R.sole, &L.toes, &R.toes, &L.footDistal,
+                 &R.footDistal, &m_lowerTorso}))
+        return 0;
     const int stored = getBalanceControlType();
     // Feet held relative to an object or the world keep that hold across the change.
     int remembered[2] = {-1, -1};
@@ -218,10 +222,10 @@ int tnHuman::setBalanceControl(balanceCtrlType type, float interpX, float interp
     }
     const int position =
         type == HOLD_ELEVATION ? tnConstraint::point_to_point : tnConstraint::point_to_line;
-    m_balanceC->setObjectiveTypes(m_balanceC->getOrientationType(), position);
+    m_balanceC.get()->setObjectiveTypes(m_balanceC.get()->getOrientationType(), position);
     if (position == tnConstraint::point_to_line) {
         gVector up(0, 1, 0);
-        m_balanceC->setLineVector(&up);
+        m_balanceC.get()->setLineVector(&up);
     }
     switch (type) {
     case FOLLOW_FEET:
@@ -253,8 +257,8 @@ int tnHuman::setBalanceControl(balanceCtrlType type, float interpX, float interp
             setFootControl(static_cast<sides>(side), static_cast<footCtrlType>(remembered[side]),
                            references[side]);
     if (getPelvisControlType() == PELVIS_RELEASE && getBalanceControlType() == RELEASE_BALANCE)
-        SetConstraintStatus(m_balanceC, 0);
-    else if (!m_balanceC->isActive())
-        SetConstraintStatus(m_balanceC, 1);
+        SetConstraintStatus(m_balanceC.get(), 0);
+    else if (!m_balanceC.get()->isActive())
+        SetConstraintStatus(m_balanceC.get(), 1);
     return 1;
 }

@@ -85,6 +85,21 @@ void setTranslation(gMatrix& m, float x, float y, float z) { m.setTranslation(gV
 
 bool motionSystemOn() { return tn.motionSystemOn != 0; }
 
+// Whether every part a behaviour needs is still there: the human forgot the deleted ones (with a
+// warning) and a behaviour short of one does nothing.
+bool all(std::initializer_list<const void*> parts)
+{
+    for (const void* part : parts)
+        if (!part)
+            return false;
+    return true;
+}
+
+bool haveFeet(const tnHuman* human)
+{
+    return all({human->getToesSite(0), human->getToesSite(1)});
+}
+
 }  // namespace
 
 // Five extra balance passes while a centre of mass still moves more than 1 cm; the feet's balance
@@ -94,7 +109,8 @@ tnHuman::BalanceSettings tnHuman::balance = {5, 1.0f, 1.0f};
 int SupportPoly(tnFigureImp* figure)
 {
     tnHumanImp* human = humanOf(figure);
-    if (!human)
+    if (!human || !all({human->getHeelSite(0), human->getHeelSite(1), human->getToeTipSite(0),
+                        human->getToeTipSite(1), figure->getCOMSite()}))
         return 0;
     const gVector leftHeel = floorPoint(human->getHeelSite(0));
     const gVector rightHeel = floorPoint(human->getHeelSite(1));
@@ -145,7 +161,8 @@ void tnHumanImp::storeSupportPolygon(const gVector corners[4], const gVector& le
 
 void tnHumanImp::followFeet()
 {
-    if (getBalanceControlType() != FOLLOW_FEET || !m_balanceC || !m_balanceC->isActive())
+    if (getBalanceControlType() != FOLLOW_FEET || !m_balanceC.get() || !m_balanceC.get()->isActive() ||
+        !haveFeet(this))
         return;
     float point[3], left[3], right[3], direction[3];
     computeFootBalancePoint(point, left, right, direction);
@@ -157,10 +174,10 @@ void tnHumanImp::followFeet()
     for (int c = 0; c < 3; ++c)
         m_balancePoint[c] = point[c];
     gMatrix goal;
-    m_balanceC->getGoalTransform(&goal);
+    m_balanceC.get()->getGoalTransform(&goal);
     const gVector com = globalPosition(static_cast<tnFigureImp*>(m_figure)->getCOMSite());
     setTranslation(goal, point[0], com[1], point[2]);
-    SetHoldConstraint(m_balanceC, &goal);
+    SetHoldConstraint(m_balanceC.get(), &goal);
 }
 
 // A figure hanging from another's site re-captures its hold goals each time that site moves.
@@ -181,14 +198,14 @@ void tnHumanImp::followAttachment()
 void tnHumanImp::followSupportGoal()
 {
     auto* figure = static_cast<tnFigureImp*>(m_figure);
-    if (m_support == LEFT_FOOT || m_support == RIGHT_FOOT) {
+    if ((m_support == LEFT_FOOT || m_support == RIGHT_FOOT) && m_side[m_support].toes.get()) {
         gMatrix goal, location;
-        GetSiteGoal(m_side[m_support].toes, &goal);
+        GetSiteGoal(m_side[m_support].toes.get(), &goal);
         figure->getLocation(location);
         if (!eqmat(goal.m, location.m))
             figure->setLocation(&goal);
-    } else if (m_support == SEATED && m_balanceC) {
-        tnSite* site = m_balanceC->getEndEffectorSite();
+    } else if (m_support == SEATED && m_balanceC.get()) {
+        tnSite* site = m_balanceC.get()->getEndEffectorSite();
         if (!site)
             return;
         gMatrix goal, now;
@@ -209,12 +226,12 @@ void tnHumanImp::followSoles()
 {
     for (Side& side : m_side) {
         gMatrix goal;
-        if (!holdGoal(side.sole, goal))
+        if (!side.footDistal.get() || !holdGoal(side.sole.get(), goal))
             continue;
-        const gVector at = globalPosition(side.footDistal);
+        const gVector at = globalPosition(side.footDistal.get());
         goal.m[3][0] = at[0];
         goal.m[3][2] = at[2];
-        SetHoldConstraint(side.sole, &goal);
+        SetHoldConstraint(side.sole.get(), &goal);
     }
 }
 
@@ -231,11 +248,11 @@ void tnHumanImp::balanceBehavior()
     followSupportGoal();
     if (getBalanceControlType() != RELEASE_BALANCE)
         followSoles();
-    if (m_support != SEATED && m_pelvisC) {
+    if (m_support != SEATED && m_pelvisC.get() && m_lowerTorso.get()) {
         gMatrix goal;
-        if (holdGoal(m_pelvisC, goal)) {
-            goal.setTranslation(globalPosition(m_lowerTorso));
-            SetHoldConstraint(m_pelvisC, &goal);
+        if (holdGoal(m_pelvisC.get(), goal)) {
+            goal.setTranslation(globalPosition(m_lowerTorso.get()));
+            SetHoldConstraint(m_pelvisC.get(), &goal);
         }
     }
 }
@@ -245,7 +262,7 @@ void PelvisBehavior(tnFigureImp* figure)
     tnHumanImp* human = humanOf(figure);
     tnConstraint* pelvis = human ? human->getPelvisConstraint() : nullptr;
     gMatrix held;
-    if (!holdGoal(pelvis, held))
+    if (!holdGoal(pelvis, held) || !human->getLowerTorsoSite() || !haveFeet(human))
         return;
     gMatrix frame;
     human->computeBodyTrans(&frame);
@@ -257,7 +274,7 @@ void PelvisBehavior(tnFigureImp* figure)
 void RootBehavior(tnFigureImp* figure)
 {
     tnHumanImp* human = humanOf(figure);
-    if (!human)
+    if (!human || !human->getLowerTorsoSite() || !haveFeet(human) || !figure->getCOMSite())
         return;
     float point[3], L[3], R[3], direction[3];
     human->computeFootBalancePoint(point, L, R, direction);
@@ -300,7 +317,8 @@ void HandBehavior(tnFigureImp* figure)
     static const float angles[2][3] = {{-175.0f, 0.0f, -75.0f}, {-175.0f, 0.0f, -125.0f}};
     static const float offsets[2][3] = {{25.0f, 35.0f, 45.0f}, {25.0f, -35.0f, -45.0f}};
     for (int side = 0; side < 2; ++side) {
-        if (human->getArmControlType(side) != kHandBesideBody)
+        if (human->getArmControlType(side) != kHandBesideBody ||
+            !all({human->getNeckJoint(), human->getHandConstraint(side), figure->getCOMSite()}))
             continue;
         gMatrix W;
         GetSiteGlobal(human->getNeckJoint()->site(1), &W);
@@ -324,11 +342,11 @@ void applySpine(tnSpine* spine)
     const int from = std::min(spine->low, spine->high);
     const int to = std::max(spine->low, spine->high);
     for (int i = from; i <= to && i < spine->jointCount; ++i) {
-        tnJointImp* joint = spine->joints[static_cast<size_t>(i)];
+        tnJointImp* joint = spine->joints[static_cast<size_t>(i)].get();
         if (joint && joint->setAngles(spine->angles[i], 0) != 1)
             error("error setting joint angles for %s\n", joint->getName());
     }
-    if (tnGroupJoints* group = spine->group) {
+    if (tnGroupJoints* group = spine->group.get()) {
         if (float* parameters = group->getParameters())
             for (int k = 0; k < 3 && k < group->getParameterCount(); ++k)
                 parameters[k] = spine->torsoAngles[k];
@@ -342,9 +360,8 @@ void VerticalizeTorso(tnFigureImp* figure)
 {
     tnHumanImp* human = humanOf(figure);
     tnSpine* spine = human ? human->getSpine() : nullptr;
-    if (!spine || !human->getWaistJoint())
+    if (!spine || !human->getWaistJoint() || !InitSpineAngles(spine))
         return;
-    InitSpineAngles(spine);
     gMatrix F;
     GetSiteGlobal(human->getWaistJoint()->site(1), &F);
     const float flex = std::asin(std::fmax(-1.0f, std::fmin(1.0f, F.m[0][1])));
@@ -386,8 +403,9 @@ int tnHumanImp::execBehaviors(tnFigureImp* figure)
         return 0;
     // A human whose constraints are not made yet has nothing to act on.
     tnHumanImp* human = humanOf(figure);
-    if (!human || !human->getFootConstraint(LEFT))
+    if (!human || !human->hasConstraints())
         return 1;
+    human->forgetDeparted();
     if (!motionSystemOn())
         figure->setCOM();
     SupportPoly(figure);
@@ -418,15 +436,15 @@ int tnHumanImp::execBehaviors(tnFigureImp* figure)
 void tnHumanImp::holdPelvisOrientation()
 {
     gMatrix goal;
-    if (!m_pelvisC || !m_pelvisC->getGoalTransform(&goal))
+    if (!m_pelvisC.get() || !m_lowerTorso.get() || !m_pelvisC.get()->getGoalTransform(&goal))
         return;
     gMatrix now;
-    GetSiteGlobal(m_lowerTorso, &now);
+    GetSiteGlobal(m_lowerTorso.get(), &now);
     goal.setTranslation(now.getTranslation());
     if (goal == now)
         return;
-    SetSiteGlobal(m_lowerTorso, &goal);
-    SetHoldConstraint(m_pelvisC, &goal);
+    SetSiteGlobal(m_lowerTorso.get(), &goal);
+    SetHoldConstraint(m_pelvisC.get(), &goal);
 }
 
 int tnHumanImp::execPostBehaviors(tnFigureImp* figure)
@@ -434,7 +452,7 @@ int tnHumanImp::execPostBehaviors(tnFigureImp* figure)
     if (!doHumanBehaviors)
         return 0;
     tnHumanImp* human = humanOf(figure);
-    if (human && human->getFootConstraint(LEFT) &&
+    if (human && human->hasConstraints() &&
         human->getTorsoControlType() == TORSO_KEEP_VERTICAL)
         VerticalizeTorso(figure);
     return 1;

@@ -13,7 +13,7 @@
 tnConstraint* tnHumanImp::workingFootConstraint(int side) const
 {
     const Side& s = m_side[pick(side)];
-    return getBalanceControlType() == RELEASE_BALANCE ? s.sole : s.foot;
+    return getBalanceControlType() == RELEASE_BALANCE ? s.sole.get() : s.foot.get();
 }
 
 tnConstraint* tnHuman::setFootControl(sides side, footCtrlType type, tnSegment* reference)
@@ -27,7 +27,9 @@ tnConstraint* tnHuman::setFootControl(sides side, footCtrlType type, tnSegment* 
         tnHumanSymmetry::stop(this, tnHumanSymmetry::foot);
     tnConstraint* c = self->workingFootConstraint(s);
     if (type != FOOT_RELEASE && type != FOOT_FOLLOW_OPPOSITE) {
-        if (!c)
+        const Side& d = m_side[s];
+        if (!canRun("set its foot control",
+                    {getBalanceControlType() == RELEASE_BALANCE ? &d.sole : &d.foot}))
             return nullptr;
         gMatrix at;
         if (tnSite* end = c->getEndEffectorSite())
@@ -71,8 +73,8 @@ tnConstraint* tnHuman::setFootControl(sides side, footCtrlType type, tnSegment* 
     // With neither foot to stand on the human sits down.
     if (getBalanceControlType() == FOLLOW_FEET && getFootControlType(other) == FOOT_RELEASE)
         setBalanceControl(RELEASE_BALANCE, 0.0f, 0.0f);
-    SetConstraintStatus(m_side[s].foot, 0);
-    SetConstraintStatus(m_side[s].sole, 0);
+    SetConstraintStatus(m_side[s].foot.get(), 0);
+    SetConstraintStatus(m_side[s].sole.get(), 0);
     if (type == FOOT_FOLLOW_OPPOSITE) {
         if (getFootControlType(other) == FOOT_FOLLOW_OPPOSITE)
             setFootControl(static_cast<sides>(other), FOOT_RELEASE, nullptr);
@@ -115,8 +117,10 @@ int tnHuman::setKneeControl(sides side, kneeCtrlType type)
 {
     if ((side != LEFT && side != RIGHT) || type < KNEE_RELEASE || type > KNEE_HOLD_CURRENT)
         return 0;
-    tnConstraint* c = m_side[side].kneeRest;
-    auto* knee = dynamic_cast<tnJointImp*>(m_side[side].knee);
+    if (type != KNEE_RELEASE && !canRun("set its knee control", {&m_side[side].kneeRest, &m_side[side].knee}))
+        return 0;
+    tnConstraint* c = m_side[side].kneeRest.get();
+    auto* knee = dynamic_cast<tnJointImp*>(m_side[side].knee.get());
     if (type == KNEE_RELEASE) {
         SetConstraintStatus(c, 0);
     } else {

@@ -16,7 +16,7 @@ tnHumanImp* InitHumanFigure(tnFigureImp* figure) { return tnHumanImp::create(fig
 tnHuman* InitHumanFigureConstraints(tnFigure* figure)
 {
     tnHumanImp* human = tnHumanImp::create(figure);
-    if (human && !human->getFootConstraint(tnHuman::LEFT))
+    if (human && !human->hasConstraints())
         human->initConstraints();
     return human;
 }

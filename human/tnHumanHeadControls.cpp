@@ -50,10 +50,10 @@ void fixation(tnConstraint* c, gMatrix* transform, tnSite** site)
 void tnHuman::recordFixation(tnConstraint* c)
 {
     gVector point;
-    if (!c || !m_headSight || !c->getGoalPoint(point))
+    if (!c || !m_headSight.get() || !c->getGoalPoint(point))
         return;
     gMatrix sight, inverse;
-    m_headSight->getGlobal(sight);
+    m_headSight.get()->getGlobal(sight);
     inverthomomatrix(inverse.m, sight.m);
     float local[3];
     vecmult(local, point, inverse.m);
@@ -63,20 +63,21 @@ void tnHuman::recordFixation(tnConstraint* c)
 
 int tnHuman::setHeadControl(headCtrlType type, gMatrix* transform, tnSite* site)
 {
-    if (!m_headC)
+    if (!canRun("set its head control", {&m_headC}) ||
+        (type == HEAD_FIXATE && !canRun("set its head control", {&m_headSight})))
         return 0;
     switch (type) {
     case HEAD_RELEASE:
     case HEAD_FOLLOW_EYES:
-        SetConstraintStatus(m_headC, 0);
+        SetConstraintStatus(m_headC.get(), 0);
         break;
     case HEAD_FIXATE:
-        if (!fixate(m_headC, transform, site))
+        if (!fixate(m_headC.get(), transform, site))
             return 0;
         // The neck joints serve the head while it fixates.
         UnbindSpineNeck(m_spine);
-        SetConstraintStatus(m_headC, 1);
-        recordFixation(m_headC);
+        SetConstraintStatus(m_headC.get(), 1);
+        recordFixation(m_headC.get());
         break;
     default:
         return 0;
@@ -90,9 +91,9 @@ int tnHuman::setHeadControl(headCtrlType type, gMatrix* transform, tnSite* site)
 int tnHuman::setEyesControl(eyeCtrlType type, gMatrix* transform, tnSite* site)
 {
     auto* self = static_cast<tnHumanImp*>(this);
-    tnConstraint* left = m_side[0].eyeC;
-    tnConstraint* right = m_side[1].eyeC;
-    if (!left || !right)
+    tnConstraint* left = m_side[0].eyeC.get();
+    tnConstraint* right = m_side[1].eyeC.get();
+    if (!canRun("set its eyes control", {&m_side[0].eyeC, &m_side[1].eyeC}))
         return 0;
     if (type == EYES_FIXATE_HEAD) {
         if (site)
@@ -128,8 +129,8 @@ int tnHuman::getHeadControl(int* type, gMatrix* transform, tnSite** site)
 {
     *site = nullptr;
     *type = getHeadControlType();
-    if (*type == HEAD_FIXATE && m_headC)
-        fixation(m_headC, transform, site);
+    if (*type == HEAD_FIXATE && m_headC.get())
+        fixation(m_headC.get(), transform, site);
     return 1;
 }
 
@@ -152,8 +153,8 @@ int tnHuman::getEyesControl(int* type, gMatrix* transform, tnSite** site)
 {
     *site = nullptr;
     *type = getEyesControlType();
-    tnConstraint* left = m_side[0].eyeC;
-    tnConstraint* right = m_side[1].eyeC;
+    tnConstraint* left = m_side[0].eyeC.get();
+    tnConstraint* right = m_side[1].eyeC.get();
     if (*type == EYES_FIXATE_HEAD) {
         *site = static_cast<tnHumanImp*>(this)->getHeadEyeTrackObject();
     } else if (*type == EYES_FIXATE && left && right) {

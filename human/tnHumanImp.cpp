@@ -72,6 +72,17 @@ gVector locationOf(tnSite* site)
     return m.getTranslation();
 }
 
+// The finger model's finds into the human's handles.
+template <class T, size_t N>
+void keep(tnHandle<T> (&fingers)[4][3], T* (&found)[4][3], tnHandle<T> (&thumb)[N], T* (&foundThumb)[N])
+{
+    for (int f = 0; f < 4; ++f)
+        for (int j = 0; j < 3; ++j)
+            fingers[f][j] = found[f][j];
+    for (size_t j = 0; j < N; ++j)
+        thumb[j] = foundThumb[j];
+}
+
 }  // namespace
 
 tnHumanImp::~tnHumanImp()
@@ -107,8 +118,7 @@ tnHumanImp* tnHumanImp::create(tnFigure* base)
     if (env && !env->cleanTree)
         MkTamselTree();
     if (const char* missing = human->findParts(figure)) {
-        error("can't find body part: %s, figure %s cannot be initialized as a human figure.\n",
-              missing, figure->getName());
+        reportMissingPart("body part", missing, figure, "be initialized as a human figure");
         delete human;
         return nullptr;
     }
@@ -134,13 +144,13 @@ const char* tnHumanImp::findParts(tnFigureImp* figure)
         return m_missing;
     };
     // Dotted sites by their full names.
-    auto site = [&](tnSite*& out, const char* name) {
+    auto site = [&](tnHandle<tnSite>& out, const char* name) {
         out = figure->findSite((prefix + name).c_str());
-        return out != nullptr;
+        return out.get() != nullptr;
     };
-    auto joint = [&](tnJoint*& out, const char* name, bool last = false) {
+    auto joint = [&](tnHandle<tnJoint>& out, const char* name, bool last = false) {
         out = firstJoint(figure, name, last);
-        return out != nullptr;
+        return out.get() != nullptr;
     };
     Side& L = m_side[0];
     Side& R = m_side[1];
@@ -148,7 +158,7 @@ const char* tnHumanImp::findParts(tnFigureImp* figure)
         return fail("right_shoulder");
     if (!site(m_lowerTorso, "lower_torso.proximal"))
         return fail(prefix + "lower_torso.proximal");
-    figure->setRoot(m_lowerTorso);
+    figure->setRoot(m_lowerTorso.get());
     if (!site(m_hPoint, "lower_torso.h_point"))
         return fail(prefix + "lower_torso.h_point");
     if (!site(L.eye, "left_eyeball.sight"))
@@ -217,15 +227,15 @@ const char* tnHumanImp::findHeadSight(tnFigureImp* figure)
     m_fixation[0] = 0.0f;
     m_fixation[1] = 0.0f;
     m_fixation[2] = -100.0f;
-    if (m_headSight)
+    if (m_headSight.get())
         return nullptr;
     auto* head = static_cast<tnSegmentImp*>(figure->findSegment("bottom_head"));
     if (!head) {
         std::snprintf(m_missing, sizeof m_missing, "%s", name.c_str());
         return m_missing;
     }
-    gVector left = locationOf(parentSide(rootJointOf(m_side[0].eye->getSegment())));
-    gVector right = locationOf(parentSide(rootJointOf(m_side[1].eye->getSegment())));
+    gVector left = locationOf(parentSide(rootJointOf(m_side[0].eye.get()->getSegment())));
+    gVector right = locationOf(parentSide(rootJointOf(m_side[1].eye.get()->getSegment())));
     const float rows[4][4] = {{0, -1, 0, 0},
                               {0, 0, 1, 0},
                               {-1, 0, 0, 0},
@@ -242,11 +252,18 @@ const char* tnHumanImp::findHeadSight(tnFigureImp* figure)
 void tnHumanImp::findFingers(tnFigureImp* figure)
 {
     int found = 1;
-    for (int side = 0; side < 2; ++side)
-        found &= GetFingerSegments(figure, m_side[side].fingerSegments, m_side[side].thumbSegments,
-                                   side);
-    for (int side = 0; side < 2; ++side)
-        found &= GetFingerJoints(figure, m_side[side].fingerJoints, m_side[side].thumbJoints, side);
+    for (int side = 0; side < 2; ++side) {
+        tnSegment* fingers[4][3] = {};
+        tnSegment* thumb[3] = {};
+        found &= GetFingerSegments(figure, fingers, thumb, side);
+        keep(m_side[side].fingerSegments, fingers, m_side[side].thumbSegments, thumb);
+    }
+    for (int side = 0; side < 2; ++side) {
+        tnJoint* fingers[4][3] = {};
+        tnJoint* thumb[4] = {};
+        found &= GetFingerJoints(figure, fingers, thumb, side);
+        keep(m_side[side].fingerJoints, fingers, m_side[side].thumbJoints, thumb);
+    }
     if (found)
         m_flags |= HF_FINGERS;
 }
@@ -261,21 +278,21 @@ bool tnHumanImp::complete(tnFigureImp* figure)
         return false;
     }
     for (Side& side : m_side) {
-        tnJoint* toesJoint = rootJointOf(side.toes->getSegment());
-        const float d = locationOf(side.footDistal)[0] - locationOf(parentSide(toesJoint))[0] -
-                        locationOf(side.toes)[0];
+        tnJoint* toesJoint = rootJointOf(side.toes.get()->getSegment());
+        const float d = locationOf(side.footDistal.get())[0] - locationOf(parentSide(toesJoint))[0] -
+                        locationOf(side.toes.get())[0];
         side.balanceOffset[0] = 0.0f;
         side.balanceOffset[1] = 0.0f;
         side.balanceOffset[2] = d;
     }
     const Side& L = m_side[0];
-    m_legLength = locationOf(L.footDistal)[2] + locationOf(parentSide(L.ankle))[2] +
-                  locationOf(parentSide(L.knee))[2];
+    m_legLength = locationOf(L.footDistal.get())[2] + locationOf(parentSide(L.ankle.get()))[2] +
+                  locationOf(parentSide(L.knee.get()))[2];
     FigureInertia(figure, 0);
     for (int side = 0; side < 2; ++side) {
-        tnSite* root = m_side[side].shoulder->getRootSite();
+        tnSite* root = m_side[side].shoulder.get()->getRootSite();
         m_aboveShoulder[side] = rootJointOf(root ? root->getSegment() : nullptr);
-        InitShoulderComplex(m_side[side].shoulder, m_aboveShoulder[side]);
+        InitShoulderComplex(m_side[side].shoulder.get(), m_aboveShoulder[side].get());
     }
     if (env)
         appendcirclist(&env->humans, figure);
@@ -341,79 +358,87 @@ int tnHumanImp::initConstraints()
     auto* figure = static_cast<tnFigureImp*>(m_figure);
     Side& L = m_side[0];
     Side& R = m_side[1];
+    const char* action = "make its behaviour constraints";
+    for (Side* side : {&L, &R})
+        if (!canRun(action, {&side->toes, &side->footDistal, &side->hip, &side->knee, &side->elbow,
+                             &side->palm, &side->eye}))
+            return 0;
+    if (!canRun(action, {&m_lowerTorso, &m_neck, &m_waist, &m_headSight}))
+        return 0;
+    m_constraintsMade = true;
     gVector down(0, 0, -1);
     for (Side* side : {&L, &R}) {
-        side->foot = hold(side->toes, nullptr);
-        finishConstraint(side->foot, side->hip, 0, 1);
+        side->foot = hold(side->toes.get(), nullptr);
+        finishConstraint(side->foot.get(), side->hip.get(), 0, 1);
     }
     for (Side* side : {&L, &R}) {
-        side->sole = hold(side->footDistal, nullptr);
-        setObjectives(side->sole, tnConstraint::none, tnConstraint::point_to_plane, 1.0f);
-        side->sole->setPlaneNormal(&down);
-        finishConstraint(side->sole, side->hip, 0, 1);
+        side->sole = hold(side->footDistal.get(), nullptr);
+        setObjectives(side->sole.get(), tnConstraint::none, tnConstraint::point_to_plane, 1.0f);
+        side->sole.get()->setPlaneNormal(&down);
+        finishConstraint(side->sole.get(), side->hip.get(), 0, 1);
     }
-    figure->setRoot(L.toes);
+    figure->setRoot(L.toes.get());
     figure->setCOM();
-    SetHoldConstraint(L.foot, nullptr);
-    SetHoldConstraint(R.foot, nullptr);
+    SetHoldConstraint(L.foot.get(), nullptr);
+    SetHoldConstraint(R.foot.get(), nullptr);
     float left[3], right[3], direction[3];
     computeFootBalancePoint(m_balancePoint, left, right, direction);
 
     m_balanceC = hold(figure->getCOMSite(), nullptr);
-    setObjectives(m_balanceC, tnConstraint::none, tnConstraint::point_to_line, 1.0f);
+    setObjectives(m_balanceC.get(), tnConstraint::none, tnConstraint::point_to_line, 1.0f);
     gVector up(0, 1, 0);
-    m_balanceC->setLineVector(&up);
-    m_balanceC->setWeight(5.0f);
+    m_balanceC.get()->setLineVector(&up);
+    m_balanceC.get()->setWeight(5.0f);
     gMatrix goal;
     goal.setTranslation(gVector(m_balancePoint[0], m_balancePoint[1], m_balancePoint[2]));
-    SetHoldConstraint(m_balanceC, &goal);
-    finishConstraint(m_balanceC, nullptr, 0, 1);
+    SetHoldConstraint(m_balanceC.get(), &goal);
+    finishConstraint(m_balanceC.get(), nullptr, 0, 1);
 
-    m_pelvisC = hold(m_lowerTorso, "pelvis");
-    setObjectives(m_pelvisC, tnConstraint::align_frame, tnConstraint::none, 0.0f);
-    finishConstraint(m_pelvisC, nullptr, 0, 1);
+    m_pelvisC = hold(m_lowerTorso.get(), "pelvis");
+    setObjectives(m_pelvisC.get(), tnConstraint::align_frame, tnConstraint::none, 0.0f);
+    finishConstraint(m_pelvisC.get(), nullptr, 0, 1);
 
-    std::vector<float> knee = bendLastDOF(L.knee, kKneeBend);
-    knee = bendLastDOF(R.knee, kKneeBend);
+    std::vector<float> knee = bendLastDOF(L.knee.get(), kKneeBend);
+    knee = bendLastDOF(R.knee.get(), kKneeBend);
     for (Side* side : {&L, &R}) {
-        side->kneeSpring = SetJointLimitSpring(side->knee, knee.data(), nullptr);
-        finishConstraint(side->kneeSpring, nullptr, 0, 1);
+        side->kneeSpring = SetJointLimitSpring(side->knee.get(), knee.data(), nullptr);
+        finishConstraint(side->kneeSpring.get(), nullptr, 0, 1);
         // The rest angle is the 10-degree bend; a knee flexed further keeps its angle.
         float current[6];
-        const int n = GetJointAngles(side->knee, current, 0);
-        side->kneeRest = SetPreferredAngle(side->knee, knee.data(), nullptr);
+        const int n = GetJointAngles(side->knee.get(), current, 0);
+        side->kneeRest = SetPreferredAngle(side->knee.get(), knee.data(), nullptr);
         if (n > 0)
-            SetJointAngles(side->knee, current, 0);
-        finishConstraint(side->kneeRest, nullptr, 0, 0);
+            SetJointAngles(side->knee.get(), current, 0);
+        finishConstraint(side->kneeRest.get(), nullptr, 0, 0);
     }
-    std::vector<float> elbow = bendLastDOF(L.elbow, kElbowBend);
-    elbow = bendLastDOF(R.elbow, kElbowBend);
+    std::vector<float> elbow = bendLastDOF(L.elbow.get(), kElbowBend);
+    elbow = bendLastDOF(R.elbow.get(), kElbowBend);
     for (Side* side : {&L, &R}) {
-        side->elbowSpring = SetJointLimitSpring(side->elbow, elbow.data(), nullptr);
-        finishConstraint(side->elbowSpring, nullptr, 0, 1);
+        side->elbowSpring = SetJointLimitSpring(side->elbow.get(), elbow.data(), nullptr);
+        finishConstraint(side->elbowSpring.get(), nullptr, 0, 1);
     }
     for (int side = 0; side < 2; ++side) {
-        m_side[side].hand = hold(m_side[side].palm, nullptr);
-        finishConstraint(m_side[side].hand, m_aboveShoulder[side], 1, 0);
+        m_side[side].hand = hold(m_side[side].palm.get(), nullptr);
+        finishConstraint(m_side[side].hand.get(), m_aboveShoulder[side].get(), 1, 0);
         // Exactly above the shoulder: setStartJoint widens a start inside the shoulder group
         // through the spine group to the waist, which would read as a waist-based arm.
-        ConstraintJoints(m_side[side].hand, m_aboveShoulder[side]);
+        ConstraintJoints(m_side[side].hand.get(), m_aboveShoulder[side].get());
     }
-    m_headC = hold(m_headSight, nullptr);
-    setObjectives(m_headC, tnConstraint::view, tnConstraint::none, 0.0f);
-    finishConstraint(m_headC, m_neck, 2, 0);
+    m_headC = hold(m_headSight.get(), nullptr);
+    setObjectives(m_headC.get(), tnConstraint::view, tnConstraint::none, 0.0f);
+    finishConstraint(m_headC.get(), m_neck.get(), 2, 0);
     int eyePriority = 3;
     for (Side* side : {&L, &R}) {
-        side->eyeC = hold(side->eye, nullptr);
-        setObjectives(side->eyeC, tnConstraint::view, tnConstraint::none, 0.0f);
-        finishConstraint(side->eyeC, rootJointOf(side->eye->getSegment()), eyePriority++, 0);
+        side->eyeC = hold(side->eye.get(), nullptr);
+        setObjectives(side->eyeC.get(), tnConstraint::view, tnConstraint::none, 0.0f);
+        finishConstraint(side->eyeC.get(), rootJointOf(side->eye.get()->getSegment()), eyePriority++, 0);
     }
-    m_spineC = hold(m_neck->site(1), "spine");
-    setObjectives(m_spineC, tnConstraint::align_frame, tnConstraint::none, 0.0f);
-    finishConstraint(m_spineC, m_waist, 1, 0);
-    ConstraintJoints(m_headC, m_neck);
-    ConstraintJoints(L.eyeC, L.eyeC->getStartJoint());
-    ConstraintJoints(R.eyeC, R.eyeC->getStartJoint());
+    m_spineC = hold(m_neck.get()->site(1), "spine");
+    setObjectives(m_spineC.get(), tnConstraint::align_frame, tnConstraint::none, 0.0f);
+    finishConstraint(m_spineC.get(), m_waist.get(), 1, 0);
+    ConstraintJoints(m_headC.get(), m_neck.get());
+    ConstraintJoints(L.eyeC.get(), L.eyeC.get()->getStartJoint());
+    ConstraintJoints(R.eyeC.get(), R.eyeC.get()->getStartJoint());
 
     m_support = -1;
     setSupport(LEFT_FOOT);

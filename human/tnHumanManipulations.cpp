@@ -2,7 +2,6 @@
 // one-shot callback on "manip_post_eval_constr" that hands control back once the solve is done.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <vector>
 
 #include "ConstraintSet.h"
@@ -27,24 +26,20 @@ namespace {
 const char* const kAfterSolve = "manip_post_eval_constr";
 constexpr float kDragWeight = 5.0f;
 
-// What one pending manipulation hands back after the solve. The constraint and the wrist are kept
-// with their serials: either may be deleted before the callback fires.
+// What one pending manipulation hands back after the solve.
 struct ManipRecord {
+    // The human's destruction drops its records (dropManipulations) before any could fire.
     tnHuman* human = nullptr;
     float weight = 0.0f;
     int type = 0;  // the saved control type, or the side
     int active = 0;
-    tnJoint* wrist = nullptr;
-    std::uint64_t wristSerial = 0;
-    tnSite* endEffector = nullptr;
-    tnConstraint* c = nullptr;
-    std::uint64_t cSerial = 0;
+    // Each of these may be deleted before the callback fires: it then reads null and is skipped.
+    tnHandle<tnJoint> wrist;
+    tnHandle<tnSite> endEffector;
+    tnHandle<tnConstraint> c;
     tnCallback* callback = nullptr;
 
-    tnConstraint* constraint() const
-    {
-        return tnObject::liveSerial(c) == cSerial ? c : nullptr;
-    }
+    tnConstraint* constraint() const { return c.get(); }
 };
 
 // Every record whose callback is still bound, so that a human's destruction can find its own.
@@ -59,7 +54,6 @@ ManipRecord* newRecord(tnHuman* human, tnConstraint* c)
     auto* r = new ManipRecord;
     r->human = human;
     r->c = c;
-    r->cSerial = tnObject::liveSerial(c);
     r->weight = c ? c->getWeight() : 0.0f;
     return r;
 }
@@ -165,11 +159,11 @@ int afterBalance(void* data, tnCallback* self)
 int afterArm(void* data, tnCallback* self)
 {
     auto* r = static_cast<ManipRecord*>(data);
-    if (r->wrist && tnObject::liveSerial(r->wrist) == r->wristSerial)
-        r->wrist->setFrozen(0);
+    if (tnJoint* wrist = r->wrist.get())
+        wrist->setFrozen(0);
     if (tnConstraint* c = r->constraint())
-        if (r->endEffector)
-            c->setEndEffectorSite(r->endEffector);
+        if (tnSite* end = r->endEffector.get())
+            c->setEndEffectorSite(end);
     r->human->setArmControl(sideOf(r->type), tnHuman::ARM_RELEASE, tnHuman::ARM_SHOULDER, nullptr,
                             nullptr);
     return finish(r, self);
@@ -229,15 +223,15 @@ void tnHumanImp::dropManipulations(tnHuman* human)
     }
 }
 
-void tnHumanImp::recordHeadFixation() { recordFixation(m_headC); }
+void tnHumanImp::recordHeadFixation() { recordFixation(m_headC.get()); }
 
-void tnHumanImp::recordEyesFixation() { recordFixation(m_side[0].eyeC); }
+void tnHumanImp::recordEyesFixation() { recordFixation(m_side[0].eyeC.get()); }
 
 int tnHuman::moveBalance(gMatrix goal)
 {
-    tnConstraint* c = m_balanceC;
-    if (!c)
-        return 1;
+    if (!canRun("move its balance", {&m_balanceC}))
+        return 0;
+    tnConstraint* c = m_balanceC.get();
     ManipRecord* r = newRecord(this, c);
     r->type = getBalanceControlType();
     c->setWeight(kDragWeight);
@@ -253,18 +247,16 @@ int tnHuman::moveArm(sides side, armJoint base, armEndEff endEffector, tnSite* s
     const int s = pick(side);
     tnConstraint* c = setArmControl(sideOf(s), ARM_HOLD_REL_HUMAN, base, nullptr, nullptr);
     if (!c)
-        return 1;
+        return 0;
     ManipRecord* r = newRecord(this, c);
     r->endEffector = c->getEndEffectorSite();
     r->type = s;
     if (endEffector == DRAG_ATTACHED_OBJECT && site)
         c->setEndEffectorSite(site);
     if (endEffector == WITHOUT_WRIST) {
-        r->wrist = rootJointOf(m_side[s].palm);
-        if (r->wrist) {
-            r->wrist->setFrozen(1);
-            r->wristSerial = tnObject::liveSerial(r->wrist);
-        }
+        r->wrist = rootJointOf(m_side[s].palm.get());
+        if (tnJoint* wrist = r->wrist.get())
+            wrist->setFrozen(1);
     }
     SetHoldConstraint(c, nullptr);
     setGoal(c, goal);
@@ -274,9 +266,9 @@ int tnHuman::moveArm(sides side, armJoint base, armEndEff endEffector, tnSite* s
 
 int tnHuman::rotatePelvis(gMatrix goal)
 {
-    tnConstraint* c = m_pelvisC;
-    if (!c)
-        return 1;
+    if (!canRun("rotate its pelvis", {&m_pelvisC}))
+        return 0;
+    tnConstraint* c = m_pelvisC.get();
     ManipRecord* r = newRecord(this, c);
     r->type = getPelvisControlType();
     r->active = c->isActive();
@@ -298,12 +290,12 @@ int tnHuman::moveFoot(sides side, gMatrix goal)
     const int s = pick(side);
     tnConstraint* c = setFootControl(sideOf(s), FOOT_HOLD_REL_HUMAN, nullptr);
     if (getBalanceControlType() == RELEASE_BALANCE) {
-        c = m_side[s].sole;
+        c = m_side[s].sole.get();
     } else if (side == LEFT && m_support == LEFT_FOOT) {
-        c = m_side[0].foot;
+        c = m_side[0].foot.get();
         setSupport(RIGHT_FOOT);
     } else if (side == RIGHT && m_support == RIGHT_FOOT) {
-        c = m_side[1].foot;
+        c = m_side[1].foot.get();
         setSupport(LEFT_FOOT);
     }
     if (c)
@@ -315,10 +307,10 @@ int tnHuman::moveHeel(sides side, gMatrix goal)
 {
     const int s = pick(side);
     tnConstraint* c = SetFootSupport(figureOf(this), s);
-    if (!c)
-        c = m_side[s].sole;
-    if (!c)
+    if (!c && !canRun("move its heel", {&m_side[s].sole}))
         return 0;
+    if (!c)
+        c = m_side[s].sole.get();
     ManipRecord* r = newRecord(this, c);
     c->setWeight(kDragWeight);
     setGoal(c, goal);
@@ -328,13 +320,13 @@ int tnHuman::moveHeel(sides side, gMatrix goal)
 
 int tnHuman::moveHead(gMatrix goal)
 {
-    tnConstraint* c = m_headC;
-    if (!c)
-        return 1;
+    if (!canRun("move its head", {&m_headC, &m_headSight}))
+        return 0;
+    tnConstraint* c = m_headC.get();
     UnbindSpineNeck(m_spine);
     gMatrix fixed;
     if (fixedGoal(c)) {
-        fixed.setTranslation(fromSightFrame(m_headSight, m_fixation));
+        fixed.setTranslation(fromSightFrame(m_headSight.get(), m_fixation));
         c->setGoalTransform(&fixed);
     } else {
         gVector point;
@@ -351,10 +343,10 @@ int tnHuman::moveHead(gMatrix goal)
 
 int tnHuman::moveEyes(gMatrix goal)
 {
+    if (!canRun("move its eyes", {&m_side[0].eyeC, &m_side[1].eyeC}))
+        return 0;
     for (Side& side : m_side) {
-        tnConstraint* c = side.eyeC;
-        if (!c)
-            return 1;
+        tnConstraint* c = side.eyeC.get();
         if (!fixedGoal(c)) {
             gMatrix here;
             c->setGoalTransform(&here);
@@ -364,38 +356,38 @@ int tnHuman::moveEyes(gMatrix goal)
         SetHoldConstraint(c, &goal);
     }
     tnGlobal::setTimestamp();
-    bindAfterSolve(newRecord(this, m_side[0].eyeC), "moveEyes post manip", afterEyes);
+    bindAfterSolve(newRecord(this, m_side[0].eyeC.get()), "moveEyes post manip", afterEyes);
     return 1;
 }
 
-float tnHuman::getMoveBalancePotential() const { return potentialOf(m_balanceC); }
+float tnHuman::getMoveBalancePotential() const { return potentialOf(m_balanceC.get()); }
 
 float tnHuman::getMoveArmPotential(int side) const
 {
-    return knownSide(side) ? potentialOf(m_side[side].hand) : -1.0f;
+    return knownSide(side) ? potentialOf(m_side[side].hand.get()) : -1.0f;
 }
 
-float tnHuman::getRotatePelvisPotential() const { return potentialOf(m_pelvisC); }
+float tnHuman::getRotatePelvisPotential() const { return potentialOf(m_pelvisC.get()); }
 
 float tnHuman::getMoveFootPotential(int side) const
 {
     if (!knownSide(side))
         return -1.0f;
     const Side& s = m_side[side];
-    return potentialOf(getBalanceControlType() == RELEASE_BALANCE ? s.sole : s.foot);
+    return potentialOf(getBalanceControlType() == RELEASE_BALANCE ? s.sole.get() : s.foot.get());
 }
 
 float tnHuman::getMoveHeelPotential(int side) const
 {
-    return potentialOf(m_side[side != 0 ? 1 : 0].sole);
+    return potentialOf(m_side[side != 0 ? 1 : 0].sole.get());
 }
 
-float tnHuman::getMoveHeadPotential() const { return potentialOf(m_headC); }
+float tnHuman::getMoveHeadPotential() const { return potentialOf(m_headC.get()); }
 
 float tnHuman::getMoveEyesPotential() const
 {
-    const float l = potentialOf(m_side[0].eyeC);
-    const float r = potentialOf(m_side[1].eyeC);
+    const float l = potentialOf(m_side[0].eyeC.get());
+    const float r = potentialOf(m_side[1].eyeC.get());
     return std::sqrt(l * l + r * r);
 }
 
@@ -403,14 +395,14 @@ int tnHuman::getMoveHeadGoal(gMatrix& goal)
 {
     const float ahead[3] = {0.0f, 0.0f, -100.0f};
     goal = gMatrix();
-    goal.setTranslation(fromSightFrame(m_headSight, ahead));
+    goal.setTranslation(fromSightFrame(m_headSight.get(), ahead));
     return 1;
 }
 
 int tnHuman::getMoveEyesGoal(gMatrix& goal)
 {
     goal = gMatrix();
-    goal.setTranslation(fromSightFrame(m_headSight, m_fixation));
+    goal.setTranslation(fromSightFrame(m_headSight.get(), m_fixation));
     return 1;
 }
 

@@ -132,7 +132,8 @@ double depthRatio(const FloorPoints& floor, const gVector& M, const gVector& B, 
 int BalanceSteppingBehavior(tnFigureImp* figure)
 {
     tnHumanImp* human = humanOf(figure);
-    if (!human || !human->getFootConstraint(tnHuman::LEFT))
+    // A step drives the whole body: a human short of a part takes none.
+    if (!human || !human->hasConstraints() || !human->hasAllParts())
         return 1;
     gVector M;
     if (tnSite* com = figure->getCOMSite())
@@ -186,7 +187,7 @@ int PelvisSteppingBehavior(tnFigureImp* figure)
 {
     tnHumanImp* human = humanOf(figure);
     tnConstraint* pelvis = human ? human->getPelvisConstraint() : nullptr;
-    if (!pelvis || !pelvis->getEndEffectorSite() || !human->getFootConstraint(tnHuman::LEFT))
+    if (!pelvis || !pelvis->getEndEffectorSite() || !human->hasConstraints() || !human->hasAllParts())
         return 0;
     const FloorPoints floor(human);
     const gVector a = floor.leftForward();

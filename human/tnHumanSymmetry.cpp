@@ -150,7 +150,7 @@ int torsoTick(void* data, tnCallback*)
                                      static_cast<int>(spine->joints.size())});
     bool moved = false;
     for (int i = 0; i < count; ++i) {
-        tnJointImp* joint = spine->joints[static_cast<size_t>(i)];
+        tnJointImp* joint = spine->joints[static_cast<size_t>(i)].get();
         spine->angles[i][1] = 0.0f;
         spine->angles[i][2] = 0.0f;
         float values[6] = {spine->angles[i][0], 0.0f, 0.0f};
@@ -164,7 +164,7 @@ int torsoTick(void* data, tnCallback*)
         spine->summedDegrees[k][0] = 0.0f;
     }
     do_spine(spine);
-    if (tnGroupJoints* group = spine->group) {
+    if (tnGroupJoints* group = spine->group.get()) {
         float* q = group->getParameters();
         for (int k = 0; q && k < std::min(3, group->getParameterCount()); ++k)
             q[k] = spine->torsoAngles[k];

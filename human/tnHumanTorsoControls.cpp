@@ -37,15 +37,17 @@ int tnHuman::setTorsoControl(torsoCtrlType type)
 {
     setField(m_body, kTorsoShift, 4, type);
     if (type != TORSO_HOLD_ORIENTATION) {
-        SetConstraintStatus(m_spineC, 0);
+        SetConstraintStatus(m_spineC.get(), 0);
         return 1;
     }
-    SetConstraintStatus(m_spineC, 1);
+    if (!canRun("hold its torso orientation", {&m_spineC}))
+        return 0;
+    SetConstraintStatus(m_spineC.get(), 1);
     tnGroupJoints* group = spineGroupOf(m_figure);
     if (!group)
         return 0;
     InitializeSpineGroup(group);
-    SetHoldConstraint(m_spineC, nullptr);
+    SetHoldConstraint(m_spineC.get(), nullptr);
     return 1;
 }
 
@@ -103,7 +105,7 @@ int tnHuman::bendTorso(torsoParams mode, const gVector& angles, int low, int hig
 
 void tnHuman::synchTorsoGroup()
 {
-    tnGroupJoints* group = m_spine->group;
+    tnGroupJoints* group = m_spine->group.get();
     if (!group)
         return;
     float* q = group->getParameters();
@@ -120,7 +122,7 @@ int tnHuman::getTorsoAngles(gVector& angles) const
 
 int tnHuman::synchTorsoAngles()
 {
-    tnGroupJoints* group = m_spine->group;
+    tnGroupJoints* group = m_spine->group.get();
     const float* q = group ? group->getParameters() : nullptr;
     if (!q)
         return 0;
@@ -168,16 +170,18 @@ int tnHuman::getTorsoCentered() { return tnHumanSymmetry::getState(this, tnHuman
 int tnHuman::setPelvisControl(pelvisCtrlType type)
 {
     const bool seated = getBalanceControlType() == RELEASE_BALANCE;
+    if (type != PELVIS_RELEASE && !canRun("set its pelvis control", {&m_pelvisC}))
+        return 0;
     if (getPelvisControlType() == PELVIS_RELEASE && type != PELVIS_RELEASE) {
-        SetConstraintStatus(m_pelvisC, 1);
+        SetConstraintStatus(m_pelvisC.get(), 1);
         if (seated)
-            SetConstraintStatus(m_balanceC, 1);
+            SetConstraintStatus(m_balanceC.get(), 1);
     }
     setField(m_body, kPelvisShift, 2, type);
     if (type == PELVIS_RELEASE) {
-        SetConstraintStatus(m_pelvisC, 0);
+        SetConstraintStatus(m_pelvisC.get(), 0);
         if (seated)
-            SetConstraintStatus(m_balanceC, 0);
+            SetConstraintStatus(m_balanceC.get(), 0);
     }
     return 1;
 }

@@ -194,17 +194,17 @@ int tnHuman::computeWeightDistribFID()
 tnSite* tnHuman::getLandmarkSite(landmarkSite which) const
 {
     switch (which) {
-    case LM_LEFT_TOES: case LM_RIGHT_TOES: return m_side[which - LM_LEFT_TOES].toes;
+    case LM_LEFT_TOES: case LM_RIGHT_TOES: return m_side[which - LM_LEFT_TOES].toes.get();
     case LM_LEFT_FOOT_DISTAL: case LM_RIGHT_FOOT_DISTAL:
-        return m_side[which - LM_LEFT_FOOT_DISTAL].footDistal;
-    case LM_LEFT_PALM: case LM_RIGHT_PALM: return m_side[which - LM_LEFT_PALM].palm;
-    case LM_LEFT_EYE: case LM_RIGHT_EYE: return m_side[which - LM_LEFT_EYE].eye;
+        return m_side[which - LM_LEFT_FOOT_DISTAL].footDistal.get();
+    case LM_LEFT_PALM: case LM_RIGHT_PALM: return m_side[which - LM_LEFT_PALM].palm.get();
+    case LM_LEFT_EYE: case LM_RIGHT_EYE: return m_side[which - LM_LEFT_EYE].eye.get();
     case LM_LEFT_HIP_HANDLE: case LM_RIGHT_HIP_HANDLE:
-        return m_side[which - LM_LEFT_HIP_HANDLE].hipHandle;
-    case LM_LOWER_TORSO: return m_lowerTorso;
-    case LM_HEAD_SIGHT: return m_headSight;
+        return m_side[which - LM_LEFT_HIP_HANDLE].hipHandle.get();
+    case LM_LOWER_TORSO: return m_lowerTorso.get();
+    case LM_HEAD_SIGHT: return m_headSight.get();
     case LM_CENTER_OF_MASS: return static_cast<tnFigureImp*>(m_figure)->getCOMSite();
-    case LM_H_POINT: return m_hPoint;
+    case LM_H_POINT: return m_hPoint.get();
     }
     return nullptr;
 }
@@ -212,9 +212,9 @@ tnSite* tnHuman::getLandmarkSite(landmarkSite which) const
 tnJoint* tnHuman::getLandmarkJoint(landmarkJoint which) const
 {
     switch (which) {
-    case LM_LEFT_SHOULDER: case LM_RIGHT_SHOULDER: return m_side[which].shoulder;
-    case LM_LEFT_ELBOW: case LM_RIGHT_ELBOW: return m_side[which - LM_LEFT_ELBOW].elbow;
-    case LM_LEFT_KNEE: case LM_RIGHT_KNEE: return m_side[which - LM_LEFT_KNEE].knee;
+    case LM_LEFT_SHOULDER: case LM_RIGHT_SHOULDER: return m_side[which].shoulder.get();
+    case LM_LEFT_ELBOW: case LM_RIGHT_ELBOW: return m_side[which - LM_LEFT_ELBOW].elbow.get();
+    case LM_LEFT_KNEE: case LM_RIGHT_KNEE: return m_side[which - LM_LEFT_KNEE].knee.get();
     }
     return nullptr;
 }

@@ -136,7 +136,7 @@ void SetSpineJointAngles(tnSpine* spine, void (*check)(tnJointImp*))
 {
     const int count = std::min<int>(spine->jointCount, static_cast<int>(spine->joints.size()));
     for (int i = 0; i < count; ++i) {
-        tnJointImp* joint = spine->joints[static_cast<size_t>(i)];
+        tnJointImp* joint = spine->joints[static_cast<size_t>(i)].get();
         if (!joint)
             continue;
         if (!joint->setAngles(spine->angles[i], 0))
@@ -150,8 +150,10 @@ int InitSpineAngles(tnSpine* spine)
     std::memset(spine->summedDegrees, 0, sizeof spine->summedDegrees);
     const int n = std::min<int>(spine->jointCount, static_cast<int>(spine->joints.size()));
     for (int i = 0; i < n; ++i) {
-        tnJointImp* joint = spine->joints[static_cast<size_t>(i)];
+        tnJointImp* joint = spine->joints[static_cast<size_t>(i)].get();
         float values[6], lower[6], upper[6];
+        if (!joint)
+            return 0;
         if (joint->getNDOFs() != 3 || GetJointAngles(joint, values, 0) != 3) {
             error("Incorrect number of DOFs joint %d\n", i);
             return 0;
@@ -170,11 +172,11 @@ int InitSpineAngles(tnSpine* spine)
     }
     for (int d = 0; d < 3; ++d)
         spine->torsoAngles[d] = spine->summedDegrees[d][0] * 0.017453292f;
-    if (spine->group && spine->group->getParameterCount() >= 3) {
-        float* q = spine->group->getParameters();
+    if (spine->group.get() && spine->group.get()->getParameterCount() >= 3) {
+        float* q = spine->group.get()->getParameters();
         for (int d = 0; d < 3; ++d)
             q[d] = spine->torsoAngles[d];
-        SetGroupValid(spine->group, 1);
+        SetGroupValid(spine->group.get(), 1);
     }
     return 1;
 }
@@ -339,8 +341,8 @@ int Bendspine(tnSpine* spine)
             }
         }
     }
-    if (spine->group)
-        SetGroupValid(spine->group, 1);
+    if (spine->group.get())
+        SetGroupValid(spine->group.get(), 1);
     return result;
 }
 

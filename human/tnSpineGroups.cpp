@@ -138,6 +138,12 @@ int makeGroup(tnSpine* spine, const GroupKind& kind)
         error("%s", kind.countMessage);
         return 0;
     }
+    for (const tnHandle<tnJointImp>& joint : spine->joints)
+        if (!joint.get()) {
+            error("%s of figure %s lost a joint: no group is built\n", kind.name,
+                  figure->getName());
+            return 0;
+        }
     spine->group = group;
     const int lo = std::min(spine->low, spine->high), hi = std::max(spine->low, spine->high);
     // A range outside the chain, or beyond the group's slots, would read past the joints.
@@ -165,7 +171,7 @@ int makeGroup(tnSpine* spine, const GroupKind& kind)
 
     for (int i = lo; i <= hi; ++i) {
         const int k = i - lo;
-        tnJointImp* joint = spine->joints[static_cast<size_t>(i)];
+        tnJointImp* joint = spine->joints[static_cast<size_t>(i)].get();
         group->addMember(joint, kFunctions[static_cast<size_t>(k)].angles,
                          kFunctions[static_cast<size_t>(k)].derivative);
         joint->setGroup(group, k);
@@ -211,7 +217,8 @@ int InitializeSpineGroup(tnGroupJoints* group)
 
 int UnbindSpineGroup(tnSpine* spine)
 {
-    for (tnJointImp* joint : spine->joints)
-        joint->setGroup(nullptr, 0);
+    for (const tnHandle<tnJointImp>& joint : spine->joints)
+        if (joint.get())
+            joint.get()->setGroup(nullptr, 0);
     return 1;
 }

@@ -2,8 +2,16 @@
 // The human part of a figure: the named body parts, the behaviour constraints through which every
 // control acts, the packed control state, the trunk's spine model, and optionally an
 // anthropometric scaler and a smooth skin. tnHumanImp (tnHumanImp.h) implements it.
+#include <initializer_list>
+#include <string>
+
 #include "gMatrix.h"
 #include "gVector.h"
+#include "tnConstraint.h"
+#include "tnHandle.h"
+#include "tnJoint.h"
+#include "tnSegment.h"
+#include "tnSite.h"
 
 class gList;
 class tnAnthroScale;
@@ -223,35 +231,35 @@ public:
     int getNeckCentered();
 
     // Named parts and behaviour constraints (side 0 left, any other right).
-    tnSite* getToesSite(int side) const { return m_side[pick(side)].toes; }
-    tnSite* getFootDistalSite(int side) const { return m_side[pick(side)].footDistal; }
-    tnSite* getPalmSite(int side) const { return m_side[pick(side)].palm; }
-    tnSite* getEyeSite(int side) const { return m_side[pick(side)].eye; }
-    tnJoint* getShoulderJoint(int side) const { return m_side[pick(side)].shoulder; }
-    tnJoint* getElbowJoint(int side) const { return m_side[pick(side)].elbow; }
-    tnJoint* getKneeJoint(int side) const { return m_side[pick(side)].knee; }
-    tnJoint* getAnkleJoint(int side) const { return m_side[pick(side)].ankle; }
-    tnJoint* getHipJoint(int side) const { return m_side[pick(side)].hip; }
-    tnSite* getHipHandleSite(int side) const { return m_side[pick(side)].hipHandle; }
-    tnSite* getToeTipSite(int side) const { return m_side[pick(side)].toeTip; }
-    tnSite* getHeelSite(int side) const { return m_side[pick(side)].heel; }
+    tnSite* getToesSite(int side) const { return m_side[pick(side)].toes.get(); }
+    tnSite* getFootDistalSite(int side) const { return m_side[pick(side)].footDistal.get(); }
+    tnSite* getPalmSite(int side) const { return m_side[pick(side)].palm.get(); }
+    tnSite* getEyeSite(int side) const { return m_side[pick(side)].eye.get(); }
+    tnJoint* getShoulderJoint(int side) const { return m_side[pick(side)].shoulder.get(); }
+    tnJoint* getElbowJoint(int side) const { return m_side[pick(side)].elbow.get(); }
+    tnJoint* getKneeJoint(int side) const { return m_side[pick(side)].knee.get(); }
+    tnJoint* getAnkleJoint(int side) const { return m_side[pick(side)].ankle.get(); }
+    tnJoint* getHipJoint(int side) const { return m_side[pick(side)].hip.get(); }
+    tnSite* getHipHandleSite(int side) const { return m_side[pick(side)].hipHandle.get(); }
+    tnSite* getToeTipSite(int side) const { return m_side[pick(side)].toeTip.get(); }
+    tnSite* getHeelSite(int side) const { return m_side[pick(side)].heel.get(); }
     tnJoint* getFingerJoint(int side, int finger, int j) const;
     tnJoint* getThumbJoint(int side, int j) const;
     tnSegment* getFingerSegment(int side, int finger, int j) const;
     tnSegment* getThumbSegment(int side, int j) const;
-    tnConstraint* getFootConstraint(int side) const { return m_side[pick(side)].foot; }
-    tnConstraint* getSoleConstraint(int side) const { return m_side[pick(side)].sole; }
-    tnConstraint* getKneeSpringConstraint(int side) const { return m_side[pick(side)].kneeSpring; }
-    tnConstraint* getElbowSpringConstraint(int side) const { return m_side[pick(side)].elbowSpring; }
-    tnConstraint* getEyeConstraint(int side) const { return m_side[pick(side)].eyeC; }
-    tnConstraint* getHandConstraint(int side) const { return m_side[pick(side)].hand; }
-    tnConstraint* getKneeRestConstraint(int side) const { return m_side[pick(side)].kneeRest; }
+    tnConstraint* getFootConstraint(int side) const { return m_side[pick(side)].foot.get(); }
+    tnConstraint* getSoleConstraint(int side) const { return m_side[pick(side)].sole.get(); }
+    tnConstraint* getKneeSpringConstraint(int side) const { return m_side[pick(side)].kneeSpring.get(); }
+    tnConstraint* getElbowSpringConstraint(int side) const { return m_side[pick(side)].elbowSpring.get(); }
+    tnConstraint* getEyeConstraint(int side) const { return m_side[pick(side)].eyeC.get(); }
+    tnConstraint* getHandConstraint(int side) const { return m_side[pick(side)].hand.get(); }
+    tnConstraint* getKneeRestConstraint(int side) const { return m_side[pick(side)].kneeRest.get(); }
     const float* getFootBalanceOffset(int side) const { return m_side[pick(side)].balanceOffset; }
-    tnSite* getLowerTorsoSite() const { return m_lowerTorso; }
-    tnSite* getHPointSite() const { return m_hPoint; }
-    tnJoint* getNeckJoint() const { return m_neck; }
-    tnJoint* getWaistJoint() const { return m_waist; }
-    tnSite* getHeadSightSite() const { return m_headSight; }
+    tnSite* getLowerTorsoSite() const { return m_lowerTorso.get(); }
+    tnSite* getHPointSite() const { return m_hPoint.get(); }
+    tnJoint* getNeckJoint() const { return m_neck.get(); }
+    tnJoint* getWaistJoint() const { return m_waist.get(); }
+    tnSite* getHeadSightSite() const { return m_headSight.get(); }
     const float* getBalancePoint() const { return m_balancePoint; }
     const float* getFixationPoint() const { return m_fixation; }
     // The motions that aim the head or eyes keep the fixation point up to date.
@@ -260,10 +268,10 @@ public:
         for (int k = 0; k < 3; ++k)
             m_fixation[k] = point[k];
     }
-    tnConstraint* getBalanceConstraint() const { return m_balanceC; }
-    tnConstraint* getPelvisConstraint() const { return m_pelvisC; }
-    tnConstraint* getHeadConstraint() const { return m_headC; }
-    tnConstraint* getSpineConstraint() const { return m_spineC; }
+    tnConstraint* getBalanceConstraint() const { return m_balanceC.get(); }
+    tnConstraint* getPelvisConstraint() const { return m_pelvisC.get(); }
+    tnConstraint* getHeadConstraint() const { return m_headC.get(); }
+    tnConstraint* getSpineConstraint() const { return m_spineC.get(); }
     unsigned getHumanFlags() const { return m_flags; }
     void setHumanFlag(unsigned flag, int on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
     float getLegLength() const { return m_legLength; }
@@ -337,7 +345,23 @@ public:
     enum postureQueryOffsetType : int { queryAbsolute = 0, queryRelative = 1 };
     float queryPosture(postureQueryType type, sides side, postureQueryOffsetType offset);
 
+    // Reports, as creation does for an incomplete figure, that the figure cannot do the action
+    // because the part (a body part or behaviour constraint, by name) is missing.
+    static void reportMissingPart(const char* kind, const char* part, const tnFigure* figure,
+                                  const char* action);
+    // Forgets the parts and behaviour constraints deleted since the last look, with a warning
+    // naming each; 1 when nothing had gone.
+    int forgetDeparted();
+    // Whether every named part and behaviour constraint is still there.
+    bool hasAllParts();
+
 protected:
+    // 1 when the parts at these handles (members of this human) are all there; else the first
+    // missing one is reported as reportMissingPart says and 0.
+    int canRun(const char* action, std::initializer_list<const void*> handles) const;
+    // Calls f(handle, kind, name) for every part and behaviour constraint handle of the human.
+    template <class F>
+    void visitParts(F&& f);
     // The stored foot type and, for a foot held relative to a segment, that segment.
     int getFootControl(int side, int* type, tnSegment** reference) const;
     int getHeadControl(int* type, gMatrix* transform, tnSite** site);
@@ -360,30 +384,33 @@ protected:
         word = (word & ~mask) | ((static_cast<unsigned>(value) << shift) & mask);
     }
 
+    // The parts and behaviour constraints are held by handles: once one is deleted it reads null,
+    // the human forgets it, and each control or behaviour that needs it reports that it cannot run.
     struct Side {
-        tnSite* toes = nullptr;
-        tnSite* footDistal = nullptr;
-        tnSite* palm = nullptr;
-        tnSite* eye = nullptr;
-        tnJoint* shoulder = nullptr;
-        tnJoint* elbow = nullptr;
-        tnJoint* knee = nullptr;
-        tnJoint* ankle = nullptr;
-        tnJoint* hip = nullptr;
-        tnSite* hipHandle = nullptr;
-        tnSite* toeTip = nullptr;
-        tnSite* heel = nullptr;
-        tnJoint* fingerJoints[4][3] = {};
-        tnJoint* thumbJoints[4] = {};  // three joints, then the thumb axis
-        tnSegment* fingerSegments[4][3] = {};
-        tnSegment* thumbSegments[3] = {};
-        tnConstraint* foot = nullptr;
-        tnConstraint* sole = nullptr;
-        tnConstraint* kneeSpring = nullptr;
-        tnConstraint* elbowSpring = nullptr;
-        tnConstraint* eyeC = nullptr;
-        tnConstraint* hand = nullptr;
-        tnConstraint* kneeRest = nullptr;
+        tnHandle<tnSite> toes;
+        tnHandle<tnSite> footDistal;
+        tnHandle<tnSite> palm;
+        tnHandle<tnSite> eye;
+        tnHandle<tnJoint> shoulder;
+        tnHandle<tnJoint> elbow;
+        tnHandle<tnJoint> knee;
+        tnHandle<tnJoint> ankle;
+        tnHandle<tnJoint> hip;
+        tnHandle<tnSite> hipHandle;
+        tnHandle<tnSite> toeTip;
+        tnHandle<tnSite> heel;
+        // A deleted finger part reads null; the hand shapes skip it.
+        tnHandle<tnJoint> fingerJoints[4][3];
+        tnHandle<tnJoint> thumbJoints[4];  // three joints, then the thumb axis
+        tnHandle<tnSegment> fingerSegments[4][3];
+        tnHandle<tnSegment> thumbSegments[3];
+        tnHandle<tnConstraint> foot;
+        tnHandle<tnConstraint> sole;
+        tnHandle<tnConstraint> kneeSpring;
+        tnHandle<tnConstraint> elbowSpring;
+        tnHandle<tnConstraint> eyeC;
+        tnHandle<tnConstraint> hand;
+        tnHandle<tnConstraint> kneeRest;
         float balanceOffset[3] = {0, 0, 0};
     };
 
@@ -392,19 +419,20 @@ protected:
     unsigned m_body = 0;
     unsigned m_sideWord[2] = {0, 0};
     unsigned m_stepping = 0;
+    // The owning figure: it destroys the human before it goes.
     tnFigure* m_figure = nullptr;
     Side m_side[2];
-    tnSite* m_lowerTorso = nullptr;
-    tnSite* m_hPoint = nullptr;
-    tnJoint* m_neck = nullptr;
-    tnJoint* m_waist = nullptr;
-    tnSite* m_headSight = nullptr;
+    tnHandle<tnSite> m_lowerTorso;
+    tnHandle<tnSite> m_hPoint;
+    tnHandle<tnJoint> m_neck;
+    tnHandle<tnJoint> m_waist;
+    tnHandle<tnSite> m_headSight;
     float m_balancePoint[3] = {0, 0, 0};
     float m_fixation[3] = {0, 0, -100};
-    tnConstraint* m_balanceC = nullptr;
-    tnConstraint* m_pelvisC = nullptr;
-    tnConstraint* m_headC = nullptr;
-    tnConstraint* m_spineC = nullptr;
+    tnHandle<tnConstraint> m_balanceC;
+    tnHandle<tnConstraint> m_pelvisC;
+    tnHandle<tnConstraint> m_headC;
+    tnHandle<tnConstraint> m_spineC;
     int m_support = 0;
     unsigned m_flags = 0;
     float m_legLength = 0.0f;

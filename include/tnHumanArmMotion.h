@@ -2,6 +2,7 @@
 // The motions of the arms: tnHumanArmMotion moves one hand's end site to a goal transform through a
 // hold constraint of its own; tnHumanArmControlMotion switches the hand control of one or both
 // hands for its span and puts the recorded control back at its end.
+#include "tnHandle.h"
 #include "tnHumanMotion.h"
 
 class tnJoint;
@@ -17,9 +18,9 @@ public:
     int getSide() const { return m_side; }
     int getBase() const { return m_baseJoint; }
     int getGoalType() const { return m_moveOption; }
-    tnSite* getEndSite() const { return m_endSite; }
-    tnSegment* getReference() const { return m_reference; }
-    tnConstraint* getConstraint() const { return m_constraint; }
+    tnSite* getEndSite() const { return m_endSite.get(); }
+    tnSegment* getReference() const { return m_reference.get(); }
+    tnConstraint* getConstraint() const { return m_constraint.get(); }
     // 0 when copied, 1 for null.
     int getGoal(gMatrix* out) const { return copyOut(m_goal, out); }
     int getStart(gMatrix* out) const { return copyOut(m_start, out); }
@@ -40,18 +41,26 @@ public:
 private:
     static int copyOut(const gMatrix& m, gMatrix* out);
     tnJoint* wristJoint() const;
+    // A reference segment deleted since is dropped with a warning; the goal keeps the orientation
+    // it last rode to.
+    void dropGoneReference();
 
     gMatrix m_goal;
     gMatrix m_start;
     gMatrix m_offset;
-    tnSegment* m_reference = nullptr;
-    tnSite* m_endSite = nullptr;
+    // Checked at each use: once deleted the motion drops it (dropGoneReference).
+    tnHandle<tnSegment> m_reference;
+    gMatrix m_ride;  // the goal as the reference segment last carried it
+    // A deleted one reads null and the motion leaves it out.
+    tnHandle<tnSite> m_endSite;
     // Set by setParams or scan before init.
     int m_side = 0;
     int m_moveOption = 0;
     int m_baseJoint = 0;
-    tnConstraint* m_constraint = nullptr;
-    tnJoint* m_frozen = nullptr;
+    // Made again when deleted (ownConstraint).
+    tnHandle<tnConstraint> m_constraint;
+    // The wrist this motion froze; a deleted one has nothing to unfreeze.
+    tnHandle<tnJoint> m_frozen;
 };
 
 class tnHumanArmControlMotion : public tnHumanMotion {
@@ -76,16 +85,21 @@ public:
     int init() override;
 
 private:
-    bool drives(int side) const { return m_constraints[side] != nullptr; }
+    bool drives(int side) const { return m_constraints[side].get() != nullptr; }
 
     int m_side = 2;
-    tnConstraint* m_constraints[2] = {nullptr, nullptr};
+    // The human's constraint, read again by init(); a deleted one reads null and is skipped.
+    tnHandle<tnConstraint> m_constraints[2];
     int m_type = 1;
-    tnNode* m_refs[2] = {nullptr, nullptr};
+    // A deleted one reads null and the motion leaves it out.
+    tnHandle<tnNode> m_refs[2];
     int m_startJoint = 0;
     int m_recordedType = 0;
-    tnNode* m_recordedGoal[2] = {nullptr, nullptr};
+    // A deleted one reads null and the motion leaves it out.
+    tnHandle<tnNode> m_recordedGoal[2];
     int m_recordedJoint = 0;
-    tnSegment* m_refSegment = nullptr;
-    tnSite* m_refSite = nullptr;
+    // A deleted one reads null and the motion leaves it out.
+    tnHandle<tnSegment> m_refSegment;
+    // A deleted one reads null and the motion leaves it out.
+    tnHandle<tnSite> m_refSite;
 };

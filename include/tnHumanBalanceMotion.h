@@ -2,6 +2,7 @@
 // The motions of the centre of mass: tnHumanBalanceMotion moves it between the feet or to a
 // location through a position-only constraint; tnHumanBalanceControlMotion switches the balance
 // control for its span and restores it at its end.
+#include "tnHandle.h"
 #include "tnHumanMotion.h"
 
 class tnTypeTable;
@@ -19,7 +20,7 @@ public:
     float getInterpZ() const { return m_goalZ; }
     // 1 when copied, 0 for null.
     int getGoal(gMatrix* out) const;
-    tnConstraint* getConstraint() const { return m_constraint; }
+    tnConstraint* getConstraint() const { return m_constraint.get(); }
     static tnTypeTable* getBalanceControlTypes();
 
     int preaction() override;
@@ -40,7 +41,8 @@ private:
     gMatrix m_goal;
     // A manipulation motion keeps the human's balance control type here.
     int m_direction = BETWEEN_FEET;
-    tnConstraint* m_constraint = nullptr;
+    // Made again by init() when deleted (ownConstraint).
+    tnHandle<tnConstraint> m_constraint;
 };
 
 class tnHumanBalanceControlMotion : public tnHumanMotion {

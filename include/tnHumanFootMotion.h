@@ -3,6 +3,7 @@
 // for a motion's span, and a heel raised or flattened to the floor.
 #include "gMatrix.h"
 #include "gVector.h"
+#include "tnHandle.h"
 #include "tnHumanMotion.h"
 
 class tnConstraint;
@@ -31,11 +32,14 @@ private:
     void handOverSupport();
 
     int m_side = 0;
-    tnSite* m_endSite = nullptr;
-    tnConstraint* m_humanFoot = nullptr;
+    // A deleted one reads null and the motion leaves it out.
+    tnHandle<tnSite> m_endSite;
+    // The human's constraint, read again by init(); a deleted one reads null and is skipped.
+    tnHandle<tnConstraint> m_humanFoot;
     gMatrix m_start;
     gMatrix m_goal;
-    tnConstraint* m_constraint = nullptr;
+    // Made again by init() when deleted (ownConstraint).
+    tnHandle<tnConstraint> m_constraint;
 };
 
 class tnHumanFootControlMotion : public tnHumanMotion {
@@ -57,12 +61,16 @@ private:
     bool drives(int side) const { return m_side == side || m_side == 2; }
 
     int m_side = 0;
-    tnSegment* m_reference = nullptr;
-    tnConstraint* m_constraint[2] = {nullptr, nullptr};
+    // A deleted one reads null and the motion leaves it out.
+    tnHandle<tnSegment> m_reference;
+    // Made again by init() when deleted (ownConstraint).
+    tnHandle<tnConstraint> m_constraint[2];
     int m_type = 3;
-    tnSegment* m_sideRef[2] = {nullptr, nullptr};
+    // A deleted one reads null and the motion leaves it out.
+    tnHandle<tnSegment> m_sideRef[2];
     int m_recordedType = 0;
-    tnSegment* m_recordedGoal[2] = {nullptr, nullptr};
+    // A deleted one reads null and the motion leaves it out.
+    tnHandle<tnSegment> m_recordedGoal[2];
 };
 
 class tnHumanKneeControlMotion : public tnHumanMotion {
@@ -81,7 +89,8 @@ public:
 
 private:
     int m_side = 2;
-    tnConstraint* m_knee[2] = {nullptr, nullptr};
+    // The human's constraint, read again by init(); a deleted one reads null and is skipped.
+    tnHandle<tnConstraint> m_knee[2];
     int m_type = 0;
     int m_recorded[2] = {0, 0};
 };
@@ -104,12 +113,15 @@ public:
     int init() override;
 
 private:
-    tnSite* m_site = nullptr;
+    // A deleted one reads null and the motion leaves it out.
+    tnHandle<tnSite> m_site;
     float m_height = 10.0f;
     gVector m_startPoint;
     gVector m_goalPoint;
-    tnConstraint* m_constraint = nullptr;
-    tnConstraint* m_sole = nullptr;
+    // Made again by init() when deleted (ownConstraint).
+    tnHandle<tnConstraint> m_constraint;
+    // The human's constraint, read again by init(); a deleted one reads null and is skipped.
+    tnHandle<tnConstraint> m_sole;
     float m_heelWeight = 2.0f;
     int m_side = 0;
 };

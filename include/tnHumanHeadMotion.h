@@ -2,6 +2,7 @@
 // The motions that aim a human's head and eyes at a travelling point, and the one that sets the
 // head constraint's goal for a span.
 #include "gMatrix.h"
+#include "tnHandle.h"
 #include "tnHumanMotion.h"
 #include "tnValue.h"
 
@@ -25,10 +26,12 @@ public:
     int init() override;
 
 private:
-    tnConstraint* m_humanHead = nullptr;
+    // The human's constraint, read again by init(); a deleted one reads null and is skipped.
+    tnHandle<tnConstraint> m_humanHead;
     gMatrix m_start;
     gMatrix m_goal;
-    tnConstraint* m_constraint = nullptr;
+    // Made again by init() when deleted (ownConstraint).
+    tnHandle<tnConstraint> m_constraint;
 };
 
 class tnHumanEyeMotion : public tnHumanMotion {
@@ -45,10 +48,12 @@ public:
     int init() override;
 
 private:
-    tnConstraint* m_humanEye[2] = {nullptr, nullptr};
+    // The human's constraint, read again by init(); a deleted one reads null and is skipped.
+    tnHandle<tnConstraint> m_humanEye[2];
     gMatrix m_start;
     gMatrix m_goal;
-    tnConstraint* m_constraint[2] = {nullptr, nullptr};
+    // Made again by init() when deleted (ownConstraint).
+    tnHandle<tnConstraint> m_constraint[2];
 };
 
 class tnHumanHeadControlMotion : public tnHumanMotion {

@@ -18,6 +18,8 @@ public:
     // Makes the behaviour constraints, solves once and leaves the human seated with balance
     // released; 1.
     int initConstraints();
+    // Whether initConstraints ran; some of its constraints may have been deleted since.
+    bool hasConstraints() const { return m_constraintsMade; }
 
     // The balance point between the feet for the interpolation values, the feet's own balance
     // points and the unit horizontal direction from left to right; 1.
@@ -107,8 +109,10 @@ private:
 
     EyeHeadState* m_eyeHead = nullptr;
     // The clavicle joints above the shoulders, found while the figure hangs from its pelvis.
-    tnJoint* m_aboveShoulder[2] = {nullptr, nullptr};
+    // Read only when the constraints are made; a deleted one reads null and is not used.
+    tnHandle<tnJoint> m_aboveShoulder[2];
     gMatrix m_attachment;
     gVector m_recordedCOM;
     char m_missing[512] = {};
+    bool m_constraintsMade = false;
 };

@@ -6,7 +6,13 @@
 #include <string>
 
 #include "gMatrix.h"
+#include "tnConstraint.h"
+#include "tnHandle.h"
+#include "tnJoint.h"
 #include "tnMotion.h"
+#include "tnNode.h"
+#include "tnSegment.h"
+#include "tnSite.h"
 
 class tnFigureImp;
 class tnHuman;
@@ -63,6 +69,9 @@ protected:
     tnFigureImp* figureImp() const;
     // The motion-owned hold constraint on the site, named after the figure and the name; off.
     static tnConstraint* makeOwnConstraint(tnSite* site, const char* name);
+    // The motion's own constraint; one deleted since is made again through init() with a
+    // warning. Null when it cannot be made (a part of the human went).
+    tnConstraint* ownConstraint(tnHandle<tnConstraint>& constraint);
     // Holds the constraint at target with the shaped weight for the unshaped fraction f.
     void holdWeighted(tnConstraint* constraint, gMatrix& target, float f) const;
     // from interpolated toward to at v (rotation by quaternion, translation linearly).
@@ -89,9 +98,24 @@ protected:
     static int readVector(tnValue** list, float* out, int n);
     static int readSite(tnValue** list, tnSite** value);
     static int readSegment(tnValue** list, tnSegment** value);
+    static int readSite(tnValue** list, tnHandle<tnSite>* value)
+    {
+        tnSite* site = value->get();
+        const int read = readSite(list, &site);
+        *value = site;
+        return read;
+    }
+    static int readSegment(tnValue** list, tnHandle<tnSegment>* value)
+    {
+        tnSegment* segment = value->get();
+        const int read = readSegment(list, &segment);
+        *value = segment;
+        return read;
+    }
     // 1 when another value follows.
     static int hasMore(tnValue* list);
 
+    // The human lives as long as its figure, and the motion goes with the figure.
     tnHuman* m_human;
     float m_weight = 1.0f;
     int m_manip = 0;

@@ -2,6 +2,7 @@
 // The motions of the pelvis: tnHumanPelvisMotion turns the pelvis to a goal orientation through an
 // orientation-only hold constraint of its own; tnHumanPelvisControlMotion switches the pelvis
 // control for its span and restores it at its end.
+#include "tnHandle.h"
 #include "tnHumanMotion.h"
 
 class tnTypeTable;
@@ -14,7 +15,7 @@ public:
     int setParams(gMatrix goal);
     // 1 when copied, 0 for null.
     int getGoal(gMatrix* out) const;
-    tnConstraint* getConstraint() const { return m_constraint; }
+    tnConstraint* getConstraint() const { return m_constraint.get(); }
 
     int preaction() override;
     int apply(long frame) override;
@@ -26,7 +27,8 @@ public:
 private:
     gMatrix m_start;
     gMatrix m_goal;
-    tnConstraint* m_constraint = nullptr;
+    // Made again by init() when deleted (ownConstraint).
+    tnHandle<tnConstraint> m_constraint;
 };
 
 class tnHumanPelvisControlMotion : public tnHumanMotion {

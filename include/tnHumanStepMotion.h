@@ -4,6 +4,7 @@
 // short steps with codes 15 (balance) and 16 (pelvis) that re-plan the foot's place every frame.
 #include "gMatrix.h"
 #include "gVector.h"
+#include "tnHandle.h"
 #include "tnHumanMotion.h"
 
 class tnConstraint;
@@ -38,7 +39,7 @@ public:
         m_height = height;
         m_constrWeight = constrWeight;
     }
-    tnConstraint* getConstraint() const { return m_constraint; }
+    tnConstraint* getConstraint() const { return m_constraint.get(); }
     // The frame levelled about the given z axis: z made horizontal, y up, x = y cross z; the
     // translation stays.
     static void levelFrame(gMatrix& m, gVector z);
@@ -60,9 +61,12 @@ private:
     // The foot set back along its own length so that its balance point lands on the place.
     float footSetBack() const;
 
-    tnConstraint* m_constraint = nullptr;
-    tnConstraint* m_reference = nullptr;
-    tnConstraint* m_sole = nullptr;
+    // Made again by init() when deleted (ownConstraint).
+    tnHandle<tnConstraint> m_constraint;
+    // The human's constraint, read again by init(); a deleted one reads null and is skipped.
+    tnHandle<tnConstraint> m_reference;
+    // The human's constraint, read again by init(); a deleted one reads null and is skipped.
+    tnHandle<tnConstraint> m_sole;
     gVector m_path[4];
     float m_profile[4] = {0, 0, 0, 0};
     float m_height = 5.0f;

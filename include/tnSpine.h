@@ -5,6 +5,10 @@
 // The spine joint groups let the solver drive the whole chain through three parameters.
 #include <vector>
 
+#include "tnHandle.h"
+#include "tnGroupJoints.h"
+#include "tnJointImp.h"
+
 class tnFigureImp;
 class tnGroupJoints;
 class tnJointImp;
@@ -29,9 +33,13 @@ struct tnSpine {
     int jointCount;
     int interp;
     float summedDegrees[3][3];  // per DOF: sum of angles, of upper limits, of lower limits
-    std::vector<tnJointImp*> joints;  // path order
+    // Path order; a deleted joint reads null and the spine skips it (its angles stay unread).
+    std::vector<tnHandle<tnJointImp>> joints;
+    // The figure that owns the human and so this spine.
     tnFigureImp* figure;
-    tnGroupJoints* group;  // built from the spine, or null
+    // Built from the spine, or null; a deleted group reads null and the spine drives none.
+    tnHandle<tnGroupJoints> group;
+
 };
 
 // The trunk's chain, from below "base_of_neck" down to "waist"; 0 for a figure without a human or

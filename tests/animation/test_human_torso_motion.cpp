@@ -47,14 +47,14 @@ TEST_F(TorsoMotionTest, MiddleFrameAndTheSpinesLimits)
         ASSERT_GT(expected, summed(k, 2)) << k;
         EXPECT_NEAR(expected, spine()->torsoAngles[k], 1e-5f) << k;
     }
-    tnGroupJoints* group = spine()->group;
+    tnGroupJoints* group = spine()->group.get();
     ASSERT_NE(nullptr, group);
     for (int k = 0; k < 3; ++k)
         EXPECT_FLOAT_EQ(spine()->torsoAngles[k], group->getParameters()[k]);
     float sum = 0.0f;
     for (int i = 0; i < spine()->jointCount; ++i) {
         float a[3];
-        spine()->joints[static_cast<size_t>(i)]->getAngles(a, 0);
+        spine()->joints[static_cast<size_t>(i)].get()->getAngles(a, 0);
         sum += a[0];
     }
     float planned = 0.0f;

@@ -57,7 +57,7 @@ protected:
         float sum = 0.0f;
         for (int i = 0; i < spine->jointCount; ++i) {
             float v[3] = {};
-            GetJointAngles(spine->joints[static_cast<size_t>(i)], v, 0);
+            GetJointAngles(spine->joints[static_cast<size_t>(i)].get(), v, 0);
             sum += v[0];
         }
         return sum;

@@ -220,16 +220,16 @@ TEST_F(HumanFigureTest, TheSpineModelCoversTheTrunk)
     ASSERT_NE(nullptr, human);
     tnSpine* spine = human->getSpine();
     ASSERT_EQ(18, spine->jointCount);
-    EXPECT_EQ(joint("base_of_neck"), spine->joints.front());
-    EXPECT_EQ(joint("waist"), spine->joints.back());
+    EXPECT_EQ(joint("base_of_neck"), spine->joints.front().get());
+    EXPECT_EQ(joint("waist"), spine->joints.back().get());
     EXPECT_EQ(1, spine->low);
     EXPECT_EQ(17, spine->high);
     EXPECT_EQ(17, spine->initiator);
     EXPECT_EQ(1, spine->resistor);
     EXPECT_FLOAT_EQ(1.0f, spine->resistance);
-    ASSERT_NE(nullptr, spine->group);
-    EXPECT_EQ(17, spine->group->getMemberCount());
-    EXPECT_EQ(spine->group, joint("spine_2")->getGroup());
+    ASSERT_NE(nullptr, spine->group.get());
+    EXPECT_EQ(17, spine->group.get()->getMemberCount());
+    EXPECT_EQ(spine->group.get(), joint("spine_2")->getGroup());
     EXPECT_EQ(nullptr, joint("base_of_neck")->getGroup());
 }
 

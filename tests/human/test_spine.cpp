@@ -39,7 +39,7 @@ TEST_F(SpineTest, GroupWeightsFallOffFromTheInitiatorWithoutResistance)
     chain.initiator = chain.resistor = 0;
     chain.resistance = 1.0f;  // no effect while initiator and resistor coincide
     ASSERT_EQ(1, MakeSpineGroup(&chain));
-    tnGroupJoints* group = chain.group;
+    tnGroupJoints* group = chain.group.get();
     ASSERT_NE(nullptr, group);
     EXPECT_STREQ("spine", group->getName());
     ASSERT_EQ(5, group->getMemberCount());
@@ -55,8 +55,8 @@ TEST_F(SpineTest, GroupWeightsFallOffFromTheInitiatorWithoutResistance)
     for (int k = 0; k < 24; ++k)
         EXPECT_FLOAT_EQ(rows[k], group->getLimitRows()[k]);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(group, chain.joints[i]->getGroup());
-        EXPECT_EQ(i, chain.joints[i]->getMemberIndex());
+        EXPECT_EQ(group, chain.joints[i].get()->getGroup());
+        EXPECT_EQ(i, chain.joints[i].get()->getMemberIndex());
     }
 }
 
@@ -67,7 +67,7 @@ TEST_F(SpineTest, FullResistanceFadesToNothingAtTheResistor)
     chain.resistor = 0;
     chain.resistance = 1.0f;  // participation 0: fade reaches 0 at the resistor end
     ASSERT_EQ(1, MakeSpineGroup(&chain));
-    const float* w = chain.group->getMemberArray(tnGroupJoints::PARTICIPATION);
+    const float* w = chain.group.get()->getMemberArray(tnGroupJoints::PARTICIPATION);
     EXPECT_NEAR(1.0f, w[3 * 4], 1e-6);
     EXPECT_NEAR(0.0f, w[0], 1e-6);
     EXPECT_GT(w[3 * 2], w[3 * 1]);
@@ -86,15 +86,15 @@ TEST_F(SpineTest, ParametersPutEveryMemberAtItsLimitsOrRest)
     } cases[] = {{1.0f, "upper"}, {-1.0f, "lower"}, {0.0f, "rest"}};
     float rest[5][3];
     for (int i = 0; i < 5; ++i)
-        values(chain.joints[i], rest[i]);
+        values(chain.joints[i].get(), rest[i]);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const float q[3] = {c.q, c.q, c.q};
-        SetGroupPara(chain.group, q);
+        SetGroupPara(chain.group.get(), q);
         for (int i = 0; i < 5; ++i) {
             float now[3], lower[3], upper[3];
-            values(chain.joints[i], now);
-            GetJointLimits(chain.joints[i], lower, upper, 1);
+            values(chain.joints[i].get(), now);
+            GetJointLimits(chain.joints[i].get(), lower, upper, 1);
             for (int j = 0; j < 3; ++j) {
                 const float want = c.q > 0 ? upper[j] : c.q < 0 ? lower[j] : rest[i][j];
                 EXPECT_NEAR(want, now[j], 1e-5) << i << "," << j;
@@ -118,17 +118,17 @@ TEST_F(SpineTest, DerivativesMatchTheMemberAngles)
             if (std::fabs(v) < 0.01f)
                 v = 0.01f;
         const int k = trial % 5;
-        tnGroupJoints::Member* member = chain.group->getMember(k);
+        tnGroupJoints::Member* member = chain.group.get()->getMember(k);
         float jac[9];
-        member->derivative(chain.group, jac, q);
+        member->derivative(chain.group.get(), jac, q);
         for (int p = 0; p < 3; ++p) {
             const float h = 1e-3f;
             float qa[3] = {q[0], q[1], q[2]}, qb[3] = {q[0], q[1], q[2]};
             qa[p] += h;
             qb[p] -= h;
             float a[3], b[3];
-            member->angles(chain.group, a, qa);
-            member->angles(chain.group, b, qb);
+            member->angles(chain.group.get(), a, qa);
+            member->angles(chain.group.get(), b, qb);
             for (int r = 0; r < 3; ++r)
                 EXPECT_NEAR((a[r] - b[r]) / (2 * h), jac[3 * r + p], 2e-3) << trial;
         }
@@ -157,7 +157,7 @@ TEST_F(SpineTest, AnExistingGroupKeepsItsLimitsAndIsForcedToThreeParameters)
     const float rows[2][3] = {{1, 0, 0.5f}, {0, 1, 0.25f}};
     group->setLimitRows(2, &rows[0][0]);
     ASSERT_EQ(1, MakeSpineGroup(&chain));
-    EXPECT_EQ(group, chain.group);
+    EXPECT_EQ(group, chain.group.get());
     EXPECT_EQ(3, group->getParameterCount());
     EXPECT_EQ(2, group->getLimitRowCount());
     ASSERT_EQ(1u, warnings().size());
@@ -169,12 +169,12 @@ TEST_F(SpineTest, UnbindingTheNeckFreesTheTopJoint)
     fiveJoints();
     chain.initiator = 0;
     ASSERT_EQ(1, MakeSpineGroup(&chain));
-    EXPECT_NE(nullptr, chain.joints[0]->getGroup());
+    EXPECT_NE(nullptr, chain.joints[0].get()->getGroup());
     UnbindSpineNeck(&chain);
     EXPECT_EQ(1, chain.low);
     EXPECT_EQ(1, chain.initiator);
-    EXPECT_EQ(nullptr, chain.joints[0]->getGroup());
-    EXPECT_EQ(4, chain.group->getMemberCount());
+    EXPECT_EQ(nullptr, chain.joints[0].get()->getGroup());
+    EXPECT_EQ(4, chain.group.get()->getMemberCount());
 }
 
 // Bending the trunk spreads the target over the active joints within their limits.
@@ -276,10 +276,10 @@ TEST_F(SpineBendTest, TheNeckChainRunsFromTheHeadToTheTrunk)
     tnSpine neck{};
     ASSERT_EQ(1, InitCspine(&neck, figure));
     ASSERT_EQ(2, neck.jointCount);
-    EXPECT_EQ(joint("atlanto_occipital"), neck.joints[0]);
-    EXPECT_EQ(joint("base_of_neck"), neck.joints[1]);
+    EXPECT_EQ(joint("atlanto_occipital"), neck.joints[0].get());
+    EXPECT_EQ(joint("base_of_neck"), neck.joints[1].get());
     ASSERT_EQ(1, SetCspineParameters(&neck, 0, 1, 0, 1));
-    EXPECT_STREQ("cspine", neck.group->getName());
+    EXPECT_STREQ("cspine", neck.group.get()->getName());
     tnSpine none{};
     auto* plain = new tnFigureImp("plain");
     EXPECT_EQ(0, InitSpine(&none, plain));

@@ -100,10 +100,10 @@ TEST_F(SymmetryTest, CentringStraightensTheNeckAndTrunk)
     human->getTorsoAngles(torso);
     EXPECT_FLOAT_EQ(0.0f, torso[1]);
     EXPECT_FLOAT_EQ(0.0f, torso[2]);
-    for (tnJointImp* j : human->getSpine()->joints) {
-        const std::vector<float> v = angles(j);
-        EXPECT_NEAR(0.0f, v[1], 1e-5f) << j->getName();
-        EXPECT_NEAR(0.0f, v[2], 1e-5f) << j->getName();
+    for (const tnHandle<tnJointImp>& j : human->getSpine()->joints) {
+        const std::vector<float> v = angles(j.get());
+        EXPECT_NEAR(0.0f, v[1], 1e-5f) << j.get()->getName();
+        EXPECT_NEAR(0.0f, v[2], 1e-5f) << j.get()->getName();
     }
 }
 
