@@ -282,10 +282,13 @@ bool movedSince(tnSegmentImp* segment, const tnConstraint* c)
 
 }  // namespace
 
+// The explicit sets go too: they number the same joints and hold the same constraints, and a
+// constraint or joint that goes must leave no set behind.
 void DeleteConstraintSets()
 {
     if (env != nullptr)
         gList::destroy(&env->constraintSets, releaseSet);
+    gList::destroy(&explicitSets, releaseSet);
 }
 
 int ConstraintSetOutOfDate(ConstraintSet* set)
