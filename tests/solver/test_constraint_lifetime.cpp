@@ -77,6 +77,7 @@ protected:
         restName = rest->getName();
         springName = spring->getName();
     }
+    void TearDown() override { delete chain; }
 
     tnJointImp* joint(int i) const { return chain->joints[static_cast<size_t>(i - 1)]; }
     tnSegmentImp* seg(int i) const { return chain->segments[static_cast<size_t>(i)]; }
