@@ -17,7 +17,9 @@
 #include "support/TamselText.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnFigureConstraints.h"
 #include "tnFigureFunctions.h"
+#include "tnGroupJoints.h"
 #include "tnNames.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
@@ -230,4 +232,33 @@ TEST_F(JointLifetime, ExplicitEvaluationStopsWhenTheHostDeletesWhatItSolves)
     EXPECT_EQ(nullptr, explicitSets);
     expectLiveReferences(fromJ3);
     gList::destroy(&list, nullptr);
+}
+
+namespace {
+
+// j1 and j2 turn together by the group's one parameter.
+void sameTurn(tnGroupJoints*, float* out, const float* parameters) { out[0] = parameters[0]; }
+void unitTurn(tnGroupJoints*, float* out, const float*) { out[0] = 1.0f; }
+
+}  // namespace
+
+// A set numbers a joint group's parameters; the group deleted on its own leaves the set to be
+// found stale, not read.
+TEST_F(JointLifetime, GroupDeletedAfterTheSetWasMadeIsNotReadBySolving)
+{
+    auto* group = new tnGroupJoints("pair", 1, chain->figure);
+    for (int i = 1; i <= 2; i++)
+        joint(i)->setGroup(group, group->addMember(joint(i), sameTurn, unitTurn));
+    MkTamselTree();
+    RecomputeConstraintJoints();
+    EvaluateConstraints(0, 0.1f, nullptr);
+    ASSERT_NE(nullptr, env->constraintSets);
+    DeleteGroup(group);
+    gMatrix further;
+    further.m[3][1] = -25.0f;
+    reach->updateGoalTransform(&further);
+    EvaluateConstraints(0, 0.1f, nullptr);
+    EvaluateConstraints(0, 0.1f, nullptr);
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
+        expectLiveReferences(c);
 }
