@@ -4,6 +4,7 @@
 
 #include "gList.h"
 #include "sgFactory.h"
+#include "tnFigureConstraints.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
@@ -150,6 +151,8 @@ int invalidatesitevisitor(tnSite* site, void**)
 int invalidatejointvisitor(tnJointImp* joint, void**)
 {
     joint->invalid();
+    // The joint lives on: the constraints that start at it must still hear when it goes.
+    KeepWatchingJoint(joint);
     if (sg* node = joint->getSG())
         node->unBuild();
     return 1;

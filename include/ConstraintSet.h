@@ -10,30 +10,36 @@
 #include <vector>
 
 #include "VarMetric.h"
+#include "tnHandle.h"
 
 class gList;
 class tnConstraint;
 class tnGroupJoints;
 class tnJointImp;
 
-// The variables of one joint or joint group.
+// The variables of one joint or joint group. A set whose joint or group went is made again: a
+// deleted joint drops the sets at once (its constraints watch it), a deleted group leaves its set
+// to be found stale at its next solve, and a block read meanwhile is skipped.
 struct VariableBlock {
-    int group;              // 1 for a joint group, 0 for a single joint
-    tnJointImp* joint;      // the joint, or null for a group
-    tnGroupJoints* joints;  // the group, or null for a joint
-    int count;              // DOFs or parameters
-    int first;              // index of the first variable
+    int group;                        // 1 for a joint group, 0 for a single joint
+    tnHandle<tnJointImp> joint;       // the joint, or null for a group
+    tnHandle<tnGroupJoints> joints;   // the group, or null for a joint
+    int count;                        // DOFs or parameters
+    int first;                        // index of the first variable
 };
 
 // The joints whose variables act on one constraint's end effector, each with its block (an
 // index into blocks).
 struct ConstraintChain {
-    gList* joints = nullptr;  // tnJointImp*; the nodes are owned
+    // tnJointImp*, the nodes owned; a set is dropped before any of its joints is deleted.
+    gList* joints = nullptr;
     std::vector<int> blocks;
 };
 
 struct ConstraintSet {
-    tnConstraint** constraints;  // owned array, in the order of the list the set was made from
+    // Owned array, in the order of the list the set was made from; a deleted constraint drops every
+    // set first.
+    tnConstraint** constraints;
     int count;
     std::vector<VariableBlock> blocks;
     int nvars;
@@ -61,7 +67,7 @@ extern const char* reachreasons[5];
 // 1 while tnConstraint::evaluate and evaluateSet run: their sets also take switched-off
 // constraints.
 extern int explicitEvaluation;
-// The sets made by the last EvaluateSetOfConstraints.
+// The sets made by the last EvaluateSetOfConstraints; DeleteConstraintSets drops them too.
 extern gList* explicitSets;
 // The set being solved.
 extern ConstraintSet* currentSet;

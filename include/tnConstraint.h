@@ -12,6 +12,7 @@
 
 #include "gMatrix.h"
 #include "gVector.h"
+#include "tnHandle.h"
 #include "tnObject.h"
 #include "tnValue.h"
 
@@ -155,7 +156,13 @@ public:
     // Null stands for the root joint of the end effector's figure; a joint of a joint group starts
     // at the group's top. 1 when the chain exists, 0 when the joint is not above the end effector.
     int setStartJoint(tnJoint* joint);
-    tnJoint* getStartJoint() const { return m_startJoint; }
+    tnJoint* getStartJoint() const;
+    // Whether the start joint was set to that joint; compares addresses only, so it also answers
+    // for a joint that has just been deleted.
+    bool startJointIs(const tnJoint* joint) const { return m_startJoint.address() == joint; }
+    // A joint of the chain is gone or no longer where it was: the chain is dropped, to be made
+    // again at its next use; when joint is the start joint, the chain runs to the figure's root.
+    void forgetJoint(const tnJoint* joint);
     // The chain, top joint first (tnJoint* data); null until computed.
     gList* getJoints() const { return m_joints; }
     // Switching on or off drops the constraint sets when the state changes; 1.
@@ -214,6 +221,8 @@ private:
     void leaveFigureLists();
     // After the end effector moved to another figure: leaves old's list and registers again.
     void leaveFigure(tnFigure* old);
+    // The start joint, watched; a limit spring moves to the new joint's spring list.
+    void takeStartJoint(tnJoint* joint);
     // The goal's frame without the displacement; 0 for a goal of no frame.
     int goalFrame(gMatrix* m);
 
@@ -223,6 +232,7 @@ private:
     float m_weight;
     tnValue m_endEffector;
     tnValue m_goal;
+    // Every joint of the chain is watched (ConstraintJointWatch): one that goes drops the chain.
     gList* m_joints;
     gVector m_lineVector;
     gVector m_worldLineVector;
@@ -231,7 +241,9 @@ private:
     gVector m_goalDirection;
     gVector m_worldGoalDirection;
     float m_potential;
-    tnJoint* m_startJoint;
+    // Watched: a deleted start joint deletes a rest-angle or limit-spring constraint and leaves any
+    // other chained from its end effector; the handle reads null should a watch have been lost.
+    tnHandle<tnJoint> m_startJoint;
     gMatrix m_displacement;
     unsigned m_flags;
     int m_priority;

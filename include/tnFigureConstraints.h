@@ -19,5 +19,8 @@ void RecomputeConstraintJoints();
 // Deletes the figure's own constraints, then the scene's constraints whose goal lies on the figure;
 // a behaviour's constraint is released instead and held at the identity. 1.
 int DeleteFigureConstraints(tnFigureImp* figure);
+// Called right after a live joint told its observers that it is gone (its figure is merged or
+// taken down): the solver watches it again for the constraints that name it.
+void KeepWatchingJoint(tnJoint* joint);
 // Deletes every constraint of the scene whose start joint belongs to the figure.
 void DeleteStartingConstraints(tnFigureImp* figure);

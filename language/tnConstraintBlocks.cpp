@@ -189,7 +189,7 @@ struct ConstraintReader {
 
     static void takeStartJoint(tnConstraint* c, tnJoint* joint)
     {
-        c->m_startJoint = joint;
+        c->takeStartJoint(joint);
         gList::destroy(&c->m_joints, nullptr);
     }
 
@@ -219,7 +219,7 @@ struct ConstraintReader {
     // without a start joint takes none.
     static void jointValues(Tamkey* key, tnValue* value, tnConstraint* c, bool widths)
     {
-        auto* joint = static_cast<tnJointImp*>(c->m_startJoint);
+        auto* joint = static_cast<tnJointImp*>(c->getStartJoint());
         int k = joint ? countdofs(joint->getDOFs()) : 0;
         float values[MOST_DOFS] = {0};
         int count = valtovec(values, MOST_DOFS, value);

@@ -9,6 +9,7 @@
 #include "tnConstrHistory.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnFigureConstraints.h"
 #include "tnGlobal.h"
 #include "tnObjective.h"
 #include "tnScene.h"
@@ -79,8 +80,13 @@ void storeOutcome(ConstraintSet* set, float result)
 
 }  // namespace
 
+// A set that lost a joint or group is dropped with the others, to be made again at the next pass.
 float SolveConstraints(ConstraintSet* set, int (*callback)(), int* timeShare)
 {
+    if (set != nullptr && BlocksGone(set)) {
+        DeleteConstraintSets();
+        return -1.0f;
+    }
     if (set == nullptr || !ConstraintSetOutOfDate(set))
         return 0.0f;
     currentSet = set;

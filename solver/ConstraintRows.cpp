@@ -83,9 +83,9 @@ void setRow(ConstraintSet* set, int r, int var, float coeff, float bound)
 int jointRows(ConstraintSet* set, const VariableBlock& block, float* x, bool solving, int r,
               bool& full)
 {
-    JointValues j(block.joint);
+    JointValues j(block.joint.get());
     if (clampStart(j) && solving)
-        SetJointAngles(block.joint, j.value.data(), 1);
+        SetJointAngles(block.joint.get(), j.value.data(), 1);
     for (int i = 0; i < j.size() && i < block.count; i++)
         x[block.first + i] = j.value[i];
     int needed = j.rowsNeeded();
@@ -106,7 +106,7 @@ int jointRows(ConstraintSet* set, const VariableBlock& block, float* x, bool sol
 // The group's limit table: row j reads sum over i of L[j][i] x parameter i <= L[j][k].
 int groupRows(ConstraintSet* set, const VariableBlock& block, float* x, int r, bool& full)
 {
-    tnGroupJoints* group = block.joints;
+    tnGroupJoints* group = block.joints.get();
     int k = GetGroupPara(group, nullptr);
     std::vector<float> p(static_cast<size_t>(k) + 1);
     GetGroupPara(group, p.data());
@@ -135,12 +135,22 @@ int groupRows(ConstraintSet* set, const VariableBlock& block, float* x, int r, b
 
 }  // namespace
 
+bool BlocksGone(const ConstraintSet* set)
+{
+    for (const VariableBlock& block : set->blocks)
+        if (block.group ? block.joints.gone() : block.joint.gone())
+            return true;
+    return false;
+}
+
 // Blocks past the first that does not fit get no rows, but every variable gets its start value.
 int BuildLimitRows(ConstraintSet* set, float* x, bool solving)
 {
     int r = 0;
     bool full = false;
     for (const VariableBlock& block : set->blocks) {
+        if (block.group ? block.joints.gone() : block.joint.gone())
+            continue;
         r = block.group ? groupRows(set, block, x, r, full)
                         : jointRows(set, block, x, solving, r, full);
         if (r < 0)

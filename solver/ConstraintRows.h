@@ -11,6 +11,8 @@ struct ConstraintSet;
 // at the first block that no longer fits. The row count, or -1 when a joint group's limit table
 // is too large.
 int BuildLimitRows(ConstraintSet* set, float* x, bool solving);
+// Whether a joint or joint group the set numbers has been deleted since the set was made.
+bool BlocksGone(const ConstraintSet* set);
 // Sets the group's parameters from values when one differs from the current.
 void StoreGroupValues(tnGroupJoints* group, float* values);
 // Clamps values (tree order) into the joint's limits in force, in place, and sets the joint from

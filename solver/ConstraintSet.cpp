@@ -50,7 +50,7 @@ int FindVariableBlock(const ConstraintSet* set, tnJointImp* joint)
     tnGroupJoints* group = joint->getGroup();
     for (size_t b = 0; b < set->blocks.size(); b++) {
         const VariableBlock& block = set->blocks[b];
-        if (group ? block.joints == group : (block.group == 0 && block.joint == joint))
+        if (group ? block.joints.holds(group) : (block.group == 0 && block.joint.holds(joint)))
             return static_cast<int>(b);
     }
     return -1;
@@ -199,8 +199,8 @@ void recordScaledBlocks(ConstraintSet* set)
     set->scaled.clear();
     for (size_t b = 0; b < set->blocks.size(); b++) {
         const VariableBlock& block = set->blocks[b];
-        if (block.group ? block.joints->getParameterWeights() != nullptr
-                        : block.joint->getWeightCache() != nullptr)
+        if (block.group ? block.joints.get()->getParameterWeights() != nullptr
+                        : block.joint.get()->getWeightCache() != nullptr)
             set->scaled.push_back(static_cast<int>(b));
     }
 }
@@ -282,10 +282,13 @@ bool movedSince(tnSegmentImp* segment, const tnConstraint* c)
 
 }  // namespace
 
+// The explicit sets go too: they number the same joints and hold the same constraints, and a
+// constraint or joint that goes must leave no set behind.
 void DeleteConstraintSets()
 {
     if (env != nullptr)
         gList::destroy(&env->constraintSets, releaseSet);
+    gList::destroy(&explicitSets, releaseSet);
 }
 
 int ConstraintSetOutOfDate(ConstraintSet* set)
@@ -328,10 +331,10 @@ int StoreVariables(float* x, int n)
                               : "# of joint parameter does not match \n");
             return 0;
         }
-        if (block.group)
-            StoreGroupValues(block.joints, x + i);
-        else
-            StoreJointValues(block.joint, x + i);
+        if (tnGroupJoints* group = block.joints.get())
+            StoreGroupValues(group, x + i);
+        else if (tnJointImp* joint = block.joint.get())
+            StoreJointValues(joint, x + i);
         i += block.count;
     }
     return 1;
@@ -344,8 +347,10 @@ void MultiRestoreScale(float* v, int n)
         return;
     for (int b : set->scaled) {
         const VariableBlock& block = set->blocks[static_cast<size_t>(b)];
-        const float* weights = block.group ? block.joints->getParameterWeights()
-                                           : block.joint->getWeightCache();
+        tnGroupJoints* group = block.joints.get();
+        tnJointImp* joint = block.joint.get();
+        const float* weights = group ? group->getParameterWeights()
+                                     : (joint ? joint->getWeightCache() : nullptr);
         if (weights == nullptr)
             continue;
         for (int j = 0; j < block.count && block.first + j < n; j++)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ConstraintJointWatch.h"
 #include "ConstraintSet.h"
 #include "ConstraintSurface.h"
 #include "ConstraintTree.h"
@@ -12,6 +13,7 @@
 #include "tnConstraintFunctions.h"
 #include "tnFigureImp.h"
 #include "tnJointFunctions.h"
+#include "tnJointImp.h"
 #include "tnMatrix.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
@@ -65,13 +67,32 @@ tnConstraint::~tnConstraint()
     if (env != nullptr)
         deletecirclistdata(&env->constraints, this, nullptr, nullptr);
     // The joint's spring list would otherwise keep a pointer to a deleted constraint.
-    if (m_positionType == limit_spring && m_startJoint != nullptr)
-        deletecirclistdata(static_cast<tnJointImp*>(m_startJoint)->getLimitSprings(), this,
-                           nullptr, nullptr);
+    if (auto* start = static_cast<tnJointImp*>(m_startJoint.get()))
+        deletecirclistdata(start->getLimitSprings(), this, nullptr, nullptr);
     delete m_history;
     if (m_goal.kind == tnValue::V_MATRIX)
         if (tnChannel* channel = FindChannel(tarnchannels, "conslist", nullptr))
             channel->clear();
+}
+
+tnJoint* tnConstraint::getStartJoint() const { return m_startJoint.get(); }
+
+void tnConstraint::forgetJoint(const tnJoint* joint)
+{
+    if (joint != nullptr && startJointIs(joint))
+        m_startJoint.reset();
+    gList::destroy(&m_joints, nullptr);
+}
+
+void tnConstraint::takeStartJoint(tnJoint* joint)
+{
+    auto* old = static_cast<tnJointImp*>(m_startJoint.get());
+    m_startJoint = joint;
+    WatchConstraintJoint(joint);
+    if (old == nullptr || old == joint || !deletecirclistdata(old->getLimitSprings(), this, nullptr, nullptr))
+        return;
+    if (joint != nullptr)
+        gList::append(static_cast<tnJointImp*>(joint)->getLimitSprings(), this);
 }
 
 tnConstraint* tnConstraint::create(const char* name)

@@ -222,7 +222,7 @@ void ResetConstraintDisplay(tnConstraint* c)
 struct ConstraintMaker {
     static void jointObjective(tnConstraint* c, tnJoint* joint, int objective)
     {
-        c->m_startJoint = joint;
+        c->takeStartJoint(joint);
         c->m_orientationType = tnConstraint::none;
         c->m_positionType = objective;
         c->m_poWeight = 0.0f;

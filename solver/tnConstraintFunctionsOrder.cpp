@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ConstraintJointWatch.h"
 #include "ConstraintSet.h"
 #include "ConstraintTree.h"
 #include "gList.h"
@@ -31,17 +32,20 @@ bool above(tnJointImp* joint, tnSegment* segment)
 
 }  // namespace
 
+// Every joint the chain holds is watched, so that the chain goes before any of them does.
 gList* ConstraintJoints(tnConstraint* c, tnJoint* start)
 {
     if (c == nullptr)
         return nullptr;
     if (jointObjective(c->m_positionType)) {
-        if (c->m_joints == nullptr && c->m_startJoint != nullptr)
-            gList::append(&c->m_joints, c->m_startJoint);
+        if (c->m_joints == nullptr && c->getStartJoint() != nullptr) {
+            gList::append(&c->m_joints, c->getStartJoint());
+            WatchConstraintJoint(c->getStartJoint());
+        }
         return c->m_joints;
     }
     if (start != nullptr)
-        c->m_startJoint = start;
+        c->takeStartJoint(start);
     gList::destroy(&c->m_joints, nullptr);
     auto* top = static_cast<tnJointImp*>(start);
     if (top != nullptr && top->isRootJoint()) {
@@ -52,8 +56,10 @@ gList* ConstraintJoints(tnConstraint* c, tnJoint* start)
     if (segment == nullptr)
         return nullptr;
     bool met = walkUp(parentJoint(segment), [&](tnJointImp* joint) {
-        if (joint->getNDOFs() > 0)
+        if (joint->getNDOFs() > 0) {
             gList::insert(&c->m_joints, joint);
+            WatchConstraintJoint(joint);
+        }
         return joint == top;
     });
     if (top != nullptr && !met && above(top, segment))

@@ -111,16 +111,17 @@ std::string tnConstraint::tamtext(int indent)
     if (!param.empty())
         out += format("%s    param = (%s);\n", pad, param.c_str());
 
-    if (m_startJoint != nullptr) {
-        const char* joint = m_startJoint->getFullName() ? m_startJoint->getFullName() : "";
+    tnJoint* start = m_startJoint.get();
+    if (start != nullptr) {
+        const char* joint = start->getFullName() ? start->getFullName() : "";
         out += format("%s    startjoint = %s;\n", pad, joint);
     }
 
     // A joint objective's displacement line holds its joint's spring widths or rest values;
     // without a start joint there are none to write.
     if (jointObjective(m_positionType)) {
-        if (m_startJoint != nullptr) {
-            tnDOF* dofs = static_cast<tnJointImp*>(m_startJoint)->getDOFs();
+        if (start != nullptr) {
+            tnDOF* dofs = static_cast<tnJointImp*>(start)->getDOFs();
             size_t room = (numberRoom() + 2) * (static_cast<size_t>(countdofs(dofs)) + 1);
             std::string values = printed(room, [&](char* text) {
                 if (m_positionType == limit_spring)

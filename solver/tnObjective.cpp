@@ -438,7 +438,9 @@ void addGroupGradient(float* grad, const VariableBlock& block, tnJointImp* joint
                       const std::vector<float>& J, int L, const float* g, int m, bool direct,
                       int column, float weight)
 {
-    tnGroupJoints* group = block.joints;
+    tnGroupJoints* group = block.joints.get();
+    if (group == nullptr)
+        return;
     tnGroupJoints::Member* member = group->getMember(joint->getMemberIndex());
     int kJ = joint->getNDOFs(), kp = block.count;
     if (member == nullptr || member->derivative == nullptr || kp <= 0)

@@ -145,7 +145,7 @@ TEST_F(MixedChain, SetGradientMatchesFiniteDifferencesWithRestTermsOnBothJointDi
     // The gradient is over the scaled variables: one factor per variable, 1 unless weighted.
     std::vector<float> x(6), grad(6), ignored(6), scale(6, 1.0f);
     for (const VariableBlock& block : set->blocks)
-        GetJointAngles(block.joint, x.data() + block.first, 1);
+        GetJointAngles(block.joint.get(), x.data() + block.first, 1);
     MultiRestoreScale(scale.data(), 6);
     float f = 0;
     ConstraintSetObjective(&f, grad.data(), x.data(), 6);

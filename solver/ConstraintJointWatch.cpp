@@ -1,0 +1,119 @@
+// When a watched joint goes, the constraints that named it follow: a rest-angle or limit-spring
+// constraint on it goes too, one that started at it or whose chain passed through it is chained
+// again from its end effector, and the constraint sets, which number its values, are dropped.
+#include "ConstraintJointWatch.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "gList.h"
+#include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
+#include "tnFigureConstraints.h"
+#include "tnFigureFunctions.h"
+#include "tnJoint.h"
+#include "tnMessages.h"
+#include "tnObserver.h"
+#include "tnScene.h"
+
+namespace {
+
+class JointWatch;
+
+// One watch per watched joint; a watch leaves the map when its joint tells it UP_GONE.
+std::unordered_map<const tnJoint*, JointWatch*>& watches()
+{
+    static std::unordered_map<const tnJoint*, JointWatch*> map;
+    return map;
+}
+
+bool jointObjective(const tnConstraint* c)
+{
+    return c->getPositionType() == tnConstraint::rest_angle ||
+           c->getPositionType() == tnConstraint::limit_spring;
+}
+
+bool chainHolds(const tnConstraint* c, const tnJoint* joint)
+{
+    for (tnJoint* j : gList::snapshot<tnJoint>(c->getJoints()))
+        if (j == joint)
+            return true;
+    return false;
+}
+
+const char* nameOf(const tnConstraint* c) { return c->getName() ? c->getName() : ""; }
+
+// A start handle that reads null while it holds the address is the deleted joint's own.
+bool startedAtDeleted(const tnConstraint* c, const tnJoint* joint)
+{
+    return c->startJointIs(joint) && c->getStartJoint() == nullptr;
+}
+
+void jointDeleted(const tnJoint* joint)
+{
+    std::vector<tnConstraint*> doomed;
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr)) {
+        bool started = startedAtDeleted(c, joint);
+        if (started && jointObjective(c)) {
+            doomed.push_back(c);
+        } else if (started || chainHolds(c, joint)) {
+            warning("constraint %s: a joint of its chain was deleted; the chain is made again "
+                    "from its end effector\n", nameOf(c));
+            c->forgetJoint(joint);
+        }
+    }
+    DeleteConstraintSets();
+    for (tnConstraint* c : doomed)
+        DeleteConstraint(c);
+}
+
+class JointWatch : public tnObserver {
+public:
+    JointWatch(tnJoint* joint, const std::string& name)
+        : tnObserver(name.c_str(), "constraint joint watch", joint, UP_GONE), m_joint(joint)
+    {
+    }
+
+    void update(updateProtocol protocol) override
+    {
+        if (protocol == UP_GONE && m_joint != nullptr) {
+            const tnJoint* joint = m_joint;
+            m_joint = nullptr;
+            watches().erase(joint);
+            // The object registry has let a deleted joint go before its observers hear of it. A
+            // live joint's observers were all sent away (its figure is merged or taken down): its
+            // figure code has it watched again at once (KeepWatchingJoint).
+            if (tnObject::liveSerial(joint) == 0)
+                jointDeleted(joint);
+        }
+        tnObserver::update(protocol);
+    }
+
+private:
+    const tnJoint* m_joint;  // identity only: null once the joint told its watch it went
+};
+
+}  // namespace
+
+void KeepWatchingJoint(tnJoint* joint)
+{
+    if (joint == nullptr || watches().count(joint) != 0)
+        return;
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr))
+        if (c->getStartJoint() == joint || chainHolds(c, joint)) {
+            WatchConstraintJoint(joint);
+            return;
+        }
+}
+
+void WatchConstraintJoint(tnJoint* joint)
+{
+    if (joint == nullptr)
+        return;
+    JointWatch*& watch = watches()[joint];
+    // A name of its own from the start keeps the observer's uniqueness search to one pass.
+    static unsigned long count = 0;
+    if (watch == nullptr)
+        watch = new JointWatch(joint, "constraint joint watch " + std::to_string(++count));
+}

@@ -1,0 +1,264 @@
+// Constraints outlive none of the joints they name: a joint that goes takes its rest-angle and
+// limit-spring constraints with it and has the constraints that started at or passed through it
+// chained again from their end effectors, whichever way it goes; the constraint sets, explicit
+// ones included, go with any constraint or joint they hold, even in the middle of a solve.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ConstraintSet.h"
+#include "gList.h"
+#include "support/ChainFigure.h"
+#include "support/MessageCapture.h"
+#include "support/PsurfBuilders.h"
+#include "support/StartUp.h"
+#include "support/TamselText.h"
+#include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
+#include "tnFigureConstraints.h"
+#include "tnFigureFunctions.h"
+#include "tnGroupJoints.h"
+#include "tnNames.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnTree.h"
+
+namespace {
+
+std::string dataFile(const char* name)
+{
+    return std::string(TARN_TEST_DATA) + "/lifetime/" + name;
+}
+
+tnConstraint* named(const char* name)
+{
+    return static_cast<tnConstraint*>(tnObject::find(env->getConstraints(), name));
+}
+
+// Every joint a constraint names is a live one.
+void expectLiveReferences(tnConstraint* c)
+{
+    if (tnJoint* start = c->getStartJoint()) {
+        EXPECT_NE(0u, tnObject::liveSerial(start)) << c->getName();
+    }
+    for (tnJoint* joint : gList::snapshot<tnJoint>(c->getJoints()))
+        EXPECT_NE(0u, tnObject::liveSerial(joint)) << c->getName();
+}
+
+bool warned(const MessageCapture& messages, const std::string& constraint)
+{
+    for (const std::string& text : messages.warnings())
+        if (text.find("constraint " + constraint + ":") != std::string::npos)
+            return true;
+    return false;
+}
+
+// The chain bob of five surfaced segments, bent at every joint; reach runs from j1 through j3
+// to seg4's out site, fromJ3 starts at j3, and j3 has a rest-angle and a limit-spring
+// constraint.
+class JointLifetime : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        startUp();
+        chain = new Chain("bob", 5);
+        for (tnSegmentImp* s : chain->segments)
+            s->takePsurf(unitCube().release());
+        for (size_t i = 0; i < chain->joints.size(); i++) {
+            float angle = 0.3f * static_cast<float>(i + 1);
+            chain->joints[i]->setAngles(&angle, 0);
+        }
+        MkTamselTree();
+        reach = toward("reach", joint(1), 0);
+        fromJ3 = toward("fromJ3", joint(3), 1);
+        rest = tnConstraint::setPreferredAngle(joint(3));
+        float width = 0.1f;
+        spring = tnConstraint::setJointLimitSpring(joint(3), &width);
+        restName = rest->getName();
+        springName = spring->getName();
+    }
+    void TearDown() override { delete chain; }
+
+    tnJointImp* joint(int i) const { return chain->joints[static_cast<size_t>(i - 1)]; }
+    tnSegmentImp* seg(int i) const { return chain->segments[static_cast<size_t>(i)]; }
+
+    // A constraint from seg4's out site toward a point far off, its chain from start.
+    tnConstraint* toward(const char* name, tnJoint* start, int priority)
+    {
+        auto* c = new tnConstraint(name);
+        c->setEndEffectorSite(chain->out[4]);
+        gMatrix goal;
+        goal.m[3][1] = 25.0f;
+        c->setGoalTransform(&goal);
+        c->setObjectiveTypes(tnConstraint::none, tnConstraint::point_to_point);
+        c->setPriority(priority);
+        c->addToList();
+        EXPECT_EQ(1, c->setStartJoint(start));
+        return c;
+    }
+
+    Chain* chain = nullptr;
+    tnConstraint *reach = nullptr, *fromJ3 = nullptr, *rest = nullptr, *spring = nullptr;
+    std::string restName, springName;
+};
+
+struct JointDeletion {
+    const char* way;
+    void (*remove)(Chain& chain);
+    bool splits;  // seg4 is split off first, and the constraints crossing the cut go with it
+};
+
+const JointDeletion DELETIONS[] = {
+    {"destroy", [](Chain& c) { tnJoint::destroy(c.joints[2]); }, false},
+    {"deletejoint", [](Chain& c) { deletejoint(c.joints[2]); }, false},
+    {"DeleteSegment", [](Chain& c) { DeleteSegment(c.segments[3]); }, true},
+    {"editMerge", [](Chain& c) { EXPECT_EQ(1, tnSegment::editMerge(c.segments[2], c.segments[3])); },
+     false},
+};
+
+void PrintTo(const JointDeletion& deletion, std::ostream* out) { *out << deletion.way; }
+
+class JointDeletionWays : public JointLifetime,
+                          public ::testing::WithParamInterface<JointDeletion> {};
+
+}  // namespace
+
+TEST_P(JointDeletionWays, ConstraintsOnTheJointGoAndThoseThroughItAreChainedAgain)
+{
+    EvaluateConstraints(0, 0.1f, nullptr);
+    ASSERT_NE(nullptr, env->constraintSets);
+    MessageCapture messages;
+    GetParam().remove(*chain);
+    EXPECT_EQ(nullptr, named(restName.c_str()));
+    EXPECT_EQ(nullptr, named(springName.c_str()));
+    EXPECT_EQ(nullptr, env->constraintSets);
+    if (!GetParam().splits) {
+        ASSERT_EQ(reach, named("reach"));
+        ASSERT_EQ(fromJ3, named("fromJ3"));
+        EXPECT_EQ(nullptr, fromJ3->getStartJoint());
+        EXPECT_TRUE(warned(messages, "reach"));
+        EXPECT_TRUE(warned(messages, "fromJ3"));
+    }
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints())) {
+        expectLiveReferences(c);
+        EXPECT_EQ(std::string::npos, c->tamtext(0).find("j3;"));
+    }
+    EvaluateConstraints(0, 0.1f, nullptr);
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
+        expectLiveReferences(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, JointDeletionWays, ::testing::ValuesIn(DELETIONS),
+                         [](const ::testing::TestParamInfo<JointDeletion>& info) {
+                             return std::string(info.param.way);
+                         });
+
+class ConstraintLifetimeFile : public TamselTest {};
+
+// The tree builder drops the joint that closes the loop after the reader named it as a start.
+TEST_F(ConstraintLifetimeFile, LoopJointNamedAsStartJointIsDroppedWhileTheFileIsRead)
+{
+    env->load(dataFile("loop-startjoint.env").c_str());
+    tnConstraint* reach = named("reach");
+    ASSERT_NE(nullptr, reach);
+    EXPECT_EQ(nullptr, reach->getStartJoint());
+    EXPECT_TRUE(warned(messages, "reach"));
+    expectLiveReferences(reach);
+    EXPECT_EQ(std::string::npos, reach->tamtext(0).find("startjoint"));
+    EvaluateConstraints(0, 0.1f, nullptr);
+    expectLiveReferences(reach);
+}
+
+namespace {
+
+// What the host's progress callback does on its first call.
+void (*s_onProgress)() = nullptr;
+int s_progressCalls = 0;
+
+int hostProgress()
+{
+    if (s_progressCalls++ == 0 && s_onProgress)
+        s_onProgress();
+    return 1;
+}
+
+tnJointImp* s_doomedJoint = nullptr;
+tnConstraint* s_doomedConstraint = nullptr;
+
+}  // namespace
+
+// The host deletes a joint of the set being solved: the set goes and the solve stops there.
+TEST_F(JointLifetime, JointDeletedByTheHostCallbackStopsTheSolve)
+{
+    OrderConstraints(0);
+    ConstraintSet* set = static_cast<ConstraintSet*>(env->constraintSets->next->data);
+    ASSERT_NE(set->constraints + set->count,
+              std::find(set->constraints, set->constraints + set->count, reach));
+    s_doomedJoint = joint(2);
+    s_onProgress = [] { tnJoint::destroy(s_doomedJoint); };
+    MessageCapture messages;
+    EXPECT_EQ(-1.0f, SolveConstraints(set, hostProgress, nullptr));
+    EXPECT_GT(s_progressCalls, 0);
+    EXPECT_EQ(nullptr, env->constraintSets);
+    EXPECT_EQ(nullptr, currentSet);
+    EXPECT_TRUE(warned(messages, "reach"));
+    EvaluateConstraints(0, 0.1f, hostProgress);
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
+        expectLiveReferences(c);
+}
+
+// The explicit sets number the same joints and hold the same constraints: a constraint or a joint
+// that goes while they are solved takes them too.
+TEST_F(JointLifetime, ExplicitEvaluationStopsWhenTheHostDeletesWhatItSolves)
+{
+    gList* list = nullptr;
+    gList::append(&list, reach);
+    s_doomedConstraint = reach;
+    s_onProgress = [] { DeleteConstraint(s_doomedConstraint); };
+    EvaluateSetOfConstraints(list, 0, 0.1f, hostProgress);
+    EXPECT_GT(s_progressCalls, 0);
+    EXPECT_EQ(nullptr, explicitSets);
+    EXPECT_EQ(nullptr, named("reach"));
+    gList::destroy(&list, nullptr);
+
+    gList::append(&list, fromJ3);
+    s_progressCalls = 0;
+    s_doomedJoint = joint(4);
+    s_onProgress = [] { tnJoint::destroy(s_doomedJoint); };
+    EvaluateSetOfConstraints(list, 0, 0.1f, hostProgress);
+    EXPECT_GT(s_progressCalls, 0);
+    EXPECT_EQ(nullptr, explicitSets);
+    expectLiveReferences(fromJ3);
+    gList::destroy(&list, nullptr);
+}
+
+namespace {
+
+// j1 and j2 turn together by the group's one parameter.
+void sameTurn(tnGroupJoints*, float* out, const float* parameters) { out[0] = parameters[0]; }
+void unitTurn(tnGroupJoints*, float* out, const float*) { out[0] = 1.0f; }
+
+}  // namespace
+
+// A set numbers a joint group's parameters; the group deleted on its own leaves the set to be
+// found stale, not read.
+TEST_F(JointLifetime, GroupDeletedAfterTheSetWasMadeIsNotReadBySolving)
+{
+    auto* group = new tnGroupJoints("pair", 1, chain->figure);
+    for (int i = 1; i <= 2; i++)
+        joint(i)->setGroup(group, group->addMember(joint(i), sameTurn, unitTurn));
+    MkTamselTree();
+    RecomputeConstraintJoints();
+    EvaluateConstraints(0, 0.1f, nullptr);
+    ASSERT_NE(nullptr, env->constraintSets);
+    DeleteGroup(group);
+    gMatrix further;
+    further.m[3][1] = -25.0f;
+    reach->updateGoalTransform(&further);
+    EvaluateConstraints(0, 0.1f, nullptr);
+    EvaluateConstraints(0, 0.1f, nullptr);
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
+        expectLiveReferences(c);
+}
