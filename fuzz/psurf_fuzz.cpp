@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary bytes read as psurf text from a string and, through the file search (the
 // file-finding script module), from a file. Every surface built must survive the computation of
 // every field, and its text, written at each verbosity, must read back to a surface of the same
-// counts.
+// counts, before and after one of its nodes is deleted.
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "FileFindingFuzz.h"
 #include "psurf.h"
+#include "tnPsurf.h"
 #include "tnLexer.h"
 #include "tnMessages.h"
 
@@ -29,12 +30,37 @@ std::string written(tnPsurf* s, int verbosity)
     return text;
 }
 
-void sameCounts(const tnPsurf* a, const tnPsurf* b)
+// After an edit the text carries only the attributes the remaining faces use.
+void sameCounts(const tnPsurf* a, const tnPsurf* b, bool edited)
 {
     check(b != nullptr);
     check(a->nnodes == b->nnodes && a->nfaces == b->nfaces && a->ncurves == b->ncurves &&
           a->npatches == b->npatches && a->ncsurfs == b->ncsurfs &&
-          a->nattributes == b->nattributes);
+          (edited ? a->nattributes >= b->nattributes : a->nattributes == b->nattributes));
+}
+
+void roundTrip(tnPsurf* s, bool edited)
+{
+    for (int verbosity = 0; verbosity <= 2; verbosity++) {
+        std::string text = written(s, verbosity);
+        sinitlex(text.c_str(), "psurf: ");
+        tnPsurf* back = parsepsurf(nullptr);
+        sameCounts(s, back, edited);
+        delete back;
+    }
+}
+
+// A node deleted (faces may hold it more than once) leaves every face within the nodes and the
+// text reading back. Curves and patches name nodes the face edits do not renumber.
+void deleteANode(tnPsurf* s, int node)
+{
+    if (s->ncurves != 0 || s->npatches != 0 || s->nfaces < 2 || !s->deleteNode(node, 0))
+        return;
+    for (int f = 0; f < s->nfaces; f++)
+        for (int k = 0; k < s->nfacenodes[f]; k++)
+            check(s->facenodes[f][k] >= 0 && s->facenodes[f][k] < s->nnodes);
+    getpsurffields(s, ~0u);
+    roundTrip(s, true);
 }
 
 void exercise(tnPsurf* s)
@@ -45,13 +71,8 @@ void exercise(tnPsurf* s)
     for (int bit = 0; bit < 32; bit++)
         getpsurffields(s, 1u << bit);
     getpsurffields(s, ~0u);
-    for (int verbosity = 0; verbosity <= 2; verbosity++) {
-        std::string text = written(s, verbosity);
-        sinitlex(text.c_str(), "psurf: ");
-        tnPsurf* back = parsepsurf(nullptr);
-        sameCounts(s, back);
-        delete back;
-    }
+    roundTrip(s, false);
+    deleteANode(s, s->nfaces % s->nnodes);
     delete s;
 }
 
