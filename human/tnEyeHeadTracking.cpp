@@ -189,16 +189,16 @@ bool targetOf(tnValue& object, gVector& point)
 void readAngles(EyeHeadState* s)
 {
     float v[6] = {};
-    GetJointAngles(s->rightEyeJoint, v, 0);
+    GetJointAngles(s->rightEyeJoint.get(), v, 0);
     s->currentAngles[0] = v[0];
     s->currentAngles[1] = v[1];
-    GetJointAngles(s->leftEyeJoint, v, 0);
+    GetJointAngles(s->leftEyeJoint.get(), v, 0);
     s->currentAngles[2] = v[0];
     s->currentAngles[3] = v[1];
-    GetJointAngles(s->headJoint, v, 0);
+    GetJointAngles(s->headJoint.get(), v, 0);
     s->currentAngles[4] = v[0];
     s->currentAngles[5] = v[1];
-    GetJointAngles(s->neckJoint, v, 0);
+    GetJointAngles(s->neckJoint.get(), v, 0);
     s->currentAngles[7] = v[0];
     s->currentAngles[6] = v[1];
     s->currentAngles[8] = v[2];
@@ -225,7 +225,7 @@ void combine(EyeHeadState* s, const float desired[9], float next[9])
             delta[i] = 0.0f;
     } else {
         s->headMoving = 1;
-        const Limits head = limitsOf(s->headJoint);
+        const Limits head = limitsOf(s->headJoint.get());
         limitDelta(delta[4], current[4], head.lower[0], head.upper[0]);
         limitDelta(delta[5], current[5], head.lower[1], head.upper[1]);
         delta[6] = delta[7] = delta[8] = 0.0f;
@@ -234,8 +234,8 @@ void combine(EyeHeadState* s, const float desired[9], float next[9])
         delta[1] += delta[5];
         delta[3] += delta[5];
     }
-    const Limits left = limitsOf(s->leftEyeJoint);
-    const Limits right = limitsOf(s->rightEyeJoint);
+    const Limits left = limitsOf(s->leftEyeJoint.get());
+    const Limits right = limitsOf(s->rightEyeJoint.get());
     limitDelta(delta[2], current[2], left.lower[0], left.upper[0]);
     limitDelta(delta[3], current[3], left.lower[1], left.upper[1]);
     limitDelta(delta[0], current[0], right.lower[0], right.upper[0]);
@@ -255,9 +255,9 @@ void trackOnce(EyeHeadState* s)
     if (!s->hasParts() || !targetOf(s->trackObject, s->targetPoint))
         return;
     float left[3], right[3], head[3];
-    aimIn(s->leftEyeSight, s->leftEyeBase, s->targetPoint, left);
-    aimIn(s->rightEyeSight, s->rightEyeBase, s->targetPoint, right);
-    aimIn(s->headSight, s->neckSite, s->targetPoint, head);
+    aimIn(s->leftEyeSight.get(), s->leftEyeBase.get(), s->targetPoint, left);
+    aimIn(s->rightEyeSight.get(), s->rightEyeBase.get(), s->targetPoint, right);
+    aimIn(s->headSight.get(), s->neckSite.get(), s->targetPoint, head);
     float desired[9] = {};
     if (!SolveEyeAim(left, desired[2], desired[3]) || !SolveEyeAim(right, desired[0], desired[1]) ||
         !SolveHeadAim(head, desired[4], desired[5]))
@@ -266,11 +266,11 @@ void trackOnce(EyeHeadState* s)
     float next[9];
     combine(s, desired, next);
     const int eyeDofs[2] = {0, 1};
-    applyAngles(s->leftEyeJoint, eyeDofs, next + 2, 2);
-    applyAngles(s->rightEyeJoint, eyeDofs, next, 2);
-    applyAngles(s->headJoint, eyeDofs, next + 4, 2);
+    applyAngles(s->leftEyeJoint.get(), eyeDofs, next + 2, 2);
+    applyAngles(s->rightEyeJoint.get(), eyeDofs, next, 2);
+    applyAngles(s->headJoint.get(), eyeDofs, next + 4, 2);
     const int neckDofs[3] = {1, 0, 2};
-    applyAngles(s->neckJoint, neckDofs, next + 6, 3);
+    applyAngles(s->neckJoint.get(), neckDofs, next + 6, 3);
 }
 
 int tracktwiceFunction(void* data, int) { return tracktwice(static_cast<EyeHeadState*>(data)); }
@@ -390,7 +390,7 @@ namespace {
 
 template <class Part>
 struct Lookup {
-    Part** out;
+    tnHandle<Part>* out;
     const char* name;
     const char* fallback;
 };
@@ -400,9 +400,9 @@ bool lookUp(const Lookup<Part> (&parts)[N], tnFigure* figure, Find find)
 {
     for (const Lookup<Part>& part : parts) {
         *part.out = find(figure, part.name);
-        if (!*part.out && part.fallback)
+        if (!part.out->get() && part.fallback)
             *part.out = find(figure, part.fallback);
-        if (!*part.out)
+        if (!part.out->get())
             return false;
     }
     return true;
@@ -429,9 +429,11 @@ int init_State(EyeHeadState* s, tnFigure* figure)
     if (!figure || !figure->getName() || !lookUp(sites, figure, findSite) ||
         !lookUp(joints, figure, findJoint)) {
         // A missing part leaves none set, so that the pass can never run on a partial lookup.
-        s->leftEyeBase = s->leftEyeSight = s->rightEyeBase = s->rightEyeSight = nullptr;
-        s->neckSite = s->headSight = nullptr;
-        s->leftEyeJoint = s->rightEyeJoint = s->headJoint = s->neckJoint = nullptr;
+        for (tnHandle<tnSite>* h : {&s->leftEyeBase, &s->leftEyeSight, &s->rightEyeBase,
+                                    &s->rightEyeSight, &s->neckSite, &s->headSight})
+            h->reset();
+        for (tnHandle<tnJoint>* h : {&s->leftEyeJoint, &s->rightEyeJoint, &s->headJoint, &s->neckJoint})
+            h->reset();
         return 0;
     }
     s->headMoving = 0;

@@ -3,7 +3,10 @@
 // a tracked object every tick. The angles are solved analytically and written straight into the
 // joints; the constraint solver is not involved.
 #include "gVector.h"
+#include "tnHandle.h"
+#include "tnJoint.h"
 #include "tnRefObject.h"
+#include "tnSite.h"
 #include "tnValue.h"
 
 class tnFigure;
@@ -38,17 +41,18 @@ struct EyeHeadState : public tnRefObject {
     // Every named part was found.
     bool hasParts() const;
 
-    // The named parts of the human's figure, found by init_State.
-    tnSite* leftEyeBase = nullptr;
-    tnSite* leftEyeSight = nullptr;
-    tnSite* rightEyeBase = nullptr;
-    tnSite* rightEyeSight = nullptr;
-    tnSite* neckSite = nullptr;
-    tnSite* headSight = nullptr;
-    tnJoint* leftEyeJoint = nullptr;
-    tnJoint* rightEyeJoint = nullptr;
-    tnJoint* headJoint = nullptr;
-    tnJoint* neckJoint = nullptr;
+    // The named parts of the human's figure, found by init_State. A deleted one reads null and
+    // tracking then does nothing (hasParts).
+    tnHandle<tnSite> leftEyeBase;
+    tnHandle<tnSite> leftEyeSight;
+    tnHandle<tnSite> rightEyeBase;
+    tnHandle<tnSite> rightEyeSight;
+    tnHandle<tnSite> neckSite;
+    tnHandle<tnSite> headSight;
+    tnHandle<tnJoint> leftEyeJoint;
+    tnHandle<tnJoint> rightEyeJoint;
+    tnHandle<tnJoint> headJoint;
+    tnHandle<tnJoint> neckJoint;
 
     int headMoving = 0;         // the head is turning toward the target
     float currentAngles[9] = {};  // right eye a b, left eye a b, head c e, neck DOF 1 0 2

@@ -171,3 +171,17 @@ INSTANTIATE_TEST_SUITE_P(
                             DeleteSite(static_cast<DeletedPartTest*>(t)->site("bottom_head.sight"));
                         }}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// Head-eye tracking runs every tick on the eyes' and neck's parts; one deleted stops it quietly.
+TEST_F(HumanLifetimeTest, TrackingStopsWhenAnEyePartIsDeleted)
+{
+    auto* target = new tnFigureImp("target");
+    auto* box = new tnSegmentImp("box", target);
+    auto* point = new tnSiteImp("point", box);
+    target->setRoot(point);
+    ASSERT_EQ(1, human->setEyesControl(tnHuman::EYES_FIXATE_HEAD, nullptr, point));
+    tick(1);
+    DeleteSite(site("right_eyeball.sight"));
+    tick(2);
+    EXPECT_EQ(point, human->getHeadEyeTrackObject());
+}
