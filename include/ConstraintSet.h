@@ -69,7 +69,7 @@ extern const char* reachreasons[5];
 extern int explicitEvaluation;
 // The sets made by the last EvaluateSetOfConstraints; DeleteConstraintSets drops them too.
 extern gList* explicitSets;
-// The set being solved.
+// The set being solved; DeleteConstraintSet makes it null, which stops the solve under way.
 extern ConstraintSet* currentSet;
 
 // A set of the list's constraints (switched-off ones only while explicitEvaluation is 1), with

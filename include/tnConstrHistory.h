@@ -34,7 +34,7 @@ private:
     explicit tnConstrHistory(tnConstraint* owner);
     ~tnConstrHistory();
 
-    tnConstraint* m_owner;
+    tnConstraint* m_owner;  // the constraint that owns and deletes the history: never outlived
     float* m_ring;  // newest first, s_maxHistorySize entries
     int m_stamp;
     gMatrix m_goalAtCheck;

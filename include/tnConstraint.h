@@ -230,6 +230,8 @@ private:
     int m_orientationType;
     float m_poWeight;
     float m_weight;
+    // Serial-checked references: a deleted site or segment reads null (the paths that delete one
+    // also drop the constraints on it), and a constraint without an end has no transform to solve.
     tnValue m_endEffector;
     tnValue m_goal;
     // Every joint of the chain is watched (ConstraintJointWatch): one that goes drops the chain.
@@ -247,7 +249,7 @@ private:
     gMatrix m_displacement;
     unsigned m_flags;
     int m_priority;
-    tnConstrHistory* m_history;
+    tnConstrHistory* m_history;  // owned; goes with the constraint
     unsigned m_goalClosest : 1;
     unsigned m_endClosest : 1;
     unsigned m_resetOffset : 1;

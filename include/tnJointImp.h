@@ -131,7 +131,8 @@ public:
     int getMemberIndex() const { return m_memberIndex; }
     void setGroup(tnGroupJoints* group, int memberIndex);
     // The joint-limit-spring constraints made for the joint; the nodes are owned, the constraints
-    // not.
+    // not. A spring takes itself off when it is deleted or starts elsewhere; the joint's going
+    // deletes its springs (the solver watches the joint).
     gList** getLimitSprings() { return &m_limitSprings; }
     // The "pstrength" and "nstrength" values: dupval copies, which the joint takes over and frees.
     tnValue* getPositiveStrength() const { return m_pstrength; }

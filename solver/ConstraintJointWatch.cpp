@@ -21,11 +21,12 @@ namespace {
 
 class JointWatch;
 
-// One watch per watched joint; a watch leaves the map when its joint tells it UP_GONE.
+// One watch per watched joint; a watch leaves the map when its joint tells it UP_GONE. Never
+// freed, so that joints deleted late in the process's exit still find it.
 std::unordered_map<const tnJoint*, JointWatch*>& watches()
 {
-    static std::unordered_map<const tnJoint*, JointWatch*> map;
-    return map;
+    static auto* map = new std::unordered_map<const tnJoint*, JointWatch*>;
+    return *map;
 }
 
 bool jointObjective(const tnConstraint* c)
