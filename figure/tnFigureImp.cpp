@@ -24,6 +24,7 @@
 #include "tnSiteImp.h"
 #include "tnSmoothSkin.h"
 #include "tnPosture.h"
+#include "tnPropertyList.h"
 #include "tnString.h"
 #include "tnTree.h"
 #include "tnType.h"
@@ -61,6 +62,30 @@ int propertyInt(tnObject* object, const char* name, int* out)
     return 1;
 }
 
+// The figure whose file holds the object's properties: the figure itself or the figure of one of
+// its segments, sites or joints.
+tnFigure* figureHolding(tnObject* object)
+{
+    if (auto* figure = dynamic_cast<tnFigure*>(object))
+        return figure;
+    if (auto* segment = dynamic_cast<tnSegment*>(object))
+        return segment->getFigure();
+    if (auto* site = dynamic_cast<tnSite*>(object))
+        return site->getFigure();
+    if (auto* joint = dynamic_cast<tnJoint*>(object))
+        return joint->getFigure();
+    return nullptr;
+}
+
+// "assign_property": a property given to a figure or a part of it changes its figure file.
+int propertyAssigned(void*, void* assignment, tnCallback*)
+{
+    auto* record = static_cast<tnPropertyAssignment*>(assignment);
+    if (tnFigure* figure = figureHolding(record ? record->object : nullptr))
+        static_cast<tnFigureImp*>(figure)->partChanged();
+    return 1;
+}
+
 }  // namespace
 
 void tnFigureImp::initClass() { s_classType = new tnType(tnNode::getClassType(), "tnFigureImp"); }
@@ -75,6 +100,9 @@ tnType* tnFigureImp::getClassType()
 tnFigureImp::tnFigureImp(const char* name)
 {
     setType(getClassType());
+    static const bool watchingProperties =
+        tnSim::bindCallback("assign_property", "figure parts", propertyAssigned, nullptr) != nullptr;
+    (void)watchingProperties;
     // A figure caches no global transform, so it is never out of date that way: the display
     // updates its node only when it changes.
     setNodeFlag(NF_VALID, 1);
@@ -372,6 +400,7 @@ void tnFigureImp::partRenamed(tnSegment* segment, const char* oldName)
 void tnFigureImp::partRenamed(tnJoint* joint, const char* oldName)
 {
     moveName(m_jointNames, joint, oldName);
+    partChanged();
 }
 
 void tnFigureImp::addJoint(tnJoint* joint)
@@ -476,15 +505,34 @@ int tnFigureImp::getNSites() { return circlistlength(m_sites); }
 tnJoint* tnFigureImp::getRootJoint() { return m_rootJoint; }
 
 void tnFigureImp::setModified(int m) { setNodeFlag(NF_MODIFIED, m & 1); }
+
+void tnFigureImp::partChanged()
+{
+    if (!isBeingRead())
+        setModified(1);
+}
 int tnFigureImp::getModified() { return getNodeFlag(NF_MODIFIED); }
 
 int tnFigureImp::setRootJoint() { return env ? setRootJoint(env->getRootSite()) : 0; }
 
+// A place left empty by a material that went is filled like a new one.
 int tnFigureImp::updateMaterials(int n)
 {
+    for (size_t i = 0; i < m_materialPool.size() && static_cast<int>(i) < n; ++i)
+        if (m_materialPool[i] == nullptr)
+            m_materialPool[i] = tnMaterialImp::create(nullptr, this);
     while (static_cast<int>(m_materialPool.size()) < n)
         m_materialPool.push_back(tnMaterialImp::create(nullptr, this));
     return 1;
+}
+
+void tnFigureImp::dropMaterial(tnMaterial* material)
+{
+    for (tnMaterialImp*& entry : m_materialPool)
+        if (entry == material)
+            entry = nullptr;
+    if (m_materialList)
+        m_materialList->remove(material);
 }
 
 void tnFigureImp::setVisibility(visibilityState state)

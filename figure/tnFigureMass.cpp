@@ -99,8 +99,17 @@ void tnFigureImp::calcCOM(gVector* c, int withAttached)
         computeCOM(c->v);
 }
 
-// A figure of no mass has no centre: its site stays where it is.
+// The centre-of-mass site is derived from the figure, not part of what its file describes:
+// making and moving it leaves the modified mark as it was.
 void tnFigureImp::setCOM()
+{
+    const int modified = getModified();
+    placeCOMSite();
+    setModified(modified);
+}
+
+// A figure of no mass has no centre: its site stays where it is.
+void tnFigureImp::placeCOMSite()
 {
     if (m_comSite != nullptr && !COMOutOfDate(this))
         return;

@@ -146,6 +146,12 @@ void tnJointImp::setTimestamp()
     setMeshTimestamps();
 }
 
+void tnJointImp::definitionChanged()
+{
+    if (m_figure)
+        m_figure->partChanged();
+}
+
 // Skin meshes come with the smooth-skin rig; until then no human carries a rig skin to stamp.
 void tnJointImp::setMeshTimestamps() {}
 
@@ -295,6 +301,7 @@ int tnJointImp::clearDOFs()
     freeAxisCaches();
     setWeightCache(nullptr);
     setTimestamp();
+    definitionChanged();
     return 1;
 }
 
@@ -323,6 +330,7 @@ int tnJointImp::appendDOF(DOFType type, gVector& axis)
     freeAxisCaches();
     setWeightCache(nullptr);
     setTimestamp();
+    definitionChanged();
     if (firstDOF) {
         setNodeFlag(NF_VALID, 0);
         jointmoved(this);
@@ -419,6 +427,7 @@ int tnJointImp::setLowerLimits(const float* values)
         dof->updateLimitFlag();
     });
     setTimestamp();
+    definitionChanged();
     return 1;
 }
 
@@ -431,6 +440,7 @@ int tnJointImp::setUpperLimits(const float* values)
         dof->updateLimitFlag();
     });
     setTimestamp();
+    definitionChanged();
     return 1;
 }
 
@@ -439,6 +449,7 @@ int tnJointImp::setTolerance(const float* values)
     if (values == nullptr)
         return 1;
     forEachDOF(0, [&](tnDOF* dof, int i) { dof->tolerance = values[i]; });
+    definitionChanged();
     return 1;
 }
 
@@ -455,6 +466,7 @@ int tnJointImp::setRest(const float* values)
     if (values == nullptr)
         return 1;
     forEachDOF(0, [&](tnDOF* dof, int i) { dof->rest = values[i]; });
+    definitionChanged();
     return 1;
 }
 
@@ -473,6 +485,7 @@ int tnJointImp::setStiffness(const float* values)
     forEachDOF(0, [&](tnDOF* dof, int i) {
         GetDofPhys(dof)->stiffness = values[i] > 1.0f ? 1.0f : values[i];
     });
+    definitionChanged();
     return 1;
 }
 

@@ -9,6 +9,8 @@
 #include "tnFigureImp.h"
 #include "tnKeywords.h"
 #include "tnMaterialImp.h"
+#include "sgFactory.h"
+#include "tnMessages.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 
@@ -27,6 +29,31 @@ bool endsInDigit(const std::string& text)
 bool contains(const tnMaterialImp::MaterialList& list, const tnMaterialImp* material)
 {
     return std::find(list.begin(), list.end(), material) != list.end();
+}
+
+const char* fullNameOf(tnObject* object)
+{
+    const char* name = object->getFullName() ? object->getFullName() : object->getName();
+    return name ? name : "";
+}
+
+// The doomed material that the texture or one of its blended parts names, or null.
+tnMaterialImp* namedMaterial(tnTexture* texture, const std::set<tnMaterialImp*>& doomed)
+{
+    if (!texture)
+        return nullptr;
+    for (tnSubTexture* part : texture->sub) {
+        if (!part || !part->ref)
+            continue;
+        if (part->type == tnSubTexture::TEXTURE) {
+            if (tnMaterialImp* found = namedMaterial(static_cast<tnTexture*>(part->ref), doomed))
+                return found;
+        } else if (part->type == tnSubTexture::MATERIAL &&
+                   doomed.count(static_cast<tnMaterialImp*>(part->ref))) {
+            return static_cast<tnMaterialImp*>(part->ref);
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -60,21 +87,69 @@ void tnMaterialImp::forget(tnMaterialImp* material)
 void tnMaterialImp::discard(tnMaterialImp* material)
 {
     forget(material);
+    releaseHolders({material});
     delete material;
 }
 
-// Deletes the owner's list in that registry with every material on it, each once.
+// Deletes the owner's list in that registry with every material on it, each once. The holders are
+// walked once for them all, so that a figure's going costs one walk, not one per material.
 void tnMaterialImp::discardList(Registry& registry, tnObject* owner)
 {
     auto it = registry.find(owner);
     if (it == registry.end())
         return;
-    MaterialList doomed = std::move(it->second);
+    MaterialList listed = std::move(it->second);
     registry.erase(it);
-    std::set<tnMaterialImp*> done;
+    std::set<tnMaterialImp*> doomed(listed.begin(), listed.end());
     for (tnMaterialImp* material : doomed)
-        if (done.insert(material).second)
-            discard(material);
+        forget(material);
+    releaseHolders(doomed);
+    for (tnMaterialImp* material : doomed)
+        delete material;
+}
+
+// Segments' arrays (shared with their surfaces) and figures' pools hold materials by address; so
+// do other materials' solid and blended textures. Before materials go they are taken out of all of
+// these: a segment falls back to its default material, a texture that names one is dropped, each
+// with a warning.
+void tnMaterialImp::releaseHolders(const std::set<tnMaterialImp*>& doomed)
+{
+    if (!env || doomed.empty())
+        return;
+    for (tnFigureImp* figure : gList::snapshot<tnFigureImp>(env->getFigures()))
+        for (tnMaterialImp* material : doomed)
+            figure->dropMaterial(material);
+    for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(env->getSegments()))
+        for (tnMaterialImp* material : doomed)
+            if (segment->getMaterials() && segment->dropMaterial(material))
+                warning("material %s goes while segment %s uses it: the segment takes its default "
+                        "material\n",
+                        fullNameOf(material), fullNameOf(segment));
+    for (tnMaterialImp* holder : gList::snapshot<tnMaterialImp>(_list)) {
+        if (doomed.count(holder))
+            continue;
+        if (tnSolidTexture* solid = holder->stexture) {
+            for (tnMaterial* part : {solid->first, solid->second})
+                if (doomed.count(static_cast<tnMaterialImp*>(part)) && holder->stexture) {
+                    warning("material %s goes while the solid texture of %s names it: the solid "
+                            "texture is dropped\n",
+                            fullNameOf(part), fullNameOf(holder));
+                    delete holder->stexture;
+                    holder->stexture = nullptr;
+                }
+        }
+        tnMaterialImp* named = nullptr;
+        for (tnTexture* texture : gList::snapshot<tnTexture>(holder->m_textures))
+            if (!named)
+                named = namedMaterial(texture, doomed);
+        if (named) {
+            warning("material %s goes while the texture of %s names it: the texture is dropped\n",
+                    fullNameOf(named), fullNameOf(holder));
+            holder->freeTextures();
+            if (holder->m_sg && holder->m_sg->built())
+                holder->m_sg->updateTextures();
+        }
+    }
 }
 
 // ---- figures' use of materials ----

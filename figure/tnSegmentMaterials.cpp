@@ -212,6 +212,39 @@ int tnSegmentImp::replaceMaterial(tnMaterial* old, tnMaterial* repl)
     return 1;
 }
 
+int tnSegmentImp::dropMaterial(tnMaterial* material)
+{
+    tnMaterial** own = m_materials;
+    tnMaterial** surface = m_psurf != nullptr ? m_psurf->attributes : nullptr;
+    int count = own != nullptr ? m_nmaterials : 0;
+    int surfaceCount = surface != nullptr && surface != own ? m_psurf->nattributes : 0;
+    int dropped = 0;
+    auto fallBack = [&](tnMaterial** array, int n) {
+        for (int i = 0; i < n; i++) {
+            if (array[i] != material)
+                continue;
+            if (m_figure != nullptr) {
+                m_figure->updateMaterials(i + 1);
+                array[i] = m_figure->getMaterialPool()[static_cast<size_t>(i)];
+            } else {
+                array[i] = tnMaterialImp::create(nullptr, nullptr);
+            }
+            ++dropped;
+        }
+    };
+    fallBack(own, count);
+    fallBack(surface, surfaceCount);
+    if (dropped == 0)
+        return 0;
+    if (m_psurf != nullptr) {
+        m_psurf->edgedltime = 0;
+        m_psurf->facedltime = 0;
+    }
+    if (m_sg != nullptr && m_sg->built())
+        m_sg->updateGeometry(sgSegment::GEOMETRY_ALL);
+    return dropped;
+}
+
 int GetSegmentAttributes(tnSegmentImp* segment) { return segment ? segment->loadMaterials() : 0; }
 
 int SetSegmentAttributes(tnSegmentImp* segment, tnMaterial** materials, int count)

@@ -69,6 +69,8 @@ void tnSiteImp::setLocation(gMatrix* m)
         path->init(0);
     if (m_firstLocation == nullptr)
         m_firstLocation.reset(new gMatrix(*m));
+    if (tnFigureImp* figure = m_segment != nullptr ? m_segment->getFigureImp() : nullptr)
+        figure->partChanged();
 }
 
 void tnSiteImp::getGlobal(gMatrix& m) { getGlobal(&m); }

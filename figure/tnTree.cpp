@@ -392,10 +392,13 @@ void MkTamselTree(tnFigure* figure, int constraints)
     f->setCleanTree(1);
 }
 
+// A change to the tree of parts is one to what the figure file holds.
 void TreeChanged(tnFigure* figure)
 {
-    if (figure)
+    if (figure) {
         imp(figure)->setCleanTree(0);
+        imp(figure)->partChanged();
+    }
     if (env)
         env->setCleanTree(0);
 }

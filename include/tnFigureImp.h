@@ -136,6 +136,10 @@ public:
 
     void setModified(int m) override;
     int getModified() override;
+    // A part changed what the figure file holds of it (structure, names, locations, joint
+    // definitions, properties): the figure is marked modified, unless it is still being read.
+    // Posing is not such a change: positions are written apart from the figure file.
+    void partChanged();
     int getNoWrite() override { return hasFlag(FF_NO_WRITE); }
 
     int setRoot() override;
@@ -240,6 +244,9 @@ public:
     int hangsBelow(tnSite* site);
     // The default materials that segments without materials of their own share (updateMaterials).
     const std::vector<tnMaterialImp*>& getMaterialPool() const { return m_materialPool; }
+    // A material that goes leaves the pool (its place is filled again at the next need) and the
+    // material list.
+    void dropMaterial(tnMaterial* material);
     float getMass() const { return m_mass; }
     void setMass(float mass) { m_mass = mass; }
     // Brings each surfaced segment's mass properties up to date (all of them again when forced)
@@ -270,6 +277,7 @@ public:
     void setPostureTransition(int on) { m_postureTransition = on; }
 
 private:
+    void placeCOMSite();
     static void initClass();
 
     int hasFlag(unsigned flag) const { return (m_flags & flag) ? 1 : 0; }
@@ -307,6 +315,7 @@ private:
     char* m_archive = nullptr;
     tnSite* m_rootSite = nullptr;
     tnJointImp* m_rootJoint = nullptr;
+    // A material that goes is taken out by tnMaterialImp::releaseHolders (dropMaterial).
     std::vector<tnMaterialImp*> m_materialPool;
     int m_bboxStamp = -1;
     float m_bboxMin[3] = {0, 0, 0};
@@ -329,7 +338,7 @@ private:
     char* m_mesh = nullptr;
     float m_humanVersion = -1.0f;
     std::list<tnPosture*>* m_postureList = nullptr;
-    std::list<tnMaterial*>* m_materialList = nullptr;
+    std::list<tnMaterial*>* m_materialList = nullptr;  // a material that goes leaves it (dropMaterial)
     visibilityState m_visibility = VIS_SHOWN;
     int m_postureTransition = 0;
 

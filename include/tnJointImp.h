@@ -150,6 +150,9 @@ private:
     tnSegmentImp* segmentBeyond() const;
     void announceChange(bool invalidateGroup);
     bool announceRepeatedChange();
+    // The DOF chain, limits, rest values, tolerances or stiffness changed: the figure file no
+    // longer holds the joint (values changed by posing are not such a change).
+    void definitionChanged();
     // setAngles for every joint but the common one it handles itself.
     int setAnglesInTurn(const float* values, int order);
 

@@ -11,6 +11,7 @@
 // before it is deleted.
 #include <list>
 #include <map>
+#include <set>
 
 #include "gVector.h"
 #include "tnMaterial.h"
@@ -220,6 +221,7 @@ private:
     static void forget(tnMaterialImp* material);
     static void discard(tnMaterialImp* material);
     static void discardList(Registry& registry, tnObject* owner);
+    static void releaseHolders(const std::set<tnMaterialImp*>& doomed);
     static int figureUses(tnFigure* figure, tnMaterial* material);
     static tnSegmentImp* firstSegmentUsing(tnFigure* figure, tnMaterial* material);
     static void replaceInFigure(tnFigure* figure, tnMaterial* old, tnMaterial* repl);

@@ -87,6 +87,9 @@ public:
     int setMaterial(tnMaterial* material) override;
     int setFaceMaterial(int face, tnMaterial* material) override;
     int replaceMaterial(tnMaterial* old, tnMaterial* repl) override;
+    // The material goes: each entry of it falls back to the figure's default material for that
+    // index, as a segment without materials of its own takes. The number of entries replaced.
+    int dropMaterial(tnMaterial* material);
     tnSite* getRootSite() final { return m_rootSite; }
     void addSite(tnSite* site) override;
     int delSite(tnSite* site) override;
@@ -188,7 +191,8 @@ private:
     std::unique_ptr<char[]> m_fileName;
     gList* m_sites;  // data: tnSite*, owned
     tnLightSource* m_light;
-    tnMaterial** m_materials;  // the array is owned, the materials are not
+    // The array is owned, the materials are not: one that goes is replaced in it (dropMaterial).
+    tnMaterial** m_materials;
     short m_nmaterials;
     tnFigureImp* m_figure;
     int m_kind;

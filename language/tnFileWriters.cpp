@@ -83,6 +83,17 @@ void loadMaterials(tnFigureImp* figure)
         segment->loadMaterials();
 }
 
+// A figure without a site has nothing to be rooted at, and the reader refuses it: it is not
+// written, so that the file stays as it was rather than become one that does not read back.
+bool rootable(tnFigureImp* figure)
+{
+    if (figure->getNSites() > 0)
+        return true;
+    error("can't write figure %s: it has no site to root it at\n",
+          figure->getName() ? figure->getName() : "");
+    return false;
+}
+
 std::vector<tnFigureImp*> figuresToWrite(tnFigureImp* figure)
 {
     if (figure)
@@ -654,6 +665,9 @@ int WriteEnvironment(const char* path, int withConstraints, int withPostures, tn
 {
     if (!CheckWritePath(path))
         return 0;
+    for (tnFigureImp* f : figuresToWrite(figure))
+        if (!rootable(f))
+            return 0;
     std::string clean = cleanPath(path);
     std::string out;
     if (archive)
@@ -740,7 +754,7 @@ int NumberFigureAttributes(gList* segments, std::vector<tnMaterialImp*>& table)
 int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, int withDisplacement,
                     const char* base, int keepPath)
 {
-    if (!figure || !CheckWritePath(path))
+    if (!figure || !CheckWritePath(path) || !rootable(figure))
         return 0;
     std::string clean = cleanPath(path);
     if (!base)

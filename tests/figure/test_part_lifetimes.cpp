@@ -1,0 +1,201 @@
+// Materials and parts that go or change while something refers to them: the holders let go, and
+// what the scene writes afterwards reads back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/MaterialScene.h"
+#include "support/ScratchDir.h"
+#include "support/TamselText.h"
+#include <functional>
+#include <vector>
+
+#include "tnFileWriters.h"
+#include "tnFigureImp.h"
+#include "tnJointFunctions.h"
+#include "tnJointImp.h"
+#include "tnPropertyList.h"
+#include "tnSiteImp.h"
+#include "tnMaterialImp.h"
+#include "tnPsurf.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+
+namespace {
+
+class PartLifetimes : public TamselTest {
+protected:
+    tnFigureImp* loadArm()
+    {
+        std::string path = std::string(TARN_TEST_DATA) + "/blocks/arm.env";
+        EXPECT_EQ(1, env->load(path.c_str()));
+        messages.clear();  // the surface has more attributes than the file gives
+        return static_cast<tnFigureImp*>(env->findFigure("arm"));
+    }
+    std::string writeScene(const std::string& name)
+    {
+        std::string path = scratch.path() + "/" + name;
+        EXPECT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+        return scratch.read(name);
+    }
+    // Written, cleared, read back and written again: the two texts from the first segment on
+    // (the order of a figure's material blocks is not kept by a read).
+    std::pair<std::string, std::string> roundTrip()
+    {
+        std::string first = writeScene("first.env");
+        env->clear();
+        EXPECT_EQ(1, env->load((scratch.path() + "/first.env").c_str())) << first;
+        std::string second = writeScene("second.env");
+        return {first.substr(first.find("    segment ")), second.substr(second.find("    segment "))};
+    }
+    ScratchDir scratch;
+};
+
+// A segment's material that is destroyed leaves its array and its surface's: the segment takes its
+// figure's default for that index, with a warning, and the scene still writes and reads back.
+TEST_F(PartLifetimes, DestroyedMaterialLeavesTheSegmentsThatUsedIt)
+{
+    tnFigureImp* arm = loadArm();
+    ASSERT_NE(nullptr, arm);
+    auto* upper = static_cast<tnSegmentImp*>(arm->findSegment("upper"));
+    tnMaterial* red = tnMaterialImp::find("red", env);
+    ASSERT_NE(nullptr, red);
+    ASSERT_EQ(red, upper->getMaterials()[0]);
+    // A second segment with the material all over, and no surface.
+    tnSegmentImp* extra = segmentUsing(arm, "extra", red);
+
+    ASSERT_EQ(1, tnMaterial::destroy(env, red));
+    EXPECT_EQ(nullptr, tnMaterialImp::find("red", env));
+    ASSERT_EQ(2u, warnings().size());
+    EXPECT_NE(std::string::npos, warnings()[0].find("material scene.red goes while segment arm.upper"))
+        << warnings()[0];
+    for (tnSegmentImp* segment : {upper, extra}) {
+        tnMaterial* now = segment->getMaterials()[0];
+        EXPECT_EQ(arm->getMaterialPool().at(0), now);
+        EXPECT_TRUE(now->isOwner(arm));
+    }
+    EXPECT_EQ(upper->getMaterials(), upper->getPsurf()->attributes);
+    for (tnMaterial* listed : *arm->getMaterialList())
+        EXPECT_NE(red, listed);
+
+    auto texts = roundTrip();
+    EXPECT_EQ(std::string::npos, texts.first.find("red")) << texts.first;
+    EXPECT_EQ(texts.first, texts.second);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// A figure's default material destroyed under its segments is made again in the pool; a solid
+// texture or a blended texture of another material that names a destroyed one is dropped.
+TEST_F(PartLifetimes, DestroyedMaterialLeavesPoolsAndTextures)
+{
+    tnFigureImp* arm = loadArm();
+    ASSERT_NE(nullptr, arm);
+    auto* upper = static_cast<tnSegmentImp*>(arm->findSegment("upper"));
+    arm->updateMaterials(1);
+    tnMaterialImp* pooled = arm->getMaterialPool().at(0);
+    upper->setMaterial(pooled);
+    ASSERT_EQ(1, tnMaterial::destroy(arm, pooled));
+    ASSERT_EQ(1u, warnings().size());
+    tnMaterialImp* renewed = arm->getMaterialPool().at(0);
+    ASSERT_NE(nullptr, renewed);
+    EXPECT_EQ(renewed, upper->getMaterials()[0]);
+
+    tnMaterialImp* a = tnMaterialImp::create("stone", nullptr);
+    tnMaterialImp* b = tnMaterialImp::create("sand", nullptr);
+    tnMaterialImp* mixed = tnMaterialImp::create("mixed", nullptr);
+    tnMaterialImp* blended = tnMaterialImp::create("blended", nullptr);
+    mixed->stexture = new tnSolidTexture;
+    mixed->stexture->first = a;
+    mixed->stexture->second = b;
+    auto* texture = new tnTexture;
+    texture->kind = 'a';
+    texture->sub[0] = new tnSubTexture;
+    texture->sub[0]->type = tnSubTexture::MATERIAL;
+    texture->sub[0]->ref = b;
+    blended->createTexture(texture);
+    upper->setMaterial(mixed);
+    segmentUsing(arm, "extra", blended);
+
+    ASSERT_EQ(1, tnMaterial::destroy(env, b));
+    EXPECT_EQ(nullptr, mixed->stexture);
+    EXPECT_EQ(nullptr, blended->getTextures());
+    EXPECT_EQ(3u, warnings().size());
+    std::string text = writeScene("scene.env");
+    EXPECT_EQ(std::string::npos, text.find("sand")) << text;
+    env->clear();
+    EXPECT_EQ(1, env->load((scratch.path() + "/scene.env").c_str())) << text;
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// A figure written to its own file and changed afterwards is written inline, so that the next
+// environment keeps the change; one only posed is still written as a reference to its file.
+TEST_F(PartLifetimes, ChangedPartsMarkTheFigureWrittenToItsFile)
+{
+    struct Change {
+        const char* what;
+        std::function<void(tnFigureImp*)> apply;
+        const char* written;  // text the environment holds after the change
+    };
+    auto joint = [](tnFigureImp* f) { return static_cast<tnJointImp*>(f->findJoint("elbow")); };
+    const std::vector<Change> changes = {
+        {"joint limits",
+         [&](tnFigureImp* f) {
+             float lower[3] = {-0.5f, -0.5f, -0.5f};
+             SetJointLimits(joint(f), lower, nullptr);
+         },
+         "llimit = (-28.6479deg"},
+        {"joint rest", [&](tnFigureImp* f) {
+             float rest[3] = {0.25f, 0, 0};
+             SetJointRest(joint(f), rest);
+         }, "joint elbow {"},
+        {"segment renamed", [](tnFigureImp* f) { f->findSegment("lower")->setName("forearm"); },
+         "segment forearm {"},
+        {"site renamed", [](tnFigureImp* f) { f->findSite("arm.lower.wrist")->setName("hand"); },
+         "site hand {"},
+        {"joint renamed", [&](tnFigureImp* f) { joint(f)->setName("bend"); }, "joint bend {"},
+        {"new site", [](tnFigureImp* f) { tnSite::create("tip", f->findSegment("lower")); },
+         "site tip->location"},
+        {"new segment",
+         [](tnFigureImp* f) {
+             tnSite::create("base", tnSegment::createInMemory(f, "extra"));
+         },
+         "segment extra {"},
+        {"site moved",
+         [](tnFigureImp* f) {
+             gMatrix m;
+             m.setTranslation(gVector(0, 0, 7));
+             f->findSite("arm.upper.elbow")->setLocation(&m);
+         },
+         "site elbow->location = trans(0.0000cm,0.0000cm,7.0000cm);"},
+        {"segment property",
+         [](tnFigureImp* f) {
+             tnValue value(3.0f);
+             assignproperty("grip", &value, 0, f->findSegment("upper"));
+         },
+         "grip = 3"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        env->clear();
+        tnFigureImp* arm = loadArm();
+        ASSERT_NE(nullptr, arm);
+        const std::string fig = scratch.path() + "/arm.fig";
+        ASSERT_EQ(1, WriteFigureFile(arm, fig.c_str(), 1, 1, nullptr, 0));
+        ASSERT_EQ(0, arm->getModified());
+        // Posing is written apart from the figure file.
+        float angles[3] = {0.1f, 0.2f, 0.3f};
+        SetJointAngles(joint(arm), angles, 0);
+        EXPECT_EQ(0, arm->getModified());
+
+        change.apply(arm);
+        EXPECT_EQ(1, arm->getModified());
+        std::string text = writeScene("scene.env");
+        EXPECT_NE(std::string::npos, text.find(change.written)) << text;
+        env->clear();
+        EXPECT_EQ(1, env->load((scratch.path() + "/scene.env").c_str())) << text;
+        EXPECT_NE(std::string::npos, writeScene("again.env").find(change.written));
+    }
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+}  // namespace
