@@ -128,9 +128,9 @@ inline const char* sceneText()
 attribute red { color = (1, 0, 0); }
 attribute blue { color = (0, 0, 1); }
 figure chain {
-    segment seg0 { attribute = red; }
-    segment seg1 { attribute = blue; }
-    segment seg2 { attribute = red; }
+    segment seg0 { }
+    segment seg1 { }
+    segment seg2 { }
     segment seg3 { }
     site seg0.in { }
     site seg0.out { location = trans(10, 0, 0); }
@@ -146,7 +146,7 @@ figure chain {
     root = chain.seg0.in;
 }
 figure box {
-    segment base { attribute = blue; }
+    segment base { }
     segment lid { }
     site base.origin { }
     site base.top { location = trans(0, 5, 0); }
@@ -320,7 +320,8 @@ public:
             SetPreferredAngle(j2, rest, nullptr);
         }
         if (tnJoint* j3 = env->findJoint("chain.j3")) {
-            float width[1] = {0.3f};
+            // 10 degrees as the reader converts them: the constraint writes the width in degrees.
+            float width[1] = {static_cast<float>(10.0 * 0.017453292)};
             SetJointLimitSpring(j3, width, nullptr);
         }
         CreateHoldConstraint(env->findSite("box.lid.tip"), "hold");
@@ -669,7 +670,9 @@ private:
             tnObject* owner = in.byte() & 1 ? static_cast<tnObject*>(env)
                                             : pick(figures(), in.index());
             tnMaterialImp* material = tnMaterialImp::create(in.name().c_str(), owner);
-            if (tnSegmentImp* segment = pick(segments(), in.index()))
+            // Only a segment with a surface writes its materials line.
+            tnSegmentImp* segment = pick(segments(), in.index());
+            if (segment && segment->getPsurf())
                 segment->setMaterial(material);
             break;
         }
