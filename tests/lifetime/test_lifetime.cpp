@@ -32,7 +32,7 @@ TEST_F(Lifetime, TheSceneHoldsEveryKindOfObjectAndReadsBack)
     EXPECT_NE(nullptr, env->findHuman("human"));
     for (const char* name : {"chain", "box", "walk"})
         EXPECT_NE(nullptr, env->findFigure(name)) << name;
-    for (const char* name : {"reach", "grasp", "line", "plane", "look", "seen", "chain.j2_rest",
+    for (const char* name : {"reach", "grasp", "line", "plane", "look", "seen", "chain.chain.j2_rest",
                              "chain.j3_limit", "box.hold"})
         EXPECT_NE(nullptr, env->findConstraint(name)) << name;
     std::vector<std::string> motions;
