@@ -799,13 +799,14 @@ tnConstraint* lookupconstraint(const char* name, int create)
 {
     if (!name)
         return static_cast<tnConstraint*>(ownObject(TK_CONSTRAINT));
-    char work[TAM_NAME_MAX];
-    char* parts[2];
-    if (!env || !splitfullname(name, work, parts))
+    // The figure part ends at the first dot: rest-angle constraints are named
+    // "figure.figure.joint_rest" and must read back under that name.
+    const char* dot = std::strchr(name, '.');
+    if (!env || std::strlen(name) >= TAM_NAME_MAX)
         return nullptr;
     gList* list = env->getConstraints();
-    if (parts[0]) {
-        tnFigureImp* figure = lookupfigure(parts[0], 0);
+    if (dot) {
+        tnFigureImp* figure = lookupfigure(std::string(name, dot).c_str(), 0);
         if (!figure)
             return nullptr;
         list = figure->getConstraints();

@@ -12,12 +12,15 @@
 #include "support/TamselText.h"
 #include "tnChannelSet.h"
 #include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
+#include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnJointFunctions.h"
 #include "tnMaterialImp.h"
 #include "tnMotion.h"
 #include "tnMotionGroup.h"
 #include "tnParserState.h"
+#include "tnScene.h"
 #include "tnTimeline.h"
 
 namespace {
@@ -173,6 +176,26 @@ TEST_F(BlocksObjects, UnknownStartJointDeletesTheConstraint)
                             "startjoint = arm.knee; weight = 5; }"));
     EXPECT_EQ(std::vector<std::string>{"constraint joint: no such joint 'arm.knee'\n"}, errors());
     EXPECT_EQ(nullptr, lookupconstraint("lost", 0));
+}
+
+// A rest-angle constraint is named figure.figure.joint_rest; its written block reads back under
+// that name, with the joint's rest values.
+TEST_F(BlocksObjects, RestAngleConstraintReadsBackUnderItsName)
+{
+    readArm();
+    tnConstraint* made = SetPreferredAngle(lookupjoint("arm.elbow", 0), nullptr, nullptr);
+    ASSERT_NE(nullptr, made);
+    const std::string name = made->getName();
+    ASSERT_EQ("arm.arm.elbow_rest", name);
+    const std::string text = made->tamtext(0);
+    DeleteConstraint(made);
+    ASSERT_NE(nullptr, read(text));
+    EXPECT_TRUE(errors().empty());
+    tnConstraint* back = env->findConstraint(name.c_str());
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(tnConstraint::rest_angle, back->getPositionType());
+    EXPECT_EQ(text, back->tamtext(0));
+    EXPECT_EQ(nullptr, lookupconstraint("nobody.arm.elbow_rest", 0));
 }
 
 class BlocksMotion : public TamselTest {

@@ -1,0 +1,1004 @@
+#pragma once
+// The lifetime driver, shared by the fuzz target lifetime_fuzz and the lifetime tests: a scene
+// holding the test human, a plain chain, a second figure, materials, constraints of every kind,
+// motions of each family on the timeline, recording channels, glyphs and a product-structure
+// document; a byte string read as a sequence of public calls on it that create, delete and rename
+// its objects, split and merge figures, solve, step, play, record and write the scene; and the
+// round trip: the scene written, read into an empty scene and written again gives the same text.
+//
+// Objects are chosen by index into the live lists the library keeps, so a sequence reaches objects
+// deleted while others still refer to them. The caller starts file finding through the script
+// module first (the human's surfaces are found by name).
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gList.h"
+#include "gMatrix.h"
+#include "gVector.h"
+#include "psurf.h"
+#include "tnASMXMLObject.h"
+#include "tnBoundChannelSet.h"
+#include "tnChannel.h"
+#include "tnChannelSet.h"
+#include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
+#include "tnFigureFunctions.h"
+#include "tnFigureImp.h"
+#include "tnFileWriters.h"
+#include "tnGenericMotions.h"
+#include "tnGlobal.h"
+#include "tnGlyph.h"
+#include "tnGroupJoints.h"
+#include "tnHuman.h"
+#include "tnHumanArmMotion.h"
+#include "tnHumanFunctions.h"
+#include "tnJointFunctions.h"
+#include "tnJointImp.h"
+#include "tnJointMotion.h"
+#include "tnKeywords.h"
+#include "tnMaterialImp.h"
+#include "tnMessages.h"
+#include "tnMotion.h"
+#include "tnMotionText.h"
+#include "tnNames.h"
+#include "tnPlatform.h"
+#include "tnReaders.h"
+#include "tnRotation.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSim.h"
+#include "tnSiteImp.h"
+#include "tnTimeline.h"
+#include "tnTypeTable.h"
+
+namespace lifetime {
+
+// The input read front to back; past its end every read gives 0.
+class Bytes {
+public:
+    Bytes(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    bool more() const { return m_at < m_size; }
+    uint8_t byte() { return m_at < m_size ? m_data[m_at++] : 0; }
+    int index() { return byte(); }
+    // Mostly moderate numbers, now and then the edges of a float: the writer must cope with them.
+    float number()
+    {
+        static const float edges[] = {std::numeric_limits<float>::quiet_NaN(),
+                                      std::numeric_limits<float>::infinity(),
+                                      -std::numeric_limits<float>::infinity(), 3.4e38f, 1e-45f,
+                                      -1e-45f};
+        uint8_t kind = byte();
+        if (kind >= 250)
+            return edges[kind - 250];
+        int16_t whole = static_cast<int16_t>(byte() | byte() << 8);
+        return static_cast<float>(whole) / static_cast<float>(1 + kind % 64);
+    }
+    // Mostly frame counts, now and then the edges of a long.
+    long frames()
+    {
+        uint8_t kind = byte();
+        if (kind >= 252)
+            return kind & 1 ? std::numeric_limits<long>::max() - (kind & 2)
+                            : std::numeric_limits<long>::min() + (kind & 2);
+        return static_cast<long>(kind) - 16;
+    }
+    // A name: mostly plain, now and then with characters a name cannot hold.
+    std::string name()
+    {
+        static const char* stems[] = {"a", "human", "chain", "seg0", "j1", "red", "base", "x.y",
+                                      "two words", "q\"uote", "", "world"};
+        uint8_t kind = byte();
+        std::string out = stems[kind % (sizeof stems / sizeof *stems)];
+        if (kind & 0x80)
+            out += std::to_string(byte());
+        return out;
+    }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_at = 0;
+};
+
+template <class T>
+T* pick(const std::vector<T*>& items, int index)
+{
+    return items.empty() ? nullptr : items[static_cast<size_t>(index) % items.size()];
+}
+
+// The scene's objects read from text: materials, the chain, a second figure, a path figure, a
+// world site, constraints of the goal kinds, a recording take bound to the chain and the motions
+// that need text (path, figure path, channel set).
+inline const char* sceneText()
+{
+    return R"(
+attribute red { color = (1, 0, 0); }
+attribute blue { color = (0, 0, 1); }
+figure chain {
+    segment seg0 { }
+    segment seg1 { }
+    segment seg2 { }
+    segment seg3 { }
+    site seg0.in { }
+    site seg0.out { location = trans(10, 0, 0); }
+    site seg1.in { }
+    site seg1.out { location = trans(10, 0, 0); }
+    site seg2.in { }
+    site seg2.out { location = trans(10, 0, 0); }
+    site seg3.in { }
+    site seg3.out { location = trans(10, 0, 0); }
+    joint j1 { connect seg0.out to seg1.in; type = R(z); llimit = (-90); ulimit = (90); }
+    joint j2 { connect seg1.out to seg2.in; type = R(z) * R(y); }
+    joint j3 { connect seg2.out to seg3.in; type = R(z); llimit = (-45); ulimit = (45); }
+    root = chain.seg0.in;
+}
+figure box {
+    segment base { }
+    segment lid { }
+    site base.origin { }
+    site base.top { location = trans(0, 5, 0); }
+    site lid.hinge { }
+    site lid.tip { location = trans(8, 0, 0); }
+    joint hinge { connect base.top to lid.hinge; type = R(x); }
+    root = box.base.origin;
+}
+figure walk {
+    segment paths { }
+    site paths.base { }
+    site paths.point { }
+    site paths.pnt0 { location = trans(0, 0, 0); }
+    site paths.pnt1 { location = trans(10, 0, 0); }
+    site paths.pnt2 { location = trans(10, 0, 10); }
+    segment paths {
+        path = ("spline", 31, (site)point, (site)pnt0, 0.00, 1, (site)pnt1, 0.30, 0, (site)pnt2, 1.00, 1);
+    }
+}
+site world.target { location = trans(30, 10, 0); }
+constraint reach { endeffector = (site)chain.seg3.out; goal = (site)world.target;
+    type = point_to_point; startjoint = chain.j1; }
+constraint grasp { endeffector = (site)chain.seg2.out; goal = (site)box.lid.tip;
+    type = (align_frame, point_to_point, 0.5); startjoint = chain.j2; }
+constraint line { endeffector = (site)box.lid.tip; goal = (site)chain.seg1.out; type = point_to_line; }
+constraint plane { endeffector = (site)chain.seg1.out; goal = (site)world.target; type = point_to_plane; }
+constraint look { endeffector = (site)chain.seg3.out; goal = (site)box.base.top; type = aim; }
+constraint seen { endeffector = (site)chain.seg2.out; goal = (site)box.base.top; type = view; }
+channelset take {
+    size = 4;
+    fps = 15;
+    sharedchannel realtime { type = "realtime"; frame[0] = 0; frame[4] = 0.2667; }
+    sharedchannel j1 { type = "joint"; protofiletype = "chain"; object = "j1";
+        frame[0] = (0.1); frame[4] = (0.5); }
+}
+boundchannelset play {
+    channelset = "take";
+    bindings = ((figure)chain, "chain");
+    figures = (chain);
+}
+motion along { type = "path"; starttime = 0; duration = 4;
+    data = ((segment)walk.paths, "reverse"); }
+motion carry { figure = (figure)walk; type = "figure path"; starttime = 0; duration = 4;
+    data = ((segment)walk.paths, "forward", (figure)box); }
+motion replay { type = "channelset"; starttime = 0; data = ("play", "reverse"); }
+)";
+}
+
+class Driver {
+public:
+    // The start-up the scene needs, once per process; messages are silenced.
+    static void startUp()
+    {
+        static const bool started = [] {
+            auto quiet = [](char*, int) { return 1; };
+            seterrorhandler(quiet);
+            setwarninghandler(quiet);
+            setinfohandler(quiet);
+            setfileinfohandler(quiet);
+            tnPlatform::Init();
+            tnGlobal::setStartValues();
+            InitTamselParser();
+            tnScene::Init();
+            tnTypeTable::Init();
+            InitHumanParseTab();
+            tn.timeline = new tnTimeline;
+            tnChannel::Init();
+            InitChannelParseTab();
+            InitMotionParseTab();
+            tnMotion::Init();
+            return true;
+        }();
+        (void)started;
+    }
+
+    // sourceRoot: the repository (for the test human and the document); scratch: a directory
+    // of the caller's where the scene and the document copy are written.
+    Driver(std::string sourceRoot, std::string scratch)
+        : m_root(std::move(sourceRoot)), m_scratch(std::move(scratch))
+    {
+        startUp();
+    }
+
+    // Builds the scene, runs the bytes, checks the round trip at the end and empties the scene.
+    // Empty when every round trip gave the same text, else what differed.
+    std::string run(const uint8_t* data, size_t size)
+    {
+        build();
+        Bytes in(data, size);
+        std::string problem;
+        for (int ops = 0; in.more() && ops < 64 && problem.empty(); ++ops)
+            problem = operation(in);
+        if (problem.empty())
+            problem = roundTrip();
+        empty();
+        return problem;
+    }
+
+    // The scene as written now.
+    std::string written()
+    {
+        const std::string path = scenePath();
+        unlink(path.c_str());
+        if (!env->save(path.c_str(), 0))
+            return "(scene not written)";
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    // Written, emptied, read back and written again: empty when both texts are the same.
+    std::string roundTrip()
+    {
+        stopTimeline();
+        const std::string first = written();
+        if (first == "(scene not written)")
+            return std::string();  // a refused write is not a round trip
+        const std::string path = scenePath();
+        empty();
+        writeFile(path, first);
+        env->load(path.c_str());
+        const std::string second = written();
+        if (first == second)
+            return std::string();
+        return "the scene read back writes differently:\n--- first\n" + first + "--- second\n" +
+               second;
+    }
+
+    // Empties the scene of everything the driver can make.
+    void empty()
+    {
+        stopTimeline();
+        tnMotion::destroyAll();
+        for (auto* bound : gList::snapshot<tnBoundChannelSet>(tnBoundChannelSet::globalList))
+            tnBoundChannelSet::destroy(bound, 0);
+        for (tnChannelSet* set : gList::snapshot<tnChannelSet>(tnChannelSet::globalList))
+            tnChannelSet::destroy(set);
+        for (tnChannel* channel : gList::snapshot<tnChannel>(tarnchannels))
+            DeleteChannel(channel);
+        gList::destroy(&tarnchannels, nullptr);
+        while (tnGlyph* glyph = firstGlyph())
+            destroyGlyph(glyph);
+        for (tnASMXML* document : gList::snapshot<tnASMXML>(tnASMXML::s_docList))
+            delete document;
+        DeleteConstraints(1);
+        while (env->getFigures())
+            DeleteFigure(static_cast<tnFigureImp*>(env->getFigures()->data));
+        for (tnSiteImp* site : gList::snapshot<tnSiteImp>(env->getSites()))
+            if (site != env->getRootSite())
+                DeleteSite(site);
+        tnMaterialImp::destroy(env, nullptr);
+        tn.currentTime = 0;
+    }
+
+    // ---- the scene ----
+
+    void build()
+    {
+        const std::string humanFile = m_root + "/tests/data/human/human.fig";
+        tnFigureImp* human = tnFigureImp::readFromFile(humanFile.c_str(), "human");
+        if (human)
+            InitHumanFigureConstraints(human);
+        ReadTamselString(sceneText());
+        tamcleanup();
+        tnFigure* chain = env->findFigure("chain");
+        tnFigure* box = env->findFigure("box");
+        // Rest-angle, limit-spring and hold constraints, and the solver's constraint sets.
+        if (tnJoint* j2 = env->findJoint("chain.j2")) {
+            float rest[2] = {0.2f, -0.1f};
+            SetPreferredAngle(j2, rest, nullptr);
+        }
+        if (tnJoint* j3 = env->findJoint("chain.j3")) {
+            // 10 degrees as the reader converts them: the constraint writes the width in degrees.
+            float width[1] = {static_cast<float>(10.0 * 0.017453292)};
+            SetJointLimitSpring(j3, width, nullptr);
+        }
+        CreateHoldConstraint(env->findSite("box.lid.tip"), "hold");
+        OrderConstraints(10);
+        // Motions of each family.
+        if (chain)
+            schedule(CreateJointMotion("bend", chain), 0, 6);
+        if (box)
+            schedule(tnMotion::create(22, "slide", box), 1, 4);
+        schedule(tnMotion::create(17, "rest", nullptr), 0, 3);
+        if (auto* seg = static_cast<tnSegment*>(env->findSegment("chain.seg1")))
+            schedule(new tnScaleSegMotion("grow", seg), 0, 5);
+        if (tnMaterialImp* red = tnMaterialImp::find("red", env))
+            schedule(new tnColorMotion("fade", red), 0, 5);
+        if (human)
+            for (int code = 35; code <= 50; ++code)
+                schedule(tnMotion::create(code, "act", human), code - 35, 4);
+        if (human && box)
+            schedule(armMotionHeldTo("box.base"), 2, 5);
+        // Recording channels of every joint, figure and group, then the glyphs and the document.
+        InitChannels(&tarnchannels, 8);
+        if (tnSite* tip = env->findSite("chain.seg3.out"))
+            tnSiteGlyph::create(tip);
+        if (tnSegment* seg = env->findSegment("chain.seg2"))
+            tnSegmentTraceGlyph::create(seg);
+        if (box)
+            tnGhostGlyph::create(box);
+        if (chain)
+            tnProjectionGlyph::create(chain);
+        if (human && human->getHuman())
+            tnViewConeGlyph::create(human->getHuman(), tnViewConeGlyph::LEFT_EYE, 50, 30);
+        loadDocument();
+        tn.currentTime = 0;
+    }
+
+private:
+    std::string scenePath() const { return m_scratch + "/scene.env"; }
+
+    static void writeFile(const std::string& path, const std::string& text)
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << text;
+    }
+
+    static void schedule(tnMotion* motion, long start, long duration)
+    {
+        if (!motion)
+            return;
+        motion->setStartTime(start);
+        motion->setDuration(duration);
+        motion->init();
+        if (!motion->getTimeline())
+            tn.timeline->add(motion);
+    }
+
+    // A human arm motion whose goal is held relative to another figure's segment.
+    static tnMotion* armMotionHeldTo(const char* segment)
+    {
+        tnFigure* human = env->findFigure("human");
+        if (!human || !human->getHuman())
+            return nullptr;
+        auto* arm = new tnHumanArmMotion("reach_box", human->getHuman());
+        arm->setParams(0, 0, 0, nullptr, gMatrix());
+        std::string text = arm->serialize();
+        const size_t no = text.find("\"no\"");
+        if (no != std::string::npos)
+            text.replace(no, 4, std::string("\"yes\", (segment)") + segment);
+        arm->parse(text.c_str());
+        return arm;
+    }
+
+    void loadDocument()
+    {
+        const std::string copy = m_scratch + "/assembly.asm";
+        std::ifstream source(m_root + "/tests/data/asmxml/assembly.asm", std::ios::binary);
+        std::stringstream text;
+        text << source.rdbuf();
+        writeFile(copy, text.str());
+        tnASMXML::load(copy.c_str());
+    }
+
+    static void stopTimeline()
+    {
+        if (tn.playbackOn)
+            tn.timeline->playback(0, nullptr, 0, 0);
+        if (tn.motionSystemOn)
+            tn.timeline->stopTime();
+    }
+
+    static tnGlyph* firstGlyph()
+    {
+        const std::list<tnGlyph*>* glyphs = tnGlyph::getGlyphList();
+        if (!glyphs)
+            return nullptr;
+        for (tnGlyph* glyph : *glyphs)
+            if (!dynamic_cast<tnASMXMLOccGlyph*>(glyph))  // a document's own
+                return glyph;
+        return nullptr;
+    }
+
+    static std::vector<tnGlyph*> glyphs()
+    {
+        std::vector<tnGlyph*> out;
+        if (const std::list<tnGlyph*>* list = tnGlyph::getGlyphList())
+            for (tnGlyph* glyph : *list)
+                if (!dynamic_cast<tnASMXMLOccGlyph*>(glyph))
+                    out.push_back(glyph);
+        return out;
+    }
+
+    static void destroyGlyph(tnGlyph* glyph)
+    {
+        if (auto* g = dynamic_cast<tnViewConeGlyph*>(glyph))
+            tnViewConeGlyph::destroy(g);
+        else if (auto* g = dynamic_cast<tnSiteGlyph*>(glyph))
+            tnSiteGlyph::destroy(g);
+        else if (auto* g = dynamic_cast<tnSegmentTraceGlyph*>(glyph))
+            tnSegmentTraceGlyph::destroy(g);
+        else if (auto* g = dynamic_cast<tnGhostGlyph*>(glyph))
+            tnGhostGlyph::destroy(g);
+        else if (auto* g = dynamic_cast<tnProjectionGlyph*>(glyph))
+            tnProjectionGlyph::destroy(g);
+    }
+
+    // ---- the live lists ----
+
+    static std::vector<tnFigureImp*> figures()
+    {
+        return gList::snapshot<tnFigureImp>(env->getFigures());
+    }
+    // The world segment and its base site are the scene's own, never deleted.
+    static std::vector<tnSegmentImp*> segments()
+    {
+        std::vector<tnSegmentImp*> out;
+        for (tnSegmentImp* s : gList::snapshot<tnSegmentImp>(env->getSegments()))
+            if (s != env->getWorld())
+                out.push_back(s);
+        return out;
+    }
+    static std::vector<tnSiteImp*> sites()
+    {
+        std::vector<tnSiteImp*> out;
+        for (tnSiteImp* s : gList::snapshot<tnSiteImp>(env->getSites()))
+            if (s != env->getRootSite())
+                out.push_back(s);
+        return out;
+    }
+    static std::vector<tnJointImp*> joints()
+    {
+        return gList::snapshot<tnJointImp>(env->getJoints());
+    }
+    static std::vector<tnConstraint*> constraints()
+    {
+        return gList::snapshot<tnConstraint>(env->getConstraints());
+    }
+    static std::vector<tnMaterialImp*> materials(tnObject* owner)
+    {
+        gList* list = tnMaterialImp::getMaterials(owner);
+        std::vector<tnMaterialImp*> out = gList::snapshot<tnMaterialImp>(list);
+        gList::destroy(&list, nullptr);
+        return out;
+    }
+    static std::vector<tnGroupJoints*> groups()
+    {
+        std::vector<tnGroupJoints*> out;
+        for (tnFigureImp* figure : figures())
+            for (tnGroupJoints* group : gList::snapshot<tnGroupJoints>(figure->getGroups()))
+                out.push_back(group);
+        return out;
+    }
+    static std::vector<tnMotion*> motions() { return tnMotion::all(); }
+    static std::vector<tnChannel*> channels() { return gList::snapshot<tnChannel>(tarnchannels); }
+    static std::vector<tnASMXML*> documents()
+    {
+        return gList::snapshot<tnASMXML>(tnASMXML::s_docList);
+    }
+
+    // ---- operations ----
+
+    std::string operation(Bytes& in)
+    {
+        switch (in.byte() % 24) {
+        case 0: deleteObject(in); break;
+        case 1: deleteObject(in); break;
+        case 2: rename(in); break;
+        case 3: create(in); break;
+        case 4: create(in); break;
+        case 5:
+            if (tnJointImp* joint = pick(joints(), in.index()))
+                SplitFigureAtJoint(joint);
+            break;
+        case 6: merge(in); break;
+        case 7: solve(in); break;
+        case 8: step(in.byte() % 4 + 1); break;
+        case 9: play(in); break;
+        case 10: record(in); break;
+        case 11: return roundTrip();
+        case 12: setJointValues(in); break;
+        case 13: moveSite(in); break;
+        case 14: editTimes(in); break;
+        case 15: writeFigureFile(in); break;
+        case 16: humanControl(in); break;
+        case 17: moveDocument(in); break;
+        case 18: editSurface(in); break;
+        case 19: evaluate(in); break;
+        case 20: saveTo(in); break;
+        case 21: deleteConstraints(in); break;
+        case 22: segmentProperty(in); break;
+        default: step(1); break;
+        }
+        return std::string();
+    }
+
+    void deleteObject(Bytes& in)
+    {
+        const int which = in.byte();
+        const int index = in.index();
+        switch (which % 13) {
+        case 0:
+            if (tnFigureImp* figure = pick(figures(), index))
+                DeleteFigure(figure);
+            break;
+        case 1:
+            if (tnSegmentImp* segment = pick(segments(), index))
+                DeleteSegment(segment);
+            break;
+        case 2:
+            if (tnSiteImp* site = pick(sites(), index))
+                DeleteSite(site);
+            break;
+        case 3:
+            if (tnJointImp* joint = pick(joints(), index))
+                deletejoint(joint);
+            break;
+        case 4:
+            if (tnJointImp* joint = pick(joints(), index))
+                tnJoint::destroy(joint);
+            break;
+        case 5:
+            if (tnConstraint* constraint = pick(constraints(), index))
+                DeleteConstraint(constraint);
+            break;
+        case 6: {
+            tnObject* owner = in.byte() & 1 ? static_cast<tnObject*>(env)
+                                            : pick(figures(), in.index());
+            if (tnMaterialImp* material = pick(materials(owner), index))
+                tnMaterialImp::destroy(owner, material);
+            break;
+        }
+        case 7:
+            if (tnMotion* motion = pick(motions(), index))
+                tnMotion::destroy(motion);
+            break;
+        case 8:
+            if (tnChannel* channel = pick(channels(), index)) {
+                deletecirclistdata(&tarnchannels, channel, nullptr, nullptr);
+                DeleteChannel(channel);
+            }
+            break;
+        case 9:
+            if (tnGlyph* glyph = pick(glyphs(), index))
+                destroyGlyph(glyph);
+            break;
+        case 10:
+            if (tnASMXML* document = pick(documents(), index))
+                delete document;
+            break;
+        case 11:
+            if (tnSegmentImp* segment = pick(segments(), index))
+                tnSegment::editRemove(segment);
+            break;
+        default:
+            if (tnFigureImp* figure = pick(figures(), index))
+                tnFigureImp::destroy(figure);
+            break;
+        }
+    }
+
+    void rename(Bytes& in)
+    {
+        const int which = in.byte();
+        const int index = in.index();
+        const std::string name = in.name();
+        tnObject* object = nullptr;
+        switch (which % 10) {
+        case 0: object = pick(figures(), index); break;
+        case 1: object = pick(segments(), index); break;
+        case 2: object = pick(sites(), index); break;
+        case 3: object = pick(joints(), index); break;
+        case 4: object = pick(constraints(), index); break;
+        case 5: object = pick(materials(env), index); break;
+        case 6: object = pick(groups(), index); break;
+        case 7: object = pick(motions(), index); break;
+        case 8: object = pick(channels(), index); break;
+        default: object = pick(glyphs(), index); break;
+        }
+        if (object)
+            object->setName(name.c_str());
+    }
+
+    void create(Bytes& in)
+    {
+        const int which = in.byte();
+        switch (which % 14) {
+        case 0: {
+            tnFigureImp* figure = NewFigure(in.name().c_str());
+            tnSiteImp* root = NewSite("base", NewSegment("body", figure));
+            figure->setRootSite(root);
+            figure->setBeingRead(0);
+            break;
+        }
+        case 1:
+            if (tnFigureImp* figure = pick(figures(), in.index()))
+                NewSegment(in.name().c_str(), figure);
+            break;
+        case 2:
+            if (tnSegmentImp* segment = pick(segments(), in.index())) {
+                tnSiteImp* site = NewSite(in.name().c_str(), segment);
+                gMatrix at;
+                at.setTranslation(gVector(in.number(), in.number(), in.number()));
+                site->setLocation(&at);
+            }
+            break;
+        case 3: {
+            tnSiteImp* from = pick(sites(), in.index());
+            tnSiteImp* to = pick(sites(), in.index());
+            if (from && to && from != to)
+                CreateJoint(from, to);
+            break;
+        }
+        case 4: goalConstraint(in); break;
+        case 5:
+            if (tnJointImp* joint = pick(joints(), in.index())) {
+                float values[6] = {in.number() / 100, in.number() / 100, 0, 0, 0, 0};
+                SetPreferredAngle(joint, values, nullptr);
+            }
+            break;
+        case 6:
+            if (tnJointImp* joint = pick(joints(), in.index())) {
+                float values[6] = {in.number() / 100, in.number() / 100, 0, 0, 0, 0};
+                SetJointLimitSpring(joint, values, nullptr);
+            }
+            break;
+        case 7: CreateHoldConstraint(pick(sites(), in.index()), nullptr); break;
+        case 8: {
+            tnObject* owner = in.byte() & 1 ? static_cast<tnObject*>(env)
+                                            : pick(figures(), in.index());
+            tnMaterialImp* material = tnMaterialImp::create(in.name().c_str(), owner);
+            // Only a segment with a surface writes its materials line.
+            tnSegmentImp* segment = pick(segments(), in.index());
+            if (segment && segment->getPsurf())
+                segment->setMaterial(material);
+            break;
+        }
+        case 9:
+            if (tnJointImp* joint = pick(joints(), in.index())) {
+                auto* figure = static_cast<tnFigureImp*>(joint->getFigure());
+                new tnGroupJoints(in.name().c_str(), 1, figure);  // the figure owns it
+            }
+            break;
+        case 10: motion(in); break;
+        case 11: InitChannels(&tarnchannels, in.byte() % 16); break;
+        case 12: glyph(in); break;
+        default:
+            if (documents().size() < 3)
+                loadDocument();
+            break;
+        }
+    }
+
+    void goalConstraint(Bytes& in)
+    {
+        static const int kinds[][2] = {
+            {tnConstraint::none, tnConstraint::point_to_point},
+            {tnConstraint::align_frame, tnConstraint::point_to_point},
+            {tnConstraint::none, tnConstraint::point_to_line},
+            {tnConstraint::none, tnConstraint::point_to_plane},
+            {tnConstraint::aim, tnConstraint::none},
+            {tnConstraint::view, tnConstraint::none},
+            {tnConstraint::align_direction, tnConstraint::point_to_point},
+            {tnConstraint::planar_direction, tnConstraint::none}};
+        tnSiteImp* end = pick(sites(), in.index());
+        if (!end)
+            return;
+        tnConstraint* c = tnConstraint::create(in.name().c_str());
+        c->setEndEffectorSite(end);
+        const int kind = in.byte();
+        c->setObjectiveTypes(kinds[kind % 8][0], kinds[kind % 8][1]);
+        switch (in.byte() % 4) {
+        case 0: c->setGoalSite(pick(sites(), in.index())); break;
+        case 1: {
+            gMatrix m;
+            m.setTranslation(gVector(in.number(), in.number(), in.number()));
+            c->setGoalTransform(&m);
+            break;
+        }
+        case 2:
+            if (tnSegmentImp* segment = pick(segments(), in.index())) {
+                gMatrix m;
+                c->setGoalRelativeSegment(segment, &m);
+            }
+            break;
+        default: break;
+        }
+        if (in.byte() & 1)
+            c->setStartJoint(pick(joints(), in.index()));
+        c->setPriority(in.byte() % 3);
+        c->addToList();
+        if (in.byte() & 1)
+            OrderConstraints(10);
+    }
+
+    void motion(Bytes& in)
+    {
+        tnFigureImp* figure = pick(figures(), in.index());
+        tnMotion* m = nullptr;
+        switch (in.byte() % 7) {
+        case 0:
+            if (figure) {
+                auto* joints = new tnJointMotion(in.name().c_str());
+                joints->addFigureJoints(figure, 1);
+                m = joints;
+            }
+            break;
+        case 1: m = tnMotion::create(22, in.name().c_str(), figure); break;
+        case 2:
+            if (tnSegmentImp* segment = pick(segments(), in.index()))
+                m = new tnScaleSegMotion(in.name().c_str(), segment);
+            break;
+        case 3:
+            if (tnMaterialImp* material = pick(materials(env), in.index()))
+                m = new tnColorMotion(in.name().c_str(), material);
+            break;
+        case 4:
+            if (figure) {
+                auto* attach = new tnTimedAttach(in.name().c_str(), figure);
+                attach->setParams(pick(sites(), in.index()));
+                m = attach;
+            }
+            break;
+        case 5:
+            if (figure && figure->getHuman())
+                m = tnMotion::create(35 + in.byte() % 16, in.name().c_str(), figure);
+            break;
+        default:
+            if (figure && figure->getHuman()) {
+                tnSegmentImp* segment = pick(segments(), in.index());
+                if (segment && segment->getFullName())
+                    m = armMotionHeldTo(segment->getFullName());
+            }
+            break;
+        }
+        schedule(m, in.byte() % 8, in.byte() % 8);
+    }
+
+    void glyph(Bytes& in)
+    {
+        switch (in.byte() % 5) {
+        case 0:
+            if (tnSiteImp* site = pick(sites(), in.index()))
+                tnSiteGlyph::create(site);
+            break;
+        case 1:
+            if (tnSegmentImp* segment = pick(segments(), in.index()))
+                tnSegmentTraceGlyph::create(segment);
+            break;
+        case 2:
+            if (tnFigureImp* figure = pick(figures(), in.index()))
+                tnGhostGlyph::create(figure);
+            break;
+        case 3:
+            if (tnFigureImp* figure = pick(figures(), in.index()))
+                tnProjectionGlyph::create(figure);
+            break;
+        default:
+            for (tnFigureImp* figure : figures())
+                if (figure->getHuman()) {
+                    tnViewConeGlyph::create(figure->getHuman(), tnViewConeGlyph::RIGHT_EYE, 40, 20);
+                    break;
+                }
+            break;
+        }
+    }
+
+    void merge(Bytes& in)
+    {
+        if (in.byte() & 1) {
+            tnSiteImp* a = pick(sites(), in.index());
+            tnSiteImp* b = pick(sites(), in.index());
+            if (a && b && a != b)
+                tnJoint::createBetweenSites(a, b);
+        } else {
+            tnSegmentImp* a = pick(segments(), in.index());
+            tnSegmentImp* b = pick(segments(), in.index());
+            if (a && b && a != b)
+                tnSegment::editMerge(a, b);
+        }
+    }
+
+    static void solve(Bytes& in)
+    {
+        if (in.byte() & 1) {
+            if (tnConstraint* constraint = pick(constraints(), in.index()))
+                tnConstraint::evaluate(constraint, 5, 1);
+        } else {
+            OrderConstraints(5);
+            tnConstraint::evaluateSet(env->getConstraints(), 5, 1);
+        }
+    }
+
+    static void step(int ticks)
+    {
+        tn.simulationMode = 1;
+        for (int i = 0; i < ticks; ++i)
+            tnSim::advance();
+    }
+
+    static void play(Bytes& in)
+    {
+        switch (in.byte() % 3) {
+        case 0: tn.timeline->execute(in.byte() & 1); break;
+        case 1: tn.timeline->playback(1, "forward", -1, -1); break;
+        default: stopTimeline(); break;
+        }
+        step(in.byte() % 4 + 1);
+    }
+
+    static void record(Bytes& in)
+    {
+        InitChannels(&tarnchannels, 8);
+        tn.timeline->setFrame(in.byte() % 8);
+        GrabChannels(tarnchannels, in.byte() % 8, 1);
+        if (in.byte() & 1)
+            tn.timeline->setTime(in.byte() % 8, 1);
+    }
+
+    static void setJointValues(Bytes& in)
+    {
+        tnJointImp* joint = pick(joints(), in.index());
+        if (!joint)
+            return;
+        float values[6];
+        for (float& v : values)
+            v = in.number();
+        switch (in.byte() % 3) {
+        case 0: SetJointLimits(joint, values, nullptr); break;
+        case 1: SetJointLimits(joint, nullptr, values); break;
+        default: SetJointAngles(joint, values, 0); break;
+        }
+    }
+
+    static void moveSite(Bytes& in)
+    {
+        if (tnSiteImp* site = pick(sites(), in.index())) {
+            gMatrix at;
+            at.setTranslation(gVector(in.number(), in.number(), in.number()));
+            site->setLocation(&at);
+        }
+    }
+
+    static void editTimes(Bytes& in)
+    {
+        if (in.byte() & 1) {
+            tn.timeline->insertTime(in.frames(), in.frames());
+        } else if (tnMotion* motion = pick(motions(), in.index())) {
+            motion->setStartTime(in.frames());
+            motion->setDuration(in.frames());
+            motion->updatetime();
+        }
+    }
+
+    // The figure written to a file of its own, which the scene then refers to while it is
+    // unmodified.
+    void writeFigureFile(Bytes& in)
+    {
+        if (tnFigureImp* figure = pick(figures(), in.index())) {
+            const std::string path = m_scratch + "/figure" + std::to_string(in.byte() % 4) + ".fig";
+            WriteFigureFile(figure, path.c_str(), 1, 0, nullptr, 0);
+        }
+    }
+
+    static void humanControl(Bytes& in)
+    {
+        tnFigureImp* figure = nullptr;
+        for (tnFigureImp* f : figures())
+            if (f->getHuman())
+                figure = f;
+        if (!figure)
+            return;
+        const int side = in.byte() % 2;
+        switch (in.byte() % 5) {
+        case 0: SetBalanceControl(figure, in.byte() % 4, 0.5f, 0.5f); break;
+        case 1: SetHandControl(figure, in.byte() % 6, side, 0, pick(segments(), in.index())); break;
+        case 2: SetFootControl(figure, in.byte() % 4, side, pick(segments(), in.index())); break;
+        case 3: SetTorsoControl(figure, in.byte() % 3); break;
+        default: SetFootSupport(figure, side); break;
+        }
+    }
+
+    static void moveDocument(Bytes& in)
+    {
+        tnASMXML* document = pick(documents(), in.index());
+        if (!document)
+            return;
+        const int count = std::max(1, document->getNumObjects());
+        gList* node = circlistnth(document->getObjects(), in.index() % count);
+        if (tnASMXMLObject* object = tnASMXMLObject::resolve(node)) {
+            gMatrix m;
+            m.setTranslation(gVector(in.number(), in.number(), in.number()));
+            object->setLocation(m);
+        }
+        if (in.byte() & 1)
+            document->save();
+    }
+
+    static void editSurface(Bytes& in)
+    {
+        tnSegmentImp* segment = pick(segments(), in.index());
+        if (segment && segment->getPsurf())
+            deletenode(segment->getPsurf(), in.index(), in.byte() & 1);
+    }
+
+    // A long left-leaning expression: the evaluator must not run out of stack.
+    static void evaluate(Bytes& in)
+    {
+        const int count = (in.byte() | in.byte() << 8) % 20000;
+        const char* op = in.byte() & 1 ? " ^ 1" : " + 1";
+        std::string text = "lifetime_value = 1";
+        for (int i = 0; i < count; ++i)
+            text += op;
+        ReadTamselString((text + ";").c_str());
+    }
+
+    // The scene written to an awkward path: a symbolic link, a long name, an empty path or one
+    // that names a directory.
+    void saveTo(Bytes& in)
+    {
+        std::string path;
+        switch (in.byte() % 4) {
+        case 0: {
+            path = m_scratch + "/link.env";
+            unlink(path.c_str());
+            symlink("target.env", path.c_str());
+            break;
+        }
+        case 1: path = m_scratch + "/" + std::string(246, 'n') + ".env"; break;
+        case 2: path = ""; break;
+        default: path = m_scratch + "/x.env/"; break;
+        }
+        env->save(path.c_str(), 0);
+    }
+
+    static void deleteConstraints(Bytes& in)
+    {
+        switch (in.byte() % 5) {
+        case 0: DeleteConstraints(in.byte() & 1); break;
+        case 1: DropConstraintsWhere([&](tnConstraint*) { return in.byte() & 1; }); break;
+        case 2:
+            if (tnFigureImp* figure = pick(figures(), in.index()))
+                DeleteFigureConstraints(figure);
+            break;
+        case 3:
+            if (tnFigureImp* figure = pick(figures(), in.index()))
+                DeleteStartingConstraints(figure);
+            break;
+        default: DeleteConstraintSets(); break;
+        }
+    }
+
+    static void segmentProperty(Bytes& in)
+    {
+        if (tnSegmentImp* segment = pick(segments(), in.index()))
+            segment->setProperty("mass", tnValue(in.number()));
+    }
+
+    std::string m_root;
+    std::string m_scratch;
+};
+
+}  // namespace lifetime

@@ -1,0 +1,42 @@
+// Fuzz target: the bytes read as a sequence of public calls on a scene of every kind of object
+// (LifetimeDriver.h); a crash, a sanitizer report or a scene that does not read back as written
+// fails the run.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "FileFindingFuzz.h"
+#include "LifetimeDriver.h"
+
+namespace {
+
+const std::string& scratchDirectory()
+{
+    static const std::string path = [] {
+        char name[] = "/tmp/tarn_lifetimeXXXXXX";
+        check(mkdtemp(name) != nullptr);
+        static const std::string kept = name;
+        atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(kept, ignored);
+        });
+        return kept;
+    }();
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static lifetime::Driver driver(TARN_SOURCE_ROOT, scratchDirectory());
+    const std::string problem = driver.run(data, size);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        abort();
+    }
+    return 0;
+}

@@ -1,0 +1,81 @@
+// Sequences of public calls on a scene of every kind of object (fuzz/LifetimeDriver.h): the kept
+// seeds and random byte strings run without a fault, and the scene reads back as it was written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fuzz/LifetimeDriver.h"
+#include "support/ScratchDir.h"
+#include "support/ScriptFileFinding.h"
+
+class Lifetime : public ::testing::Test {
+protected:
+    ScriptFileFinding files;
+    ScratchDir dir;
+    lifetime::Driver driver{TARN_SOURCE_ROOT, dir.path()};
+
+    std::string run(const std::vector<uint8_t>& bytes) { return driver.run(bytes.data(), bytes.size()); }
+};
+
+// The scene the sequences start from holds every kind of object the driver reaches, and reads back
+// as written before anything happened to it.
+TEST_F(Lifetime, TheSceneHoldsEveryKindOfObjectAndReadsBack)
+{
+    driver.build();
+    EXPECT_NE(nullptr, env->findHuman("human"));
+    for (const char* name : {"chain", "box", "walk"})
+        EXPECT_NE(nullptr, env->findFigure(name)) << name;
+    for (const char* name : {"reach", "grasp", "line", "plane", "look", "seen", "chain.chain.j2_rest",
+                             "chain.j3_limit", "box.hold"})
+        EXPECT_NE(nullptr, env->findConstraint(name)) << name;
+    std::vector<std::string> motions;
+    for (tnMotion* m : tnMotion::all())
+        motions.push_back(m->getName() ? m->getName() : "");
+    for (const char* name : {"bend", "slide", "rest", "grow", "fade", "act", "reach_box", "along",
+                             "carry", "replay"})
+        EXPECT_NE(motions.end(), std::find(motions.begin(), motions.end(), name)) << name;
+    EXPECT_NE(nullptr, tnChannelSet::find("take"));
+    EXPECT_NE(nullptr, FindChannel(tarnchannels, "chain.j1", nullptr));
+    ASSERT_NE(nullptr, tnGlyph::getGlyphList());
+    EXPECT_LE(5u, tnGlyph::getGlyphList()->size());
+    EXPECT_EQ(1, circlistlength(tnASMXML::s_docList));
+    EXPECT_NE(nullptr, tnMaterialImp::find("red", env));
+    EXPECT_EQ("", driver.roundTrip());
+}
+
+// Every kept sequence, each one a fault that was found, runs clean and reads back as written.
+TEST_F(Lifetime, EveryKeptSequenceReadsBackAsWritten)
+{
+    const std::filesystem::path seeds = std::string(TARN_TEST_DATA) + "/lifetime";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds))
+        if (entry.path().filename() != "README")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ("", run(bytes)) << file.filename();
+    }
+}
+
+// A fixed-seed run over random sequences: no fault, and every scene reads back as written.
+TEST_F(Lifetime, RandomSequencesReadBackAsWritten)
+{
+    std::mt19937 random(20240);
+    std::uniform_int_distribution<int> length(0, 96), byte(0, 255);
+    for (int n = 0; n < 300; ++n) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(length(random)));
+        for (uint8_t& b : bytes)
+            b = static_cast<uint8_t>(byte(random));
+        ASSERT_EQ("", run(bytes)) << "sequence " << n;
+    }
+}
