@@ -87,6 +87,7 @@ struct PostureTransition {
 
 namespace {
 
+// A figure that goes ends its transition first (EndPostureTransition in its destructor).
 std::map<tnFigure*, PostureTransition*>& running()
 {
     static std::map<tnFigure*, PostureTransition*> transitions;

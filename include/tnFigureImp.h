@@ -313,7 +313,7 @@ private:
     gList* m_constraints = nullptr;  // data: tnConstraint* whose end effector lies here
     char* m_fileName = nullptr;
     char* m_archive = nullptr;
-    tnSite* m_rootSite = nullptr;
+    tnSite* m_rootSite = nullptr;  // a root site that goes clears it (tnSiteImp::leaveLists)
     tnJointImp* m_rootJoint = nullptr;
     // A material that goes is taken out by tnMaterialImp::releaseHolders (dropMaterial).
     std::vector<tnMaterialImp*> m_materialPool;
@@ -321,6 +321,7 @@ private:
     float m_bboxMin[3] = {0, 0, 0};
     float m_bboxMax[3] = {0, 0, 0};
     unsigned m_flags = FF_BEING_READ;
+    // A centre-of-mass site that goes is forgotten here (delSite) and made again on need.
     tnSite* m_comSite = nullptr;
     char* m_filePath = nullptr;
     std::string m_argumentText;
@@ -328,7 +329,8 @@ private:
     float m_mass = 0.0f;
     gList* m_groups = nullptr;  // data: tnGroupJoints*, owned
     int m_comStamp = 0;
-    gList* m_attached = nullptr;  // data: tnFigureImp*
+    // data: tnFigureImp*; a figure that goes leaves it (leaveHangingSite).
+    gList* m_attached = nullptr;
     WriteHook m_writeHook = nullptr;
     float m_scale[3] = {1, 1, 1};
     int m_smoothSkin = 0;

@@ -70,7 +70,7 @@ private:
     int m_number = 0;
     gVector m_attenuation;
     unsigned m_infinite : 1;
-    tnSegment* m_segment = nullptr;
+    tnSegment* m_segment = nullptr;  // the owner: the light goes with its segment (DeleteLight)
 
     static tnType* s_classType;
 };

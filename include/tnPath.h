@@ -20,7 +20,8 @@ class tnType;
 class tnValue;
 
 struct PathPoint {
-    tnSite* site;  // a site of the path segment; not owned
+    // A site of the path segment, not owned: a site that goes drops its points (forgetSite).
+    tnSite* site;
     float t;
     int direction;  // normally 0 or 1
 };
@@ -117,8 +118,8 @@ private:
     static void initClass();
     static tnType* s_classType;
 
-    tnSegmentImp* m_segment;
-    tnSite* m_movingSite;
+    tnSegmentImp* m_segment;  // the owner: the path goes with its segment
+    tnSite* m_movingSite;     // null once that site goes (forgetSite)
     std::unique_ptr<Interp> m_interp;
     int m_interpolationType;
     float m_color[3];

@@ -81,7 +81,7 @@ private:
     OptionalText m_file;
     OptionalText m_foundPath;
     OptionalText m_label;
-    tnFigure* m_figure;
+    tnFigure* m_figure;  // the owner: the figure ends its attached postures as it goes
     OptionalText m_cached;
     tnValue* m_arguments = nullptr;  // dupval copy
 };
