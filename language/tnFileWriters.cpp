@@ -751,6 +751,19 @@ int NumberFigureAttributes(gList* segments, std::vector<tnMaterialImp*>& table)
     return static_cast<int>(table.size());
 }
 
+namespace {
+
+// Other figures read from a file that now holds this one no longer match it: they are written
+// whole from now on instead of by reference.
+void forgetOverwrittenFile(tnFigureImp* written, const std::string& path)
+{
+    for (tnFigureImp* other : listed<tnFigureImp>(env ? env->getFigures() : nullptr))
+        if (other != written && other->getFilePath() && path == other->getFilePath())
+            other->setModified(1);
+}
+
+}  // namespace
+
 int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, int withDisplacement,
                     const char* base, int keepPath)
 {
@@ -779,6 +792,7 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
     out += "}\n";
     if (!readsBack(path, refused) || !WriteTextFile(clean.c_str(), out))
         return 0;
+    forgetOverwrittenFile(figure, clean);
     if (!keepPath) {
         std::string given = path;
         figure->setFileName(given.c_str());
