@@ -65,12 +65,11 @@ std::vector<tnMaterialImp*> takeMaterials(gList* list)
     return out;
 }
 
-// The registry lists materials newest first; files define them oldest first, so that a material
-// that names another (an stexture's or texture's) comes after it.
+// In list order: a read keeps the order of the file in the list, so a file written again lists
+// its materials as it did.
 std::vector<tnMaterialImp*> materialsOf(tnObject* owner)
 {
-    std::vector<tnMaterialImp*> out = takeMaterials(tnMaterialImp::getMaterials(owner));
-    return std::vector<tnMaterialImp*>(out.rbegin(), out.rend());
+    return takeMaterials(tnMaterialImp::getMaterials(owner));
 }
 
 bool written(tnFigureImp* figure) { return figure && !figure->getNoWrite(); }
