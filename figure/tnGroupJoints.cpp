@@ -46,8 +46,10 @@ void tnGroupJoints::unlinkJoints()
         if (imp && imp->getGroup() == this)
             imp->setGroup(nullptr, 0);
     };
+    // A member record may outlive a joint that never told the group: only a live joint is asked.
     for (const Member& member : m_members)
-        unlink(member.joint);
+        if (member.joint && tnObject::liveSerial(member.joint) != 0)
+            unlink(dynamic_cast<tnJointImp*>(member.joint));
     if (m_figure)
         for (tnJoint* joint : gList::snapshot<tnJoint>(m_figure->getJoints()))
             unlink(joint);
