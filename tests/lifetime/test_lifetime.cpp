@@ -14,7 +14,6 @@
 #include "fuzz/LifetimeDriver.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptFileFinding.h"
-static void dumpRT(const std::string& name, const std::string& p){ if(p.empty()) return; std::filesystem::create_directories("/tmp/rtdump"); std::ofstream("/tmp/rtdump/"+name+".txt")<<p; }
 
 class Lifetime : public ::testing::Test {
 protected:
@@ -48,7 +47,7 @@ TEST_F(Lifetime, TheSceneHoldsEveryKindOfObjectAndReadsBack)
     EXPECT_LE(5u, tnGlyph::getGlyphList()->size());
     EXPECT_EQ(1, circlistlength(tnASMXML::s_docList));
     EXPECT_NE(nullptr, tnMaterialImp::find("red", env));
-    { std::string p = driver.roundTrip(); dumpRT("base", p); EXPECT_EQ("", p); }
+    EXPECT_EQ("", driver.roundTrip());
 }
 
 // Every kept sequence, each one a fault that was found, runs clean and reads back as written.
@@ -64,7 +63,7 @@ TEST_F(Lifetime, EveryKeptSequenceReadsBackAsWritten)
     for (const auto& file : files) {
         std::ifstream in(file, std::ios::binary);
         std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        { std::string p = run(bytes); dumpRT(file.filename().string(), p); EXPECT_EQ("", p) << file.filename(); }
+        EXPECT_EQ("", run(bytes)) << file.filename();
     }
 }
 
@@ -77,6 +76,6 @@ TEST_F(Lifetime, RandomSequencesReadBackAsWritten)
         std::vector<uint8_t> bytes(static_cast<size_t>(length(random)));
         for (uint8_t& b : bytes)
             b = static_cast<uint8_t>(byte(random));
-        { std::string p = run(bytes); dumpRT("rand"+std::to_string(1000+n), p); EXPECT_EQ("", p) << "sequence " << n; }
+        ASSERT_EQ("", run(bytes)) << "sequence " << n;
     }
 }
