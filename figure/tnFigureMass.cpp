@@ -13,6 +13,7 @@
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
 #include "tnSitePhys.h"
+#include "tnScene.h"
 
 namespace {
 
@@ -113,11 +114,21 @@ void tnFigureImp::placeCOMSite()
 {
     if (m_comSite != nullptr && !COMOutOfDate(this))
         return;
+    // While a file is read the figure is not posed yet: the site stays where the file put it.
+    if (m_comSite != nullptr && env && env->inParser)
+        return;
     if (m_comSite == nullptr) {
         if (m_rootSite == nullptr)
             return;
-        m_comSite = new tnSiteImp("center_of_mass",
-                                  static_cast<tnSegmentImp*>(m_rootSite->getSegment()));
+        tnSegment* segment = m_rootSite->getSegment();
+        // A figure read back from its file already holds the site where it was written: take it as
+        // it is rather than add a second, and move it only once the figure changes.
+        m_comSite = static_cast<tnSite*>(tnObject::find(segment->getSites(), "center_of_mass"));
+        if (m_comSite != nullptr) {
+            m_comStamp = tnGlobal::setTimestamp();
+            return;
+        }
+        m_comSite = new tnSiteImp("center_of_mass", static_cast<tnSegmentImp*>(segment));
     }
     gMatrix old;
     m_comSite->getGlobal(&old);

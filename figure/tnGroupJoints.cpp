@@ -29,18 +29,30 @@ tnGroupJoints::tnGroupJoints(const char* name, int n, tnFigureImp* figure) : m_f
         m_parameters.assign(n, 0.0f);
 }
 
-tnGroupJoints::~tnGroupJoints() { unlinkJoints(); }
+// A group that goes leaves its figure's group list, so no walk over the groups reaches it.
+tnGroupJoints::~tnGroupJoints()
+{
+    unlinkJoints();
+    if (m_figure)
+        deletecirclistdata(m_figure->groupsRef(), this, nullptr, nullptr);
+}
 
-// Joints left pointing at a deleted group would reach it from setAngles.
+// Joints left pointing at a deleted group would reach it from setAngles; members that moved to
+// another figure (a split) are reached through the member list.
 void tnGroupJoints::unlinkJoints()
 {
-    if (!m_figure)
-        return;
-    for (tnJoint* joint : gList::snapshot<tnJoint>(m_figure->getJoints())) {
+    auto unlink = [this](tnJoint* joint) {
         auto* imp = static_cast<tnJointImp*>(joint);
-        if (imp->getGroup() == this)
+        if (imp && imp->getGroup() == this)
             imp->setGroup(nullptr, 0);
-    }
+    };
+    // A member record may outlive a joint that never told the group: only a live joint is asked.
+    for (const Member& member : m_members)
+        if (member.joint && tnObject::liveSerial(member.joint) != 0)
+            unlink(dynamic_cast<tnJointImp*>(member.joint));
+    if (m_figure)
+        for (tnJoint* joint : gList::snapshot<tnJoint>(m_figure->getJoints()))
+            unlink(joint);
 }
 
 int tnGroupJoints::setName(const char* name)

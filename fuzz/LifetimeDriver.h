@@ -994,7 +994,7 @@ private:
     static void segmentProperty(Bytes& in)
     {
         if (tnSegmentImp* segment = pick(segments(), in.index()))
-            segment->setProperty("mass", tnValue(in.number()));
+            segment->setProperty("load_note", tnValue(in.number()));
     }
 
     std::string m_root;

@@ -26,6 +26,7 @@
 #include "tnPsurf.h"
 #include "tnSegmentImp.h"
 #include "tnStatements.h"
+#include "tnWriter.h"
 
 namespace {
 
@@ -229,12 +230,21 @@ struct ConstraintReader {
         }
         int i = 0;
         for (tnDOF* dof = joint->getDOFs(); dof && i < count; dof = dof->next, ++i) {
-            float radians = static_cast<float>(values[i] * RADIANS_PER_DEGREE);
-            if (widths)
-                dof->tolerance = radians;
-            else
-                dof->rest = radians;
+            float& held = widths ? dof->tolerance : dof->rest;
+            const float radians = static_cast<float>(values[i] * RADIANS_PER_DEGREE);
+            // The line repeats the joint's own value as an angle is printed: a value that prints
+            // the same keeps the joint's finer one.
+            if (!samePrinted(radians, held))
+                held = radians;
         }
+    }
+
+    static bool samePrinted(float a, float b)
+    {
+        char first[64], second[64];
+        sprintangle(first, a);
+        sprintangle(second, b);
+        return std::strcmp(first, second) == 0;
     }
 
     static void displacement(Tamkey* key, tnValue* value, tnConstraint* c)

@@ -65,12 +65,11 @@ std::vector<tnMaterialImp*> takeMaterials(gList* list)
     return out;
 }
 
-// The registry lists materials newest first; files define them oldest first, so that a material
-// that names another (an stexture's or texture's) comes after it.
+// In list order: a read keeps the order of the file in the list, so a file written again lists
+// its materials as it did.
 std::vector<tnMaterialImp*> materialsOf(tnObject* owner)
 {
-    std::vector<tnMaterialImp*> out = takeMaterials(tnMaterialImp::getMaterials(owner));
-    return std::vector<tnMaterialImp*>(out.rbegin(), out.rend());
+    return takeMaterials(tnMaterialImp::getMaterials(owner));
 }
 
 bool written(tnFigureImp* figure) { return figure && !figure->getNoWrite(); }
@@ -751,6 +750,19 @@ int NumberFigureAttributes(gList* segments, std::vector<tnMaterialImp*>& table)
     return static_cast<int>(table.size());
 }
 
+namespace {
+
+// Other figures read from a file that now holds this one no longer match it: they are written
+// whole from now on instead of by reference.
+void forgetOverwrittenFile(tnFigureImp* written, const std::string& path)
+{
+    for (tnFigureImp* other : listed<tnFigureImp>(env ? env->getFigures() : nullptr))
+        if (other != written && other->getFilePath() && path == other->getFilePath())
+            other->setModified(1);
+}
+
+}  // namespace
+
 int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, int withDisplacement,
                     const char* base, int keepPath)
 {
@@ -779,6 +791,7 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
     out += "}\n";
     if (!readsBack(path, refused) || !WriteTextFile(clean.c_str(), out))
         return 0;
+    forgetOverwrittenFile(figure, clean);
     if (!keepPath) {
         std::string given = path;
         figure->setFileName(given.c_str());

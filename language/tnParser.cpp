@@ -22,6 +22,7 @@
 #include "tnMessages.h"
 #include "tnNames.h"
 #include "tnParserState.h"
+#include "tnScene.h"
 #include "tnReaders.h"
 
 tnValue parsevalue;
@@ -115,7 +116,13 @@ void setText(tnValue* value, tnValue::vType kind, const char* text)
 int tamparse()
 {
     int saved = seterrorcnt(0);
+    // Parts that react to changes (the centre-of-mass site, skins) wait while a file is read.
+    const unsigned parsing = env ? env->inParser : 0;
+    if (env)
+        env->inParser = 1;
     tamyyparse();
+    if (env)
+        env->inParser = parsing;
     tamcleanup();
     tamlasterrors = seterrorcnt(saved);
     return 1;

@@ -398,11 +398,14 @@ int tamreadinginto(const void* object)
     return 0;
 }
 
+// The last file reference names its object too: a replaced or deleted one is followed there.
 void tamreplaceobject(const void* object, void* replacement)
 {
     for (int k = 0; object && k <= depth; k++)
         if (stack[k].object == object)
             stack[k].object = replacement;
+    if (object && lastRef.object == object)
+        lastRef.object = replacement;
 }
 
 int pushtamstate()

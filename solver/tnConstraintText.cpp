@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "NamedType.h"
+#include "tnBlockWriters.h"
 #include "tnConstraint.h"
 #include "tnDOF.h"
 #include "tnJointImp.h"
@@ -82,9 +83,10 @@ std::string tnConstraint::tamtext(int indent)
 {
     char pad[64] = "";
     setindent(pad, indent);
-    const char* name = getName() ? getName() : "";
+    // A name the reader would not take as one identifier is written legalised, as figures are.
+    const std::string name = legalname(getName());
     const char* off = hasFlag(CF_OFF) ? "/* off */" : "";
-    std::string out = format("%sconstraint %s { %s\n", pad, name, off);
+    std::string out = format("%sconstraint %s { %s\n", pad, name.c_str(), off);
 
     out += format("%s    endeffector = ", pad) + valueText(&m_endEffector);
     out += format(";\n%s    goal = ", pad) + valueText(&m_goal) + ";\n";

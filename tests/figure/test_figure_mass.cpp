@@ -154,6 +154,27 @@ TEST_F(FigureMassTest, CentreOfMassSiteIsMadeOnTheRootSegmentAndKeptUpToDate)
     EXPECT_TRUE(componentsNear(globalPosition(site), gVector(9, 0, 0), 3, 1e-5f));
 }
 
+// A figure read back from its file already holds the site "center_of_mass": it is taken where the
+// file put it, not doubled by a "center_of_mass0", and it follows the figure once that changes.
+TEST_F(FigureMassTest, CentreOfMassSiteFromTheFileIsTakenAsItIs)
+{
+    Dumbbell bell;
+    bell.figure->inertia(0);
+    tnSiteImp* given = site("center_of_mass", bell.small, translation(2, 0, 0));
+    bell.figure->setCOM();
+    EXPECT_EQ(static_cast<tnSite*>(given), bell.figure->getCOMSite());
+    EXPECT_EQ(nullptr, tnObject::find(bell.small->getSites(), "center_of_mass0"));
+    EXPECT_TRUE(componentsNear(globalPosition(given), gVector(2, 0, 0), 3, 1e-5f));
+    // While a file is read the site stays where the file put it.
+    bell.stretch(8);
+    env->inParser = 1;
+    bell.figure->setCOM();
+    env->inParser = 0;
+    EXPECT_TRUE(componentsNear(globalPosition(given), gVector(2, 0, 0), 3, 1e-5f));
+    bell.figure->setCOM();
+    EXPECT_TRUE(componentsNear(globalPosition(given), gVector(9, 0, 0), 3, 1e-5f));
+}
+
 // Stretching by 1 moves the centre by 0.75: the site follows only when that is not less than the
 // threshold, but the centre counts as computed either way.
 TEST_F(FigureMassTest, SiteFollowsOnlyMovesOfAtLeastTheThreshold)

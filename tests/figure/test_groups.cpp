@@ -361,6 +361,26 @@ TEST_F(GroupTest, DeletingAGroupUnlinksItsJoints)
     EXPECT_EQ((std::vector<float>{0.75f}), angles(knee));
 }
 
+// A member that went to another figure (a split) forgets the group too, and the group leaves its
+// figure's list, so neither the joint nor a walk over the groups reaches it afterwards.
+TEST_F(GroupTest, DeletingAGroupUnlinksMembersOfOtherFiguresAndLeavesTheList)
+{
+    auto* other = new tnFigureImp("other");
+    auto* d = new tnSegmentImp("d", other);
+    auto* e = new tnSegmentImp("e", other);
+    auto* dOut = new tnSiteImp("out", d);
+    auto* eIn = new tnSiteImp("in", e);
+    other->setRootSite(dOut);
+    other->setBeingRead(0);
+    tnJointImp* moved = tnJointImp::create("moved", other);
+    moved->assignConnectivity(dOut, eIn);
+    link(moved, kneeAngles);
+    DeleteGroup(group);
+    EXPECT_EQ(nullptr, moved->getGroup());
+    EXPECT_EQ(nullptr, fig->getGroups());
+    EXPECT_EQ(1, tnFigure::destroy(other));  // the sanitizer build checks the joint's destructor
+}
+
 TEST_F(GroupTest, AJointDeletedOnItsOwnLeavesItsMemberRecordEmpty)
 {
     auto* channel = new tnChannel(group, "fig.leg");

@@ -198,6 +198,32 @@ TEST_F(BlocksObjects, RestAngleConstraintReadsBackUnderItsName)
     EXPECT_EQ(nullptr, lookupconstraint("nobody.arm.elbow_rest", 0));
 }
 
+// A limit spring's block repeats its joint's widths in degrees to four places; reading it back
+// keeps the joint's own finer widths, so a second write matches the first.
+TEST_F(BlocksObjects, LimitSpringKeepsItsJointsFinerWidths)
+{
+    readArm();
+    auto* elbow = lookupjoint("arm.elbow", 0);
+    const float widths[3] = {0.3f, 0.1234567f, 0.0f};
+    SetJointTolerance(elbow, widths);
+    tnConstraint* made = SetJointLimitSpring(elbow, nullptr, nullptr);
+    ASSERT_NE(nullptr, made);
+    const std::string text = made->tamtext(0);
+    DeleteConstraint(made);
+    ASSERT_NE(nullptr, read(text));
+    EXPECT_TRUE(errors().empty());
+    float back[3] = {0, 0, 0};
+    GetJointTolerance(elbow, back);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(widths[i], back[i]) << i;
+    // A line that gives another width still sets it.
+    ASSERT_NE(nullptr, read("constraint wide { endeffector = (site)arm.lower.wrist; "
+                            "type = limit_spring; startjoint = arm.elbow; "
+                            "displacement = (90deg, 0deg, 0deg); }"));
+    GetJointTolerance(elbow, back);
+    EXPECT_FLOAT_EQ(1.5707964f, back[0]);
+}
+
 class BlocksMotion : public TamselTest {
 protected:
     void SetUp() override

@@ -370,6 +370,26 @@ TEST_F(FileWriters, UnmodifiedFigureFileIsReferenced)
     EXPECT_NE(std::string::npos, contents(path).find("segment upper {"));
 }
 
+// Another figure written over the file an unmodified figure came from leaves that figure modified:
+// a reference to the file would now read back the other figure.
+TEST_F(FileWriters, FigureWhoseFileIsOverwrittenIsWrittenInline)
+{
+    loadScene();
+    tnFigureImp* arm = lookupfigure("arm", 0);
+    std::string figurePath = dir.path() + "/arm.fig";
+    ASSERT_EQ(1, WriteFigureFile(arm, figurePath.c_str(), 1, 1, nullptr, 0));
+    ASSERT_EQ(0, arm->getModified());
+    tnFigureImp* other = NewFigure("other");
+    other->setRootSite(NewSite("base", NewSegment("body", other)));
+    other->setBeingRead(0);
+    ASSERT_EQ(1, WriteFigureFile(other, figurePath.c_str(), 1, 1, nullptr, 0));
+    EXPECT_EQ(1, arm->getModified());
+    EXPECT_EQ(0, other->getModified());
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    EXPECT_NE(std::string::npos, contents(path).find("segment upper {"));
+}
+
 // Materials in the order the segments first use them, those that stextures name in front (the
 // last named first); a material named by two stextures is listed twice and draws both warnings for
 // both orders of the pair.

@@ -83,3 +83,16 @@ TEST_F(ParserStateTest, ItemsOfASegmentWithoutSurfaceAreReported)
 }
 
 }  // namespace
+
+// An object replaced or deleted while a file is read leaves no stale pointer in the last file
+// reference, which a following unnamed reference would take up.
+TEST_F(ParserStateTest, ReplacedObjectLeavesTheLastFileReference)
+{
+    int first = 0, second = 0;
+    ASSERT_EQ(1, tamexpectconstruct("figure", &first));
+    ASSERT_EQ(&first, getfilerefobject());
+    tamreplaceobject(&first, &second);
+    EXPECT_EQ(&second, getfilerefobject());
+    tamreplaceobject(&second, nullptr);
+    EXPECT_EQ(nullptr, getfilerefobject());
+}

@@ -67,6 +67,24 @@ TEST(ConstraintNames, UnnamedGetNumbersAndTakenNamesGetSuffixes)
     EXPECT_EQ(4, circlistlength(env->constraints));
 }
 
+// A name the reader would not take as one identifier is written legalised part by part, so that
+// the block reads back; dotted names keep their dots.
+TEST(ConstraintNames, BlockNamesAreWrittenAsLegalIdentifiers)
+{
+    startUp();
+    struct Case {
+        const char* name;
+        const char* written;
+    };
+    for (Case c : {Case{"q\"uote", "constraint q_uote { "}, Case{"x y", "constraint x_y { "},
+                   Case{"arm.arm.elbow_rest", "constraint arm.arm.elbow_rest { "}}) {
+        auto* constraint = tnConstraint::create("plain");
+        constraint->setName(c.name);
+        EXPECT_EQ(0u, text(constraint).find(c.written)) << text(constraint);
+        tnConstraint::destroy(constraint);
+    }
+}
+
 TEST(ConstraintNames, ThousandsOfUnnamedConstraintsAreQuickToMake)
 {
     startUp();
