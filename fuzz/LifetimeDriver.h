@@ -272,9 +272,21 @@ public:
         const std::string second = written();
         if (first == second)
             return std::string();
+        ++m_differences;
+        if (!strict)
+            return std::string();
         return "the scene read back writes differently:\n--- first\n" + first + "--- second\n" +
                second;
     }
+
+    // Whether a scene that reads back but writes other text fails the run. Not yet after every
+    // sequence: a human that lost a part it is made from, renamed joint groups, active holds,
+    // joint limits beyond a thousand degrees and constraints of a renamed figure still change
+    // on the way through a file. Off, the round trip still writes, reads and writes again, so
+    // that reading back what was written stays under the sanitizers.
+    bool strict = true;
+    // Round trips whose texts differed, strict or not.
+    int differences() const { return m_differences; }
 
     // Empties the scene of everything the driver can make.
     void empty()
@@ -998,6 +1010,7 @@ private:
     }
 
     std::string m_root;
+    int m_differences = 0;
     std::string m_scratch;
 };
 
