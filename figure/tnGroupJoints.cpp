@@ -46,10 +46,8 @@ void tnGroupJoints::unlinkJoints()
         if (imp && imp->getGroup() == this)
             imp->setGroup(nullptr, 0);
     };
-    // A member record may outlive a joint that never told the group: only a live joint is asked.
     for (const Member& member : m_members)
-        if (member.joint && tnObject::liveSerial(member.joint) != 0)
-            unlink(dynamic_cast<tnJointImp*>(member.joint));
+        unlink(static_cast<tnJointImp*>(member.joint.get()));
     if (m_figure)
         for (tnJoint* joint : gList::snapshot<tnJoint>(m_figure->getJoints()))
             unlink(joint);
@@ -135,8 +133,8 @@ void tnGroupJoints::clearMembers()
 void tnGroupJoints::forgetJoint(tnJoint* joint)
 {
     for (Member& member : m_members)
-        if (member.joint == joint)
-            member.joint = nullptr;
+        if (member.joint.address() == joint)
+            member.joint.reset();
 }
 
 float* tnGroupJoints::getMemberArray(MemberArray which)
@@ -155,11 +153,12 @@ int tnGroupJoints::driveMembers(const float* parameters)
 {
     int sum = 0;
     for (const Member& member : m_members) {
-        if (!member.joint || !member.angles)
+        tnJoint* joint = member.joint.get();
+        if (!joint || !member.angles)
             continue;
         float values[kMemberValues] = {};
         member.angles(this, values, parameters);
-        sum += SetJointAngles(member.joint, values, 1);
+        sum += SetJointAngles(joint, values, 1);
     }
     return sum;
 }

@@ -223,10 +223,11 @@ int tnHuman::setShoulderAngles(int side, const gVector& angles)
         q[k] = angles[k];
     UpdateGroup(group);
     tnGroupJoints::Member* first = group->getMember(0);
-    if (first && first->joint) {
+    tnJoint* joint = first ? first->joint.get() : nullptr;
+    if (joint) {
         float chosen[3];
-        if (equivalentTriple(first->joint, chosen)) {
-            first->joint->setAngles(chosen, 0);
+        if (equivalentTriple(joint, chosen)) {
+            joint->setAngles(chosen, 0);
             SetGroupValid(group, 1);
         }
     }

@@ -202,7 +202,7 @@ int InitializeSpineGroup(tnGroupJoints* group)
     std::fill(group->getParameters(), group->getParameters() + 3, 0.0f);
     float* rest = group->getMemberArray(kRest);
     for (int k = 0; k < group->getMemberCount(); ++k) {
-        tnJoint* joint = group->getMember(k)->joint;
+        tnJoint* joint = group->getMember(k)->joint.get();
         float values[6];
         if (!joint || joint->getNDOFs() != 3 || GetJointAngles(joint, values, 1) != 3) {
             error("Incorrect number of DOFs in joint %d\n",

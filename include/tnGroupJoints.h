@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tnHandle.h"
 #include "tnNode.h"
 
 class tnFigureImp;
@@ -23,7 +24,8 @@ public:
     using DerivativeFunction = void (*)(tnGroupJoints* group, float* out, const float* parameters);
 
     struct Member {
-        tnJoint* joint;  // null once the joint was deleted
+        // Reads null once the joint was deleted, also when it left the group without telling it.
+        tnHandle<tnJoint> joint;
         AngleFunction angles;
         DerivativeFunction derivative;
     };

@@ -104,7 +104,7 @@ private:
 void markGroup(Marks& marks, tnGroupJoints* group)
 {
     for (int k = 0; k < group->getMemberCount(); k++)
-        marks.mark(static_cast<tnJointImp*>(group->getMember(k)->joint));
+        marks.mark(static_cast<tnJointImp*>(group->getMember(k)->joint.get()));
 }
 
 // Numbers the variables: one block per joint or group in order of first use.

@@ -388,8 +388,8 @@ TEST_F(GroupTest, AJointDeletedOnItsOwnLeavesItsMemberRecordEmpty)
     tnJoint::destroy(hip);
     EXPECT_EQ(nullptr, tarnchannels);  // the group's channel went with the member
     ASSERT_EQ(2, group->getMemberCount());
-    EXPECT_EQ(nullptr, group->getMember(0)->joint);
-    EXPECT_EQ(knee, group->getMember(1)->joint);
+    EXPECT_EQ(nullptr, group->getMember(0)->joint.get());
+    EXPECT_EQ(knee, group->getMember(1)->joint.get());
     EXPECT_EQ(nullptr, group->getMember(2));
 
     const float values[2] = {0.25f, 0.5f};

@@ -28,8 +28,8 @@ TEST_F(ShoulderTest, EachShoulderIsAGroupOfShoulderAndClavicle)
         tnGroupJoints* group = FindJointGroup(figure->getGroups(), shoulder.c_str());
         ASSERT_NE(nullptr, group);
         ASSERT_EQ(2, group->getMemberCount());
-        EXPECT_EQ(joint(shoulder.c_str()), group->getMember(0)->joint);
-        EXPECT_EQ(joint((std::string(side) + "_clavicle").c_str()), group->getMember(1)->joint);
+        EXPECT_EQ(joint(shoulder.c_str()), group->getMember(0)->joint.get());
+        EXPECT_EQ(joint((std::string(side) + "_clavicle").c_str()), group->getMember(1)->joint.get());
         EXPECT_EQ(1, joint((std::string(side) + "_clavicle").c_str())->getMemberIndex());
         ASSERT_EQ(3, group->getParameterCount());
         ASSERT_EQ(6, group->getLimitRowCount());
