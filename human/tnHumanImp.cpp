@@ -102,6 +102,17 @@ tnHumanImp::~tnHumanImp()
     m_spine = nullptr;
 }
 
+namespace {
+
+// The joint a human is recognised by; null when the figure has none with three DOFs.
+tnJoint* leftShoulder(tnFigureImp* figure)
+{
+    tnJoint* shoulder = figure ? firstJoint(figure, "left_shoulder", false) : nullptr;
+    return shoulder && shoulder->getNDOFs() == 3 ? shoulder : nullptr;
+}
+
+}  // namespace
+
 tnHumanImp* tnHumanImp::create(tnFigure* base)
 {
     auto* figure = dynamic_cast<tnFigureImp*>(base);
@@ -109,15 +120,15 @@ tnHumanImp* tnHumanImp::create(tnFigure* base)
         return nullptr;
     if (figure->getHuman())
         return dynamic_cast<tnHumanImp*>(figure->getHuman());
-    tnJoint* shoulder = firstJoint(figure, "left_shoulder", false);
-    if (!shoulder || shoulder->getNDOFs() != 3)
+    tnJoint* shoulder = leftShoulder(figure);
+    if (!shoulder)
         return nullptr;
     auto* human = new tnHumanImp;
     human->m_spine = new tnSpine{};
     human->m_side[0].shoulder = shoulder;
     if (env && !env->cleanTree)
         MkTamselTree();
-    if (const char* missing = human->findParts(figure)) {
+    if (const char* missing = human->findParts(figure, Lookup::make)) {
         reportMissingPart("body part", missing, figure, "be initialized as a human figure");
         delete human;
         return nullptr;
@@ -136,8 +147,22 @@ tnHumanImp* tnHumanImp::create(tnFigure* base)
     return human;
 }
 
-const char* tnHumanImp::findParts(tnFigureImp* figure)
+bool tnHumanImp::canCreate(tnFigure* base)
 {
+    auto* figure = dynamic_cast<tnFigureImp*>(base);
+    tnJoint* shoulder = leftShoulder(figure);
+    if (!shoulder)
+        return false;
+    // Only finds: the probe never joins the figure or the scene.
+    tnHumanImp probe;
+    probe.m_side[0].shoulder = shoulder;
+    return !probe.findParts(figure, Lookup::dry) &&
+           SpineFits(figure, probe.m_neck.get(), probe.m_waist.get());
+}
+
+const char* tnHumanImp::findParts(tnFigureImp* figure, Lookup mode)
+{
+    const bool dry = mode == Lookup::dry;
     const std::string prefix = std::string(figure->getName()) + ".";
     auto fail = [this](const std::string& name) {
         std::snprintf(m_missing, sizeof m_missing, "%s", name.c_str());
@@ -158,14 +183,15 @@ const char* tnHumanImp::findParts(tnFigureImp* figure)
         return fail("right_shoulder");
     if (!site(m_lowerTorso, "lower_torso.proximal"))
         return fail(prefix + "lower_torso.proximal");
-    figure->setRoot(m_lowerTorso.get());
+    if (!dry)
+        figure->setRoot(m_lowerTorso.get());
     if (!site(m_hPoint, "lower_torso.h_point"))
         return fail(prefix + "lower_torso.h_point");
     if (!site(L.eye, "left_eyeball.sight"))
         return fail(prefix + "left_eyeball.sight");
     if (!site(R.eye, "right_eyeball.sight"))
         return fail(prefix + "right_eyeball.sight");
-    if (const char* missing = findHeadSight(figure))
+    if (const char* missing = findHeadSight(figure, mode))
         return missing;
     if (!joint(m_neck, "base_of_neck", true))
         return fail("base_of_neck");
@@ -177,12 +203,14 @@ const char* tnHumanImp::findParts(tnFigureImp* figure)
         return fail(prefix + "left_palm.palmcenter");
     if (!site(R.palm, "right_palm.palmcenter"))
         return fail(prefix + "right_palm.palmcenter");
-    findFingers(figure);
+    if (!dry)
+        findFingers(figure);
     if (!joint(m_waist, "waist"))
         return fail("waist");
-    if (!figure->getCOMSite())
+    // A figure rooted at its lower torso can always be given its centre-of-mass site.
+    if (!dry && !figure->getCOMSite())
         figure->setCOM();
-    if (!figure->getCOMSite())
+    if (!dry && !figure->getCOMSite())
         return fail("center_of_mass");
     if (!joint(L.hip, "left_hip"))
         return fail("left_hip");
@@ -220,7 +248,7 @@ const char* tnHumanImp::findParts(tnFigureImp* figure)
 }
 
 // The head's sight site; a missing one is made 5 cm before the midpoint of the eye sockets.
-const char* tnHumanImp::findHeadSight(tnFigureImp* figure)
+const char* tnHumanImp::findHeadSight(tnFigureImp* figure, Lookup mode)
 {
     const std::string name = std::string(figure->getName()) + ".bottom_head.sight";
     m_headSight = figure->findSite(name.c_str());
@@ -234,6 +262,8 @@ const char* tnHumanImp::findHeadSight(tnFigureImp* figure)
         std::snprintf(m_missing, sizeof m_missing, "%s", name.c_str());
         return m_missing;
     }
+    if (mode == Lookup::dry)
+        return nullptr;
     gVector left = locationOf(parentSide(rootJointOf(m_side[0].eye.get()->getSegment())));
     gVector right = locationOf(parentSide(rootJointOf(m_side[1].eye.get()->getSegment())));
     const float rows[4][4] = {{0, -1, 0, 0},

@@ -29,26 +29,39 @@ bool isActive(const tnSpine* s, int i)
 
 tnSegment* segmentOf(tnSite* site) { return site ? site->getSegment() : nullptr; }
 
-// The three-DOF, unfrozen joints on the path from the top segment down to the bottom one, at most
-// max of them; 0 after an error for a longer chain.
-int fillChain(tnSpine* spine, tnFigureImp* figure, tnSegment* top, tnSegment* bottom, int max)
+// The three-DOF, unfrozen joints on the path from the top segment down to the bottom one.
+std::vector<tnJointImp*> chainJoints(tnFigureImp* figure, tnSegment* top, tnSegment* bottom)
+{
+    std::vector<tnJointImp*> chain;
+    if (!top || !bottom)
+        return chain;
+    std::vector<tnJointImp*> path(static_cast<size_t>(figure->getNJoints()) + 2, nullptr);
+    int n = JointPath(top, bottom, path.data());
+    for (int i = 0; i < n; ++i)
+        if (path[i]->getNDOFs() == 3 && !path[i]->getFrozen())
+            chain.push_back(path[i]);
+    return chain;
+}
+
+// The trunk runs from below the neck joint down to the segment above the waist joint.
+std::vector<tnJointImp*> trunkJoints(tnFigureImp* figure, tnJoint* neck, tnJoint* waist)
+{
+    return chainJoints(figure, neck ? segmentOf(neck->site(2)) : nullptr,
+                       waist ? segmentOf(waist->site(1)) : nullptr);
+}
+
+// The chain's joints, at most max of them; 0 after an error for a longer chain.
+int fillChain(tnSpine* spine, tnFigureImp* figure, const std::vector<tnJointImp*>& chain, int max)
 {
     spine->joints.clear();
     spine->figure = figure;
-    if (top && bottom) {
-        std::vector<tnJointImp*> path(static_cast<size_t>(figure->getNJoints()) + 2, nullptr);
-        int n = JointPath(top, bottom, path.data());
-        for (int i = 0; i < n; ++i)
-            if (path[i]->getNDOFs() == 3 && !path[i]->getFrozen())
-                spine->joints.push_back(path[i]);
-    }
-    if (static_cast<int>(spine->joints.size()) > max) {
+    if (static_cast<int>(chain.size()) > max) {
         error("spine chain of figure %s has %d joints, more than %d\n", figure->getName(),
-              static_cast<int>(spine->joints.size()), max);
-        spine->joints.clear();
+              static_cast<int>(chain.size()), max);
         spine->jointCount = 0;
         return 0;
     }
+    spine->joints.assign(chain.begin(), chain.end());
     spine->jointCount = static_cast<int>(spine->joints.size());
     spine->low = 0;
     spine->high = spine->jointCount - 1;
@@ -75,10 +88,13 @@ int InitSpine(tnSpine* spine, tnFigureImp* figure)
     tnHumanImp* human = humanOf(figure);
     if (!human)
         return 0;
-    tnJoint* neck = human->getNeckJoint();
-    tnJoint* waist = human->getWaistJoint();
-    return fillChain(spine, figure, neck ? segmentOf(neck->site(2)) : nullptr,
-                     waist ? segmentOf(waist->site(1)) : nullptr, tnSpine::MAX_JOINTS);
+    return fillChain(spine, figure, trunkJoints(figure, human->getNeckJoint(), human->getWaistJoint()),
+                     tnSpine::MAX_JOINTS);
+}
+
+bool SpineFits(tnFigureImp* figure, tnJoint* neck, tnJoint* waist)
+{
+    return trunkJoints(figure, neck, waist).size() <= static_cast<size_t>(tnSpine::MAX_JOINTS);
 }
 
 int InitCspine(tnSpine* spine, tnFigureImp* figure)
@@ -91,8 +107,10 @@ int InitCspine(tnSpine* spine, tnFigureImp* figure)
         if (joint->getName() && std::strstr(joint->getName(), "atlanto"))
             atlanto = joint;
     tnJoint* neck = human->getNeckJoint();
-    return fillChain(spine, figure, atlanto ? segmentOf(atlanto->site(2)) : nullptr,
-                     neck ? segmentOf(neck->site(1)) : nullptr, tnSpine::MAX_NECK_JOINTS);
+    return fillChain(spine, figure,
+                     chainJoints(figure, atlanto ? segmentOf(atlanto->site(2)) : nullptr,
+                                 neck ? segmentOf(neck->site(1)) : nullptr),
+                     tnSpine::MAX_NECK_JOINTS);
 }
 
 namespace {

@@ -15,6 +15,10 @@ public:
     // The figure's human, made when it has none; null when the figure is not a tnFigureImp or
     // lacks a body part (reported, the figure stays) or a three-DOF "left_shoulder" (silently).
     static tnHumanImp* create(tnFigure* figure);
+    // Whether create would make a human of the figure as it stands now, also when the figure has
+    // one already: every body part is found and the trunk fits. Nothing changes, nothing is
+    // reported; writers ask it so that a figure reads back as what it was written as.
+    static bool canCreate(tnFigure* figure);
     // Makes the behaviour constraints, solves once and leaves the human seated with balance
     // released; 1.
     int initConstraints();
@@ -86,9 +90,12 @@ private:
     friend class tnHuman;
     // The tracking state links and unlinks itself.
     friend struct EyeHeadState;
+    // make: creation's lookup, which roots the figure at its lower torso, makes a missing head
+    // sight site and the centre-of-mass site; dry: the same lookup by name only.
+    enum class Lookup { make, dry };
     // Looks the body parts up; the name that was missing, or null when all were found.
-    const char* findParts(tnFigureImp* figure);
-    const char* findHeadSight(tnFigureImp* figure);
+    const char* findParts(tnFigureImp* figure, Lookup mode);
+    const char* findHeadSight(tnFigureImp* figure, Lookup mode);
     void findFingers(tnFigureImp* figure);
     // Offsets, mass, shoulders, spine and control words; false for a trunk too long to model.
     bool complete(tnFigureImp* figure);

@@ -20,6 +20,7 @@
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
 #include "tnHuman.h"
+#include "tnHumanImp.h"
 #include "tnGeometryHandler.h"
 #include "tnGroupJoints.h"
 #include "tnJointImp.h"
@@ -527,11 +528,22 @@ void putHumanFields(std::string& out, tnFigureImp* figure)
     }
 }
 
-// Every joint's displacement, then the parameters of the joint groups that drive their joints.
-void putJointDisplacements(std::string& out, tnFigureImp* figure)
+// A human is written as one only while reading it back makes one again: a human that lost a part
+// it is made of reads back as a plain figure, so it is written as one, without its support, joint
+// groups and behaviours, which a plain figure cannot take.
+bool writtenAsHuman(tnFigureImp* figure)
+{
+    return figure->getHuman() && tnHumanImp::canCreate(figure);
+}
+
+// Every joint's displacement, then (for a human) the parameters of the joint groups that drive
+// their joints.
+void putJointDisplacements(std::string& out, tnFigureImp* figure, bool human)
 {
     for (tnJointImp* joint : listed<tnJointImp>(figure->getJoints()))
         WriteJointDisplacement(out, joint, 1, 0);
+    if (!human)
+        return;
     for (tnGroupJoints* group : listed<tnGroupJoints>(figure->getGroups())) {
         const int n = group->getParameterCount();
         if (!GetGroupValid(group) || n == 0)
@@ -563,7 +575,7 @@ void putModifiedSites(std::string& out, tnFigureImp* figure)
 void putHook(std::string& out, tnFigureImp* figure)
 {
     tnFigureImp::WriteHook hook = figure->getWriteHook();
-    if (!hook)
+    if (!hook || (figure->getHuman() && !writtenAsHuman(figure)))
         return;
     char* text = nullptr;
     size_t size = 0;
@@ -587,7 +599,7 @@ int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
     tnWritingObject writing("figure", figure->getName());
     std::string name = legalname(figure->getName());
     loadMaterials(figure);
-    const bool human = figure->getHuman() != nullptr;
+    const bool human = writtenAsHuman(figure);
     std::string reference;
     const bool inline_ = !asReference(figure, base, reference);
     if (!inline_) {
@@ -600,14 +612,15 @@ int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
         for (tnMaterialImp* material : materialsOf(figure))
             if (material->isUsedBy(figure))
                 sprintattribute(out, material, 1, base, figure->getName());
-        putJointDisplacements(out, figure);
+        putJointDisplacements(out, figure, human);
         WriteFigureAttributeReferences(out, figure, 1, 0);
     } else {
         out += "figure " + name + " {\n";
         for (tnMaterialImp* material : materialsOf(figure))
             sprintattribute(out, material, 1, base, figure->getName());
-        if (human)
-            putHumanFields(out, figure);
+        // Any figure's: they read back into a plain figure too, so one that stopped being a
+        // human keeps them.
+        putHumanFields(out, figure);
         WriteSegmentsAndJoints(out, figure, base, 1, human ? 0 : 1, 0);
         WriteFigureRoot(out, figure, 1, 0);
     }
@@ -616,7 +629,7 @@ int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
     out += "}\n";
     if (inline_ && human) {
         out += "\nfigure " + name + " {\n    support = " + quoted(supportName(figure)) + ";\n";
-        putJointDisplacements(out, figure);
+        putJointDisplacements(out, figure, true);
         out += "}\n\n";
     }
     WriteFigureLocation(out, figure, 0, 1);

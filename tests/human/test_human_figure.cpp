@@ -288,3 +288,62 @@ TEST_F(HumanFigureTest, ATrunkLongerThanTheSpineModelIsRefused)
     EXPECT_EQ(0, count(env->getHumans()));
     EXPECT_NE(nullptr, InitHumanFigureConstraints(figure));
 }
+
+// Whether a figure would become a human is told without touching it (no root change, no site
+// made, no message) and agrees with making the human, part by part.
+TEST_F(HumanFigureTest, CanCreateAgreesWithCreationAndChangesNothing)
+{
+    const char* parts[] = {
+        "left_shoulder", "right_shoulder", "lower_torso.proximal", "lower_torso.h_point",
+        "left_eyeball.sight", "right_eyeball.sight", "base_of_neck", "left_elbow", "right_elbow",
+        "left_palm.palmcenter", "right_palm.palmcenter", "waist", "left_hip", "right_hip",
+        "lower_torso.left_hiphandle", "lower_torso.right_hiphandle", "left_knee", "right_knee",
+        "left_foot.distal", "right_foot.distal", "left_foot.heel", "right_foot.heel",
+        "left_toes.distal", "left_toes.toetip", "right_toes.toetip", "left_ankle", "right_ankle",
+        "bottom_head.sight", nullptr};
+    for (const char* const* part = parts; *part; ++part) {
+        SCOPED_TRACE(*part);
+        tnFigure::destroy(figure);
+        figure = tnFigureImp::readFromFile(humanFile().c_str(), "human");
+        ASSERT_NE(nullptr, figure);
+        const std::string name = *part;
+        tnNode* node = name.find('.') != std::string::npos ? static_cast<tnNode*>(site(name))
+                                                           : static_cast<tnNode*>(joint(*part));
+        ASSERT_NE(nullptr, node);
+        node->setName("gone");
+        messages.clear();
+        tnSite* root = figure->getRoot();
+        const int sites = figure->getNSites();
+        tnSite* com = figure->getCOMSite();
+        const bool can = tnHumanImp::canCreate(figure);
+        EXPECT_EQ(root, figure->getRoot());
+        EXPECT_EQ(sites, figure->getNSites());
+        EXPECT_EQ(com, figure->getCOMSite());
+        EXPECT_TRUE(errors().empty() && warnings().empty());
+        EXPECT_EQ(can, InitHumanFigure(figure) != nullptr);
+    }
+    // The head sight is made when missing, but only on a head.
+    tnFigure::destroy(figure);
+    figure = tnFigureImp::readFromFile(humanFile().c_str(), "human");
+    ASSERT_NE(nullptr, figure);
+    site("bottom_head.sight")->setName("gone");
+    segment("bottom_head")->setName("gone");
+    EXPECT_FALSE(tnHumanImp::canCreate(figure));
+    EXPECT_EQ(nullptr, InitHumanFigure(figure));
+}
+
+TEST_F(HumanFigureTest, CanCreateRefusesATrunkLongerThanTheSpineModel)
+{
+    tnFigureImp* longer = tnFigureImp::readFromFile(
+        (std::string(TARN_TEST_DATA) + "/human/long_trunk.fig").c_str(), "long");
+    ASSERT_NE(nullptr, longer);
+    messages.clear();
+    EXPECT_FALSE(tnHumanImp::canCreate(longer));
+    EXPECT_TRUE(errors().empty());
+    EXPECT_TRUE(tnHumanImp::canCreate(figure));
+    // A figure that is a human already is asked as it stands.
+    ASSERT_NE(nullptr, InitHumanFigureConstraints(figure));
+    EXPECT_TRUE(tnHumanImp::canCreate(figure));
+    joint("waist")->setName("gone");
+    EXPECT_FALSE(tnHumanImp::canCreate(figure));
+}

@@ -208,3 +208,30 @@ TEST_F(HumanWriters, BehavioursAndJointCouplesReadBack)
     for (int i = 0; i < 3; ++i)
         EXPECT_FLOAT_EQ(bend[i], values[i]) << i;
 }
+
+// A human that lost a part it is made of reads back as a plain figure: it is written as one (its
+// displacements inline, no support, joint groups or behaviours), and the scene read back writes
+// the same text.
+TEST_F(HumanWriters, AHumanThatLostAPartIsWrittenAsThePlainFigureItReadsBackAs)
+{
+    InitHumanParseTab();
+    const float bent[2] = {0.3f, -0.2f};
+    SetJointAngles(figure->findJoint("left_elbow"), bent, 0);
+    figure->findSite("human.right_palm.palmcenter")->setName("gone");
+    std::string first = dir.path() + "/first.env", second = dir.path() + "/second.env";
+    ASSERT_EQ(1, WriteEnvironment(first.c_str(), 1, 0, nullptr, 0));
+    const std::string text = contents(first);
+    for (const char* human : {"support", "jointcouple", "behavior"})
+        EXPECT_EQ(std::string::npos, text.find(human)) << human << "\n" << text;
+    EXPECT_NE(std::string::npos, text.find("        displacement = (17.1887deg,")) << text;
+
+    tnFigureImp::destroy(figure);
+    ASSERT_EQ(1, env->load(first.c_str()));
+    tnFigureImp* back = tnFigureImp::find(env->getFigures(), "human");
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(nullptr, back->getHuman());
+    ASSERT_EQ(1, WriteEnvironment(second.c_str(), 1, 0, nullptr, 0));
+    // Past the header, which names the file.
+    const std::string again = contents(second);
+    EXPECT_EQ(text.substr(text.find("*/")), again.substr(again.find("*/")));
+}
