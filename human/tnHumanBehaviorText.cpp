@@ -28,6 +28,16 @@ std::string controlWord(int value, const NamedType* table)
     return "unnamed " + std::to_string(value);
 }
 
+// A control that only an older word names reads back as a release, as the reader takes every
+// such word; it is written as the release it becomes.
+int asRead(int value, const NamedType* table, const NamedType* old)
+{
+    int release = 0;
+    if (!TypeName(value, table) && TypeName(value, old) && FindNamedType(&release, "release", table))
+        return release;
+    return value;
+}
+
 std::string fullName(tnObject* object)
 {
     const char* name = object ? object->getFullName() : nullptr;
@@ -92,7 +102,7 @@ void balanceLines(BehaviorText& out, tnHuman* human)
 
 void torsoLines(BehaviorText& out, tnHuman* human)
 {
-    const int type = human->getTorsoControlType();
+    const int type = asRead(human->getTorsoControlType(), torso_controls, old_torso_controls);
     std::string arguments;
     if (type != tnHuman::TORSO_RELEASE) {
         char buffer[160];
@@ -108,7 +118,7 @@ void torsoLines(BehaviorText& out, tnHuman* human)
 
 void armLine(BehaviorText& out, tnHuman* human, int side, int released)
 {
-    const int type = human->getArmControlType(side);
+    const int type = asRead(human->getArmControlType(side), hand_types, old_hand_types);
     if (type == tnHuman::ARM_RELEASE) {
         if (released)
             out.line("arm", side, "release");
@@ -125,7 +135,7 @@ void armLine(BehaviorText& out, tnHuman* human, int side, int released)
 
 void footLine(BehaviorText& out, tnHuman* human, int side, int released)
 {
-    const int type = human->getFootControlType(side);
+    const int type = asRead(human->getFootControlType(side), foot_controls, old_foot_controls);
     if (type == tnHuman::FOOT_RELEASE) {
         if (released)
             out.line("foot", side, "release");
@@ -197,11 +207,15 @@ std::string tnHumanImp::behaviorText(int level, int wrap, int released)
         out.line("step_balance", NO_SIDE_WORD, "take step before losing balance");
     balanceLines(out, this);
     torsoLines(out, this);
-    out.line("pelvis", NO_SIDE_WORD, controlWord(getPelvisControlType(), pelvis_controls));
+    out.line("pelvis", NO_SIDE_WORD,
+             controlWord(asRead(getPelvisControlType(), pelvis_controls, old_pelvis_controls),
+                         pelvis_controls));
     if (getRootControlType() == ROOT_DISABLE)
         out.line("root", NO_SIDE_WORD, "disable");
     for (int side = 0; side < 2; ++side)
-        out.line("knees", side, controlWord(getKneeControlType(side), knee_controls));
+        out.line("knees", side,
+                 controlWord(asRead(getKneeControlType(side), knee_controls, old_knee_controls),
+                             knee_controls));
     for (int side = 0; side < 2; ++side)
         armLine(out, this, side, released);
     for (int side = 0; side < 2; ++side)

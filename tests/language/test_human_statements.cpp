@@ -229,23 +229,32 @@ TEST_F(HumanStatements, BadStatementsReportTheirReasons)
     EXPECT_EQ(0, human->getEyesControlType());
 }
 
-// Values no table names are written with a word that reads back as no control: the read reports it
-// and leaves the control as it was.
-TEST_F(HumanStatements, UnnamedControlValuesDoNotReadBackAsOthers)
+// Controls that only older words name read back as releases, so they are written as the releases
+// they become; a value no table names is written with a word that reads back as no control: the
+// read reports it and leaves the control as it was.
+TEST_F(HumanStatements, ControlsOnlyOlderWordsNameAreWrittenAsTheReleasesTheyReadBackAs)
 {
     human->setPelvisControl(tnHuman::PELVIS_FOLLOW_FEET);
     human->setKneeControl(tnHuman::LEFT, tnHuman::KNEE_KEEP_VERTICAL);
     human->setTorsoControl(tnHuman::TORSO_SET_PARAMETERS);
-    const std::string written = text();
-    for (const char* line : {"(\"pelvis\",\"unnamed 1\");", "(\"knees\",\"left\",\"unnamed 1\");",
-                             "(\"torso\",\"unnamed 2\","})
-        EXPECT_NE(std::string::npos, written.find(line)) << written;
+    human->setFootControl(tnHuman::RIGHT, tnHuman::FOOT_PIVOT, nullptr);
+    human->setArmControl(tnHuman::LEFT, tnHuman::ARM_KNEES, tnHuman::ARM_SHOULDER, nullptr, nullptr);
+    human->setFootControl(tnHuman::LEFT, static_cast<tnHuman::footCtrlType>(5), nullptr);
+    const std::string written = text(1);
+    for (const char* line : {"(\"pelvis\",\"release\");", "(\"knees\",\"left\",\"release\");",
+                             "(\"torso\",\"release\");", "(\"foot\",\"right\",\"release\");",
+                             "(\"arm\",\"left\",\"release\");", "(\"foot\",\"left\",\"unnamed 5\");"})
+        EXPECT_NE(std::string::npos, written.find(line)) << line << "\n" << written;
     inFigure(written);
-    EXPECT_EQ(3u, errors().size());
+    EXPECT_EQ(1u, errors().size());
     EXPECT_TRUE(warnings().empty()) << warnings().front();
-    EXPECT_EQ(tnHuman::PELVIS_FOLLOW_FEET, human->getPelvisControlType());
-    EXPECT_EQ(tnHuman::KNEE_KEEP_VERTICAL, human->getKneeControlType(0));
-    EXPECT_EQ(tnHuman::TORSO_SET_PARAMETERS, human->getTorsoControlType());
+    EXPECT_EQ(tnHuman::PELVIS_RELEASE, human->getPelvisControlType());
+    EXPECT_EQ(tnHuman::KNEE_RELEASE, human->getKneeControlType(0));
+    EXPECT_EQ(tnHuman::TORSO_RELEASE, human->getTorsoControlType());
+    EXPECT_EQ(tnHuman::FOOT_RELEASE, human->getFootControlType(1));
+    EXPECT_EQ(tnHuman::ARM_RELEASE, human->getArmControlType(0));
+    EXPECT_EQ(5, human->getFootControlType(0));
+    EXPECT_EQ(written, text(1));
 }
 
 // Limits: rows of four numbers, the bound from degrees; a row of another length is a field error
