@@ -206,7 +206,6 @@ std::string tnHumanImp::behaviorText(int level, int wrap, int released)
     if (getStepBalanceControlType() == STEP_BEFORE_LOSING_BALANCE)
         out.line("step_balance", NO_SIDE_WORD, "take step before losing balance");
     balanceLines(out, this);
-    torsoLines(out, this);
     out.line("pelvis", NO_SIDE_WORD,
              controlWord(asRead(getPelvisControlType(), pelvis_controls, old_pelvis_controls),
                          pelvis_controls));
@@ -218,6 +217,9 @@ std::string tnHumanImp::behaviorText(int level, int wrap, int released)
                              knee_controls));
     for (int side = 0; side < 2; ++side)
         armLine(out, this, side, released);
+    // After the arms: an arm line read back moves its hand's chain to the base it names, which
+    // also sets the torso control, so the torso's own line must come later to hold.
+    torsoLines(out, this);
     for (int side = 0; side < 2; ++side)
         footLine(out, this, side, released);
     tnSite* tracked = getHeadEyeTracking() ? getHeadEyeTrackObject() : nullptr;

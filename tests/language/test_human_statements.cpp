@@ -40,11 +40,11 @@ protected:
 // The fresh human is seated with everything but its feet released.
 const char* const kFresh =
     "behavior = (\"balance\",\"release\");\n"
-    "behavior = (\"torso\",\"release\");\n"
-    "behavior = (\"torso\",\"centered\",0);\n"
     "behavior = (\"pelvis\",\"release\");\n"
     "behavior = (\"knees\",\"left\",\"release\");\n"
     "behavior = (\"knees\",\"right\",\"release\");\n"
+    "behavior = (\"torso\",\"release\");\n"
+    "behavior = (\"torso\",\"centered\",0);\n"
     "behavior = (\"foot\",\"left\",\"hold rel. to human\");\n"
     "behavior = (\"foot\",\"right\",\"hold rel. to human\");\n"
     "behavior = (\"neck\",\"centered\",0);\n";
@@ -119,6 +119,25 @@ TEST_F(HumanStatements, RandomControlsReadBackToTheSameText)
         EXPECT_TRUE(errors().empty()) << errors().front() << written;
         EXPECT_EQ(written, text(1)) << "round " << round;
     }
+}
+
+// Read into a fresh human, whose hand chains still start above the shoulders, the released arms'
+// lines move the chains to the shoulders and release the torso; the torso's line comes after
+// them and holds.
+TEST_F(HumanStatements, TorsoControlReadIntoAFreshHumanHolds)
+{
+    human->setTorsoControl(tnHuman::TORSO_KEEP_VERTICAL);
+    human->setTorsoSpineParams(1, 17, 1, 17, 100.0f, 1);
+    const std::string written = text(1);
+    tnFigure::destroy(figure);
+    figure = tnFigureImp::readFromFile(humanFile().c_str(), "human");
+    ASSERT_NE(nullptr, figure);
+    human = static_cast<tnHumanImp*>(InitHumanFigureConstraints(figure));
+    ASSERT_NE(nullptr, human);
+    inFigure(written);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(tnHuman::TORSO_KEEP_VERTICAL, human->getTorsoControlType());
+    EXPECT_EQ(written, text(1));
 }
 
 // A few controls checked through their getters after reading.
