@@ -14,6 +14,7 @@
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
+#include "tnGroupJoints.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanSymmetry.h"
 #include "tnJointFunctions.h"
@@ -59,6 +60,14 @@ tnJoint* rootJointOf(tnSegment* segment)
 {
     tnSite* root = segment ? segment->getRootSite() : nullptr;
     return root ? root->getRootJoint() : nullptr;
+}
+
+// The joint that carries the shoulder's parent segment (the clavicle's), with which the shoulder
+// complex is made.
+tnJoint* aboveShoulder(tnJoint* shoulder)
+{
+    tnSite* root = shoulder ? shoulder->getRootSite() : nullptr;
+    return rootJointOf(root ? root->getSegment() : nullptr);
 }
 
 // The joint's first site, the one on its parent segment.
@@ -158,6 +167,21 @@ bool tnHumanImp::canCreate(tnFigure* base)
     probe.m_side[0].shoulder = shoulder;
     return !probe.findParts(figure, Lookup::dry) &&
            SpineFits(figure, probe.m_neck.get(), probe.m_waist.get());
+}
+
+const char* tnHumanImp::readName(tnGroupJoints* group) const
+{
+    if (!group)
+        return nullptr;
+    if (m_spine && group == m_spine->group.get())
+        return "spine";
+    // A shoulder's group is named after the shoulder and made only with the joint above it.
+    for (const Side& side : m_side) {
+        auto* shoulder = static_cast<tnJointImp*>(side.shoulder.get());
+        if (shoulder && shoulder->getGroup() == group && aboveShoulder(shoulder))
+            return shoulder->getName();
+    }
+    return nullptr;
 }
 
 const char* tnHumanImp::findParts(tnFigureImp* figure, Lookup mode)
@@ -320,8 +344,7 @@ bool tnHumanImp::complete(tnFigureImp* figure)
                   locationOf(parentSide(L.knee.get()))[2];
     FigureInertia(figure, 0);
     for (int side = 0; side < 2; ++side) {
-        tnSite* root = m_side[side].shoulder.get()->getRootSite();
-        m_aboveShoulder[side] = rootJointOf(root ? root->getSegment() : nullptr);
+        m_aboveShoulder[side] = aboveShoulder(m_side[side].shoulder.get());
         InitShoulderComplex(m_side[side].shoulder.get(), m_aboveShoulder[side].get());
     }
     if (env)

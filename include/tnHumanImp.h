@@ -7,6 +7,7 @@
 #include "tnHuman.h"
 
 class tnFigureImp;
+class tnGroupJoints;
 struct EyeHeadState;
 class tnHumanMotion;
 
@@ -19,6 +20,9 @@ public:
     // one already: every body part is found and the trunk fits. Nothing changes, nothing is
     // reported; writers ask it so that a figure reads back as what it was written as.
     static bool canCreate(tnFigure* figure);
+    // The name under which the figure read back finds the group its creation makes for the role
+    // this group plays here (the trunk, a shoulder); null for a group it does not make again.
+    const char* readName(tnGroupJoints* group) const;
     // Makes the behaviour constraints, solves once and leaves the human seated with balance
     // released; 1.
     int initConstraints();

@@ -537,16 +537,19 @@ bool writtenAsHuman(tnFigureImp* figure)
 }
 
 // Every joint's displacement, then (for a human) the parameters of the joint groups that drive
-// their joints.
+// their joints. A group goes under the name the human read back makes it by: a renamed one under
+// its role's, one the human does not make again not at all, since no name would find it.
 void putJointDisplacements(std::string& out, tnFigureImp* figure, bool human)
 {
     for (tnJointImp* joint : listed<tnJointImp>(figure->getJoints()))
         WriteJointDisplacement(out, joint, 1, 0);
-    if (!human)
+    auto* made = human ? dynamic_cast<tnHumanImp*>(figure->getHuman()) : nullptr;
+    if (!made)
         return;
     for (tnGroupJoints* group : listed<tnGroupJoints>(figure->getGroups())) {
         const int n = group->getParameterCount();
-        if (!GetGroupValid(group) || n == 0)
+        const char* name = made->readName(group);
+        if (!GetGroupValid(group) || n == 0 || !name)
             continue;
         std::string values = "(";
         for (int i = 0; i < n; ++i) {
@@ -554,7 +557,7 @@ void putJointDisplacements(std::string& out, tnFigureImp* figure, bool human)
             sprinttrimmed(number, group->getParameters()[i]);
             values += (i ? "," : "") + std::string(number);
         }
-        out += writertext::indent(1) + "jointcouple " + legalname(group->getName()) +
+        out += writertext::indent(1) + "jointcouple " + legalname(name) +
                "->displacement = " + values + ");\n";
     }
 }

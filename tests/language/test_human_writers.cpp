@@ -235,3 +235,32 @@ TEST_F(HumanWriters, AHumanThatLostAPartIsWrittenAsThePlainFigureItReadsBackAs)
     const std::string again = contents(second);
     EXPECT_EQ(text.substr(text.find("*/")), again.substr(again.find("*/")));
 }
+
+// Joint groups go under the names the human read back makes them by: a renamed shoulder group
+// under its shoulder's, a group the human does not make not at all; the scene read back writes
+// the same text.
+TEST_F(HumanWriters, JointGroupsAreWrittenUnderTheNamesTheyReadBackBy)
+{
+    InitHumanParseTab();
+    tnGroupJoints* shoulder = FindJointGroup(figure->getGroups(), "left_shoulder");
+    ASSERT_NE(nullptr, shoulder);
+    shoulder->setName("renamed");
+    const float raised[3] = {0.25f, 0.5f, 0.125f};
+    SetGroupPara(shoulder, raised);
+    auto* extra = new tnGroupJoints("extra", 3, figure);
+    SetGroupValid(extra, 1);
+    std::string first = dir.path() + "/first.env", second = dir.path() + "/second.env";
+    ASSERT_EQ(1, WriteEnvironment(first.c_str(), 1, 0, nullptr, 0));
+    const std::string text = contents(first);
+    EXPECT_NE(std::string::npos, text.find("    jointcouple left_shoulder->displacement = (0.25,0.5,0.125);\n"))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("jointcouple renamed")) << text;
+    EXPECT_EQ(std::string::npos, text.find("jointcouple extra")) << text;
+
+    tnFigureImp::destroy(figure);
+    ASSERT_EQ(1, env->load(first.c_str()));
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    ASSERT_EQ(1, WriteEnvironment(second.c_str(), 1, 0, nullptr, 0));
+    const std::string again = contents(second);
+    EXPECT_EQ(text.substr(text.find("*/")), again.substr(again.find("*/")));
+}
