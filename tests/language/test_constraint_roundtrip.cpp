@@ -2,7 +2,9 @@
 // the second text is the first.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnFigureImp.h"
+#include "tnJointFunctions.h"
 #include "tnFigureFunctions.h"
 #include "tnJointImp.h"
 #include "tnScene.h"
@@ -135,6 +138,26 @@ TEST_F(ConstraintRoundTrip, ConstraintsWithoutAnEndReadBackWithoutIt)
     ASSERT_NE(nullptr, half);
     EXPECT_EQ(tnConstraint::aim, half->getOrientationType());
     EXPECT_STREQ("world.mark", half->getEndEffectorSite()->getFullName());
+}
+
+// Joint limits of any size, up to thousands of turns, write again as they were read.
+TEST_F(ConstraintRoundTrip, JointLimitsOfAnySizeWriteBackTheSame)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> exponent(-2.0f, 4.0f);
+    std::bernoulli_distribution negative(0.5);
+    for (int round = 0; round < 40; ++round) {
+        float lower[2], upper[2];
+        for (int i = 0; i < 2; ++i) {
+            lower[i] = std::pow(10.0f, exponent(random)) * (negative(random) ? -1.0f : 1.0f);
+            upper[i] = std::pow(10.0f, exponent(random));
+        }
+        auto* joint = static_cast<tnJointImp*>(env->findJoint("chain.j2"));
+        ASSERT_NE(nullptr, joint);
+        SetJointLimits(joint, lower, upper);
+        auto [first, second] = roundTrip();
+        ASSERT_EQ(first, second) << "round " << round;
+    }
 }
 
 }  // namespace
