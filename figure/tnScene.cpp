@@ -239,6 +239,7 @@ int tnScene::load(const char* path)
     tn.constraintSolver = 0;  // nothing is solved while the file creates objects
     // Only the holds the scene had before are re-captured: one read from the file keeps the goal
     // written for it, which re-capturing at its end effector would lose.
+    // Held by handle: one the read deletes is skipped.
     std::vector<tnHandle<tnConstraint>> earlier;
     for (tnConstraint* c : gList::snapshot<tnConstraint>(constraints))
         earlier.emplace_back(c);

@@ -18,7 +18,6 @@
 #include "tnFigureFunctions.h"
 #include "tnJointImp.h"
 #include "tnScene.h"
-#include "tnSegmentImp.h"
 #include "tnSiteImp.h"
 
 namespace {
@@ -122,7 +121,8 @@ TEST_F(ConstraintRoundTrip, ConstraintsNamedAfterARenamedFigureReadBack)
 TEST_F(ConstraintRoundTrip, ConstraintsWithoutAnEndReadBackWithoutIt)
 {
     ASSERT_NE(nullptr, read("constraint lift { endeffector = (site)box.base.top;\n"
-                            "    goal = (site)world.target; type = point_to_point; priority = 2; }\n"
+                            "    goal = (site)world.target; type = point_to_point;\n"
+                            "    priority = 2; }\n"
                             "constraint half { endeffector = (site)world.mark; type = aim;\n"
                             "    param = (0, 1, 0); }"));
     tnFigureImp::destroy(static_cast<tnFigureImp*>(env->findFigure("box")));
