@@ -12,6 +12,7 @@
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
 #include "tnGlobal.h"
+#include "tnHandle.h"
 #include "tnHuman.h"
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
@@ -236,10 +237,21 @@ int tnScene::load(const char* path)
         return 0;
     int solver = tn.constraintSolver;
     tn.constraintSolver = 0;  // nothing is solved while the file creates objects
+    // Only the holds the scene had before are re-captured: one read from the file keeps the goal
+    // written for it, which re-capturing at its end effector would lose.
+    // Held by handle: one the read deletes is skipped.
+    std::vector<tnHandle<tnConstraint>> earlier;
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(constraints))
+        earlier.emplace_back(c);
     tnValue* result = ReadEnvironment(path);
     if (result)
         setDirectory(path);
-    SetActiveHoldConstraints(constraints);
+    gList* held = nullptr;
+    for (const tnHandle<tnConstraint>& c : earlier)
+        if (c.get() != nullptr)
+            gList::append(&held, c.get());
+    SetActiveHoldConstraints(held);
+    gList::destroy(&held, nullptr);
     tn.constraintSolver = solver;
     tnMaterialImp::loadScene();
     initHumans();

@@ -808,12 +808,10 @@ tnConstraint* lookupconstraint(const char* name, int create)
     if (!env || std::strlen(name) >= TAM_NAME_MAX)
         return nullptr;
     gList* list = env->getConstraints();
-    if (dot) {
-        tnFigureImp* figure = lookupfigure(std::string(name, dot).c_str(), 0);
-        if (!figure)
-            return nullptr;
+    // A figure part that names no figure (the figure was renamed or split off since the
+    // constraint was named) searches the scene's list, so the block is not lost.
+    if (tnFigureImp* figure = dot ? lookupfigure(std::string(name, dot).c_str(), 0) : nullptr)
         list = figure->getConstraints();
-    }
     if (tnConstraint* found = FindConstraint(list, name))
         return found;
     return create ? NewConstraint(name) : nullptr;

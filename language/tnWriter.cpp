@@ -30,6 +30,7 @@ namespace {
 
 // Not exactly 180/pi; the reader's "deg" and "rad" rows agree with it to the digits written.
 constexpr double RADIANS_TO_DEGREES = 57.29578049;
+constexpr double RADIANS_PER_DEGREE = 0.017453292;
 constexpr int CM_ROW = 1;
 constexpr int DEG_ROW = 8;
 constexpr int GRAM_ROW = 9;
@@ -189,12 +190,65 @@ void putDistance(Sink& out, float x)
     putFixed(out, tnScene::units().distanceDecimals, x / unit.factor, unit.name);
 }
 
+// The fixed-point text of degrees, and the radians a DOF field reads from it (the lexer's float,
+// converted in double).
+std::string degreesText(int decimals, float degrees)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(degrees));
+    return text;
+}
+
+float readRadians(const std::string& text)
+{
+    return static_cast<float>(std::strtof(text.c_str(), nullptr) * RADIANS_PER_DEGREE);
+}
+
+// Text for radians that reads back as them, found among the floats next to the plain conversion;
+// empty when none does.
+std::string exactDegrees(int decimals, float radians)
+{
+    const float nearest = toDegrees(radians);
+    for (int step = 0; step <= 4; ++step) {
+        for (float towards : {-INFINITY, INFINITY}) {
+            float degrees = nearest;
+            for (int i = 0; i < step; ++i)
+                degrees = std::nextafter(degrees, towards);
+            std::string text = degreesText(decimals, degrees);
+            if (readRadians(text) == radians)
+                return text;
+        }
+    }
+    return std::string();
+}
+
+// The text that a read and a second write repeat. Beyond about a thousand degrees the float of
+// degrees is coarser than the one of radians, so the plain conversion can come back as another
+// text: then the text that reads back exactly is written, or, where no text does, the text of
+// what the plain one reads back as.
+float stableDegrees(int decimals, float radians)
+{
+    auto plain = [decimals](float r) { return degreesText(decimals, toDegrees(r)); };
+    auto settled = [&](float r, std::string& text) {
+        text = plain(r);
+        if (plain(readRadians(text)) == text)
+            return true;
+        text = exactDegrees(decimals, r);
+        return !text.empty();
+    };
+    std::string text;
+    if (!settled(radians, text) && !settled(readRadians(plain(radians)), text))
+        return toDegrees(radians);
+    return std::strtof(text.c_str(), nullptr);
+}
+
 void putAngle(Sink& out, float x)
 {
     int row = settingRow(tnScene::units().angleUnit, DEG_ROW);
+    int decimals = tnScene::units().angleDecimals;
     if (row == DEG_ROW)
-        x = toDegrees(x);
-    putFixed(out, tnScene::units().angleDecimals, x, unitvalues[row].name);
+        x = std::isfinite(x) ? stableDegrees(decimals, x) : toDegrees(x);
+    putFixed(out, decimals, x, unitvalues[row].name);
 }
 
 void putMass(Sink& out, float x)

@@ -62,6 +62,8 @@ const char* word(int value, const NamedType* table)
     return name ? name : "";
 }
 
+bool readable(const tnValue& end) { return end.kind != tnValue::V_UNDEFINED && !end.isStale(); }
+
 bool jointObjective(int position)
 {
     return position == tnConstraint::rest_angle || position == tnConstraint::limit_spring;
@@ -88,8 +90,12 @@ std::string tnConstraint::tamtext(int indent)
     const char* off = hasFlag(CF_OFF) ? "/* off */" : "";
     std::string out = format("%sconstraint %s { %s\n", pad, name.c_str(), off);
 
-    out += format("%s    endeffector = ", pad) + valueText(&m_endEffector);
-    out += format(";\n%s    goal = ", pad) + valueText(&m_goal) + ";\n";
+    // An end that is undefined or went would make the reader drop the whole block: its line is
+    // left out, so the rest of the constraint reads back (still without that end).
+    if (readable(m_endEffector))
+        out += format("%s    endeffector = ", pad) + valueText(&m_endEffector) + ";\n";
+    if (readable(m_goal))
+        out += format("%s    goal = ", pad) + valueText(&m_goal) + ";\n";
 
     const char* position = word(m_positionType, pos_objective_types);
     const char* orientation = word(m_orientationType, orient_objective_types);

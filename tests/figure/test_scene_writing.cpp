@@ -13,6 +13,8 @@
 #include "support/ScratchDir.h"
 #include "support/TamselText.h"
 #include "support/TextLines.h"
+#include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
 #include "tnFigureImp.h"
 #include "tnJointFunctions.h"
 #include "tnMaterialImp.h"
@@ -172,3 +174,30 @@ TEST_F(SceneWriting, ArchiveWithMotionsAndAStrayTexture)
 }
 
 }  // namespace
+
+// A hold read from a file keeps the goal written for it, away from its end effector; a hold the
+// scene had before is re-captured at its end effector.
+TEST_F(SceneWriting, HoldsReadKeepTheirGoalsAndEarlierOnesAreRecaptured)
+{
+    smallFigure("old");
+    tnConstraint* earlier = CreateHoldConstraint(env->findSite("old.t.b"), "hold");
+    ASSERT_NE(nullptr, earlier);
+    float turn[1] = {1.0f};
+    SetJointAngles(env->findJoint("old.j"), turn, 0);
+    const std::string text =
+        "figure new { segment s { } site s.a { } site s.tip { location = trans(8, 0, 0); }\n"
+        "    root = new.s.a; }\n"
+        "constraint new.hold { endeffector = (site)new.s.tip; goal = trans(1, 2, 3);\n"
+        "    type = (align_frame, point_to_point, 0.30); }\n";
+    ASSERT_EQ(1, env->load(scratch.write("holds.env", text).c_str()));
+
+    tnConstraint* read = env->findConstraint("new.hold");
+    ASSERT_NE(nullptr, read);
+    gMatrix goal, tip;
+    ASSERT_EQ(1, read->getGoalTransform(&goal));
+    EXPECT_EQ(gVector(1, 2, 3), goal.getTranslation());
+    ASSERT_EQ(1, earlier->getEndEffectorTransform(&tip));
+    ASSERT_EQ(1, earlier->getGoalTransform(&goal));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(tip.m[i / 4][i % 4], goal.m[i / 4][i % 4]) << i;
+}
