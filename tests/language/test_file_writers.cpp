@@ -25,6 +25,7 @@
 #include "tnMaterialImp.h"
 #include "tnNames.h"
 #include "tnParserState.h"
+#include "tnPath.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
 #include "tnSegPhys.h"
@@ -462,6 +463,35 @@ TEST_F(FileWriters, PathSegmentReadsBackWithItsPath)
     EXPECT_TRUE(errors().empty()) << errors().front() << written;
     EXPECT_EQ(before, snapshot()) << written;
     EXPECT_EQ(field, pathField()) << written;
+}
+
+// A moving site that a path motion left partway along the path reads back where it stood, not
+// at the end where reading the path puts it.
+TEST_F(FileWriters, MovingSiteReadsBackWhereItStood)
+{
+    std::string text = "figure walk {\n    segment paths { }\n    site paths.base { }\n"
+                       "    site paths.point { }\n"
+                       "    site paths.pnt0 { location = trans(0, 0, 0); }\n"
+                       "    site paths.pnt1 { location = trans(10, 0, 0); }\n"
+                       "    site paths.pnt2 { location = trans(10, 0, 10); }\n"
+                       "    segment paths { path = (\"spline\", 31, (site)point, (site)pnt0, 0, 1,\n"
+                       "        (site)pnt1, 0.3, 0, (site)pnt2, 1, 1); }\n"
+                       "    root = paths.base;\n}\n";
+    ASSERT_EQ(1, env->load(dir.write("walk.env", text).c_str())) << errors().front();
+    tnSegmentImp* paths = lookupsegment("walk.paths", 0);
+    ASSERT_NE(nullptr, paths);
+    paths->getPath()->eval(0.4f, 0);
+    std::string before = snapshot();
+    const gMatrix& at = static_cast<tnSiteImp*>(paths->getPath()->getMovingSite())->getLocationRef();
+    ASSERT_GT(10.0f - at.m[3][2], 1.0f);  // well short of the end
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    std::string written = contents(path);
+    clearScene();
+    ASSERT_EQ(1, env->load(path.c_str())) << errors().front() << written;
+    EXPECT_EQ(before, snapshot()) << written;
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    EXPECT_EQ(written, contents(path));
 }
 
 // A "geometry" property names its file relative to the file written, keeps its version and any
