@@ -9,6 +9,7 @@
 #include "tnFigureImp.h"
 #include "tnMaterialImp.h"
 #include "tnScene.h"
+#include "tnSegmentImp.h"
 
 namespace {
 
@@ -262,5 +263,36 @@ int tnMaterialImp::createJoint(tnFigure* from, tnFigure* to)
         target.push_front(m);
         list->pop_front();
     }
+    return 1;
+}
+
+tnFigure* tnMaterialImp::figureOwning(const tnMaterialImp* material)
+{
+    for (auto& entry : s_liveRegistry)
+        if (entry.first != env &&
+            std::find(entry.second.begin(), entry.second.end(), material) != entry.second.end())
+            return dynamic_cast<tnFigure*>(entry.first);
+    return nullptr;
+}
+
+// A segment refers to its own figure's materials and the scene's only: a file names a material
+// by its owner's block, so one of another figure would read back as another material.
+int tnMaterialImp::claimForSegment(tnSegment* segment)
+{
+    tnFigure* figure = segment ? segment->getFigure() : nullptr;
+    if (!figure)
+        return 0;
+    if (env && env->getInParser())
+        return 1;  // the read's own registry sorts its materials out when it ends
+    auto* imp = static_cast<tnSegmentImp*>(segment);
+    std::vector<tnFigure*> owners;
+    for (int i = 0; imp->getMaterials() && i < imp->getNMaterials(); ++i) {
+        auto* material = static_cast<tnMaterialImp*>(imp->getMaterials()[i]);
+        tnFigure* owner = material ? figureOwning(material) : nullptr;
+        if (owner && owner != figure && std::find(owners.begin(), owners.end(), owner) == owners.end())
+            owners.push_back(owner);
+    }
+    for (tnFigure* owner : owners)
+        handOver(owner, figure, true);
     return 1;
 }

@@ -174,6 +174,9 @@ public:
     // After figure from was joined into figure to: all of from's materials pass to to. 0 for a
     // null figure, else 1.
     static int createJoint(tnFigure* from, tnFigure* to);
+    // After a segment was given materials outside reading: those another figure owns pass to the
+    // segment's figure as a merge hands them over. 0 for a segment without a figure, else 1.
+    static int claimForSegment(tnSegment* segment);
 
     // ---- the user palette ----
 
@@ -231,6 +234,8 @@ private:
     static void adoptPalette();
     static tnMaterialImp* copyForFigure(tnMaterialImp* m, tnFigure* figure, int fresh);
     static void handOver(tnFigure* from, tnFigure* to, bool rename);
+    // The figure whose live list holds the material, or null (the scene's, or nobody's).
+    static tnFigure* figureOwning(const tnMaterialImp* material);
 
     sgMaterial* m_sg = nullptr;
     Shademode m_shademode = SM_FLAT;

@@ -494,6 +494,35 @@ TEST_F(FileWriters, MovingSiteReadsBackWhereItStood)
     EXPECT_EQ(written, contents(path));
 }
 
+// A segment given a material of a figure written after its own reads back with that material,
+// not with a new default one.
+TEST_F(FileWriters, MaterialOfAnotherFigureReadsBackOnItsSegment)
+{
+    std::string text = "figure a { segment s { psurf = \"BOX\"; } segment u { psurf = \"BOX\"; }\n"
+                       "    site s.o { } root = s.o; }\n"
+                       "figure b { segment t { psurf = \"BOX\"; } site t.o { } root = t.o; }\n";
+    const std::string part = std::string(TARN_TEST_DATA) + "/human/part.pss";  // one attribute
+    for (size_t at; (at = text.find("BOX")) != std::string::npos;)
+        text.replace(at, 3, part);
+    ASSERT_EQ(1, env->load(dir.write("two.env", text).c_str())) << errors().front();
+    tnMaterialImp* spare = tnMaterialImp::create("base", lookupfigure("b", 0));
+    tnMaterialImp* paint = tnMaterialImp::create("paint", lookupfigure("b", 0));
+    spare->setColor(gVector(0, 1, 0));
+    paint->setColor(gVector(1, 0, 1));
+    lookupsegment("b.t", 0)->setMaterial(paint);
+    lookupsegment("a.s", 0)->setMaterial(paint);
+    lookupsegment("a.u", 0)->setMaterial(spare);
+    std::string before = snapshot();
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    std::string written = contents(path);
+    clearScene();
+    ASSERT_EQ(1, env->load(path.c_str())) << errors().front() << written;
+    EXPECT_EQ(before, snapshot()) << written;
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    EXPECT_EQ(written, contents(path));
+}
+
 // A "geometry" property names its file relative to the file written, keeps its version and any
 // further elements, and afterwards holds the full path again, with slashes for backslashes.
 TEST_F(FileWriters, GeometryPropertyIsWrittenRelativeAndKeptFull)
