@@ -30,17 +30,16 @@ bool namesInSolidTexture(const tnMaterialImp::MaterialList& list, const tnMateri
     });
 }
 
-// Whether the solid texture of a material of the registries (or of extra) names the material:
-// such a material stays, whoever uses it, so that no solid texture points at a deleted one.
+// Whether the solid texture of a material of the registries names the material: such a material
+// stays, whoever uses it, so that no solid texture points at a deleted one.
 bool namedBySolidTexture(const tnMaterialImp* material, const tnMaterialImp::Registry& live,
-                         const tnMaterialImp::Registry& parsed,
-                         const tnMaterialImp::MaterialList& extra = {})
+                         const tnMaterialImp::Registry& parsed)
 {
     for (const tnMaterialImp::Registry* registry : {&live, &parsed})
         for (const auto& entry : *registry)
             if (namesInSolidTexture(entry.second, material))
                 return true;
-    return namesInSolidTexture(extra, material);
+    return false;
 }
 
 }  // namespace
@@ -112,8 +111,7 @@ void tnMaterialImp::adoptFigureMaterials()
             if (!seen.insert(m).second)
                 continue;
             // Only figures are expected here; anything else keeps what it was given.
-            bool keep = !figure || figure->getMesh() || figureUses(figure, m) ||
-                        namedBySolidTexture(m, s_liveRegistry, s_parseRegistry, parsed);
+            bool keep = !figure || m->isKeptBy(figure) || namesInSolidTexture(parsed, m);
             if (keep && std::find(live.begin(), live.end(), m) == live.end())
                 live.push_front(m);
             else if (!keep)
@@ -123,6 +121,15 @@ void tnMaterialImp::adoptFigureMaterials()
         for (tnMaterialImp* m : unused)
             discard(m);
     }
+}
+
+int tnMaterialImp::isKeptBy(tnFigure* figure)
+{
+    auto* imp = dynamic_cast<tnFigureImp*>(figure);
+    if (!imp)
+        return 0;
+    return imp->getMesh() || figureUses(imp, this) ||
+           namedBySolidTexture(this, s_liveRegistry, s_parseRegistry);
 }
 
 int tnMaterialImp::loadScene()

@@ -144,6 +144,9 @@ public:
     int isOwner(tnObject* owner) override;
     int isUsedBy(tnFigure* figure) override;
     int isUsedBy(gList* figures);
+    // Whether an environment read back keeps this material of the figure: the figure has a mesh
+    // or uses it, or a solid texture names it.
+    int isKeptBy(tnFigure* figure);
     int makeLocal(tnObject* owner) override;
     int makeShared() override;
     // Renames the material (name0, name1 ... or name_0 ... after a digit) until no other material

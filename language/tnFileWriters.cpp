@@ -604,8 +604,10 @@ int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
         WriteFigureAttributeReferences(out, figure, 1, 0);
     } else {
         out += "figure " + name + " {\n";
+        // Only what reading keeps: a material the figure does not use would not read back.
         for (tnMaterialImp* material : materialsOf(figure))
-            sprintattribute(out, material, 1, base, figure->getName());
+            if (material->isKeptBy(figure))
+                sprintattribute(out, material, 1, base, figure->getName());
         if (human)
             putHumanFields(out, figure);
         WriteSegmentsAndJoints(out, figure, base, 1, human ? 0 : 1, 0);

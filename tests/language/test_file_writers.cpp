@@ -523,6 +523,28 @@ TEST_F(FileWriters, MaterialOfAnotherFigureReadsBackOnItsSegment)
     EXPECT_EQ(written, contents(path));
 }
 
+// A figure written inline carries the materials reading keeps: one that no segment uses would be
+// dropped when the file is read, so it is not written.
+TEST_F(FileWriters, InlineFigureWritesTheMaterialsItUses)
+{
+    std::string text = "figure a { segment s { psurf = \"PART\"; } site s.o { } root = s.o; }\n";
+    text.replace(text.find("PART"), 4, std::string(TARN_TEST_DATA) + "/human/part.pss");
+    ASSERT_EQ(1, env->load(dir.write("one.env", text).c_str())) << errors().front();
+    tnFigureImp* a = lookupfigure("a", 0);
+    tnMaterialImp::create("spare", a);
+    tnMaterialImp* paint = tnMaterialImp::create("paint", a);
+    lookupsegment("a.s", 0)->setMaterial(paint);
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    std::string written = contents(path);
+    EXPECT_EQ(std::string::npos, written.find("attribute spare")) << written;
+    EXPECT_NE(std::string::npos, written.find("attribute paint")) << written;
+    clearScene();
+    ASSERT_EQ(1, env->load(path.c_str())) << errors().front() << written;
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    EXPECT_EQ(written, contents(path));
+}
+
 // A "geometry" property names its file relative to the file written, keeps its version and any
 // further elements, and afterwards holds the full path again, with slashes for backslashes.
 TEST_F(FileWriters, GeometryPropertyIsWrittenRelativeAndKeptFull)
