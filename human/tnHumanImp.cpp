@@ -117,15 +117,21 @@ tnHumanImp* tnHumanImp::create(tnFigure* base)
     human->m_side[0].shoulder = shoulder;
     if (env && !env->cleanTree)
         MkTamselTree();
+    // Finding the parts roots the figure at its lower torso: a figure that is no human after all
+    // is rooted where it was again.
+    tnHandle<tnSite> root(figure->getRoot());
+    auto fail = [&] {
+        delete human;
+        if (root.get() && root.get() != figure->getRoot())
+            figure->setRoot(root.get());
+        return nullptr;
+    };
     if (const char* missing = human->findParts(figure)) {
         reportMissingPart("body part", missing, figure, "be initialized as a human figure");
-        delete human;
-        return nullptr;
+        return fail();
     }
-    if (!human->complete(figure)) {
-        delete human;
-        return nullptr;
-    }
+    if (!human->complete(figure))
+        return fail();
     // The chain may be shorter than the usual 18 joints: the parameters stay inside it.
     const int top = human->m_spine->jointCount - 1;
     human->m_spine->resistance = 1.0f;
