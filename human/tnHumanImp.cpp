@@ -120,10 +120,12 @@ tnHumanImp* tnHumanImp::create(tnFigure* base)
     // Finding the parts roots the figure at its lower torso: a figure that is no human after all
     // is rooted where it was again.
     tnHandle<tnSite> root(figure->getRoot());
+    gMatrix location;
+    figure->getLocation(location);
     auto fail = [&] {
         delete human;
-        if (root.get() && root.get() != figure->getRoot())
-            figure->setRoot(root.get());
+        if (root.get() && root.get() != figure->getRoot() && figure->setRoot(root.get()))
+            figure->setLocation(&location);  // exactly, not as the two rerootings round it
         return nullptr;
     };
     if (const char* missing = human->findParts(figure)) {
