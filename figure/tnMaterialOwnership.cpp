@@ -9,6 +9,7 @@
 #include "tnFigureImp.h"
 #include "tnMaterialImp.h"
 #include "tnScene.h"
+#include "tnSegmentImp.h"
 
 namespace {
 
@@ -29,17 +30,16 @@ bool namesInSolidTexture(const tnMaterialImp::MaterialList& list, const tnMateri
     });
 }
 
-// Whether the solid texture of a material of the registries (or of extra) names the material:
-// such a material stays, whoever uses it, so that no solid texture points at a deleted one.
+// Whether the solid texture of a material of the registries names the material: such a material
+// stays, whoever uses it, so that no solid texture points at a deleted one.
 bool namedBySolidTexture(const tnMaterialImp* material, const tnMaterialImp::Registry& live,
-                         const tnMaterialImp::Registry& parsed,
-                         const tnMaterialImp::MaterialList& extra = {})
+                         const tnMaterialImp::Registry& parsed)
 {
     for (const tnMaterialImp::Registry* registry : {&live, &parsed})
         for (const auto& entry : *registry)
             if (namesInSolidTexture(entry.second, material))
                 return true;
-    return namesInSolidTexture(extra, material);
+    return false;
 }
 
 }  // namespace
@@ -111,8 +111,7 @@ void tnMaterialImp::adoptFigureMaterials()
             if (!seen.insert(m).second)
                 continue;
             // Only figures are expected here; anything else keeps what it was given.
-            bool keep = !figure || figure->getMesh() || figureUses(figure, m) ||
-                        namedBySolidTexture(m, s_liveRegistry, s_parseRegistry, parsed);
+            bool keep = !figure || m->isKeptBy(figure) || namesInSolidTexture(parsed, m);
             if (keep && std::find(live.begin(), live.end(), m) == live.end())
                 live.push_front(m);
             else if (!keep)
@@ -122,6 +121,15 @@ void tnMaterialImp::adoptFigureMaterials()
         for (tnMaterialImp* m : unused)
             discard(m);
     }
+}
+
+int tnMaterialImp::isKeptBy(tnFigure* figure)
+{
+    auto* imp = dynamic_cast<tnFigureImp*>(figure);
+    if (!imp)
+        return 0;
+    return imp->getMesh() || figureUses(imp, this) ||
+           namedBySolidTexture(this, s_liveRegistry, s_parseRegistry);
 }
 
 int tnMaterialImp::loadScene()
@@ -262,5 +270,36 @@ int tnMaterialImp::createJoint(tnFigure* from, tnFigure* to)
         target.push_front(m);
         list->pop_front();
     }
+    return 1;
+}
+
+tnFigure* tnMaterialImp::figureOwning(const tnMaterialImp* material)
+{
+    for (auto& entry : s_liveRegistry)
+        if (entry.first != env &&
+            std::find(entry.second.begin(), entry.second.end(), material) != entry.second.end())
+            return dynamic_cast<tnFigure*>(entry.first);
+    return nullptr;
+}
+
+// A segment refers to its own figure's materials and the scene's only: a file names a material
+// by its owner's block, so one of another figure would read back as another material.
+int tnMaterialImp::claimForSegment(tnSegment* segment)
+{
+    tnFigure* figure = segment ? segment->getFigure() : nullptr;
+    if (!figure)
+        return 0;
+    if (env && env->getInParser())
+        return 1;  // the read's own registry sorts its materials out when it ends
+    auto* imp = static_cast<tnSegmentImp*>(segment);
+    std::vector<tnFigure*> owners;
+    for (int i = 0; imp->getMaterials() && i < imp->getNMaterials(); ++i) {
+        auto* material = static_cast<tnMaterialImp*>(imp->getMaterials()[i]);
+        tnFigure* owner = material ? figureOwning(material) : nullptr;
+        if (owner && owner != figure && std::find(owners.begin(), owners.end(), owner) == owners.end())
+            owners.push_back(owner);
+    }
+    for (tnFigure* owner : owners)
+        handOver(owner, figure, true);
     return 1;
 }

@@ -107,6 +107,7 @@ int tnSegmentImp::setMaterials(tnMaterial** materials, int count)
         array = materials == m_materials ? materials : copyMaterials(materials, count, count);
     }
     installMaterials(array, n);
+    tnMaterialImp::claimForSegment(this);
     if (m_psurf != nullptr) {
         shareMaterials();
         m_psurf->edgedltime = 0;
@@ -134,6 +135,8 @@ int tnSegmentImp::setMaterial(tnMaterial* material)
     if (m_materials == nullptr)
         return 0;
     m_materials[0] = material;
+    tnMaterialImp::claimForSegment(this);
+    material = m_materials[0];  // a copy of its own when another figure still uses it
     if (m_psurf != nullptr) {
         getpsurffields(m_psurf, tnGeometry::FACE_ATTRIBUTE);
         for (int f = 0; m_psurf->faceattributes && f < m_psurf->nfaces; f++)

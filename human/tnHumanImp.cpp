@@ -132,20 +132,38 @@ tnHumanImp* tnHumanImp::create(tnFigure* base)
     tnJoint* shoulder = leftShoulder(figure);
     if (!shoulder)
         return nullptr;
+    if (env && !env->cleanTree)
+        MkTamselTree();
+    // Parts are looked up by name first, so that a figure lacking one is left untouched (not
+    // rooted at its lower torso, not given a head sight site).
+    {
+        tnHumanImp probe;
+        probe.m_side[0].shoulder = shoulder;
+        if (const char* missing = probe.findParts(figure, Lookup::dry)) {
+            reportMissingPart("body part", missing, figure, "be initialized as a human figure");
+            return nullptr;
+        }
+    }
     auto* human = new tnHumanImp;
     human->m_spine = new tnSpine{};
     human->m_side[0].shoulder = shoulder;
-    if (env && !env->cleanTree)
-        MkTamselTree();
+    // Finding the parts roots the figure at its lower torso: a figure whose trunk the spine model
+    // cannot hold is rooted where it was again.
+    tnHandle<tnSite> root(figure->getRoot());
+    gMatrix location;
+    figure->getLocation(location);
+    auto fail = [&] {
+        delete human;
+        if (root.get() && root.get() != figure->getRoot() && figure->setRoot(root.get()))
+            figure->setLocation(&location);  // exactly, not as the two rerootings round it
+        return nullptr;
+    };
     if (const char* missing = human->findParts(figure, Lookup::make)) {
         reportMissingPart("body part", missing, figure, "be initialized as a human figure");
-        delete human;
-        return nullptr;
+        return fail();
     }
-    if (!human->complete(figure)) {
-        delete human;
-        return nullptr;
-    }
+    if (!human->complete(figure))
+        return fail();
     // The chain may be shorter than the usual 18 joints: the parameters stay inside it.
     const int top = human->m_spine->jointCount - 1;
     human->m_spine->resistance = 1.0f;

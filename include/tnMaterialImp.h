@@ -144,6 +144,9 @@ public:
     int isOwner(tnObject* owner) override;
     int isUsedBy(tnFigure* figure) override;
     int isUsedBy(gList* figures);
+    // Whether an environment read back keeps this material of the figure: the figure has a mesh
+    // or uses it, or a solid texture names it.
+    int isKeptBy(tnFigure* figure);
     int makeLocal(tnObject* owner) override;
     int makeShared() override;
     // Renames the material (name0, name1 ... or name_0 ... after a digit) until no other material
@@ -174,6 +177,9 @@ public:
     // After figure from was joined into figure to: all of from's materials pass to to. 0 for a
     // null figure, else 1.
     static int createJoint(tnFigure* from, tnFigure* to);
+    // After a segment was given materials outside reading: those another figure owns pass to the
+    // segment's figure as a merge hands them over. 0 for a segment without a figure, else 1.
+    static int claimForSegment(tnSegment* segment);
 
     // ---- the user palette ----
 
@@ -231,6 +237,8 @@ private:
     static void adoptPalette();
     static tnMaterialImp* copyForFigure(tnMaterialImp* m, tnFigure* figure, int fresh);
     static void handOver(tnFigure* from, tnFigure* to, bool rename);
+    // The figure whose live list holds the material, or null (the scene's, or nobody's).
+    static tnFigure* figureOwning(const tnMaterialImp* material);
 
     sgMaterial* m_sg = nullptr;
     Shademode m_shademode = SM_FLAT;

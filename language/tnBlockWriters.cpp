@@ -22,6 +22,7 @@
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
 #include "tnNames.h"
+#include "tnPath.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
 #include "tnSegPhys.h"
@@ -284,13 +285,26 @@ const gMatrix& writtenLocation(tnSiteImp* site)
     return site->getLocationRef();
 }
 
+// The location a site is written with: a site without loads in a segment whose scalings are not
+// saved is written without them.
+std::string siteLocation(tnSiteImp* site, int segmentScaled)
+{
+    tnSegmentImp* segment = site->getSegmentImp();
+    if (!loaded(site) && segmentScaled && segment && !segment->isPsurfScaleSaved()) {
+        gMatrix unscaled;
+        GetUnscaledSiteLocation(site, &unscaled);
+        return writertext::transform(unscaled.m);
+    }
+    return writertext::transform(writtenLocation(site).m);
+}
+
 void putSite(std::string& out, tnSiteImp* site, const char* name, int level, int segmentScaled)
 {
     const std::string in = writertext::indent(level);
     const std::string own = name ? legalname(name) : legalname(site->getName());
     tnWritingObject writing("site", site->getFullName());
     tnWritingField naming("location");
-    std::string location = writertext::transform(writtenLocation(site).m);
+    const std::string location = siteLocation(site, segmentScaled);
     if (loaded(site)) {
         tnSitePhys* phys = site->getPhysical();
         appendf(out, "%ssite %s {\n", in.c_str(), own.c_str());
@@ -308,12 +322,6 @@ void putSite(std::string& out, tnSiteImp* site, const char* name, int level, int
         putProperties(out, site, level);
         appendf(out, "%s}\n", in.c_str());
         return;
-    }
-    tnSegmentImp* segment = site->getSegmentImp();
-    if (segmentScaled && segment && !segment->isPsurfScaleSaved()) {
-        gMatrix unscaled;
-        GetUnscaledSiteLocation(site, &unscaled);
-        location = writertext::transform(unscaled.m);
     }
     appendf(out, "%ssite %s->location = %s;\n", in.c_str(), own.c_str(), location.c_str());
     if (site->getDisplay())
@@ -385,6 +393,14 @@ void putPhysics(std::string& out, tnSegmentImp* segment, const std::string& in)
     }
 }
 
+// The path's moving site when it is a site of the path's own segment, else null.
+tnSite* movingSiteOf(tnSegmentImp* segment)
+{
+    tnPath* path = segment->getKind() == 3 ? segment->getPath() : nullptr;
+    tnSite* moving = path ? path->getMovingSite() : nullptr;
+    return moving && static_cast<tnSiteImp*>(moving)->getSegmentImp() == segment ? moving : nullptr;
+}
+
 // The inertia, sphere and vrpd values are kept as properties and written with them.
 void putSegment(std::string& out, tnSegmentImp* segment, const char* name, const char* base,
                 int level, long withAttributes, int plainNames)
@@ -422,7 +438,15 @@ void putSegment(std::string& out, tnSegmentImp* segment, const char* name, const
     for (gList* node = gList::iterator(segment->getSites(), nullptr); node;
          node = gList::iterator(segment->getSites(), node))
         putSite(out, static_cast<tnSiteImp*>(node->data), nullptr, level + 1, scaled);
-    WritePathField(out, segment, level + 1);
+    // Reading the path leaves its moving site at the path's end: the site's own location follows
+    // the path once more.
+    if (WritePathField(out, segment, level + 1))
+        if (auto* moving = static_cast<tnSiteImp*>(movingSiteOf(segment))) {
+            tnWritingObject writing("site", moving->getFullName());
+            tnWritingField naming("location");
+            appendf(out, "%ssite %s->location = %s;\n", writertext::indent(level + 1).c_str(),
+                    legalname(moving->getName()).c_str(), siteLocation(moving, scaled).c_str());
+        }
     if (scaled && !segment->isPsurfScaleSaved()) {
         std::vector<char> lines(1 << 16, '\0');
         sprintsegmentscales(lines.data(), segment, level + 1);

@@ -619,8 +619,10 @@ int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
         WriteFigureAttributeReferences(out, figure, 1, 0);
     } else {
         out += "figure " + name + " {\n";
+        // Only what reading keeps: a material the figure does not use would not read back.
         for (tnMaterialImp* material : materialsOf(figure))
-            sprintattribute(out, material, 1, base, figure->getName());
+            if (material->isKeptBy(figure))
+                sprintattribute(out, material, 1, base, figure->getName());
         // Any figure's: they read back into a plain figure too, so one that stopped being a
         // human keeps them.
         putHumanFields(out, figure);

@@ -205,8 +205,8 @@ TEST_F(MaterialOwnershipTest, SplittingCopiesSharedMaterialsAndHandsOverTheOther
     tnSegmentImp* torso = segmentUsing(bob, "torso", both);
     segmentUsing(bob, "head", here);
     tnFigureImp* part = figure("part");
-    tnSegmentImp* arm = segmentUsing(part, "arm", both);
-    tnSegmentImp* hand = segmentUsing(part, "hand", beyond);
+    tnSegmentImp* arm = segmentHolding(part, "arm", both);
+    tnSegmentImp* hand = segmentHolding(part, "hand", beyond);
 
     EXPECT_EQ(1, tnMaterialImp::splitFigure(bob, part));
     tnMaterialImp* copy = static_cast<tnMaterialImp*>(arm->getMaterials()[0]);
@@ -234,9 +234,9 @@ TEST_F(MaterialOwnershipTest, MergingASegmentCopiesOrMovesWithUniqueNames)
     tnMaterialImp::create("rust", ann);
     shared->setColor(gVector(1, 0, 0));
     segmentUsing(bob, "hull", shared);
-    tnSegmentImp* mast = segmentUsing(ann, "mast", shared);
-    tnSegmentImp* keel = segmentUsing(ann, "keel", gone);
-    tnSegmentImp* deck = segmentUsing(ann, "deck", fresh);
+    tnSegmentImp* mast = segmentHolding(ann, "mast", shared);
+    tnSegmentImp* keel = segmentHolding(ann, "keel", gone);
+    tnSegmentImp* deck = segmentHolding(ann, "deck", fresh);
     segmentUsing(bob, "rudder", fresh);
 
     EXPECT_EQ(1, tnMaterialImp::mergeSegment(bob, ann));
@@ -283,4 +283,33 @@ TEST_F(MaterialOwnershipTest, JoiningTwoFiguresMovesEveryMaterialOfTheAbsorbedOn
     EXPECT_EQ(0, tnMaterialImp::createJoint(bob, nullptr));
     EXPECT_EQ(1, tnMaterialImp::createJoint(bob, bob));
     EXPECT_EQ(3u, materialsOf(bob).size());
+}
+
+// A segment given another figure's material: its figure takes the material over when the owner no
+// longer uses it, and gets a copy of its own when the owner does; a scene material stays shared.
+TEST_F(MaterialOwnershipTest, GivingASegmentAnotherFiguresMaterialHandsItOver)
+{
+    tnMaterialImp* spare = tnMaterialImp::create("base", bob);
+    tnMaterialImp* paint = tnMaterialImp::create("paint", bob);
+    tnMaterialImp* sky = tnMaterialImp::create("sky", nullptr);
+    paint->setColor(gVector(1, 0.5f, 0));
+    tnSegmentImp* hull = segmentUsing(bob, "hull", paint);
+    tnSegmentImp* mast = segmentUsing(ann, "mast", spare);
+    EXPECT_EQ(spare, mast->getMaterials()[0]);
+    EXPECT_EQ(1, spare->isOwner(ann));
+    EXPECT_EQ(0, spare->isOwner(bob));
+    EXPECT_EQ("ann.base", fullName(spare));
+
+    auto* keel = new tnSegmentImp("keel", ann);
+    tnMaterial* given[2] = {paint, sky};
+    ASSERT_EQ(1, keel->setMaterials(given, 2));
+    auto* copy = static_cast<tnMaterialImp*>(keel->getMaterials()[0]);
+    ASSERT_NE(paint, copy);
+    EXPECT_EQ("ann.paint", fullName(copy));
+    EXPECT_EQ(colorOf(paint), colorOf(copy));
+    EXPECT_EQ(paint, hull->getMaterials()[0]);
+    EXPECT_EQ(sky, keel->getMaterials()[1]);
+    EXPECT_EQ(1, sky->isOwner(env));
+    EXPECT_EQ((std::vector<tnMaterialImp*>{copy, spare}), materialsOf(ann));
+    EXPECT_EQ((std::vector<tnMaterialImp*>{paint}), materialsOf(bob));
 }

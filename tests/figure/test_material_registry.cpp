@@ -237,7 +237,7 @@ TEST_F(MaterialRegistryTest, OwnershipAndUseByFigures)
     EXPECT_EQ(0, skin->isOwner(nullptr));
     EXPECT_EQ(1, sky->isOwner(nullptr));
     EXPECT_EQ(0, skin->isUsedBy(bob));
-    segmentUsing(ann, "arm", skin);
+    segmentHolding(ann, "arm", skin);
     EXPECT_EQ(0, skin->isUsedBy(bob));
     EXPECT_EQ(1, skin->isUsedBy(ann));
     EXPECT_EQ(0, skin->isUsedBy(static_cast<tnFigure*>(nullptr)));

@@ -149,6 +149,24 @@ TEST_F(HumanFigureTest, AFigureLackingAPartIsNoHumanAndStays)
     EXPECT_NE(nullptr, InitHumanFigureConstraints(figure));
 }
 
+// Finding the parts roots the figure at its lower torso; a figure that turns out no human keeps
+// the root and place it had.
+TEST_F(HumanFigureTest, AFigureThatIsNoHumanKeepsItsRoot)
+{
+    tnSite* toes = site("left_toes.distal");
+    ASSERT_EQ(1, figure->setRoot(toes));
+    gMatrix before;
+    figure->getLocation(before);
+    site("left_eyeball.sight")->setName("gone");
+    EXPECT_EQ(nullptr, InitHumanFigureConstraints(figure));
+    EXPECT_EQ(toes, figure->getRoot());
+    gMatrix after;
+    figure->getLocation(after);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(before.m[i / 4][i % 4], after.m[i / 4][i % 4], 1e-4f) << i;
+    messages.clear();
+}
+
 TEST_F(HumanFigureTest, ToesFallBackToTheFootsToesSite)
 {
     site("left_toes.distal")->setName("gone");

@@ -25,6 +25,7 @@
 #include "tnMaterialImp.h"
 #include "tnNames.h"
 #include "tnParserState.h"
+#include "tnPath.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
 #include "tnSegPhys.h"
@@ -462,6 +463,86 @@ TEST_F(FileWriters, PathSegmentReadsBackWithItsPath)
     EXPECT_TRUE(errors().empty()) << errors().front() << written;
     EXPECT_EQ(before, snapshot()) << written;
     EXPECT_EQ(field, pathField()) << written;
+}
+
+// A moving site that a path motion left partway along the path reads back where it stood, not
+// at the end where reading the path puts it.
+TEST_F(FileWriters, MovingSiteReadsBackWhereItStood)
+{
+    std::string text = "figure walk {\n    segment paths { }\n    site paths.base { }\n"
+                       "    site paths.point { }\n"
+                       "    site paths.pnt0 { location = trans(0, 0, 0); }\n"
+                       "    site paths.pnt1 { location = trans(10, 0, 0); }\n"
+                       "    site paths.pnt2 { location = trans(10, 0, 10); }\n"
+                       "    segment paths { path = (\"spline\", 31, (site)point, (site)pnt0, 0, 1,\n"
+                       "        (site)pnt1, 0.3, 0, (site)pnt2, 1, 1); }\n"
+                       "    root = paths.base;\n}\n";
+    ASSERT_EQ(1, env->load(dir.write("walk.env", text).c_str())) << errors().front();
+    tnSegmentImp* paths = lookupsegment("walk.paths", 0);
+    ASSERT_NE(nullptr, paths);
+    paths->getPath()->eval(0.4f, 0);
+    std::string before = snapshot();
+    const gMatrix& at = static_cast<tnSiteImp*>(paths->getPath()->getMovingSite())->getLocationRef();
+    ASSERT_GT(10.0f - at.m[3][2], 1.0f);  // well short of the end
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    std::string written = contents(path);
+    clearScene();
+    ASSERT_EQ(1, env->load(path.c_str())) << errors().front() << written;
+    EXPECT_EQ(before, snapshot()) << written;
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    EXPECT_EQ(written, contents(path));
+}
+
+// A segment given a material of a figure written after its own reads back with that material,
+// not with a new default one.
+TEST_F(FileWriters, MaterialOfAnotherFigureReadsBackOnItsSegment)
+{
+    std::string text = "figure a { segment s { psurf = \"BOX\"; } segment u { psurf = \"BOX\"; }\n"
+                       "    site s.o { } root = s.o; }\n"
+                       "figure b { segment t { psurf = \"BOX\"; } site t.o { } root = t.o; }\n";
+    const std::string part = std::string(TARN_TEST_DATA) + "/human/part.pss";  // one attribute
+    for (size_t at; (at = text.find("BOX")) != std::string::npos;)
+        text.replace(at, 3, part);
+    ASSERT_EQ(1, env->load(dir.write("two.env", text).c_str())) << errors().front();
+    tnMaterialImp* spare = tnMaterialImp::create("base", lookupfigure("b", 0));
+    tnMaterialImp* paint = tnMaterialImp::create("paint", lookupfigure("b", 0));
+    spare->setColor(gVector(0, 1, 0));
+    paint->setColor(gVector(1, 0, 1));
+    lookupsegment("b.t", 0)->setMaterial(paint);
+    lookupsegment("a.s", 0)->setMaterial(paint);
+    lookupsegment("a.u", 0)->setMaterial(spare);
+    std::string before = snapshot();
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    std::string written = contents(path);
+    clearScene();
+    ASSERT_EQ(1, env->load(path.c_str())) << errors().front() << written;
+    EXPECT_EQ(before, snapshot()) << written;
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    EXPECT_EQ(written, contents(path));
+}
+
+// A figure written inline carries the materials reading keeps: one that no segment uses would be
+// dropped when the file is read, so it is not written.
+TEST_F(FileWriters, InlineFigureWritesTheMaterialsItUses)
+{
+    std::string text = "figure a { segment s { psurf = \"PART\"; } site s.o { } root = s.o; }\n";
+    text.replace(text.find("PART"), 4, std::string(TARN_TEST_DATA) + "/human/part.pss");
+    ASSERT_EQ(1, env->load(dir.write("one.env", text).c_str())) << errors().front();
+    tnFigureImp* a = lookupfigure("a", 0);
+    tnMaterialImp::create("spare", a);
+    tnMaterialImp* paint = tnMaterialImp::create("paint", a);
+    lookupsegment("a.s", 0)->setMaterial(paint);
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    std::string written = contents(path);
+    EXPECT_EQ(std::string::npos, written.find("attribute spare")) << written;
+    EXPECT_NE(std::string::npos, written.find("attribute paint")) << written;
+    clearScene();
+    ASSERT_EQ(1, env->load(path.c_str())) << errors().front() << written;
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    EXPECT_EQ(written, contents(path));
 }
 
 // A "geometry" property names its file relative to the file written, keeps its version and any

@@ -55,8 +55,8 @@ TEST_F(Lifetime, TheSceneHoldsEveryKindOfObjectAndReadsBack)
 // is made from, renamed joint groups, active holds, constraints of a renamed or split figure): they
 // must still run clean, writing and reading back included.
 const std::set<std::string> kNotYetStable = {
-    "arm_motion_reference_deleted", "everything_renamed",  "insert_time_at_long_edges",
-    "loop-startjoint.env",          "motion_constraint_deleted"};
+    "everything_renamed", "insert_time_at_long_edges", "loop-startjoint.env",
+    "motion_constraint_deleted"};
 
 // Every kept sequence, each one a fault that was found, runs clean and reads back as written.
 TEST_F(Lifetime, EveryKeptSequenceReadsBackAsWritten)

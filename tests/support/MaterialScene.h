@@ -19,6 +19,17 @@ inline tnSegmentImp* segmentUsing(tnFigureImp* figure, const char* name, tnMater
     return segment;
 }
 
+// A new segment of the figure whose array holds a material another figure owns, as a surface taken
+// over from that figure leaves it: given while the segment has no figure, it is not handed over.
+inline tnSegmentImp* segmentHolding(tnFigureImp* figure, const char* name, tnMaterial* material)
+{
+    auto* segment = new tnSegmentImp(name, figure);
+    segment->setFigureImp(nullptr);
+    segment->setMaterial(material);
+    segment->setFigureImp(figure);
+    return segment;
+}
+
 // The owner's materials in the registry in force, front first.
 inline std::vector<tnMaterialImp*> materialsOf(tnObject* owner)
 {
