@@ -22,6 +22,7 @@
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
+#include "tnTree.h"
 
 namespace {
 
@@ -166,6 +167,28 @@ TEST_F(SegmentEdit, MergeAcrossFiguresMovesTheSubtreeAndDeletesTheEmptiedFigure)
     EXPECT_STREQ("bob.seg3.out0", ann.out[0]->getFullName());
     EXPECT_TRUE(matricesNear(hiddenGlobal, globalOf(hidden), TOL));
     EXPECT_TRUE(listed(bob()->getAttached(), hanging));
+}
+
+// A segment joined to no root site of its figure cannot pass to another figure: the walk that
+// moves its parts would miss them, leaving its sites listed by the figure they left.
+TEST_F(SegmentEdit, MergeAcrossFiguresRefusesASegmentThatHangsFromNoRootSite)
+{
+    Chain ann("ann", 2);
+    tnSegmentImp* loose = new tnSegmentImp("loose", ann.figure);
+    loose->takePsurf(unitCube().release());
+    tnSiteImp* tip = NewSite("tip", loose);
+    MkTamselTree();
+    ASSERT_EQ(nullptr, loose->getRootSite());
+    MessageCapture capture;
+
+    EXPECT_EQ(0, tnSegment::editMerge(seg(3), loose));
+
+    ASSERT_EQ(1u, capture.errors().size());
+    EXPECT_NE(std::string::npos, capture.errors()[0].find("hangs from no root site"));
+    EXPECT_EQ(ann.figure, loose->getFigure());
+    EXPECT_EQ(loose, tip->getSegment());
+    EXPECT_TRUE(listed(ann.figure->getSites(), tip));
+    EXPECT_FALSE(listed(bob()->getSites(), tip));
 }
 
 // ---- removing ----
