@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "JointObjectives.h"
 #include "NamedType.h"
 #include "tnBlockWriters.h"
 #include "tnConstraint.h"
@@ -61,12 +62,6 @@ const char* word(int value, const NamedType* table)
     const char* name = TypeName(value, table);
     return name ? name : "";
 }
-
-bool jointObjective(int position)
-{
-    return position == tnConstraint::rest_angle || position == tnConstraint::limit_spring;
-}
-
 
 }  // namespace
 
