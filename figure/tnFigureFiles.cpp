@@ -19,6 +19,7 @@
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
+#include "tnNameText.h"
 #include "tnPosture.h"
 #include "tnPsurf.h"
 #include "tnRotation.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-const char* orEmpty(const char* text) { return text ? text : ""; }
 
 std::vector<tnPosture*> attachedPostures(tnFigureImp* figure)
 {

@@ -9,6 +9,7 @@
 #include "tnJointPhys.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
+#include "tnNameText.h"
 #include "tnSegPhys.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const char* printable(const char* text) { return text ? text : "(nil)"; }
 
 }  // namespace
 

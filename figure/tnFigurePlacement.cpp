@@ -10,6 +10,7 @@
 #include "tnFigureImp.h"
 #include "tnGeometry.h"
 #include "tnHuman.h"
+#include "tnImpCasts.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-tnSiteImp* imp(tnSite* site) { return static_cast<tnSiteImp*>(site); }
 
 gMatrix globalOf(tnSite* site)
 {

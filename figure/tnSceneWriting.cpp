@@ -22,6 +22,7 @@
 #include "tnMotionGroup.h"
 #include "tnMotionText.h"
 #include "psurf.h"
+#include "tnNameText.h"
 #include "tnPsurf.h"
 #include "tnReaders.h"
 #include "tnScene.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-const char* orEmpty(const char* text) { return text ? text : ""; }
 
 bool envPath(const char* path)
 {
