@@ -134,7 +134,7 @@ int copyTo(const T& value, T* out)
     return 1;
 }
 
-const char* fullNameOf(const tnObject* object)
+const char* fullNameOrEmpty(const tnObject* object)
 {
     return object && object->getFullName() ? object->getFullName() : "";
 }
@@ -325,7 +325,7 @@ int tnScaleSegMotion::apply(long frame)
 
 int tnScaleSegMotion::sprint(char** cursor)
 {
-    RecordArgumentString(cursor, fullNameOf(m_segment));
+    RecordArgumentString(cursor, fullNameOrEmpty(m_segment));
     RecordArgumentVector(cursor, m_end.v, 3);
     return 1;
 }
@@ -353,7 +353,7 @@ int tnScaleSegMotion::init()
         return 0;
     if (!m_channel) {
         auto* segment = static_cast<tnSegmentImp*>(m_segment);
-        const std::string channel = std::string("scaleseg.") + fullNameOf(segment);
+        const std::string channel = std::string("scaleseg.") + fullNameOrEmpty(segment);
         m_channel = holdChannel(findOrMake(channel, segment, [&] {
             return new ScaleSegChannel(segment, 0, getStartTime() + getDuration(), channel.c_str());
         }));
@@ -403,7 +403,7 @@ int tnColorMotion::apply(long frame)
 
 int tnColorMotion::sprint(char** cursor)
 {
-    RecordArgumentString(cursor, fullNameOf(m_material));
+    RecordArgumentString(cursor, fullNameOrEmpty(m_material));
     RecordArgumentVector(cursor, m_end.v, 3);
     return 1;
 }
@@ -497,7 +497,7 @@ int tnTimedAttach::postaction()
 
 int tnTimedAttach::sprint(char** cursor)
 {
-    std::string text = std::string("(site)") + fullNameOf(m_site);
+    std::string text = std::string("(site)") + fullNameOrEmpty(m_site);
     RecordArgument(cursor, text.c_str());
     return 1;
 }
@@ -514,7 +514,7 @@ int tnTimedAttach::init()
 {
     if (!m_site)
         return 0;
-    description("%s", fullNameOf(m_site));
+    description("%s", fullNameOrEmpty(m_site));
     return tnMotion::init();
 }
 
