@@ -3,6 +3,7 @@
 #include "gList.h"
 #include "tnFigureImp.h"
 #include "tnHumanImp.h"
+#include "tnHumanOfFigure.h"
 #include "tnScene.h"
 #include "tnSegment.h"
 #include "tnSite.h"
@@ -22,11 +23,6 @@ tnHuman* InitHumanFigureConstraints(tnFigure* figure)
 }
 
 namespace {
-
-tnHumanImp* humanOf(tnFigureImp* figure)
-{
-    return figure ? dynamic_cast<tnHumanImp*>(figure->getHuman()) : nullptr;
-}
 
 }  // namespace
 
