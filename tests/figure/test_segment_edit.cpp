@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FigureParts.h"
 #include "gList.h"
 #include "psurf.h"
 #include "support/ChainFigure.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr float TOL = 1e-4f;
 
 std::vector<std::string> names(gList* list)
 {
@@ -35,7 +35,6 @@ std::vector<std::string> names(gList* list)
     return out;
 }
 
-bool listed(gList* list, void* datum) { return findcirclistnode(list, datum, nullptr) != nullptr; }
 
 bool exists(const std::string& path)
 {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Dstruct.h"
+#include "FigureParts.h"
 #include "gList.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
@@ -33,10 +34,6 @@ gMatrix transform(float ax, float ay, float az, float x, float y, float z)
     return m;
 }
 
-bool listed(gList* list, const void* datum)
-{
-    return findcirclistnode(list, const_cast<void*>(datum), nullptr) != nullptr;
-}
 
 // Placement is the root joint's displacement; the figure hangs from the world's "base" at the
 // origin, so placing it at m sets that displacement to m.
