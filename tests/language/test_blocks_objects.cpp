@@ -5,6 +5,7 @@
 
 #include "gList.h"
 #include "gMatrix.h"
+#include "SampleTexts.h"
 #include "tnJointImp.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-std::string armFile() { return std::string(TARN_TEST_DATA) + "/blocks/arm.env"; }
 
 class BlocksObjects : public TamselTest {
 protected:
