@@ -30,7 +30,6 @@
 
 namespace {
 
-
 std::vector<tnPosture*> attachedPostures(tnFigureImp* figure)
 {
     std::vector<tnPosture*> out;

@@ -16,10 +16,6 @@
 #include "tnSitePhys.h"
 #include "tnScene.h"
 
-namespace {
-
-
-}  // namespace
 
 float tnFigureImp::segmentMasses(int force)
 {

@@ -26,7 +26,6 @@
 
 namespace {
 
-
 gMatrix globalOf(tnSite* site)
 {
     gMatrix m;

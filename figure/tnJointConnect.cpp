@@ -20,7 +20,6 @@
 
 namespace {
 
-
 // The tree reached the site through this joint: the site and, when the site is where the tree
 // enters its segment, the segment lose that way in.
 void forgetWayIn(tnSite* site, tnJointImp* joint)
@@ -160,7 +159,6 @@ void invalidateFigure(tnFigureImp* figure)
     figure->releaseDisplay();
     figure->setModified(1);
 }
-
 
 // Makes the parent joint of b's segment rigid at its current displacement.
 tnJointImp* rigidWithinFigure(tnSite* b)

@@ -90,7 +90,6 @@ const DefinedColor s_definedColors[] = {
 constexpr int s_numDefinedColors = sizeof s_definedColors / sizeof s_definedColors[0];
 static_assert(s_numDefinedColors == 111, "the defined colours are 111 rows");
 
-
 gVector scaled(const gVector& c, float k) { return gVector(k * c[0], k * c[1], k * c[2]); }
 
 tnTexture* firstTexture(gList* textures)

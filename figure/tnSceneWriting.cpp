@@ -30,7 +30,6 @@
 
 namespace {
 
-
 bool envPath(const char* path)
 {
     if (!path)

@@ -38,14 +38,11 @@ int tnSegment::editSplit(tnSegment* segment, const char* dir, segSplitType type)
 
 namespace {
 
-
-
 void rebuildTree()
 {
     if (!env->isCleanTree())
         MkTamselTree();
 }
-
 
 // The joints at the site that lead away from the tree's root.
 std::vector<tnJointImp*> childJoints(tnSite* site)

@@ -26,7 +26,6 @@
 
 namespace {
 
-
 // The name read: the file itself when it ends in ".pss" after at least one character, else the
 // file with ".pss" added.
 std::string surfaceFileName(const char* file)

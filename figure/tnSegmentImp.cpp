@@ -41,7 +41,6 @@ namespace {
 // Names are cut to this many characters, terminator included, before they are made unique.
 constexpr size_t NAME_BUFFER_SIZE = 1024;
 
-
 }  // namespace
 
 void tnSegmentImp::initClass() { s_classType = new tnType(tnNode::getClassType(), "tnSegmentImp"); }

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 tnMaterial** allocateMaterials(int count)
 {
     return count > 0 ? static_cast<tnMaterial**>(std::calloc(static_cast<size_t>(count),

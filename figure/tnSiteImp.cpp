@@ -27,7 +27,6 @@ tnType* tnSiteImp::s_classType = nullptr;
 
 namespace {
 
-
 // Printable even for a site that never got a name.
 
 }  // namespace

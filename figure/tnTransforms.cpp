@@ -25,7 +25,6 @@ namespace {
 
 tnSiteImp* siteImp(tnSite* site) { return static_cast<tnSiteImp*>(site); }
 
-
 // One step back down from the transform the climb stopped at.
 struct Step {
     enum Kind {

@@ -24,8 +24,6 @@ namespace {
 constexpr unsigned RESET_FLAGS =
     tnNode::NF_VALID | tnNode::NF_KEPT | tnNode::NF_TRAVERSAL | tnNode::NF_BRANCH;
 
-
-
 tnSegmentImp* segmentOf(tnSite* site) { return site ? imp(site)->getSegmentImp() : nullptr; }
 
 // Walks a site's joint list while the walk may destroy joints other than the current one: the

@@ -22,9 +22,6 @@ tnHuman* InitHumanFigureConstraints(tnFigure* figure)
     return human;
 }
 
-namespace {
-
-}  // namespace
 
 int ComputeFootBalancePoint(tnFigureImp* figure, float* point, float* left, float* right,
                             float* direction)

@@ -6,11 +6,6 @@
 #include "tnString.h"
 #include "tnWriter.h"
 
-namespace {
-
-
-
-}  // namespace
 
 // The value is cut to the message's own room, so no value can overrun it.
 void invalidvecelem(const char* kind, tnValue* value)

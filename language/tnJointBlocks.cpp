@@ -21,7 +21,6 @@
 
 namespace {
 
-
 bool convertsDegrees(const char* field)
 {
     return !std::strcmp(field, "displacement") || !std::strcmp(field, "llimit") ||

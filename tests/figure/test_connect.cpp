@@ -24,7 +24,6 @@
 
 namespace {
 
-
 int occurrences(gList* list, void* datum)
 {
     int n = 0;

@@ -54,7 +54,6 @@ std::vector<std::string> figureNames()
     return names;
 }
 
-
 // A human the figure can own; the human model proper is not needed to test the figure's part.
 
 // Counts how often its subject says that it goes.

@@ -26,7 +26,6 @@ namespace {
 
 std::string boxFile() { return std::string(TARN_TEST_DATA) + "/parts/box.cube.pss"; }
 
-
 class FigureFunctions : public ::testing::Test {
 protected:
     ScriptFileFinding files;

@@ -44,7 +44,6 @@ gMatrix global(tnSegment* s)
     return m;
 }
 
-
 std::vector<std::string> fullNames(gList* list)
 {
     std::vector<std::string> out;

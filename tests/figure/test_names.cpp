@@ -627,7 +627,6 @@ TEST_F(NamesTest, RenamingASiteWithoutANameOnlyRefreshesItsFullName)
 
 // ---- figure order ----
 
-
 TEST_F(NamesTest, FiguresWithAHumanComeFirst)
 {
     std::vector<tnFigureImp*> figures;

@@ -29,8 +29,6 @@
 
 namespace {
 
-
-
 std::vector<void*> contents(gList* list)
 {
     std::vector<void*> out;
@@ -43,7 +41,6 @@ std::string fullNameOrNull(tnObject* object)
 {
     return object->getFullName() ? object->getFullName() : "(null)";
 }
-
 
 tnJointImp* connect(const char* name, tnFigureImp* figure, tnSite* first, tnSite* second)
 {

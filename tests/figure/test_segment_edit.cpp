@@ -26,7 +26,6 @@
 
 namespace {
 
-
 std::vector<std::string> names(gList* list)
 {
     std::vector<std::string> out;
@@ -34,7 +33,6 @@ std::vector<std::string> names(gList* list)
         out.push_back(object->getName() ? object->getName() : "");
     return out;
 }
-
 
 bool exists(const std::string& path)
 {

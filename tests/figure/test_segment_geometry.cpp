@@ -28,7 +28,6 @@
 
 namespace {
 
-
 class SegmentGeometry : public ::testing::Test {
 protected:
     ScriptFileFinding files;

@@ -34,7 +34,6 @@ gMatrix siteTransform(float ax, float ay, float az, float x, float y, float z)
     return m;
 }
 
-
 // Placement is the root joint's displacement; the figure hangs from the world's "base" at the
 // origin, so placing it at m sets that displacement to m.
 class PlacedFigure : public tnFigureImp {

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 std::vector<std::array<float, 2>> texCoords(tnPsurf* s, int f)
 {
     std::vector<std::array<float, 2>> out;

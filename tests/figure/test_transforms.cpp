@@ -24,7 +24,6 @@
 
 namespace {
 
-
 gMatrix rotation(float x, float y, float z, float angle)
 {
     gMatrix m;
@@ -32,7 +31,6 @@ gMatrix rotation(float x, float y, float z, float angle)
     axisangletomatrix(m, axis, angle);
     return m;
 }
-
 
 tnJointImp* connectRotating(const char* name, tnFigureImp* figure, tnSite* first, tnSite* second,
                     gVector axis)

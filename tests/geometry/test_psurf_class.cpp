@@ -17,9 +17,6 @@
 static_assert(!std::is_copy_constructible_v<tnPsurf> && !std::is_copy_assignable_v<tnPsurf>);
 static_assert(!std::is_copy_constructible_v<tnGeometry> && !std::is_copy_assignable_v<tnGeometry>);
 
-namespace {
-
-}  // namespace
 
 TEST(PsurfClass, TypeAndNames)
 {

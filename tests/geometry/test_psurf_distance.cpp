@@ -8,9 +8,6 @@
 #include "support/MathAssertions.h"
 #include "support/PsurfBuilders.h"
 
-namespace {
-
-}  // namespace
 
 TEST(PsurfDistance, PointToSquare)
 {

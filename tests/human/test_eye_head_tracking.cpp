@@ -13,7 +13,6 @@
 
 namespace {
 
-
 void eyeModel(float a, float b, float out[3])
 {
     out[0] = -std::cos(a) * std::sin(b);

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // A library file: header lines, then one line per shape.
 std::string libraryText(const std::string& unit, const std::string& version,
                         const std::vector<std::pair<std::string, std::vector<float>>>& shapes)

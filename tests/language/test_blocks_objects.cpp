@@ -26,7 +26,6 @@
 
 namespace {
 
-
 class BlocksObjects : public TamselTest {
 protected:
     // A material no segment uses goes when the read ends: the arm's upper segment takes it.

@@ -37,8 +37,6 @@
 
 namespace {
 
-
-
 // Numbers as the comparison sees them: close values print alike.
 std::string fixed3(float x)
 {

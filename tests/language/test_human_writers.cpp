@@ -27,7 +27,6 @@
 
 namespace {
 
-
 int hookCalls = 0;
 
 int writeBehaviours(tnFigureImp* figure, FILE* file, int level, long fullNames)

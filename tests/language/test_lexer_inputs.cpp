@@ -8,7 +8,6 @@
 
 namespace {
 
-
 std::string currentFile()
 {
     char name[LEX_NAME_MAX];

@@ -15,7 +15,6 @@ namespace {
 
 using ParserStateTest = TamselTest;
 
-
 TEST_F(ParserStateTest, NamesTakeMissingPartsFromTheEnclosingBlock)
 {
     ASSERT_NE(nullptr, read(kFigure));

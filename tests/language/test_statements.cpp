@@ -18,7 +18,6 @@ namespace {
 
 using StatementTest = TamselTest;
 
-
 TEST_F(StatementTest, VariablesKeepTheirValueAcrossStatements)
 {
     // The values outlive the statement that made them: later statements reuse its records.

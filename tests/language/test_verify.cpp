@@ -18,7 +18,6 @@
 
 namespace {
 
-
 // What a dump function writes, read back from a temporary file.
 template <typename Dump>
 std::string dumped(Dump dump)

@@ -538,9 +538,6 @@ TEST(WriterLists, LongNamesAreCutToTheirScratchRoom)
 
 // DOF chains
 
-namespace {
-
-}  // namespace
 
 TEST(WriterDofChains, AxesInChainOrder)
 {
