@@ -59,7 +59,7 @@ int codeOf(const char* name)
     return tnChannel::PARAM;
 }
 
-void trace(const char* format, const char* name)
+void traceChannel(const char* format, const char* name)
 {
     if (debugOn(dbg::ani))
         std::printf(format, name ? name : "");
@@ -82,7 +82,7 @@ tnChannel::tnChannel(int code, long start, long length, void* object, unsigned v
         error("tnChannel size wrong!\n");
     rename(name ? name : "");
     settime(start, length);
-    trace("created tnChannel %s\n", getFullName());
+    traceChannel("created tnChannel %s\n", getFullName());
 }
 
 tnChannel::tnChannel(void* object, const char* name, const char* typeName)
@@ -90,7 +90,7 @@ tnChannel::tnChannel(void* object, const char* name, const char* typeName)
 {
 }
 
-tnChannel::~tnChannel() { trace("deleting tnChannel [%s]\n", getFullName()); }
+tnChannel::~tnChannel() { traceChannel("deleting tnChannel [%s]\n", getFullName()); }
 
 void tnChannel::initClass() { s_classType = new tnType(tnObject::getClassType(), "tnChannel"); }
 

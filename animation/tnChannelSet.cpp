@@ -8,6 +8,7 @@
 #include "gList.h"
 #include "tnBoundChannelSet.h"
 #include "tnChannelClasses.h"
+#include "tnConsListEntries.h"
 #include "tnEval.h"
 #include "tnFieldReports.h"
 #include "tnFigureImp.h"
@@ -43,7 +44,7 @@ struct Reader {
 
 Reader reader;
 
-int sameText(int* datum, void* key)
+int compareText(int* datum, void* key)
 {
     return std::strcmp(reinterpret_cast<char*>(datum), static_cast<char*>(key));
 }
@@ -146,7 +147,7 @@ gList* tnChannelSet::getPrototypes() const
     gList* prototypes = nullptr;
     for (tnChannel* channel : gList::snapshot<tnChannel>(m_channels)) {
         const char* prototype = channel->getPrototype();
-        if (prototype && !findcirclistdata(prototypes, const_cast<char*>(prototype), sameText))
+        if (prototype && !findcirclistdata(prototypes, const_cast<char*>(prototype), compareText))
             appendcirclist(&prototypes, const_cast<char*>(prototype));
     }
     return prototypes;
@@ -349,12 +350,6 @@ tnChannel* findRecording(gList** from, void* object, int code)
         }
     } while (node != start);
     return nullptr;
-}
-
-int freeEntry(void* entry)
-{
-    delete static_cast<ConsListChannel::Entry*>(entry);
-    return 1;
 }
 
 // Frame j of `from` into `to`, each keeping values of its own.

@@ -4,6 +4,7 @@
 
 #include "gList.h"
 #include "tnChannelClasses.h"
+#include "tnConsListEntries.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnEval.h"
@@ -15,12 +16,6 @@
 namespace {
 
 using Entry = ConsListChannel::Entry;
-
-int freeEntry(void* entry)
-{
-    delete static_cast<Entry*>(entry);
-    return 1;
-}
 
 std::string valueText(tnValue* value)
 {

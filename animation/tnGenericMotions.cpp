@@ -20,6 +20,7 @@
 #include "tnMotionText.h"
 #include "tnNames.h"
 #include "tnObserver.h"
+#include "tnPlainUnit.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSite.h"
@@ -27,8 +28,6 @@
 #include "tnWriter.h"
 
 namespace {
-
-constexpr int PLAIN = -1;
 
 // How many motions hold each recording channel; the last to let go deletes it, unless someone
 // already took it off tarnchannels. An entry of a channel deleted meanwhile is renewed when a
@@ -135,7 +134,7 @@ int copyTo(const T& value, T* out)
     return 1;
 }
 
-const char* nameOf(const tnObject* object)
+const char* fullNameOrEmpty(const tnObject* object)
 {
     return object && object->getFullName() ? object->getFullName() : "";
 }
@@ -326,7 +325,7 @@ int tnScaleSegMotion::apply(long frame)
 
 int tnScaleSegMotion::sprint(char** cursor)
 {
-    RecordArgumentString(cursor, nameOf(m_segment));
+    RecordArgumentString(cursor, fullNameOrEmpty(m_segment));
     RecordArgumentVector(cursor, m_end.v, 3);
     return 1;
 }
@@ -354,7 +353,7 @@ int tnScaleSegMotion::init()
         return 0;
     if (!m_channel) {
         auto* segment = static_cast<tnSegmentImp*>(m_segment);
-        const std::string channel = std::string("scaleseg.") + nameOf(segment);
+        const std::string channel = std::string("scaleseg.") + fullNameOrEmpty(segment);
         m_channel = holdChannel(findOrMake(channel, segment, [&] {
             return new ScaleSegChannel(segment, 0, getStartTime() + getDuration(), channel.c_str());
         }));
@@ -404,7 +403,7 @@ int tnColorMotion::apply(long frame)
 
 int tnColorMotion::sprint(char** cursor)
 {
-    RecordArgumentString(cursor, nameOf(m_material));
+    RecordArgumentString(cursor, fullNameOrEmpty(m_material));
     RecordArgumentVector(cursor, m_end.v, 3);
     return 1;
 }
@@ -498,7 +497,7 @@ int tnTimedAttach::postaction()
 
 int tnTimedAttach::sprint(char** cursor)
 {
-    std::string text = std::string("(site)") + nameOf(m_site);
+    std::string text = std::string("(site)") + fullNameOrEmpty(m_site);
     RecordArgument(cursor, text.c_str());
     return 1;
 }
@@ -515,7 +514,7 @@ int tnTimedAttach::init()
 {
     if (!m_site)
         return 0;
-    description("%s", nameOf(m_site));
+    description("%s", fullNameOrEmpty(m_site));
     return tnMotion::init();
 }
 

@@ -9,6 +9,7 @@
 #include "tnFigureConstraints.h"
 #include "tnHuman.h"
 #include "tnHumanFunctions.h"
+#include "tnMotionSides.h"
 #include "tnMotionText.h"
 #include "tnJoint.h"
 #include "tnNames.h"
@@ -20,8 +21,6 @@
 namespace {
 
 constexpr int WITHOUT_WRIST = 0;
-
-tnHuman::sides sideOf(int side) { return side == 0 ? tnHuman::LEFT : tnHuman::RIGHT; }
 
 }  // namespace
 

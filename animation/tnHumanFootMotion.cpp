@@ -7,6 +7,7 @@
 #include "tnConstraintFunctions.h"
 #include "tnFigureConstraints.h"
 #include "tnHuman.h"
+#include "tnMotionSides.h"
 #include "tnMotionText.h"
 #include "tnNames.h"
 #include "tnSegment.h"
@@ -14,8 +15,6 @@
 #include "tnValue.h"
 
 namespace {
-
-tnHuman::sides sideOf(int side) { return side == 0 ? tnHuman::LEFT : tnHuman::RIGHT; }
 
 // The goal object of a constraint whose goal is a site or a segment, else null.
 tnSegment* goalObject(tnConstraint* c)

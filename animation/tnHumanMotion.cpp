@@ -22,6 +22,7 @@
 #include "tnHumanTorsoMotion.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
+#include "tnMotionCodes.h"
 #include "tnMotionText.h"
 #include "tnNames.h"
 #include "tnSegmentImp.h"
@@ -29,8 +30,6 @@
 #include "tnValue.h"
 
 namespace {
-
-constexpr int ALIAS = 10000;
 
 typedef tnHumanMotion* (*Maker)(const char* name, tnHuman* human);
 
@@ -63,8 +62,6 @@ const MakerRow makers[] = {
     {tnHumanMotion::HEEL, make<tnHumanHeelMotion>},
     {tnHumanMotion::STEP, make<tnHumanStepMotion>},
 };
-
-int baseCode(int code) { return code >= ALIAS ? code - ALIAS : code; }
 
 }  // namespace
 

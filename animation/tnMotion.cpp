@@ -18,6 +18,7 @@
 #include "tnJointMotion.h"
 #include "tnMaterial.h"
 #include "tnMessages.h"
+#include "tnMotionCodes.h"
 #include "tnMotionGroup.h"
 #include "tnObserver.h"
 #include "tnPathMotion.h"
@@ -76,10 +77,6 @@ const TypeRow typeRows[] = {
     {"script", 52},
 };
 
-constexpr int ALIAS = 10000;
-
-int baseCode(int code) { return code >= ALIAS ? code - ALIAS : code; }
-
 // Until the classes of each type exist, a code's motion is a base motion carrying the code and the
 // figure.
 tnMotion* makePlain(int code, const char* name, tnFigure* figure)
@@ -128,7 +125,7 @@ tnMotionGroup* chooseGroup()
     return defaultms;
 }
 
-void trace(const char* format, const char* name)
+void traceMotion(const char* format, const char* name)
 {
     if (debugOn(dbg::ani))
         std::printf(format, name ? name : "noname");
@@ -143,12 +140,12 @@ tnMotion::tnMotion(const char* name, int code)
     if (name)
         tnObject::setName(name);
     motionList().push_back(this);
-    trace("created motion : %s\n", name);
+    traceMotion("created motion : %s\n", name);
 }
 
 tnMotion::~tnMotion()
 {
-    trace("deleted tnMotion : %s\n", getName());
+    traceMotion("deleted tnMotion : %s\n", getName());
     if (m_group)
         m_group->remove(this);
     m_group = nullptr;

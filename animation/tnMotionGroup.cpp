@@ -10,6 +10,7 @@
 #include "tnFindfile.h"
 #include "tnKeywords.h"
 #include "tnMessages.h"
+#include "tnMotionCodes.h"
 #include "tnMotionText.h"
 #include "tnNames.h"
 #include "tnType.h"
@@ -25,14 +26,9 @@ namespace {
 constexpr size_t GROUP_TEXT_SIZE = 809600;
 constexpr long NO_START = 100000;
 
-bool isGroupMotion(const tnMotion* motion)
-{
-    return motion->getMotionType() == tnGroupMotion::CODE;
-}
-
 bool sameName(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
-std::unique_ptr<char[]> copyText(const char* text)
+std::unique_ptr<char[]> ownedCopy(const char* text)
 {
     std::unique_ptr<char[]> copy(new char[std::strlen(text) + 1]);
     std::strcpy(copy.get(), text);
@@ -40,7 +36,7 @@ std::unique_ptr<char[]> copyText(const char* text)
 }
 
 template <class... Args>
-void trace(const char* format, Args... args)
+void traceGroup(const char* format, Args... args)
 {
     if (debugOn(dbg::ani))
         std::printf(format, args...);
@@ -116,7 +112,7 @@ tnMotionGroup::~tnMotionGroup()
         error("blowing away the default motion group!\n");
         defaultms = nullptr;
     }
-    trace("killing motion group [%s] and [%d] motions\n", getName(), m_count);
+    traceGroup("killing motion group [%s] and [%d] motions\n", getName(), m_count);
     deleteall();
     // Its own group motion, and any other group's that was added here.
     while (!m_motions.empty())
@@ -177,7 +173,7 @@ int tnMotionGroup::add(tnMotion* motion)
             old->remove(motion);
     const std::string unique = uniqueMemberName(motion->getName());
     if (!sameName(unique.c_str(), motion->getName())) {
-        trace("renamed motion [%s] to [%s]\n", motion->getName() ? motion->getName() : "",
+        traceGroup("renamed motion [%s] to [%s]\n", motion->getName() ? motion->getName() : "",
               unique.c_str());
         motion->tnObject::setName(unique.c_str());
     }
@@ -186,7 +182,7 @@ int tnMotionGroup::add(tnMotion* motion)
     motion->setMotionGroup(this);
     motion->setFullName(getName(), motion->getName());
     update();
-    trace("added %s to group %s\n", motion->getName(), getName());
+    traceGroup("added %s to group %s\n", motion->getName(), getName());
     return 1;
 }
 
@@ -194,7 +190,7 @@ int tnMotionGroup::remove(tnMotion* motion)
 {
     if (!motion || std::find(m_motions.begin(), m_motions.end(), motion) == m_motions.end())
         return 1;
-    trace("removing %s from group %s\n", motion->getName() ? motion->getName() : "", getName());
+    traceGroup("removing %s from group %s\n", motion->getName() ? motion->getName() : "", getName());
     m_motions.erase(std::remove(m_motions.begin(), m_motions.end(), motion), m_motions.end());
     m_count--;
     motion->setMotionGroup(nullptr);
@@ -232,7 +228,7 @@ int tnMotionGroup::update()
         own->setDuration(m_duration);
         own->init();
     }
-    trace("updated motion group [%s] %d motions\n", getName(), m_count);
+    traceGroup("updated motion group [%s] %d motions\n", getName(), m_count);
     return 1;
 }
 
@@ -263,7 +259,7 @@ int tnMotionGroup::collapsed(int value)
 
 void tnMotionGroup::setArgumentText(const char* text)
 {
-    m_arguments = text ? copyText(text) : nullptr;
+    m_arguments = text ? ownedCopy(text) : nullptr;
 }
 
 gList* tnMotionGroup::getMotionGroupList() { return motiongroups; }
@@ -289,8 +285,8 @@ int tnMotionGroup::save(const char* path)
         return 0;
     }
     std::fputs(text.data(), file);
-    m_file = copyText(clean);
-    m_fileCopy = copyText(clean);
+    m_file = ownedCopy(clean);
+    m_fileCopy = ownedCopy(clean);
     char start[64];
     char length[64];
     sprintframes(start, m_start);

@@ -10,13 +10,13 @@
 #include "tnMotion.h"
 #include "tnMotionGroup.h"
 #include "tnNames.h"
+#include "tnPlainUnit.h"
 #include "tnTypeTable.h"
 #include "tnWriter.h"
 
 namespace {
 
 constexpr int SEC_ROW = 14;  // "sec" in unitvalues
-constexpr int PLAIN = -1;
 constexpr size_t ARGUMENT_SIZE = 1024;
 
 int templateSwitch = 0;

@@ -12,6 +12,7 @@
 #include "tnHandle.h"
 #include "tnMessages.h"
 #include "tnMotion.h"
+#include "tnMotionCodes.h"
 #include "tnMotionGroup.h"
 #include "tnSim.h"
 
@@ -20,7 +21,7 @@ namespace {
 // Recorded frames are never fewer than this.
 constexpr long LEAST_CHANNEL_LENGTH = 30;
 
-void trace(const char* format, const tnMotion* motion)
+void traceTimeline(const char* format, const tnMotion* motion)
 {
     if (debugOn(dbg::ani))
         std::printf(format, motion->getName() ? motion->getName() : "");
@@ -37,8 +38,6 @@ const char* figureName(const tnMotion* m)
     const char* name = m->getFigure() ? m->getFigure()->getName() : nullptr;
     return name ? name : "";
 }
-
-bool isGroupMotion(const tnMotion* m) { return m->getMotionType() == tnGroupMotion::CODE; }
 
 // A strict weak ordering: the uninitialised motions form one class after all others, and a
 // missing group or figure name counts as the empty name.
@@ -159,7 +158,7 @@ int tnTimeline::updateMotions()
         if (now != endOf(m) || m->hasFlag(tnMotion::MF_FINISHED))
             return;
         if (m->isActive()) {
-            trace("postaction: %s\n", m);
+            traceTimeline("postaction: %s\n", m);
             m->postaction();
             if (!held)
                 return;
@@ -173,7 +172,7 @@ int tnTimeline::updateMotions()
         tnMotion* m = held.get();
         if (m->getStartTime() != now || m->hasFlag(tnMotion::MF_ACTIVE) || !m->isActive())
             return;
-        trace("preaction : %s\n", m);
+        traceTimeline("preaction : %s\n", m);
         m->preaction();
         if (!held)
             return;
@@ -183,7 +182,7 @@ int tnTimeline::updateMotions()
     });
     for (const Held& held : started)
         if (held && lists(held.get())) {
-            trace("apply : %s\n", held.get());
+            traceTimeline("apply : %s\n", held.get());
             held.get()->apply(now);
         }
     for (const Held& held : finished)
@@ -196,7 +195,7 @@ int tnTimeline::applyActiveMotions()
     forEachListed([](const Held& held) {
         tnMotion* m = held.get();
         if (m->hasFlag(tnMotion::MF_ACTIVE) && m->isActive()) {
-            trace("apply : %s\n", m);
+            traceTimeline("apply : %s\n", m);
             m->apply(tn.currentTime);
         }
     });
@@ -210,7 +209,7 @@ int tnTimeline::executePreActions()
         tnMotion* m = held.get();
         bool inside = m->getStartTime() < now && now < endOf(m);
         if (inside && !m->hasFlag(tnMotion::MF_ACTIVE) && m->isActive()) {
-            trace("preaction: %s\n", m);
+            traceTimeline("preaction: %s\n", m);
             m->preaction();
             if (held)
                 m->setFlag(tnMotion::MF_ACTIVE, 1);
@@ -227,7 +226,7 @@ int tnTimeline::executePostActions()
         tnMotion* m = held.get();
         if (!m->hasFlag(tnMotion::MF_ACTIVE) || !m->isActive())
             return;
-        trace("postaction : %s\n", m);
+        traceTimeline("postaction : %s\n", m);
         m->postaction();
         if (held)
             m->setFlag(tnMotion::MF_ACTIVE, 0);

@@ -7,15 +7,13 @@
 #include "Dstruct.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
+#include "tnPathChannels.h"
 #include "tnRotation.h"
 #include "tnWriter.h"
 
 namespace {
 
-// Translation and quaternion: the fit always runs on these seven channels.
-constexpr int kChannels = 7;
-
-bool earlier(const Keyframe& a, const Keyframe& b) { return a.t < b.t; }
+bool keyframeEarlier(const Keyframe& a, const Keyframe& b) { return a.t < b.t; }
 
 }  // namespace
 
@@ -39,7 +37,7 @@ int Interp::addKeyframe(int key, float t, gMatrix transform, int direction)
         }
     // Equal parameters keep the order in which they came.
     m_keyframes.push_back({key, t, transform, direction});
-    std::stable_sort(m_keyframes.begin(), m_keyframes.end(), earlier);
+    std::stable_sort(m_keyframes.begin(), m_keyframes.end(), keyframeEarlier);
     return 1;
 }
 

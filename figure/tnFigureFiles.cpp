@@ -19,6 +19,7 @@
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
+#include "tnNameText.h"
 #include "tnPosture.h"
 #include "tnPsurf.h"
 #include "tnRotation.h"
@@ -28,8 +29,6 @@
 #include "tnWriter.h"
 
 namespace {
-
-const char* orEmpty(const char* text) { return text ? text : ""; }
 
 std::vector<tnPosture*> attachedPostures(tnFigureImp* figure)
 {

@@ -9,17 +9,13 @@
 #include "tnJointPhys.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
+#include "tnNameText.h"
 #include "tnSegPhys.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
 #include "tnSitePhys.h"
 #include "tnScene.h"
 
-namespace {
-
-const char* printable(const char* text) { return text ? text : "(nil)"; }
-
-}  // namespace
 
 float tnFigureImp::segmentMasses(int force)
 {

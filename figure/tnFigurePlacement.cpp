@@ -10,6 +10,7 @@
 #include "tnFigureImp.h"
 #include "tnGeometry.h"
 #include "tnHuman.h"
+#include "tnImpCasts.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
@@ -24,8 +25,6 @@
 #include "tnTree.h"
 
 namespace {
-
-tnSiteImp* imp(tnSite* site) { return static_cast<tnSiteImp*>(site); }
 
 gMatrix globalOf(tnSite* site)
 {

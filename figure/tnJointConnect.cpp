@@ -6,10 +6,12 @@
 #include "sgFactory.h"
 #include "tnFigureConstraints.h"
 #include "tnFigureImp.h"
+#include "tnImpCasts.h"
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
 #include "tnNames.h"
+#include "tnNameText.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSim.h"
@@ -17,16 +19,6 @@
 #include "tnTree.h"
 
 namespace {
-
-const char* nameOf(tnObject* object)
-{
-    return object && object->getFullName() ? object->getFullName() : "(nil)";
-}
-
-tnFigureImp* figureOf(tnSite* site)
-{
-    return site ? static_cast<tnFigureImp*>(site->getFigure()) : nullptr;
-}
 
 // The tree reached the site through this joint: the site and, when the site is where the tree
 // enters its segment, the segment lose that way in.
@@ -71,7 +63,7 @@ int unrefjoint(tnSite* site, tnJointImp* joint)
     if (imp == nullptr)
         return 0;
     if (!deletecirclistdata(imp->jointsRef(), joint, nullptr, nullptr))
-        error("unref: can't delete joint '%s' from site '%s'\n", nameOf(joint), nameOf(site));
+        error("unref: can't delete joint '%s' from site '%s'\n", fullNameOf(joint), fullNameOf(site));
     if (tnFigureImp* figure = figureOf(site))
         figure->delJoint(joint);
     return 1;
@@ -98,8 +90,8 @@ int tnJointImp::assignConnectivity(tnSite* first, tnSite* second)
     if (first == nullptr || second == nullptr)
         return 1;
     if (figure == nullptr || figure != figureOf(second)) {
-        error("connect: invalid internal joint '%s': %s -> %s\n", nameOf(this), nameOf(first),
-              nameOf(second));
+        error("connect: invalid internal joint '%s': %s -> %s\n", fullNameOf(this), fullNameOf(first),
+              fullNameOf(second));
         return 0;
     }
     addcirclist(static_cast<tnSiteImp*>(first)->jointsRef(), this);
@@ -168,13 +160,6 @@ void invalidateFigure(tnFigureImp* figure)
     figure->setModified(1);
 }
 
-// The joint through which the tree reaches the segment; null when the tree does not reach it.
-tnJointImp* parentJoint(tnSegment* segment)
-{
-    tnSite* root = segment->getRootSite();
-    return root ? static_cast<tnJointImp*>(root->getRootJoint()) : nullptr;
-}
-
 // Makes the parent joint of b's segment rigid at its current displacement.
 tnJointImp* rigidWithinFigure(tnSite* b)
 {
@@ -182,7 +167,7 @@ tnJointImp* rigidWithinFigure(tnSite* b)
     if (joint == nullptr)
         return nullptr;
     if (joint->isRootJoint()) {
-        error("ERROR: createBetweenSites: '%s' is on the root segment", nameOf(b));
+        error("ERROR: createBetweenSites: '%s' is on the root segment", fullNameOf(b));
         return nullptr;
     }
     if (joint->getDOFs()) {

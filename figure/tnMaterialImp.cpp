@@ -14,6 +14,7 @@
 #include "tnColor.h"
 #include "tnFindfile.h"
 #include "tnFresnel.h"
+#include "tnNameText.h"
 #include "tnString.h"
 #include "tnType.h"
 
@@ -88,8 +89,6 @@ const DefinedColor s_definedColors[] = {
 };
 constexpr int s_numDefinedColors = sizeof s_definedColors / sizeof s_definedColors[0];
 static_assert(s_numDefinedColors == 111, "the defined colours are 111 rows");
-
-const char* printable(const char* text) { return text ? text : "(nil)"; }
 
 gVector scaled(const gVector& c, float k) { return gVector(k * c[0], k * c[1], k * c[2]); }
 

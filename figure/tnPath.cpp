@@ -12,6 +12,7 @@
 #include "tnMaterialImp.h"
 #include "tnMatrix.h"
 #include "tnNames.h"
+#include "tnPathChannels.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
 #include "tnType.h"
@@ -22,9 +23,8 @@ tnType* tnPath::s_classType = nullptr;
 namespace {
 
 constexpr int kStartSamples = 31;
-constexpr int kChannels = 7;
 
-bool earlier(const PathPoint& a, const PathPoint& b) { return a.t < b.t; }
+bool pointEarlier(const PathPoint& a, const PathPoint& b) { return a.t < b.t; }
 
 gMatrix locationOf(tnSite* site)
 {
@@ -112,7 +112,7 @@ int tnPath::addpoint(float t, tnSite* site, int direction)
 {
     m_points.push_back({site, t, direction});
     // Points of equal t keep the order in which they came.
-    std::stable_sort(m_points.begin(), m_points.end(), earlier);
+    std::stable_sort(m_points.begin(), m_points.end(), pointEarlier);
     return 1;
 }
 

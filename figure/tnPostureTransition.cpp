@@ -20,12 +20,14 @@
 #include "tnScene.h"
 #include "tnSite.h"
 
-namespace {
-
+// Outside the anonymous namespace: PostureTransition, declared in the exported header, holds these.
 struct JointAngles {
     std::string name;
     std::vector<float> values;
 };
+
+namespace {
+
 using AngleSnapshot = std::vector<JointAngles>;
 
 // Room for every value a joint hands out, at least the seven of a root joint's form.

@@ -22,14 +22,13 @@
 #include "tnMotionGroup.h"
 #include "tnMotionText.h"
 #include "psurf.h"
+#include "tnNameText.h"
 #include "tnPsurf.h"
 #include "tnReaders.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 
 namespace {
-
-const char* orEmpty(const char* text) { return text ? text : ""; }
 
 bool envPath(const char* path)
 {

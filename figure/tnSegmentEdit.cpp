@@ -13,12 +13,14 @@
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
+#include "tnImpCasts.h"
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
 #include "tnMatrix.h"
 #include "tnMatrixStack.h"
 #include "tnMessages.h"
 #include "tnNames.h"
+#include "tnNameText.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
@@ -36,21 +38,10 @@ int tnSegment::editSplit(tnSegment* segment, const char* dir, segSplitType type)
 
 namespace {
 
-const char* printable(const char* text) { return text ? text : ""; }
-
-tnSegmentImp* imp(tnSegment* segment) { return static_cast<tnSegmentImp*>(segment); }
-
 void rebuildTree()
 {
     if (!env->isCleanTree())
         MkTamselTree();
-}
-
-// The joint through which the tree enters the segment; null when the tree does not reach it.
-tnJointImp* parentJoint(tnSegment* segment)
-{
-    tnSite* root = segment->getRootSite();
-    return root ? static_cast<tnJointImp*>(root->getRootJoint()) : nullptr;
 }
 
 // The joints at the site that lead away from the tree's root.
@@ -94,7 +85,7 @@ void tnSegmentImp::editRemove(tnSegment* segment)
     for (tnSite* site : gList::snapshot<tnSite>(s->m_sites))
         if (!childJoints(site).empty()) {
             error("can't remove segment %s: the parts hanging from it could not be split off\n",
-                  printable(s->getFullName()));
+                  orEmpty(s->getFullName()));
             return;
         }
     tnFigureImp* figure = s->m_figure;
@@ -166,8 +157,8 @@ bool mergeable(tnSegmentImp* kept, tnSegmentImp* merged)
     }
     if (fk != fm && fm->hangsBelow(kept->getRootSite())) {
         error("can't merge %s into %s: figure %s hangs from figure %s\n",
-              printable(merged->getFullName()), printable(kept->getFullName()),
-              printable(fk->getName()), printable(fm->getName()));
+              orEmpty(merged->getFullName()), orEmpty(kept->getFullName()),
+              orEmpty(fk->getName()), orEmpty(fm->getName()));
         return false;
     }
     return true;
@@ -196,7 +187,7 @@ void tnSegmentImp::takeSites(tnSegmentImp* merged)
 {
     for (tnSite* site : gList::snapshot<tnSite>(merged->m_sites)) {
         auto* s = static_cast<tnSiteImp*>(site);
-        const char* wanted = printable(s->getName());
+        const char* wanted = orEmpty(s->getName());
         std::vector<char> name(std::strlen(wanted) + 64);
         UniqueSiteName(name.data(), wanted, m_sites);
         s->setSegment(this);
@@ -333,7 +324,7 @@ int tnSegmentImp::editSplit(tnSegment* segment, const char* dir, segSplitType ty
         return 0;
     }
     if (dir == nullptr || *dir == '\0') {
-        error("editSplit: no directory for the pieces of %s\n", printable(s->getFullName()));
+        error("editSplit: no directory for the pieces of %s\n", orEmpty(s->getFullName()));
         return 0;
     }
     rebuildTree();

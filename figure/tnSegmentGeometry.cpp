@@ -15,6 +15,7 @@
 #include "tnLexer.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
+#include "tnNameText.h"
 #include "tnPath.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
@@ -24,8 +25,6 @@
 #include "tnString.h"
 
 namespace {
-
-const char* printable(const char* text) { return text ? text : ""; }
 
 // The name read: the file itself when it ends in ".pss" after at least one character, else the
 // file with ".pss" added.
@@ -216,11 +215,11 @@ int tnSegmentImp::isPsurfScaleSaved() { return m_psurf ? m_psurf->scalesaved : 0
 int tnSegmentImp::checkNode(int node, const char* operation)
 {
     if (m_psurf == nullptr) {
-        error("%s: segment %s has no psurf\n", operation, printable(getFullName()));
+        error("%s: segment %s has no psurf\n", operation, orEmpty(getFullName()));
         return 0;
     }
     if (node < 0 || node >= m_psurf->nnodes || getpsurffields(m_psurf, 0x1) != 0) {
-        error("%s: segment %s has no node %d\n", operation, printable(getFullName()), node);
+        error("%s: segment %s has no node %d\n", operation, orEmpty(getFullName()), node);
         return 0;
     }
     return 1;
@@ -283,7 +282,7 @@ void tnSegmentImp::setNodeLocation(int node, gVector& v)
 int tnSegmentImp::getMinDistance(tnSegment* other, float* dist, float v[3], float eps)
 {
     if (m_psurf == nullptr) {
-        error("ERROR: Segment %s has no psurf \n", printable(getFullName()));
+        error("ERROR: Segment %s has no psurf \n", orEmpty(getFullName()));
         return 0;
     }
     if (other == nullptr) {
@@ -292,7 +291,7 @@ int tnSegmentImp::getMinDistance(tnSegment* other, float* dist, float v[3], floa
     }
     auto* otherSurface = static_cast<tnPsurf*>(other->getGeometry());
     if (otherSurface == nullptr) {
-        error("ERROR: Segment %s has no psurf \n", printable(other->getFullName()));
+        error("ERROR: Segment %s has no psurf \n", orEmpty(other->getFullName()));
         return 0;
     }
     if (other == this) {
@@ -395,7 +394,7 @@ int tnSegmentImp::savePsurfToFile(const char* path, int global)
         return 0;
     }
     std::fclose(file);
-    info("writing %s to \"%s\" (%s)...", printable(getName()), path, global ? "global" : "local");
+    info("writing %s to \"%s\" (%s)...", orEmpty(getName()), path, global ? "global" : "local");
     std::string target = path;
     tnPsurf* written = world ? world->copy : m_psurf;
     if (!written->write(&target[0], 0, 1))
@@ -416,7 +415,7 @@ int tnSegmentImp::saveGeometryToFile(const char* path, int global)
 
 int tnSegmentImp::saveToArchive(int flag, char* dir)
 {
-    std::string full = printable(getFullName());
+    std::string full = orEmpty(getFullName());
     if (m_psurf != nullptr)
         return m_psurf->saveToArchive(&full[0], dir, getModified() | (flag ? 2 : 0));
     if (m_geometry != nullptr)

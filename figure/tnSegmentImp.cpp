@@ -15,6 +15,7 @@
 #include "tnLightSource.h"
 #include "tnMessages.h"
 #include "tnNames.h"
+#include "tnNameText.h"
 #include "tnPath.h"
 #include "tnScene.h"
 #include "tnSegPhys.h"
@@ -39,8 +40,6 @@ namespace {
 
 // Names are cut to this many characters, terminator included, before they are made unique.
 constexpr size_t NAME_BUFFER_SIZE = 1024;
-
-const char* printable(const char* text) { return text ? text : ""; }
 
 }  // namespace
 
@@ -80,9 +79,9 @@ tnSegmentImp::tnSegmentImp(const char* name, tnFigureImp* figure)
 tnSegmentImp::~tnSegmentImp()
 {
     if (m_figure != nullptr && !m_figure->delSegment(this))
-        error("can't delete segment %s from figure list\n", printable(getFullName()));
+        error("can't delete segment %s from figure list\n", orEmpty(getFullName()));
     if (!env->delSegment(this))
-        error("can't delete segment %s from env list\n", printable(getFullName()));
+        error("can't delete segment %s from env list\n", orEmpty(getFullName()));
     DeleteLight(m_light);
     // The path goes before its point sites, so that their going rebuilds nothing.
     if (m_kind == 3)

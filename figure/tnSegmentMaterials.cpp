@@ -9,14 +9,13 @@
 #include "tnFigureImp.h"
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
+#include "tnNameText.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnString.h"
 
 namespace {
-
-const char* printable(const char* text) { return text ? text : ""; }
 
 tnMaterial** allocateMaterials(int count)
 {
@@ -98,7 +97,7 @@ int tnSegmentImp::setMaterials(tnMaterial** materials, int count)
         const char* file = m_fileName ? m_fileName.get() : m_psurf->filename;
         warning("inconsistent number of attributes (%d) for segment '%s':\npsurf \"%s\" has %d "
                 "attribute%s",
-                count, printable(getFullName()), printable(file), n, plural(n, "attribute"));
+                count, orEmpty(getFullName()), orEmpty(file), n, plural(n, "attribute"));
         array = allocateMaterials(n);
         for (int i = 0; array != nullptr && i < n; i++)
             array[i] = i < count && materials ? materials[i]
@@ -170,7 +169,7 @@ int tnSegmentImp::setFaceMaterial(int face, tnMaterial* material)
         return 0;
     if (face < 0 || face >= m_psurf->nfaces ||
         getpsurffields(m_psurf, tnGeometry::FACE_ATTRIBUTE) != 0) {
-        error("setFaceMaterial: segment %s has no face %d\n", printable(getFullName()), face);
+        error("setFaceMaterial: segment %s has no face %d\n", orEmpty(getFullName()), face);
         return 0;
     }
     loadMaterials();

@@ -11,8 +11,10 @@
 #include "tnChannel.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
+#include "tnImpCasts.h"
 #include "tnJointImp.h"
 #include "tnMessages.h"
+#include "tnNameText.h"
 #include "tnPath.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
@@ -25,10 +27,7 @@ tnType* tnSiteImp::s_classType = nullptr;
 
 namespace {
 
-tnFigureImp* figureOf(tnSegmentImp* segment) { return segment ? segment->getFigureImp() : nullptr; }
-
 // Printable even for a site that never got a name.
-const char* printable(const char* text) { return text ? text : "(nil)"; }
 
 }  // namespace
 

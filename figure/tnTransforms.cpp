@@ -11,6 +11,7 @@
 #include "tnMatrix.h"
 #include "tnMatrixStack.h"
 #include "tnMessages.h"
+#include "tnNameText.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
@@ -23,12 +24,6 @@
 namespace {
 
 tnSiteImp* siteImp(tnSite* site) { return static_cast<tnSiteImp*>(site); }
-
-const char* printable(const tnObject* object)
-{
-    const char* name = object ? object->getFullName() : nullptr;
-    return name ? name : "(nil)";
-}
 
 // One step back down from the transform the climb stopped at.
 struct Step {
@@ -56,7 +51,7 @@ public:
             m_limit = circlistlength(env ? env->getSites() : nullptr);
         if (m_sites <= m_limit)
             return false;
-        error("lazy transforms: the tree loops back at '%s'\n", printable(at));
+        error("lazy transforms: the tree loops back at '%s'\n", fullNameOf(at));
         return true;
     }
 

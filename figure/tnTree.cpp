@@ -7,10 +7,12 @@
 #include "gList.h"
 #include "tnFigureConstraints.h"
 #include "tnFigureImp.h"
+#include "tnImpCasts.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
 #include "tnMatrixStack.h"
 #include "tnMessages.h"
+#include "tnNameText.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSim.h"
@@ -21,13 +23,6 @@ namespace {
 
 constexpr unsigned RESET_FLAGS =
     tnNode::NF_VALID | tnNode::NF_KEPT | tnNode::NF_TRAVERSAL | tnNode::NF_BRANCH;
-
-const char* printable(const char* text) { return text ? text : "(nil)"; }
-
-tnSiteImp* imp(tnSite* site) { return static_cast<tnSiteImp*>(site); }
-tnSegmentImp* imp(tnSegment* segment) { return static_cast<tnSegmentImp*>(segment); }
-tnFigureImp* imp(tnFigure* figure) { return static_cast<tnFigureImp*>(figure); }
-tnJointImp* imp(tnJoint* joint) { return static_cast<tnJointImp*>(joint); }
 
 tnSegmentImp* segmentOf(tnSite* site) { return site ? imp(site)->getSegmentImp() : nullptr; }
 

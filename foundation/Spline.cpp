@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/tnOptionalElement.h"
 #include "tnCurve.h"
 #include "tnMessages.h"
 
@@ -55,11 +56,11 @@ bool unknownCondition()
 }
 
 // One row of the slope equations: coefficients of the previous, own and next slope, right side.
-struct Row {
+struct SlopeRow {
     float sub, diag, sup, rhs;
 };
 
-Row interiorRow(float tPrev, float tMid, float tNext, float yPrev, float yMid, float yNext)
+SlopeRow interiorRow(float tPrev, float tMid, float tNext, float yPrev, float yMid, float yNext)
 {
     float hPrev = tMid - tPrev;
     float h = tNext - tMid;
@@ -71,7 +72,7 @@ Row interiorRow(float tPrev, float tMid, float tNext, float yPrev, float yMid, f
 struct OpenSystem {
     Column sub{}, diag{}, sup{}, rhs{};
 
-    void set(int i, const Row& row)
+    void set(int i, const SlopeRow& row)
     {
         sub[i] = row.sub;
         diag[i] = row.diag;
@@ -176,7 +177,7 @@ bool fitPeriodic(int n, const float* t, float* y, float* slopes)
     system.sup[0] = hLast;
     system.rhs[0] = 3.0f * (hLast * (y[1] - y[0]) / h0 + h0 * (y[0] - y[n - 2]) / hLast);
     for (int i = 1; i < n - 2; ++i) {
-        Row row = interiorRow(t[i - 1], t[i], t[i + 1], y[i - 1], y[i], y[i + 1]);
+        SlopeRow row = interiorRow(t[i - 1], t[i], t[i + 1], y[i - 1], y[i], y[i + 1]);
         system.sub[i] = row.sub;
         system.diag[i] = row.diag;
         system.sup[i] = row.sup;
@@ -186,7 +187,7 @@ bool fitPeriodic(int n, const float* t, float* y, float* slopes)
     system.last[n - 3] += system.sup[n - 3];
     system.sup[n - 3] = 0.0f;
     // The last row closes on the first knot: y0 stands for y(n-1) and m0 for m(n-1).
-    Row row = interiorRow(t[n - 3], t[n - 2], t[n - 1], y[n - 3], y[n - 2], y[0]);
+    SlopeRow row = interiorRow(t[n - 3], t[n - 2], t[n - 1], y[n - 3], y[n - 2], y[0]);
     system.lastRow[0] = row.sup;
     system.lastRow[n - 3] = row.sub;
     system.lastRow[n - 2] = row.diag;
@@ -217,8 +218,6 @@ int interval(const Spline* spline, float x)
             return i;
     return last;
 }
-
-float* element(float* array, int i) { return array ? &array[i] : nullptr; }
 
 void printKnots(const Spline* spline, int channel)
 {

@@ -1,5 +1,6 @@
 #include "tnCurve.h"
 
+#include "foundation/tnOptionalElement.h"
 #include "tnMessages.h"
 
 namespace {
@@ -25,8 +26,6 @@ void perParameter(float h, float* first, float* second, float* third)
     if (third)
         *third = *third / h / h / h;
 }
-
-float* element(float* array, int i) { return array ? &array[i] : nullptr; }
 
 }  // namespace
 

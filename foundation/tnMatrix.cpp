@@ -11,8 +11,6 @@
 
 float idmat[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
-using namespace tnRows;
-
 namespace {
 
 inline void copy4x4(float dst[4][4], const float src[4][4])
@@ -196,6 +194,7 @@ int inarray_ptr(const void* key, int n, void* const* array)
 
 void matmult(float dst[4][4], const float a[4][4], const float b[4][4])
 {
+    using namespace tnRows;
     // Every input is read before dst is written, so dst may be a or b.
     Row b0 = loadRow(b[0]), b1 = loadRow(b[1]), b2 = loadRow(b[2]), b3 = loadRow(b[3]);
     Row r0 = a[0][0] * b0 + a[0][1] * b1 + a[0][2] * b2 + a[0][3] * b3;
@@ -210,6 +209,7 @@ void matmult(float dst[4][4], const float a[4][4], const float b[4][4])
 
 void hmatmult(float dst[4][4], const float a[4][4], const float b[4][4])
 {
+    using namespace tnRows;
     // Column 3 of the products is masked away, so b's column 3 never reaches the result; the
     // translation sums from the last axis down, as the library always has.
     Row b0 = loadRow(b[0]), b1 = loadRow(b[1]), b2 = loadRow(b[2]), b3 = loadRow(b[3]);
@@ -239,6 +239,7 @@ void transpose(float dst[3][3], const float src[3][3])
 
 void inverthomomatrix(float dst[4][4], const float src[4][4])
 {
+    using namespace tnRows;
     // Rows of the inverse are the columns of the rotation; the translation is then
     // -(t0 row 0 + t1 row 1 + t2 row 2), which is -(t . src[i]) element by element.
     Row n0 = {src[0][0], src[1][0], src[2][0], 0.0f};
@@ -259,8 +260,9 @@ namespace {
 // through masks rather than branches: the choice depends on the data and would be mispredicted
 // often, and the rows stay in registers.
 template <int P>
-bool eliminate(Row (&s)[4], Row (&result)[4])
+bool eliminate(tnRows::Row (&s)[4], tnRows::Row (&result)[4])
 {
+    using namespace tnRows;
     int best = P;
     float magnitude = std::fabs(s[P][P]);
 #pragma GCC unroll 4
@@ -304,6 +306,7 @@ bool eliminate(Row (&s)[4], Row (&result)[4])
 // Kept out of line so that the cofactor path in invertmatrix has the registers to itself.
 [[gnu::noinline]] int invertByElimination(float dst[4][4], float src[4][4])
 {
+    using namespace tnRows;
     Row s[4] = {loadRow(src[0]), loadRow(src[1]), loadRow(src[2]), loadRow(src[3])};
     Row result[4] = {loadRow(idmat[0]), loadRow(idmat[1]), loadRow(idmat[2]), loadRow(idmat[3])};
     bool ok = eliminate<0>(s, result) && eliminate<1>(s, result) && eliminate<2>(s, result) &&

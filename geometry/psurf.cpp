@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Dstruct.h"
+#include "psurfBits.h"
 #include "tnMessages.h"
 
 int defaultpsurffields = 0;
@@ -21,8 +22,6 @@ const char* const fieldNames[32] = {
     "edge right face", "edge displaylist", "face vertex", "face flag", "face attribute",
     "face normal", "face color", "face center", "face edge", "face texture", "face display",
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "site scale"};
-
-constexpr unsigned EDGE_BITS = 0x3C0;
 
 // One computing step of getpsurffields: the bits that start it, the bits that skip it when
 // present in flags, the routine and its trace.

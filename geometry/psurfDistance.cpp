@@ -2,14 +2,15 @@
 #include <cmath>
 
 #include "psurf.h"
+#include "psurfSides.h"
 #include "tnMatrix.h"
 #include "tnPolygon.h"
+
+using psurfside::inRange;
 
 namespace {
 
 constexpr float TOUCH = 1e-4f;
-
-bool inRange(int i, int count) { return i >= 0 && i < count; }
 
 // Face f exists, has vertices naming existing nodes, and the fields of mask are present.
 bool usableFace(tnPsurf* s, int f, unsigned mask)

@@ -10,6 +10,7 @@
 #include "tnMatrix.h"
 #include "tnMessages.h"
 
+using psurfside::faceList;
 using psurfside::inRange;
 using psurfside::TexMap;
 
@@ -32,11 +33,6 @@ void freeWorld(tnPsurf* s)
     psurffree(s->gfacenormals);
     s->gnodes = s->gfacenormals = nullptr;
     s->globaltime = -1;
-}
-
-std::vector<int> faceList(const tnPsurf* s, int f)
-{
-    return std::vector<int>(s->facenodes[f], s->facenodes[f] + s->nfacenodes[f]);
 }
 
 bool uses(const tnPsurf* s, int f, int v)

@@ -12,15 +12,11 @@
 #include "tnMatrix.h"
 #include "tnMessages.h"
 
+using psurfside::faceList;
 using psurfside::inRange;
 using psurfside::TexMap;
 
 namespace {
-
-std::vector<int> faceList(const tnPsurf* s, int f)
-{
-    return std::vector<int>(s->facenodes[f], s->facenodes[f] + s->nfacenodes[f]);
-}
 
 // Moves node v out along the sum of the directions from the new nodes on its edges (all but
 // skipEdge) towards it: the edges are split at distance d1 from v, and v moves by d2.

@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "psurf.h"
+#include "psurfSides.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
 #include "tnPolygon.h"
 
-namespace {
+using psurfside::inRange;
 
-bool inRange(int i, int count) { return i >= 0 && i < count; }
+namespace {
 
 // The array at count records: one that exists at that size is reused, one of another size resized;
 // false when memory is short.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "psurf.h"
+#include "psurfBits.h"
 #include "psurfSides.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -13,7 +14,6 @@ using psurfside::inRange;
 
 namespace {
 
-constexpr int VISITED = 2;
 // Face-edge references, face vertices, the four edge arrays and node-face references.
 constexpr unsigned ORIENT_FIELDS = 0x20BC8;
 
@@ -245,8 +245,6 @@ void checkNodeEdges(const tnPsurf* s)
                    [s](int e, int v) { return s->edgeheads[e] == v || s->edgetails[e] == v; },
                    " Node does not point to the right edge\n");
 }
-
-constexpr unsigned EDGE_BITS = 0x3C0;
 
 }  // namespace
 

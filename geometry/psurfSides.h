@@ -11,6 +11,12 @@ namespace psurfside {
 
 inline bool inRange(int i, int count) { return i >= 0 && i < count; }
 
+// The vertex list of face f.
+inline std::vector<int> faceList(const tnPsurf* s, int f)
+{
+    return std::vector<int>(s->facenodes[f], s->facenodes[f] + s->nfacenodes[f]);
+}
+
 // Grows array from count to count + n records, the new ones zeroed (all of them when the array
 // was absent); false when memory is short.
 template <class T>

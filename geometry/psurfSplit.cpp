@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "psurf.h"
+#include "psurfBits.h"
 #include "psurfSides.h"
 #include "tnMessages.h"
 
 using psurfside::inRange;
 
 namespace {
-
-constexpr int VISITED = 2;
 
 // The file of piece `number`: "<base><number>.pss" exactly where the caller's base name says, or
 // the caller's open file.

@@ -179,7 +179,7 @@ void sprintpsface(std::string& out, const tnPsurf* s, int f, const CsurfPlace& a
     out += " }";
 }
 
-void sprintattribute(std::string& out, int attribute, ReaderSettings& reader)
+void sprintattributechange(std::string& out, int attribute, ReaderSettings& reader)
 {
     if (attribute == reader.attribute)
         return;
@@ -206,7 +206,7 @@ void sprintpscurve(std::string& out, const tnPsurf* s, int c, const CsurfPlace& 
         appendf(out, " [res %d]", curve.res);
         reader.curveRes = curve.res;
     }
-    sprintattribute(out, curve.attribute, reader);
+    sprintattributechange(out, curve.attribute, reader);
     out += ";";
 }
 
@@ -229,7 +229,7 @@ void sprintpspatch(std::string& out, const tnPsurf* s, int i, const CsurfPlace& 
         out += "]";
     }
     appendf(out, " [ures %d %d] [vres %d %d]", patch.ures, patch.ures2, patch.vres, patch.vres2);
-    sprintattribute(out, patch.attribute, reader);
+    sprintattributechange(out, patch.attribute, reader);
     out += ";";
 }
 

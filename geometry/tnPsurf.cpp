@@ -8,11 +8,14 @@
 #include "gMatrix.h"
 #include "gVector.h"
 #include "psurf.h"
+#include "psurfSides.h"
 #include "tnFigureFunctions.h"
 #include "tnGlobal.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
 #include "tnType.h"
+
+using psurfside::inRange;
 
 tnType* tnPsurf::s_classType = nullptr;
 
@@ -110,8 +113,6 @@ void copy3(gVector* out, const float* v)
     if (out != nullptr)
         out->set(v[0], v[1], v[2]);
 }
-
-bool inRange(int i, int count) { return i >= 0 && i < count; }
 
 }  // namespace
 

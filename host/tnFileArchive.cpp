@@ -50,9 +50,15 @@ std::string fileCall(const char* name, const char* path, const char* base, const
     return call + ")";
 }
 
-int number(const std::string& call) { return static_cast<int>(tnPyInternal::number(evaluate(call).get())); }
+int callNumber(const std::string& call)
+{
+    return static_cast<int>(tnPyInternal::number(evaluate(call).get()));
+}
 
-char* text(const std::string& call) { return textAnswer(tnPyInternal::text(evaluate(call).get())); }
+char* callText(const std::string& call)
+{
+    return textAnswer(tnPyInternal::text(evaluate(call).get()));
+}
 
 }  // namespace
 
@@ -90,12 +96,12 @@ char* tnFileArchive::getDirectory()
 
 int tnFileArchive::saveToFile(const char* file)
 {
-    return s_archive ? number(callOf("pack_to", file)) : 0;
+    return s_archive ? callNumber(callOf("pack_to", file)) : 0;
 }
 
 int tnFileArchive::moveToDirectory(const char* dir)
 {
-    return s_archive ? number(callOf("rename_dir", dir)) : 0;
+    return s_archive ? callNumber(callOf("rename_dir", dir)) : 0;
 }
 
 int tnFileArchive::pushDir(const char* a, const char* b)
@@ -117,27 +123,29 @@ int tnFileArchive::popDir()
 
 char* tnFileArchive::makePath(const char* path, const char* ext, const char* id, const char* saveid)
 {
-    return s_archive ? text(fileCall("make_path", path, nullptr, ext, id, saveid)) : nullptr;
+    return s_archive ? callText(fileCall("make_path", path, nullptr, ext, id, saveid)) : nullptr;
 }
 
 int tnFileArchive::copyFile(const char* path, const char* id, const char* saveid)
 {
-    return s_archive ? number(fileCall("add_file", path, nullptr, nullptr, id, saveid)) : 0;
+    return s_archive ? callNumber(fileCall("add_file", path, nullptr, nullptr, id, saveid)) : 0;
 }
 
 int tnFileArchive::copyRelativeFile(const char* path, const char* base, const char* id,
                                     const char* saveid)
 {
-    return s_archive ? number(fileCall("add_relative", path, base ? base : "", nullptr, id, saveid))
-                     : 0;
+    return s_archive
+               ? callNumber(fileCall("add_relative", path, base ? base : "", nullptr, id, saveid))
+               : 0;
 }
 
 char* tnFileArchive::getName(const char* path, const char* id)
 {
-    return s_archive ? text(fileCall("get_name", path, nullptr, nullptr, id, nullptr)) : nullptr;
+    return s_archive ? callText(fileCall("get_name", path, nullptr, nullptr, id, nullptr))
+                     : nullptr;
 }
 
 char* tnFileArchive::getRelPath(const char* name)
 {
-    return s_archive ? text(callOf("get_archive_path", name)) : nullptr;
+    return s_archive ? callText(callOf("get_archive_path", name)) : nullptr;
 }

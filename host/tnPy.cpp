@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int EXPRESSION_SIZE = 2048;
+constexpr int PY_EXPRESSION_SIZE = 2048;
 
 std::string& sharedText()
 {
@@ -27,12 +27,12 @@ char* answer(std::string text)
 
 // Formats into text; false (after an error) when the expression does not fit, since a cut
 // expression could mean something else.
-bool format(std::string& text, const char* format, va_list args)
+bool formatPyExpression(std::string& text, const char* format, va_list args)
 {
-    char expression[EXPRESSION_SIZE];
+    char expression[PY_EXPRESSION_SIZE];
     int length = vsnprintf(expression, sizeof expression, format, args);
-    if (length < 0 || length >= EXPRESSION_SIZE) {
-        error("tnPy: expression longer than %d characters refused\n", EXPRESSION_SIZE - 1);
+    if (length < 0 || length >= PY_EXPRESSION_SIZE) {
+        error("tnPy: expression longer than %d characters refused\n", PY_EXPRESSION_SIZE - 1);
         return false;
     }
     text.assign(expression, static_cast<size_t>(length));
@@ -101,7 +101,7 @@ PyObject* tnPy::eval(const char* form, ...)
     std::string text;
     va_list args;
     va_start(args, form);
-    bool fits = format(text, form, args);
+    bool fits = formatPyExpression(text, form, args);
     va_end(args);
     return fits ? tnPyImp::evalRaw(text.c_str()) : nullptr;
 }
@@ -119,7 +119,7 @@ char* tnPy::evalToStringFmt(const char* form, ...)
     std::string text;
     va_list args;
     va_start(args, form);
-    bool fits = format(text, form, args);
+    bool fits = formatPyExpression(text, form, args);
     va_end(args);
     return fits ? evalToString(text.c_str()) : answer({});
 }

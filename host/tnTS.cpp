@@ -25,7 +25,7 @@ using tnPyInternal::Ref;
 
 namespace {
 
-constexpr int EXPRESSION_SIZE = 8096;
+constexpr int TS_EXPRESSION_SIZE = 8096;
 
 // Shared by every handle: the two maps (each key holds one reference) and the error flags. Never
 // freed: the interpreter may outlive the library's statics.
@@ -176,12 +176,12 @@ PyObject* quietEval(const char* text, int start)
     return result;
 }
 
-bool format(std::string& text, const char* form, va_list args)
+bool formatTsExpression(std::string& text, const char* form, va_list args)
 {
-    std::string buffer(EXPRESSION_SIZE, '\0');
+    std::string buffer(TS_EXPRESSION_SIZE, '\0');
     int length = vsnprintf(&buffer[0], buffer.size(), form, args);
-    if (length < 0 || length >= EXPRESSION_SIZE) {
-        error("tnTS: expression longer than %d characters refused\n", EXPRESSION_SIZE - 1);
+    if (length < 0 || length >= TS_EXPRESSION_SIZE) {
+        error("tnTS: expression longer than %d characters refused\n", TS_EXPRESSION_SIZE - 1);
         return false;
     }
     text.assign(buffer, 0, static_cast<size_t>(length));
@@ -499,7 +499,7 @@ tnTS tnTS::eval(const char* form, ...)
     std::string text;
     va_list args;
     va_start(args, form);
-    bool fits = format(text, form, args);
+    bool fits = formatTsExpression(text, form, args);
     va_end(args);
     return fits ? evalString(text.c_str()) : tnTS();
 }
@@ -509,7 +509,7 @@ tnTS tnTS::evalToThis(const char* form, ...)
     std::string text;
     va_list args;
     va_start(args, form);
-    bool fits = format(text, form, args);
+    bool fits = formatTsExpression(text, form, args);
     va_end(args);
     *this = fits ? evalString(text.c_str()) : tnTS();
     return *this;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "tnAngleUnits.h"
 #include "tnCallback.h"
 #include "tnFigureImp.h"
 #include "tnGeometry.h"
@@ -22,15 +23,14 @@
 
 namespace {
 
-constexpr float kDegree = 0.017453292f;
 constexpr float kMargin = 0.052359876f;  // joints are held three degrees inside their limits
-constexpr double kPi = 3.1415927410125732;  // single-precision pi, as the angles are floats
+constexpr double kFloatPi = 3.1415927410125732;  // single-precision pi, as the angles are floats
 
 // The other angle with the same sine.
 float supplementary(float angle)
 {
     const double a = angle;
-    return static_cast<float>(a > 0.0 ? kPi - a : -kPi - a);
+    return static_cast<float>(a > 0.0 ? kFloatPi - a : -kFloatPi - a);
 }
 
 // Both aims share one form: the direction is (cos t cos s) along the forward axis, sin t along the
@@ -73,7 +73,7 @@ bool solveAim(const AimAxes& ax, const float d[3], float& first, float& second)
             other = supplementary(s);
         } else {
             s = std::atan(-turn / f);
-            other = s > 0.0f ? static_cast<float>(s - kPi) : static_cast<float>(s + kPi);
+            other = s > 0.0f ? static_cast<float>(s - kFloatPi) : static_cast<float>(s + kFloatPi);
         }
         for (float tried : {s, other})
             if (fits(ax, d, t, tried)) {
@@ -378,8 +378,8 @@ int EyeHeadState::setHeadEyeTrackObject(tnHuman* base, tnSite* site)
     if (owner->m_eyeHead)
         state->retarget(site);
     state->trackObject.set(site);
-    state->eyeRange1 = 20.0f * kDegree;
-    state->eyeRange2 = 10.0f * kDegree;
+    state->eyeRange1 = 20.0f * kDegToRad;
+    state->eyeRange2 = 10.0f * kDegToRad;
     state->unbindTracking();
     state->bindTracking();
     owner->m_eyeHead = state;
@@ -437,8 +437,8 @@ int init_State(EyeHeadState* s, tnFigure* figure)
         return 0;
     }
     s->headMoving = 0;
-    s->eyeRange2 = 10.0f * kDegree;
-    s->eyeRange1 = 20.0f * kDegree;
+    s->eyeRange2 = 10.0f * kDegToRad;
+    s->eyeRange1 = 20.0f * kDegToRad;
     s->unbindTracking();
     return 1;
 }

@@ -9,6 +9,7 @@
 
 #include "NamedType.h"
 #include "gList.h"
+#include "tnAngleUnits.h"
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
 #include "tnHuman.h"
@@ -23,7 +24,6 @@ const char* tnHandShape::v6DefaultFileName = "handshapes_v60.data";
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.29578049f;
 constexpr int kSlots = 3;  // DOF slots per joint
 

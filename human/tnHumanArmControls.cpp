@@ -1,12 +1,14 @@
 // What each hand of a human does, where its arm chain starts, and the shoulder angles.
 #include <cmath>
 
+#include "tnAngleUnits.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnFigure.h"
 #include "tnFigureConstraints.h"
 #include "tnGroupJoints.h"
 #include "tnHumanImp.h"
+#include "tnHumanSides.h"
 #include "tnHumanSymmetry.h"
 #include "tnJointImp.h"
 #include "tnPy.h"
@@ -18,8 +20,6 @@
 #include "tnSpine.h"
 
 namespace {
-
-bool knownSide(int side) { return side == tnHuman::LEFT || side == tnHuman::RIGHT; }
 
 tnGroupJoints* shoulderGroup(tnJoint* shoulder)
 {
@@ -172,8 +172,7 @@ int shoulderLimits(tnJoint* shoulder, gVector& out, bool upper)
     return 1;
 }
 
-constexpr float kPi = 3.1415927f;
-constexpr float kHalfPi = 1.5707963f;
+constexpr float kHalfPiBelow = 1.5707963f;  // one float below the nearest to pi / 2
 constexpr float kQuarterPi = 0.7853982f;
 
 // The member joint's angles read again as the equivalent triple nearest its range: a first angle
@@ -184,7 +183,7 @@ bool equivalentTriple(tnJoint* member, float chosen[3])
     member->getLowerLimits(lo, 0);
     member->getUpperLimits(hi, 0);
     member->getAngles(a, 0);
-    bool out = std::fabs(a[0]) > kHalfPi;
+    bool out = std::fabs(a[0]) > kHalfPiBelow;
     for (int k = 0; k < 3; ++k)
         out = out || a[k] < lo[k] || a[k] > hi[k];
     const float b[3] = {a[0] - kPi, kPi - a[1], a[2] - kPi};
@@ -192,7 +191,7 @@ bool equivalentTriple(tnJoint* member, float chosen[3])
     const float A = std::fabs(a[0]), B = std::fabs(b[0]), C = std::fabs(c[0]);
     const float* pick = b;
     if (A + kQuarterPi < B || C + kQuarterPi < B)
-        pick = C < A - kHalfPi ? c : a;
+        pick = C < A - kHalfPiBelow ? c : a;
     for (int k = 0; k < 3; ++k)
         chosen[k] = pick[k];
     return out;

@@ -7,6 +7,7 @@
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "tnAngleUnits.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnFigureImp.h"
@@ -14,6 +15,7 @@
 #include "tnGroupJoints.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
+#include "tnHumanOfFigure.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -24,14 +26,8 @@
 
 namespace {
 
-constexpr float kDegree = 0.017453292f;
 constexpr float kStraightEnough = 0.08f;  // radians of torso angle left alone
 constexpr int kHandBesideBody = 6;  // a hand type no table names: the hand rests by the body
-
-tnHumanImp* humanOf(tnFigureImp* figure)
-{
-    return figure ? dynamic_cast<tnHumanImp*>(figure->getHuman()) : nullptr;
-}
 
 gVector globalPosition(tnSite* site)
 {
@@ -323,8 +319,8 @@ void HandBehavior(tnFigureImp* figure)
         gMatrix W;
         GetSiteGlobal(human->getNeckJoint()->site(1), &W);
         gMatrix R;
-        xyztomatrix(R.m, angles[side][0] * kDegree, angles[side][1] * kDegree,
-                    angles[side][2] * kDegree);
+        xyztomatrix(R.m, angles[side][0] * kDegToRad, angles[side][1] * kDegToRad,
+                    angles[side][2] * kDegToRad);
         R.setTranslation(gVector(offsets[side][0], offsets[side][1], offsets[side][2]));
         gMatrix G;
         hmatmult(G.m, R.m, W.m);
@@ -369,12 +365,12 @@ void VerticalizeTorso(tnFigureImp* figure)
     if (debugOn(dbg::spine))
         std::printf("flex=%f lat=%f X=(%.2f,%.2f,%.2f) Y=(%.2f,%.2f,%.2f)\n", flex, lat, F.m[0][0],
                     F.m[0][1], F.m[0][2], F.m[1][0], F.m[1][1], F.m[1][2]);
-    float target[3] = {flex, spine->summedDegrees[1][0] * kDegree, lat};
+    float target[3] = {flex, spine->summedDegrees[1][0] * kDegToRad, lat};
     int settled = 0;
     for (int k = 0; k < 3; ++k) {
-        const float current = spine->summedDegrees[k][0] * kDegree;
-        const float lower = spine->summedDegrees[k][2] * kDegree;
-        const float upper = spine->summedDegrees[k][1] * kDegree;
+        const float current = spine->summedDegrees[k][0] * kDegToRad;
+        const float lower = spine->summedDegrees[k][2] * kDegToRad;
+        const float upper = spine->summedDegrees[k][1] * kDegToRad;
         if (target[k] < lower)
             target[k] = lower;
         else if (target[k] > upper)

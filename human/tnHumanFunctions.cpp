@@ -3,6 +3,7 @@
 #include "gList.h"
 #include "tnFigureImp.h"
 #include "tnHumanImp.h"
+#include "tnHumanOfFigure.h"
 #include "tnScene.h"
 #include "tnSegment.h"
 #include "tnSite.h"
@@ -21,14 +22,6 @@ tnHuman* InitHumanFigureConstraints(tnFigure* figure)
     return human;
 }
 
-namespace {
-
-tnHumanImp* humanOf(tnFigureImp* figure)
-{
-    return figure ? dynamic_cast<tnHumanImp*>(figure->getHuman()) : nullptr;
-}
-
-}  // namespace
 
 int ComputeFootBalancePoint(tnFigureImp* figure, float* point, float* left, float* right,
                             float* direction)

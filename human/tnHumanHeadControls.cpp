@@ -27,7 +27,7 @@ bool fixate(tnConstraint* c, gMatrix* transform, tnSite* site)
 
 // The transform a fixating constraint was given back: the displacement of a site goal, else the
 // fixed goal (or, for objectives that keep none, where the end effector is).
-void fixation(tnConstraint* c, gMatrix* transform, tnSite** site)
+void fixationGoal(tnConstraint* c, gMatrix* transform, tnSite** site)
 {
     if (c->getGoalType() == tnValue::V_SITE && c->getGoalSite()) {
         if (transform)
@@ -130,7 +130,7 @@ int tnHuman::getHeadControl(int* type, gMatrix* transform, tnSite** site)
     *site = nullptr;
     *type = getHeadControlType();
     if (*type == HEAD_FIXATE && m_headC.get())
-        fixation(m_headC.get(), transform, site);
+        fixationGoal(m_headC.get(), transform, site);
     return 1;
 }
 
@@ -161,7 +161,7 @@ int tnHuman::getEyesControl(int* type, gMatrix* transform, tnSite** site)
         const bool sites = left->getGoalType() == tnValue::V_SITE && left->getGoalSite() &&
                            right->getGoalType() == tnValue::V_SITE && right->getGoalSite();
         if (sites) {
-            fixation(left, transform, site);
+            fixationGoal(left, transform, site);
         } else if (transform) {
             left->getGoalTransform(transform);
         }

@@ -14,6 +14,7 @@
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
 #include "tnHumanMotion.h"
+#include "tnHumanSides.h"
 #include "tnJoint.h"
 #include "tnMatrix.h"
 #include "tnSegment.h"
@@ -76,7 +77,7 @@ int finish(ManipRecord* r, tnCallback* self)
 
 bool fixedGoal(tnConstraint* c) { return c->getGoalType() == tnValue::V_MATRIX; }
 
-gVector globalPosition(tnSite* site)
+gVector siteGlobalPosition(tnSite* site)
 {
     gVector p;
     if (site)
@@ -102,7 +103,7 @@ void setGoal(tnConstraint* c, gMatrix goal)
         // Only the orientation is dragged when only the orientation is sought.
         if (c->getOrientationType() == tnConstraint::align_frame &&
             c->getPositionType() == tnConstraint::none)
-            goal.setTranslation(globalPosition(c->getEndEffectorSite()));
+            goal.setTranslation(siteGlobalPosition(c->getEndEffectorSite()));
         c->setGoalTransform(&goal);
         c->setTimestamp();
     }
@@ -110,7 +111,7 @@ void setGoal(tnConstraint* c, gMatrix goal)
 }
 
 // The root joint of the site's segment: for the palm, the wrist.
-tnJoint* rootJointOf(tnSite* site)
+tnJoint* rootJointOfSite(tnSite* site)
 {
     tnSegment* segment = site ? site->getSegment() : nullptr;
     tnSite* root = segment ? segment->getRootSite() : nullptr;
@@ -129,8 +130,6 @@ gVector fromSightFrame(tnSite* sight, const float* point)
 }
 
 float potentialOf(const tnConstraint* c) { return c ? c->getPotential() : 0.0f; }
-
-bool knownSide(int side) { return side == tnHuman::LEFT || side == tnHuman::RIGHT; }
 
 tnHuman::sides sideOf(int side) { return side == 0 ? tnHuman::LEFT : tnHuman::RIGHT; }
 
@@ -254,7 +253,7 @@ int tnHuman::moveArm(sides side, armJoint base, armEndEff endEffector, tnSite* s
     if (endEffector == DRAG_ATTACHED_OBJECT && site)
         c->setEndEffectorSite(site);
     if (endEffector == WITHOUT_WRIST) {
-        r->wrist = rootJointOf(m_side[s].palm.get());
+        r->wrist = rootJointOfSite(m_side[s].palm.get());
         if (tnJoint* wrist = r->wrist.get())
             wrist->setFrozen(1);
     }
@@ -277,7 +276,7 @@ int tnHuman::rotatePelvis(gMatrix goal)
     setPelvisControl(PELVIS_HOLD_ORIENTATION);
     takeOver(c);
     // The pelvis turns where it is, whatever its goal was.
-    goal.setTranslation(globalPosition(c->getEndEffectorSite()));
+    goal.setTranslation(siteGlobalPosition(c->getEndEffectorSite()));
     c->setGoalTransform(&goal);
     c->setTimestamp();
     InitializeGoal(c, 1.0f);

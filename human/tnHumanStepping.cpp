@@ -10,6 +10,7 @@
 #include "tnGlobal.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
+#include "tnHumanOfFigure.h"
 #include "tnHumanStepMotion.h"
 #include "tnMatrix.h"
 #include "tnPolygon.h"
@@ -22,11 +23,6 @@ constexpr float kDegrees = 57.29578049f;
 constexpr int kStepFrames = 5;
 constexpr float kStepHeight = 5.0f;
 constexpr float kStepWeight = 2.0f;
-
-tnHumanImp* humanOf(tnFigureImp* figure)
-{
-    return figure ? dynamic_cast<tnHumanImp*>(figure->getHuman()) : nullptr;
-}
 
 gVector times(float s, const gVector& v) { return gVector(s * v[0], s * v[1], s * v[2]); }
 

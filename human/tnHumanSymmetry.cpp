@@ -49,7 +49,7 @@ const char* const kLegPairs[][2] = {
     {"left_toes", "right_toes"},
 };
 
-tnHuman* humanOf(void* data) { return static_cast<tnHuman*>(data); }
+tnHuman* humanOfData(void* data) { return static_cast<tnHuman*>(data); }
 
 // Sets the joint to the targets when any differs from its value by more than 0.001; a joint
 // outside every group is kept within its limits. Whether the joint was set.
@@ -96,7 +96,7 @@ int copyPairs(tnHuman* human, const char* const (&pairs)[N][2], bool leftFollows
 
 int armTick(void* data, tnCallback*)
 {
-    tnHuman* human = humanOf(data);
+    tnHuman* human = humanOfData(data);
     if (!human)
         return 0;
     const bool left = human->getArmControlType(tnHuman::LEFT) == tnHuman::ARM_FOLLOW_OPPOSITE;
@@ -105,7 +105,7 @@ int armTick(void* data, tnCallback*)
 
 int footTick(void* data, tnCallback*)
 {
-    tnHuman* human = humanOf(data);
+    tnHuman* human = humanOfData(data);
     if (!human)
         return 0;
     const bool left = human->getFootControlType(tnHuman::LEFT) == tnHuman::FOOT_FOLLOW_OPPOSITE;
@@ -127,7 +127,7 @@ void centreJoint(tnFigure* figure, const char* name, int zeroA, int zeroB)
 
 int neckTick(void* data, tnCallback*)
 {
-    tnHuman* human = humanOf(data);
+    tnHuman* human = humanOfData(data);
     if (!human)
         return 0;
     if (tnFigure* figure = human->getFigure()) {
@@ -139,7 +139,7 @@ int neckTick(void* data, tnCallback*)
 
 int torsoTick(void* data, tnCallback*)
 {
-    tnHuman* human = humanOf(data);
+    tnHuman* human = humanOfData(data);
     if (!human)
         return 0;
     tnSpine* spine = human->getSpine();
@@ -193,7 +193,7 @@ tnCallback* running(tnHuman* human, int type)
     return human && kind ? tnSim::findCallbackByFunction(kList, kind->tick, human) : nullptr;
 }
 
-const char* sideName(int side) { return side == tnHuman::LEFT ? "left" : "right"; }
+const char* leftOrRight(int side) { return side == tnHuman::LEFT ? "left" : "right"; }
 
 }  // namespace
 
@@ -210,13 +210,13 @@ int tnHumanSymmetry::start(tnHuman* human, symType type, tnHuman::sides side)
     switch (type) {
     case arm:
         if (human->getArmControlType(opposite) == tnHuman::ARM_FOLLOW_OPPOSITE) {
-            std::printf("tnHumanSymmetry::start %s (%s): LOOP!!\n", name, sideName(side));
+            std::printf("tnHumanSymmetry::start %s (%s): LOOP!!\n", name, leftOrRight(side));
             return 0;
         }
         break;
     case foot:
         if (human->getFootControlType(opposite) == tnHuman::FOOT_FOLLOW_OPPOSITE) {
-            std::printf("tnHumanSymmetry::start %s (%s): LOOP!\n", name, sideName(side));
+            std::printf("tnHumanSymmetry::start %s (%s): LOOP!\n", name, leftOrRight(side));
             return 0;
         }
         human->setKneeControl(side, tnHuman::KNEE_RELEASE);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gList.h"
+#include "tnAngleUnits.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnFigureImp.h"
@@ -17,8 +18,6 @@
 #include "tnSpine.h"
 
 namespace {
-
-constexpr float kDegToRad = 0.017453292f;
 
 tnGroupJoints* spineGroupOf(tnFigure* figure)
 {

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "tnAnatomicalPoints.h"
+#include "tnAngleUnits.h"
 #include "tnHuman.h"
 
 namespace {
 
 using A = tnAnatomicalPoints;
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kHalfPi = kPi / 2.0f;
 
 gVector N(const gVector& v) { return A::normalise(v); }

@@ -10,6 +10,7 @@
 #include "tnFigureImp.h"
 #include "tnGroupJoints.h"
 #include "tnHumanImp.h"
+#include "tnHumanOfFigure.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnMessages.h"
@@ -74,11 +75,6 @@ int fillChain(tnSpine* spine, tnFigureImp* figure, const std::vector<tnJointImp*
     std::memset(spine->angles, 0, sizeof spine->angles);
     InitSpineAngles(spine);
     return 1;
-}
-
-tnHumanImp* humanOf(tnFigureImp* figure)
-{
-    return figure ? dynamic_cast<tnHumanImp*>(figure->getHuman()) : nullptr;
 }
 
 }  // namespace

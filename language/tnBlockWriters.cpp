@@ -16,6 +16,7 @@
 #include "tnFindfile.h"
 #include "tnFresnel.h"
 #include "tnHuman.h"
+#include "tnJointDofs.h"
 #include "tnJointImp.h"
 #include "tnKeywords.h"
 #include "tnLightSource.h"
@@ -39,8 +40,6 @@ namespace {
 using writertext::printed;
 using writertext::quoted;
 using writertext::relative;
-
-constexpr int MOST_DOFS = 6;
 
 // printf into a growing string.
 void appendf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -95,7 +94,7 @@ void putTripleLine(std::string& out, const std::string& in, const char* field, c
 
 // Presence tests go by the text a value is written as: a value that prints as zero reads back as
 // zero and would not be written again.
-bool printsZero(float value, int decimals)
+bool valuePrintsZero(float value, int decimals)
 {
     tnWritingQuietly looking;
     return ::printsZero(fixed(value, decimals).c_str());
@@ -103,7 +102,8 @@ bool printsZero(float value, int decimals)
 
 bool triplePrintsZero(const float* v, int decimals)
 {
-    return printsZero(v[0], decimals) && printsZero(v[1], decimals) && printsZero(v[2], decimals);
+    return valuePrintsZero(v[0], decimals) && valuePrintsZero(v[1], decimals) &&
+           valuePrintsZero(v[2], decimals);
 }
 
 // As sprintvec3 prints a colour: whole numbers without decimals, others with 3.
@@ -211,12 +211,12 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
         putVec3(out, "specular", specular.v, in);
     if (m->getGlossiness() != 0)
         appendf(out, "%sglossiness = %d;\n", in.c_str(), m->getGlossiness());
-    if (!printsZero(m->mintrans, 2)) {
+    if (!valuePrintsZero(m->mintrans, 2)) {
         putNumberLine(out, in, "mintrans", m->mintrans);
         putNumberLine(out, in, "maxtrans", m->maxtrans);
         appendf(out, "%stransexp = %d;\n", in.c_str(), m->transexp);
     }
-    if (!printsZero(m->dullness, 2))
+    if (!valuePrintsZero(m->dullness, 2))
         putNumberLine(out, in, "dullness", m->dullness);
     if (m->shademode() != SM_FLAT)
         appendf(out, "%sshademode = \"%s\";\n", in.c_str(), shadeModeName(m->shademode()));
@@ -233,7 +233,7 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
         tnWritingField naming("wrap");
         appendf(out, "%swrap = %s;\n", in.c_str(), writertext::transform(m->wrap->m).c_str());
     }
-    if (!printsZero(m->blur, 2))
+    if (!valuePrintsZero(m->blur, 2))
         putNumberLine(out, in, "blur", m->blur);
     if (!colourPrintsZero(m->refraction))
         putVec3(out, "refraction", m->refraction, in);
@@ -476,7 +476,7 @@ void putJoint(std::string& out, tnJointImp* joint, const char* name, long withDi
         joint->getStiffness(stiffness.data());
         bool any = false;
         for (int i = 0; i < n; ++i)
-            any = any || !printsZero(stiffness[static_cast<size_t>(i)], 2);
+            any = any || !valuePrintsZero(stiffness[static_cast<size_t>(i)], 2);
         tnWritingField naming("stiffness");
         if (any)
             appendf(out, "%sstiffness = %s;\n", in.c_str(),

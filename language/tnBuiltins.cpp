@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gMatrix.h"
+#include "tnAngleUnits.h"
 #include "tnEval.h"
 #include "tnFigure.h"
 #include "tnJointImp.h"
@@ -17,36 +18,29 @@
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
 #include "tnString.h"
+#include "tnValueMatrix.h"
 #include "tnWriter.h"
 
 namespace {
 
-constexpr double DEGREES_TO_RADIANS = 0.017453292;
-
-const char* nameOf(Tamkey* key) { return key && key->name ? key->name : ""; }
+const char* keyName(Tamkey* key) { return key && key->name ? key->name : ""; }
 
 // n numbers from the argument into out; the result is made undefined when they are not there.
 bool getfuncargs(tnValue* result, tnValue* args, Tamkey* key, int n, float* out)
 {
     int count = args ? valtovec(out, n, args) : 0;
     if (count == 0) {
-        error("invalid arguments to function call '%s'\n", nameOf(key));
+        error("invalid arguments to function call '%s'\n", keyName(key));
         result->nil();
         return false;
     }
     if (count != n) {
-        error("invalid function call to '%s': expecting %d argument%s\n", nameOf(key), n,
+        error("invalid function call to '%s': expecting %d argument%s\n", keyName(key), n,
               plural(n, "argument"));
         result->nil();
         return false;
     }
     return true;
-}
-
-void setMatrix(tnValue* result, const gMatrix& m)
-{
-    result->kind = tnValue::V_MATRIX;
-    std::memcpy(result->matrix, m.m, sizeof result->matrix);
 }
 
 bool lettertoaxis(char letter, float sign, float axis[3])
@@ -86,7 +80,7 @@ std::string printed(tnValue* value)
 }
 
 // The name part of a reference: a string, or a bare name as written.
-const char* referenceName(tnValue& evaluated, tnValue* written)
+const char* argumentReference(tnValue& evaluated, tnValue* written)
 {
     if (evaluated.kind == tnValue::V_STRING)
         return evaluated.text;
@@ -119,10 +113,10 @@ int tamfunc_xyz(tnValue* result, tnValue* args, Tamkey* key)
     if (!getfuncargs(result, args, key, 3, a))
         return 0;
     gMatrix m;
-    xyztomatrix(m.m, static_cast<float>(a[0] * DEGREES_TO_RADIANS),
-                static_cast<float>(a[1] * DEGREES_TO_RADIANS),
-                static_cast<float>(a[2] * DEGREES_TO_RADIANS));
-    setMatrix(result, m);
+    xyztomatrix(m.m, static_cast<float>(a[0] * RADIANS_PER_DEGREE),
+                static_cast<float>(a[1] * RADIANS_PER_DEGREE),
+                static_cast<float>(a[2] * RADIANS_PER_DEGREE));
+    setMatrix(result, m.m);
     return 1;
 }
 
@@ -137,7 +131,7 @@ int threeNumberMatrix(tnValue* result, tnValue* args, Tamkey* key,
         return 0;
     gMatrix m;
     make(m.m, a[0], a[1], a[2]);
-    setMatrix(result, m);
+    setMatrix(result, m.m);
     return 1;
 }
 
@@ -161,7 +155,7 @@ int tamfunc_quat(tnValue* result, tnValue* args, Tamkey* key)
     gMatrix m;
     qtomatrix(m.m, q);
     m.m[3][0] = m.m[3][1] = m.m[3][2] = 0.0f;
-    setMatrix(result, m);
+    setMatrix(result, m.m);
     return 1;
 }
 
@@ -188,7 +182,7 @@ int tamfunc_ref(tnValue* result, tnValue* args, Tamkey* key)
     tnValue v;
     evalval(&v, args);
     if (v.kind != tnValue::V_VECTOR) {
-        warning("bad arguments to: %s (not a tnValue::V_VECTOR)\n", nameOf(key));
+        warning("bad arguments to: %s (not a tnValue::V_VECTOR)\n", keyName(key));
         return 1;
     }
     tnValue* first = static_cast<tnValue*>(v.ref.object);
@@ -200,23 +194,23 @@ int tamfunc_ref(tnValue* result, tnValue* args, Tamkey* key)
         return 1;
     tnFigure* figure = nullptr;
     if (a.kind != tnValue::V_FIGURE || !a.get(figure) || !figure) {
-        warning("bad arguments to: %s (should be a figure ref, is [%s])\n", nameOf(key),
+        warning("bad arguments to: %s (should be a figure ref, is [%s])\n", keyName(key),
                 printed(&a).c_str());
         return 1;
     }
-    const char* part = referenceName(b, second);
+    const char* part = argumentReference(b, second);
     if (!part) {
-        warning("bad arguments to: %s (should be a string/var ref, is [%s])\n", nameOf(key),
+        warning("bad arguments to: %s (should be a string/var ref, is [%s])\n", keyName(key),
                 printed(&b).c_str());
         return 1;
     }
     std::string full = std::string(figure->getName() ? figure->getName() : "") + "." + part;
-    if (std::strcmp(nameOf(key), "siteref") == 0) {
+    if (std::strcmp(keyName(key), "siteref") == 0) {
         tnSiteImp* site = lookupsite(full.c_str(), 0);
         result->set(static_cast<tnSite*>(site));
         if (!site)
             warning("site not found: %s\n", full.c_str());
-    } else if (std::strcmp(nameOf(key), "segmentref") == 0) {
+    } else if (std::strcmp(keyName(key), "segmentref") == 0) {
         tnSegmentImp* segment = lookupsegment(full.c_str(), 0);
         result->set(static_cast<tnSegment*>(segment));
         if (!segment)

@@ -11,6 +11,7 @@
 #include "language/tnBlocks.h"
 #include "language/tnParserActions.h"
 #include "psurf.h"
+#include "tnAngleUnits.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnDOF.h"
@@ -31,8 +32,7 @@
 namespace {
 
 constexpr int MOST_PARAMS = 5;
-constexpr int MOST_DOFS = 8;
-constexpr double RADIANS_PER_DEGREE = 0.017453292;
+constexpr int MOST_JOINT_VALUES = 8;
 
 tnPsurf* surfaceOf(const tnValue& v)
 {
@@ -222,8 +222,8 @@ struct ConstraintReader {
     {
         auto* joint = static_cast<tnJointImp*>(c->getStartJoint());
         int k = joint ? countdofs(joint->getDOFs()) : 0;
-        float values[MOST_DOFS] = {0};
-        int count = valtovec(values, MOST_DOFS, value);
+        float values[MOST_JOINT_VALUES] = {0};
+        int count = valtovec(values, MOST_JOINT_VALUES, value);
         if (count == 0 || count != k) {
             invalidexpr(key->name);
             return;

@@ -7,6 +7,7 @@
 
 #include "gMatrix.h"
 #include "gVector.h"
+#include "tnAngleUnits.h"
 #include "tnDOF.h"
 #include "tnFieldReports.h"
 #include "tnGroupJoints.h"
@@ -18,6 +19,7 @@
 #include "tnParser.h"
 #include "tnSegmentImp.h"
 #include "tnSymbolTable.h"
+#include "tnValueMatrix.h"
 
 class tnFigure;
 class tnSite;
@@ -49,9 +51,6 @@ void evalVariable(tnValue* result, const tnValue* value, bool quiet)
         result->set(0.0f);
     }
 }
-
-// Not exactly 180/pi; the writer's degrees use the same factor.
-constexpr double RADIANS_TO_DEGREES = 57.29578049;
 
 // One value of a joint reference: the group's parameter for a grouped joint, else the DOF value in
 // chain order, the order the joint's "displacement" field lists its values in.
@@ -132,12 +131,6 @@ struct Operands {
     }
     bool are(tnValue::vType l, tnValue::vType r) const { return left.kind == l && right.kind == r; }
 };
-
-void setMatrix(tnValue* result, const float m[4][4])
-{
-    result->kind = tnValue::V_MATRIX;
-    std::memcpy(result->matrix, m, sizeof result->matrix);
-}
 
 void setProduct(tnValue* result, const Operands& o)
 {

@@ -24,9 +24,11 @@
 #include "tnGeometryHandler.h"
 #include "tnGroupJoints.h"
 #include "tnJointImp.h"
+#include "tnListSnapshot.h"
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
 #include "tnNames.h"
+#include "tnNameText.h"
 #include "tnNode.h"
 #include "tnPosture.h"
 #include "tnScene.h"
@@ -41,8 +43,6 @@ namespace {
 using writertext::quoted;
 using writertext::relative;
 
-const char* orEmpty(const char* text) { return text ? text : ""; }
-
 // The path in its clean full form; the path itself when the file-finding module gives none.
 std::string cleanPath(const char* path)
 {
@@ -50,12 +50,6 @@ std::string cleanPath(const char* path)
     std::snprintf(clean.data(), clean.size(), "%s", path);
     cleanuppath(clean.data(), clean.size());
     return clean[0] ? clean.data() : path;
-}
-
-template <typename T>
-std::vector<T*> listed(gList* list)
-{
-    return gList::snapshot<T>(list);
 }
 
 // A list the material registry made for the caller; its nodes are freed here.

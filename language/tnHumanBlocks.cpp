@@ -32,7 +32,7 @@ int TK_POSTURE_BLOCK = -1;
 
 constexpr int MAX_BEHAVIOR_ELEMENTS = 10;
 constexpr int MAX_DISPLACEMENTS = 6;
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+constexpr float RADIANS_PER_DEGREE_FLOAT = 0.017453292f;
 
 // The figure of the current block: a figure block's own, a posture block's posture's, a segment
 // block's segment's.
@@ -480,7 +480,7 @@ int tamfield_jointcouplelimit(Tamkey* key, tnValue* value, void* object, int)
             return 0;
         }
         rows.insert(rows.end(), numbers, numbers + 3);
-        rows.push_back(numbers[3] * DEGREES_TO_RADIANS);
+        rows.push_back(numbers[3] * RADIANS_PER_DEGREE_FLOAT);
     }
     // Rows hold three coefficients and the bound: they fit only a group of three parameters, and
     // give a group without parameters yet its three.

@@ -5,26 +5,21 @@
 #include "gMatrix.h"
 #include "gVector.h"
 #include "language/tnBlocks.h"
+#include "tnAngleUnits.h"
 #include "tnDOF.h"
 #include "tnEval.h"
 #include "tnFieldReports.h"
+#include "tnJointDofs.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnKeywords.h"
 #include "tnMessages.h"
 #include "tnNames.h"
+#include "tnNameText.h"
 #include "tnParserState.h"
 #include "tnStatements.h"
 
 namespace {
-
-constexpr int MOST_DOFS = 6;
-constexpr double RADIANS_PER_DEGREE = 0.017453292;
-
-const char* fullName(tnJointImp* joint)
-{
-    return joint->getFullName() ? joint->getFullName() : "(nil)";
-}
 
 bool convertsDegrees(const char* field)
 {

@@ -156,7 +156,7 @@ size_t bufferLine(const lexinput& in, char* out)
 }
 
 // Copies text into out of LEX_NAME_MAX bytes, cut to fit.
-void copyName(char* out, const std::string& text)
+void copyLexName(char* out, const std::string& text)
 {
     size_t n = std::min(text.size(), static_cast<size_t>(LEX_NAME_MAX - 1));
     memcpy(out, text.data(), n);
@@ -351,7 +351,7 @@ int getcurrentlexfile(char* out)
 {
     if (!current || !current->named)
         return 0;
-    copyName(out, current->name);
+    copyLexName(out, current->name);
     return 1;
 }
 
@@ -363,7 +363,7 @@ int getcurrentlexdir(char* out)
     size_t cut = current->name.find_last_of("/\\");
     if (cut == std::string::npos)
         return 0;
-    copyName(out, current->name.substr(0, cut));
+    copyLexName(out, current->name.substr(0, cut));
     return 1;
 }
 
@@ -382,7 +382,7 @@ int getauxpath(char* out)
     for (const lexinput* in = current.get(); in; in = in->included ? in->below.get() : nullptr)
         if (in->hasAux)
             paths += in->auxPath + ":";
-    copyName(out, paths);
+    copyLexName(out, paths);
     return static_cast<int>(strlen(out));
 }
 

@@ -96,7 +96,7 @@ bool motionFieldOk(Tamkey* key, tnValue& v, tnMotion* motion)
 }
 
 // A second "type" would change the code but not the class of the motion, so it is refused.
-int typeField(tnValue* value, tnMotion* motion)
+int motionTypeField(tnValue* value, tnMotion* motion)
 {
     const char* text = valtostring(value);
     int token = text && tnMotion::types ? tnMotion::types->findToken(text) : -1;
@@ -181,7 +181,7 @@ int tamfield_motiontype(Tamkey* key, tnValue* value, void* object, int)
     if (!motion)
         return 0;
     if (!std::strcmp(key->name, "type"))
-        return typeField(value, motion);
+        return motionTypeField(value, motion);
     tnValue* data = value && value->kind == tnValue::V_VECTOR
                         ? static_cast<tnValue*>(value->ref.object)
                         : value;

@@ -27,7 +27,7 @@
 
 namespace {
 
-tnSegmentImp* segmentOf(void* object) { return static_cast<tnSegmentImp*>(object); }
+tnSegmentImp* segmentFromData(void* object) { return static_cast<tnSegmentImp*>(object); }
 
 // The number a field takes, after checktype's report; false when there is none.
 bool numberOf(Tamkey* key, tnValue* value, float* out)
@@ -318,7 +318,7 @@ int tamblock_item(Tamkey* key, const char* name)
 // reads its vrpd.
 int tamfield_segment(Tamkey* key, tnValue* value, void* object, int index)
 {
-    tnSegmentImp* segment = segmentOf(object);
+    tnSegmentImp* segment = segmentFromData(object);
     if (!segment)
         return 1;
     const char* name = key->name;

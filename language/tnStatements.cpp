@@ -72,7 +72,7 @@ void releaseSymbolValue(SYMBOL* symbol)
     symbol->value.nil();
 }
 
-bool isKeyword(const char* name) { return tamkey(name) || tamfunc(name); }
+bool isKeyOrFunction(const char* name) { return tamkey(name) || tamfunc(name); }
 
 Tamkey* fieldOfBlock(const char* name, int block)
 {
@@ -179,7 +179,7 @@ int doassign(const char* name, tnValue* value)
     }
     if (tamfield(name, block))
         return 1;  // a field whose action is not registered
-    if (isKeyword(name))
+    if (isKeyOrFunction(name))
         error("invalid variable: '%s'\n", name);
     if (block == TK_UNDEF) {
         tnValue result;
@@ -205,7 +205,7 @@ int doindexassign(const char* name, float index, tnValue* value)
     }
     if (tamfield(name, block))
         return 1;
-    if (isKeyword(name))
+    if (isKeyOrFunction(name))
         error("invalid variable: '%s'\n", name);
     tnValue result;
     evalval(&result, value);

@@ -8,6 +8,7 @@
 #include "tnConstraint.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
+#include "tnListSnapshot.h"
 #include "tnMessages.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
@@ -39,12 +40,6 @@ const char* nameOf(tnObject* object)
 const char* plainName(tnObject* object)
 {
     return object && object->getName() ? object->getName() : "(nil)";
-}
-
-template <typename T>
-std::vector<T*> listed(gList* list)
-{
-    return gList::snapshot<T>(list);
 }
 
 tnSegmentImp* segmentOf(tnSiteImp* site) { return site ? site->getSegmentImp() : nullptr; }

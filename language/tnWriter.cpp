@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "DofPhys.h"
+#include "tnAngleUnits.h"
+#include "tnNameText.h"
 #include "Unit.h"
 #include "gList.h"
 #include "gMatrix.h"
@@ -28,9 +30,6 @@
 
 namespace {
 
-// Not exactly 180/pi; the reader's "deg" and "rad" rows agree with it to the digits written.
-constexpr double RADIANS_TO_DEGREES = 57.29578049;
-constexpr double RADIANS_PER_DEGREE = 0.017453292;
 constexpr int CM_ROW = 1;
 constexpr int DEG_ROW = 8;
 constexpr int GRAM_ROW = 9;
@@ -593,8 +592,6 @@ bool namesObject(tnValue::vType kind)
         return false;
     }
 }
-
-const char* orEmpty(const char* text) { return text ? text : ""; }
 
 // "joint->displacement", with "[i]" for one DOF.
 void putDofRef(Sink& out, const tnValue* value)

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "JointObjectives.h"
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
@@ -27,12 +28,6 @@ std::unordered_map<const tnJoint*, JointWatch*>& watches()
 {
     static auto* map = new std::unordered_map<const tnJoint*, JointWatch*>;
     return *map;
-}
-
-bool jointObjective(const tnConstraint* c)
-{
-    return c->getPositionType() == tnConstraint::rest_angle ||
-           c->getPositionType() == tnConstraint::limit_spring;
 }
 
 bool chainHolds(const tnConstraint* c, const tnJoint* joint)

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "ConstraintRows.h"
+#include "ConstraintSetRelease.h"
+#include "JointObjectives.h"
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
@@ -23,12 +25,6 @@ gList* explicitSets = nullptr;
 ConstraintSet* currentSet = nullptr;
 
 namespace {
-
-bool jointObjective(const tnConstraint* c)
-{
-    return c->getPositionType() == tnConstraint::rest_angle ||
-           c->getPositionType() == tnConstraint::limit_spring;
-}
 
 // Joints without values, frozen ones and those the figure model excludes take no part.
 bool solvable(tnJointImp* joint)
@@ -259,11 +255,6 @@ int DeleteConstraintSet(ConstraintSet* set)
 }
 
 namespace {
-
-int releaseSet(void* set)
-{
-    return DeleteConstraintSet(static_cast<ConstraintSet*>(set));
-}
 
 // The segment a goal hangs on: a site goal's segment included, so that a moving goal site wakes
 // its set.

@@ -5,7 +5,9 @@
 
 #include "ConstraintJointWatch.h"
 #include "ConstraintSet.h"
+#include "ConstraintSetRelease.h"
 #include "ConstraintTree.h"
+#include "JointObjectives.h"
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
@@ -18,11 +20,6 @@ using constrtree::parentJoint;
 using constrtree::walkUp;
 
 namespace {
-
-bool jointObjective(int position)
-{
-    return position == tnConstraint::rest_angle || position == tnConstraint::limit_spring;
-}
 
 // True when the segment lies on the path from the joint up to the root.
 bool above(tnJointImp* joint, tnSegment* segment)
@@ -213,8 +210,6 @@ void order(const Group& sorted, gList** sets, int timeLimit)
     }
     ordering.hand(sets, timeLimit);
 }
-
-int releaseSet(void* set) { return DeleteConstraintSet(static_cast<ConstraintSet*>(set)); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "JointObjectives.h"
 #include "NamedType.h"
 #include "tnBlockWriters.h"
 #include "tnConstraint.h"
@@ -63,12 +64,6 @@ const char* word(int value, const NamedType* table)
 }
 
 bool readable(const tnValue& end) { return end.kind != tnValue::V_UNDEFINED && !end.isStale(); }
-
-bool jointObjective(int position)
-{
-    return position == tnConstraint::rest_angle || position == tnConstraint::limit_spring;
-}
-
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ConstraintSet.h"
+#include "JointObjectives.h"
 #include "gList.h"
 #include "gMatrix.h"
 #include "tnConstraint.h"
@@ -416,12 +417,6 @@ int jacobi(float* J, gList* chain, const float* p, const float* q1, const float*
 // ---- The set's objective ----
 
 namespace {
-
-bool jointObjective(const tnConstraint* c)
-{
-    return c->getPositionType() == tnConstraint::rest_angle ||
-           c->getPositionType() == tnConstraint::limit_spring;
-}
 
 // The term's gradient carried to DOF column d of its chain.
 float carried(const float* J, int L, const float* g, int m, bool direct, int d)

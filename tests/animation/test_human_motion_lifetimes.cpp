@@ -22,7 +22,7 @@ bool anyContains(const std::vector<std::string>& texts, const std::string& part)
     return false;
 }
 
-gMatrix globalOf(tnSegment* segment)
+gMatrix segmentGlobalOf(tnSegment* segment)
 {
     gMatrix m;
     segment->getGlobal(m);
@@ -51,7 +51,7 @@ TEST_F(HumanMotionLifetimeTest, ArmMotionDropsADeletedReferenceKeepingTheGoalWhe
     gMatrix goal;
     arm->getGoal(&goal);
     gMatrix offset = goal;
-    gMatrix inverse = globalOf(reference);
+    gMatrix inverse = segmentGlobalOf(reference);
     inverse.inverse();
     offset.mult(inverse);
 
@@ -61,7 +61,7 @@ TEST_F(HumanMotionLifetimeTest, ArmMotionDropsADeletedReferenceKeepingTheGoalWhe
     turned.setTranslation(gVector(10.0f, 0.0f, -4.0f));
     other->setLocation(&turned);
     gMatrix ride = offset;
-    ride.mult(globalOf(reference));
+    ride.mult(segmentGlobalOf(reference));
     arm->preaction();
     arm->apply(1);
     DeleteFigure(other);

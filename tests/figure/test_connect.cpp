@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "FigureParts.h"
 #include "gList.h"
 #include "support/ChainFigure.h"
 #include "support/MathAssertions.h"
@@ -22,8 +23,6 @@
 #include "tnSiteImp.h"
 
 namespace {
-
-bool listed(gList* list, void* datum) { return findcirclistnode(list, datum, nullptr) != nullptr; }
 
 int occurrences(gList* list, void* datum)
 {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "FigureParts.h"
 #include "gList.h"
 #include "support/CountingObserver.h"
 #include "support/MathAssertions.h"
@@ -37,7 +38,7 @@ gMatrix placed(float x, float y, float z, float angleZ)
     return m;
 }
 
-gMatrix global(tnSite* s)
+gMatrix siteGlobal(tnSite* s)
 {
     gMatrix m;
     s->getGlobal(m);
@@ -53,10 +54,7 @@ std::vector<std::string> figureNames()
     return names;
 }
 
-bool listed(gList* list, void* datum) { return findcirclistnode(list, datum, nullptr) != nullptr; }
-
 // A human the figure can own; the human model proper is not needed to test the figure's part.
-struct TestHuman : tnHuman {};
 
 // Counts how often its subject says that it goes.
 struct Gone : CountingObserver {
@@ -478,7 +476,7 @@ TEST_F(FigureTest, DestroyOverAStaleTreeWithALoopReleasesEachPartOnce)
 {
     RecordingFactory factory;
     Bob bob;
-    global(bob.legTop);
+    siteGlobal(bob.legTop);
     tnSiteImp* torsoSide = site("side", bob.torso);
     tnSiteImp* legSide = site("side", bob.leg);
     tnJointImp* loop = joint("loop", bob.figure, torsoSide, legSide);
@@ -529,8 +527,8 @@ TEST_F(FigureTest, AttachedFigureIsRehungFromTheWorldWhereItStood)
     ASSERT_EQ(1, cup.figure->setRootJoint(bob.legTop));
     EXPECT_EQ(cup.figure, bob.figure->getAttached()->data);
     env->setCleanTree(0);
-    gMatrix before = global(cup.base);
-    gMatrix legBefore = global(cup.legTop);
+    gMatrix before = siteGlobal(cup.base);
+    gMatrix legBefore = siteGlobal(cup.legTop);
     ASSERT_TRUE(matricesNear(away, before, 1e-4f));
 
     tnFigure::destroy(bob.figure);
@@ -539,8 +537,8 @@ TEST_F(FigureTest, AttachedFigureIsRehungFromTheWorldWhereItStood)
     EXPECT_TRUE(listed(static_cast<tnSiteImp*>(env->getRootSite())->getHangingJoints(),
                        cup.figure->getRootJoint()));
     EXPECT_EQ(0, env->isCleanTree());
-    EXPECT_TRUE(matricesNear(before, global(cup.base), 1e-4f));
-    EXPECT_TRUE(matricesNear(legBefore, global(cup.legTop), 1e-4f));
+    EXPECT_TRUE(matricesNear(before, siteGlobal(cup.base), 1e-4f));
+    EXPECT_TRUE(matricesNear(legBefore, siteGlobal(cup.legTop), 1e-4f));
     EXPECT_EQ(env->getRootSite(), cup.figure->getRootJointImp()->getRootSite());
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FigureParts.h"
 #include "gList.h"
 #include "psurf.h"
 #include "support/ChainFigure.h"
@@ -24,8 +25,6 @@
 namespace {
 
 std::string boxFile() { return std::string(TARN_TEST_DATA) + "/parts/box.cube.pss"; }
-
-bool listed(gList* list, void* datum) { return findcirclistnode(list, datum, nullptr) != nullptr; }
 
 class FigureFunctions : public ::testing::Test {
 protected:

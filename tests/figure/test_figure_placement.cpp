@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FigureParts.h"
 #include "gList.h"
 #include "support/ChainFigure.h"
 #include "support/MathAssertions.h"
@@ -43,12 +44,7 @@ gMatrix global(tnSegment* s)
     return m;
 }
 
-bool listed(gList* list, const void* datum)
-{
-    return findcirclistnode(list, const_cast<void*>(datum), nullptr) != nullptr;
-}
-
-std::vector<std::string> names(gList* list)
+std::vector<std::string> fullNames(gList* list)
 {
     std::vector<std::string> out;
     for (tnObject* o : gList::snapshot<tnObject>(list))
@@ -423,7 +419,7 @@ TEST_F(FigurePlacementTest, InMemoryFigureHasOneSegmentRootedAtItsBase)
     tnFigure* figure = tnFigure::createInMemory("thing");
     ASSERT_NE(nullptr, figure);
     EXPECT_STREQ("thing", figure->getName());
-    EXPECT_EQ(std::vector<std::string>{"thing.thing"}, names(figure->getSegments()));
+    EXPECT_EQ(std::vector<std::string>{"thing.thing"}, fullNames(figure->getSegments()));
     ASSERT_NE(nullptr, figure->getRoot());
     EXPECT_STREQ("thing.thing.base", figure->getRoot()->getFullName());
     EXPECT_EQ(0, static_cast<tnFigureImp*>(figure)->isBeingRead());
@@ -450,13 +446,13 @@ TEST_F(FigurePlacementTest, SplittingMakesANewFigureOfThePartBeyondTheJointWhere
     EXPECT_TRUE(messages.errors().empty());
     EXPECT_STREQ("bob0", split->getName());
     EXPECT_FALSE(listed(env->getJoints(), cut));
-    EXPECT_EQ((std::vector<std::string>{"bob.seg0", "bob.seg1"}), names(bob.figure->getSegments()));
-    EXPECT_EQ(std::vector<std::string>{"bob.j1"}, names(bob.figure->getJoints()));
-    EXPECT_EQ((std::vector<std::string>{"bob0.seg2", "bob0.seg3"}), names(split->getSegments()));
-    EXPECT_EQ(std::vector<std::string>{"bob0.j3"}, names(split->getJoints()));
+    EXPECT_EQ((std::vector<std::string>{"bob.seg0", "bob.seg1"}), fullNames(bob.figure->getSegments()));
+    EXPECT_EQ(std::vector<std::string>{"bob.j1"}, fullNames(bob.figure->getJoints()));
+    EXPECT_EQ((std::vector<std::string>{"bob0.seg2", "bob0.seg3"}), fullNames(split->getSegments()));
+    EXPECT_EQ(std::vector<std::string>{"bob0.j3"}, fullNames(split->getJoints()));
     EXPECT_EQ((std::vector<std::string>{"bob0.seg2.in", "bob0.seg2.out", "bob0.seg3.in",
                                         "bob0.seg3.out"}),
-              names(split->getSites()));
+              fullNames(split->getSites()));
     EXPECT_EQ(4, bob.figure->getNSites());
     EXPECT_EQ(bob.in[2], split->getRoot());
     EXPECT_EQ(0, static_cast<tnFigureImp*>(split)->isBeingRead());
@@ -515,9 +511,9 @@ TEST_F(FigurePlacementTest, SplittingTakesHiddenPartsAndHungFiguresAlong)
     ASSERT_NE(nullptr, split);
     EXPECT_TRUE(messages.errors().empty());
     EXPECT_EQ((std::vector<std::string>{"bob0.seg1", "bob0.seg2", "bob0.seg3"}),
-              names(split->getSegments()));
-    EXPECT_EQ((std::vector<std::string>{"bob0.j2", "bob0.j3"}), names(split->getJoints()));
-    EXPECT_EQ(std::vector<std::string>{"bob.seg0"}, names(bob.figure->getSegments()));
+              fullNames(split->getSegments()));
+    EXPECT_EQ((std::vector<std::string>{"bob0.j2", "bob0.j3"}), fullNames(split->getJoints()));
+    EXPECT_EQ(std::vector<std::string>{"bob.seg0"}, fullNames(bob.figure->getSegments()));
     EXPECT_EQ(nullptr, bob.figure->getJoints());
     EXPECT_EQ(nullptr, bob.figure->getAttached());
     EXPECT_TRUE(listed(split->getAttached(), cup.figure));

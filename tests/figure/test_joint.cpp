@@ -12,6 +12,7 @@
 
 #include "support/ChainFigure.h"
 #include "support/CountingObserver.h"
+#include "support/DofChain.h"
 #include "support/KneeFigure.h"
 #include "DofPhys.h"
 #include "support/MathAssertions.h"
@@ -36,13 +37,6 @@
 namespace {
 
 // ---- expected matrices, built independently of the library ----
-
-// One DOF of a chain: kind, axis, value.
-struct Dof {
-    char kind;
-    float x, y, z;
-    float value;
-};
 
 // The expected transform of one DOF.
 M4 dofMatrix(const Dof& d)

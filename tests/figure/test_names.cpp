@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DofPhys.h"
+#include "FigureParts.h"
 #include "NamedType.h"
 #include "gList.h"
 #include "support/Instrumented.h"
@@ -194,8 +195,8 @@ TEST(NamedTypes, TypeNamesListsTheRowsInOrder)
 // ---- a small scene ----
 
 // bob: head and torso; sites top on the head and neck on the torso; the joint neck between them.
-struct Bob {
-    Bob()
+struct NeckedBob {
+    NeckedBob()
     {
         figure = NewFigure("bob");
         head = NewSegment("head", figure);
@@ -222,7 +223,7 @@ protected:
 
 TEST_F(NamesTest, ListLookupsMatchTheNameNotTheFullName)
 {
-    Bob bob;
+    NeckedBob bob;
     tnConstraint* grip = NewConstraint("grip");
     EXPECT_EQ(bob.figure, FindFigure(env->getFigures(), "bob"));
     EXPECT_EQ(bob.torso, FindSegment(bob.figure->getSegments(), "torso"));
@@ -241,7 +242,7 @@ TEST_F(NamesTest, ListLookupsMatchTheNameNotTheFullName)
 
 TEST_F(NamesTest, JointGroupsAreFoundByName)
 {
-    Bob bob;
+    NeckedBob bob;
     auto* spine = new tnGroupJoints("spine", 2, bob.figure);
     auto* arm = new tnGroupJoints("arm", 1, bob.figure);
     EXPECT_EQ(spine, FindJointGroup(bob.figure->getGroups(), "spine"));
@@ -254,7 +255,7 @@ TEST_F(NamesTest, JointGroupsAreFoundByName)
 
 TEST_F(NamesTest, PathLookupsConsumeWhatTheyUse)
 {
-    Bob bob;
+    NeckedBob bob;
     char text[] = "bob.head.top";
 
     char* path = text;
@@ -276,7 +277,7 @@ TEST_F(NamesTest, PathLookupsConsumeWhatTheyUse)
 
 TEST_F(NamesTest, PathComponentsEndAtDotsBlanksAndCommas)
 {
-    Bob bob;
+    NeckedBob bob;
     const char* texts[] = {"bob.neck", "bob neck", "bob,neck"};
     for (const char* t : texts) {
         SCOPED_TRACE(t);
@@ -306,7 +307,7 @@ TEST_F(NamesTest, TheWorldIsNamedWorld)
 
 TEST_F(NamesTest, PathLookupsAnswerNullForWhatIsNotThere)
 {
-    Bob bob;
+    NeckedBob bob;
     const char* misses[] = {"ann.head.top", "bob.arm.top", "bob.head.tip", "bob.head", "bob", ""};
     for (const char* t : misses) {
         SCOPED_TRACE(t);
@@ -345,7 +346,7 @@ TEST_F(NamesTest, ConstraintsAreNamedByTheWholeRemainingText)
 
 TEST_F(NamesTest, ItemNamesAreTheSegmentPathAndAOneBasedNumber)
 {
-    Bob bob;
+    NeckedBob bob;
     char buffer[64];
     EXPECT_EQ(1, fullitemname(buffer, bob.head, 4));
     EXPECT_STREQ("bob.head.5", buffer);
@@ -359,7 +360,7 @@ TEST_F(NamesTest, ItemNamesAreTheSegmentPathAndAOneBasedNumber)
 
 TEST_F(NamesTest, AnItemNameLeadsBackToItsSegmentPath)
 {
-    Bob bob;
+    NeckedBob bob;
     char buffer[64];
     fullitemname(buffer, bob.head, 4);
     // The segment part of the name resolves; a segment without a surface has no items to number.
@@ -376,7 +377,7 @@ TEST_F(NamesTest, AnItemNameLeadsBackToItsSegmentPath)
 
 TEST_F(NamesTest, ItemLookupRefusesWhatIsNoItem)
 {
-    Bob bob;
+    NeckedBob bob;
     const char* paths[] = {"5", "0", "-1", "x", "9x", ""};
     const tnValue::vType kinds[] = {tnValue::V_NODE, tnValue::V_EDGE, tnValue::V_FACE,
                                     tnValue::V_CURVE, tnValue::V_PATCH, tnValue::V_SITE};
@@ -446,7 +447,7 @@ TEST_F(NamesTest, UniqueNamesNumberAClashAfterAnUnderscoreWhenTheNameEndsInADigi
 
 TEST_F(NamesTest, KeywordsTakeTheSuffixOfTheirKind)
 {
-    Bob bob;
+    NeckedBob bob;
     std::vector<char> result(64);
     UniqueFigureName(result.data(), "segment", env->getFigures());
     EXPECT_STREQ("segment_figure", result.data());
@@ -460,7 +461,7 @@ TEST_F(NamesTest, KeywordsTakeTheSuffixOfTheirKind)
 
 TEST_F(NamesTest, TheKindedFunctionsLookInTheirList)
 {
-    Bob bob;
+    NeckedBob bob;
     std::vector<char> result(64);
     UniqueFigureName(result.data(), "bob", env->getFigures());
     EXPECT_STREQ("bob0", result.data());
@@ -495,7 +496,7 @@ TEST_F(NamesTest, LongNamesFitTheDocumentedRoom)
 
 TEST_F(NamesTest, CreatorsPlaceTheNewObjects)
 {
-    Bob bob;
+    NeckedBob bob;
     EXPECT_STREQ("bob", bob.figure->getName());
     EXPECT_NE(nullptr, findcirclistnode(env->getFigures(), bob.figure, nullptr));
     EXPECT_STREQ("bob.head", bob.head->getFullName());
@@ -588,7 +589,7 @@ TEST_F(NamesTest, TheDofPhysicsRecordIsMadeZeroedOnce)
 
 TEST_F(NamesTest, RenamingKeepsNamesUniqueAndFullNamesCurrent)
 {
-    Bob bob;
+    NeckedBob bob;
     EXPECT_EQ(1, RenameSegment(bob.head, "torso"));
     EXPECT_STREQ("torso0", bob.head->getName());
     EXPECT_STREQ("bob.torso0", bob.head->getFullName());
@@ -613,7 +614,7 @@ TEST_F(NamesTest, RenamingKeepsNamesUniqueAndFullNamesCurrent)
 
 TEST_F(NamesTest, RenamingASiteWithoutANameOnlyRefreshesItsFullName)
 {
-    Bob bob;
+    NeckedBob bob;
     EXPECT_EQ(1, RenameSite(bob.top, nullptr));
     EXPECT_STREQ("top", bob.top->getName());
     EXPECT_STREQ("bob.head.top", bob.top->getFullName());
@@ -625,8 +626,6 @@ TEST_F(NamesTest, RenamingASiteWithoutANameOnlyRefreshesItsFullName)
 }
 
 // ---- figure order ----
-
-struct TestHuman : tnHuman {};
 
 TEST_F(NamesTest, FiguresWithAHumanComeFirst)
 {
@@ -661,7 +660,7 @@ namespace {
 
 TEST_F(NamesTest, ThousandsOfOneNameTakeTheLowestFreeNumbersQuickly)
 {
-    Bob bob;
+    NeckedBob bob;
     const auto start = std::chrono::steady_clock::now();
     std::vector<tnJointImp*> joints;
     for (int i = 0; i < 3000; ++i)

@@ -25,7 +25,7 @@
 
 namespace {
 
-std::vector<std::string> figureNames()
+std::vector<std::string> sceneFigureNames()
 {
     std::vector<std::string> names;
     gList* list = env->getFigures();
@@ -341,10 +341,10 @@ TEST(SceneClear, SparesCamerasAndSmoothFiguresAndKeepsTheirOrder)
     new tnFigureImp("cam");
     new tnFigureImp("Camera");
     EXPECT_EQ(1, env->clear());
-    EXPECT_EQ((std::vector<std::string>{"camera", "camera2", "skin"}), figureNames());
+    EXPECT_EQ((std::vector<std::string>{"camera", "camera2", "skin"}), sceneFigureNames());
     EXPECT_EQ(1, circlistlength(env->getSegments()));  // the world stays
     EXPECT_EQ(1, env->clear());
-    EXPECT_EQ(3u, figureNames().size());
+    EXPECT_EQ(3u, sceneFigureNames().size());
 }
 
 TEST(SceneClear, DestroysTheFiguresParts)
@@ -434,7 +434,7 @@ TEST(SceneLoad, UnreadableFileFailsButTheLaterStepsRun)
     EXPECT_EQ((std::vector<std::string>{"can't find environment file \"missing.env\"\n"}),
               capture.errors());
     EXPECT_EQ(2, calls);
-    EXPECT_EQ((std::vector<std::string>{"bob"}), figureNames());  // nothing is cleared
+    EXPECT_EQ((std::vector<std::string>{"bob"}), sceneFigureNames());  // nothing is cleared
 }
 
 // Condition subjects

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "FigureParts.h"
 #include "gList.h"
 #include "sgFactory.h"
 #include "support/MathAssertions.h"
@@ -28,10 +29,6 @@
 
 namespace {
 
-const unsigned VALID = tnNode::NF_VALID;
-
-bool listed(gList* list, void* datum) { return findcirclistnode(list, datum, nullptr) != nullptr; }
-
 std::vector<void*> contents(gList* list)
 {
     std::vector<void*> out;
@@ -40,17 +37,9 @@ std::vector<void*> contents(gList* list)
     return out;
 }
 
-std::string fullName(tnObject* object)
+std::string fullNameOrNull(tnObject* object)
 {
     return object->getFullName() ? object->getFullName() : "(null)";
-}
-
-tnSiteImp* placedSite(const char* name, tnSegmentImp* segment, const gMatrix& location)
-{
-    tnSiteImp* site = NewSite(name, segment);
-    gMatrix copy = location;
-    site->setLocation(&copy);
-    return site;
 }
 
 tnJointImp* connect(const char* name, tnFigureImp* figure, tnSite* first, tnSite* second)
@@ -109,7 +98,7 @@ TEST_F(SegmentTest, NewSegmentIsVisibleShadedValidAndListed)
     env->setCleanTree(1);
     tnSegmentImp* arm = new tnSegmentImp("arm", figure);
 
-    EXPECT_EQ(fullName(arm), "bob.arm");
+    EXPECT_EQ(fullNameOrNull(arm), "bob.arm");
     EXPECT_EQ(arm->getType(), tnSegmentImp::getClassType());
     EXPECT_STREQ(arm->getType()->getName(), "tnSegmentImp");
     EXPECT_EQ(arm->getType()->getAncestor(), tnNode::getClassType());
@@ -146,15 +135,15 @@ TEST_F(SegmentTest, WorldSegmentsBelongToTheSceneOnly)
     tnSegment* world = env->getWorld();
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(world->getFigure(), nullptr);
-    EXPECT_EQ(fullName(world), "world");
+    EXPECT_EQ(fullNameOrNull(world), "world");
 
     tnSegmentImp* floor = new tnSegmentImp("floor", nullptr);
-    EXPECT_EQ(fullName(floor), "floor");
+    EXPECT_EQ(fullNameOrNull(floor), "floor");
     EXPECT_TRUE(listed(env->getSegments(), floor));
     EXPECT_FALSE(listed(figure->getSegments(), floor));
     // Unique among the scene's segments.
     tnSegmentImp* second = new tnSegmentImp("world", nullptr);
-    EXPECT_EQ(fullName(second), "world0");
+    EXPECT_EQ(fullNameOrNull(second), "world0");
 
     delete second;
     delete floor;
@@ -167,7 +156,7 @@ TEST_F(SegmentTest, CreateInMemoryNeedsAFigure)
     MessageCapture messages;
     tnSegment* leg = tnSegment::createInMemory(figure, "leg");
     ASSERT_NE(leg, nullptr);
-    EXPECT_EQ(fullName(leg), "bob.leg");
+    EXPECT_EQ(fullNameOrNull(leg), "bob.leg");
     EXPECT_TRUE(listed(figure->getSegments(), leg));
     EXPECT_TRUE(messages.errors().empty());
 
@@ -190,7 +179,7 @@ TEST_F(SegmentTest, NamesAreUniqueWithinTheirOwner)
     // Another figure is another owner.
     tnFigureImp* other = new tnFigureImp("sue");
     other->setBeingRead(0);
-    EXPECT_EQ(fullName(new tnSegmentImp("arm", other)), "sue.arm");
+    EXPECT_EQ(fullNameOrNull(new tnSegmentImp("arm", other)), "sue.arm");
     tnFigure::destroy(other);
 }
 
@@ -201,8 +190,8 @@ TEST_F(SegmentTest, ParserOptimisedNamingSkipsTheUniquenessSearch)
     figure->setBeingRead(1);
     tnSegmentImp* first = new tnSegmentImp("arm", figure);
     tnSegmentImp* second = new tnSegmentImp("arm", figure);
-    EXPECT_EQ(fullName(first), "bob.arm");
-    EXPECT_EQ(fullName(second), "bob.arm");
+    EXPECT_EQ(fullNameOrNull(first), "bob.arm");
+    EXPECT_EQ(fullNameOrNull(second), "bob.arm");
 
     // Level 2 has no effect; a figure that is not being read gets unique names as well.
     tnSim::setOptimizeTamselSearch(tnSim::SEARCH_UNUSED);
@@ -221,8 +210,8 @@ TEST_F(SegmentTest, RenamingRenamesTheSitesAndCutsOverlongNames)
     int stamp = arm->getTimestamp();
 
     EXPECT_EQ(arm->setName("leg"), 1);
-    EXPECT_EQ(fullName(arm), "bob.leg");
-    EXPECT_EQ(fullName(tip), "bob.leg.tip");
+    EXPECT_EQ(fullNameOrNull(arm), "bob.leg");
+    EXPECT_EQ(fullNameOrNull(tip), "bob.leg.tip");
     EXPECT_GT(arm->getTimestamp(), stamp);
     EXPECT_EQ(env->isCleanTree(), 0);
 
@@ -733,12 +722,12 @@ public:
 };
 
 // Installed for the life of one test.
-class RecordingFactory : public sgFactory {
+class SegmentNodeFactory : public sgFactory {
 public:
-    RecordingFactory() { sg::factory = this; }
-    ~RecordingFactory() { sg::factory = nullptr; }
-    RecordingFactory(const RecordingFactory&) = delete;
-    RecordingFactory& operator=(const RecordingFactory&) = delete;
+    SegmentNodeFactory() { sg::factory = this; }
+    ~SegmentNodeFactory() { sg::factory = nullptr; }
+    SegmentNodeFactory(const SegmentNodeFactory&) = delete;
+    SegmentNodeFactory& operator=(const SegmentNodeFactory&) = delete;
 
     sgSegment* sgMakeSegment(tnSegment* segment) override
     {
@@ -750,7 +739,7 @@ public:
 
 TEST_F(SegmentTest, TheDisplayFactoryMakesTheNodeAndRenamingNamesIt)
 {
-    RecordingFactory factory;
+    SegmentNodeFactory factory;
     tnSegmentImp* arm = new tnSegmentImp("arm", figure);
     ASSERT_EQ(factory.made, std::vector<tnSegment*>{arm});
     sgSegment* node = arm->getSG();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FigureParts.h"
 #include "gList.h"
 #include "psurf.h"
 #include "support/ChainFigure.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-constexpr float TOL = 1e-4f;
-
 std::vector<std::string> names(gList* list)
 {
     std::vector<std::string> out;
@@ -35,8 +34,6 @@ std::vector<std::string> names(gList* list)
         out.push_back(object->getName() ? object->getName() : "");
     return out;
 }
-
-bool listed(gList* list, void* datum) { return findcirclistnode(list, datum, nullptr) != nullptr; }
 
 bool exists(const std::string& path)
 {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FigureParts.h"
 #include "psurf.h"
 #include "support/MaterialScene.h"
 #include "support/MathAssertions.h"
@@ -26,8 +27,6 @@
 #include "tnSiteImp.h"
 
 namespace {
-
-constexpr float TOL = 1e-4f;
 
 class SegmentGeometry : public ::testing::Test {
 protected:

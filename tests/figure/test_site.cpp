@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Dstruct.h"
+#include "FigureParts.h"
 #include "gList.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
@@ -25,17 +26,12 @@
 
 namespace {
 
-gMatrix transform(float ax, float ay, float az, float x, float y, float z)
+gMatrix siteTransform(float ax, float ay, float az, float x, float y, float z)
 {
     gMatrix m;
     xyztomatrix(m, ax, ay, az);
     m.setTranslation(gVector(x, y, z));
     return m;
-}
-
-bool listed(gList* list, const void* datum)
-{
-    return findcirclistnode(list, const_cast<void*>(datum), nullptr) != nullptr;
 }
 
 // Placement is the root joint's displacement; the figure hangs from the world's "base" at the
@@ -114,7 +110,7 @@ TEST_F(SiteTest, CreateRefusesNullNameOrSegment)
 
 TEST_F(SiteTest, FlatFunctionsIgnoreANullSite)
 {
-    gMatrix m = transform(0.1f, 0, 0, 1, 2, 3), out = m;
+    gMatrix m = siteTransform(0.1f, 0, 0, 1, 2, 3), out = m;
     GetSiteLocation(nullptr, &out);
     SetSiteLocation(nullptr, &m);
     GetSiteGlobal(nullptr, &out);
@@ -133,7 +129,7 @@ TEST_F(SiteTest, NullSegmentIsReportedAndTheSiteStandsAlone)
               "ERROR in tnSite::tnSite: No segment associated with new site\n");
     EXPECT_STREQ(site->getFullName(), "loose");
     EXPECT_TRUE(listed(env->getSites(), site));
-    gMatrix m = transform(0.1f, 0.2f, 0.3f, 1, 2, 3), global;
+    gMatrix m = siteTransform(0.1f, 0.2f, 0.3f, 1, 2, 3), global;
     site->setLocation(&m);
     site->getGlobal(global);
     EXPECT_TRUE(matricesNear(global, m, 1e-6f));
@@ -222,8 +218,8 @@ TEST_F(SiteTest, FindsSitesByDottedPath)
 TEST_F(SiteTest, LocationRoundTripAndFirstLocationKept)
 {
     tnSiteImp* site = NewSite("s", world);
-    gMatrix first = transform(0.3f, -0.2f, 1.1f, 5, -6, 7);
-    gMatrix second = transform(0, 0, 0, 1, 1, 1);
+    gMatrix first = siteTransform(0.3f, -0.2f, 1.1f, 5, -6, 7);
+    gMatrix second = siteTransform(0, 0, 0, 1, 1, 1);
     SetSiteLocation(site, &first);
     gMatrix out;
     GetSiteLocation(site, &out);
@@ -253,7 +249,7 @@ TEST_F(SiteTest, SetLocationTakesATimestampButDoesNotStampTheSite)
 TEST_F(SiteTest, PositionKeepsTheRotationAndOrientationKeepsThePosition)
 {
     tnSiteImp* site = NewSite("s", world);
-    gMatrix start = transform(0.4f, 0.1f, -0.5f, 1, 2, 3);
+    gMatrix start = siteTransform(0.4f, 0.1f, -0.5f, 1, 2, 3);
     site->setLocation(&start);
     site->setPosition(gVector(-4, 5, 6));
     gVector position;
@@ -296,7 +292,7 @@ TEST_F(SiteTest, OrientationRoundTrips)
 TEST_F(SiteTest, WorldSiteGlobalIsItsLocation)
 {
     tnSiteImp* site = NewSite("s", world);
-    gMatrix m = transform(0.1f, 0.2f, 0.3f, 10, 20, 30), out;
+    gMatrix m = siteTransform(0.1f, 0.2f, 0.3f, 10, 20, 30), out;
     site->setLocation(&m);
     GetSiteGlobal(site, &out);
     EXPECT_TRUE(matricesNear(out, m, 1e-6f));
@@ -311,9 +307,9 @@ TEST_F(SiteTest, SetGlobalOnAWorldSiteChangesOnlyItsLocation)
 {
     tnSiteImp* site = NewSite("s", world);
     tnSiteImp* other = NewSite("t", world);
-    gMatrix otherStart = transform(0, 0, 1, 4, 4, 4);
+    gMatrix otherStart = siteTransform(0, 0, 1, 4, 4, 4);
     other->setLocation(&otherStart);
-    gMatrix m = transform(-0.3f, 0.2f, 0.9f, 1, -2, 3), out;
+    gMatrix m = siteTransform(-0.3f, 0.2f, 0.9f, 1, -2, 3), out;
     SetSiteGlobal(site, &m);
     site->getLocation(out);
     EXPECT_TRUE(matricesNear(out, m, 0));
@@ -325,7 +321,7 @@ TEST_F(SiteTest, SetGlobalOnAWorldSiteChangesOnlyItsLocation)
     site->setGlobalPosition(gVector(7, 8, 9));
     site->setGlobalOrientation(gVector(0.5f, 0, 0));
     site->getGlobal(out);
-    EXPECT_TRUE(matricesNear(out, transform(0.5f, 0, 0, 7, 8, 9), 1e-6f));
+    EXPECT_TRUE(matricesNear(out, siteTransform(0.5f, 0, 0, 7, 8, 9), 1e-6f));
 }
 
 TEST_F(SiteTest, FigureHungFromAWorldSiteFollowsItsSetGlobal)
@@ -336,7 +332,7 @@ TEST_F(SiteTest, FigureHungFromAWorldSiteFollowsItsSetGlobal)
     tnSiteImp* handle = NewSite("handle", body);
     cup->setRootSite(handle);
     cup->setBeingRead(0);
-    gMatrix start = transform(0.2f, 0, 0, 1, 0, 0), out;
+    gMatrix start = siteTransform(0.2f, 0, 0, 1, 0, 0), out;
     hook->setLocation(&start);
     ASSERT_EQ(cup->setRootJoint(hook), 1);
     env->setCleanTree(0);
@@ -345,7 +341,7 @@ TEST_F(SiteTest, FigureHungFromAWorldSiteFollowsItsSetGlobal)
     inverthomomatrix(hookInverse, start);
     hmatmult(relative, out, hookInverse);
 
-    gMatrix moved = transform(0, 1.0f, 0, -3, 2, 0), expected;
+    gMatrix moved = siteTransform(0, 1.0f, 0, -3, 2, 0), expected;
     hook->setGlobal(&moved);
     EXPECT_EQ(handle->getNodeFlag(tnNode::NF_VALID), 0);
     handle->getGlobal(out);
@@ -361,8 +357,8 @@ TEST_F(SiteTest, SiteGlobalIsLocationTimesSegmentGlobal)
     tnSiteImp* base = NewSite("base", torso);
     tnSiteImp* neck = NewSite("neck", torso);
     figure->setRootSite(base);
-    gMatrix baseLocation = transform(0, 0, 0.5f, 0, -1, 0);
-    gMatrix neckLocation = transform(0.2f, 0, 0, 0, 3, 0);
+    gMatrix baseLocation = siteTransform(0, 0, 0.5f, 0, -1, 0);
+    gMatrix neckLocation = siteTransform(0.2f, 0, 0, 0, 3, 0);
     base->setLocation(&baseLocation);
     neck->setLocation(&neckLocation);
     gMatrix segment, expected, out;
@@ -386,8 +382,8 @@ protected:
         base = NewSite("base", torso);
         hand = NewSite("hand", torso);
         figure->setRootSite(base);
-        gMatrix baseLocation = transform(0.1f, 0.2f, 0.3f, 0, -1, 2);
-        gMatrix handLocation = transform(0, 0.6f, 0, 4, 5, -1);
+        gMatrix baseLocation = siteTransform(0.1f, 0.2f, 0.3f, 0, -1, 2);
+        gMatrix handLocation = siteTransform(0, 0.6f, 0, 4, 5, -1);
         base->setLocation(&baseLocation);
         hand->setLocation(&handLocation);
         figure->setBeingRead(0);
@@ -402,7 +398,7 @@ protected:
 
 TEST_F(PlacementTest, SetGlobalOnTheRootSitePlacesTheFigureThere)
 {
-    gMatrix m = transform(0.7f, -0.2f, 0.1f, 10, 0, -5), out;
+    gMatrix m = siteTransform(0.7f, -0.2f, 0.1f, 10, 0, -5), out;
     base->setGlobal(m);
     EXPECT_EQ(figure->placements, 1);
     base->getGlobal(out);
@@ -417,7 +413,7 @@ TEST_F(PlacementTest, SetGlobalOnAnotherSiteMovesTheFigureRigidly)
     inverthomomatrix(rootInverse, baseBefore);
     hmatmult(relative, handBefore, rootInverse);
 
-    gMatrix m = transform(-1.0f, 0.4f, 2.0f, 3, 7, -2), out;
+    gMatrix m = siteTransform(-1.0f, 0.4f, 2.0f, 3, 7, -2), out;
     SetSiteGlobal(hand, &m);
     EXPECT_EQ(figure->placements, 1);
     hand->getGlobal(out);
@@ -453,12 +449,12 @@ TEST_F(SiteTest, PlacingAFigureThroughItsSitesMovesIt)
     tnSegmentImp* torso = NewSegment("torso", figure);
     tnSiteImp* base = NewSite("base", torso);
     tnSiteImp* hand = NewSite("hand", torso);
-    gMatrix offset = transform(0.3f, 0, 0, 0, 5, 0);
+    gMatrix offset = siteTransform(0.3f, 0, 0, 0, 5, 0);
     hand->setLocation(&offset);
     figure->setRootSite(base);
     figure->setBeingRead(0);
     MessageCapture messages;
-    gMatrix m = transform(0.2f, -0.4f, 0.1f, 1, 2, 3), out;
+    gMatrix m = siteTransform(0.2f, -0.4f, 0.1f, 1, 2, 3), out;
     base->setGlobal(m);
     base->getGlobal(out);
     EXPECT_TRUE(matricesNear(out, m, 1e-5f));
@@ -506,14 +502,14 @@ TEST_F(SiteTest, SetLocationInvalidatesTheSegmentAndItsSites)
     torso->getGlobal(out);
     ASSERT_EQ(neck->getNodeFlag(tnNode::NF_VALID), 1);
     ASSERT_EQ(torso->getNodeFlag(tnNode::NF_VALID), 1);
-    gMatrix moved = transform(0, 0, 0, 0, 0, 5);
+    gMatrix moved = siteTransform(0, 0, 0, 0, 0, 5);
     base->setLocation(&moved);
     EXPECT_EQ(base->getNodeFlag(tnNode::NF_VALID), 0);
     EXPECT_EQ(neck->getNodeFlag(tnNode::NF_VALID), 0);
     EXPECT_EQ(torso->getNodeFlag(tnNode::NF_VALID), 0);
     // The root site stays where the figure is placed; the segment moves under it.
     torso->getGlobal(out);
-    EXPECT_TRUE(matricesNear(out, transform(0, 0, 0, 0, 0, -5), 1e-6f));
+    EXPECT_TRUE(matricesNear(out, siteTransform(0, 0, 0, 0, 0, -5), 1e-6f));
     tnFigure::destroy(figure);
 }
 

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "FigureParts.h"
 #include "psurf.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
@@ -15,8 +16,6 @@
 #include "tnTexCoords.h"
 
 namespace {
-
-constexpr float TOL = 1e-4f;
 
 std::vector<std::array<float, 2>> texCoords(tnPsurf* s, int f)
 {

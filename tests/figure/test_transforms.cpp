@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "FigureParts.h"
 #include "gList.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-const unsigned VALID = tnNode::NF_VALID;
-
 gMatrix rotation(float x, float y, float z, float angle)
 {
     gMatrix m;
@@ -33,15 +32,7 @@ gMatrix rotation(float x, float y, float z, float angle)
     return m;
 }
 
-tnSiteImp* placedSite(const char* name, tnSegmentImp* segment, const gMatrix& location)
-{
-    tnSiteImp* site = NewSite(name, segment);
-    gMatrix copy = location;
-    site->setLocation(&copy);
-    return site;
-}
-
-tnJointImp* connect(const char* name, tnFigureImp* figure, tnSite* first, tnSite* second,
+tnJointImp* connectRotating(const char* name, tnFigureImp* figure, tnSite* first, tnSite* second,
                     gVector axis)
 {
     tnJointImp* joint = tnJointImp::create(name, figure);
@@ -69,9 +60,9 @@ protected:
         aIn = placedSite("in", a, transform(0, 0.2f, 0, 0, -1.5f, 0.5f));
         aOut = placedSite("out", a, transform(0, 0, 0, 0, 3, 0));
         bIn = placedSite("in", b, transform(0.4f, 0, 0, 1, 0, 0));
-        j1 = reversed ? connect("j1", figure, aIn, rootOut, gVector(0, 0, 1))
-                      : connect("j1", figure, rootOut, aIn, gVector(0, 0, 1));
-        j2 = connect("j2", figure, aOut, bIn, gVector(1, 0, 0));
+        j1 = reversed ? connectRotating("j1", figure, aIn, rootOut, gVector(0, 0, 1))
+                      : connectRotating("j1", figure, rootOut, aIn, gVector(0, 0, 1));
+        j2 = connectRotating("j2", figure, aOut, bIn, gVector(1, 0, 0));
         figure->setRootSite(rootBase);
         figure->setBeingRead(0);
     }

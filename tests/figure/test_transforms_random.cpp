@@ -45,7 +45,7 @@ M4 dofTransform(const tnDOF* dof)
 }
 
 // The product of a chain's DOF transforms in chain order.
-M4 chainProduct(const tnDOF* dof)
+M4 dofListProduct(const tnDOF* dof)
 {
     M4 r = M4::identity();
     for (; dof; dof = dof->next)
@@ -109,7 +109,7 @@ private:
     M4 displacement(tnJointImp* joint) const
     {
         if (joint->getDOFs() && !joint->isRootJoint())
-            return chainProduct(joint->getDOFs());
+            return dofListProduct(joint->getDOFs());
         return m_rigid.at(joint);
     }
 
@@ -422,7 +422,7 @@ private:
         tnJointImp* joint = pickJoint(hasDOFs, "DOFs cleared on");
         if (joint == nullptr)
             return;
-        m_rigid[joint] = chainProduct(joint->getDOFs());
+        m_rigid[joint] = dofListProduct(joint->getDOFs());
         joint->clearDOFs();
     }
 

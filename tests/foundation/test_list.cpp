@@ -28,7 +28,7 @@ std::vector<intptr_t> walk(gList* list)
     return out;
 }
 
-using Values = std::vector<intptr_t>;
+using IntValues = std::vector<intptr_t>;
 
 std::vector<intptr_t> released;
 int recordRelease(void* datum)
@@ -55,7 +55,7 @@ TEST_F(ListTest, IteratorWalksFirstToLastAndStopsAtTheLastNode)
     EXPECT_EQ(v(gList::iterator(list, nullptr)->data), 1);
     EXPECT_EQ(gList::iterator(list, list), nullptr);  // the list pointer is the last node
     EXPECT_EQ(v(list->data), 3);
-    EXPECT_EQ(walk(list), (Values{1, 2, 3}));
+    EXPECT_EQ(walk(list), (IntValues{1, 2, 3}));
     EXPECT_EQ(list->next->prev, list);
 }
 
@@ -64,10 +64,10 @@ TEST_F(ListTest, InsertPutsTheDatumFirst)
     insertcirclist(&list, p(5));
     EXPECT_EQ(list->next, list);
     EXPECT_EQ(list->prev, list);
-    EXPECT_EQ(walk(list), (Values{5}));
+    EXPECT_EQ(walk(list), (IntValues{5}));
     insertcirclist(&list, p(4));
     appendcirclist(&list, p(6));
-    EXPECT_EQ(walk(list), (Values{4, 5, 6}));
+    EXPECT_EQ(walk(list), (IntValues{4, 5, 6}));
 }
 
 TEST_F(ListTest, DeleteNodeKeepsTheRestInOrder)
@@ -76,8 +76,8 @@ TEST_F(ListTest, DeleteNodeKeepsTheRestInOrder)
     gList* middle = circlistnth(list, 1);
     gList::deleteNode(&list, list, recordRelease);
     EXPECT_EQ(list, middle);
-    EXPECT_EQ(walk(list), (Values{1, 2}));
-    EXPECT_EQ(released, (Values{3}));
+    EXPECT_EQ(walk(list), (IntValues{1, 2}));
+    EXPECT_EQ(released, (IntValues{3}));
 
     gList* single = make({9});
     EXPECT_EQ(gList::deleteNode(&single, single, nullptr), 1);
@@ -94,7 +94,7 @@ TEST_F(ListTest, DestroyReleasesEveryDatumInOrder)
     list = make({1, 2, 3});
     EXPECT_EQ(gList::destroy(&list, recordRelease), 1);
     EXPECT_EQ(list, nullptr);
-    EXPECT_EQ(released, (Values{1, 2, 3}));
+    EXPECT_EQ(released, (IntValues{1, 2, 3}));
 }
 
 TEST_F(ListTest, LengthAndNth)
@@ -128,7 +128,7 @@ TEST_F(ListTest, SortMovesDataNotNodes)
     list = make({3, 1, 2});
     gList* first = circlistnth(list, 0);
     EXPECT_EQ(sortcirclist(list, compareValues), 3);
-    EXPECT_EQ(walk(list), (Values{1, 2, 3}));
+    EXPECT_EQ(walk(list), (IntValues{1, 2, 3}));
     EXPECT_EQ(circlistnth(list, 0), first);
 
     other = make({7});
@@ -144,7 +144,7 @@ TEST_F(ListTest, ConcatPutsTheSecondListFirst)
     gList* lastOfA = list;
     concatcirclist(&list, make({3, 4}));
     EXPECT_EQ(list, lastOfA);
-    EXPECT_EQ(walk(list), (Values{3, 4, 1, 2}));
+    EXPECT_EQ(walk(list), (IntValues{3, 4, 1, 2}));
     EXPECT_EQ(gList::concat(&list, nullptr), 0);
 
     gList* b = make({5});
@@ -153,11 +153,11 @@ TEST_F(ListTest, ConcatPutsTheSecondListFirst)
 }
 
 struct MoveCase {
-    Values src;
-    Values dest;
+    IntValues src;
+    IntValues dest;
     intptr_t datum;
-    Values srcAfter;
-    Values destAfter;
+    IntValues srcAfter;
+    IntValues destAfter;
 };
 
 TEST_F(ListTest, MoveDataBetweenLists)
@@ -187,11 +187,11 @@ TEST_F(ListTest, MoveFromAnEmptyOrWrongSourceChangesNothing)
 {
     other = make({7});
     EXPECT_EQ(gList::moveData(&other, &list, p(7)), 0);
-    EXPECT_EQ(walk(other), (Values{7}));
+    EXPECT_EQ(walk(other), (IntValues{7}));
     list = make({1});
     EXPECT_EQ(gList::moveData(&other, &list, p(2)), 0);
-    EXPECT_EQ(walk(list), (Values{1}));
-    EXPECT_EQ(walk(other), (Values{7}));
+    EXPECT_EQ(walk(list), (IntValues{1}));
+    EXPECT_EQ(walk(other), (IntValues{7}));
 }
 
 TEST_F(ListTest, AddIsASetByPointer)
@@ -199,7 +199,7 @@ TEST_F(ListTest, AddIsASetByPointer)
     addcirclist(&list, p(1));
     addcirclist(&list, p(1));
     addcirclist(&list, p(2));
-    EXPECT_EQ(walk(list), (Values{1, 2}));
+    EXPECT_EQ(walk(list), (IntValues{1, 2}));
 }
 
 std::vector<std::pair<intptr_t, intptr_t>> compared;
@@ -226,8 +226,8 @@ TEST_F(ListTest, DeleteDataRemovesOnlyTheFirstMatch)
 {
     list = make({1, 2, 1});
     EXPECT_EQ(deletecirclistdata(&list, p(1), nullptr, recordRelease), 1);
-    EXPECT_EQ(walk(list), (Values{2, 1}));
-    EXPECT_EQ(released, (Values{1}));
+    EXPECT_EQ(walk(list), (IntValues{2, 1}));
+    EXPECT_EQ(released, (IntValues{1}));
     EXPECT_EQ(deletecirclistdata(&list, p(9), nullptr, recordRelease), 0);
 }
 

@@ -21,7 +21,7 @@ void setMatrix(float m[4][4], std::initializer_list<float> values)
 }
 
 // A rigid transform: rotation about a tilted axis and a translation.
-void rigid(float m[4][4], float angle, float tx, float ty, float tz)
+void rigidInto(float m[4][4], float angle, float tx, float ty, float tz)
 {
     float axis[3] = {1, -2, 0.5f};
     unitize(axis);
@@ -208,8 +208,8 @@ TEST(MatrixProducts, ProductAppliesTheFirstMatrixFirst)
 TEST(MatrixProducts, AliasingGivesTheSameResult)
 {
     Mat a, b, separate, full;
-    rigid(a, 0.7f, 1, 2, 3);
-    rigid(b, -1.9f, -4, 0.5f, 9);
+    rigidInto(a, 0.7f, 1, 2, 3);
+    rigidInto(b, -1.9f, -4, 0.5f, 9);
     hmatmult(separate, a, b);
     matmult(full, a, b);
     EXPECT_TRUE(matricesNear(separate, full, 1e-5f));
@@ -237,8 +237,8 @@ TEST(MatrixProducts, AliasingGivesTheSameResult)
 TEST(MatrixProducts, AffineProductIgnoresColumnThree)
 {
     Mat a, b, dirty, clean;
-    rigid(a, 0.4f, 1, 2, 3);
-    rigid(b, 1.4f, 3, 2, 1);
+    rigidInto(a, 0.4f, 1, 2, 3);
+    rigidInto(b, 1.4f, 3, 2, 1);
     hmatmult(clean, a, b);
     a[0][3] = 7;
     a[3][3] = 9;
@@ -275,13 +275,13 @@ TEST(Inverse, RigidInverseOfTranslationAndRotation)
     transtomatrix(expected, -1, -2, -3);
     EXPECT_TRUE(matricesNear(inv, expected, 0));
 
-    rigid(m, 1.1f, 0, 0, 0);
+    rigidInto(m, 1.1f, 0, 0, 0);
     inverthomomatrix(inv, m);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             EXPECT_EQ(inv[i][j], m[j][i]);
 
-    rigid(m, -2.2f, 4, -5, 6);
+    rigidInto(m, -2.2f, 4, -5, 6);
     inverthomomatrix(inv, m);
     Mat product;
     hmatmult(product, m, inv);
@@ -312,7 +312,7 @@ TEST(Inverse, GeneralInverseOfIdentityAndOfAGeneralMatrix)
 TEST(Inverse, GeneralInverseAgreesWithTheRigidOne)
 {
     Mat m, source, general, fast;
-    rigid(m, 2.5f, 10, -20, 30);
+    rigidInto(m, 2.5f, 10, -20, 30);
     std::memcpy(source, m, sizeof source);
     ASSERT_EQ(invertmatrix(general, source), 1);
     inverthomomatrix(fast, m);
@@ -425,7 +425,7 @@ TEST(Frames, IdentityRotationAndMatrixEqualityTolerances)
     EXPECT_EQ(isidrot(m), 0);
 
     Mat a, b;
-    rigid(a, 0.5f, 1, 2, 3);
+    rigidInto(a, 0.5f, 1, 2, 3);
     std::memcpy(b, a, sizeof b);
     b[3][1] += 0.05f;  // translations 0.05 apart are equal
     b[0][3] = 99;      // column 3 is ignored
@@ -468,8 +468,8 @@ TEST(Interpolation, HalfWayToAQuarterTurnIsAnEighthTurn)
 TEST(Interpolation, EndsGiveTheInputsAndTheShorterArcIsTaken)
 {
     Mat a, b, dst;
-    rigid(a, 0.3f, 1, 2, 3);
-    rigid(b, 2.0f, -4, 6, 0);
+    rigidInto(a, 0.3f, 1, 2, 3);
+    rigidInto(b, 2.0f, -4, 6, 0);
     linterpmatrix(dst, a, b, 0);
     EXPECT_TRUE(matricesNear(dst, a, 1e-5f));
     linterpmatrix(dst, a, b, 1);
@@ -490,8 +490,8 @@ TEST(Interpolation, IntermediateFramesStayRigid)
     std::uniform_real_distribution<float> angle(-3.0f, 3.0f);
     for (int n = 0; n < 50; ++n) {
         Mat a, b, dst;
-        rigid(a, angle(random), 1, 0, 0);
-        rigid(b, angle(random), 0, 1, 0);
+        rigidInto(a, angle(random), 1, 0, 0);
+        rigidInto(b, angle(random), 0, 1, 0);
         linterpmatrix(dst, a, b, 0.37f);
         EXPECT_EQ(ishomo(dst), 1);
         EXPECT_NEAR(dst[3][0], 0.63f, 1e-6f);
@@ -507,8 +507,8 @@ TEST(Interpolation, FramesARoundingErrorApartStayPut)
     for (int n = 0; n < 200; ++n) {
         Mat a, b, dst;
         float turn = angle(random);
-        rigid(a, turn, 1, 2, 3);
-        rigid(b, turn + 1e-7f * static_cast<float>(n % 3), 1, 2, 3);
+        rigidInto(a, turn, 1, 2, 3);
+        rigidInto(b, turn + 1e-7f * static_cast<float>(n % 3), 1, 2, 3);
         linterpmatrix(dst, a, b, 0.5f);
         EXPECT_TRUE(matricesNear(dst, a, 1e-5f)) << turn;
     }

@@ -6,6 +6,7 @@
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "ObjectRecords.h"
 #include "tnCallback.h"
 #include "tnGlobal.h"
 #include "tnKeywords.h"
@@ -17,25 +18,6 @@
 #include "tnType.h"
 
 namespace {
-
-using Heard = std::vector<std::string>;
-
-// The name of each object whose observer heard a change, in order.
-Heard& heard()
-{
-    static Heard log;
-    return log;
-}
-
-std::set<const void*>& deleted()
-{
-    static std::set<const void*> gone;
-    return gone;
-}
-
-bool gone(const void* p) { return deleted().count(p) != 0; }
-
-void tick() { ExecuteSimulationFunctions(); }
 
 // Hears the changes of one object; an optional action runs on each change.
 struct Listener : tnObserver {

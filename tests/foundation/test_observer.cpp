@@ -8,6 +8,7 @@
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "ObjectRecords.h"
 #include "tnCallback.h"
 #include "tnObject.h"
 #include "tnObserver.h"
@@ -15,23 +16,6 @@
 #include "tnTypeTable.h"
 
 namespace {
-
-using Heard = std::vector<std::string>;
-
-// "name:protocol" for every update, in order.
-Heard& heard()
-{
-    static Heard log;
-    return log;
-}
-
-std::set<const void*>& deleted()
-{
-    static std::set<const void*> gone;
-    return gone;
-}
-
-bool gone(const void* p) { return deleted().count(p) != 0; }
 
 struct Probe : tnObserver {
     explicit Probe(const char* name, tnSubject* subject = nullptr,
@@ -60,9 +44,6 @@ size_t listed(tnSubject& subject, tnObserver* observer)
     }
     return n;
 }
-
-// One "tn_simfunc" pass, as once per tick.
-void tick() { ExecuteSimulationFunctions(); }
 
 struct ObserverTest : ::testing::Test {
     void SetUp() override

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<std::string> namesOf(const tnPropertyList& list)
+std::vector<std::string> propertyNames(const tnPropertyList& list)
 {
     std::vector<std::string> out;
     for (const char* name : list.names())
@@ -44,7 +44,7 @@ TEST(PropertyList, SettingTwiceAddsThenReplaces)
     EXPECT_EQ(figure.setProperty("height", tnValue(170.0f)), 0);
     EXPECT_EQ(figure.setProperty("height", tnValue(182.5f)), 1);
     EXPECT_EQ(numberOf(figure, "height"), 182.5f);
-    EXPECT_EQ(namesOf(*figure.getPropertyList()), (std::vector<std::string>{"height"}));
+    EXPECT_EQ(propertyNames(*figure.getPropertyList()), (std::vector<std::string>{"height"}));
 }
 
 TEST(PropertyList, NamesAreCaseSensitive)
@@ -61,7 +61,7 @@ TEST(PropertyList, NamesComeInDescendingByteOrder)
     tnObject figure;
     for (const char* name : {"b", "a", "c", "B", "a_2"})
         figure.setProperty(name, tnValue(0.0f));
-    EXPECT_EQ(namesOf(*figure.getPropertyList()),
+    EXPECT_EQ(propertyNames(*figure.getPropertyList()),
               (std::vector<std::string>{"c", "b", "a_2", "a", "B"}));
 }
 
@@ -88,7 +88,7 @@ TEST(PropertyList, RemovalTakesOneNameOff)
     EXPECT_EQ(figure.removeProperty("height"), 0);
     tnValue value;
     EXPECT_EQ(figure.getProperty("height", &value), 0);
-    EXPECT_EQ(namesOf(*figure.getPropertyList()), (std::vector<std::string>{"weight"}));
+    EXPECT_EQ(propertyNames(*figure.getPropertyList()), (std::vector<std::string>{"weight"}));
     EXPECT_EQ(figure.setProperty("height", tnValue(160.0f)), 0);  // a new property again
 }
 

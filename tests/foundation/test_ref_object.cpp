@@ -4,15 +4,10 @@
 #include <vector>
 
 #include "gList.h"
+#include "ObjectRecords.h"
 #include "tnRefObject.h"
 
 namespace {
-
-std::set<const void*>& deleted()
-{
-    static std::set<const void*> records;
-    return records;
-}
 
 // A record with no destructor logic of its own, like a non-uniform scale.
 struct Plain : tnRefObject {
@@ -21,9 +16,9 @@ struct Plain : tnRefObject {
 };
 
 // A record that leaves its lists when deleted directly, like a posture.
-struct Posture : tnRefObject {
-    Posture() : tnRefObject(52) { set_detach_behavior(1); }
-    ~Posture() override
+struct PostureRecord : tnRefObject {
+    PostureRecord() : tnRefObject(52) { set_detach_behavior(1); }
+    ~PostureRecord() override
     {
         deleted().insert(this);
         setKeep(1);
@@ -32,9 +27,9 @@ struct Posture : tnRefObject {
 };
 
 // A record that leaves every list whatever it is detached from, like a collision pair.
-struct Pair : tnRefObject {
-    Pair() : tnRefObject(4) {}
-    ~Pair() override
+struct PairRecord : tnRefObject {
+    PairRecord() : tnRefObject(4) {}
+    ~PairRecord() override
     {
         deleted().insert(this);
         setKeep(1);
@@ -43,9 +38,7 @@ struct Pair : tnRefObject {
     void detach(gList**) override { tnRefObject::detach(nullptr); }
 };
 
-bool gone(const void* record) { return deleted().count(record) != 0; }
-
-std::vector<void*> walk(gList* list)
+std::vector<void*> walkData(gList* list)
 {
     std::vector<void*> out;
     for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node))
@@ -58,7 +51,7 @@ using Records = std::vector<void*>;
 // What a dying node does with its attached records.
 void releaseNode(gList** attached)
 {
-    std::vector<void*> snapshot = walk(*attached);
+    std::vector<void*> snapshot = walkData(*attached);
     for (void* datum : snapshot) {
         tnRefObject* record = static_cast<tnRefObject*>(datum);
         record->setKeep(0);
@@ -99,10 +92,10 @@ TEST_F(RefObjectTest, LeavingItsOneListDeletesItWhateverElseTheListHolds)
     first->attach(&a);
     record->attach(&a);
     last->attach(&a);
-    EXPECT_EQ(walk(a), (Records{first, record, last}));
+    EXPECT_EQ(walkData(a), (Records{first, record, last}));
     record->detach(&a);
     EXPECT_TRUE(gone(record));
-    EXPECT_EQ(walk(a), (Records{first, last}));
+    EXPECT_EQ(walkData(a), (Records{first, last}));
     first->detach(nullptr);
     last->detach(nullptr);
     EXPECT_EQ(a, nullptr);
@@ -114,7 +107,7 @@ TEST_F(RefObjectTest, DetachingFromAListThatDoesNotHoldItChangesNothing)
     record->attach(&a);
     record->detach(&b);
     EXPECT_FALSE(gone(record));
-    EXPECT_EQ(walk(a), (Records{record}));
+    EXPECT_EQ(walkData(a), (Records{record}));
     record->detach(&a);
     EXPECT_TRUE(gone(record));
 }
@@ -124,12 +117,12 @@ TEST_F(RefObjectTest, WithBehaviourZeroItDiesWithItsLastList)
     Plain* record = new Plain(0);
     gList** lists[] = {&a, &b};
     record->attach(lists, 2);
-    EXPECT_EQ(walk(a), (Records{record}));
-    EXPECT_EQ(walk(b), (Records{record}));
+    EXPECT_EQ(walkData(a), (Records{record}));
+    EXPECT_EQ(walkData(b), (Records{record}));
     record->detach(&a);
     EXPECT_FALSE(gone(record));
     EXPECT_EQ(a, nullptr);
-    EXPECT_EQ(walk(b), (Records{record}));
+    EXPECT_EQ(walkData(b), (Records{record}));
     record->detach(&b);
     EXPECT_TRUE(gone(record));
     EXPECT_EQ(b, nullptr);
@@ -145,7 +138,7 @@ TEST_F(RefObjectTest, WithBehaviourOneItDiesWithItsFirstList)
     record->detach(&a);
     EXPECT_TRUE(gone(record));
     EXPECT_EQ(a, nullptr);
-    EXPECT_EQ(walk(b), (Records{other}));
+    EXPECT_EQ(walkData(b), (Records{other}));
     other->detach(&b);
 }
 
@@ -180,13 +173,13 @@ TEST_F(RefObjectTest, KeptRecordSurvivesLeavingItsOwnerList)
 
 TEST_F(RefObjectTest, DyingNodeEndsItsPostures)
 {
-    Posture* postures[] = {new Posture, new Posture, new Posture};
-    for (Posture* posture : postures) {
+    PostureRecord* postures[] = {new PostureRecord, new PostureRecord, new PostureRecord};
+    for (PostureRecord* posture : postures) {
         posture->setKeep(1);  // the node clears it
         posture->attach(&a);
     }
     releaseNode(&a);
-    for (Posture* posture : postures)
+    for (PostureRecord* posture : postures)
         EXPECT_TRUE(gone(posture));
     EXPECT_EQ(a, nullptr);
 }
@@ -202,7 +195,7 @@ TEST_F(RefObjectTest, DyingSegmentEndsEveryNonUniformScale)
     for (Plain* scale : scales)
         EXPECT_TRUE(gone(scale));
     EXPECT_FALSE(gone(other));
-    EXPECT_EQ(walk(b), (Records{other}));
+    EXPECT_EQ(walkData(b), (Records{other}));
     other->detach(&b);
 }
 
@@ -213,27 +206,27 @@ TEST_F(RefObjectTest, RecordOnTwoNodesOutlivesTheFirstWithBehaviourZero)
     record->attach(lists, 2);
     releaseNode(&a);
     EXPECT_FALSE(gone(record));
-    EXPECT_EQ(walk(b), (Records{record}));
+    EXPECT_EQ(walkData(b), (Records{record}));
     releaseNode(&b);
     EXPECT_TRUE(gone(record));
 }
 
 TEST_F(RefObjectTest, OverriddenDetachEndsAPairWithEitherSegment)
 {
-    Pair* pair = new Pair;
+    PairRecord* pair = new PairRecord;
     Plain* bystander = new Plain;
     bystander->attach(&b);
     gList** lists[] = {&a, &b};
     pair->attach(lists, 2);
     releaseNode(&a);
     EXPECT_TRUE(gone(pair));
-    EXPECT_EQ(walk(b), (Records{bystander}));
+    EXPECT_EQ(walkData(b), (Records{bystander}));
     bystander->detach(&b);
 }
 
 TEST_F(RefObjectTest, DirectDeleteLeavesEveryList)
 {
-    Posture* posture = new Posture;
+    PostureRecord* posture = new PostureRecord;
     posture->attach(&a);
     Plain* scale = new Plain;  // has no destructor logic: the base takes it off
     gList** lists[] = {&b, &c};
@@ -244,7 +237,7 @@ TEST_F(RefObjectTest, DirectDeleteLeavesEveryList)
     delete scale;
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(b, nullptr);
-    EXPECT_EQ(walk(c), (Records{kept}));
+    EXPECT_EQ(walkData(c), (Records{kept}));
     kept->detach(&c);
 }
 

@@ -7,6 +7,7 @@
 
 #include "gMatrix.h"
 #include "gVector.h"
+#include "PointNear.h"
 #include "psurf.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
@@ -16,16 +17,6 @@
 static_assert(!std::is_copy_constructible_v<tnPsurf> && !std::is_copy_assignable_v<tnPsurf>);
 static_assert(!std::is_copy_constructible_v<tnGeometry> && !std::is_copy_assignable_v<tnGeometry>);
 
-namespace {
-
-constexpr float TOL = 1e-5f;
-
-::testing::AssertionResult at(const float* a, std::initializer_list<float> b)
-{
-    return componentsNear(a, std::data(b), 3, TOL);
-}
-
-}  // namespace
 
 TEST(PsurfClass, TypeAndNames)
 {

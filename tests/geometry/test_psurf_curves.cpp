@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PointNear.h"
 #include "psurf.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
@@ -14,13 +15,6 @@
 #include "tnMatrix.h"
 
 namespace {
-
-constexpr float TOL = 1e-4f;
-
-::testing::AssertionResult at(const float* a, std::initializer_list<float> b)
-{
-    return componentsNear(a, std::data(b), 3, TOL);
-}
 
 // A surface of nodes only, to which curves and patches are added.
 class CurveSurface {
@@ -124,18 +118,18 @@ TEST(PsurfCurves, BezierCurvePointsTangentsAndNormals)
     int line = s.curve({0, 3});
     float p[3], t[3], n[3];
     ASSERT_EQ(evalpsurfcurve(s.get(), arc, 0.5f, p), 1);
-    EXPECT_TRUE(at(p, {1, 0.5f, 0}));
+    EXPECT_TRUE(looselyAt(p, {1, 0.5f, 0}));
     evalbeziercurve_tangent(s.get(), arc, 0.5f, t);
-    EXPECT_TRUE(at(t, {1, 0, 0}));
+    EXPECT_TRUE(looselyAt(t, {1, 0, 0}));
     float r = 1 / std::sqrt(2.0f);
     evalbeziercurve_tangent(s.get(), arc, 0, t);
-    EXPECT_TRUE(at(t, {r, r, 0}));
+    EXPECT_TRUE(looselyAt(t, {r, r, 0}));
     evalbeziercurve_tangent(s.get(), arc, 1, t);
-    EXPECT_TRUE(at(t, {r, -r, 0}));
+    EXPECT_TRUE(looselyAt(t, {r, -r, 0}));
     evalbeziercurve_normal(s.get(), arc, 0.3f, n);
-    EXPECT_TRUE(at(n, {0, -1, 0}));
+    EXPECT_TRUE(looselyAt(n, {0, -1, 0}));
     evalbeziercurve(s.get(), line, 0.25f, p);
-    EXPECT_TRUE(at(p, {1, 1, 1}));
+    EXPECT_TRUE(looselyAt(p, {1, 1, 1}));
 
     // Finite differences: the tangent points towards increasing t even at the very end, and the
     // normal keeps its sense along the curve.
@@ -146,9 +140,9 @@ TEST(PsurfCurves, BezierCurvePointsTangentsAndNormals)
         approxbeziercurve_tan_norm(s.get(), arc, at, t, n);
         evalbeziercurve_tangent(s.get(), arc, at, exact);
         EXPECT_GT(dotproduct(t, exact), 0.999f) << at;
-        EXPECT_NEAR(length(n), 1, TOL);
+        EXPECT_NEAR(length(n), 1, LOOSE_TOL);
         EXPECT_GT(dotproduct(n, n0), 0.999f) << at;
-        EXPECT_NEAR(dotproduct(n, t), 0, TOL);
+        EXPECT_NEAR(dotproduct(n, t), 0, LOOSE_TOL);
     }
 }
 
@@ -162,7 +156,7 @@ TEST(PsurfCurves, CurvesThatAreNotEvaluated)
     float p[3] = {7, 7, 7};
     EXPECT_EQ(evalpsurfcurve(s.get(), cubic, 0.5f, p), 0);
     EXPECT_EQ(evalpsurfcurve(s.get(), bspline, 0.5f, p), 0);
-    EXPECT_TRUE(at(p, {7, 7, 7}));
+    EXPECT_TRUE(looselyAt(p, {7, 7, 7}));
     EXPECT_EQ(messages.errors(), (std::vector<std::string>{"cubic splines not yet implemented\n",
                                                            "B-splines not yet implemented\n"}));
     EXPECT_EQ(evalbeziercurve(s.get(), broken, 0.5f, p), 0);
@@ -176,23 +170,23 @@ TEST(PsurfCurves, SurfaceOfRevolution)
     short ring = s.patch(0, {s.curve({0})});
     float d[3], p[3];
     ASSERT_EQ(evalsurfrev(s.get(), ring, 0, 0.5f, 0, d, p), 1);
-    EXPECT_TRUE(at(p, {1, 0, 0}));
+    EXPECT_TRUE(looselyAt(p, {1, 0, 0}));
     evalsurfrev(s.get(), ring, 0.25f, 0.5f, 0, d, p);
-    EXPECT_TRUE(at(p, {0, 0, 1}));  // a quarter turn from R towards R x A
+    EXPECT_TRUE(looselyAt(p, {0, 0, 1}));  // a quarter turn from R towards R x A
     evalsurfrev(s.get(), ring, 0.5f, 0.5f, 0, d, p);
-    EXPECT_TRUE(at(p, {-1, 0, 0}));
+    EXPECT_TRUE(looselyAt(p, {-1, 0, 0}));
     for (float u = 0; u < 1; u += 0.1f) {
         evalsurfrev(s.get(), ring, u, 0, 0, d, p);
-        EXPECT_NEAR(length(p), 1, TOL);
-        EXPECT_NEAR(p[1], 0, TOL);
+        EXPECT_NEAR(length(p), 1, LOOSE_TOL);
+        EXPECT_NEAR(p[1], 0, LOOSE_TOL);
     }
     // A profile off the axis, about a shifted axis: radius and height are kept.
     short cone = s.patch(0, {s.curve({1, 2})}, {0, 1, 0}, {1, 0, 0});
     evalsurfrev(s.get(), cone, 0.3f, 0.5f, 1, d, p);
     float fromAxis[3] = {p[0] - 1, 0, p[2]};
-    EXPECT_NEAR(length(fromAxis), 1, TOL);
-    EXPECT_NEAR(p[1], 2, TOL);
-    EXPECT_NEAR(length(d), 1, TOL);
+    EXPECT_NEAR(length(fromAxis), 1, LOOSE_TOL);
+    EXPECT_NEAR(p[1], 2, LOOSE_TOL);
+    EXPECT_NEAR(length(d), 1, LOOSE_TOL);
 }
 
 TEST(PsurfCurves, RuledCoonsAndBezierPatches)
@@ -206,27 +200,27 @@ TEST(PsurfCurves, RuledCoonsAndBezierPatches)
 
     short ruled = s.patch(1, {bottom, top});
     ASSERT_EQ(evalruledsurface(s.get(), ruled, 0.25f, 0.75f, p), 1);
-    EXPECT_TRUE(at(p, {0.25f, 0.75f, 0}));
+    EXPECT_TRUE(looselyAt(p, {0.25f, 0.75f, 0}));
 
     short flat = s.patch(2, {left, right, bottom, top});
     ASSERT_EQ(evalcoonspatch(s.get(), flat, 0.3f, 0.6f, p), 1);
-    EXPECT_TRUE(at(p, {0.3f, 0.6f, 0}));
+    EXPECT_TRUE(looselyAt(p, {0.3f, 0.6f, 0}));
     // A curved boundary is met exactly along its edge.
     short curved = s.patch(2, {left, right, bulged, top});
     float edge[3];
     evalcoonspatch(s.get(), curved, 0.4f, 0, p);
     evalbeziercurve(s.get(), bulged, 0.4f, edge);
-    EXPECT_TRUE(componentsNear(p, edge, 3, TOL));
+    EXPECT_TRUE(componentsNear(p, edge, 3, LOOSE_TOL));
     evalcoonspatch(s.get(), curved, 0.4f, 1, p);
-    EXPECT_TRUE(at(p, {0.4f, 1, 0}));
+    EXPECT_TRUE(looselyAt(p, {0.4f, 1, 0}));
 
     short net = s.patch(3, {bottom, top});
     n[0] = n[1] = n[2] = 9;
     ASSERT_EQ(evalbezierpatch(s.get(), net, 0.2f, 0.7f, 0, n, p), 1);
-    EXPECT_TRUE(at(p, {0.2f, 0.7f, 0}));
-    EXPECT_TRUE(at(n, {9, 9, 9}));  // not asked for
+    EXPECT_TRUE(looselyAt(p, {0.2f, 0.7f, 0}));
+    EXPECT_TRUE(looselyAt(n, {9, 9, 9}));  // not asked for
     evalbezierpatch(s.get(), net, 0.2f, 0.7f, 1, n, p);
-    EXPECT_TRUE(at(n, {0, 0, 1}));
+    EXPECT_TRUE(looselyAt(n, {0, 0, 1}));
     short uneven = s.patch(3, {bottom, bulged});
     EXPECT_EQ(evalbezierpatch(s.get(), uneven, 0.5f, 0.5f, 1, n, p), 0);
     EXPECT_EQ(evalcoonspatch(s.get(), ruled, 0.5f, 0.5f, p), 0);  // two curves, not four
@@ -245,14 +239,14 @@ TEST(PsurfCurves, Tube)
             ASSERT_EQ(evalpsurftube(s.get(), tube, u, v, 0, d, p), 1);
             float radial[3];
             vecsub(radial, p, c);
-            EXPECT_NEAR(length(radial), 2, TOL);
-            EXPECT_NEAR(dotproduct(radial, t), 0, TOL);
+            EXPECT_NEAR(length(radial), 2, LOOSE_TOL);
+            EXPECT_NEAR(dotproduct(radial, t), 0, LOOSE_TOL);
         }
         evalpsurftube(s.get(), tube, 0, v, 1, d, p);
-        EXPECT_TRUE(componentsNear(d, n, 3, TOL));
+        EXPECT_TRUE(componentsNear(d, n, 3, LOOSE_TOL));
     }
     // Around a straight curve the chords are parallel: no normal, and the tube is the curve.
     short straight = s.patch(6, {s.curve({0, 3})}, {2, 2, 0}, {2, 2, 0});
     evalpsurftube(s.get(), straight, 0.3f, 0.5f, 0, d, p);
-    EXPECT_TRUE(at(p, {0, 0, 2.5f}));
+    EXPECT_TRUE(looselyAt(p, {0, 0, 2.5f}));
 }

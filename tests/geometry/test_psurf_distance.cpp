@@ -3,20 +3,11 @@
 
 #include <cmath>
 
+#include "PointNear.h"
 #include "psurf.h"
 #include "support/MathAssertions.h"
 #include "support/PsurfBuilders.h"
 
-namespace {
-
-constexpr float TOL = 1e-5f;
-
-::testing::AssertionResult at(const float* a, std::initializer_list<float> b)
-{
-    return componentsNear(a, std::data(b), 3, TOL);
-}
-
-}  // namespace
 
 TEST(PsurfDistance, PointToSquare)
 {

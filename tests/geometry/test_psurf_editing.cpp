@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PointNear.h"
 #include "psurf.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
@@ -15,13 +16,6 @@
 #include "support/PsurfText.h"
 
 namespace {
-
-constexpr float TOL = 1e-5f;
-
-::testing::AssertionResult at(const float* a, std::initializer_list<float> b)
-{
-    return componentsNear(a, std::data(b), 3, TOL);
-}
 
 // The unit square cut along 0-2 into two triangles, wound counter-clockwise seen from +z.
 PsurfPtr halvedSquare()

@@ -6,19 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "PointNear.h"
 #include "psurf.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
 #include "support/PsurfBuilders.h"
 
 namespace {
-
-constexpr float TOL = 1e-5f;
-
-::testing::AssertionResult at(const float* a, std::initializer_list<float> b)
-{
-    return componentsNear(a, std::data(b), 3, TOL);
-}
 
 bool contains(const std::vector<int>& list, int v)
 {

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "PointNear.h"
 #include "psurf.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
@@ -14,8 +15,6 @@
 #include "tnRotation.h"
 
 namespace {
-
-constexpr float TOL = 1e-5f;
 
 ::testing::AssertionResult vecNear(const float* a, std::initializer_list<float> b,
                                    float tolerance = TOL)

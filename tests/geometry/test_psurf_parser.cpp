@@ -15,7 +15,7 @@ namespace {
 
 using G = tnGeometry;
 
-std::vector<int> faceNodes(const tnPsurf* s, int f)
+std::vector<int> faceNodeList(const tnPsurf* s, int f)
 {
     return std::vector<int>(s->facenodes[f], s->facenodes[f] + s->nfacenodes[f]);
 }
@@ -47,8 +47,8 @@ TEST(PsurfParser, SquareExample)
     EXPECT_EQ(s->edgeheads[0], 0);
     EXPECT_EQ(s->edgetails[0], 1);
     ASSERT_EQ(s->nfaces, 2);
-    EXPECT_EQ(faceNodes(s.get(), 0), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(faceNodes(s.get(), 1), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(faceNodeList(s.get(), 0), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(faceNodeList(s.get(), 1), (std::vector<int>{0, 2, 3}));
     EXPECT_EQ(s->faceflags[0], 1);
     EXPECT_EQ(s->faceflags[1], 0);
     EXPECT_EQ(s->faceattributes[0], 0);
@@ -121,7 +121,7 @@ TEST(PsurfParser, CubeExample)
     EXPECT_TRUE(messages.all().empty());
     EXPECT_EQ(s->nnodes, 8);
     ASSERT_EQ(s->nfaces, 6);
-    EXPECT_EQ(faceNodes(s.get(), 0), (std::vector<int>{0, 2, 3, 1}));
+    EXPECT_EQ(faceNodeList(s.get(), 0), (std::vector<int>{0, 2, 3, 1}));
     // [attribute 1] stays in force until [attribute 0], which, written after the fourth face's
     // ";", is among that face's options; [flat] clears a smooth mark.
     for (int f = 0; f < 6; f++)
@@ -364,7 +364,7 @@ TEST(PsurfParser, CsurfsAreNumberedOverTheWholeSurface)
     EXPECT_EQ(s->csurfs[1].ccount, 3);
     EXPECT_EQ(s->csurfs[1].pcount, 3);
     EXPECT_EQ(s->nnodes, 9);
-    EXPECT_EQ(faceNodes(s.get(), 1), (std::vector<int>{4, 5, 6, 7}));
+    EXPECT_EQ(faceNodeList(s.get(), 1), (std::vector<int>{4, 5, 6, 7}));
     EXPECT_EQ(s->faceattributes[1], 1);
     EXPECT_EQ(s->faceattributes[2], 2);
     ASSERT_EQ(s->ncurves, 5);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PointNear.h"
 #include "psurf.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
@@ -17,13 +18,6 @@
 #include "tnMatrix.h"
 
 namespace {
-
-constexpr float TOL = 1e-4f;
-
-::testing::AssertionResult at(const float* a, std::initializer_list<float> b)
-{
-    return componentsNear(a, std::data(b), 3, TOL);
-}
 
 // The attribute table is the segment's to free; a surface of no segment leaves it to its holder.
 struct TableHolder {
@@ -104,9 +98,9 @@ TEST(PsurfSurfaceOps, TransformMovesPointsAndTurnsNormals)
     float move[4][4];
     transtomatrix(move, 1, 2, 3);
     EXPECT_EQ(transformpsurf(s.get(), move), 1);
-    EXPECT_TRUE(at(s->nodes[2], {2, 3, 3}));
-    EXPECT_TRUE(at(s->facecenters[0], {1.5f, 2.5f, 3}));
-    EXPECT_TRUE(at(s->facenormals[0], {0, 0, 1}));
+    EXPECT_TRUE(looselyAt(s->nodes[2], {2, 3, 3}));
+    EXPECT_TRUE(looselyAt(s->facecenters[0], {1.5f, 2.5f, 3}));
+    EXPECT_TRUE(looselyAt(s->facenormals[0], {0, 0, 1}));
     EXPECT_GT(s->timestamp, before);
     // Fields of the old placement are remade on demand.
     EXPECT_EQ(s->flags & (tnGeometry::FACE_EQUATIONS | tnGeometry::DIMENSIONS), 0u);
@@ -115,11 +109,11 @@ TEST(PsurfSurfaceOps, TransformMovesPointsAndTurnsNormals)
     // A quarter turn about z turns the normal (1, 0, 0) into (0, 1, 0).
     PsurfPtr wall = buildPsurf({{0, 0, 0}, {0, 1, 0}, {0, 1, 1}}, {{0, 1, 2}});
     getpsurffields(wall.get(), tnGeometry::FACE_NORMAL);
-    ASSERT_TRUE(at(wall->facenormals[0], {1, 0, 0}));
+    ASSERT_TRUE(looselyAt(wall->facenormals[0], {1, 0, 0}));
     float turn[4][4], zAxis[3] = {0, 0, 1}, none[3] = {0, 0, 0};
     rigid(turn, zAxis, PI / 2, none);
     transformpsurf(wall.get(), turn);
-    EXPECT_TRUE(at(wall->facenormals[0], {0, 1, 0}));
+    EXPECT_TRUE(looselyAt(wall->facenormals[0], {0, 1, 0}));
 
     tnPsurf empty;
     EXPECT_EQ(transformpsurf(&empty, move), 0);
@@ -145,14 +139,14 @@ TEST(PsurfSurfaceOps, TransformAgreesWithRecomputation)
         zappsurf(fresh.get(), 0, -1, -1);
         getpsurffields(fresh.get(), tnGeometry::NODE_NORMALS | tnGeometry::FACE_CENTER);
         for (int f = 0; f < 6; f++) {
-            EXPECT_TRUE(componentsNear(cube->facenormals[f], fresh->facenormals[f], 3, TOL));
-            EXPECT_TRUE(componentsNear(cube->facecenters[f], fresh->facecenters[f], 3, TOL));
+            EXPECT_TRUE(componentsNear(cube->facenormals[f], fresh->facenormals[f], 3, LOOSE_TOL));
+            EXPECT_TRUE(componentsNear(cube->facecenters[f], fresh->facecenters[f], 3, LOOSE_TOL));
         }
         for (int v = 0; v < 8; v++)
-            EXPECT_TRUE(componentsNear(cube->nodenormals[v], fresh->nodenormals[v], 3, TOL));
+            EXPECT_TRUE(componentsNear(cube->nodenormals[v], fresh->nodenormals[v], 3, LOOSE_TOL));
         transformpsurf(cube.get(), back);
         for (int v = 0; v < 8; v++)
-            ASSERT_TRUE(componentsNear(cube->nodes[v], original->nodes[v], 3, TOL));
+            ASSERT_TRUE(componentsNear(cube->nodes[v], original->nodes[v], 3, LOOSE_TOL));
     }
 }
 
@@ -164,26 +158,26 @@ TEST(PsurfSurfaceOps, ScaleNonUniformlyRenormalisesNormals)
     s->npatches = 1;
     getpsurffields(s.get(), tnGeometry::FACE_NORMAL | tnGeometry::FACE_CENTER);
     float r = 1 / std::sqrt(2.0f);
-    ASSERT_TRUE(at(s->facenormals[0], {r, r, 0}));
+    ASSERT_TRUE(looselyAt(s->facenormals[0], {r, r, 0}));
     float factor[3] = {2, 1, 1};
     EXPECT_EQ(scalepsurf(s.get(), factor), 1);
-    EXPECT_TRUE(at(s->nodes[0], {2, 0, 0}));
-    EXPECT_TRUE(at(s->facecenters[0], {2.0f / 3, 2.0f / 3, 1.0f / 3}));
+    EXPECT_TRUE(looselyAt(s->nodes[0], {2, 0, 0}));
+    EXPECT_TRUE(looselyAt(s->facecenters[0], {2.0f / 3, 2.0f / 3, 1.0f / 3}));
     float k = 1 / std::sqrt(1.25f);
-    EXPECT_TRUE(at(s->facenormals[0], {0.5f * k, k, 0}));
-    EXPECT_TRUE(at(s->scale, {2, 1, 1}));
+    EXPECT_TRUE(looselyAt(s->facenormals[0], {0.5f * k, k, 0}));
+    EXPECT_TRUE(looselyAt(s->scale, {2, 1, 1}));
     EXPECT_EQ(s->patches[0].changed, 1);
     // The same normal as computed from the scaled nodes.
     PsurfPtr fresh(copypsurf(s.get()));
     zappsurf(fresh.get(), 0, -1, -1);
     getpsurffields(fresh.get(), tnGeometry::FACE_NORMAL);
-    EXPECT_TRUE(componentsNear(fresh->facenormals[0], s->facenormals[0], 3, TOL));
+    EXPECT_TRUE(componentsNear(fresh->facenormals[0], s->facenormals[0], 3, LOOSE_TOL));
 
     // A zero factor flattens the surface and turns the normal along that axis.
     float flat[3] = {0, 1, 1};
     scalepsurf(s.get(), flat);
-    EXPECT_TRUE(at(s->nodes[0], {0, 0, 0}));
-    EXPECT_TRUE(at(s->facenormals[0], {1, 0, 0}));
+    EXPECT_TRUE(looselyAt(s->nodes[0], {0, 0, 0}));
+    EXPECT_TRUE(looselyAt(s->facenormals[0], {1, 0, 0}));
 }
 
 TEST(PsurfSurfaceOps, Areas)
@@ -252,9 +246,9 @@ TEST(PsurfSurfaceOps, MergeAppendsTheSecondSurfaceAsCsurfs)
     ASSERT_EQ(a->nattributes, 3);
     EXPECT_EQ(a->attributes[0], first[0]);
     EXPECT_EQ(a->attributes[2], second[1]);
-    EXPECT_TRUE(at(a->nodes[6], {5, 1, 0}));
-    EXPECT_TRUE(at(a->nodecolors[6], {0, 1, 0}));
-    EXPECT_TRUE(at(a->nodecolors[0], {0, 0, 0}));
+    EXPECT_TRUE(looselyAt(a->nodes[6], {5, 1, 0}));
+    EXPECT_TRUE(looselyAt(a->nodecolors[6], {0, 1, 0}));
+    EXPECT_TRUE(looselyAt(a->nodecolors[0], {0, 0, 0}));
     float u, v;
     EXPECT_EQ(a->getFaceTexCoords(1, 2, u, v), 1);
     EXPECT_EQ(u, 0.5f);

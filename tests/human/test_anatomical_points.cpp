@@ -10,6 +10,7 @@
 
 #include "human/tnAnatomicalPoints.h"
 #include "support/PostureHuman.h"
+#include "TestAngles.h"
 #include "tnFigureImp.h"
 #include "tnLandmark.h"
 #include "tnMeshGeometry.h"
@@ -19,7 +20,6 @@
 namespace {
 
 using A = tnAnatomicalPoints;
-constexpr float kPi = 3.14159265f;
 
 void expectVector(const gVector& expected, const gVector& actual, float tolerance, const char* what)
 {

@@ -19,7 +19,7 @@ void expectNearMatrix(const gMatrix& a, const gMatrix& b, float tolerance)
             EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << r << "," << c;
 }
 
-gMatrix globalOf(tnSite* site)
+gMatrix siteGlobalOf(tnSite* site)
 {
     gMatrix m;
     site->getGlobal(m);
@@ -81,7 +81,7 @@ TEST_F(ControlsTest, HandControlsOfEveryKind)
         if (c.holdsInPlace) {
             gMatrix goal;
             ASSERT_TRUE(hand->getGoalTransform(&goal));
-            expectNearMatrix(globalOf(human->getPalmSite(c.side)), goal, 1e-3f);
+            expectNearMatrix(siteGlobalOf(human->getPalmSite(c.side)), goal, 1e-3f);
         }
     }
 }
@@ -148,7 +148,7 @@ TEST_F(ControlsTest, FootHoldsAndWhatTheyStore)
     EXPECT_EQ(pelvis, human->getFootControlRef(0));
     gMatrix goal;
     ASSERT_TRUE(foot->getGoalTransform(&goal));
-    expectNearMatrix(globalOf(human->getToesSite(0)), goal, 1e-3f);
+    expectNearMatrix(siteGlobalOf(human->getToesSite(0)), goal, 1e-3f);
     // A missing reference keeps the stored type.
     EXPECT_EQ(nullptr, human->setFootControl(tnHuman::LEFT, tnHuman::FOOT_HOLD_REL_OBJECT, nullptr));
     EXPECT_EQ(tnHuman::FOOT_HOLD_REL_OBJECT, human->getFootControlType(0));
@@ -268,7 +268,7 @@ TEST_F(ControlsTest, TorsoAndPelvisSwitchTheirConstraints)
 
 TEST_F(ControlsTest, HeadFixationRecordsThePointAheadOfTheEyes)
 {
-    gMatrix sight = globalOf(human->getHeadSightSite());
+    gMatrix sight = siteGlobalOf(human->getHeadSightSite());
     gMatrix goal = sight;
     for (int c = 0; c < 3; ++c)
         goal.m[3][c] -= 200.0f * sight.m[2][c];  // 200 cm along the sight's -z
@@ -296,7 +296,7 @@ TEST_F(ControlsTest, HeadFixationRecordsThePointAheadOfTheEyes)
     gMatrix inverse;
     inverthomomatrix(inverse.m, sight.m);
     float expected[3];
-    const gMatrix at = globalOf(target);
+    const gMatrix at = siteGlobalOf(target);
     vecmult(expected, at.m[3], inverse.m);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(expected[c], fixation[c], 1e-2f);

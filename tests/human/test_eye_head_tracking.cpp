@@ -4,6 +4,7 @@
 #include <random>
 
 #include "support/TestHuman.h"
+#include "TestAngles.h"
 #include "tnCallback.h"
 #include "tnEyeHeadTracking.h"
 #include "tnFigureFunctions.h"
@@ -11,8 +12,6 @@
 #include "tnScene.h"
 
 namespace {
-
-constexpr float kDeg = 0.017453292f;
 
 void eyeModel(float a, float b, float out[3])
 {

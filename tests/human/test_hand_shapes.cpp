@@ -10,12 +10,11 @@
 #include "gList.h"
 #include "support/ScratchDir.h"
 #include "support/TestHuman.h"
+#include "TestAngles.h"
 #include "tnFindfile.h"
 #include "tnHandShape.h"
 
 namespace {
-
-constexpr float kDeg = 0.017453292f;
 
 // A library file: header lines, then one line per shape.
 std::string libraryText(const std::string& unit, const std::string& version,

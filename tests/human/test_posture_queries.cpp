@@ -7,10 +7,10 @@
 #include <random>
 
 #include "support/PostureHuman.h"
+#include "TestAngles.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kTol = 1e-4f;
 
 using Q = tnHuman;

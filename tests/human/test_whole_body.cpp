@@ -16,7 +16,7 @@
 
 namespace {
 
-gVector translation(const gMatrix& m) { return gVector(m.m[3][0], m.m[3][1], m.m[3][2]); }
+gVector translationOf(const gMatrix& m) { return gVector(m.m[3][0], m.m[3][1], m.m[3][2]); }
 
 gVector rowTimes(const gVector& p, const gMatrix& m)
 {
@@ -99,12 +99,12 @@ TEST_F(WholeBodyTest, RotateByTurnsInTheHumansFrameOrTheWorlds)
     gMatrix turn;
     axisangletomatrix(turn.m, axis.v, angle);
     const gVector head = where("bottom_head.base");
-    gVector rootBefore = translation(start);
+    gVector rootBefore = translationOf(start);
 
     ASSERT_EQ(1, human->rotateBy(angle, axis, 0));
     gMatrix after;
     figure->getLocation(after);
-    EXPECT_TRUE(near(rootBefore, translation(after), 1e-3f));
+    EXPECT_TRUE(near(rootBefore, translationOf(after), 1e-3f));
     gMatrix inverse;
     inverthomomatrix(inverse.m, start.m);
     EXPECT_TRUE(near(rowTimes(rowTimes(rowTimes(head, inverse), turn), start),
@@ -112,11 +112,11 @@ TEST_F(WholeBodyTest, RotateByTurnsInTheHumansFrameOrTheWorlds)
     gMatrix footGoal, foot;
     ASSERT_NE(0, human->getFootConstraint(0)->getGoalTransform(&footGoal));
     ASSERT_NE(0, human->getFootConstraint(0)->getEndEffectorTransform(&foot));
-    EXPECT_TRUE(near(translation(foot), translation(footGoal), 1e-3f));
+    EXPECT_TRUE(near(translationOf(foot), translationOf(footGoal), 1e-3f));
 
     ASSERT_EQ(1, human->rotateBy(angle, axis, 1));
     figure->getLocation(after);
-    EXPECT_TRUE(near(rowTimes(rootBefore, turn), translation(after), 1e-3f));
+    EXPECT_TRUE(near(rowTimes(rootBefore, turn), translationOf(after), 1e-3f));
 }
 
 TEST_F(WholeBodyTest, LandmarksNameTheHumansParts)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DofPhys.h"
+#include "SampleTexts.h"
 #include "support/TamselText.h"
 #include "tnBlockWriters.h"
 #include "tnDOF.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-std::string boxFile() { return std::string(TARN_TEST_DATA) + "/blocks/box.pss"; }
 // Files are written relative to the file being saved: here one beside box.pss.
 std::string base() { return std::string(TARN_TEST_DATA) + "/blocks/saved.env"; }
 

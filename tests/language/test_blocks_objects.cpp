@@ -5,6 +5,7 @@
 
 #include "gList.h"
 #include "gMatrix.h"
+#include "SampleTexts.h"
 #include "tnJointImp.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
@@ -24,8 +25,6 @@
 #include "tnTimeline.h"
 
 namespace {
-
-std::string armFile() { return std::string(TARN_TEST_DATA) + "/blocks/arm.env"; }
 
 class BlocksObjects : public TamselTest {
 protected:

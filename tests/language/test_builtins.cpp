@@ -66,17 +66,17 @@ TEST_F(BuiltinTest, WrongArgumentsLeaveAnUndefinedValue)
 }
 
 // The DOF the text makes: its kind and axis, or kind 0 when none.
-struct Dof {
+struct ReadDof {
     char kind;
     float axis[3];
 };
 
-Dof dofOf(tnValue* v)
+ReadDof dofOf(tnValue* v)
 {
     tnDOF* dof = nullptr;
     if (!v || v->kind != tnValue::V_DOF || !v->get(dof) || !dof)
-        return Dof{0, {0, 0, 0}};
-    return Dof{dof->kind, {dof->axis[0], dof->axis[1], dof->axis[2]}};
+        return ReadDof{0, {0, 0, 0}};
+    return ReadDof{dof->kind, {dof->axis[0], dof->axis[1], dof->axis[2]}};
 }
 
 TEST_F(BuiltinTest, DegreesOfFreedomTakeALetterOrThreeNumbers)
@@ -92,7 +92,7 @@ TEST_F(BuiltinTest, DegreesOfFreedomTakeALetterOrThreeNumbers)
         {"T(-y);", 't', {0, -1, 0}},  {"R(xylophone);", 'r', {1, 0, 0}},
     };
     for (const auto& c : cases) {
-        Dof d = dofOf(read(c.text));
+        ReadDof d = dofOf(read(c.text));
         EXPECT_EQ(c.kind, d.kind) << c.text;
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(c.axis[i], d.axis[i]) << c.text;
@@ -121,7 +121,7 @@ TEST_F(BuiltinTest, BadAxesAreReported)
     // An axis off the coordinate axes is refused by the DOF itself and becomes z.
     messages.clear();
     EXPECT_EQ(nullptr, read("R(1, 1, 0);"));
-    Dof d = dofOf(&parsevalue);
+    ReadDof d = dofOf(&parsevalue);
     EXPECT_EQ(errors(), std::vector<std::string>{"invalid DOF axis: must be +/- x,y,z axis\n"});
     EXPECT_EQ(1.0f, d.axis[2]);
 }

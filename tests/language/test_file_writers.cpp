@@ -13,6 +13,7 @@
 
 #include "DofPhys.h"
 #include "gList.h"
+#include "SampleTexts.h"
 #include "support/ScratchDir.h"
 #include "support/TamselText.h"
 #include "tnConstraint.h"
@@ -37,18 +38,8 @@
 
 namespace {
 
-std::string boxFile() { return std::string(TARN_TEST_DATA) + "/blocks/box.pss"; }
-
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Numbers as the comparison sees them: close values print alike.
-std::string num(float x)
+std::string fixed3(float x)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", static_cast<double>(x) + 0.0);
@@ -60,7 +51,7 @@ std::string matrix(const gMatrix& m)
     std::string out;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j)
-            out += num(m.m[i][j]) + " ";
+            out += fixed3(m.m[i][j]) + " ";
     return out;
 }
 
@@ -71,8 +62,8 @@ std::string materials(tnSegmentImp* segment)
     for (int i = 0; i < segment->getNMaterials(); ++i) {
         gVector c;
         segment->getMaterials()[i]->getDiffuse(c);
-        out += std::string(segment->getMaterials()[i]->getName()) + "(" + num(c[0]) + num(c[1]) +
-               num(c[2]) + ")";
+        out += std::string(segment->getMaterials()[i]->getName()) + "(" + fixed3(c[0]) + fixed3(c[1]) +
+               fixed3(c[2]) + ")";
     }
     return out;
 }
@@ -91,9 +82,9 @@ std::string snapshot()
         for (tnSegmentImp* s : gList::snapshot<tnSegmentImp>(f->getSegments())) {
             std::string line = "segment " + std::string(s->getFullName()) + " " + materials(s);
             if (tnPsurf* p = s->getPsurf())
-                line += " scale " + num(p->scale[0]) + num(p->scale[1]) + num(p->scale[2]);
+                line += " scale " + fixed3(p->scale[0]) + fixed3(p->scale[1]) + fixed3(p->scale[2]);
             if (s->getPhysical() && s->getPhysical()->getMassFlag())
-                line += " mass " + num(s->getPhysical()->getMass());
+                line += " mass " + fixed3(s->getPhysical()->getMass());
             lines.push_back(line + (s->getLight() ? " light" : "") + s->propertyText(0));
         }
         for (tnSiteImp* site : gList::snapshot<tnSiteImp>(f->getSites()))
@@ -102,8 +93,8 @@ std::string snapshot()
         for (tnJointImp* j : gList::snapshot<tnJointImp>(f->getJoints())) {
             std::string line = "joint " + std::string(j->getFullName());
             for (tnDOF* d = j->getDOFs(); d; d = d->next)
-                line += std::string(" ") + d->kind + num(d->value) + num(d->lower) + num(d->upper) +
-                        num(d->rest) + num(d->tolerance) + num(GetDofPhys(d)->stiffness);
+                line += std::string(" ") + d->kind + fixed3(d->value) + fixed3(d->lower) + fixed3(d->upper) +
+                        fixed3(d->rest) + fixed3(d->tolerance) + fixed3(GetDofPhys(d)->stiffness);
             if (!j->getDOFs()) {
                 gMatrix m;
                 GetJointDisplacement(j, &m, nullptr);

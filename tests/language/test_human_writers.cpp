@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "SampleTexts.h"
 #include "support/SceneBuilders.h"
 #include "support/ScratchDir.h"
 #include "support/TestHuman.h"
@@ -25,14 +26,6 @@
 #include "tnSmoothSkin.h"
 
 namespace {
-
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 int hookCalls = 0;
 

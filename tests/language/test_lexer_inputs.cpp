@@ -8,9 +8,6 @@
 
 namespace {
 
-Token id(const char* t) { return {LX_IDENTIFIER, t}; }
-Token num(const char* t) { return {LX_NUMBER, t}; }
-
 std::string currentFile()
 {
     char name[LEX_NAME_MAX];
@@ -102,7 +99,7 @@ TEST(LexerIncludes, RefusedFiles)
               (std::vector<std::string>{"can't open file " + compressed + "!!!\n",
                                         "can't open file " + dir.path() + "/missing.env!!!\n",
                                         "can't open file " + compressed + "!!!\n"}));
-    EXPECT_EQ(readTokens(), std::vector<Token>{id("outer")});  // nothing was pushed
+    EXPECT_EQ(readTokens(), std::vector<Token>{idToken("outer")});  // nothing was pushed
 }
 
 TEST(LexerInputs, BlockBoundariesKeepTokensAndLines)
@@ -135,11 +132,11 @@ TEST(LexerInputs, NestedInputResumesTheOuterOneWhereItStopped)
     ASSERT_EQ(initlex(file.c_str(), "psurf: "), 1);
     EXPECT_EQ(dolex(), LX_IDENTIFIER);  // "in1", with the blank read ahead
     sinitlex("x", "tamsel: ");
-    EXPECT_EQ(readTokens(), std::vector<Token>{id("x")});
+    EXPECT_EQ(readTokens(), std::vector<Token>{idToken("x")});
     EXPECT_EQ(terminatelex(), 1);
-    EXPECT_EQ(readTokens(), std::vector<Token>{id("in2")});
+    EXPECT_EQ(readTokens(), std::vector<Token>{idToken("in2")});
     EXPECT_EQ(terminatelex(), 1);
-    EXPECT_EQ(readTokens(), (std::vector<Token>{{LX_PLUS, ""}, id("def")}));
+    EXPECT_EQ(readTokens(), (std::vector<Token>{{LX_PLUS, ""}, idToken("def")}));
 }
 
 TEST(LexerInputs, TerminateEndsOpenIncludesFirst)
@@ -168,8 +165,8 @@ TEST(LexerInputs, RegionReadsOnlyItsBytes)
     EXPECT_EQ(ainitlex("archive.tar", "member.env", file, static_cast<int>(inside.size()), ""), 12);
     std::vector<Token> tokens = readTokens();
     ASSERT_EQ(tokens.size(), 300u);
-    EXPECT_EQ(tokens.front(), id("r0"));
-    EXPECT_EQ(tokens.back(), id("r299"));
+    EXPECT_EQ(tokens.front(), idToken("r0"));
+    EXPECT_EQ(tokens.back(), idToken("r299"));
     EXPECT_EQ(currentFile(), "archive.tar");
     terminatelex();  // closes the file
 }
@@ -181,7 +178,7 @@ TEST(LexerInputs, CallerOwnedFileIsReadNoFurtherThanNeeded)
     FILE* file = fopen(path.c_str(), "r");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(finitlex(file, nullptr, 5, "tamsel: "), 1);
-    EXPECT_EQ(readTokens(4), (std::vector<Token>{id("a"), {LX_ASSIGN, ""}, num("12"),
+    EXPECT_EQ(readTokens(4), (std::vector<Token>{idToken("a"), {LX_ASSIGN, ""}, numToken("12"),
                                                  {LX_SEMI, ""}}));
     EXPECT_EQ(ftell(file), 7);
     EXPECT_EQ(currentFile(), "(null)");

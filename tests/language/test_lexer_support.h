@@ -25,6 +25,11 @@ inline void PrintTo(const Token& t, std::ostream* os)
     *os << "{" << t.kind << ", \"" << t.text << "\"}";
 }
 
+// Expected tokens of a kind with their text.
+inline Token idToken(const char* t) { return {LX_IDENTIFIER, t}; }
+inline Token numToken(const char* t) { return {LX_NUMBER, t}; }
+inline Token strToken(const char* t) { return {LX_STRING, t}; }
+
 inline bool hasText(int kind)
 {
     return kind == LX_STRING || kind == LX_NUMBER || kind == LX_IDENTIFIER ||

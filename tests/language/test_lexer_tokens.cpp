@@ -13,46 +13,43 @@ struct TokenCase {
 };
 
 const Token NL{LX_NEWLINE, ""};
-Token id(const char* t) { return {LX_IDENTIFIER, t}; }
-Token num(const char* t) { return {LX_NUMBER, t}; }
-Token str(const char* t) { return {LX_STRING, t}; }
 Token hex(const char* t) { return {LEX_KIND_HEXNUMBER, t}; }
-Token op(int kind) { return {kind, ""}; }
+Token opToken(int kind) { return {kind, ""}; }
 
 const std::vector<TokenCase> tokenCases = {
-    {"dotted full name", "figure.seg_1.site2 x", {id("figure.seg_1.site2"), id("x")}},
-    {"punctuation continues a name", "a!b#c%d&e|f~g", {id("a!b#c%d&e|f~g")}},
-    {"number then unit", "10cm 2.5mm", {num("10"), id("cm"), num("2.5"), id("mm")}},
-    {"hexadecimal", "0x1Fz 0XaB", {hex("0x1F"), id("z"), hex("0XaB")}},
-    {"hexadecimal needs a final 0", "1x 10x7", {num("1"), id("x"), hex("10x7")}},
-    {"exponent with minus", "1.5e-3 2E7", {num("1.5e-3"), num("2E7")}},
-    {"exponent with plus ends at e", "1e+5", {num("1e"), op(LX_PLUS), num("5")}},
-    {"e before a letter stays", "2ecm", {num("2e"), id("cm")}},
-    {"second dot starts a number", "1.2.3 .5", {num("1.2"), num(".3"), num(".5")}},
-    {"dot after exponent", "1.5e3.2", {num("1.5e3"), num(".2")}},
-    {"arrow", "a->b", {id("a"), op(LX_ARROW), id("b")}},
-    {"minus blank greater", "- >", {op(LX_MINUS), op(LX_INVALID)}},
-    {"negative number", "-4", {op(LX_MINUS), num("4")}},
+    {"dotted full name", "figure.seg_1.site2 x", {idToken("figure.seg_1.site2"), idToken("x")}},
+    {"punctuation continues a name", "a!b#c%d&e|f~g", {idToken("a!b#c%d&e|f~g")}},
+    {"number then unit", "10cm 2.5mm", {numToken("10"), idToken("cm"), numToken("2.5"), idToken("mm")}},
+    {"hexadecimal", "0x1Fz 0XaB", {hex("0x1F"), idToken("z"), hex("0XaB")}},
+    {"hexadecimal needs a final 0", "1x 10x7", {numToken("1"), idToken("x"), hex("10x7")}},
+    {"exponent with minus", "1.5e-3 2E7", {numToken("1.5e-3"), numToken("2E7")}},
+    {"exponent with plus ends at e", "1e+5", {numToken("1e"), opToken(LX_PLUS), numToken("5")}},
+    {"e before a letter stays", "2ecm", {numToken("2e"), idToken("cm")}},
+    {"second dot starts a number", "1.2.3 .5", {numToken("1.2"), numToken(".3"), numToken(".5")}},
+    {"dot after exponent", "1.5e3.2", {numToken("1.5e3"), numToken(".2")}},
+    {"arrow", "a->b", {idToken("a"), opToken(LX_ARROW), idToken("b")}},
+    {"minus blank greater", "- >", {opToken(LX_MINUS), opToken(LX_INVALID)}},
+    {"negative number", "-4", {opToken(LX_MINUS), numToken("4")}},
     {"single characters", ",()[]{};=+*/$:^@!",
-     {op(LX_COMMA), op(LX_LPAREN), op(LX_RPAREN), op(LX_LBRACKET), op(LX_RBRACKET),
-      op(LX_LBRACE), op(LX_RBRACE), op(LX_SEMI), op(LX_ASSIGN), op(LX_PLUS), op(LX_TIMES),
-      op(LX_DIVIDE), op(LX_DOLLARSIGN), op(LEX_KIND_COLON), op(LEX_KIND_CARET),
-      op(LEX_KIND_ATSIGN), op(LEX_KIND_PUNCT)}},
+     {opToken(LX_COMMA), opToken(LX_LPAREN), opToken(LX_RPAREN), opToken(LX_LBRACKET), opToken(LX_RBRACKET),
+      opToken(LX_LBRACE), opToken(LX_RBRACE), opToken(LX_SEMI), opToken(LX_ASSIGN), opToken(LX_PLUS), opToken(LX_TIMES),
+      opToken(LX_DIVIDE), opToken(LX_DOLLARSIGN), opToken(LEX_KIND_COLON), opToken(LEX_KIND_CARET),
+      opToken(LEX_KIND_ATSIGN), opToken(LEX_KIND_PUNCT)}},
     {"invalid characters", "'<>?\\`\x01\x1f\x80\xff",
-     std::vector<Token>(10, op(LX_INVALID))},
-    {"carriage return", "a\r\nb", {id("a"), op(LX_INVALID), NL, id("b")}},
-    {"blanks and tabs", " \t a \t\t b ", {id("a"), id("b")}},
-    {"path with backslashes", "\"C:\\dir\\new\" x", {str("C:\\dir\\new"), id("x")}},
-    {"escaped quote", "\"say \\\"hi\\\"\";", {str("say \"hi\""), op(LX_SEMI)}},
-    {"unterminated string", "\"open to the end", {str("open to the end")}},
-    {"backslash at the end", "\"ends \\", {str("ends \\")}},
-    {"newline inside a string", "\"two\nlines\"", {str("two\nlines")}},
-    {"high bytes inside a string", "\"\xc3\xa9t\xff\"", {str("\xc3\xa9t\xff")}},
-    {"comment", "a /* x \n y **/ b", {id("a"), id("b")}},
-    {"slash star slash is not closed", "/*/ x */ y", {id("y")}},
-    {"unterminated comment", "a /* never closed", {id("a")}},
-    {"division", "a/b", {id("a"), op(LX_DIVIDE), id("b")}},
-    {"DEL ends the input", "a\x7f b c", {id("a")}},
+     std::vector<Token>(10, opToken(LX_INVALID))},
+    {"carriage return", "a\r\nb", {idToken("a"), opToken(LX_INVALID), NL, idToken("b")}},
+    {"blanks and tabs", " \t a \t\t b ", {idToken("a"), idToken("b")}},
+    {"path with backslashes", "\"C:\\dir\\new\" x", {strToken("C:\\dir\\new"), idToken("x")}},
+    {"escaped quote", "\"say \\\"hi\\\"\";", {strToken("say \"hi\""), opToken(LX_SEMI)}},
+    {"unterminated string", "\"open to the end", {strToken("open to the end")}},
+    {"backslash at the end", "\"ends \\", {strToken("ends \\")}},
+    {"newline inside a string", "\"two\nlines\"", {strToken("two\nlines")}},
+    {"high bytes inside a string", "\"\xc3\xa9t\xff\"", {strToken("\xc3\xa9t\xff")}},
+    {"comment", "a /* x \n y **/ b", {idToken("a"), idToken("b")}},
+    {"slash star slash is not closed", "/*/ x */ y", {idToken("y")}},
+    {"unterminated comment", "a /* never closed", {idToken("a")}},
+    {"division", "a/b", {idToken("a"), opToken(LX_DIVIDE), idToken("b")}},
+    {"DEL ends the input", "a\x7f b c", {idToken("a")}},
 };
 
 TEST(LexerTokens, KindsAndTexts)
@@ -67,7 +64,7 @@ TEST(LexerTokens, ZeroByteEndsTheInputForGood)
     FILE* file = fmemopen(const_cast<char*>(text), sizeof text - 1, "r");
     ASSERT_NE(file, nullptr);
     ainitlex("mem", "zero", file, sizeof text - 1, "tamsel: ");
-    EXPECT_EQ(readTokens(), std::vector<Token>{id("a")});
+    EXPECT_EQ(readTokens(), std::vector<Token>{idToken("a")});
     EXPECT_EQ(dolex(), LX_EOF);
     EXPECT_EQ(dolex(), LX_EOF);
     terminatelex();
@@ -83,7 +80,7 @@ TEST(LexerTokens, EndFlagStopsReadingUntilANewInput)
     EXPECT_EQ(lexend, 0);
     lexend = 1;
     sinitlex("c", "tamsel: ");
-    EXPECT_EQ(readTokens(), std::vector<Token>{id("c")});
+    EXPECT_EQ(readTokens(), std::vector<Token>{idToken("c")});
     lexend = 1;
     ASSERT_EQ(initlex(lexData("inner.tam").c_str(), "tamsel: "), 1);
     EXPECT_EQ(dolex(), LX_IDENTIFIER);
@@ -94,9 +91,9 @@ TEST(LexerTokens, NewlinesInCommentsCountButNotInStrings)
     ScratchDir dir;
     std::string path = dir.write("lines.tam", "a /* one\ntwo\n */ \"x\ny\" b\nc");
     ASSERT_EQ(initlex(path.c_str(), "tamsel: "), 1);
-    EXPECT_EQ(readTokens(3), (std::vector<Token>{id("a"), str("x\ny"), id("b")}));
+    EXPECT_EQ(readTokens(3), (std::vector<Token>{idToken("a"), strToken("x\ny"), idToken("b")}));
     EXPECT_EQ(positionLine(), 3);
-    EXPECT_EQ(readTokens(2), (std::vector<Token>{NL, id("c")}));
+    EXPECT_EQ(readTokens(2), (std::vector<Token>{NL, idToken("c")}));
     EXPECT_EQ(positionLine(), 4);
     terminatelex();
 }
@@ -131,16 +128,16 @@ TEST(LexerTokens, SampleFileReadsAsTheLanguageExpects)
     ASSERT_EQ(initlex(lexData("sample.tam").c_str(), "tamsel: "), 1);
     std::vector<Token> tokens = readTokens();
     std::vector<Token> expected = {
-        id("figure"), id("arm"), op(LX_LBRACE), NL,
-        id("segment"), id("upper.arm_1"), op(LX_LBRACE), id("location"), op(LX_ASSIGN),
-        op(LX_LPAREN), num("0"), op(LX_COMMA), num("10"), id("cm"), op(LX_COMMA), num("2.5e-1"),
-        op(LX_RPAREN), op(LX_SEMI), op(LX_RBRACE), NL,
-        id("color"), op(LX_ASSIGN), hex("0x1F"), op(LX_SEMI), id("name"), op(LX_ASSIGN),
-        str("C:\\dir\\x"), op(LX_SEMI), NL,
-        id("joint"), id("elbow"), op(LX_ARROW), id("displacement"), op(LX_LBRACKET), num("2"),
-        op(LX_RBRACKET), op(LX_ASSIGN), op(LX_DOLLARSIGN), op(LEX_KIND_CARET),
-        op(LEX_KIND_ATSIGN), op(LX_SEMI), NL,
-        op(LX_RBRACE), NL};
+        idToken("figure"), idToken("arm"), opToken(LX_LBRACE), NL,
+        idToken("segment"), idToken("upper.arm_1"), opToken(LX_LBRACE), idToken("location"), opToken(LX_ASSIGN),
+        opToken(LX_LPAREN), numToken("0"), opToken(LX_COMMA), numToken("10"), idToken("cm"), opToken(LX_COMMA), numToken("2.5e-1"),
+        opToken(LX_RPAREN), opToken(LX_SEMI), opToken(LX_RBRACE), NL,
+        idToken("color"), opToken(LX_ASSIGN), hex("0x1F"), opToken(LX_SEMI), idToken("name"), opToken(LX_ASSIGN),
+        strToken("C:\\dir\\x"), opToken(LX_SEMI), NL,
+        idToken("joint"), idToken("elbow"), opToken(LX_ARROW), idToken("displacement"), opToken(LX_LBRACKET), numToken("2"),
+        opToken(LX_RBRACKET), opToken(LX_ASSIGN), opToken(LX_DOLLARSIGN), opToken(LEX_KIND_CARET),
+        opToken(LEX_KIND_ATSIGN), opToken(LX_SEMI), NL,
+        opToken(LX_RBRACE), NL};
     EXPECT_EQ(tokens, expected);
     EXPECT_EQ(positionLine(), 7);
 }

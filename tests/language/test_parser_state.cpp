@@ -1,6 +1,7 @@
 // The block-state stack and the lookups by full name.
 #include <string>
 
+#include "SampleTexts.h"
 #include "support/TamselText.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
@@ -13,10 +14,6 @@
 namespace {
 
 using ParserStateTest = TamselTest;
-
-const char* const kFigure =
-    "figure f { segment a { } segment b { } site a.s { } site b.t { } "
-    "joint j { connect a.s to b.t; } }";
 
 TEST_F(ParserStateTest, NamesTakeMissingPartsFromTheEnclosingBlock)
 {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "SampleTexts.h"
 #include "support/TamselText.h"
 #include "tnConstraint.h"
 #include "tnDOF.h"
@@ -16,10 +17,6 @@
 namespace {
 
 using StatementTest = TamselTest;
-
-const char* const kFigure =
-    "figure f { segment a { } segment b { } site a.s { } site b.t { } "
-    "joint j { connect a.s to b.t; } }";
 
 TEST_F(StatementTest, VariablesKeepTheirValueAcrossStatements)
 {

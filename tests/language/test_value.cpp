@@ -11,6 +11,7 @@
 #include "support/KneeFigure.h"
 #include "support/MessageCapture.h"
 #include "support/StartUp.h"
+#include "support/ValueTrees.h"
 #include "tnConstraint.h"
 #include "tnMaterialImp.h"
 #include "tnNames.h"
@@ -25,7 +26,7 @@ T* fake(int n)
     return reinterpret_cast<T*>(static_cast<std::uintptr_t>(0x1000 + 0x10 * n));
 }
 
-std::string textOf(int length, char fill = 'q') { return std::string(length, fill); }
+std::string filledText(int length, char fill = 'q') { return std::string(length, fill); }
 
 // New-family builders.
 tnValue* number(float f) { return new tnValue(f); }
@@ -36,17 +37,6 @@ tnValue* vectorOf(tnValue* first)
     v->kind = tnValue::V_VECTOR;
     v->ref.object = first;
     return v;
-}
-
-tnValue* chain(std::initializer_list<tnValue*> values)
-{
-    tnValue* head = nullptr;
-    tnValue** tail = &head;
-    for (tnValue* v : values) {
-        *tail = v;
-        tail = &v->next;
-    }
-    return head;
 }
 
 tnValue* operatorNode(char op, tnValue* left, tnValue* right)
@@ -68,7 +58,7 @@ tnValue* funcall(const char* name, tnValue* args)
     return v;
 }
 
-tnValue* item(tnValue::vType kind, int index)
+tnValue* itemValue(tnValue::vType kind, int index)
 {
     tnValue* v = new tnValue(fake<tnSegment>(index));
     v->kind = kind;
@@ -76,7 +66,7 @@ tnValue* item(tnValue::vType kind, int index)
     return v;
 }
 
-tnValue* matrixValue()
+tnValue* countingMatrixValue()
 {
     gMatrix m;
     for (int i = 0; i < 16; ++i)
@@ -107,19 +97,19 @@ tnValue* everyKind()
     tnValue* at = new tnValue();
     at->kind = tnValue::V_ATSIGN;
 
-    std::string longText = textOf(300, 'L');
+    std::string longText = filledText(300, 'L');
     tnValue* inner = vectorOf(chain({number(1), new tnValue("two"), vectorOf(nullptr)}));
     tnValue* call = funcall("foo", chain({number(3), new tnValue(longText.c_str())}));
     tnValue* sum = operatorNode('+', variable, operatorNode('-', number(4), nullptr));
     tnValue* elements = chain({
-        new tnValue(), unsupplied, number(2.5f), matrixValue(), new tnValue("short"),
+        new tnValue(), unsupplied, number(2.5f), countingMatrixValue(), new tnValue("short"),
         new tnValue(longText.c_str()), inner, call, sum, at, dofref, light, channel,
         new tnValue(fake<tnFigure>(1)), new tnValue(fake<tnSegment>(2)),
         new tnValue(fake<tnSite>(3)), new tnValue(fake<tnJoint>(4)),
         new tnValue(fake<tnConstraint>(5)), new tnValue(fake<tnMaterial>(6)),
         new tnValue(fake<tnTexture>(7)), new tnValue(fake<tnDOF>(8)),
-        new tnValue(fake<tnGlyph>(12)), item(tnValue::V_NODE, 1), item(tnValue::V_EDGE, 2),
-        item(tnValue::V_FACE, 3), item(tnValue::V_CURVE, 4), item(tnValue::V_PATCH, 5),
+        new tnValue(fake<tnGlyph>(12)), itemValue(tnValue::V_NODE, 1), itemValue(tnValue::V_EDGE, 2),
+        itemValue(tnValue::V_FACE, 3), itemValue(tnValue::V_CURVE, 4), itemValue(tnValue::V_PATCH, 5),
         funcall("bar", nullptr),
     });
     tnValue* top = vectorOf(elements);
@@ -288,7 +278,7 @@ TEST(Value, MatrixIsCopiedInAndOut)
 TEST(Value, StringBecomesLongAt256Characters)
 {
     for (int length : {0, 1, 255}) {
-        std::string s = textOf(length);
+        std::string s = filledText(length);
         tnValue v(s.c_str());
         EXPECT_EQ(tnValue::V_STRING, v.getType()) << length;
         char* got = nullptr;
@@ -297,7 +287,7 @@ TEST(Value, StringBecomesLongAt256Characters)
         EXPECT_EQ(s, got);
     }
     for (int length : {256, 257, 4000}) {
-        std::string s = textOf(length);
+        std::string s = filledText(length);
         tnValue* v = new tnValue(s.c_str());
         EXPECT_EQ(tnValue::V_LONGSTRING, v->getType()) << length;
         char* got = nullptr;
@@ -413,7 +403,7 @@ TEST(Value, DupvalIsDeepInTheCallocFamily)
 TEST(Value, CopiesOfALongStringOwnTheirText)
 {
     // The parser's long strings point into a pool that the next statement reuses.
-    std::string pool = textOf(300, 'a');
+    std::string pool = filledText(300, 'a');
     tnValue pooled;
     pooled.kind = tnValue::V_LONGSTRING;
     pooled.ref.object = &pool[0];
@@ -423,12 +413,12 @@ TEST(Value, CopiesOfALongStringOwnTheirText)
     pool.assign(300, 'b');
     char* text = nullptr;
     ASSERT_EQ(1, dup->get(text));
-    EXPECT_EQ(textOf(300, 'a'), text);
+    EXPECT_EQ(filledText(300, 'a'), text);
     ASSERT_EQ(1, copy->get(text));
-    EXPECT_EQ(textOf(300, 'a'), text);
+    EXPECT_EQ(filledText(300, 'a'), text);
     freeval(dup);
     tnValue::destroy(copy);
-    EXPECT_EQ(textOf(300, 'b'), pool);  // the pool itself is never freed by a release
+    EXPECT_EQ(filledText(300, 'b'), pool);  // the pool itself is never freed by a release
 }
 
 TEST(Value, ReleaseTakesOnlyWhatIsThere)

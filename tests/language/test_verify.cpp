@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gList.h"
+#include "SampleTexts.h"
 #include "support/TamselText.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
@@ -16,8 +17,6 @@
 #include "tnVerify.h"
 
 namespace {
-
-std::string armFile() { return std::string(TARN_TEST_DATA) + "/blocks/arm.env"; }
 
 // What a dump function writes, read back from a temporary file.
 template <typename Dump>

@@ -67,9 +67,12 @@ tnValue* reference(tnValue::vType kind, void* object)
     return v;
 }
 
-void* fake(int n) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x1000 + 0x10 * n)); }
+void* fakeAddress(int n)
+{
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x1000 + 0x10 * n));
+}
 
-gMatrix translation(float x, float y, float z)
+gMatrix translationMatrix(float x, float y, float z)
 {
     gMatrix m;
     transtomatrix(m.m, x, y, z);
@@ -212,7 +215,7 @@ TEST(WriterTransforms, TransformIsTranslationAloneOrRotationTimesTranslation)
 {
     startUp();
     gMatrix identity;
-    gMatrix moved = translation(1, -2, 0.5f);
+    gMatrix moved = translationMatrix(1, -2, 0.5f);
     gMatrix turned = placed(0, 0, 90, 10, 0, 0);
     gMatrix nearlyIdentity;
     nearlyIdentity.m[0][1] = 5e-5f;
@@ -231,7 +234,7 @@ TEST(WriterTransforms, TransformIsTranslationAloneOrRotationTimesTranslation)
 
 TEST(WriterTransforms, ScaledTransformTakesTheScaleOut)
 {
-    gMatrix stretched = translation(1, 2, 3);
+    gMatrix stretched = translationMatrix(1, 2, 3);
     stretched.m[0][0] = 2.0f;
     EXPECT_EQ("scale(2,1,1) * trans(1.0000cm,2.0000cm,3.0000cm)",
               written([&](char* b) { return sprintscaledtransform(b, stretched.m); }));
@@ -251,14 +254,14 @@ TEST(WriterTransforms, ScaledTransformWithinToleranceIsAPlainTransform)
         m.m[1][j] *= 1.00005f;
     std::string plain = written([&](char* b) { return sprinttransform(b, m.m); });
     EXPECT_EQ(plain, written([&](char* b) { return sprintscaledtransform(b, m.m); }));
-    gMatrix moved = translation(4, 5, 6);
+    gMatrix moved = translationMatrix(4, 5, 6);
     EXPECT_EQ("trans(4.0000cm,5.0000cm,6.0000cm)",
               written([&](char* b) { return sprintscaledtransform(b, moved.m); }));
 }
 
 TEST(WriterTransforms, ScaledTransformOfADegenerateMatrixStaysFinite)
 {
-    gMatrix flat = translation(1, 2, 3);
+    gMatrix flat = translationMatrix(1, 2, 3);
     flat.m[0][0] = 0.0f;
     std::string text = written([&](char* b) { return sprintscaledtransform(b, flat.m); });
     EXPECT_EQ(0u, text.find("scale(0,1,1) * ")) << text;
@@ -295,7 +298,7 @@ TEST(WriterDof, AxisNameByFirstNonZeroComponent)
 TEST(WriterValues, EveryKindThatPrintsWithoutSceneObjects)
 {
     Values values;
-    gMatrix moved = translation(1, 2, 3);
+    gMatrix moved = translationMatrix(1, 2, 3);
     tnValue* matrix = new tnValue();
     matrix->set(&moved);
     std::string longText(300, 'L');
@@ -322,10 +325,10 @@ TEST(WriterValues, EveryKindThatPrintsWithoutSceneObjects)
         {call("f", vec({num(1), num(2)})), "f(((1,2)))"},
         {call("g", nullptr), "g()"},
         {ofKind(tnValue::V_ATSIGN), "(?]"},
-        {reference(tnValue::V_GLYPH, fake(1)), "(?]"},
-        {reference(tnValue::V_LIGHT, fake(2)), "(?]"},
-        {reference(tnValue::V_TEXTURE, fake(3)), "(?]"},
-        {reference(tnValue::V_CHANNEL, fake(4)), "(?]"},
+        {reference(tnValue::V_GLYPH, fakeAddress(1)), "(?]"},
+        {reference(tnValue::V_LIGHT, fakeAddress(2)), "(?]"},
+        {reference(tnValue::V_TEXTURE, fakeAddress(3)), "(?]"},
+        {reference(tnValue::V_CHANNEL, fakeAddress(4)), "(?]"},
         {ofKind(static_cast<tnValue::vType>(27)), "(?]"},
         {reference(tnValue::V_FIGURE, nullptr), ""},
         {reference(tnValue::V_SITE, nullptr), ""},
@@ -535,9 +538,6 @@ TEST(WriterLists, LongNamesAreCutToTheirScratchRoom)
 
 // DOF chains
 
-namespace {
-
-}  // namespace
 
 TEST(WriterDofChains, AxesInChainOrder)
 {

@@ -21,7 +21,7 @@ namespace {
 
 using C = tnConstraint;
 
-std::vector<tnJoint*> chain(tnConstraint* c) { return gList::snapshot<tnJoint>(c->getJoints()); }
+std::vector<tnJoint*> jointChain(tnConstraint* c) { return gList::snapshot<tnJoint>(c->getJoints()); }
 
 gMatrix goalOf(tnConstraint* c)
 {
@@ -211,7 +211,7 @@ TEST_F(BodyFigureTest, ChainsRunFromTheStartJointDownToTheEndEffector)
         c.setEndEffectorSite(tip);
         SCOPED_TRACE(row.start ? row.start->getName() : "null");
         EXPECT_NE(nullptr, ConstraintJoints(&c, row.start));
-        EXPECT_EQ(row.want, chain(&c));
+        EXPECT_EQ(row.want, jointChain(&c));
         if (row.start) {
             EXPECT_EQ(row.start, c.getStartJoint());
         }
@@ -230,9 +230,9 @@ TEST_F(BodyFigureTest, ChainRefusedBelowTheEndEffectorAndSkipsJointsWithoutDOFs)
     tnConstraint d("d");
     d.setEndEffectorSite(tip);
     ConstraintJoints(&d, elbow);
-    EXPECT_EQ(std::vector<tnJoint*>{wrist}, chain(&d));
+    EXPECT_EQ(std::vector<tnJoint*>{wrist}, jointChain(&d));
     ConstraintJoints(&d, shoulder);
-    EXPECT_EQ((std::vector<tnJoint*>{shoulder, wrist}), chain(&d));
+    EXPECT_EQ((std::vector<tnJoint*>{shoulder, wrist}), jointChain(&d));
 
     tnConstraint endless("endless");
     EXPECT_EQ(nullptr, ConstraintJoints(&endless, nullptr));
@@ -241,24 +241,24 @@ TEST_F(BodyFigureTest, ChainRefusedBelowTheEndEffectorAndSkipsJointsWithoutDOFs)
 TEST_F(BodyFigureTest, JointObjectiveChainIsItsStartJointAlone)
 {
     tnConstraint* spring = tnConstraint::setJointLimitSpring(elbow, std::vector<float>{0}.data());
-    EXPECT_EQ(std::vector<tnJoint*>{elbow}, chain(spring));
-    EXPECT_EQ(std::vector<tnJoint*>{elbow}, chain(spring)) << "computed once";
+    EXPECT_EQ(std::vector<tnJoint*>{elbow}, jointChain(spring));
+    EXPECT_EQ(std::vector<tnJoint*>{elbow}, jointChain(spring)) << "computed once";
     ConstraintJoints(spring, shoulder);
     EXPECT_EQ(elbow, spring->getStartJoint());
-    EXPECT_EQ(std::vector<tnJoint*>{elbow}, chain(spring));
+    EXPECT_EQ(std::vector<tnJoint*>{elbow}, jointChain(spring));
 }
 
 TEST_F(BodyFigureTest, TreeRebuildRecomputesEveryChain)
 {
     tnConstraint* c = reach("c", tip, nullptr);
     ConstraintJoints(c, nullptr);
-    ASSERT_EQ(5u, chain(c).size());
+    ASSERT_EQ(5u, jointChain(c).size());
     OrderConstraints(30);
     ASSERT_NE(nullptr, env->constraintSets);
     // Rooted at the tip, the hand hangs from the root joint alone.
     body->setRootSite(tip);
     MkTamselTree();
-    EXPECT_EQ(std::vector<tnJoint*>{body->getRootJoint()}, chain(c));
+    EXPECT_EQ(std::vector<tnJoint*>{body->getRootJoint()}, jointChain(c));
     EXPECT_EQ(nullptr, env->constraintSets);
 }
 
@@ -275,7 +275,7 @@ TEST_F(BodyFigureTest, PreferredAngleMakesARestAngleConstraint)
     EXPECT_EQ(siteOf(upper, "elbow"), c->getGoalSite());
     EXPECT_EQ(siteOf(lower, "elbow"), c->getEndEffectorSite());
     EXPECT_EQ(elbow, c->getStartJoint());
-    EXPECT_EQ(std::vector<tnJoint*>{elbow}, chain(c));
+    EXPECT_EQ(std::vector<tnJoint*>{elbow}, jointChain(c));
     EXPECT_EQ(C::none, c->getOrientationType());
     EXPECT_EQ(C::rest_angle, c->getPositionType());
     EXPECT_EQ(0.0f, c->getPOWeight());
