@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets under clang and libFuzzer and runs each for its bounded time, as many at
+# once as there are cores. Every target runs to its end; the run fails if any of them failed (a
+# crash, hang, leak or sanitizer report), and each target's last lines are shown either way.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+build=${TARN_FUZZ_BUILD_DIR:-build-fuzz}
+
+# name | wall limit (s) | fuzzing time (s) | time per input (s) | seed folders under tests/data
+targets=(
+  "lexer_fuzz|60|45|10|lexer"
+  "psurf_fuzz|60|45|10|psurf"
+  "nodefile_fuzz|60|30|10|"
+  "pointer_text_fuzz|45|30|10|"
+  "tamsel_fuzz|45|30|10|tamsel"
+  "env_fuzz|45|30|10|envfuzz"
+  "writer_fuzz|45|30|10|"
+  "motion_fuzz|45|30|10|motionfuzz motion"
+  "channelfile_fuzz|45|30|10|channelfile"
+  "asmxml_fuzz|45|30|10|asmxml"
+  "posture_fuzz|45|30|10|"
+  "human_motion_fuzz|45|30|10|"
+  "handshape_fuzz|45|30|10|handshapes"
+  "lifetime_fuzz|75|30|30|lifetime"
+)
+
+names=()
+for spec in "${targets[@]}"; do
+  names+=("${spec%%|*}")
+done
+CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTARN_FUZZ=ON -DTARN_TESTS=OFF -DTARN_BENCH=OFF || exit 1
+cmake --build "$build" -j"$(nproc)" --target "${names[@]}" || exit 1
+
+logs="$build/fuzz-logs"
+rm -rf "$logs"
+mkdir -p "$logs"
+
+run_one() {
+  local name=$1 limit=$2 seconds=$3 per_input=$4 seeds=$5
+  local corpus="$build/corpus/$name" dirs=()
+  mkdir -p "$corpus"
+  for seed in $seeds; do
+    dirs+=("tests/data/$seed")
+  done
+  timeout "$limit" "$build/fuzz/$name" -max_total_time="$seconds" -timeout="$per_input" \
+    -artifact_prefix="$build/$name-" "$corpus" "${dirs[@]}" >"$logs/$name.log" 2>&1
+  echo $? >"$logs/$name.status"
+}
+
+slots=$(nproc)
+for spec in "${targets[@]}"; do
+  IFS='|' read -r name limit seconds per_input seeds <<<"$spec"
+  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do
+    wait -n
+  done
+  run_one "$name" "$limit" "$seconds" "$per_input" "$seeds" &
+done
+wait
+
+failed=()
+for name in "${names[@]}"; do
+  status=$(cat "$logs/$name.status" 2>/dev/null || echo "none")
+  echo "--- $name (exit $status)"
+  tail -n 3 "$logs/$name.log"
+  [ "$status" = 0 ] || failed+=("$name")
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz targets that failed: ${failed[*]} (full logs in $logs)"
+  exit 1
+fi
