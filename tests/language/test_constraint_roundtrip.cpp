@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const SCENE = R"(
+const char* const CHAIN_SCENE = R"(
 figure chain {
     segment seg0 { }
     segment seg1 { }
@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         TamselTest::SetUp();
-        ASSERT_NE(nullptr, read(SCENE));
+        ASSERT_NE(nullptr, read(CHAIN_SCENE));
         tamcleanup();
         ASSERT_TRUE(errors().empty()) << errors().front();
     }
