@@ -212,6 +212,8 @@ struct Behavior {
         switch (control) {
         case tnHuman::RELEASE_BALANCE:
         case tnHuman::HOLD_ELEVATION:
+        // Holding the current position is set as well, not ignored: the writer writes it, so it must read back.
+        case tnHuman::HOLD_POSITION:
             human->setBalanceControl(static_cast<tnHuman::balanceCtrlType>(control), 0, 0);
             break;
         case tnHuman::FOLLOW_FEET:

@@ -85,11 +85,12 @@ TEST_F(HumanStatements, RandomControlsReadBackToTheSameText)
                          tnHuman::ARM_SITE, tnHuman::ARM_HOLD_REL_WORLD};
     const int feet[] = {tnHuman::FOOT_RELEASE, tnHuman::FOOT_HOLD_REL_OBJECT, tnHuman::FOOT_HOLD_REL_HUMAN,
                         tnHuman::FOOT_HOLD_REL_WORLD};
-    // Reading "hold current position" changes nothing, so it cannot be read back.
-    const int balances[] = {tnHuman::FOLLOW_FEET, tnHuman::HOLD_ELEVATION, tnHuman::RELEASE_BALANCE};
+    // Holding the current position is among them: the reader sets it rather than ignore what was written.
+    const int balances[] = {tnHuman::FOLLOW_FEET, tnHuman::HOLD_POSITION, tnHuman::HOLD_ELEVATION,
+                            tnHuman::RELEASE_BALANCE};
     const int torsos[] = {tnHuman::TORSO_KEEP_VERTICAL, tnHuman::TORSO_RELEASE, tnHuman::TORSO_HOLD_ORIENTATION};
     auto randomize = [&] {
-        human->setBalanceControl(static_cast<tnHuman::balanceCtrlType>(balances[pick(3)]), 0.5f, 0.25f);
+        human->setBalanceControl(static_cast<tnHuman::balanceCtrlType>(balances[pick(4)]), 0.5f, 0.25f);
         const int torso = torsos[pick(3)];
         human->setTorsoControl(static_cast<tnHuman::torsoCtrlType>(torso));
         human->setTorsoSpineParams(1 + pick(2), 8 + pick(4), 5, 1 + pick(2), 10.0f * pick(10), pick(2));
@@ -118,6 +119,21 @@ TEST_F(HumanStatements, RandomControlsReadBackToTheSameText)
         inFigure(written);
         EXPECT_TRUE(errors().empty()) << errors().front() << written;
         EXPECT_EQ(written, text(1)) << "round " << round;
+    }
+}
+
+// Holding the current position is written, so reading it sets it, from whichever balance the human had
+// (ignoring it, as a reader that "changes nothing" would, read a held human back released).
+TEST_F(HumanStatements, HoldCurrentPositionReadsBack)
+{
+    human->setBalanceControl(tnHuman::HOLD_POSITION, 0, 0);
+    const std::string written = text(1);
+    ASSERT_NE(std::string::npos, written.find("(\"balance\",\"hold current position\")")) << written;
+    for (auto before : {tnHuman::RELEASE_BALANCE, tnHuman::FOLLOW_FEET, tnHuman::HOLD_ELEVATION}) {
+        human->setBalanceControl(before, 0.5f, 0.25f);
+        inFigure(written);
+        EXPECT_EQ(tnHuman::HOLD_POSITION, human->getBalanceControlType()) << before;
+        EXPECT_EQ(written, text(1)) << before;
     }
 }
 
