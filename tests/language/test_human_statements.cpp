@@ -326,6 +326,30 @@ TEST_F(HumanStatements, JointCoupleLimitsAndDisplacements)
     EXPECT_FLOAT_EQ(0.1f, values[0]);
 }
 
+// The spine's displacement is written before the torso line, whose spine parameters rebuild the
+// group: read back, the displacement holds and driving the group keeps the joints where they were.
+TEST_F(HumanStatements, SpineDisplacementHoldsAcrossTheTorsoLine)
+{
+    const float bend[3] = {0.3f, -0.2f, 0.1f};
+    for (int initiator : {17, 1}) {  // the fresh human's parameters, and others
+        human->setTorsoControl(tnHuman::TORSO_KEEP_VERTICAL);
+        human->setTorsoSpineParams(1, 17, initiator, 18 - initiator, 100.0f, 1);
+        ASSERT_EQ(1, SetGroupPara(group("spine"), bend));
+        const std::vector<float> bent = angles(joint("spine_9"));
+        const std::string written = "jointcouple spine { displacement = (0.3,-0.2,0.1); }\n" + text(1);
+        human->setTorsoSpineParams(1, 17, 17, 1, 100.0f, 1);  // the reader starts from a fresh group
+        inFigure(written);
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        float values[3] = {};
+        ASSERT_EQ(3, GetGroupPara(group("spine"), values));
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(bend[j], values[j], 1e-6f) << initiator << " " << j;
+        UpdateGroup(group("spine"));
+        for (size_t j = 0; j < 3; ++j)
+            EXPECT_NEAR(bent[j], angles(joint("spine_9"))[j], 1e-5f) << initiator << " " << j;
+    }
+}
+
 TEST_F(HumanStatements, JointCoupleBlockPlacesAndNames)
 {
     read("figure human { segment lower_torso { jointcouple spine { displacement = (0.1, 0, 0); } } }\n");
