@@ -10,10 +10,12 @@
 #include "NamedType.h"
 #include "support/SceneBuilders.h"
 #include "support/TestHuman.h"
+#include "tnFigureFunctions.h"
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
 #include "tnHumanFunctions.h"
 #include "tnNames.h"
+#include "tnParserState.h"
 #include "tnPosture.h"
 
 namespace {
@@ -135,6 +137,31 @@ TEST_F(HumanStatements, HoldCurrentPositionReadsBack)
         EXPECT_EQ(tnHuman::HOLD_POSITION, human->getBalanceControlType()) << before;
         EXPECT_EQ(written, text(1)) << before;
     }
+}
+
+// A hand or foot held to an object, or a hand at a site, whose object went names nothing the reader
+// finds: it is written as the hold relative to the human, which reads back as written.
+TEST_F(HumanStatements, HoldsWhoseObjectWentReadBackAsWritten)
+{
+    read("figure box { segment lid { site top->location = trans(0,5,0); } root = lid.top; }\n");
+    tnFigureImp* box = lookupfigure("box", 0);
+    ASSERT_NE(nullptr, box);
+    tnSegmentImp* lid = static_cast<tnSegmentImp*>(box->findSegment("lid"));
+    tnSite* top = box->findSite("box.lid.top");
+    ASSERT_TRUE(lid && top);
+    human->setArmControl(tnHuman::LEFT, tnHuman::ARM_HOLD_REL_OBJECT, tnHuman::ARM_SHOULDER, lid, nullptr);
+    human->setArmControl(tnHuman::RIGHT, tnHuman::ARM_SITE, tnHuman::ARM_SHOULDER, nullptr, top);
+    human->setFootControl(tnHuman::RIGHT, tnHuman::FOOT_HOLD_REL_OBJECT, lid);
+    ASSERT_NE(std::string::npos, text(1).find("box.lid"));
+    DeleteSegment(lid);
+    const std::string written = text(1);
+    EXPECT_EQ(std::string::npos, written.find("\"\"")) << written;
+    human->setArmControl(tnHuman::LEFT, tnHuman::ARM_RELEASE, tnHuman::ARM_SHOULDER, nullptr, nullptr);
+    human->setArmControl(tnHuman::RIGHT, tnHuman::ARM_RELEASE, tnHuman::ARM_SHOULDER, nullptr, nullptr);
+    human->setFootControl(tnHuman::RIGHT, tnHuman::FOOT_RELEASE, nullptr);
+    inFigure(written);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(written, text(1));
 }
 
 // Read into a fresh human, whose hand chains still start above the shoulders, the released arms'
