@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "gList.h"
 #include "NamedType.h"
 #include "support/SceneBuilders.h"
 #include "support/TestHuman.h"
+#include "tnBlockWriters.h"
+#include "tnConstraintFunctions.h"
 #include "tnFigureFunctions.h"
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
@@ -17,6 +21,7 @@
 #include "tnNames.h"
 #include "tnParserState.h"
 #include "tnPosture.h"
+#include "tnScene.h"
 
 namespace {
 
@@ -162,6 +167,37 @@ TEST_F(HumanStatements, HoldsWhoseObjectWentReadBackAsWritten)
     inFigure(written);
     EXPECT_TRUE(errors().empty()) << errors().front();
     EXPECT_EQ(written, text(1));
+}
+
+// A hold made on a hand site carries the name of the human's hand constraint; the human's is never
+// written as a block, so reading the hold's block makes a constraint of its own, not the human's.
+TEST_F(HumanStatements, ABlockUnderABehaviourConstraintsNameIsAConstraintOfItsOwn)
+{
+    tnConstraint* hand = human->getHandConstraint(tnHuman::LEFT);
+    ASSERT_NE(nullptr, hand);
+    const std::string name = hand->getName();
+    tnConstraint* hold = CreateHoldConstraint(site("left_palm.finger3"), nullptr);
+    const std::string numbered = hold->getName();  // the human's holds the name
+    std::string written;
+    ASSERT_LT(0, sprintconstraint(written, hold, 0));
+    DeleteConstraint(hold);
+    // The block a hold made while the human's was gone is written with.
+    ASSERT_NE(std::string::npos, written.find(numbered));
+    written.replace(written.find(numbered), numbered.size(), name);
+    read(written);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(site("left_palm.palmcenter"), hand->getEndEffectorSite()) << "the human's own is untouched";
+    tnConstraint* read = nullptr;
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
+        if (c->getName() == name)
+            read = c;
+    ASSERT_NE(nullptr, read);
+    EXPECT_FALSE(read->isBehavior());
+    EXPECT_NE(name, hand->getName());
+    EXPECT_EQ(site("left_palm.finger3"), read->getEndEffectorSite());
+    std::string again;
+    sprintconstraint(again, read, 0);
+    EXPECT_EQ(written, again);
 }
 
 // Read into a fresh human, whose hand chains still start above the shoulders, the released arms'
