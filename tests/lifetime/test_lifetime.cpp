@@ -54,9 +54,7 @@ TEST_F(Lifetime, TheSceneHoldsEveryKindOfObjectAndReadsBack)
 // Seeds whose scene does not yet write the same text once read back (a human that lost a part it
 // is made from, renamed joint groups, active holds, constraints of a renamed or split figure): they
 // must still run clean, writing and reading back included.
-const std::set<std::string> kNotYetStable = {
-    "everything_renamed", "insert_time_at_long_edges", "loop-startjoint.env",
-    "motion_constraint_deleted"};
+const std::set<std::string> kNotYetStable = {};
 
 // Every kept sequence, each one a fault that was found, runs clean and reads back as written.
 TEST_F(Lifetime, EveryKeptSequenceReadsBackAsWritten)
