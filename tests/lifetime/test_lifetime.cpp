@@ -51,12 +51,9 @@ TEST_F(Lifetime, TheSceneHoldsEveryKindOfObjectAndReadsBack)
     EXPECT_EQ("", driver.roundTrip());
 }
 
-// Seeds whose scene does not yet write the same text once read back (a human that lost a part it
-// is made from, renamed joint groups, active holds, constraints of a renamed or split figure): they
-// must still run clean, writing and reading back included.
-const std::set<std::string> kNotYetStable = {
-    "everything_renamed", "insert_time_at_long_edges", "loop-startjoint.env",
-    "motion_constraint_deleted"};
+// Seeds whose scene does not yet write the same text once read back: they must still run clean,
+// writing and reading back included. Every kept seed reads back as written now.
+const std::set<std::string> kNotYetStable = {};
 
 // Every kept sequence, each one a fault that was found, runs clean and reads back as written.
 TEST_F(Lifetime, EveryKeptSequenceReadsBackAsWritten)
