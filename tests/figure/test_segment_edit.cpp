@@ -22,6 +22,7 @@
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
+#include "tnTree.h"
 
 namespace {
 
@@ -166,6 +167,29 @@ TEST_F(SegmentEdit, MergeAcrossFiguresMovesTheSubtreeAndDeletesTheEmptiedFigure)
     EXPECT_STREQ("bob.seg3.out0", ann.out[0]->getFullName());
     EXPECT_TRUE(matricesNear(hiddenGlobal, globalOf(hidden), TOL));
     EXPECT_TRUE(listed(bob()->getAttached(), hanging));
+}
+
+// A segment the tree does not reach has no root site to carry its parts from: the merge is
+// refused with an error whichever side it is on, and both figures keep their parts.
+TEST_F(SegmentEdit, MergeOfASegmentTheTreeDoesNotReachIsRefused)
+{
+    Chain ann("ann", 2);
+    tnSegmentImp* loose = new tnSegmentImp("loose", ann.figure);
+    loose->takePsurf(unitCube().release());
+    tnSiteImp* tip = NewSite("tip", loose);
+    MkTamselTree();
+    ASSERT_EQ(nullptr, loose->getRootSite());
+    const int segments = bob()->getNSegments();
+    MessageCapture messages;
+    EXPECT_EQ(0, tnSegment::editMerge(seg(3), loose));
+    EXPECT_EQ(0, tnSegment::editMerge(loose, seg(3)));
+    ASSERT_EQ(2u, messages.errors().size());
+    EXPECT_EQ("can't merge ann.loose into bob.seg3: the tree does not reach ann.loose\n",
+              messages.errors()[0]);
+    EXPECT_EQ(ann.figure, loose->getFigure());
+    EXPECT_EQ(loose, tip->getSegment());
+    EXPECT_TRUE(listed(ann.figure->getSites(), tip));
+    EXPECT_EQ(segments, bob()->getNSegments());
 }
 
 // ---- removing ----
