@@ -12,6 +12,7 @@
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
 #include "tnHumanFunctions.h"
+#include "tnGroupJoints.h"
 #include "tnJointImp.h"
 #include "tnMessages.h"
 #include "tnNames.h"
@@ -115,6 +116,18 @@ namespace {
 tnFigureImp* target(void** pair) { return static_cast<tnFigureImp*>(pair[0]); }
 tnFigureImp* source(void** pair) { return static_cast<tnFigureImp*>(pair[1]); }
 
+// A group couples joints of one figure, which the file writes with that figure: a joint carried
+// to another figure leaves its group and, no member any more, holds values its limits allow.
+void leaveOtherFiguresGroup(tnJointImp* joint)
+{
+    tnGroupJoints* group = joint->getGroup();
+    if (group == nullptr || group->getFigure() == joint->getFigure())
+        return;
+    group->forgetJoint(joint);
+    joint->setGroup(nullptr, 0);
+    joint->keepWithinLimitsInForce();
+}
+
 }  // namespace
 
 // Renaming with its own name makes a taken name unique in the target; a null name only refreshes
@@ -152,6 +165,7 @@ int MoveJointToFigure(tnJointImp* joint, void** pair)
     target(pair)->addJoint(joint);
     joint->setFigure(target(pair));
     joint->setName(taken ? joint->getName() : nullptr);
+    leaveOtherFiguresGroup(joint);
     return 1;
 }
 

@@ -653,6 +653,36 @@ int tnJointImp::clampToLimits()
     return 0;
 }
 
+bool tnJointImp::clampIntoLimitsInForce(float* values)
+{
+    bool clamped = false;
+    int i = 0;
+    for (tnDOF* dof = m_dofs; dof; dof = dof->next, ++i) {
+        if (!dof->limitsInForce())
+            continue;
+        if (values[i] < dof->lower) {
+            values[i] = dof->lower;
+            clamped = true;
+        } else if (values[i] > dof->upper) {
+            values[i] = dof->upper;
+            clamped = true;
+        }
+    }
+    return clamped;
+}
+
+int tnJointImp::keepWithinLimitsInForce()
+{
+    if (isRootJoint() || m_group != nullptr || m_dofs == nullptr)
+        return 0;
+    std::vector<float> values(static_cast<size_t>(countdofs(m_dofs)));
+    getAngles(values.data(), 0);
+    if (!clampIntoLimitsInForce(values.data()))
+        return 0;
+    setAngles(values.data(), 0);
+    return 1;
+}
+
 int tnJointImp::getDisplacement(gMatrix* displacement, gMatrix* inverse)
 {
     return GetJointDisplacement(this, displacement, inverse);

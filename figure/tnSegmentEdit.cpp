@@ -147,14 +147,15 @@ bool mergeable(tnSegmentImp* kept, tnSegmentImp* merged)
     auto* fm = static_cast<tnFigureImp*>(merged->getFigure());
     if (kept == merged || fk == nullptr || fm == nullptr)
         return false;
-    // Parts pass to the kept figure by a walk out from the merged segment's root site: one that
-    // hangs from none (a part not joined to its figure's root) would leave them listed by both.
-    if (fk != fm && !merged->getRootSite()) {
-        error("can't merge %s into %s: it hangs from no root site of figure %s\n",
-              printable(merged->getFullName()), printable(kept->getFullName()),
-              printable(fm->getName()));
-        return false;
-    }
+    // The merged parts move by a walk from the merged segment's root site: a segment the tree does
+    // not reach would leave its sites listed in a figure that no longer holds them.
+    for (tnSegmentImp* segment : {kept, merged})
+        if (segment->getRootSite() == nullptr) {
+            error("can't merge %s into %s: the tree does not reach %s\n",
+                  printable(merged->getFullName()), printable(kept->getFullName()),
+                  printable(segment->getFullName()));
+            return false;
+        }
     if (fk != fm && fm->hangsBelow(kept->getRootSite())) {
         error("can't merge %s into %s: figure %s hangs from figure %s\n",
               orEmpty(merged->getFullName()), orEmpty(kept->getFullName()),

@@ -118,7 +118,12 @@ void torsoLines(BehaviorText& out, tnHuman* human)
 
 void armLine(BehaviorText& out, tnHuman* human, int side, int released)
 {
-    const int type = asRead(human->getArmControlType(side), hand_types, old_hand_types);
+    int type = asRead(human->getArmControlType(side), hand_types, old_hand_types);
+    // A hold whose object or site went names nothing the reader could find: it is written as the hold
+    // relative to the human the reader then makes of it, where the hand is.
+    if ((type == tnHuman::ARM_HOLD_REL_OBJECT && !human->getArmControlRef(side)) ||
+        (type == tnHuman::ARM_SITE && !human->getArmControlGoal(side)))
+        type = tnHuman::ARM_HOLD_REL_HUMAN;
     if (type == tnHuman::ARM_RELEASE) {
         if (released)
             out.line("arm", side, "release");
@@ -135,7 +140,10 @@ void armLine(BehaviorText& out, tnHuman* human, int side, int released)
 
 void footLine(BehaviorText& out, tnHuman* human, int side, int released)
 {
-    const int type = asRead(human->getFootControlType(side), foot_controls, old_foot_controls);
+    int type = asRead(human->getFootControlType(side), foot_controls, old_foot_controls);
+    // As for a hand: a foot held to an object that went is written held relative to the human.
+    if (type == tnHuman::FOOT_HOLD_REL_OBJECT && !human->getFootControlRef(side))
+        type = tnHuman::FOOT_HOLD_REL_HUMAN;
     if (type == tnHuman::FOOT_RELEASE) {
         if (released)
             out.line("foot", side, "release");

@@ -215,6 +215,28 @@ int InitializeSpineGroup(tnGroupJoints* group)
     return 1;
 }
 
+int SetSpineGroupKeepingPosture(tnGroupJoints* group, const float* parameters)
+{
+    if (!InitializeSpineGroup(group))
+        return 0;
+    float* rest = group->getMemberArray(kRest);
+    for (int k = 0; k < group->getMemberCount(); ++k) {
+        const MemberValues v(group, k);
+        for (int j = 0; j < 3; ++j) {
+            // Inverts the member function; a parameter at a limit leaves the rest where the joint is.
+            const double b = std::fabs(parameters[j]);
+            const double w = v.weight[j];
+            const double c = (w + (1.0 - w) * b) * b;
+            const double limit = parameters[j] > 0.0f ? v.upper[j] : v.lower[j];
+            if (std::fabs(1.0 - c) > 1e-6)
+                rest[3 * k + j] = static_cast<float>((rest[3 * k + j] - c * limit) / (1.0 - c));
+        }
+    }
+    std::copy(parameters, parameters + 3, group->getParameters());
+    SetGroupValid(group, 1);
+    return 1;
+}
+
 int UnbindSpineGroup(tnSpine* spine)
 {
     for (const tnHandle<tnJointImp>& joint : spine->joints)

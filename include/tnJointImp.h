@@ -58,6 +58,12 @@ public:
     tnSite* getRootSite() final { return m_rootSite; }
     int setAngles(const float* values, int order) override;
     int clampToLimits() override;
+    // Brings each value (one per DOF, chain order) whose DOF has limits in force into them, as a
+    // read displacement is brought; true when one changed. DOFs without limits keep theirs.
+    bool clampIntoLimitsInForce(float* values);
+    // The joint's own values brought into its limits in force the same way (not a group member's,
+    // which may stand outside them); 1 when something moved, else 0.
+    int keepWithinLimitsInForce();
     int setFrozen(int frozen) override;
     int setLowerLimits(const float* values) override;
     int setUpperLimits(const float* values) override;

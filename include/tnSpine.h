@@ -77,5 +77,8 @@ int MakeSpineGroup(tnSpine* spine);
 int MakeCspineGroup(tnSpine* spine);
 // Zeroes the parameters and reads the members' rest angles; 1, or 0 after an error.
 int InitializeSpineGroup(tnGroupJoints* group);
+// Gives the group the three parameters without moving its members: each member's rest angles become
+// the ones the parameters carry to its current angles. 1, or 0 after an error.
+int SetSpineGroupKeepingPosture(tnGroupJoints* group, const float* parameters);
 // Clears the group link of every joint of the spine's chain; 1.
 int UnbindSpineGroup(tnSpine* spine);

@@ -311,12 +311,31 @@ int SetObjectiveByName(tnConstraint* constraint, const char* word, const char* s
     return 1;
 }
 
+namespace {
+
+// A human's behaviour constraints are never written as blocks, so a block under one's name is another
+// constraint (made while the human's was gone, say): the human's yields the name, which no file
+// holds, and the block gets a constraint of its own under it.
+tnConstraint* blockConstraint(const char* name)
+{
+    tnConstraint* found = lookupconstraint(name, 1);
+    if (!found || !found->isBehavior() || !name)
+        return found;
+    const std::string wanted = name;
+    found->setName((wanted + "_").c_str());
+    tnConstraint* own = NewConstraint(wanted.c_str());
+    found->setName(wanted.c_str());  // numbered now that the block's holds the name
+    return own;
+}
+
+}  // namespace
+
 int tamblock_constraint(Tamkey* key, const char* name)
 {
     int enclosing = tamenclosingblock();
     if (enclosing != TK_UNDEF && enclosing != tamblockid("posture"))
         error("invalid constraint block\n");
-    if (tnConstraint* constraint = lookupconstraint(name, 1))
+    if (tnConstraint* constraint = blockConstraint(name))
         settamstate(key->id, constraint, 0);
     return 1;
 }

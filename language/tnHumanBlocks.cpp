@@ -24,6 +24,7 @@
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSmoothSkin.h"
+#include "tnSpine.h"
 #include "tnTypeTable.h"
 
 namespace {
@@ -198,10 +199,26 @@ struct Behavior {
             ok = isNumber(e[i]);
         if (!ok)
             return "bad torso parameters";
+        // The spine's displacement is written before this line and the rebuild below zeroes it: the
+        // rebuilt group takes it back without moving the joints, so it reads back as written.
+        float displacement[3] = {};
+        const bool bent = spineDisplacement(displacement);
         human->setTorsoControl(static_cast<tnHuman::torsoCtrlType>(control));
         human->setTorsoSpineParams(intOf(e[2]), intOf(e[3]), intOf(e[4]), intOf(e[5]), e[6].number,
                                    interp);
+        if (bent && SetSpineGroupKeepingPosture(human->getSpine()->group.get(), displacement))
+            human->synchTorsoAngles();
         return nullptr;
+    }
+
+    // The spine group's three parameters; false when there is no such group or they are all zero.
+    bool spineDisplacement(float* out) const
+    {
+        tnGroupJoints* group = human->getSpine() ? human->getSpine()->group.get() : nullptr;
+        if (!group || group->getParameterCount() != 3)
+            return false;
+        std::copy(group->getParameters(), group->getParameters() + 3, out);
+        return out[0] != 0 || out[1] != 0 || out[2] != 0;
     }
 
     const char* balance()
@@ -212,6 +229,8 @@ struct Behavior {
         switch (control) {
         case tnHuman::RELEASE_BALANCE:
         case tnHuman::HOLD_ELEVATION:
+        // Holding the current position is set as well, not ignored: the writer writes it, so it must read back.
+        case tnHuman::HOLD_POSITION:
             human->setBalanceControl(static_cast<tnHuman::balanceCtrlType>(control), 0, 0);
             break;
         case tnHuman::FOLLOW_FEET:

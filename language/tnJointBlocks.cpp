@@ -56,20 +56,7 @@ void setDisplacement(tnJointImp* joint, float values[MOST_DOFS])
 {
     if (joint->setAngles(values, 0) != 0 || joint->getGroup())
         return;
-    bool clamped = false;
-    int i = 0;
-    for (tnDOF* dof = joint->getDOFs(); dof; dof = dof->next, ++i) {
-        if (!dof->limitsInForce())
-            continue;
-        if (values[i] < dof->lower) {
-            values[i] = dof->lower;
-            clamped = true;
-        } else if (values[i] > dof->upper) {
-            values[i] = dof->upper;
-            clamped = true;
-        }
-    }
-    if (clamped)
+    if (joint->clampIntoLimitsInForce(values))
         joint->setAngles(values, 0);
 }
 

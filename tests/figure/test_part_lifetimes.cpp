@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "tnFileWriters.h"
+#include "tnFigureFunctions.h"
+#include "tnGroupJoints.h"
 #include "tnFigureImp.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
@@ -195,6 +197,72 @@ TEST_F(PartLifetimes, ChangedPartsMarkTheFigureWrittenToItsFile)
         EXPECT_EQ(1, env->load((scratch.path() + "/scene.env").c_str())) << text;
         EXPECT_NE(std::string::npos, writeScene("again.env").find(change.written));
     }
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// Limits set past a joint's values bring them inside, where reading the joint back would: the
+// scene reads back as written, one DOF or two, one side of the limits or the other.
+TEST_F(PartLifetimes, LimitsSetPastTheValuesKeepThemWhereTheyReadBack)
+{
+    const struct {
+        const char* type;
+        std::vector<float> values, lower, upper;  // an empty side is left as it is
+        std::vector<float> after;
+    } cases[] = {
+        {"R(z) * R(y)", {0.2f, -0.1f}, {0.0f, 0.0f}, {-579.0f, 10360.0f}, {0.2f, 0.0f}},
+        {"R(z) * R(y)", {0.2f, -0.1f}, {-572.0f, 232.0f}, {}, {0.0f, -0.1f}},
+        {"R(z)", {1.0f}, {}, {0.5f}, {0.5f}},
+        {"R(z)", {-1.0f}, {-0.5f}, {0.5f}, {-0.5f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        env->clear();
+        read(std::string("figure bob { segment s { } segment t { } site s.a { } site t.b { } ") +
+             "joint j { connect s.a to t.b; type = " + c.type + "; } root = bob.s.a; }");
+        auto* j = static_cast<tnJointImp*>(env->findJoint("bob.j"));
+        ASSERT_NE(nullptr, j);
+        std::vector<float> values = c.values;
+        SetJointAngles(j, values.data(), 0);
+        SetJointLimits(j, c.lower.empty() ? nullptr : c.lower.data(),
+                       c.upper.empty() ? nullptr : c.upper.data());
+        j->getAngles(values.data(), 0);
+        EXPECT_EQ(c.after, values);
+        auto texts = roundTrip();
+        EXPECT_EQ(texts.first, texts.second);
+    }
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// A joint group couples joints of one figure and lets them stand outside their limits: a member
+// that a split carries to another figure leaves the group and comes inside its limits, so that
+// the new figure reads back as written.
+TEST_F(PartLifetimes, GroupMemberSplitOffLeavesItsGroup)
+{
+    env->clear();
+    read("figure bob { segment s { } segment t { } segment u { } site s.a { } site t.b { } "
+         "site t.c { } site u.d { } joint j1 { connect s.a to t.b; type = R(z); } "
+         "joint j2 { connect t.c to u.d; type = R(z) * R(y); llimit = (-10, -10); "
+         "ulimit = (10, 10); } root = bob.s.a; }");
+    auto* bob = static_cast<tnFigureImp*>(env->findFigure("bob"));
+    auto* j1 = static_cast<tnJointImp*>(env->findJoint("bob.j1"));
+    auto* j2 = static_cast<tnJointImp*>(env->findJoint("bob.j2"));
+    ASSERT_TRUE(bob && j1 && j2) << (errors().empty() ? "" : errors().front());
+    auto* group = new tnGroupJoints("couple", 1, bob);  // the figure owns it
+    j2->setGroup(group, group->addMember(j2, nullptr, nullptr));
+    float values[2] = {3.0f, -0.1f};
+    SetJointAngles(j2, values, 0);  // a member takes values outside its limits
+    j2->getAngles(values, 0);
+    ASSERT_EQ(3.0f, values[0]);
+
+    SplitFigureAtJoint(j1);
+    EXPECT_NE(bob, j2->getFigure());
+    EXPECT_EQ(nullptr, j2->getGroup());
+    EXPECT_EQ(nullptr, group->getMember(0)->joint.get());
+    j2->getAngles(values, 0);
+    EXPECT_FLOAT_EQ(10.0f * 0.017453292f, values[0]);
+    EXPECT_EQ(-0.1f, values[1]);
+    auto texts = roundTrip();
+    EXPECT_EQ(texts.first, texts.second);
     EXPECT_TRUE(errors().empty()) << errors().front();
 }
 

@@ -166,9 +166,9 @@ TEST_F(SegmentEdit, MergeAcrossFiguresMovesTheSubtreeAndDeletesTheEmptiedFigure)
     EXPECT_TRUE(listed(bob()->getAttached(), hanging));
 }
 
-// A segment joined to no root site of its figure cannot pass to another figure: the walk that
-// moves its parts would miss them, leaving its sites listed by the figure they left.
-TEST_F(SegmentEdit, MergeAcrossFiguresRefusesASegmentThatHangsFromNoRootSite)
+// A segment the tree does not reach has no root site to carry its parts from: the merge is
+// refused with an error whichever side it is on, and both figures keep their parts.
+TEST_F(SegmentEdit, MergeOfASegmentTheTreeDoesNotReachIsRefused)
 {
     Chain ann("ann", 2);
     tnSegmentImp* loose = new tnSegmentImp("loose", ann.figure);
@@ -176,16 +176,17 @@ TEST_F(SegmentEdit, MergeAcrossFiguresRefusesASegmentThatHangsFromNoRootSite)
     tnSiteImp* tip = NewSite("tip", loose);
     MkTamselTree();
     ASSERT_EQ(nullptr, loose->getRootSite());
-    MessageCapture capture;
-
+    const int segments = bob()->getNSegments();
+    MessageCapture messages;
     EXPECT_EQ(0, tnSegment::editMerge(seg(3), loose));
-
-    ASSERT_EQ(1u, capture.errors().size());
-    EXPECT_NE(std::string::npos, capture.errors()[0].find("hangs from no root site"));
+    EXPECT_EQ(0, tnSegment::editMerge(loose, seg(3)));
+    ASSERT_EQ(2u, messages.errors().size());
+    EXPECT_EQ("can't merge ann.loose into bob.seg3: the tree does not reach ann.loose\n",
+              messages.errors()[0]);
     EXPECT_EQ(ann.figure, loose->getFigure());
     EXPECT_EQ(loose, tip->getSegment());
     EXPECT_TRUE(listed(ann.figure->getSites(), tip));
-    EXPECT_FALSE(listed(bob()->getSites(), tip));
+    EXPECT_EQ(segments, bob()->getNSegments());
 }
 
 // ---- removing ----

@@ -3,18 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "gList.h"
 #include "NamedType.h"
 #include "support/SceneBuilders.h"
 #include "support/TestHuman.h"
+#include "tnBlockWriters.h"
+#include "tnConstraintFunctions.h"
+#include "tnFigureFunctions.h"
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
 #include "tnHumanFunctions.h"
 #include "tnNames.h"
+#include "tnParserState.h"
 #include "tnPosture.h"
+#include "tnScene.h"
 
 namespace {
 
@@ -85,11 +92,12 @@ TEST_F(HumanStatements, RandomControlsReadBackToTheSameText)
                          tnHuman::ARM_SITE, tnHuman::ARM_HOLD_REL_WORLD};
     const int feet[] = {tnHuman::FOOT_RELEASE, tnHuman::FOOT_HOLD_REL_OBJECT, tnHuman::FOOT_HOLD_REL_HUMAN,
                         tnHuman::FOOT_HOLD_REL_WORLD};
-    // Reading "hold current position" changes nothing, so it cannot be read back.
-    const int balances[] = {tnHuman::FOLLOW_FEET, tnHuman::HOLD_ELEVATION, tnHuman::RELEASE_BALANCE};
+    // Holding the current position is among them: the reader sets it rather than ignore what was written.
+    const int balances[] = {tnHuman::FOLLOW_FEET, tnHuman::HOLD_POSITION, tnHuman::HOLD_ELEVATION,
+                            tnHuman::RELEASE_BALANCE};
     const int torsos[] = {tnHuman::TORSO_KEEP_VERTICAL, tnHuman::TORSO_RELEASE, tnHuman::TORSO_HOLD_ORIENTATION};
     auto randomize = [&] {
-        human->setBalanceControl(static_cast<tnHuman::balanceCtrlType>(balances[pick(3)]), 0.5f, 0.25f);
+        human->setBalanceControl(static_cast<tnHuman::balanceCtrlType>(balances[pick(4)]), 0.5f, 0.25f);
         const int torso = torsos[pick(3)];
         human->setTorsoControl(static_cast<tnHuman::torsoCtrlType>(torso));
         human->setTorsoSpineParams(1 + pick(2), 8 + pick(4), 5, 1 + pick(2), 10.0f * pick(10), pick(2));
@@ -119,6 +127,77 @@ TEST_F(HumanStatements, RandomControlsReadBackToTheSameText)
         EXPECT_TRUE(errors().empty()) << errors().front() << written;
         EXPECT_EQ(written, text(1)) << "round " << round;
     }
+}
+
+// Holding the current position is written, so reading it sets it, from whichever balance the human had
+// (ignoring it, as a reader that "changes nothing" would, read a held human back released).
+TEST_F(HumanStatements, HoldCurrentPositionReadsBack)
+{
+    human->setBalanceControl(tnHuman::HOLD_POSITION, 0, 0);
+    const std::string written = text(1);
+    ASSERT_NE(std::string::npos, written.find("(\"balance\",\"hold current position\")")) << written;
+    for (auto before : {tnHuman::RELEASE_BALANCE, tnHuman::FOLLOW_FEET, tnHuman::HOLD_ELEVATION}) {
+        human->setBalanceControl(before, 0.5f, 0.25f);
+        inFigure(written);
+        EXPECT_EQ(tnHuman::HOLD_POSITION, human->getBalanceControlType()) << before;
+        EXPECT_EQ(written, text(1)) << before;
+    }
+}
+
+// A hand or foot held to an object, or a hand at a site, whose object went names nothing the reader
+// finds: it is written as the hold relative to the human, which reads back as written.
+TEST_F(HumanStatements, HoldsWhoseObjectWentReadBackAsWritten)
+{
+    read("figure box { segment lid { site top->location = trans(0,5,0); } root = lid.top; }\n");
+    tnFigureImp* box = lookupfigure("box", 0);
+    ASSERT_NE(nullptr, box);
+    tnSegmentImp* lid = static_cast<tnSegmentImp*>(box->findSegment("lid"));
+    tnSite* top = box->findSite("box.lid.top");
+    ASSERT_TRUE(lid && top);
+    human->setArmControl(tnHuman::LEFT, tnHuman::ARM_HOLD_REL_OBJECT, tnHuman::ARM_SHOULDER, lid, nullptr);
+    human->setArmControl(tnHuman::RIGHT, tnHuman::ARM_SITE, tnHuman::ARM_SHOULDER, nullptr, top);
+    human->setFootControl(tnHuman::RIGHT, tnHuman::FOOT_HOLD_REL_OBJECT, lid);
+    ASSERT_NE(std::string::npos, text(1).find("box.lid"));
+    DeleteSegment(lid);
+    const std::string written = text(1);
+    EXPECT_EQ(std::string::npos, written.find("\"\"")) << written;
+    human->setArmControl(tnHuman::LEFT, tnHuman::ARM_RELEASE, tnHuman::ARM_SHOULDER, nullptr, nullptr);
+    human->setArmControl(tnHuman::RIGHT, tnHuman::ARM_RELEASE, tnHuman::ARM_SHOULDER, nullptr, nullptr);
+    human->setFootControl(tnHuman::RIGHT, tnHuman::FOOT_RELEASE, nullptr);
+    inFigure(written);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(written, text(1));
+}
+
+// A hold made on a hand site carries the name of the human's hand constraint; the human's is never
+// written as a block, so reading the hold's block makes a constraint of its own, not the human's.
+TEST_F(HumanStatements, ABlockUnderABehaviourConstraintsNameIsAConstraintOfItsOwn)
+{
+    tnConstraint* hand = human->getHandConstraint(tnHuman::LEFT);
+    ASSERT_NE(nullptr, hand);
+    const std::string name = hand->getName();
+    tnConstraint* hold = CreateHoldConstraint(site("left_palm.finger3"), nullptr);
+    const std::string numbered = hold->getName();  // the human's holds the name
+    std::string written;
+    ASSERT_LT(0, sprintconstraint(written, hold, 0));
+    DeleteConstraint(hold);
+    // The block a hold made while the human's was gone is written with.
+    ASSERT_NE(std::string::npos, written.find(numbered));
+    written.replace(written.find(numbered), numbered.size(), name);
+    read(written);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(site("left_palm.palmcenter"), hand->getEndEffectorSite()) << "the human's own is untouched";
+    tnConstraint* read = nullptr;
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
+        if (c->getName() == name)
+            read = c;
+    ASSERT_NE(nullptr, read);
+    EXPECT_FALSE(read->isBehavior());
+    EXPECT_NE(name, hand->getName());
+    EXPECT_EQ(site("left_palm.finger3"), read->getEndEffectorSite());
+    std::string again;
+    sprintconstraint(again, read, 0);
+    EXPECT_EQ(written, again);
 }
 
 // Read into a fresh human, whose hand chains still start above the shoulders, the released arms'
@@ -308,6 +387,30 @@ TEST_F(HumanStatements, JointCoupleLimitsAndDisplacements)
     EXPECT_EQ(2u, errors().size());
     GetGroupPara(spine, values);
     EXPECT_FLOAT_EQ(0.1f, values[0]);
+}
+
+// The spine's displacement is written before the torso line, whose spine parameters rebuild the
+// group: read back, the displacement holds and driving the group keeps the joints where they were.
+TEST_F(HumanStatements, SpineDisplacementHoldsAcrossTheTorsoLine)
+{
+    const float bend[3] = {0.3f, -0.2f, 0.1f};
+    for (int initiator : {17, 1}) {  // the fresh human's parameters, and others
+        human->setTorsoControl(tnHuman::TORSO_KEEP_VERTICAL);
+        human->setTorsoSpineParams(1, 17, initiator, 18 - initiator, 100.0f, 1);
+        ASSERT_EQ(1, SetGroupPara(group("spine"), bend));
+        const std::vector<float> bent = angles(joint("spine_9"));
+        const std::string written = "jointcouple spine { displacement = (0.3,-0.2,0.1); }\n" + text(1);
+        human->setTorsoSpineParams(1, 17, 17, 1, 100.0f, 1);  // the reader starts from a fresh group
+        inFigure(written);
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        float values[3] = {};
+        ASSERT_EQ(3, GetGroupPara(group("spine"), values));
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(bend[j], values[j], 1e-6f) << initiator << " " << j;
+        UpdateGroup(group("spine"));
+        for (size_t j = 0; j < 3; ++j)
+            EXPECT_NEAR(bent[j], angles(joint("spine_9"))[j], 1e-5f) << initiator << " " << j;
+    }
 }
 
 TEST_F(HumanStatements, JointCoupleBlockPlacesAndNames)

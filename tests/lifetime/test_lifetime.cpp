@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -51,13 +50,6 @@ TEST_F(Lifetime, TheSceneHoldsEveryKindOfObjectAndReadsBack)
     EXPECT_EQ("", driver.roundTrip());
 }
 
-// Seeds whose scene does not yet write the same text once read back (a human that lost a part it
-// is made from, renamed joint groups, active holds, constraints of a renamed or split figure): they
-// must still run clean, writing and reading back included.
-const std::set<std::string> kNotYetStable = {
-    "everything_renamed", "insert_time_at_long_edges", "loop-startjoint.env",
-    "motion_constraint_deleted"};
-
 // Every kept sequence, each one a fault that was found, runs clean and reads back as written.
 TEST_F(Lifetime, EveryKeptSequenceReadsBackAsWritten)
 {
@@ -71,7 +63,6 @@ TEST_F(Lifetime, EveryKeptSequenceReadsBackAsWritten)
     for (const auto& file : files) {
         std::ifstream in(file, std::ios::binary);
         std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        driver.strict = kNotYetStable.count(file.filename().string()) == 0;
         EXPECT_EQ("", run(bytes)) << file.filename();
     }
 }
