@@ -62,8 +62,12 @@ failed=()
 for name in "${names[@]}"; do
   status=$(cat "$logs/$name.status" 2>/dev/null || echo "none")
   echo "--- $name (exit $status)"
-  tail -n 3 "$logs/$name.log"
-  [ "$status" = 0 ] || failed+=("$name")
+  if [ "$status" = 0 ]; then
+    grep -E "^Done [0-9]+ runs" "$logs/$name.log" | tail -n 1
+  else
+    tail -n 40 "$logs/$name.log"
+    failed+=("$name")
+  fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz targets that failed: ${failed[*]} (full logs in $logs)"
