@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets under clang and libFuzzer and runs each for its bounded time, as many at
 # once as there are cores. Every target runs to its end; the run fails if any of them failed (a
-# crash, hang, leak or sanitizer report), and each target's last lines are shown either way.
+# crash, hang, leak or sanitizer report). Each target's count of runs is shown, and a failed one's
+# last lines.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${TARN_FUZZ_BUILD_DIR:-build-fuzz}
@@ -62,8 +63,12 @@ failed=()
 for name in "${names[@]}"; do
   status=$(cat "$logs/$name.status" 2>/dev/null || echo "none")
   echo "--- $name (exit $status)"
-  tail -n 3 "$logs/$name.log"
-  [ "$status" = 0 ] || failed+=("$name")
+  if [ "$status" = 0 ]; then
+    grep -E "^Done [0-9]+ runs" "$logs/$name.log" | tail -n 1
+  else
+    tail -n 40 "$logs/$name.log"
+    failed+=("$name")
+  fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz targets that failed: ${failed[*]} (full logs in $logs)"
