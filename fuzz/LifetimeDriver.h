@@ -280,10 +280,11 @@ public:
     }
 
     // Whether a scene that reads back but writes other text fails the run. Not yet after every
-    // sequence: a human that lost a part it is made from, renamed joint groups, active holds,
-    // joint limits beyond a thousand degrees and constraints of a renamed figure still change
-    // on the way through a file. Off, the round trip still writes, reads and writes again, so
-    // that reading back what was written stays under the sanitizers.
+    // sequence: a figure that gained every part of a human becomes one when read, a follow-feet
+    // balance is written from goals the file does not hold, a seated human with a balance that
+    // follows the feet stands up when read, and a segment merged with another keeps a surface its
+    // file does not hold. Off, the round trip still writes, reads and writes again, so that reading
+    // back what was written stays under the sanitizers.
     bool strict = true;
     // Round trips whose texts differed, strict or not.
     int differences() const { return m_differences; }
