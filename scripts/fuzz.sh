@@ -26,8 +26,8 @@ targets=(
 )
 
 names=()
-for spec in "${targets[@]}"; do
-  names+=("${spec%%|*}")
+for entry in "${targets[@]}"; do
+  names+=("${entry%%|*}")
 done
 CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARN_FUZZ=ON -DTARN_TESTS=OFF -DTARN_BENCH=OFF || exit 1
@@ -50,8 +50,8 @@ run_one() {
 }
 
 slots=$(nproc)
-for spec in "${targets[@]}"; do
-  IFS='|' read -r name limit seconds per_input seeds <<<"$spec"
+for entry in "${targets[@]}"; do
+  IFS='|' read -r name limit seconds per_input seeds <<<"$entry"
   while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do
     wait -n
   done
