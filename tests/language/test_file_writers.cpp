@@ -167,6 +167,20 @@ protected:
         for (tnSiteImp* site : gList::snapshot<tnSiteImp>(env->getWorld()->getSites()))
             site->setLocation(&identity);
     }
+    // Writes the scene, reads it into an emptied scene and writes it again: the same scene, the
+    // same text.
+    void expectReadsBackAsWritten()
+    {
+        std::string before = snapshot();
+        std::string path = dir.path() + "/scene.env";
+        ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+        std::string written = contents(path);
+        clearScene();
+        ASSERT_EQ(1, env->load(path.c_str())) << errors().front() << written;
+        EXPECT_EQ(before, snapshot()) << written;
+        ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+        EXPECT_EQ(written, contents(path));
+    }
     ScratchDir dir;
 };
 
@@ -472,17 +486,9 @@ TEST_F(FileWriters, MovingSiteReadsBackWhereItStood)
     tnSegmentImp* paths = lookupsegment("walk.paths", 0);
     ASSERT_NE(nullptr, paths);
     paths->getPath()->eval(0.4f, 0);
-    std::string before = snapshot();
     const gMatrix& at = static_cast<tnSiteImp*>(paths->getPath()->getMovingSite())->getLocationRef();
     ASSERT_GT(10.0f - at.m[3][2], 1.0f);  // well short of the end
-    std::string path = dir.path() + "/scene.env";
-    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
-    std::string written = contents(path);
-    clearScene();
-    ASSERT_EQ(1, env->load(path.c_str())) << errors().front() << written;
-    EXPECT_EQ(before, snapshot()) << written;
-    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
-    EXPECT_EQ(written, contents(path));
+    expectReadsBackAsWritten();
 }
 
 // A segment given a material of a figure written after its own reads back with that material,
@@ -503,15 +509,7 @@ TEST_F(FileWriters, MaterialOfAnotherFigureReadsBackOnItsSegment)
     lookupsegment("b.t", 0)->setMaterial(paint);
     lookupsegment("a.s", 0)->setMaterial(paint);
     lookupsegment("a.u", 0)->setMaterial(spare);
-    std::string before = snapshot();
-    std::string path = dir.path() + "/scene.env";
-    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
-    std::string written = contents(path);
-    clearScene();
-    ASSERT_EQ(1, env->load(path.c_str())) << errors().front() << written;
-    EXPECT_EQ(before, snapshot()) << written;
-    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
-    EXPECT_EQ(written, contents(path));
+    expectReadsBackAsWritten();
 }
 
 // A figure written inline carries the materials reading keeps: one that no segment uses would be
