@@ -116,6 +116,9 @@ int sprintdamp(char* buffer, tnDOF* dof);
 // "rest", "tolerance" and, when asked, "displacement", each only when not all printed as zero. As the joint
 // block reads them: rest values as distances or angles by kind, tolerances as plain numbers.
 int sprintdoffields(char* buffer, tnDOF* dof, long withDisplacement, int level);
+// The "rest" and "tolerance" lines of sprintdoffields alone, each starting with lead instead of an
+// indentation ("    joint knee->" makes them statements on a joint).
+int sprintrestlines(char* buffer, tnDOF* dof, const char* lead);
 
 // Copies the name of a list's object into out, which holds size bytes; a longer name is cut.
 typedef void (*tnListNameFunction)(char* out, size_t size, void* object);

@@ -530,13 +530,30 @@ bool writtenAsHuman(tnFigureImp* figure)
     return figure->getHuman() && tnHumanImp::canCreate(figure);
 }
 
+// Making the human gives its knees and elbows their springs' rest values and tolerances anew,
+// after the joint blocks were read: a human's follow its support again, as its displacements do.
+void putJointRests(std::string& out, tnJointImp* joint)
+{
+    tnDOF* dofs = joint->getDOFs();
+    if (!dofs)
+        return;
+    tnWritingObject writing("joint", joint->getFullName());
+    const std::string lead = writertext::indent(1) + "joint " + legalname(joint->getName()) + "->";
+    std::string lines(static_cast<size_t>(sprintrestlines(nullptr, dofs, lead.c_str())) + 1, '\0');
+    sprintrestlines(&lines[0], dofs, lead.c_str());
+    out += lines.c_str();
+}
+
 // Every joint's displacement, then (for a human) the parameters of the joint groups that drive
 // their joints. A group goes under the name the human read back makes it by: a renamed one under
 // its role's, one the human does not make again not at all, since no name would find it.
 void putJointDisplacements(std::string& out, tnFigureImp* figure, bool human)
 {
-    for (tnJointImp* joint : listed<tnJointImp>(figure->getJoints()))
+    for (tnJointImp* joint : listed<tnJointImp>(figure->getJoints())) {
         WriteJointDisplacement(out, joint, 1, 0);
+        if (human)
+            putJointRests(out, joint);
+    }
     auto* made = human ? dynamic_cast<tnHumanImp*>(figure->getHuman()) : nullptr;
     if (!made)
         return;

@@ -462,6 +462,15 @@ bool printsAllZero(const tnDOF* dof, Item item)
     return true;
 }
 
+// "rest" and "tolerance", each only when not all printed as zero, each line starting with lead.
+void putRestLines(Sink& out, const char* lead, const tnDOF* dof)
+{
+    if (!printsAllZero(dof, putJointRest))
+        putDofLine(out, lead, "rest", dof, putJointRest);
+    if (!printsAllZero(dof, putJointTolerance))
+        putDofLine(out, lead, "tolerance", dof, putJointTolerance);
+}
+
 // Damping and stiffness always count as zero in a chain, so no "damp" or "stiff" line is written:
 // the joint block writes the stiffness itself.
 void putDofFields(Sink& out, tnDOF* dof, long withDisplacement, int level)
@@ -475,10 +484,7 @@ void putDofFields(Sink& out, tnDOF* dof, long withDisplacement, int level)
         putDofLine(out, indent, "llimit", dof, putLower);
         putDofLine(out, indent, "ulimit", dof, putUpper);
     }
-    if (!printsAllZero(dof, putJointRest))
-        putDofLine(out, indent, "rest", dof, putJointRest);
-    if (!printsAllZero(dof, putJointTolerance))
-        putDofLine(out, indent, "tolerance", dof, putJointTolerance);
+    putRestLines(out, indent, dof);
     if (!printsAllZero(dof, putValueOf) && withDisplacement)
         putDofLine(out, indent, "displacement", dof, putValueOf);
 }
@@ -1010,6 +1016,13 @@ int sprintdoffields(char* buffer, tnDOF* dof, long withDisplacement, int level)
 {
     Sink out(buffer);
     putDofFields(out, dof, withDisplacement, level);
+    return out.length();
+}
+
+int sprintrestlines(char* buffer, tnDOF* dof, const char* lead)
+{
+    Sink out(buffer);
+    putRestLines(out, lead ? lead : "", dof);
     return out.length();
 }
 

@@ -16,11 +16,13 @@
 #include "support/ScratchDir.h"
 #include "support/TestHuman.h"
 #include "tnBlockWriters.h"
+#include "tnConstraintFunctions.h"
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
 #include "tnFileWriters.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
+#include "tnJointFunctions.h"
 #include "tnNames.h"
 #include "NamedType.h"
 #include "tnSmoothSkin.h"
@@ -256,4 +258,56 @@ TEST_F(HumanWriters, JointGroupsAreWrittenUnderTheNamesTheyReadBackBy)
     ASSERT_EQ(1, WriteEnvironment(second.c_str(), 1, 0, nullptr, 0));
     const std::string again = contents(second);
     EXPECT_EQ(text.substr(text.find("*/")), again.substr(again.find("*/")));
+}
+
+// Making the human again when it is read gives its knees and elbows their springs' rest values and
+// tolerances anew: ones set afterwards, even far outside the joint's limits, read back as they were
+// and the scene read back writes the same text.
+TEST_F(HumanWriters, RestValuesAndTolerancesSetAfterTheHumanWasMadeReadBack)
+{
+    InitHumanParseTab();
+    struct Case {
+        const char* joint;
+        bool spring;  // a limit spring, else a rest angle
+        float values[2];
+    };
+    const Case cases[] = {{"right_elbow", true, {-2.142258f, -12.736667f}},
+                          {"left_elbow", true, {0.37609375f, 6.970357f}},
+                          {"left_knee", false, {0.4f, 0.3f}},
+                          {"right_knee", true, {-0.25f, 0.1f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.joint);
+        tnFigureImp* human = tnFigureImp::find(env->getFigures(), "human");
+        ASSERT_NE(nullptr, human);
+        tnJointImp* j = static_cast<tnJointImp*>(human->findJoint(c.joint));
+        ASSERT_NE(nullptr, j);
+        float values[6] = {c.values[0], c.values[1]};
+        if (c.spring)
+            SetJointLimitSpring(j, values, nullptr);
+        else
+            SetPreferredAngle(j, values, nullptr);
+        float rest[6] = {}, tolerance[6] = {};
+        GetJointRest(j, rest);
+        GetJointTolerance(j, tolerance);
+
+        std::string first = dir.path() + "/first.env", second = dir.path() + "/second.env";
+        ASSERT_EQ(1, WriteEnvironment(first.c_str(), 1, 0, nullptr, 0));
+        const std::string text = contents(first);
+        tnFigureImp::destroy(human);
+        ASSERT_EQ(1, env->load(first.c_str()));
+        human = tnFigureImp::find(env->getFigures(), "human");
+        ASSERT_NE(nullptr, human);
+        ASSERT_NE(nullptr, human->getHuman());
+        j = static_cast<tnJointImp*>(human->findJoint(c.joint));
+        float restBack[6] = {}, toleranceBack[6] = {};
+        GetJointRest(j, restBack);
+        GetJointTolerance(j, toleranceBack);
+        for (int i = 0; i < j->getNDOFs(); ++i) {
+            EXPECT_NEAR(rest[i], restBack[i], 1e-5f) << i;
+            EXPECT_EQ(tolerance[i], toleranceBack[i]) << i;
+        }
+        ASSERT_EQ(1, WriteEnvironment(second.c_str(), 1, 0, nullptr, 0));
+        const std::string again = contents(second);
+        EXPECT_EQ(text.substr(text.find("*/")), again.substr(again.find("*/")));
+    }
 }
