@@ -160,14 +160,35 @@ void invalidateFigure(tnFigureImp* figure)
     figure->setModified(1);
 }
 
-// Makes the parent joint of b's segment rigid at its current displacement.
-tnJointImp* rigidWithinFigure(tnSite* b)
+// Whether the tree reaches segment through top (or segment is top).
+bool hangsFrom(tnSegment* segment, tnSegment* top)
+{
+    for (int level = 0; segment && level < TREE_MAX_DEPTH; ++level) {
+        if (segment == top)
+            return true;
+        tnJointImp* joint = parentJoint(segment);
+        if (joint == nullptr || joint->isRootJoint() || joint->getRootSite() == nullptr)
+            return false;
+        segment = joint->getRootSite()->getSegment();
+    }
+    return false;
+}
+
+// Makes the parent joint of b's segment rigid at its current displacement, to hang it from a.
+tnJointImp* rigidWithinFigure(tnSite* a, tnSite* b)
 {
     tnJointImp* joint = parentJoint(b->getSegment());
     if (joint == nullptr)
         return nullptr;
     if (joint->isRootJoint()) {
         error("ERROR: createBetweenSites: '%s' is on the root segment", fullNameOf(b));
+        return nullptr;
+    }
+    // Hung from a part below it, b's segment and what hangs from it would leave the tree as a
+    // loop, which the next tree built from inside it would break at another joint: refused.
+    if (hangsFrom(a->getSegment(), b->getSegment())) {
+        error("ERROR: createBetweenSites: '%s' hangs from '%s': joining them would close a loop\n",
+              fullNameOf(a), fullNameOf(b));
         return nullptr;
     }
     if (joint->getDOFs()) {
@@ -248,7 +269,7 @@ tnJoint* tnJointImp::createBetweenSites(tnSite* a, tnSite* b)
     invalidateFigure(f1);
     if (f2 != f1)
         invalidateFigure(f2);
-    tnJointImp* joint = f1 == f2 ? rigidWithinFigure(b) : mergeFigures(f1, f2);
+    tnJointImp* joint = f1 == f2 ? rigidWithinFigure(a, b) : mergeFigures(f1, f2);
     if (joint == nullptr)
         return nullptr;
     joint->assignConnectivity(a, b);

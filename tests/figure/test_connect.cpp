@@ -21,6 +21,7 @@
 #include "tnSegmentImp.h"
 #include "tnSim.h"
 #include "tnSiteImp.h"
+#include "tnTree.h"
 
 namespace {
 
@@ -299,3 +300,30 @@ TEST_F(ConnectTest, JoiningTwoFiguresMergesTheSecondIntoTheFirst)
 }
 
 }  // namespace
+
+// Hanging a segment from one that hangs below it would cut both off the root in a loop, which the
+// next tree built from inside it breaks at another joint: refused, and nothing changes.
+TEST_F(ConnectTest, JoiningASegmentToOneBelowItIsRefused)
+{
+    struct Case {
+        int from, to;  // a = seg<from>.out, b = seg<to>.in
+    };
+    for (Case c : {Case{3, 1}, Case{2, 1}, Case{3, 2}}) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        MessageCapture messages;
+        Chain bob("bob", 4);
+        tnJointImp* parent = bob.joints[c.to - 1];
+        EXPECT_EQ(nullptr, tnJoint::createBetweenSites(bob.out[c.from], bob.in[c.to]));
+        ASSERT_EQ(1u, messages.errors().size());
+        EXPECT_EQ("ERROR: createBetweenSites: 'bob.seg" + std::to_string(c.from) +
+                      ".out' hangs from 'bob.seg" + std::to_string(c.to) +
+                      ".in': joining them would close a loop\n",
+                  messages.errors()[0]);
+        EXPECT_EQ(1, parent->getNDOFs());
+        EXPECT_EQ(bob.out[c.to - 1], parent->site(1));
+        EXPECT_EQ(bob.in[c.to], parent->site(2));
+        EXPECT_EQ(1, VerifyTamTree());
+        EXPECT_EQ(1u, messages.errors().size());
+        tnFigure::destroy(bob.figure);
+    }
+}
