@@ -185,7 +185,8 @@ tnJointImp* rigidWithinFigure(tnSite* a, tnSite* b)
         return nullptr;
     }
     // Hung from a part below it, b's segment and what hangs from it would leave the tree as a
-    // loop, which the next tree built from inside it would break at another joint: refused.
+    // loop, which the next tree built from inside it would break at another joint: refused
+    // (a case the joining otherwise leaves open).
     if (hangsFrom(a->getSegment(), b->getSegment())) {
         error("ERROR: createBetweenSites: '%s' hangs from '%s': joining them would close a loop\n",
               fullNameOf(a), fullNameOf(b));

@@ -532,6 +532,7 @@ bool writtenAsHuman(tnFigureImp* figure)
 
 // Making the human gives its knees and elbows their springs' rest values and tolerances anew,
 // after the joint blocks were read: a human's follow its support again, as its displacements do.
+// (The second block holds more than support and displacements for that.)
 void putJointRests(std::string& out, tnJointImp* joint)
 {
     tnDOF* dofs = joint->getDOFs();
