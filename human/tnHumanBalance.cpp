@@ -38,13 +38,17 @@ int tnHuman::getBalanceGoal(gMatrix& goal)
     return result;
 }
 
-void tnHumanImp::footPoint(int side, float out[3])
+void tnHumanImp::footPoint(int side, float out[3], bool standing)
 {
-    gMatrix goal;
-    GetSiteGoal(m_side[side].toes.get(), &goal);
+    gMatrix frame;
+    tnSite* toes = m_side[side].toes.get();
+    if (standing && toes)
+        toes->getGlobal(frame);
+    else
+        GetSiteGoal(toes, &frame);
     const float* p = m_side[side].balanceOffset;
     for (int c = 0; c < 3; ++c)
-        out[c] = p[0] * goal.m[0][c] + p[1] * goal.m[1][c] + p[2] * goal.m[2][c] + goal.m[3][c];
+        out[c] = p[0] * frame.m[0][c] + p[1] * frame.m[1][c] + p[2] * frame.m[2][c] + frame.m[3][c];
 }
 
 int tnHumanImp::computeFootBalancePoint(float* point, float* left, float* right,
@@ -67,15 +71,19 @@ int tnHumanImp::computeFootBalancePoint(float* point, float* left, float* right,
     return 1;
 }
 
+int tnHuman::findFootBalanceInterp(float* interpX, float* interpZ)
+{
+    return static_cast<tnHumanImp*>(this)->balanceInterp(interpX, interpZ, false);
+}
+
 // The inverse of computeFootBalancePoint in the ground plane. The fraction along the feet's line
 // and the side of the offset both use the line's horizontal part, so that the pair reproduces the
 // centre of mass wherever it lies.
-int tnHuman::findFootBalanceInterp(float* interpX, float* interpZ)
+int tnHumanImp::balanceInterp(float* interpX, float* interpZ, bool standing)
 {
-    auto* self = static_cast<tnHumanImp*>(this);
     float L[3], R[3];
-    self->footPoint(0, L);
-    self->footPoint(1, R);
+    footPoint(0, L, standing);
+    footPoint(1, R, standing);
     const float D[3] = {R[0] - L[0], R[1] - L[1], R[2] - L[2]};
     gVector M;
     if (auto* figure = dynamic_cast<tnFigureImp*>(m_figure))

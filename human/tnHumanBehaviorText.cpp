@@ -68,6 +68,7 @@ public:
     static std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
     std::string& text() { return m_text; }
+    const std::string& indent() const { return m_indent; }
 
 private:
     std::string m_indent;
@@ -81,7 +82,7 @@ std::string format(const char* pattern, double a, double b)
     return buffer;
 }
 
-void balanceLines(BehaviorText& out, tnHuman* human)
+void balanceLines(BehaviorText& out, tnHumanImp* human)
 {
     const int type = human->getBalanceControlType();
     if (type == tnHuman::RELEASE_BALANCE) {
@@ -89,8 +90,10 @@ void balanceLines(BehaviorText& out, tnHuman* human)
         return;
     }
     if (type == tnHuman::FOLLOW_FEET) {
+        // Against the feet where they stand, not at their goals: the file holds no foot goals and
+        // reading holds the feet where they are, so these numbers read back as written.
         float x = 0, z = 0;
-        human->findFootBalanceInterp(&x, &z);
+        human->balanceInterp(&x, &z, true);
         out.line("balance", NO_SIDE_WORD, "follow feet", format("%.2f,%.2f", x, z));
     }
     if (type == tnHuman::HOLD_POSITION)
@@ -98,6 +101,28 @@ void balanceLines(BehaviorText& out, tnHuman* human)
     tnConstraint* c = human->getBalanceConstraint();
     if (c && c->getPositionType() == tnConstraint::point_to_point)
         out.line("balance", NO_SIDE_WORD, "hold current elevation");
+}
+
+// The support a balance line leaves when read into a human as reading makes it (balance released,
+// seated): releasing seats it, following the feet or holding the position stands it on the left
+// foot; -1 for a line that leaves the support alone.
+int supportAfterReading(int balanceType)
+{
+    if (balanceType == tnHuman::RELEASE_BALANCE)
+        return tnHuman::SEATED;
+    if (balanceType == tnHuman::FOLLOW_FEET || balanceType == tnHuman::HOLD_POSITION)
+        return tnHuman::LEFT_FOOT;
+    return -1;
+}
+
+// A line beyond the listed behaviour lines: the support again after the balance line when reading
+// that line would move it, so that a seated human whose balance follows the feet stays seated.
+void supportLine(BehaviorText& out, tnHuman* human)
+{
+    const int moved = supportAfterReading(human->getBalanceControlType());
+    const char* support = TypeName(human->getSupport(), support_types);
+    if (moved >= 0 && moved != human->getSupport() && support)
+        out.text() += out.indent() + "support = \"" + support + "\";\n";
 }
 
 void torsoLines(BehaviorText& out, tnHuman* human)
@@ -214,6 +239,7 @@ std::string tnHumanImp::behaviorText(int level, int wrap, int released)
     if (getStepBalanceControlType() == STEP_BEFORE_LOSING_BALANCE)
         out.line("step_balance", NO_SIDE_WORD, "take step before losing balance");
     balanceLines(out, this);
+    supportLine(out, this);
     out.line("pelvis", NO_SIDE_WORD,
              controlWord(asRead(getPelvisControlType(), pelvis_controls, old_pelvis_controls),
                          pelvis_controls));

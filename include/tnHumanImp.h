@@ -68,6 +68,9 @@ public:
     // The behaviour statements that set this human's controls again, four blanks an indent level;
     // wrap puts them in the figure's block, released adds released hands, feet, head and eyes.
     std::string behaviorText(int level, int wrap, int released);
+    // The centre of mass's interp X and Z against the feet (findFootBalanceInterp); standing takes
+    // the feet where they stand, where a human read back holds them, instead of at their goals. 1.
+    int balanceInterp(float* interpX, float* interpZ, bool standing);
     // The same text copied into buffer (null only counts); its length.
     int sprintBehavior(char* buffer, int level, int wrap, int released);
 
@@ -115,8 +118,9 @@ private:
     void followSupportGoal();
     void followSoles();
     void holdPelvisOrientation();
-    // The point of the side's foot on which the balance rests, from the foot's current goal.
-    void footPoint(int side, float out[3]);
+    // The point of the side's foot on which the balance rests, from the foot's current goal, or
+    // standing: from where the foot stands.
+    void footPoint(int side, float out[3], bool standing = false);
 
     EyeHeadState* m_eyeHead = nullptr;
     // The clavicle joints above the shoulders, found while the figure hangs from its pelvis.
