@@ -8,6 +8,7 @@
 #include "gList.h"
 #include "tnFigureImp.h"
 #include "tnMaterialImp.h"
+#include "tnPsurf.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 
@@ -39,6 +40,27 @@ bool namedBySolidTexture(const tnMaterialImp* material, const tnMaterialImp::Reg
         for (const auto& entry : *registry)
             if (namesInSolidTexture(entry.second, material))
                 return true;
+    return false;
+}
+
+// Whether a segment of the figure that has not loaded its materials yet will take the material
+// from the figure's pool of defaults when it does.
+bool pendingFromPool(tnFigure* figure, const tnMaterialImp* material)
+{
+    auto* imp = dynamic_cast<tnFigureImp*>(figure);
+    if (!imp)
+        return false;
+    const std::vector<tnMaterialImp*>& pool = imp->getMaterialPool();
+    auto at = std::find(pool.begin(), pool.end(), material);
+    if (at == pool.end())
+        return false;
+    const int index = static_cast<int>(at - pool.begin());
+    for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(imp->getSegments())) {
+        tnPsurf* surface = segment->getPsurf();
+        if (surface && !segment->getMaterials() && !surface->attributes &&
+            surface->nattributes > index)
+            return true;
+    }
     return false;
 }
 
@@ -206,7 +228,8 @@ tnMaterialImp* tnMaterialImp::copyForFigure(tnMaterialImp* m, tnFigure* figure, 
 }
 
 // The materials of `from` that segments of `to` use: `to` gets a copy of those `from` still uses
-// and takes over the others. A merge (rename set) names moved materials and new copies uniquely in
+// (its segments that will take them from its pool of defaults count) and takes over the others,
+// which leave that pool. A merge (rename set) names moved materials and new copies uniquely in
 // `to`; a split reuses a material of the same name that `to` has.
 void tnMaterialImp::handOver(tnFigure* from, tnFigure* to, bool rename)
 {
@@ -216,7 +239,7 @@ void tnMaterialImp::handOver(tnFigure* from, tnFigure* to, bool rename)
     makeList(s_liveRegistry, to);
     std::vector<tnMaterialImp*> moved;
     for (tnMaterialImp* m : std::vector<tnMaterialImp*>(list->begin(), list->end())) {
-        int stillUsed = figureUses(from, m);
+        int stillUsed = figureUses(from, m) || pendingFromPool(from, m);
         if (!firstSegmentUsing(to, m))
             continue;
         if (stillUsed) {
@@ -231,8 +254,12 @@ void tnMaterialImp::handOver(tnFigure* from, tnFigure* to, bool rename)
         moved.push_back(m);
     }
     list = listOf(s_liveRegistry, from);
-    for (tnMaterialImp* m : moved)
+    auto* fromImp = dynamic_cast<tnFigureImp*>(from);
+    for (tnMaterialImp* m : moved) {
         list->remove(m);
+        if (fromImp)
+            fromImp->dropMaterial(m);
+    }
 }
 
 int tnMaterialImp::splitFigure(tnFigure* figure, tnFigure* newFigure)

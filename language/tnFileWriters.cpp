@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "tnGeometryHandler.h"
 #include "tnGroupJoints.h"
 #include "tnJointImp.h"
+#include "NonUniformScale.h"
 #include "tnListSnapshot.h"
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
@@ -146,6 +148,51 @@ bool asReference(tnFigureImp* figure, const char* base, std::string& path)
     if (std::strcmp(extension.data(), ".fig") != 0)
         return false;
     path = relative(base, figure->getFilePath() ? figure->getFilePath() : file, figure->getName());
+    return true;
+}
+
+bool fileNameCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+}
+
+// A name for a new file in the directory, from the stem: a file already there may be another
+// segment's or another scene's, so none is overwritten. A name that cannot be looked up is
+// returned as it is; saving to it then fails and says so.
+std::string freeFileName(const std::string& directory, const std::string& stem)
+{
+    std::string plain;
+    for (char c : stem.substr(0, 200))
+        plain += fileNameCharacter(c) ? c : '_';
+    for (int n = 0;; ++n) {
+        std::string path = directory + "/" + plain + (n ? std::to_string(n) : "") + ".pss";
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0)
+            return path;
+    }
+}
+
+// A segment marked modified holds a surface its file does not (a merge, a moved node, faces given
+// other materials); the text names the file only, so the surface is saved beside the text first
+// and the segment names that file from then on. A figure file that named the old one no longer
+// matches the figure. False when a surface cannot be saved: the text would lose it.
+bool saveEditedSurfaces(const std::vector<tnFigureImp*>& figures, const std::string& directory)
+{
+    for (tnFigureImp* figure : figures)
+        for (tnSegmentImp* segment : listed<tnSegmentImp>(figure->getSegments())) {
+            if (!segment->getPsurf() || !segment->getFileName() || !segment->getModified())
+                continue;
+            std::string path = freeFileName(directory, orEmpty(segment->getFullName()));
+            if (!segment->savePsurfToFile(path.c_str(), 0)) {
+                error("can't save the edited surface of segment %s\n",
+                      orEmpty(segment->getFullName()));
+                return false;
+            }
+            // The file holds the surface as scaled: reading it must not scale it again.
+            if (HasNonUniformScale(segment))
+                segment->setPsurfScaleSaved();
+            figure->setModified(1);
+        }
     return true;
 }
 
@@ -698,6 +745,10 @@ int WriteEnvironment(const char* path, int withConstraints, int withPostures, tn
         if (!rootable(f))
             return 0;
     std::string clean = cleanPath(path);
+    // Beyond the text itself: edited surfaces go to files of their own, or the text would name
+    // files that lack the edits. An archive saves them itself.
+    if (!archive && !saveEditedSurfaces(figuresToWrite(figure), directoryOf(clean)))
+        return 0;
     std::string out;
     if (archive)
         sprintfileheader(out, "Environment", nullptr, nullptr);
@@ -799,6 +850,8 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
     if (!figure || !CheckWritePath(path) || !rootable(figure))
         return 0;
     std::string clean = cleanPath(path);
+    if (!saveEditedSurfaces({figure}, directoryOf(clean)))
+        return 0;
     if (!base)
         base = clean.c_str();
     unsigned long refused = tnWriteRefusals();

@@ -2,12 +2,16 @@
 // the parse-time registry, and splitting, merging and joining figures.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gVector.h"
+#include "support/ChainFigure.h"
 #include "support/MaterialScene.h"
 #include "support/StartUp.h"
+#include "support/SurfacedSegments.h"
+#include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
@@ -312,4 +316,61 @@ TEST_F(MaterialOwnershipTest, GivingASegmentAnotherFiguresMaterialHandsItOver)
     EXPECT_EQ(1, sky->isOwner(env));
     EXPECT_EQ((std::vector<tnMaterialImp*>{copy, spare}), materialsOf(ann));
     EXPECT_EQ((std::vector<tnMaterialImp*>{paint}), materialsOf(bob));
+}
+
+// Segments that have not loaded their materials yet take them from their figure's pool of defaults
+// when they do: a split must leave that pool holding the figure's own materials.
+class PoolMaterialSplit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        startUp();
+        chain = std::make_unique<Chain>("bob", 3);
+        for (tnSegmentImp* s : chain->segments)
+            s->takePsurf(unitCube().release());
+    }
+    void TearDown() override { DeleteFigure(chain->figure); }
+
+    tnFigureImp* bob() const { return chain->figure; }
+    tnSegmentImp* seg(int i) const { return chain->segments[static_cast<size_t>(i)]; }
+    tnMaterialImp* materialOf(int i) const
+    {
+        seg(i)->loadMaterials();
+        return static_cast<tnMaterialImp*>(seg(i)->getMaterials()[0]);
+    }
+
+    std::unique_ptr<Chain> chain;
+};
+
+TEST_F(PoolMaterialSplit, ASegmentStillToLoadKeepsTheDefaultAndThePartThatLeftGetsACopy)
+{
+    tnMaterialImp* pooled = materialOf(2);
+    SplitFigureAtJoint(chain->joints[1]);
+    auto* part = static_cast<tnFigureImp*>(seg(2)->getFigure());
+    ASSERT_NE(bob(), part);
+    EXPECT_EQ(pooled, materialOf(0));
+    EXPECT_EQ(1, pooled->isOwner(bob()));
+    tnMaterialImp* copy = materialOf(2);
+    EXPECT_NE(pooled, copy);
+    EXPECT_EQ(1, copy->isOwner(part));
+    EXPECT_EQ(colorOf(pooled), colorOf(copy));
+    DeleteFigure(part);
+}
+
+TEST_F(PoolMaterialSplit, ADefaultThatMovedOutLeavesThePoolAndANewSegmentGetsItsOwn)
+{
+    tnMaterialImp* paint = tnMaterialImp::create("paint", bob());
+    for (int i : {0, 1})
+        seg(i)->setMaterial(paint);
+    tnMaterialImp* pooled = materialOf(2);
+    SplitFigureAtJoint(chain->joints[1]);
+    auto* part = static_cast<tnFigureImp*>(seg(2)->getFigure());
+    EXPECT_EQ(pooled, materialOf(2));
+    EXPECT_EQ(1, pooled->isOwner(part));
+    tnSegmentImp* added = surfacedSegment(bob(), "added", unitCube());
+    added->loadMaterials();
+    auto* fresh = static_cast<tnMaterialImp*>(added->getMaterials()[0]);
+    EXPECT_NE(pooled, fresh);
+    EXPECT_EQ(1, fresh->isOwner(bob()));
+    DeleteFigure(part);
 }

@@ -632,3 +632,60 @@ TEST_F(FileWriters, MaterialsOfStatementsStayWithTheirOwners)
 }
 
 }  // namespace
+
+// A merged segment holds a surface its file does not: the surface is saved beside the scene under
+// a new name, the scene names that file, and the segment reads back with both materials and all
+// nodes; the file it came from is left alone.
+TEST_F(FileWriters, EditedSurfaceIsSavedBesideTheSceneAndReadsBack)
+{
+    const std::string part = std::string(TARN_TEST_DATA) + "/human/part.pss";  // one attribute
+    std::string text = "figure a { segment s { psurf = \"PART\"; } segment u { psurf = \"PART\"; }\n"
+                       "    site s.o { } site s.e { } site u.o { } joint j { connect s.e to u.o; }\n"
+                       "    root = s.o; }\n";
+    for (size_t at; (at = text.find("PART")) != std::string::npos;)
+        text.replace(at, 4, part);
+    ASSERT_EQ(1, env->load(dir.write("two.env", text).c_str())) << errors().front();
+    const std::string original = contents(part);
+    tnFigureImp* a = lookupfigure("a", 0);
+    lookupsegment("a.s", 0)->setMaterial(tnMaterialImp::create("paint", a));
+    lookupsegment("a.u", 0)->setMaterial(tnMaterialImp::create("spare", a));
+    const int nodes = lookupsegment("a.s", 0)->getPsurf()->nnodes;
+    ASSERT_EQ(1, tnSegment::editMerge(lookupsegment("a.s", 0), lookupsegment("a.u", 0)));
+
+    expectReadsBackAsWritten();
+    const std::string written = contents(dir.path() + "/scene.env");
+    EXPECT_NE(std::string::npos, written.find("psurf = \"a.s.pss\";\n        attributes = (paint,spare);"))
+        << written;
+    EXPECT_EQ(2 * nodes, lookupsegment("a.s", 0)->getPsurf()->nnodes);
+    EXPECT_EQ(original, contents(part));
+}
+
+// A moved node goes with a figure file too; an edit after that save goes to another new file, so
+// the one the figure file names still holds what it held.
+TEST_F(FileWriters, EditedSurfaceOfAFigureFileGoesToANewFileEachTime)
+{
+    std::string text = "figure a { segment s { psurf = \"PART\"; } site s.o { } root = s.o; }\n";
+    text.replace(text.find("PART"), 4, std::string(TARN_TEST_DATA) + "/human/part.pss");
+    ASSERT_EQ(1, env->load(dir.write("one.env", text).c_str())) << errors().front();
+    tnFigureImp* a = lookupfigure("a", 0);
+    tnSegmentImp* s = lookupsegment("a.s", 0);
+    gVector moved(7, 8, 9);
+    s->setNodeLocation(0, moved);
+    const std::string figurePath = dir.path() + "/a.fig";
+    ASSERT_EQ(1, WriteFigureFile(a, figurePath.c_str(), 1, 1, nullptr, 0));
+    EXPECT_NE(std::string::npos, contents(figurePath).find("psurf = \"a.s.pss\";"));
+    EXPECT_EQ(0, s->getModified());
+    gVector again(1, 2, 3);
+    s->setNodeLocation(0, again);
+    std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    EXPECT_NE(std::string::npos, contents(path).find("psurf = \"a.s1.pss\";")) << contents(path);
+
+    clearScene();
+    tnFigureImp* read = tnFigureImp::readFromFile(figurePath.c_str(), "b");
+    ASSERT_NE(nullptr, read) << errors().front();
+    tnPsurf* surface = lookupsegment("b.s", 0)->getPsurf();
+    ASSERT_NE(nullptr, surface);
+    EXPECT_EQ(7.0f, surface->nodes[0][0]);
+    EXPECT_EQ(9.0f, surface->nodes[0][2]);
+}
