@@ -35,17 +35,28 @@ struct MemberValues {
     const float *rest, *weight, *upper, *lower;
 };
 
-// Member k's angles from the parameters: linear with slope w near 0, reaching the limit at |q| = 1.
+// Where parameter j puts member v: the share of the way from the rest angle to the limit it bends
+// toward, linear with slope w near 0 and the whole way at |q| = 1.
+struct Blend {
+    double share;
+    double limit;
+};
+
+Blend blend(const MemberValues& v, int j, float q)
+{
+    const double b = std::fabs(q);
+    const double w = v.weight[j];
+    return {(w + (1.0 - w) * b) * b, q > 0.0f ? v.upper[j] : v.lower[j]};
+}
+
+// Member k's angles from the parameters.
 template <int K>
 void spineMember(tnGroupJoints* group, float* out, const float* q)
 {
     const MemberValues v(group, K);
-    const float *rest = v.rest, *weight = v.weight, *upper = v.upper, *lower = v.lower;
     for (int j = 0; j < 3; ++j) {
-        const double b = std::fabs(q[j]);
-        const double limit = q[j] > 0.0f ? upper[j] : lower[j];
-        const double w = weight[j];
-        out[j] = static_cast<float>(rest[j] + (w + (1.0 - w) * b) * b * (limit - rest[j]));
+        const Blend at = blend(v, j, q[j]);
+        out[j] = static_cast<float>(v.rest[j] + at.share * (at.limit - v.rest[j]));
     }
 }
 
@@ -224,12 +235,10 @@ int SetSpineGroupKeepingPosture(tnGroupJoints* group, const float* parameters)
         const MemberValues v(group, k);
         for (int j = 0; j < 3; ++j) {
             // Inverts the member function; a parameter at a limit leaves the rest where the joint is.
-            const double b = std::fabs(parameters[j]);
-            const double w = v.weight[j];
-            const double c = (w + (1.0 - w) * b) * b;
-            const double limit = parameters[j] > 0.0f ? v.upper[j] : v.lower[j];
-            if (std::fabs(1.0 - c) > 1e-6)
-                rest[3 * k + j] = static_cast<float>((rest[3 * k + j] - c * limit) / (1.0 - c));
+            const Blend at = blend(v, j, parameters[j]);
+            if (std::fabs(1.0 - at.share) > 1e-6)
+                rest[3 * k + j] =
+                    static_cast<float>((rest[3 * k + j] - at.share * at.limit) / (1.0 - at.share));
         }
     }
     std::copy(parameters, parameters + 3, group->getParameters());

@@ -106,6 +106,9 @@ int sprintdofaxis(char* buffer, tnDOF* dof);
 // "(" one item per DOF ")": the value, lower and upper limit as a distance or angle by kind; the
 // rest value and tolerance as angles whatever the kind; stiffness and damping with two decimals.
 int sprintdisplacement(char* buffer, tnDOF* dof);
+// The values as a joint outside any group reads them back: one beyond its limits in force as the
+// nearest limit.
+int sprintdisplacementasread(char* buffer, tnDOF* dof);
 int sprintllimit(char* buffer, tnDOF* dof);
 int sprintulimit(char* buffer, tnDOF* dof);
 int sprintrest(char* buffer, tnDOF* dof);
@@ -114,7 +117,8 @@ int sprintstiff(char* buffer, tnDOF* dof);
 int sprintdamp(char* buffer, tnDOF* dof);
 // The DOF lines of a joint block at that indentation level: "type", then "llimit" and "ulimit",
 // "rest", "tolerance" and, when asked, "displacement", each only when not all printed as zero. As the joint
-// block reads them: rest values as distances or angles by kind, tolerances as plain numbers.
+// block reads them: rest values as distances or angles by kind, tolerances as plain numbers, and
+// the displacement as a joint outside any group reads it (sprintdisplacementasread).
 int sprintdoffields(char* buffer, tnDOF* dof, long withDisplacement, int level);
 // The "rest" and "tolerance" lines of sprintdoffields alone, each starting with lead instead of an
 // indentation ("    joint knee->" makes them statements on a joint).

@@ -404,15 +404,21 @@ int WriteConstraint(std::string& out, tnConstraint* constraint)
     return 1;
 }
 
-int WriteJointDisplacement(std::string& out, tnJointImp* joint, int level, int fullName)
+namespace {
+
+// The joint's displacement line. A group member takes any value when read; any other joint
+// reads a value beyond its limits as the nearest limit, so it is written as that.
+void putJointDisplacement(std::string& out, tnJointImp* joint, int level, int fullName,
+                          bool readAsMember)
 {
     tnWritingObject writing("joint", joint->getFullName());
     tnWritingField naming("displacement");
     const char* name = fullName ? joint->getFullName() : joint->getName();
     out += writertext::indent(level) + "joint " + legalname(name) + "->displacement = ";
     if (tnDOF* dofs = joint->getDOFs()) {
-        std::string values(static_cast<size_t>(sprintdisplacement(nullptr, dofs)) + 1, '\0');
-        sprintdisplacement(&values[0], dofs);
+        auto print = readAsMember ? &sprintdisplacement : &sprintdisplacementasread;
+        std::string values(static_cast<size_t>(print(nullptr, dofs)) + 1, '\0');
+        print(&values[0], dofs);
         out += values.c_str();
     } else {
         gMatrix displacement;
@@ -420,6 +426,13 @@ int WriteJointDisplacement(std::string& out, tnJointImp* joint, int level, int f
         out += writertext::transform(displacement.m);
     }
     out += ";\n";
+}
+
+}  // namespace
+
+int WriteJointDisplacement(std::string& out, tnJointImp* joint, int level, int fullName)
+{
+    putJointDisplacement(out, joint, level, fullName, joint->getGroup() != nullptr);
     return 1;
 }
 
@@ -594,26 +607,30 @@ void putJointRests(std::string& out, tnJointImp* joint)
 
 // Every joint's displacement, then (for a human) the parameters of the joint groups that drive
 // their joints. A group goes under the name the human read back makes it by: a renamed one under
-// its role's, one the human does not make again not at all, since no name would find it.
+// its role's, one the human does not make again not at all, since no name would find it. One whose
+// members moved on their own is written as reading makes it again at the present posture: at
+// zero, in force (its old parameters no longer give its members' values).
 void putJointDisplacements(std::string& out, tnFigureImp* figure, bool human)
 {
+    auto* made = human ? dynamic_cast<tnHumanImp*>(figure->getHuman()) : nullptr;
+    // Only the groups the human read back makes hold their members when the lines are read.
     for (tnJointImp* joint : listed<tnJointImp>(figure->getJoints())) {
-        WriteJointDisplacement(out, joint, 1, 0);
+        putJointDisplacement(out, joint, 1, 0, made && made->readName(joint->getGroup()));
         if (human)
             putJointRests(out, joint);
     }
-    auto* made = human ? dynamic_cast<tnHumanImp*>(figure->getHuman()) : nullptr;
     if (!made)
         return;
     for (tnGroupJoints* group : listed<tnGroupJoints>(figure->getGroups())) {
         const int n = group->getParameterCount();
         const char* name = made->readName(group);
-        if (!GetGroupValid(group) || n == 0 || !name)
+        if (n == 0 || !name)
             continue;
+        const bool valid = GetGroupValid(group);
         std::string values = "(";
         for (int i = 0; i < n; ++i) {
             char number[64];
-            sprinttrimmed(number, group->getParameters()[i]);
+            sprinttrimmed(number, valid ? group->getParameters()[i] : 0.0f);
             values += (i ? "," : "") + std::string(number);
         }
         out += writertext::indent(1) + "jointcouple " + legalname(name) +

@@ -51,10 +51,11 @@ bool dofVector(Tamkey* key, tnValue* value, tnJointImp* joint, float values[MOST
 }
 
 // Values outside limits in force are brought to the nearest limit; a DOF without limits keeps
-// what was written.
+// what was written. Also when every value was outside (setAngles took none and gave -1): left
+// unclamped, such a line would read as no displacement at all.
 void setDisplacement(tnJointImp* joint, float values[MOST_DOFS])
 {
-    if (joint->setAngles(values, 0) != 0 || joint->getGroup())
+    if (joint->setAngles(values, 0) == 1 || joint->getGroup())
         return;
     if (joint->clampIntoLimitsInForce(values))
         joint->setAngles(values, 0);

@@ -419,6 +419,16 @@ void putStiffness(Sink& out, const tnDOF& d)
 void putDamping(Sink& out, const tnDOF& d) { putFixed(out, 2, d.phys ? d.phys->damping : 0.0f); }
 
 void putValueOf(Sink& out, const tnDOF& d) { putDofValue(out, d.kind, d.value); }
+// A joint outside any group reads a value beyond its limits in force as the nearest limit, so that
+// is what it is written as: a group member of a figure written as a plain one, or one that left
+// its group, holds such values.
+void putValueAsRead(Sink& out, const tnDOF& d)
+{
+    float value = d.value;
+    if (d.limitsInForce())
+        value = value < d.lower ? d.lower : value > d.upper ? d.upper : value;
+    putDofValue(out, d.kind, value);
+}
 void putLower(Sink& out, const tnDOF& d) { putDofValue(out, d.kind, d.lower); }
 void putUpper(Sink& out, const tnDOF& d) { putDofValue(out, d.kind, d.upper); }
 void putRest(Sink& out, const tnDOF& d) { putAngle(out, d.rest); }
@@ -485,8 +495,8 @@ void putDofFields(Sink& out, tnDOF* dof, long withDisplacement, int level)
         putDofLine(out, indent, "ulimit", dof, putUpper);
     }
     putRestLines(out, indent, dof);
-    if (!printsAllZero(dof, putValueOf) && withDisplacement)
-        putDofLine(out, indent, "displacement", dof, putValueOf);
+    if (!printsAllZero(dof, putValueAsRead) && withDisplacement)
+        putDofLine(out, indent, "displacement", dof, putValueAsRead);
 }
 
 // Text held inline, read no further than its field even when a NUL is missing.
@@ -999,6 +1009,11 @@ int sprintdofaxis(char* buffer, tnDOF* dof)
 }
 
 int sprintdisplacement(char* buffer, tnDOF* dof) { return sprintDofList(buffer, dof, putValueOf); }
+
+int sprintdisplacementasread(char* buffer, tnDOF* dof)
+{
+    return sprintDofList(buffer, dof, putValueAsRead);
+}
 
 int sprintllimit(char* buffer, tnDOF* dof) { return sprintDofList(buffer, dof, putLower); }
 

@@ -233,6 +233,23 @@ TEST_F(BlocksScene, JointFieldErrorsChangeNothing)
     EXPECT_EQ(2.0f, elbow->getDOFs()->phys->pdata[0][1]);
 }
 
+// Every value beyond the limits, or some: each is brought to the nearest limit, never dropped.
+TEST_F(BlocksScene, DisplacementBeyondTheLimitsReadsAsTheNearestLimits)
+{
+    const struct {
+        const char* values;
+        std::vector<float> expected;
+    } cases[] = {
+        {"(100, 100, -100)", {45 * DEG, 45 * DEG, -45 * DEG}},
+        {"(-80, 20, 3000)", {-45 * DEG, 20 * DEG, 45 * DEG}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(nullptr, read("joint arm.elbow { displacement = " + std::string(c.values) + "; }"));
+        expectNear(c.expected, dofValues(elbow, &tnDOF::value));
+    }
+    EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(BlocksScene, JointTypeAndUnlimitedDisplacement)
 {
     ASSERT_NE(nullptr, read("joint arm.elbow { type = T(x) * R(z); tolerance = (2, 3); "

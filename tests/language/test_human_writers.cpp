@@ -71,6 +71,25 @@ protected:
         ASSERT_NE(nullptr, human);
         figure->setModified(1);
     }
+    // The scene written, the human deleted and the scene read back; the text written first.
+    std::string writeAndReadBack()
+    {
+        InitHumanParseTab();
+        const std::string path = dir.path() + "/first.env";
+        EXPECT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+        tnFigureImp::destroy(figure);
+        figure = nullptr;
+        EXPECT_EQ(1, env->load(path.c_str()));
+        return contents(path);
+    }
+    // The scene read back writes the text it was read from (past the header, which names the file).
+    void expectWrittenAgainAs(const std::string& text)
+    {
+        const std::string path = dir.path() + "/second.env";
+        ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+        const std::string again = contents(path);
+        EXPECT_EQ(text.substr(text.find("*/")), again.substr(again.find("*/")));
+    }
     tnHuman* human = nullptr;
     ScratchDir dir;
 };
@@ -310,4 +329,61 @@ TEST_F(HumanWriters, RestValuesAndTolerancesSetAfterTheHumanWasMadeReadBack)
         const std::string again = contents(second);
         EXPECT_EQ(text.substr(text.find("*/")), again.substr(again.find("*/")));
     }
+}
+
+// Group members take values beyond their limits, also after their limits moved; written as the
+// plain figure a human that lost a part reads back as, where no joint is a member, such a value is
+// written as the nearest limit the reader would make of it.
+TEST_F(HumanWriters, GroupMembersBeyondTheirLimitsAreWrittenAsAPlainFigureReadsThem)
+{
+    const float far[3] = {-25.0f, 13.0f, 0.0f};
+    SetJointAngles(joint("spine_11"), far, 0);
+    const float tilted[2] = {-0.5f, 0.0f};
+    SetJointAngles(joint("right_clavicle"), tilted, 0);
+    const float raised[2] = {0.0f, 0.0f};
+    SetJointLimits(joint("right_clavicle"), raised, nullptr);
+    ASSERT_NE(nullptr, joint("spine_11")->getGroup());
+    ASSERT_NE(nullptr, joint("right_clavicle")->getGroup());
+    site("right_palm.palmcenter")->setName("gone");
+
+    const std::string text = writeAndReadBack();
+    tnFigureImp* back = tnFigureImp::find(env->getFigures(), "human");
+    ASSERT_NE(nullptr, back);
+    ASSERT_EQ(nullptr, back->getHuman());
+    float values[6] = {}, upper[6] = {}, lower[6] = {};
+    GetJointAngles(back->findJoint("spine_11"), values, 0);
+    back->findJoint("spine_11")->getUpperLimits(upper, 0);
+    back->findJoint("spine_11")->getLowerLimits(lower, 0);
+    EXPECT_FLOAT_EQ(lower[0], values[0]);
+    EXPECT_FLOAT_EQ(upper[1], values[1]);
+    GetJointAngles(back->findJoint("right_clavicle"), values, 0);
+    EXPECT_EQ(0.0f, values[0]);
+    expectWrittenAgainAs(text);
+}
+
+// A group whose members moved on their own no longer follows its parameters; the human read back
+// makes its groups afresh at the present posture, so each is written as that: at zero.
+TEST_F(HumanWriters, GroupsWhoseMembersMovedOnTheirOwnAreWrittenAsTheyAreMadeAgain)
+{
+    human->setTorsoControl(tnHuman::TORSO_KEEP_VERTICAL);
+    tnGroupJoints* spine = FindJointGroup(figure->getGroups(), "spine");
+    tnGroupJoints* shoulder = FindJointGroup(figure->getGroups(), "left_shoulder");
+    const float bend[3] = {0.25f, -0.125f, 0.0625f};
+    SetGroupPara(spine, bend);
+    SetGroupPara(shoulder, bend);
+    for (const char* name : {"spine_5", "left_clavicle"}) {
+        float values[6] = {};
+        const int n = GetJointAngles(joint(name), values, 0);
+        values[n - 1] += 0.01f;
+        SetJointAngles(joint(name), values, 0);
+    }
+    ASSERT_EQ(0, GetGroupValid(spine));
+    ASSERT_EQ(0, GetGroupValid(shoulder));
+
+    const std::string text = writeAndReadBack();
+    for (const char* name : {"spine", "left_shoulder"})
+        EXPECT_NE(std::string::npos,
+                  text.find("    jointcouple " + std::string(name) + "->displacement = (0,0,0);\n"))
+            << name << "\n" << text;
+    expectWrittenAgainAs(text);
 }
