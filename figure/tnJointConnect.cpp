@@ -253,5 +253,6 @@ tnJoint* tnJointImp::createBetweenSites(tnSite* a, tnSite* b)
         return nullptr;
     joint->assignConnectivity(a, b);
     TreeChanged(f1);
+    f1->becomeHumanWhenComplete();
     return joint;
 }
