@@ -354,4 +354,21 @@ TEST_F(HumanMergeTest, PlainFigureGainingAHumanBecomesOneAndReadsBackAsWritten)
     expectReadsBackAsWritten();
 }
 
+// A human missing a part joins the box as plain parts; named again, they are split off into a
+// figure of their own, which is then a human as its file read back makes it.
+TEST_F(HumanMergeTest, SplitTakingEveryPartOfAHumanMakesOne)
+{
+    tnJointImp* elbow = joint("left_elbow");
+    elbow->setName("elbow");
+    tnJoint* joined = tnJoint::createBetweenSites(box->getRoot(), site("lower_torso.proximal"));
+    ASSERT_NE(nullptr, joined);
+    EXPECT_EQ(nullptr, box->getHuman());
+    elbow->setName("left_elbow");
+    auto* split = static_cast<tnFigureImp*>(tnFigure::editSplit(joined));
+    ASSERT_NE(nullptr, split);
+    EXPECT_EQ(nullptr, box->getHuman());
+    ASSERT_NE(nullptr, split->getHuman());
+    expectReadsBackAsWritten();
+}
+
 }  // namespace
