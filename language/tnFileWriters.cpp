@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include "gList.h"
@@ -511,26 +509,6 @@ const char* supportName(tnFigureImp* figure)
     return name ? name : "";
 }
 
-// Making a human sets the rest values and tolerances of some joints (knees, elbows) from the
-// posture it meets; an inline human read back is made before its posture is set, so its second
-// block gives them again, after the support that makes it.
-void putJointRests(std::string& out, tnFigureImp* figure)
-{
-    for (tnJointImp* joint : listed<tnJointImp>(figure->getJoints())) {
-        tnDOF* dofs = joint->getDOFs();
-        if (!dofs)
-            continue;
-        // The lines the joint block wrote, so that both give the same values.
-        std::string fields(static_cast<size_t>(sprintdoffields(nullptr, dofs, 0, 0)) + 1, '\0');
-        sprintdoffields(&fields[0], dofs, 0, 0);
-        std::istringstream lines(fields.c_str());
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind("rest = ", 0) == 0 || line.rfind("tolerance = ", 0) == 0)
-                out += writertext::indent(1) + "joint " + legalname(joint->getName()) + "->" + line +
-                       "\n";
-    }
-}
-
 // The mesh and version lines of a human's figure.
 void putHumanFields(std::string& out, tnFigureImp* figure)
 {
@@ -651,7 +629,6 @@ int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
     if (inline_ && human) {
         out += "\nfigure " + name + " {\n    support = " + quoted(supportName(figure)) + ";\n";
         putJointDisplacements(out, figure, true);
-        putJointRests(out, figure);
         out += "}\n\n";
     }
     WriteFigureLocation(out, figure, 0, 1);

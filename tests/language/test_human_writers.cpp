@@ -16,13 +16,11 @@
 #include "support/ScratchDir.h"
 #include "support/TestHuman.h"
 #include "tnBlockWriters.h"
-#include "tnDOF.h"
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
 #include "tnFileWriters.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
-#include "tnJointFunctions.h"
 #include "tnNames.h"
 #include "NamedType.h"
 #include "tnSmoothSkin.h"
@@ -121,37 +119,6 @@ TEST_F(HumanWriters, InlineHumanKeepsItsPostureSupportAndVersion)
             EXPECT_NEAR(values[i], after.at(name)[i], 1e-5f) << name << " " << i;
     }
     EXPECT_NEAR(0.3f, after.at("left_elbow")[0], 1e-5f);
-}
-
-// Making a human sets its knees' rest values and tolerances from the posture it meets, and an
-// inline human read back is made before its posture is set: its second block gives them again,
-// so the values it had read back, and so does the text.
-TEST_F(HumanWriters, InlineHumanKeepsTheRestValuesItsMakingSets)
-{
-    InitHumanParseTab();
-    const float rest[2] = {0.05f, 0.3f};
-    const float tolerance[2] = {0.05f, 0.25f};
-    SetJointRest(joint("left_knee"), rest);
-    SetJointTolerance(joint("left_knee"), tolerance);
-    std::string first = dir.path() + "/first.env", second = dir.path() + "/second.env";
-    ASSERT_EQ(1, WriteEnvironment(first.c_str(), 1, 0, nullptr, 0));
-    const std::string text = contents(first);
-
-    tnFigureImp::destroy(figure);
-    ASSERT_EQ(1, env->load(first.c_str()));
-    EXPECT_TRUE(errors().empty()) << errors().front() << text;
-    tnFigureImp* back = tnFigureImp::find(env->getFigures(), "human");
-    ASSERT_NE(nullptr, back);
-    ASSERT_NE(nullptr, back->getHuman());
-    const tnDOF* dof = static_cast<tnJointImp*>(back->findJoint("left_knee"))->getDOFs();
-    for (int i = 0; i < 2; ++i, dof = dof->next) {
-        ASSERT_NE(nullptr, dof);
-        EXPECT_NEAR(rest[i], dof->rest, 1e-5f) << i;
-        EXPECT_NEAR(tolerance[i], dof->tolerance, 1e-5f) << i;
-    }
-    ASSERT_EQ(1, WriteEnvironment(second.c_str(), 1, 0, nullptr, 0));
-    const std::string again = contents(second);
-    EXPECT_EQ(text.substr(text.find("*/")), again.substr(again.find("*/")));
 }
 
 // Referenced from its unchanged figure file, the human's block starts with its support.
