@@ -13,9 +13,11 @@
 #include "tnFigureConstraints.h"
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
+#include "tnHumanImp.h"
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
+#include "tnNameText.h"
 #include "tnNames.h"
 #include "tnReaders.h"
 #include "tnScene.h"
@@ -533,6 +535,19 @@ void tnFigureImp::dropMaterial(tnMaterial* material)
             entry = nullptr;
     if (m_materialList)
         m_materialList->remove(material);
+}
+
+// Edits do what reading the written scene does, so that the scene in memory is the one its file
+// gives; the probe keeps figures that are no human quiet.
+void tnFigureImp::becomeHumanWhenComplete()
+{
+    if (m_human || isBeingRead() || (env && env->getInParser()) || !tnHumanImp::canCreate(this))
+        return;
+    int ok = 1;
+    if (!tnHuman::initHuman(this, &ok))
+        warning("figure %s has the parts of a human but did not become one\n", printable(getName()));
+    else if (!ok)
+        warning("the smooth skin of human %s could not be built\n", printable(getName()));
 }
 
 void tnFigureImp::setVisibility(visibilityState state)

@@ -275,5 +275,6 @@ tnJoint* tnJointImp::createBetweenSites(tnSite* a, tnSite* b)
         return nullptr;
     joint->assignConnectivity(a, b);
     TreeChanged(f1);
+    f1->becomeHumanWhenComplete();
     return joint;
 }

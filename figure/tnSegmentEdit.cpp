@@ -262,6 +262,7 @@ int tnSegmentImp::editMerge(tnSegment* a, tnSegment* b)
         fm->setRootSite(nullptr);
         DeleteFigure(fm);
     }
+    fk->becomeHumanWhenComplete();
     return 1;
 }
 

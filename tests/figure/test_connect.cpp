@@ -2,6 +2,8 @@
 // two sites rigidly within a figure or by merging two figures.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "FigureParts.h"
@@ -11,8 +13,12 @@
 #include "support/MessageCapture.h"
 #include "support/RecordingFactory.h"
 #include "support/SceneBuilders.h"
+#include "support/ScratchDir.h"
 #include "support/StartUp.h"
+#include "support/TestHuman.h"
 #include "tnChannel.h"
+#include "tnConstraint.h"
+#include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
@@ -297,6 +303,73 @@ TEST_F(ConnectTest, JoiningTwoFiguresMergesTheSecondIntoTheFirst)
     bob.out[1]->getGlobal(&a);
     ann.in[1]->getGlobal(&b);
     EXPECT_TRUE(matricesNear(a, b, 1e-4f));
+}
+
+
+// The test human joined to a plain figure: the plain figure gains every part of a human.
+class HumanMergeTest : public TestHumanTest {
+protected:
+    void SetUp() override
+    {
+        TestHumanTest::SetUp();
+        InitHumanParseTab();  // the human statements its file holds
+        ASSERT_NE(nullptr, InitHumanFigureConstraints(figure));
+        box = static_cast<tnFigureImp*>(CreateFigure(nullptr, "box"));
+        ASSERT_NE(nullptr, box);
+    }
+
+    // The scene as written now.
+    std::string written()
+    {
+        const std::string path = dir.path() + "/scene.env";
+        EXPECT_EQ(1, env->save(path.c_str(), 0));
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    // Writes the scene, reads it into an emptied scene and writes it again.
+    void expectReadsBackAsWritten()
+    {
+        const std::string first = written();
+        env->clear();
+        for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
+            tnConstraint::destroy(c);
+        ASSERT_EQ(1, env->load((dir.path() + "/scene.env").c_str()));
+        EXPECT_EQ(first, written());
+    }
+
+    tnFigureImp* box = nullptr;
+    ScratchDir dir;
+};
+
+// Reading the file back makes the merged figure a human; the merge makes it one at once, so the
+// scene in memory is the one its file gives.
+TEST_F(HumanMergeTest, PlainFigureGainingAHumanBecomesOneAndReadsBackAsWritten)
+{
+    tnSite* from = box->getRoot();
+    ASSERT_NE(nullptr, tnJoint::createBetweenSites(from, site("lower_torso.proximal")));
+    ASSERT_NE(nullptr, box->getHuman());
+    EXPECT_EQ(box, box->getHuman()->getFigure());
+    expectReadsBackAsWritten();
+}
+
+// A human missing a part joins the box as plain parts; named again, they are split off into a
+// figure of their own, which is then a human as its file read back makes it.
+TEST_F(HumanMergeTest, SplitTakingEveryPartOfAHumanMakesOne)
+{
+    tnJointImp* elbow = joint("left_elbow");
+    elbow->setName("elbow");
+    tnJoint* joined = tnJoint::createBetweenSites(box->getRoot(), site("lower_torso.proximal"));
+    ASSERT_NE(nullptr, joined);
+    EXPECT_EQ(nullptr, box->getHuman());
+    elbow->setName("left_elbow");
+    auto* split = static_cast<tnFigureImp*>(tnFigure::editSplit(joined));
+    ASSERT_NE(nullptr, split);
+    EXPECT_EQ(nullptr, box->getHuman());
+    ASSERT_NE(nullptr, split->getHuman());
+    expectReadsBackAsWritten();
 }
 
 }  // namespace
