@@ -131,10 +131,16 @@ void tnChannel::settime(long start, long length)
               getFullName() ? getFullName() : "", length);
         return;
     }
+    // The slot past the old end holds no frame (zeros, or what a shrink left there), yet resize
+    // copies it along: where it lands on a frame of a longer channel, that frame gets the clear
+    // value like the other new frames, not a zero transform or a stale value.
+    const long pastOldEnd = m_count - 1;
     m_start = start;
     m_length = length;
     m_end = start + length;
     resize(length + 2);
+    if (pastOldEnd > 0 && pastOldEnd <= m_length && !m_clear.empty())
+        put(m_start + pastOldEnd, m_clear.data());
 }
 
 void tnChannel::releaseSlots(long) {}

@@ -69,14 +69,30 @@ bool readOrder(const char* order, int axes[3])
     return true;
 }
 
-// Orders such as XYX: first and third axis equal.
-void properEuler(float a[3], const float M[4][4], int i, int j, int n)
+// The third angle, for rottomatrix's own turning sense, once the first rotation (a1 about axis i)
+// is undone: column j of M R1^T is column j of the third rotation alone. Unlike two entries of M,
+// it stays well conditioned near the lock, where the first angle rests on tiny, noisy entries.
+float thirdAngle(const float M[4][4], int i, int j, int k, float a1)
+{
+    float r1[4][4];
+    elementaryRotation(r1, i, std::cos(a1), std::sin(a1));
+    float column[3];
+    for (int row = 0; row < 3; ++row)
+        column[row] = M[row][0] * r1[j][0] + M[row][1] * r1[j][1] + M[row][2] * r1[j][2];
+    int a = (k + 1) % 3, b = (k + 2) % 3;
+    // Column j of the turn about k holds (cos, -sin) in rows a, b when j is a, (sin, cos) when b.
+    return j == a ? std::atan2(-column[b], column[a]) : std::atan2(column[a], column[b]);
+}
+
+// Orders such as XYX: first and third axis equal. sign is the turning sense of the order.
+void properEuler(float a[3], const float M[4][4], int i, int j, int n, float sign)
 {
     float s = std::sqrt(M[i][j] * M[i][j] + M[i][n] * M[i][n]);
     if (s > 5e-7f) {
         a[0] = std::atan2(M[i][j], M[i][n]);
         a[1] = std::atan2(s, M[i][i]);
-        a[2] = std::atan2(M[j][i], -M[n][i]);
+        // Taken from the first angle, not from M[j][i] and M[n][i], so the three give M back.
+        a[2] = sign * thirdAngle(M, i, j, i, sign * a[0]);
         return;
     }
     float h = std::atan2(M[n][j], M[j][j]) / 2.0f;
@@ -90,14 +106,15 @@ void properEuler(float a[3], const float M[4][4], int i, int j, int n)
     }
 }
 
-// Orders with three different axes.
-void taitBryan(float a[3], const float M[4][4], int i, int j, int k)
+// Orders with three different axes. sign is the turning sense of the order.
+void taitBryan(float a[3], const float M[4][4], int i, int j, int k, float sign)
 {
     float s = std::sqrt(M[k][k] * M[k][k] + M[k][j] * M[k][j]);
     if (s > 5e-7f) {
         a[0] = std::atan2(-M[k][j], M[k][k]);
         a[1] = std::atan2(M[k][i], s);
-        a[2] = std::atan2(-M[j][i], M[i][i]);
+        // Taken from the first angle, not from M[j][i] and M[i][i], so the three give M back.
+        a[2] = sign * thirdAngle(M, i, j, k, sign * a[0]);
         return;
     }
     float h = std::atan2(M[j][k], M[j][j]) / 2.0f;
@@ -162,18 +179,15 @@ int mattorot(float* angles, const char* order, const float m[4][4])
         return 0;
     }
     int i = axes[0], j = axes[1], k = axes[2];
-    float a[3];
-    int n;
-    if (i == k) {
-        n = 3 - i - j;
-        properEuler(a, m, i, j, n);
-    } else {
-        n = j;
-        taitBryan(a, m, i, j, k);
-    }
-    preferSmaller(a, i == k);
+    int n = i == k ? 3 - i - j : j;
     // Left-handed axis sequences turn the other way.
     float sign = (n - i + 3) % 3 == 2 ? -1.0f : 1.0f;
+    float a[3];
+    if (i == k)
+        properEuler(a, m, i, j, n, sign);
+    else
+        taitBryan(a, m, i, j, k, sign);
+    preferSmaller(a, i == k);
     for (int c = 0; c < 3; ++c)
         angles[c] = sign * a[c];
     return 1;

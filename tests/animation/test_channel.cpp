@@ -73,7 +73,8 @@ TEST_F(ChannelTest, ResizeKeepsOldFramesAndClearsNewOnes)
     channel.settime(0, 3);  // unchanged: neither reallocated nor cleared
     EXPECT_EQ(13, word(&channel, 3));
     channel.settime(0, 6);
-    const std::vector<std::int32_t> grown = {10, 11, 12, 13, 0, 7, 7};
+    // Frame 4 sat in the slot past the old end, which held no frame: it is cleared like 5 and 6.
+    const std::vector<std::int32_t> grown = {10, 11, 12, 13, 7, 7, 7};
     for (long f = 0; f <= 6; f++)
         EXPECT_EQ(grown[static_cast<size_t>(f)], word(&channel, f)) << "frame " << f;
     channel.settime(0, 2);
@@ -201,6 +202,30 @@ TEST_F(ChannelTest, AFigureChannelReRootsOnlyWhenTheRootNameChanges)
     delete bob.out[1];
     channel.stuff(2, 0);
     EXPECT_EQ(bob.in[0], bob.figure->getRoot());
+}
+
+// A recording grown to a longer take, also after a shrink: every new frame places the figure where
+// it stood when the channel was made, none at a zero transform or at a frame the shrink dropped.
+TEST_F(ChannelTest, AGrownFigureChannelPlacesTheFigureAtItsClearLocationOnNewFrames)
+{
+    Chain bob("bob", 2);
+    const gMatrix made = locationOf(bob.figure);
+    tnFigureChannel channel(bob.figure, 0, 8);
+    gMatrix moved;
+    moved.setTranslation(gVector(5, 6, 7));
+    bob.figure->setLocation(&moved);
+    for (long f = 0; f <= 8; f++)
+        channel.grab(f);
+    for (long shrunk : {8L, 3L}) {
+        channel.settime(0, shrunk);
+        channel.settime(0, 19);
+        for (long f = shrunk + 1; f <= 19; f++) {
+            EXPECT_TRUE(channel.getLocation(f) == made) << "after " << shrunk << ", frame " << f;
+            bob.figure->setLocation(&moved);
+            channel.stuff(f, 0);
+            EXPECT_TRUE(locationOf(bob.figure) == made) << "after " << shrunk << ", frame " << f;
+        }
+    }
 }
 
 TEST_F(ChannelTest, ResizeOrdersByTypeAndHangsFiguresAfterTheirParents)

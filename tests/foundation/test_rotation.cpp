@@ -98,6 +98,36 @@ TEST_P(AngleOrder, SmallAnglesComeBackUnchanged)
         EXPECT_NEAR(a[i], given[i], 1e-5f) << order << " angle " << i;
 }
 
+// Matrices that were not built from angles of this order, so their tiny entries carry float noise:
+// random rotations, and locked ones tilted by 1e-7 .. 1e-3 about a random axis. Near the lock the
+// first angle is noise; the three angles must still give the matrix back.
+TEST_P(AngleOrder, AnyRotationComesBackFromItsAngles)
+{
+    const char* order = GetParam();
+    std::mt19937 random(20240);
+    std::uniform_real_distribution<float> angle(-PI, PI), unit(-1.0f, 1.0f), exponent(-7.0f, -3.0f);
+    const float locks[2] = {isProper(order) ? 0.0f : PI / 2, isProper(order) ? PI : -PI / 2};
+    for (int n = 0; n < 2000; ++n) {
+        float axis[3] = {unit(random), unit(random), unit(random)};
+        unitize(axis);
+        Mat m;
+        if (n % 2 == 0) {
+            axisangletomatrix(m, axis, angle(random));
+        } else {
+            const float locked[3] = {angle(random), locks[n / 2 % 2], angle(random)};
+            Mat base, tilt;
+            rottomatrix(base, locked, order);
+            axisangletomatrix(tilt, axis, std::pow(10.0f, exponent(random)));
+            hmatmult(m, tilt, base);
+        }
+        float angles[3];
+        ASSERT_EQ(mattorot(angles, order, m), 1);
+        Mat back;
+        rottomatrix(back, angles, order);
+        ASSERT_TRUE(matricesNear(m, back, 2e-6f)) << order << " case " << n;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllTwelve, AngleOrder, ::testing::ValuesIn(allOrders),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
