@@ -272,7 +272,6 @@ public:
         const std::string second = written();
         if (first == second)
             return std::string();
-        ++m_differences;
         if (!strict)
             return std::string();
         return "the scene read back writes differently:\n--- first\n" + first + "--- second\n" +
@@ -280,14 +279,11 @@ public:
     }
 
     // Whether a scene that reads back but writes other text fails the run. Not yet after every
-    // sequence: a figure that gained every part of a human becomes one when read, a follow-feet
-    // balance is written from goals the file does not hold, a seated human with a balance that
-    // follows the feet stands up when read, and a segment merged with another keeps a surface its
-    // file does not hold. Off, the round trip still writes, reads and writes again, so that reading
-    // back what was written stays under the sanitizers.
+    // sequence the fuzzer finds: a human whose figure's structure was edited keeps the spine chain
+    // and joint groups it was made with, which reading makes afresh. Off, the round trip still
+    // writes, reads and writes again, so that reading back what was written stays under the
+    // sanitizers.
     bool strict = true;
-    // Round trips whose texts differed, strict or not.
-    int differences() const { return m_differences; }
 
     // Empties the scene of everything the driver can make.
     void empty()
@@ -1011,7 +1007,6 @@ private:
     }
 
     std::string m_root;
-    int m_differences = 0;
     std::string m_scratch;
 };
 

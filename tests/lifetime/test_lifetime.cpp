@@ -67,10 +67,10 @@ TEST_F(Lifetime, EveryKeptSequenceReadsBackAsWritten)
     }
 }
 
-// A fixed-seed run over random sequences: no fault while running, writing or reading back.
+// A fixed-seed run over random sequences: no fault while running, writing or reading back, and
+// every scene read back writes the text it was read from.
 TEST_F(Lifetime, RandomSequencesRunCleanAndReadBack)
 {
-    driver.strict = false;
     std::mt19937 random(20240);
     std::uniform_int_distribution<int> length(0, 96), byte(0, 255);
     for (int n = 0; n < 300; ++n) {
@@ -79,6 +79,4 @@ TEST_F(Lifetime, RandomSequencesRunCleanAndReadBack)
             b = static_cast<uint8_t>(byte(random));
         ASSERT_EQ("", run(bytes)) << "sequence " << n;
     }
-    // Not yet a fixed point everywhere; the count shows how far it is.
-    RecordProperty("round_trips_that_differ", driver.differences());
 }
