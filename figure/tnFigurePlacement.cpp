@@ -205,6 +205,12 @@ int tnFigureImp::setScale(gVector* s)
 }
 
 // The world's root site belongs to no figure: rooting there changes nothing.
+void tnFigureImp::chooseRootSite()
+{
+    if (!getRoot() && getSites())
+        setRootSite(static_cast<tnSite*>(getSites()->data));
+}
+
 int tnFigureImp::setRoot() { return 1; }
 
 // The result is that of the final placement: 0 when the tree builder could not connect the figure

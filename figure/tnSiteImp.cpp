@@ -112,9 +112,11 @@ void tnSiteImp::leaveLists()
     tnFigureImp* figure = figureOf(m_segment);
     if (figure != nullptr && !figure->delSite(this))
         error("~Site() WARNING : can not delete the site %s from the figure list\n", full);
-    // A figure rooted here is rooted anew by the tree builder; nothing may reach for this site.
+    // A figure rooted here takes at once the root the tree builder would give it, so that what is
+    // written before the next rebuild names the root a read makes; nothing may reach for this site.
     if (figure != nullptr && figure->getRoot() == this) {
         figure->setRootSite(nullptr);
+        figure->chooseRootSite();
         if (tnJointImp* root = figure->getRootJointImp())
             if (root->site(2) == this)
                 root->setSite(2, nullptr);

@@ -87,11 +87,7 @@ void resetFigure(tnFigureImp* figure)
 
 // A figure without a root site takes the end effector of its first constraint that ends on a site
 // (once constraints expose their end effector), else its most recently added site.
-void chooseRoot(tnFigureImp* figure)
-{
-    if (!figure->getRoot() && figure->getSites())
-        figure->setRootSite(static_cast<tnSite*>(figure->getSites()->data));
-}
+void chooseRoot(tnFigureImp* figure) { figure->chooseRootSite(); }
 
 int rootsegment(tnSegmentImp* segment, int depth, int level);
 
@@ -149,12 +145,10 @@ int rootsegment(tnSegmentImp* segment, int depth, int level)
 
 int rootfigure(tnFigureImp* figure)
 {
+    figure->chooseRootSite();
     if (!figure->getRoot()) {
-        if (!figure->getSites()) {
-            error("tamsel: error: figure '%s' is not rooted!\n", printable(figure->getName()));
-            return 0;
-        }
-        figure->setRootSite(static_cast<tnSite*>(figure->getSites()->data));
+        error("tamsel: error: figure '%s' is not rooted!\n", printable(figure->getName()));
+        return 0;
     }
     tnSegmentImp* rootSegment = segmentOf(figure->getRoot());
     rootSegment->setRootSite(figure->getRoot());

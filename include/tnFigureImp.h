@@ -219,6 +219,8 @@ public:
 
     // Stores the root site without re-placing anything (the tree builder and the reader).
     void setRootSite(tnSite* site) { m_rootSite = site; }
+    // A figure without a root site takes its most recently added site (none when it has none).
+    void chooseRootSite();
     tnJointImp* getRootJointImp() { return m_rootJoint; }
 
     // The human model installs and removes the human; the figure owns it.

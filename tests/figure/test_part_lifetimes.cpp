@@ -19,6 +19,7 @@
 #include "tnPropertyList.h"
 #include "tnSiteImp.h"
 #include "tnMaterialImp.h"
+#include "tnNames.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
@@ -262,6 +263,28 @@ TEST_F(PartLifetimes, GroupMemberSplitOffLeavesItsGroup)
     EXPECT_FLOAT_EQ(10.0f * 0.017453292f, values[0]);
     EXPECT_EQ(-0.1f, values[1]);
     auto texts = roundTrip();
+    EXPECT_EQ(texts.first, texts.second);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// A deleted root site leaves its figure rooted at once where the tree builder would root it (the
+// most recently added site), so the scene written before any rebuild names the root it reads with.
+TEST_F(PartLifetimes, DeletedRootSiteGivesWayToTheLatestSite)
+{
+    env->clear();
+    read("figure bob { segment s { } segment t { } site s.a { } site s.b { } site t.c { } "
+         "joint j { connect s.b to t.c; type = R(z); } root = bob.s.a; }");
+    auto* bob = static_cast<tnFigureImp*>(env->findFigure("bob"));
+    ASSERT_NE(nullptr, bob);
+    tnSite* a = bob->getRoot();
+    ASSERT_NE(nullptr, a);
+    // Added last, but written before the sites of t.
+    tnSiteImp* latest = NewSite("latest", static_cast<tnSegmentImp*>(bob->findSegment("s")));
+
+    ASSERT_EQ(1, DeleteSite(static_cast<tnSiteImp*>(a)));
+    EXPECT_EQ(latest, bob->getRoot());
+    auto texts = roundTrip();
+    EXPECT_NE(std::string::npos, texts.first.find("root = s.latest;")) << texts.first;
     EXPECT_EQ(texts.first, texts.second);
     EXPECT_TRUE(errors().empty()) << errors().front();
 }
