@@ -125,11 +125,7 @@ int tnGroupJoints::addMember(tnJoint* joint, AngleFunction angles, DerivativeFun
 
 void tnGroupJoints::clearMembers()
 {
-    for (Member& member : m_members) {
-        auto* joint = static_cast<tnJointImp*>(member.joint.get());
-        if (joint && joint->getGroup() == this)
-            joint->setGroup(nullptr, 0);
-    }
+    unlinkJoints();
     m_members.clear();
     for (std::vector<float>& values : m_memberArrays)
         values.clear();

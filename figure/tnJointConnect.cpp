@@ -243,8 +243,8 @@ tnJointImp* mergeFigures(tnFigureImp* to, tnFigureImp* from)
     moveSegments(from, to);
     moveSites(from, to);
     moveJoints(from, to);
-    // A human's behaviour constraints go with it: the merged figure makes its own when it becomes
-    // one, as reading it back does.
+    // Unlike the other constraints, a human's behaviour constraints go with it rather than over:
+    // the merged figure makes its own when it becomes one, as reading it back does.
     if (from->getHuman())
         for (tnConstraint* c : gList::snapshot<tnConstraint>(from->getConstraints()))
             if (c->isBehavior())
