@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "ConstraintSet.h"
 #include "gList.h"
@@ -66,14 +65,13 @@ tnJoint* rootJointOf(tnSegment* segment)
 // The segment's root joint while the figure hangs from its lower torso, as creation has it,
 // whatever it hangs from now (a made human hangs from its left toes): the first joint on the way
 // from the segment to the torso; null for the torso itself or a segment cut off from it.
+// (No tree rebuild: the writer asks too.)
 tnJoint* carrierOf(tnSegment* segment, tnSite* lowerTorso)
 {
     tnSegment* torso = lowerTorso ? lowerTorso->getSegment() : nullptr;
-    auto* figure = segment ? static_cast<tnFigureImp*>(segment->getFigure()) : nullptr;
-    if (!figure || !torso || segment == torso)
+    if (!segment || !torso)
         return nullptr;
-    std::vector<tnJointImp*> path(static_cast<size_t>(figure->getNJoints()) + 2, nullptr);
-    return JointPath(segment, torso, path.data()) > 0 ? path[0] : nullptr;
+    return Reachable(static_cast<tnSegmentImp*>(segment), static_cast<tnSegmentImp*>(torso));
 }
 
 // The joint that carries the shoulder's parent segment (the clavicle's), with which the shoulder
