@@ -255,7 +255,7 @@ int DeleteSite(tnSiteImp* site)
 
 int deletejoint(tnJointImp* joint)
 {
-    tnJointImp::destroy(joint);
+    tnJoint::destroy(joint);
     return 1;
 }
 

@@ -541,7 +541,14 @@ void tnFigureImp::dropMaterial(tnMaterial* material)
 // gives; the probe keeps figures that are no human quiet.
 void tnFigureImp::becomeHumanWhenComplete()
 {
-    if (m_human || isBeingRead() || (env && env->getInParser()) || !tnHumanImp::canCreate(this))
+    if (isBeingRead() || (env && env->getInParser()))
+        return;
+    // A human re-derives its parts; one they no longer make stays as it was, written as plain.
+    if (auto* human = dynamic_cast<tnHumanImp*>(m_human)) {
+        human->followStructure();
+        return;
+    }
+    if (m_human || !tnHumanImp::canCreate(this))
         return;
     int ok = 1;
     if (!tnHuman::initHuman(this, &ok))

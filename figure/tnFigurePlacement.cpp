@@ -410,6 +410,7 @@ tnFigure* tnFigureImp::editSplit(tnJoint* joint)
     TreeChanged(figure);
     TreeChanged(split);
     tnMaterialImp::splitFigure(figure, split);
+    figure->becomeHumanWhenComplete();
     split->becomeHumanWhenComplete();
     return split;
 }

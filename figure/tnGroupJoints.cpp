@@ -125,6 +125,7 @@ int tnGroupJoints::addMember(tnJoint* joint, AngleFunction angles, DerivativeFun
 
 void tnGroupJoints::clearMembers()
 {
+    unlinkJoints();
     m_members.clear();
     for (std::vector<float>& values : m_memberArrays)
         values.clear();

@@ -19,7 +19,15 @@ tnJoint* tnJoint::createBetweenSites(tnSite* a, tnSite* b)
     return tnJointImp::createBetweenSites(a, b);
 }
 
-int tnJoint::destroy(tnJoint* joint) { return tnJointImp::destroy(joint); }
+// A joint deleted on its own changes its figure's structure, which the figure's human follows.
+int tnJoint::destroy(tnJoint* joint)
+{
+    auto* figure = joint ? static_cast<tnFigureImp*>(joint->getFigure()) : nullptr;
+    const int done = tnJointImp::destroy(joint);
+    if (figure)
+        figure->becomeHumanWhenComplete();
+    return done;
+}
 
 // Path parts of any length: the part is taken into a string rather than a fixed buffer.
 tnJoint* tnJointImp::find(tnFigure* figure, char** path)

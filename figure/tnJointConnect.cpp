@@ -4,7 +4,9 @@
 
 #include "gList.h"
 #include "sgFactory.h"
+#include "tnConstraint.h"
 #include "tnFigureConstraints.h"
+#include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnImpCasts.h"
 #include "tnJointImp.h"
@@ -241,6 +243,12 @@ tnJointImp* mergeFigures(tnFigureImp* to, tnFigureImp* from)
     moveSegments(from, to);
     moveSites(from, to);
     moveJoints(from, to);
+    // Unlike the other constraints, a human's behaviour constraints go with it rather than over:
+    // the merged figure makes its own when it becomes one, as reading it back does.
+    if (from->getHuman())
+        for (tnConstraint* c : gList::snapshot<tnConstraint>(from->getConstraints()))
+            if (c->isBehavior())
+                DeleteConstraint(c);
     concatcirclist(to->constraintsRef(), *from->constraintsRef());
     *from->constraintsRef() = nullptr;
     tnJointImp* joint = tnJointImp::create(to->getName(), to);

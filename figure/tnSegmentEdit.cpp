@@ -97,6 +97,7 @@ void tnSegmentImp::editRemove(tnSegment* segment)
     rehangFromSites(s);
     tnJointImp::destroy(joint);
     delete s;
+    figure->becomeHumanWhenComplete();
 }
 
 namespace {
@@ -261,6 +262,8 @@ int tnSegmentImp::editMerge(tnSegment* a, tnSegment* b)
                 root->setRootJoint(nullptr);
         fm->setRootSite(nullptr);
         DeleteFigure(fm);
+    } else if (fm != fk) {
+        fm->becomeHumanWhenComplete();
     }
     fk->becomeHumanWhenComplete();
     return 1;

@@ -137,8 +137,9 @@ int rootsegment(tnSegmentImp* segment, int depth, int level)
             return true;
         });
     }
+    // A joint that closes a loop lies on no path of the tree: no human has to follow its going.
     for (tnJointImp* joint : doomed)
-        tnJoint::destroy(joint);
+        tnJointImp::destroy(joint);
     segment->setNodeFlag(tnNode::NF_TREEWALK, 0);
     return 1;
 }

@@ -62,12 +62,29 @@ tnJoint* rootJointOf(tnSegment* segment)
     return root ? root->getRootJoint() : nullptr;
 }
 
-// The joint that carries the shoulder's parent segment (the clavicle's), with which the shoulder
-// complex is made.
-tnJoint* aboveShoulder(tnJoint* shoulder)
+// The segment's root joint while the figure hangs from its lower torso, as creation has it,
+// whatever it hangs from now (a made human hangs from its left toes): the first joint on the way
+// from the segment to the torso; null for the torso itself or a segment cut off from it.
+// (No tree rebuild: the writer asks too.)
+tnJoint* carrierOf(tnSegment* segment, tnSite* lowerTorso)
 {
-    tnSite* root = shoulder ? shoulder->getRootSite() : nullptr;
-    return rootJointOf(root ? root->getSegment() : nullptr);
+    tnSegment* torso = lowerTorso ? lowerTorso->getSegment() : nullptr;
+    if (!segment || !torso)
+        return nullptr;
+    return Reachable(static_cast<tnSegmentImp*>(segment), static_cast<tnSegmentImp*>(torso));
+}
+
+// The joint that carries the shoulder's parent segment (the clavicle's), with which the shoulder
+// complex is made: of the two segments the shoulder joins, the one not carried by the shoulder.
+tnJoint* aboveShoulder(tnJoint* shoulder, tnSite* lowerTorso)
+{
+    for (int end : {1, 2}) {
+        tnSite* site = shoulder ? shoulder->site(end) : nullptr;
+        tnJoint* carrier = carrierOf(site ? site->getSegment() : nullptr, lowerTorso);
+        if (carrier && carrier != shoulder)
+            return carrier;
+    }
+    return nullptr;
 }
 
 // The joint's first site, the one on its parent segment.
@@ -164,14 +181,32 @@ tnHumanImp* tnHumanImp::create(tnFigure* base)
     }
     if (!human->complete(figure))
         return fail();
-    // The chain may be shorter than the usual 18 joints: the parameters stay inside it.
-    const int top = human->m_spine->jointCount - 1;
-    human->m_spine->resistance = 1.0f;
-    human->m_spine->interp = 1;
-    SetSpineParameters(human->m_spine, std::min(1, top), top, top, std::min(1, top));
+    human->buildSpineGroup();
     figure->setWriteHook(&WriteHumanBehaviors);
     arrangefigurelist();
     return human;
+}
+
+// The chain may be shorter than the usual 18 joints: the parameters stay inside it.
+void tnHumanImp::buildSpineGroup()
+{
+    const int top = m_spine->jointCount - 1;
+    m_spine->resistance = 1.0f;
+    m_spine->interp = 1;
+    SetSpineParameters(m_spine, std::min(1, top), top, top, std::min(1, top));
+}
+
+// The spine's own settings go back to a new human's, as reading the figure gives; what its file
+// holds (controls, support, behaviours) stays.
+void tnHumanImp::followStructure()
+{
+    auto* figure = static_cast<tnFigureImp*>(m_figure);
+    if (!figure || !canCreate(figure))
+        return;
+    m_side[0].shoulder = leftShoulder(figure);
+    findParts(figure, Lookup::refind);
+    if (derive(figure))
+        buildSpineGroup();
 }
 
 bool tnHumanImp::canCreate(tnFigure* base)
@@ -196,7 +231,8 @@ const char* tnHumanImp::readName(tnGroupJoints* group) const
     // A shoulder's group is named after the shoulder and made only with the joint above it.
     for (const Side& side : m_side) {
         auto* shoulder = static_cast<tnJointImp*>(side.shoulder.get());
-        if (shoulder && shoulder->getGroup() == group && aboveShoulder(shoulder))
+        if (shoulder && shoulder->getGroup() == group &&
+            aboveShoulder(shoulder, m_lowerTorso.get()))
             return shoulder->getName();
     }
     return nullptr;
@@ -204,7 +240,7 @@ const char* tnHumanImp::readName(tnGroupJoints* group) const
 
 const char* tnHumanImp::findParts(tnFigureImp* figure, Lookup mode)
 {
-    const bool dry = mode == Lookup::dry;
+    const bool dry = mode != Lookup::make;
     const std::string prefix = std::string(figure->getName()) + ".";
     auto fail = [this](const std::string& name) {
         std::snprintf(m_missing, sizeof m_missing, "%s", name.c_str());
@@ -245,7 +281,7 @@ const char* tnHumanImp::findParts(tnFigureImp* figure, Lookup mode)
         return fail(prefix + "left_palm.palmcenter");
     if (!site(R.palm, "right_palm.palmcenter"))
         return fail(prefix + "right_palm.palmcenter");
-    if (!dry)
+    if (mode != Lookup::dry)
         findFingers(figure);
     if (!joint(m_waist, "waist"))
         return fail("waist");
@@ -294,9 +330,11 @@ const char* tnHumanImp::findHeadSight(tnFigureImp* figure, Lookup mode)
 {
     const std::string name = std::string(figure->getName()) + ".bottom_head.sight";
     m_headSight = figure->findSite(name.c_str());
-    m_fixation[0] = 0.0f;
-    m_fixation[1] = 0.0f;
-    m_fixation[2] = -100.0f;
+    if (mode == Lookup::make) {
+        m_fixation[0] = 0.0f;
+        m_fixation[1] = 0.0f;
+        m_fixation[2] = -100.0f;
+    }
     if (m_headSight.get())
         return nullptr;
     auto* head = static_cast<tnSegmentImp*>(figure->findSegment("bottom_head"));
@@ -304,7 +342,7 @@ const char* tnHumanImp::findHeadSight(tnFigureImp* figure, Lookup mode)
         std::snprintf(m_missing, sizeof m_missing, "%s", name.c_str());
         return m_missing;
     }
-    if (mode == Lookup::dry)
+    if (mode != Lookup::make)
         return nullptr;
     gVector left = locationOf(parentSide(rootJointOf(m_side[0].eye.get()->getSegment())));
     gVector right = locationOf(parentSide(rootJointOf(m_side[1].eye.get()->getSegment())));
@@ -336,8 +374,7 @@ void tnHumanImp::findFingers(tnFigureImp* figure)
         found &= GetFingerJoints(figure, fingers, thumb, side);
         keep(m_side[side].fingerJoints, fingers, m_side[side].thumbJoints, thumb);
     }
-    if (found)
-        m_flags |= HF_FINGERS;
+    setHumanFlag(HF_FINGERS, found);
 }
 
 bool tnHumanImp::complete(tnFigureImp* figure)
@@ -345,25 +382,9 @@ bool tnHumanImp::complete(tnFigureImp* figure)
     // A trunk the spine model cannot hold makes no human; the figure is left as it was.
     figure->setHuman(this);
     m_figure = figure;
-    if (!InitSpine(m_spine, figure)) {
+    if (!derive(figure)) {
         figure->setHuman(nullptr);
         return false;
-    }
-    for (Side& side : m_side) {
-        tnJoint* toesJoint = rootJointOf(side.toes.get()->getSegment());
-        const float d = locationOf(side.footDistal.get())[0] - locationOf(parentSide(toesJoint))[0] -
-                        locationOf(side.toes.get())[0];
-        side.balanceOffset[0] = 0.0f;
-        side.balanceOffset[1] = 0.0f;
-        side.balanceOffset[2] = d;
-    }
-    const Side& L = m_side[0];
-    m_legLength = locationOf(L.footDistal.get())[2] + locationOf(parentSide(L.ankle.get()))[2] +
-                  locationOf(parentSide(L.knee.get()))[2];
-    FigureInertia(figure, 0);
-    for (int side = 0; side < 2; ++side) {
-        m_aboveShoulder[side] = aboveShoulder(m_side[side].shoulder.get());
-        InitShoulderComplex(m_side[side].shoulder.get(), m_aboveShoulder[side].get());
     }
     if (env)
         appendcirclist(&env->humans, figure);
@@ -378,6 +399,35 @@ bool tnHumanImp::complete(tnFigureImp* figure)
         setField(word, 4, 4, FOOT_HOLD_REL_HUMAN);
     }
     m_pelvisOffset = gMatrix();
+    return true;
+}
+
+bool tnHumanImp::derive(tnFigureImp* figure)
+{
+    if (!InitSpine(m_spine, figure))
+        return false;
+    for (Side& side : m_side) {
+        tnJoint* toesJoint = carrierOf(side.toes.get()->getSegment(), m_lowerTorso.get());
+        const float d = locationOf(side.footDistal.get())[0] - locationOf(parentSide(toesJoint))[0] -
+                        locationOf(side.toes.get())[0];
+        side.balanceOffset[0] = 0.0f;
+        side.balanceOffset[1] = 0.0f;
+        side.balanceOffset[2] = d;
+    }
+    const Side& L = m_side[0];
+    m_legLength = locationOf(L.footDistal.get())[2] + locationOf(parentSide(L.ankle.get()))[2] +
+                  locationOf(parentSide(L.knee.get()))[2];
+    FigureInertia(figure, 0);
+    for (int side = 0; side < 2; ++side) {
+        auto* shoulder = static_cast<tnJointImp*>(m_side[side].shoulder.get());
+        m_aboveShoulder[side] = aboveShoulder(shoulder, m_lowerTorso.get());
+        tnJoint* above = m_aboveShoulder[side].get();
+        tnGroupJoints* kept = m_shoulderGroup[side].get();
+        const int made = kept ? RefillShoulderComplex(kept, shoulder, above)
+                              : InitShoulderComplex(shoulder, above);
+        if (made)
+            m_shoulderGroup[side] = shoulder->getGroup();
+    }
     return true;
 }
 

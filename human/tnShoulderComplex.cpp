@@ -214,6 +214,13 @@ int InitShoulderComplex(tnJoint* shoulder, tnJoint* above)
     tnGroupJoints* group = FindJointGroup(figure->getGroups(), shoulder->getName());
     if (!group)
         group = new tnGroupJoints(shoulder->getName(), 3, figure);
+    return RefillShoulderComplex(group, shoulder, above);
+}
+
+int RefillShoulderComplex(tnGroupJoints* group, tnJoint* shoulder, tnJoint* above)
+{
+    if (!group || !shoulder || !above)
+        return 0;
     // q0 in [0, pi], q1 in [-pi/4, 3pi/4], q2 in [-3pi/4, pi/2].
     static const float limits[6][4] = {{-1, 0, 0, 0},         {1, 0, 0, 3.1415925f},
                                        {0, -1, 0, 0.7853981f}, {0, 1, 0, 2.3561945f},

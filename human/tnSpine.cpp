@@ -79,18 +79,28 @@ int fillChain(tnSpine* spine, tnFigureImp* figure, const std::vector<tnJointImp*
 
 }  // namespace
 
+// A trunk without joints (its neck cut off the waist, or none with three free DOFs) has nothing
+// for the spine model to bend and no group to build: it makes no human, as one too long does.
 int InitSpine(tnSpine* spine, tnFigureImp* figure)
 {
     tnHumanImp* human = humanOf(figure);
     if (!human)
         return 0;
-    return fillChain(spine, figure, trunkJoints(figure, human->getNeckJoint(), human->getWaistJoint()),
-                     tnSpine::MAX_JOINTS);
+    const std::vector<tnJointImp*> chain =
+        trunkJoints(figure, human->getNeckJoint(), human->getWaistJoint());
+    if (chain.empty()) {
+        error("spine chain of figure %s has no joints\n", figure->getName());
+        spine->joints.clear();
+        spine->jointCount = 0;
+        return 0;
+    }
+    return fillChain(spine, figure, chain, tnSpine::MAX_JOINTS);
 }
 
 bool SpineFits(tnFigureImp* figure, tnJoint* neck, tnJoint* waist)
 {
-    return trunkJoints(figure, neck, waist).size() <= static_cast<size_t>(tnSpine::MAX_JOINTS);
+    const size_t n = trunkJoints(figure, neck, waist).size();
+    return n >= 1 && n <= static_cast<size_t>(tnSpine::MAX_JOINTS);
 }
 
 int InitCspine(tnSpine* spine, tnFigureImp* figure)

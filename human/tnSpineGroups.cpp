@@ -140,7 +140,10 @@ int makeGroup(tnSpine* spine, const GroupKind& kind)
     tnFigureImp* figure = spine->figure;
     if (!figure)
         return 0;
-    tnGroupJoints* group = FindJointGroup(figure->getGroups(), kind.name);
+    // The chain's own group stays its group when renamed; a new one is found or made by name.
+    tnGroupJoints* group = spine->group.get();
+    if (!group)
+        group = FindJointGroup(figure->getGroups(), kind.name);
     if (!group)
         group = new tnGroupJoints(kind.name, 0, figure);
     UnbindSpineGroup(spine);

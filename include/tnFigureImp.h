@@ -227,7 +227,8 @@ public:
     void setHuman(tnHuman* human) { m_human = human; }
     // Makes a figure that an edit left with every part of a human into one, as reading its file
     // back would (a load offers its figures itself). One whose parts make no human stays plain and
-    // one whose skin cannot be built stays a human without it, each with a warning.
+    // one whose skin cannot be built stays a human without it, each with a warning. A human's
+    // figure has its human follow the edit instead (tnHumanImp::followStructure).
     void becomeHumanWhenComplete();
     WriteHook getWriteHook() const { return m_writeHook; }
     void setWriteHook(WriteHook hook) { m_writeHook = hook; }

@@ -75,7 +75,8 @@ public:
     // Appends a member record and its zeroed per-member values; the member's index. Linking the
     // joint back (tnJointImp::setGroup) is the builder's part.
     int addMember(tnJoint* joint, AngleFunction angles, DerivativeFunction derivative);
-    // Drops every member record with its per-member values.
+    // Drops every member record with its per-member values; a joint it held that this group
+    // still drives is driven by none.
     void clearMembers();
     // A deleted joint leaves its member record empty, so that member indices stay put.
     void forgetJoint(tnJoint* joint);

@@ -23,6 +23,11 @@ public:
     // The name under which the figure read back finds the group its creation makes for the role
     // this group plays here (the trunk, a shoulder); null for a group it does not make again.
     const char* readName(tnGroupJoints* group) const;
+    // After an edit to its figure's structure: finds its parts again and rebuilds the trunk chain,
+    // the shoulder groups, the feet's offsets, the leg length and the mass as creation does; the
+    // controls and behaviour constraints stay. A figure whose parts no longer make a human leaves
+    // it as it was (the writer writes such a figure as a plain one).
+    void followStructure();
     // Makes the behaviour constraints, solves once and leaves the human seated with balance
     // released; 1.
     int initConstraints();
@@ -98,14 +103,20 @@ private:
     // The tracking state links and unlinks itself.
     friend struct EyeHeadState;
     // make: creation's lookup, which roots the figure at its lower torso, makes a missing head
-    // sight site and the centre-of-mass site; dry: the same lookup by name only.
-    enum class Lookup { make, dry };
+    // sight site and the centre-of-mass site and resets the fixation point; dry: the same lookup
+    // by name only; refind: by name, with the fingers, for a human whose figure changed.
+    enum class Lookup { make, dry, refind };
     // Looks the body parts up; the name that was missing, or null when all were found.
     const char* findParts(tnFigureImp* figure, Lookup mode);
     const char* findHeadSight(tnFigureImp* figure, Lookup mode);
     void findFingers(tnFigureImp* figure);
-    // Offsets, mass, shoulders, spine and control words; false for a trunk too long to model.
+    // Offsets, mass, shoulders, spine and control words; false for a trunk the model cannot hold.
     bool complete(tnFigureImp* figure);
+    // The part of completion that follows from the figure's structure: spine chain, feet's
+    // offsets, leg length, mass and shoulder groups; false for a trunk the model cannot hold.
+    bool derive(tnFigureImp* figure);
+    // The trunk's group over the whole chain, with the settings of a new human.
+    void buildSpineGroup();
     tnConstraint* hold(tnSite* site, const char* name);
     void finishConstraint(tnConstraint* c, tnJoint* chainFrom, int priority, int on);
     // The constraint that carries the side's foot control: the sole while seated, else the foot.
@@ -126,6 +137,9 @@ private:
     // The clavicle joints above the shoulders, found while the figure hangs from its pelvis.
     // Read only when the constraints are made; a deleted one reads null and is not used.
     tnHandle<tnJoint> m_aboveShoulder[2];
+    // The shoulder groups made for the sides, refilled when the figure changes, also when renamed;
+    // a deleted one reads null and the side's group is found or made by name again.
+    tnHandle<tnGroupJoints> m_shoulderGroup[2];
     gMatrix m_attachment;
     gVector m_recordedCOM;
     char m_missing[512] = {};

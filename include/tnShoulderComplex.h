@@ -9,6 +9,9 @@ class tnSegment;
 
 // Builds or refills the side's shoulder group; 1, or 0 after an error.
 int InitShoulderComplex(tnJoint* shoulder, tnJoint* above);
+// Refills the given shoulder group, whatever its name now, with the shoulder and the joint above
+// it; 1, or 0 (nothing changes) without both joints or the group.
+int RefillShoulderComplex(tnGroupJoints* group, tnJoint* shoulder, tnJoint* above);
 
 // Member functions of the shoulder group: the shoulder joint's three angles and the clavicle's two
 // from the parameters, and their derivatives (element 3r + k: output r, parameter k).

@@ -43,10 +43,10 @@ struct tnSpine {
 };
 
 // The trunk's chain, from below "base_of_neck" down to "waist"; 0 for a figure without a human or
-// a chain longer than the model holds (after an error), else 1.
+// a chain that is empty or longer than the model holds (after an error), else 1.
 int InitSpine(tnSpine* spine, tnFigureImp* figure);
-// Whether the trunk between these neck and waist joints is short enough for InitSpine; nothing
-// changes and nothing is reported.
+// Whether the trunk between these neck and waist joints has joints and is short enough for
+// InitSpine; nothing changes and nothing is reported.
 bool SpineFits(tnFigureImp* figure, tnJoint* neck, tnJoint* waist);
 // The neck's chain, from below the last joint whose name holds "atlanto" down to "base_of_neck";
 // as InitSpine, at most 8 joints.

@@ -2,8 +2,6 @@
 // two sites rigidly within a figure or by merging two figures.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "FigureParts.h"
@@ -13,7 +11,7 @@
 #include "support/MessageCapture.h"
 #include "support/RecordingFactory.h"
 #include "support/SceneBuilders.h"
-#include "support/ScratchDir.h"
+#include "support/SceneRoundTrip.h"
 #include "support/StartUp.h"
 #include "support/TestHuman.h"
 #include "tnChannel.h"
@@ -307,7 +305,7 @@ TEST_F(ConnectTest, JoiningTwoFiguresMergesTheSecondIntoTheFirst)
 
 
 // The test human joined to a plain figure: the plain figure gains every part of a human.
-class HumanMergeTest : public TestHumanTest {
+class HumanMergeTest : public TestHumanTest, public SceneRoundTrip {
 protected:
     void SetUp() override
     {
@@ -318,30 +316,7 @@ protected:
         ASSERT_NE(nullptr, box);
     }
 
-    // The scene as written now.
-    std::string written()
-    {
-        const std::string path = dir.path() + "/scene.env";
-        EXPECT_EQ(1, env->save(path.c_str(), 0));
-        std::ifstream file(path);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-    // Writes the scene, reads it into an emptied scene and writes it again.
-    void expectReadsBackAsWritten()
-    {
-        const std::string first = written();
-        env->clear();
-        for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
-            tnConstraint::destroy(c);
-        ASSERT_EQ(1, env->load((dir.path() + "/scene.env").c_str()));
-        EXPECT_EQ(first, written());
-    }
-
     tnFigureImp* box = nullptr;
-    ScratchDir dir;
 };
 
 // Reading the file back makes the merged figure a human; the merge makes it one at once, so the
