@@ -9,5 +9,6 @@ public:
     ANTHRO_MSG scaleHeightNweight(float height, float weight, tnSite* anchor) override;
 
 private:
-    tnHuman* m_human;
+    // The human that owns this scaler; the scaler goes with it. Not read until skin scaling is built.
+    [[maybe_unused]] tnHuman* m_human;
 };

@@ -29,8 +29,11 @@ names=()
 for entry in "${targets[@]}"; do
   names+=("${entry%%|*}")
 done
-CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTARN_FUZZ=ON -DTARN_TESTS=OFF -DTARN_BENCH=OFF || exit 1
+# A build that already has the fuzz targets (CI's sanitizer build) is used as it is.
+if ! grep -q '^TARN_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTARN_FUZZ=ON -DTARN_TESTS=OFF -DTARN_BENCH=OFF || exit 1
+fi
 cmake --build "$build" -j"$(nproc)" --target "${names[@]}" || exit 1
 
 logs="$build/fuzz-logs"

@@ -50,7 +50,8 @@ TEST(Platform, BzeroClearsExactlyTheGivenBytes)
 {
     unsigned char bytes[6];
     memset(bytes, 0xAB, sizeof bytes);
-    bzero(bytes + 1, 0);
+    const size_t none = 0;
+    bzero(bytes + 1, none);
     EXPECT_EQ(bytes[1], 0xAB);
     bzero(bytes + 1, 4);
     const unsigned char expected[6] = {0xAB, 0, 0, 0, 0, 0xAB};
