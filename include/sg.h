@@ -12,7 +12,7 @@ class tnObject;
 class sg {
 public:
     // The host's up axis: where the library's +Y goes (names are ours).
-    enum Axes {
+    enum Axes : int {
         AXIS_PX = 0,  // +X
         AXIS_NX = 1,  // -X
         AXIS_PY = 2,  // +Y, the library's own

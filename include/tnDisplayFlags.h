@@ -5,8 +5,9 @@
 
 class tnDisplayFlags {
 public:
-    // The nine display types; only 0 and 4 are named by their meaning.
-    enum e_displayType {
+    // The nine display types; only 0 and 4 are named by their meaning. Held in an int, so that any
+    // int a host or script passes is a valid value to refuse.
+    enum e_displayType : int {
         DISPLAY_VISIBLE = 0,
         DISPLAY_1 = 1,
         DISPLAY_2 = 2,

@@ -64,7 +64,7 @@ private:
 class tnViewConeGlyph : public tnGlyph {
 public:
     // 0 is the left eye, any other value the right.
-    enum whichEye { LEFT_EYE = 0, RIGHT_EYE = 1 };
+    enum whichEye : int { LEFT_EYE = 0, RIGHT_EYE = 1 };
 
     // Length and opening angle (degrees) of the cone.
     static tnViewConeGlyph* create(tnHuman* human, whichEye eye, float length, float angle);
@@ -196,7 +196,7 @@ private:
 class tnProjectionGlyph : public tnGlyph {
 public:
     // A bit set of the three projection axes.
-    enum axisType { AXIS_1 = 1, AXIS_2 = 2, AXIS_4 = 4 };
+    enum axisType : int { AXIS_1 = 1, AXIS_2 = 2, AXIS_4 = 4 };
     // For one axis: no segment projects on it, every segment does, or some do (never accepted as
     // an argument).
     enum figureMode { MODE_NONE = 0, MODE_ALL = 1, MODE_MIXED = 2 };

@@ -13,7 +13,7 @@ extern int recordChannels;
 class tnSim {
 public:
     // Name-lookup optimisation while the description-language parser reads (the names are ours).
-    enum searchLevel {
+    enum searchLevel : int {
         SEARCH_NONE = 0,
         SEARCH_COUNT_FIGURES = 1,  // the parser counts the figure blocks it opens and closes
         SEARCH_UNUSED = 2,         // has no effect
@@ -21,7 +21,7 @@ public:
     };
 
     // What tnSim::updateHost does for the host's display (names are ours); other values do nothing.
-    enum updateHostTypes {
+    enum updateHostTypes : int {
         UPDATE_HOST_CHANGED = 0,  // update the display nodes that changed
         UPDATE_HOST_ALL = 1,      // update every display node
         UPDATE_HOST_REBUILD = 3,  // rebuild the display database, then update the changed nodes

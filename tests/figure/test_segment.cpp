@@ -196,9 +196,13 @@ TEST_F(SegmentTest, ParserOptimisedNamingSkipsTheUniquenessSearch)
     // Level 2 has no effect; a figure that is not being read gets unique names as well.
     tnSim::setOptimizeTamselSearch(tnSim::SEARCH_UNUSED);
     EXPECT_STREQ((new tnSegmentImp("arm", figure))->getName(), "arm0");
+    // So has a level the host made up.
+    tnSim::setOptimizeTamselSearch(static_cast<tnSim::searchLevel>(-1));
+    EXPECT_EQ(tnSim::getOptimizeTamselSearch(), -1);
+    EXPECT_STREQ((new tnSegmentImp("arm", figure))->getName(), "arm1");
     tnSim::setOptimizeTamselSearch(tnSim::SEARCH_COUNT_FIGURES);
     figure->setBeingRead(0);
-    EXPECT_STREQ((new tnSegmentImp("arm", figure))->getName(), "arm1");
+    EXPECT_STREQ((new tnSegmentImp("arm", figure))->getName(), "arm2");
     env->inParser = 0;
 }
 

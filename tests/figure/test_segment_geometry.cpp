@@ -35,8 +35,12 @@ protected:
     // Hangs the segment from the fixture's segment "arm", the figure's root, at place.
     void hang(tnSegmentImp* s, const gMatrix& place)
     {
+        tnSiteImp* root = NewSite("root", segment);
+        tnSiteImp* base = NewSite("base", s);
+        // Said outright: left to the tree builder, the newest site would root the figure.
+        ASSERT_EQ(1, figure->setRoot(root));
         tnJointImp* j = tnJointImp::create("hanger", figure);
-        j->assignConnectivity(NewSite("root", segment), NewSite("base", s));
+        j->assignConnectivity(root, base);
         SetJointDisplacement(j, &place, nullptr, 0);
     }
 

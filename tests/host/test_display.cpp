@@ -266,10 +266,14 @@ TEST(HostAxes, ZUpTakesYToZAndZToMinusY)
 
 TEST(HostAxes, UnknownAxisValueAndNoFlagsLeaveValuesAlone)
 {
-    sg::setUpVector(static_cast<sg::Axes>(7));
     gVector v(1, 2, 3);
-    sg::from(v, sg::CONVERT_AXES);
-    expectVector(v, gVector(1, 2, 3));
+    for (int axis : {6, 7, -1}) {
+        SCOPED_TRACE(axis);
+        sg::setUpVector(static_cast<sg::Axes>(axis));
+        EXPECT_EQ(sg::getUpVector(), axis);
+        sg::from(v, sg::CONVERT_AXES);
+        expectVector(v, gVector(1, 2, 3));
+    }
     sg::setUpVector(sg::AXIS_PX);
     sg::setScaleFactor(4);
     sg::from(v, 0);

@@ -306,7 +306,7 @@ TEST(Projections, RefusesWhatItCannotHold)
     EXPECT_EQ(glyph->setMode(tnProjectionGlyph::MODE_MIXED, tnProjectionGlyph::AXIS_1), 0);
     EXPECT_EQ(modes(glyph), (std::vector<int>{1, 1, 1}));
     // Only the three axis bits have modes.
-    for (int axis : {0, 3, 5, 6, 7})
+    for (int axis : {0, 3, 5, 6, 7, 8, -1})
         EXPECT_EQ(glyph->getMode(static_cast<Axis>(axis)), 0) << axis;
     // A segment added later is not in the glyph's map.
     tnSegmentImp* late = new tnSegmentImp("late", chain.figure);
@@ -394,6 +394,11 @@ TEST_F(ViewCones, TakeTheirEyeAndSayWhenTheSurfaceIsMissing)
     EXPECT_EQ(sent.size(), 2u);
     tnViewConeGlyph::destroy(right);
     tnViewConeGlyph::destroy(left);
+    // Any eye but 0 is the right one, a negative one too.
+    tnViewConeGlyph* other =
+        tnViewConeGlyph::create(human, static_cast<tnViewConeGlyph::whichEye>(-1), 10, 90);
+    EXPECT_EQ(other->getEyeSite(), site("right_eyeball.sight"));
+    tnViewConeGlyph::destroy(other);
 }
 
 TEST_F(ViewCones, ReadTheirSurfaceAndGoWithTheirEye)

@@ -21,6 +21,9 @@ protected:
         ASSERT_NE(nullptr, human);
         human->setBalanceControl(tnHuman::FOLLOW_FEET, 0.5f, 0.0f);
         tn.simulationMode = 1;
+        // Each solve runs to its end: within the interactive time budget what a tick reaches would
+        // hang on the machine's speed and load.
+        tnSim::setTimeLimit(0);
         tick();
     }
 
