@@ -279,8 +279,9 @@ public:
     }
 
     // Whether a scene that reads back but writes other text fails the run. Not yet after every
-    // sequence the fuzzer finds: a human whose figure's structure was edited keeps the spine chain
-    // and joint groups it was made with, which reading makes afresh. Off, the round trip still
+    // sequence the fuzzer finds: a figure written to its own file that took materials after lists
+    // them in an order its reference block does not give again, and a follow-feet balance can
+    // round its numbers the other way once the feet are read back. Off, the round trip still
     // writes, reads and writes again, so that reading back what was written stays under the
     // sanitizers.
     bool strict = true;
