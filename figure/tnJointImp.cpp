@@ -658,13 +658,9 @@ bool tnJointImp::clampIntoLimitsInForce(float* values)
     bool clamped = false;
     int i = 0;
     for (tnDOF* dof = m_dofs; dof; dof = dof->next, ++i) {
-        if (!dof->limitsInForce())
-            continue;
-        if (values[i] < dof->lower) {
-            values[i] = dof->lower;
-            clamped = true;
-        } else if (values[i] > dof->upper) {
-            values[i] = dof->upper;
+        const float kept = dof->withinLimits(values[i]);
+        if (kept < values[i] || kept > values[i]) {  // a NaN is left as it is
+            values[i] = kept;
             clamped = true;
         }
     }

@@ -24,6 +24,13 @@ public:
     unsigned flags;
 
     int limitsInForce() const { return (flags & LIMITS_IN_FORCE) ? 1 : 0; }
+    // The value kept within the limits in force: one beyond them as the nearest limit.
+    float withinLimits(float v) const
+    {
+        if (!limitsInForce())
+            return v;
+        return v < lower ? lower : v > upper ? upper : v;
+    }
     // Recomputes the in-force flag from the two limits.
     void updateLimitFlag();
 };

@@ -591,8 +591,9 @@ bool writtenAsHuman(tnFigureImp* figure)
 }
 
 // Making the human gives its knees and elbows their springs' rest values and tolerances anew,
-// after the joint blocks were read: a human's follow its support again, as its displacements do.
-// (The second block holds more than support and displacements for that.)
+// after the joint blocks were read: a human's rest values and tolerances therefore follow its
+// support again, as its displacements do. (The second block holds more than support and
+// displacements for that.)
 void putJointRests(std::string& out, tnJointImp* joint)
 {
     tnDOF* dofs = joint->getDOFs();

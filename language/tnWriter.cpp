@@ -422,13 +422,7 @@ void putValueOf(Sink& out, const tnDOF& d) { putDofValue(out, d.kind, d.value); 
 // A joint outside any group reads a value beyond its limits in force as the nearest limit, so that
 // is what it is written as: a group member of a figure written as a plain one, or one that left
 // its group, holds such values.
-void putValueAsRead(Sink& out, const tnDOF& d)
-{
-    float value = d.value;
-    if (d.limitsInForce())
-        value = value < d.lower ? d.lower : value > d.upper ? d.upper : value;
-    putDofValue(out, d.kind, value);
-}
+void putValueAsRead(Sink& out, const tnDOF& d) { putDofValue(out, d.kind, d.withinLimits(d.value)); }
 void putLower(Sink& out, const tnDOF& d) { putDofValue(out, d.kind, d.lower); }
 void putUpper(Sink& out, const tnDOF& d) { putDofValue(out, d.kind, d.upper); }
 void putRest(Sink& out, const tnDOF& d) { putAngle(out, d.rest); }
