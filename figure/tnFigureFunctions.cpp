@@ -134,6 +134,7 @@ void leaveOtherFiguresGroup(tnJointImp* joint)
 // the full names, the display node and the tree marks.
 int MoveSegmentToFigure(tnSegmentImp* segment, void** pair)
 {
+    tnFigureImp::MovingParts moving;
     bool taken = FindSegment(target(pair)->getSegments(), segment->getName()) != nullptr;
     source(pair)->delSegment(segment);
     target(pair)->addSegment(segment);
@@ -160,6 +161,7 @@ int MoveSiteToFigure(tnSite* site, void** pair)
 // A joint's setName renames its recording channel and display node along with it.
 int MoveJointToFigure(tnJointImp* joint, void** pair)
 {
+    tnFigureImp::MovingParts moving;
     bool taken = FindJoint(target(pair)->getJoints(), joint->getName()) != nullptr;
     source(pair)->delJoint(joint);
     target(pair)->addJoint(joint);
@@ -249,7 +251,11 @@ int DeleteSite(tnSiteImp* site)
         return 0;
     }
     dropConstraintsAimedAt(site);
+    // Held only across the delete; a human makes its own sites again at once.
+    tnHandle<tnFigureImp> figure(static_cast<tnFigureImp*>(site->getFigure()));
     delete site;
+    if (figure.get() && figure.get()->getHuman())
+        figure.get()->becomeHumanWhenComplete();
     return 1;
 }
 

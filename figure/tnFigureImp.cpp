@@ -405,6 +405,30 @@ void tnFigureImp::partRenamed(tnJoint* joint, const char* oldName)
     partChanged();
 }
 
+int tnFigureImp::s_movingParts = 0;
+
+// A file being read renames freely: the load offers its figures once it is done.
+tnFigureImp::PartRename::PartRename(tnFigureImp* figure, bool renaming)
+    : m_figure(renaming && s_movingParts == 0 && !(env && env->getInParser()) ? figure : nullptr)
+{
+    if (m_figure && m_figure->isBeingRead())
+        m_figure = nullptr;
+    if (m_figure && !m_figure->getHuman())
+        m_wasComplete = tnHumanImp::canCreate(m_figure);
+}
+
+tnFigureImp::PartRename::~PartRename()
+{
+    if (m_figure && (m_figure->getHuman() || !m_wasComplete))
+        m_figure->becomeHumanWhenComplete();
+}
+
+void tnFigureImp::partRenamed(tnSite* site)
+{
+    if (site == m_comSite && std::strcmp(site->getName(), "center_of_mass") != 0)
+        m_comSite = nullptr;
+}
+
 void tnFigureImp::addJoint(tnJoint* joint)
 {
     appendcirclist(&m_joints, joint);

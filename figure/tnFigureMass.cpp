@@ -105,6 +105,17 @@ void tnFigureImp::setCOM()
     setModified(modified);
 }
 
+void tnFigureImp::setCOMOn(tnSegment* segment)
+{
+    if (m_comSite == nullptr && segment != nullptr) {
+        m_comSite = static_cast<tnSite*>(tnObject::find(segment->getSites(), "center_of_mass"));
+        if (m_comSite == nullptr)
+            m_comSite = new tnSiteImp("center_of_mass", static_cast<tnSegmentImp*>(segment));
+        m_comStamp = 0;  // placed below
+    }
+    setCOM();
+}
+
 // A figure of no mass has no centre: its site stays where it is.
 void tnFigureImp::placeCOMSite()
 {

@@ -206,6 +206,7 @@ tnJointImp* rigidWithinFigure(tnSite* a, tnSite* b)
 
 void moveSegments(tnFigureImp* from, tnFigureImp* to)
 {
+    tnFigureImp::MovingParts moving;
     for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(from->getSegments())) {
         from->delSegment(segment);
         segment->setFigureImp(to);
@@ -226,6 +227,7 @@ void moveSites(tnFigureImp* from, tnFigureImp* to)
 
 void moveJoints(tnFigureImp* from, tnFigureImp* to)
 {
+    tnFigureImp::MovingParts moving;
     for (tnJointImp* joint : gList::snapshot<tnJointImp>(from->getJoints())) {
         from->delJoint(joint);
         joint->setFigure(to);

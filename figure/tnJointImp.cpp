@@ -87,7 +87,7 @@ tnJointImp::tnJointImp(const char* name, tnFigureImp* figure)
         tnObject::setName(name);
         setFullName(figure->getFullName(), name);
     } else {
-        setName(name);
+        rename(name, false);
     }
 }
 
@@ -111,8 +111,11 @@ tnJointImp::~tnJointImp()
 }
 
 // Names longer than the customary 1023 characters are kept whole rather than cut.
-int tnJointImp::setName(const char* name)
+int tnJointImp::setName(const char* name) { return rename(name, true); }
+
+int tnJointImp::rename(const char* name, bool follow)
 {
+    tnFigureImp::PartRename renaming(m_figure, follow && name);
     std::string oldFullName = getFullName() ? getFullName() : "";
     bool hadFullName = getFullName() != nullptr;
     if (name) {

@@ -261,6 +261,19 @@ tnMaterialImp* tnMaterialImp::find(const char* name, tnObject* owner)
     return it == list->end() ? nullptr : *it;
 }
 
+// A figure written to its own file and given materials later lists them ahead of the file's; its
+// reference block defines them all again in that order, so the later definition decides the place.
+void tnMaterialImp::definedAgain(tnMaterialImp* material, tnObject* owner)
+{
+    if (!material || !owner || !env || !env->getInParser())
+        return;
+    MaterialList* parsed = listOf(s_parseRegistry, owner);
+    if (!parsed || !contains(*parsed, material))
+        return;
+    parsed->remove(material);
+    parsed->push_front(material);
+}
+
 int tnMaterialImp::destroy(tnObject* owner, tnMaterial* material)
 {
     if (!owner)

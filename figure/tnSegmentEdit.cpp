@@ -187,6 +187,7 @@ void relocateSites(tnSegmentImp* merged, const gMatrix& keptGlobal)
 // The sites pass to the kept segment, under names unique there.
 void tnSegmentImp::takeSites(tnSegmentImp* merged)
 {
+    tnFigureImp::MovingParts moving;
     for (tnSite* site : gList::snapshot<tnSite>(merged->m_sites)) {
         auto* s = static_cast<tnSiteImp*>(site);
         const char* wanted = orEmpty(s->getName());

@@ -62,7 +62,7 @@ tnSegmentImp::tnSegmentImp(const char* name, tnFigureImp* figure)
     if (tnSim::isParserFigureOpt(figure))
         nameUnchecked(name);
     else
-        setName(name);
+        rename(name, false);
     m_phys = new tnSegPhys(this);
     if (figure != nullptr)
         figure->addSegment(this);
@@ -130,8 +130,11 @@ void tnSegmentImp::structureChanged()
     TreeChanged(m_figure);
 }
 
-int tnSegmentImp::setName(const char* name)
+int tnSegmentImp::setName(const char* name) { return rename(name, true); }
+
+int tnSegmentImp::rename(const char* name, bool follow)
 {
+    tnFigureImp::PartRename renaming(m_figure, follow && name);
     if (name != nullptr) {
         gList* list = m_figure ? m_figure->getSegments() : env->getSegments();
         std::vector<char> buffer(NAME_BUFFER_SIZE, '\0');

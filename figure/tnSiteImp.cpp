@@ -53,7 +53,7 @@ tnSiteImp::tnSiteImp(const char* name, tnSegmentImp* segment)
     if (tnSim::isParserFigureOpt(figure))
         nameUnchecked(name);
     else
-        setName(name);
+        rename(name, false);
     m_physical.reset(new tnSitePhys(this));
     if (segment != nullptr)
         segment->addSite(this);
@@ -178,8 +178,11 @@ void tnSiteImp::nameUnchecked(const char* name)
     setFullName(m_segment ? m_segment->getFullName() : nullptr, getName());
 }
 
-int tnSiteImp::setName(const char* name)
+int tnSiteImp::setName(const char* name) { return rename(name, true); }
+
+int tnSiteImp::rename(const char* name, bool follow)
 {
+    tnFigureImp::PartRename renaming(figureOf(m_segment), follow && name);
     if (name != nullptr) {
         gList* siblings = m_segment ? m_segment->getSites() : env->getSites();
         // Room for a keyword suffix and a number.
@@ -197,6 +200,8 @@ int tnSiteImp::setName(const char* name)
     if (m_sg != nullptr)
         m_sg->name(getFullName());
     structureChanged();
+    if (tnFigureImp* figure = figureOf(m_segment); figure && name)
+        figure->partRenamed(this);
     return 1;
 }
 

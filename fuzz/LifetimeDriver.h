@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -195,6 +196,57 @@ motion replay { type = "channelset"; starttime = 0; data = ("play", "reverse"); 
 )";
 }
 
+// The printed decimal number starting at text[at] (an optional minus, digits, a point, digits)
+// that no name or other number runs into; its length and count of decimals, 0 for none.
+inline size_t decimalAt(const std::string& text, size_t at, int* decimals)
+{
+    if (at > 0) {
+        const char before = text[at - 1];
+        if (std::isalnum(static_cast<unsigned char>(before)) || before == '_' || before == '.')
+            return 0;
+    }
+    size_t end = at + (text[at] == '-' ? 1 : 0);
+    const size_t digits = end;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+        ++end;
+    if (end == digits || end >= text.size() || text[end] != '.')
+        return 0;
+    const size_t point = ++end;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+        ++end;
+    if (end == point)
+        return 0;
+    *decimals = static_cast<int>(end - point);
+    return end - at;
+}
+
+// Whether two written scenes are the same text, but for printed decimal numbers one unit apart
+// in their last digit. Transforms composed again from numbers read back are exact only to the
+// float, and near gimbal lock an angle taken from one can print one digit off; everything else
+// must match exactly.
+inline bool sameUpToLastDigit(const std::string& a, const std::string& b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        int da = 0, db = 0;
+        const size_t na = decimalAt(a, i, &da), nb = decimalAt(b, j, &db);
+        if (na && nb && da == db) {
+            const double unit = std::pow(10.0, -da);
+            const double x = std::strtod(a.c_str() + i, nullptr), y = std::strtod(b.c_str() + j, nullptr);
+            if (std::fabs(x - y) > unit * 1.001)
+                return false;
+            i += na;
+            j += nb;
+            continue;
+        }
+        if (a[i] != b[j])
+            return false;
+        ++i;
+        ++j;
+    }
+    return i == a.size() && j == b.size();
+}
+
 class Driver {
 public:
     // The start-up the scene needs, once per process; messages are silenced.
@@ -270,21 +322,11 @@ public:
         writeFile(path, first);
         env->load(path.c_str());
         const std::string second = written();
-        if (first == second)
-            return std::string();
-        if (!strict)
+        if (sameUpToLastDigit(first, second))
             return std::string();
         return "the scene read back writes differently:\n--- first\n" + first + "--- second\n" +
                second;
     }
-
-    // Whether a scene that reads back but writes other text fails the run. Not yet after every
-    // sequence the fuzzer finds: a figure written to its own file that took materials after lists
-    // them in an order its reference block does not give again, and a follow-feet balance can
-    // round its numbers the other way once the feet are read back. Off, the round trip still
-    // writes, reads and writes again, so that reading back what was written stays under the
-    // sanitizers.
-    bool strict = true;
 
     // Empties the scene of everything the driver can make.
     void empty()

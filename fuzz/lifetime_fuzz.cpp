@@ -1,7 +1,6 @@
 // Fuzz target: the bytes read as a sequence of public calls on a scene of every kind of object
 // (LifetimeDriver.h); a crash or a sanitizer report, also while the scene is written and read
-// back, fails the run (and, with TARN_LIFETIME_STRICT set, a scene read back that writes other
-// text).
+// back, fails the run, and so does a scene read back that writes other text.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -34,8 +33,6 @@ const std::string& scratchDirectory()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static lifetime::Driver driver(TARN_SOURCE_ROOT, scratchDirectory());
-    // TARN_LIFETIME_STRICT set: a scene that writes other text once read back fails too.
-    driver.strict = getenv("TARN_LIFETIME_STRICT") != nullptr;
     const std::string problem = driver.run(data, size);
     if (!problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());

@@ -103,6 +103,36 @@ int tnHumanImp::balanceInterp(float* interpX, float* interpZ, bool standing)
     return 1;
 }
 
+void tnHumanImp::noteBalanceRead(float interpX, float interpZ)
+{
+    m_balanceRead.state = BalanceRead::pending;
+    m_balanceRead.read[0] = interpX;
+    m_balanceRead.read[1] = interpZ;
+}
+
+void tnHumanImp::settleBalancesRead()
+{
+    if (!env)
+        return;
+    for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures())) {
+        auto* human = dynamic_cast<tnHumanImp*>(figure->getHuman());
+        if (!human || human->m_balanceRead.state != BalanceRead::pending)
+            continue;
+        human->balanceInterp(&human->m_balanceRead.stands[0], &human->m_balanceRead.stands[1], true);
+        human->m_balanceRead.state = BalanceRead::settled;
+    }
+}
+
+void tnHumanImp::writtenBalanceInterp(float* interpX, float* interpZ)
+{
+    balanceInterp(interpX, interpZ, true);
+    const BalanceRead& r = m_balanceRead;
+    if (r.state == BalanceRead::settled && *interpX == r.stands[0] && *interpZ == r.stands[1]) {
+        *interpX = r.read[0];
+        *interpZ = r.read[1];
+    }
+}
+
 int tnHumanImp::computeBodyTrans(gMatrix* out)
 {
     gMatrix frames[2];

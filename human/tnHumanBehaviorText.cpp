@@ -93,7 +93,7 @@ void balanceLines(BehaviorText& out, tnHumanImp* human)
         // Against the feet where they stand, not at their goals: the file holds no foot goals and
         // reading holds the feet where they are, so these numbers read back as written.
         float x = 0, z = 0;
-        human->balanceInterp(&x, &z, true);
+        human->writtenBalanceInterp(&x, &z);
         out.line("balance", NO_SIDE_WORD, "follow feet", format("%.2f,%.2f", x, z));
     }
     if (type == tnHuman::HOLD_POSITION)

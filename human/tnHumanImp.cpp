@@ -285,10 +285,13 @@ const char* tnHumanImp::findParts(tnFigureImp* figure, Lookup mode)
         findFingers(figure);
     if (!joint(m_waist, "waist"))
         return fail("waist");
-    // A figure rooted at its lower torso can always be given its centre-of-mass site.
-    if (!dry && !figure->getCOMSite())
+    // A figure rooted at its lower torso can always be given its centre-of-mass site; a human
+    // that lost it makes it again there, as reading its file would.
+    if (mode == Lookup::make && !figure->getCOMSite())
         figure->setCOM();
-    if (!dry && !figure->getCOMSite())
+    if (mode == Lookup::refind && !figure->getCOMSite())
+        figure->setCOMOn(m_lowerTorso.get()->getSegment());
+    if (mode != Lookup::dry && !figure->getCOMSite())
         return fail("center_of_mass");
     if (!joint(L.hip, "left_hip"))
         return fail("left_hip");
@@ -325,7 +328,8 @@ const char* tnHumanImp::findParts(tnFigureImp* figure, Lookup mode)
     return nullptr;
 }
 
-// The head's sight site; a missing one is made 5 cm before the midpoint of the eye sockets.
+// The head's sight site; a missing one is made 5 cm before the midpoint of the eye sockets, also
+// for a human that lost it, as reading its file would.
 const char* tnHumanImp::findHeadSight(tnFigureImp* figure, Lookup mode)
 {
     const std::string name = std::string(figure->getName()) + ".bottom_head.sight";
@@ -342,7 +346,7 @@ const char* tnHumanImp::findHeadSight(tnFigureImp* figure, Lookup mode)
         std::snprintf(m_missing, sizeof m_missing, "%s", name.c_str());
         return m_missing;
     }
-    if (mode != Lookup::make)
+    if (mode == Lookup::dry)
         return nullptr;
     gVector left = locationOf(parentSide(rootJointOf(m_side[0].eye.get()->getSegment())));
     gVector right = locationOf(parentSide(rootJointOf(m_side[1].eye.get()->getSegment())));

@@ -87,6 +87,8 @@ public:
     // A renamed segment or joint moves to its new name in the parse-time name map.
     void partRenamed(tnSegment* segment, const char* oldName);
     void partRenamed(tnJoint* joint, const char* oldName);
+    // A centre-of-mass site renamed is the figure's no longer and is made again on next need.
+    void partRenamed(tnSite* site);
 
     void addJoint(tnJoint* joint) override;
     void addSegment(tnSegment* segment) override;
@@ -130,6 +132,9 @@ public:
     gList* getSites() override { return m_sites; }
 
     void setCOM() override;
+    // setCOM, with a missing centre-of-mass site found or made on that segment instead of the
+    // root's.
+    void setCOMOn(tnSegment* segment);
 
     int setLocation(gMatrix m) override;
     int setLocation(gMatrix* m) override;
@@ -230,6 +235,29 @@ public:
     // one whose skin cannot be built stays a human without it, each with a warning. A human's
     // figure has its human follow the edit instead (tnHumanImp::followStructure).
     void becomeHumanWhenComplete();
+    // Held across a part's rename by its setName. A human finds its parts by name, as reading the
+    // written figure does: a human follows the new names, and a plain figure that the rename gave
+    // every human part becomes one. Nothing while a MovingParts lives.
+    class PartRename {
+    public:
+        PartRename(tnFigureImp* figure, bool renaming);
+        ~PartRename();
+        PartRename(const PartRename&) = delete;
+        PartRename& operator=(const PartRename&) = delete;
+
+    private:
+        tnFigureImp* m_figure;  // the part's own figure, which outlives its rename
+        bool m_wasComplete = false;
+    };
+    // Held while an edit renames the parts it moves: the edit has the figures follow once it is
+    // done, on parts that are all in place.
+    class MovingParts {
+    public:
+        MovingParts() { ++s_movingParts; }
+        ~MovingParts() { --s_movingParts; }
+        MovingParts(const MovingParts&) = delete;
+        MovingParts& operator=(const MovingParts&) = delete;
+    };
     WriteHook getWriteHook() const { return m_writeHook; }
     void setWriteHook(WriteHook hook) { m_writeHook = hook; }
 
@@ -352,6 +380,7 @@ private:
     int m_postureTransition = 0;
 
     static tnType* s_classType;
+    static int s_movingParts;
 
 public:
     // Condition subjects stamped when figures are made (number, create) and deleted (number,

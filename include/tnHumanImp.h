@@ -76,6 +76,15 @@ public:
     // The centre of mass's interp X and Z against the feet (findFootBalanceInterp); standing takes
     // the feet where they stand, where a human read back holds them, instead of at their goals. 1.
     int balanceInterp(float* interpX, float* interpZ, bool standing);
+    // The follow-feet numbers a file gave; settleBalancesRead, once the whole file is read, notes
+    // where the centre of mass then stands against the feet.
+    void noteBalanceRead(float interpX, float interpZ);
+    // Settles every human whose numbers were read since the last settling.
+    static void settleBalancesRead();
+    // The follow-feet numbers to write: balanceInterp standing, or the numbers read while the
+    // centre of mass stands exactly where the read left it. Read-back transforms give the written
+    // place only to the printed precision, and a value on a rounding edge would print otherwise.
+    void writtenBalanceInterp(float* interpX, float* interpZ);
     // The same text copied into buffer (null only counts); its length.
     int sprintBehavior(char* buffer, int level, int wrap, int released);
 
@@ -104,7 +113,8 @@ private:
     friend struct EyeHeadState;
     // make: creation's lookup, which roots the figure at its lower torso, makes a missing head
     // sight site and the centre-of-mass site and resets the fixation point; dry: the same lookup
-    // by name only; refind: by name, with the fingers, for a human whose figure changed.
+    // by name only; refind: by name, with the fingers, for a human whose figure changed, making
+    // the head sight and centre-of-mass sites again when they went.
     enum class Lookup { make, dry, refind };
     // Looks the body parts up; the name that was missing, or null when all were found.
     const char* findParts(tnFigureImp* figure, Lookup mode);
@@ -144,4 +154,9 @@ private:
     gVector m_recordedCOM;
     char m_missing[512] = {};
     bool m_constraintsMade = false;
+    struct BalanceRead {
+        enum { none, pending, settled } state = none;
+        float read[2] = {};   // as the file gave them
+        float stands[2] = {};  // balanceInterp when the read settled
+    } m_balanceRead;
 };

@@ -147,6 +147,8 @@ public:
     void setNegativeStrength(tnValue* value);
 
 private:
+    // setName's work; follow: a figure's human re-derives its parts (not while the joint is made).
+    int rename(const char* name, bool follow);
     static void initClass();
 
     // Walks the DOFs in tree order (order non-zero) or chain order, calling visit(dof, index).

@@ -132,6 +132,9 @@ public:
     // "scene.name" and "figure.name" (or with a blank or comma) pick the owner. While a file is
     // read, a live material found here joins the owner's parse-time list.
     static tnMaterialImp* find(const char* name, tnObject* owner);
+    // A figure's attribute block read again for a material the file already gave the figure: the
+    // material moves to the front of the parse-time list, as a new one would go.
+    static void definedAgain(tnMaterialImp* material, tnObject* owner);
     // 0 for a null owner, else 1: deletes the material (when the owner has it) or, without one,
     // every material of the owner; outside reading also everything the owner has left in the
     // parse-time registry.

@@ -167,6 +167,8 @@ public:
 private:
     static void initClass();
     void nameUnchecked(const char* name);
+    // setName's work; follow: a figure's human re-derives its parts (not while the segment is made).
+    int rename(const char* name, bool follow);
     void structureChanged();
     int changeDisplay(segDisplayType type, int value);
     void setVisible(int value);

@@ -92,6 +92,8 @@ public:
 private:
     static void initClass();
     void nameUnchecked(const char* name);
+    // setName's work; follow: the figure hears of the new name (not while the site is made).
+    int rename(const char* name, bool follow);
     void structureChanged();
     void markSegmentKeeper();
     void bringUpToDate();

@@ -336,9 +336,10 @@ int tamblock_attribute(Tamkey* key, const char* name)
     tnMaterialImp* material = nullptr;
     if (figureOwned && owner) {
         material = tnMaterialImp::find(name, owner);
-        if (material)
+        if (material) {
             material->clear();
-        else
+            tnMaterialImp::definedAgain(material, owner);
+        } else
             material = tnMaterialImp::create(name, owner);
     } else {
         material = tnMaterialImp::find(name, nullptr);

@@ -15,6 +15,7 @@
 #include "tnGlobal.h"
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
+#include "tnHumanImp.h"
 #include "tnHumanFunctions.h"
 #include "tnKeywords.h"
 #include "tnMessages.h"
@@ -237,6 +238,8 @@ struct Behavior {
             if (n < 4 || !isNumber(e[2]) || !isNumber(e[3]))
                 return "bad balance parameters";
             human->setBalanceControl(tnHuman::FOLLOW_FEET, e[2].number, e[3].number);
+            if (auto* imp = dynamic_cast<tnHumanImp*>(human))
+                imp->noteBalanceRead(e[2].number, e[3].number);
             break;
         default:  // accepted, changing nothing
             break;

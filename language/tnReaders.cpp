@@ -13,6 +13,7 @@
 #include "tnConstraintFunctions.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
+#include "tnHumanImp.h"
 #include "tnFindfile.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
@@ -294,6 +295,7 @@ tnValue* ReadEnvironment(const char* path)
     terminatelex();
     rerootheldfigures();
     registerNewConstraints();
+    tnHumanImp::settleBalancesRead();
     return result;
 }
 

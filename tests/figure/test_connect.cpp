@@ -330,20 +330,25 @@ TEST_F(HumanMergeTest, PlainFigureGainingAHumanBecomesOneAndReadsBackAsWritten)
     expectReadsBackAsWritten();
 }
 
-// A human missing a part joins the box as plain parts; named again, they are split off into a
-// figure of their own, which is then a human as its file read back makes it.
-TEST_F(HumanMergeTest, SplitTakingEveryPartOfAHumanMakesOne)
+// A human missing a part joins the box as plain parts and is split off again into a figure of its
+// own; named again, its parts make a human, as its file read back would.
+TEST_F(HumanMergeTest, PartsSplitOffAndNamedAgainMakeAHuman)
 {
     tnJointImp* elbow = joint("left_elbow");
     elbow->setName("elbow");
     tnJoint* joined = tnJoint::createBetweenSites(box->getRoot(), site("lower_torso.proximal"));
     ASSERT_NE(nullptr, joined);
     EXPECT_EQ(nullptr, box->getHuman());
-    elbow->setName("left_elbow");
     auto* split = static_cast<tnFigureImp*>(tnFigure::editSplit(joined));
     ASSERT_NE(nullptr, split);
-    EXPECT_EQ(nullptr, box->getHuman());
+    EXPECT_EQ(nullptr, split->getHuman());
+    const std::string name = split->getName();
+    expectReadsBackAsWritten();
+    split = static_cast<tnFigureImp*>(tnFigureImp::find(env->getFigures(), name.c_str()));
+    ASSERT_NE(nullptr, split);
+    split->findJoint("elbow")->setName("left_elbow");
     ASSERT_NE(nullptr, split->getHuman());
+    EXPECT_EQ(nullptr, static_cast<tnFigureImp*>(tnFigureImp::find(env->getFigures(), "box"))->getHuman());
     expectReadsBackAsWritten();
 }
 

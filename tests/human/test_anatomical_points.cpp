@@ -100,8 +100,9 @@ TEST_F(PostureHumanTest, NoSideAndMissingSitesGiveZeroVectors)
     EXPECT_TRUE(A::equal(zero, a.soleNormal(7)));
     EXPECT_TRUE(A::equal(zero, a.upperArm(tnHuman::NO_SIDE)));
 
-    // Without its sight site the head's axes are zero and the queries stay finite.
-    RenameSite(site("bottom_head.sight"), "elsewhere");
+    // Without its sight site (a human makes that again at once, but not without its head) the
+    // head's axes are zero and the queries stay finite.
+    RenameSegment(segment("bottom_head"), "elsewhere");
     EXPECT_TRUE(A::equal(zero, a.gaze()));
     EXPECT_TRUE(A::equal(zero, a.headUp()));
     for (int offset : {0, 1})

@@ -1,6 +1,8 @@
 // A human's balance and support written with its scene and read back: the scene read back writes
 // the same text, whatever the human stands on and wherever its feet went from their goals.
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -156,4 +158,53 @@ TEST_F(BalanceReadBack, FollowFeetReadsBackWhereverTheLegsMovedFromTheFeetGoals)
         EXPECT_NEAR(com[0], point[0], 0.2f);
         EXPECT_NEAR(com[2], point[2], 0.2f);
     }
+}
+
+// The follow-feet numbers are where the centre of mass stands against the feet, to two decimals;
+// read-back transforms give that place only to the printed precision, so a number on a rounding
+// edge could print the other way after a read. A human that has not moved since its file was read
+// writes the numbers read; one that moved writes where it now stands.
+TEST_F(BalanceReadBack, FollowFeetNumbersStayAsReadUntilTheHumanMoves)
+{
+    human->setBalanceControl(tnHuman::FOLLOW_FEET, 0.5f, 0.0f);
+    const std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    std::string text = dir.read("scene.env");
+    const std::string key = "\"follow feet\",";
+    const size_t at = text.find(key);
+    ASSERT_NE(std::string::npos, at);
+    const size_t from = at + key.size(), comma = text.find(',', from);
+    // One step off where the human stands: the edge case printed the other way.
+    const float stands = std::stof(text.substr(from, comma - from));
+    char shifted[32];
+    std::snprintf(shifted, sizeof shifted, "%.2f", stands + 0.01f);
+    text.replace(from, comma - from, shifted);
+    tnFigureImp::destroy(figure);
+    {
+        std::ofstream(path) << text;
+    }
+    ASSERT_EQ(1, env->load(path.c_str()));
+    figure = tnFigureImp::find(env->getFigures(), "human");
+    ASSERT_NE(nullptr, figure);
+    human = dynamic_cast<tnHumanImp*>(figure->getHuman());
+    ASSERT_NE(nullptr, human);
+
+    const auto lineNow = [&] {
+        EXPECT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+        const std::string written = dir.read("scene.env");
+        const size_t start = written.find(key);
+        return start == std::string::npos ? std::string()
+                                           : written.substr(start, written.find(')', start) - start);
+    };
+    const std::string asRead = lineNow();
+    EXPECT_NE(std::string::npos, asRead.find(std::string(",") + shifted + ",")) << asRead;
+    EXPECT_EQ(asRead, lineNow());
+
+    float values[3] = {0.3f, 0.0f, 0.0f};
+    SetJointAngles(joint("right_hip"), values, 0);
+    float x = 0, z = 0;
+    human->balanceInterp(&x, &z, true);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "\"follow feet\",%.2f,%.2f", x, z);
+    EXPECT_EQ(expected, lineNow());
 }

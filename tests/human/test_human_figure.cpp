@@ -130,6 +130,10 @@ TEST_F(HumanFigureTest, AFigureLackingAPartIsNoHumanAndStays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.renamed);
+        // Renamed back, the figure would have every part again and become a human.
+        tnFigure::destroy(figure);
+        figure = tnFigureImp::readFromFile(humanFile().c_str(), "human");
+        ASSERT_NE(nullptr, figure);
         messages.clear();
         tnNode* part = std::strchr(c.renamed, '.') ? static_cast<tnNode*>(site(c.renamed))
                                                    : static_cast<tnNode*>(joint(c.renamed));
@@ -144,9 +148,10 @@ TEST_F(HumanFigureTest, AFigureLackingAPartIsNoHumanAndStays)
         EXPECT_EQ(nullptr, figure->getHuman());
         EXPECT_EQ(0, count(env->getHumans()));
         EXPECT_EQ(figure, tnFigureImp::find(env->getFigures(), "human"));
+        // Given its name back, the figure has every part of a human and becomes one.
         part->setName(name.c_str());
+        EXPECT_NE(nullptr, figure->getHuman());
     }
-    EXPECT_NE(nullptr, InitHumanFigureConstraints(figure));
 }
 
 // Finding the parts roots the figure at its lower torso; a figure that turns out no human keeps

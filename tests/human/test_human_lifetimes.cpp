@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/SceneRoundTrip.h"
 #include "support/StandingHuman.h"
 #include "tnConstraint.h"
 #include "tnFigure.h"
@@ -165,12 +166,58 @@ INSTANTIATE_TEST_SUITE_P(
         DeletedPartCase{"human.left_palm.palmcenter",
                         [](HumanLifetimeTest* t) {
                             DeleteSegment(static_cast<DeletedPartTest*>(t)->segment("left_palm"));
-                        }},
-        DeletedPartCase{"human.bottom_head.sight",
-                        [](HumanLifetimeTest* t) {
-                            DeleteSite(static_cast<DeletedPartTest*>(t)->site("bottom_head.sight"));
                         }}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// The head sight and the centre-of-mass site are the human's own: creation makes them when the
+// figure lacks them, so reading back a human that lost one makes it again. One deleted or renamed
+// is made again at once: the scene reads back as written, and the controls run.
+struct LostSiteCase {
+    const char* what;
+    std::function<void(tnFigureImp*, tnHuman*)> lose;
+};
+
+class LostOwnSiteTest : public HumanLifetimeTest,
+                        public ::testing::WithParamInterface<LostSiteCase> {};
+
+TEST_P(LostOwnSiteTest, IsMadeAgainAtOnce)
+{
+    InitHumanParseTab();
+    GetParam().lose(figure, human);
+    ASSERT_NE(nullptr, human->getHeadSightSite());
+    EXPECT_STREQ("sight", human->getHeadSightSite()->getName());
+    ASSERT_NE(nullptr, figure->getCOMSite());
+    EXPECT_STREQ("center_of_mass", figure->getCOMSite()->getName());
+    tn.simulationMode = 0;  // no solve moves the human read back
+    SceneRoundTrip().expectReadsBackAsWritten();
+    tn.simulationMode = 1;
+
+    figure = tnFigureImp::find(env->getFigures(), "human");
+    ASSERT_NE(nullptr, figure);
+    human = dynamic_cast<tnHumanImp*>(figure->getHuman());
+    ASSERT_NE(nullptr, human);
+    messages.clear();
+    tick(2);
+    runEveryControl(human);
+    EXPECT_FALSE(anyContains(messages.errors(), "can't find body part"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachOne, LostOwnSiteTest,
+    ::testing::Values(
+        LostSiteCase{"sight_deleted",
+                     [](tnFigureImp*, tnHuman* h) {
+                         DeleteSite(static_cast<tnSiteImp*>(h->getHeadSightSite()));
+                     }},
+        LostSiteCase{"sight_renamed",
+                     [](tnFigureImp*, tnHuman* h) { h->getHeadSightSite()->setName("old"); }},
+        LostSiteCase{"centre_of_mass_deleted",
+                     [](tnFigureImp* f, tnHuman*) {
+                         DeleteSite(static_cast<tnSiteImp*>(f->getCOMSite()));
+                     }},
+        LostSiteCase{"centre_of_mass_renamed",
+                     [](tnFigureImp* f, tnHuman*) { f->getCOMSite()->setName("old"); }}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // Head-eye tracking runs every tick on the eyes' and neck's parts; one deleted stops it quietly.
 TEST_F(HumanLifetimeTest, TrackingStopsWhenAnEyePartIsDeleted)

@@ -573,6 +573,28 @@ TEST_F(FileWriters, GeometryPropertyIsWrittenRelativeAndKeptFull)
     EXPECT_EQ(bare, lookupfigure("arm", 0)->propertyText(0));
 }
 
+// A figure written to its own file that takes a material later lists it ahead of the file's; the
+// reference block defines them all again, and reading them keeps that order.
+TEST_F(FileWriters, MaterialTakenAfterTheFigureFileReadsBackInItsPlace)
+{
+    loadScene();
+    tnFigureImp* arm = lookupfigure("arm", 0);
+    auto* lower = static_cast<tnSegmentImp*>(arm->findSegment("lower"));
+    lower->setMaterial(lower->getMaterials()[0]);  // its surface gets face attributes
+    ASSERT_EQ(1, WriteFigureFile(arm, (dir.path() + "/arm.fig").c_str(), 1, 1, nullptr, 0));
+    lower->setMaterial(tnMaterialImp::create("later", arm));
+    const std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    const std::string first = contents(path);
+    ASSERT_NE(std::string::npos, first.find("figure [\"arm.fig\"] arm {\n")) << first;
+    ASSERT_LT(first.find("attribute later"), first.find("attribute blue")) << first;
+
+    clearScene();
+    ASSERT_EQ(1, env->load(path.c_str()));
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    EXPECT_EQ(first, contents(path));
+}
+
 // In archive mode the header names no file, figure files the archive holds are referenced by
 // their archived names, and the archived scene reads back as it was.
 TEST_F(FileWriters, ArchivedEnvironmentReferencesArchivedFigures)

@@ -80,3 +80,28 @@ TEST_F(Lifetime, RandomSequencesRunCleanAndReadBack)
         ASSERT_EQ("", run(bytes)) << "sequence " << n;
     }
 }
+
+// Two written scenes compare equal but for a printed decimal one unit off in its last digit;
+// names, integers and every other character must match.
+TEST(LifetimeCompare, NumbersMayDifferOnlyInTheirLastDigit)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"xyz(-5.4443deg,97.2896deg)", "xyz(-5.4443deg,97.2896deg)", true},
+        {"xyz(-5.4443deg,97.2896deg)", "xyz(-5.4442deg,97.2895deg)", true},
+        {"(1.97,-17.91)", "(1.96,-17.91)", true},
+        {"x = 1.00;", "x = 0.99;", true},
+        {"x = 0.0001;", "x = -0.0000;", true},
+        {"x = 1.97;", "x = 1.95;", false},
+        {"x = 1.970;", "x = 1.97;", false},
+        {"x = 12;", "x = 13;", false},
+        {"site pnt2.5 {", "site pnt3.5 {", false},
+        {"site a->b", "site a->c", false},
+        {"x = 1.5;", "x = 1.5;\n", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.same, lifetime::sameUpToLastDigit(c.a, c.b)) << c.a << " / " << c.b;
+}
