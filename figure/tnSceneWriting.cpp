@@ -187,7 +187,7 @@ int tnScene::saveMotions(const char* path, const char* mode, int timelineOnly, i
 {
     FILE* file = path && mode ? std::fopen(path, mode) : nullptr;
     if (!file) {
-        error("can't open %s for output %s!\n", orEmpty(path), orEmpty(mode));
+        error("can't open %s for output %s!", orEmpty(path), orEmpty(mode));
         return 0;
     }
     std::string out;

@@ -144,5 +144,5 @@ void rpyyerror(const char* message)
         message = "parse error";
     else if (strcmp(message, "memory exhausted") == 0)
         message = "parser stack overflow";
-    error("%s\n", message);
+    error("%s", message);
 }

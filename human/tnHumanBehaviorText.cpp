@@ -75,10 +75,11 @@ private:
     std::string m_text;
 };
 
-std::string format(const char* pattern, double a, double b)
+// Fixed-point as every writer prints it: "0.00", never "-0.00".
+std::string fixed(float x, int decimals)
 {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, pattern, a, b);
+    char buffer[512];
+    sprintfixed(buffer, x, decimals);
     return buffer;
 }
 
@@ -94,7 +95,7 @@ void balanceLines(BehaviorText& out, tnHumanImp* human)
         // reading holds the feet where they are, so these numbers read back as written.
         float x = 0, z = 0;
         human->writtenBalanceInterp(&x, &z);
-        out.line("balance", NO_SIDE_WORD, "follow feet", format("%.2f,%.2f", x, z));
+        out.line("balance", NO_SIDE_WORD, "follow feet", fixed(x, 2) + "," + fixed(z, 2));
     }
     if (type == tnHuman::HOLD_POSITION)
         out.line("balance", NO_SIDE_WORD, "hold current position");
@@ -132,10 +133,10 @@ void torsoLines(BehaviorText& out, tnHuman* human)
     if (type != tnHuman::TORSO_RELEASE) {
         char buffer[160];
         // The interp flag as a number, so that it reads back.
-        std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d,%.0f,%d", human->getTorsoLow(),
-                      human->getTorsoHigh(), human->getTorsoInitiator(), human->getTorsoResistor(),
-                      static_cast<double>(human->getTorsoResistance()), human->getTorsoInterp() ? 1 : 0);
-        arguments = buffer;
+        std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d,", human->getTorsoLow(),
+                      human->getTorsoHigh(), human->getTorsoInitiator(), human->getTorsoResistor());
+        arguments = buffer + fixed(human->getTorsoResistance(), 0) + "," +
+                    (human->getTorsoInterp() ? "1" : "0");
     }
     out.line("torso", NO_SIDE_WORD, controlWord(type, torso_controls), arguments);
     out.line("torso", NO_SIDE_WORD, "centered", human->getTorsoCentered() ? "1" : "0");

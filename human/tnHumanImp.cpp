@@ -285,11 +285,9 @@ const char* tnHumanImp::findParts(tnFigureImp* figure, Lookup mode)
         findFingers(figure);
     if (!joint(m_waist, "waist"))
         return fail("waist");
-    // A figure rooted at its lower torso can always be given its centre-of-mass site; a human
-    // that lost it makes it again there, as reading its file would.
-    if (mode == Lookup::make && !figure->getCOMSite())
-        figure->setCOM();
-    if (mode == Lookup::refind && !figure->getCOMSite())
+    // A figure without its centre-of-mass site takes the lower torso's "center_of_mass" or gets one
+    // there; a human that lost it makes it again there, as reading its file would.
+    if (mode != Lookup::dry && !figure->getCOMSite())
         figure->setCOMOn(m_lowerTorso.get()->getSegment());
     if (mode != Lookup::dry && !figure->getCOMSite())
         return fail("center_of_mass");

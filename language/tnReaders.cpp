@@ -289,7 +289,7 @@ tnValue* ReadEnvironment(const char* path)
         env->inParser = 0;
         return nullptr;
     }
-    infofile("env", path, found.c_str(), nullptr);
+    infofile("env", nullptr, found.c_str(), nullptr);
     tamparse();
     tnValue* result = answer();
     terminatelex();

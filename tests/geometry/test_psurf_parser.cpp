@@ -178,9 +178,9 @@ TEST(PsurfParser, RefusedFiles)
         {"pairs after the face's end", triangleWith("1 2 3; [texture (0,0) (1,0) (1,1)]"),
          "invalid location of texture coords\n"},
         {"two texture options", triangleWith("1 2 3 [texture (0,0) (1,0) (1,1)] [atexture 1 (0,0) (1,1)];"),
-         "can't have more than one set of texture coordinates\n"},
+         "can't have more than one texture specification\n"},
         {"pairs after atexture", triangleWith("1 2 3 [atexture 1 (0,0) (1,1)] [texture (0,0)];"),
-         "can't have more than one set of texture coordinates\n"},
+         "can't have more than one texture specification\n"},
         {"negative texture number", triangleWith("1 2 3 [atexture -1 (0,0) (1,1)];"),
          "invalid texture number -1: texture numbers are numbered from 0 to 32767\n"},
         {"times outside a curve", triangleWith("1 2 3 [times 0 1];"),
@@ -195,10 +195,10 @@ TEST(PsurfParser, RefusedFiles)
          "invalid vertex 2: 1 curve defined\n"},
         {"number out of range", "0 0 1e39\n1 0 0\n0 1 0\n;;\n1 2 3;\n;;\n",
          "number 1e39 out of range\n"},
-        {"asterisks", triangleWith("******\n1 2 3;"), "parse error\n"},
-        {"minus and a word", triangleWith("1 2 - x;"), "parse error\n"},
-        {"no closing semicolon", "0 0 0\n1 0 0\n;;;", "parse error\n"},
-        {"bad node", "0 0 0\n1 ] 0\n0 1 0\n;;\n;;\n", "parse error\n"},
+        {"asterisks", triangleWith("******\n1 2 3;"), "parse error"},
+        {"minus and a word", triangleWith("1 2 - x;"), "parse error"},
+        {"no closing semicolon", "0 0 0\n1 0 0\n;;;", "parse error"},
+        {"bad node", "0 0 0\n1 ] 0\n0 1 0\n;;\n;;\n", "parse error"},
     };
     for (const RefusedCase& c : cases) {
         MessageCapture messages;
@@ -216,7 +216,7 @@ TEST(PsurfParser, ErrorRulesReportOnward)
     PsurfPtr s = parsePsurfText("0 0 0\n1 0 0\n0 1 0\n;;\n1 2 * 3;\n1 2 5;\n;;\n");
     EXPECT_EQ(s, nullptr);
     EXPECT_EQ(messages.errors(),
-              (std::vector<std::string>{"parse error\n", "error in face\n",
+              (std::vector<std::string>{"parse error", "error in face\n",
                                         "invalid vertex 5: 3 nodes defined\n"}));
 }
 
@@ -311,7 +311,7 @@ TEST(PsurfParser, TokensAndComments)
     EXPECT_FLOAT_EQ(s->nodes[2][1], -1.5f);
     EXPECT_FLOAT_EQ(s->nodes[2][2], 16);
     EXPECT_EQ(s->faceflags[0], 1);  // a quoted keyword is the keyword
-    EXPECT_EQ(messages.warnings(), (std::vector<std::string>{"unrecognized entry\n"}));
+    EXPECT_EQ(messages.warnings(), (std::vector<std::string>{"unrecognized specification\n"}));
     EXPECT_TRUE(messages.errors().empty());
 }
 

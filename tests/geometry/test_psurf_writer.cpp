@@ -99,7 +99,7 @@ TEST(PsurfWriter, BaseZeroIsForInspection)
     EXPECT_NE(text.find("\n0 2 3 1 [attribute 1];\n"), std::string::npos) << text;
     MessageCapture messages;
     EXPECT_EQ(parsePsurfText(text), nullptr);
-    EXPECT_EQ(messages.errors()[0], "parse error\n");
+    EXPECT_EQ(messages.errors()[0], "parse error");
 }
 
 TEST(PsurfWriter, NothingIsWrittenWithoutTheFields)

@@ -174,11 +174,12 @@ TEST_F(BalanceReadBack, FollowFeetNumbersStayAsReadUntilTheHumanMoves)
     const size_t at = text.find(key);
     ASSERT_NE(std::string::npos, at);
     const size_t from = at + key.size(), comma = text.find(',', from);
-    // One step off where the human stands: the edge case printed the other way.
+    // One step off where the human stands, the edge case printed the other way; and a side offset
+    // that prints as zero, which is written without its sign.
     const float stands = std::stof(text.substr(from, comma - from));
     char shifted[32];
     std::snprintf(shifted, sizeof shifted, "%.2f", stands + 0.01f);
-    text.replace(from, comma - from, shifted);
+    text.replace(from, text.find(')', from) - from, std::string(shifted) + ",-0.001");
     tnFigureImp::destroy(figure);
     {
         std::ofstream(path) << text;
@@ -197,7 +198,7 @@ TEST_F(BalanceReadBack, FollowFeetNumbersStayAsReadUntilTheHumanMoves)
                                            : written.substr(start, written.find(')', start) - start);
     };
     const std::string asRead = lineNow();
-    EXPECT_NE(std::string::npos, asRead.find(std::string(",") + shifted + ",")) << asRead;
+    EXPECT_EQ(key + shifted + ",0.00", asRead);
     EXPECT_EQ(asRead, lineNow());
 
     float values[3] = {0.3f, 0.0f, 0.0f};

@@ -218,6 +218,22 @@ TEST_F(HumanFigureTest, AMissingHeadSightIsMadeBeforeTheEyes)
     EXPECT_FLOAT_EQ(-1.0f, m.m[2][0]);
 }
 
+// The lower torso's own "center_of_mass" site is the human's, wherever the figure was rooted; the
+// balance holds it and no second site is made.
+TEST_F(HumanFigureTest, TakesTheLowerTorsosCentreOfMassSite)
+{
+    ASSERT_EQ(1, figure->setRoot(site("left_toes.distal")));
+    auto* own = new tnSiteImp("center_of_mass", segment("lower_torso"));
+    tnHuman* human = InitHumanFigureConstraints(figure);
+    ASSERT_NE(nullptr, human);
+    EXPECT_EQ(own, figure->getCOMSite()) << figure->getCOMSite()->getFullName();
+    human->setBalanceControl(tnHuman::FOLLOW_FEET, 0.5f, 0.0f);  // standing: balance on the centre
+    ASSERT_NE(nullptr, human->getBalanceConstraint());
+    EXPECT_EQ(own, human->getBalanceConstraint()->getEndEffectorSite());
+    for (tnSegmentImp* s : gList::snapshot<tnSegmentImp>(figure->getSegments()))
+        EXPECT_EQ(nullptr, tnObject::find(s->getSites(), "center_of_mass0")) << s->getName();
+}
+
 TEST_F(HumanFigureTest, AStraightKneeIsBentToTenDegreesAndABentKneeKept)
 {
     tn.simulationMode = 0;  // no solver pass after the constraints are made

@@ -121,6 +121,15 @@ TEST_F(ReaderTest, MissingFilesAreReported)
                                                    "can't open file \"gone.inc\"\n"}));
 }
 
+// A file read is reported with the kind "env" and its path alone.
+TEST_F(ReaderTest, AnEnvironmentIsReportedByItsPath)
+{
+    const std::string path = dir.write("main.env", "site world.here { }");
+    messages.clear();
+    ASSERT_NE(nullptr, ReadEnvironment(path.c_str()));
+    EXPECT_EQ(messages.texts('F'), std::vector<std::string>{"reading env from \"" + path + "\"\n"});
+}
+
 TEST_F(ReaderTest, EmptyFiguresAndMalformedJointsAreRemoved)
 {
     dir.write("main.env",
