@@ -153,6 +153,7 @@ tnHumanImp* tnHumanImp::create(tnFigure* base)
         MkTamselTree();
     // Parts are looked up by name first, so that a figure lacking one is left untouched (not
     // rooted at its lower torso, not given a head sight site).
+    tnHandle<tnSite> sight;  // the figure's own head sight, if any; checked when the attempt fails
     {
         tnHumanImp probe;
         probe.m_side[0].shoulder = shoulder;
@@ -160,19 +161,30 @@ tnHumanImp* tnHumanImp::create(tnFigure* base)
             reportMissingPart("body part", missing, figure, "be initialized as a human figure");
             return nullptr;
         }
+        sight = probe.m_headSight.get();
     }
     auto* human = new tnHumanImp;
     human->m_spine = new tnSpine{};
     human->m_side[0].shoulder = shoulder;
-    // Finding the parts roots the figure at its lower torso: a figure whose trunk the spine model
-    // cannot hold is rooted where it was again.
+    // Finding the parts roots the figure at its lower torso and may give it a head sight: a figure
+    // whose trunk the spine model cannot hold loses the sight and is rooted where it was again,
+    // and so is still what its file holds (a failure here takes back more than a lookup's would).
     tnHandle<tnSite> root(figure->getRoot());
     gMatrix location;
     figure->getLocation(location);
+    const int modified = figure->getModified();
     auto fail = [&] {
+        // The sight this attempt made, if any: taken back unless it went already.
+        tnHandle<tnSite> made(human->m_headSight.get() != sight.get() ? human->m_headSight.get()
+                                                                       : nullptr);
         delete human;
+        if (made.get())
+            DeleteSite(static_cast<tnSiteImp*>(made.get()));
+        tnHandle<tnFigureImp> kept(figure);  // null once a rerooting that failed took the figure
         if (root.get() && root.get() != figure->getRoot() && figure->setRoot(root.get()))
             figure->setLocation(&location);  // exactly, not as the two rerootings round it
+        if (kept.get() && root.get() == figure->getRoot())
+            figure->setModified(modified);
         return nullptr;
     };
     if (const char* missing = human->findParts(figure, Lookup::make)) {

@@ -10,6 +10,7 @@
 #include "support/SceneRoundTrip.h"
 #include "support/TestHuman.h"
 #include "tnConstraint.h"
+#include "tnFileWriters.h"
 #include "tnFigureFunctions.h"
 #include "tnGroupJoints.h"
 #include "tnHumanImp.h"
@@ -154,5 +155,38 @@ TEST_F(HumanEditTest, AHumanMergedIntoAPlainFigureTakesItsBehaviourConstraintsAl
     expectReadsBackAsWritten();
     EXPECT_EQ(made, behaviourConstraints());
 }
+
+// A human hung from its toes whose trunk is cut, written to a file of its own, with or without its
+// head sight: reading the scene tries to make a human of the figure, which roots it at its lower
+// torso, gives it a head sight it lacks and, failing, undoes both. The figure is then still what its
+// file holds, and reads back as a reference to the file.
+class CutHumanInItsOwnFile : public HumanEditTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CutHumanInItsOwnFile, ReadsBackAsAReferenceToIt)
+{
+    const bool sightLost = GetParam();
+    ASSERT_EQ(1, human->setSupport(tnHuman::LEFT_FOOT));
+    ASSERT_EQ(1, tnJoint::destroy(joint("spine_2")));
+    if (sightLost) {
+        ASSERT_EQ(1, DeleteSite(site("bottom_head.sight")));
+    }
+    ScratchDir files;
+    ASSERT_EQ(1, WriteFigureFile(figure, (files.path() + "/cut.fig").c_str(), 1, 0, nullptr, 0));
+    std::string first, second;
+    readBack(first, second);  // a figure in two pieces does not verify
+    EXPECT_NE(std::string::npos, first.find("figure [\"")) << first;
+    EXPECT_EQ(first, second);
+    auto* read = static_cast<tnFigureImp*>(env->findFigure("human"));
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(nullptr, read->getHuman());
+    EXPECT_EQ(0, read->getModified());
+    EXPECT_EQ("human.left_toes.distal", std::string(read->getRoot()->getFullName()));
+    EXPECT_EQ(sightLost, read->findSite("human.bottom_head.sight") == nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeadSight, CutHumanInItsOwnFile, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Lost" : "Kept";
+                         });
 
 }  // namespace
