@@ -358,7 +358,7 @@ int tnBoundChannelSet::saveCS(const char* path, int first, int last, int step, i
     std::FILE* file = std::fopen(path, "w");
     if (!file)
         return 0;
-    std::fprintf(file, "channelset %s {\n", name ? name : getName());
+    std::fprintf(file, "channelset %s {\n", name ? name : m_set->getName());
     std::fprintf(file, "    size = %d;\n", (last - first) / step);
     std::fprintf(file, "    fps = %d;\n", fps ? fps : m_set->getFPS());
     for (const auto& binding : m_bindings)

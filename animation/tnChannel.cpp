@@ -26,6 +26,7 @@ struct Row {
     ChannelBuilder* (*builder)();
 };
 
+// One builder object per row, kept for the life of the process like the factory that holds it.
 template <class T>
 ChannelBuilder* made()
 {
@@ -377,8 +378,8 @@ int tnChannel::Init()
     types = new tnTypeFactory("channel_types");
     for (const Row& row : kRows) {
         if (row.builder)
-            // The factory's create function hands out the row's builder object.
-            types->addEntry(row.name, row.code, reinterpret_cast<tnTypeFactory::CreateFunc>(row.builder));
+            // The row's entry is the builder object itself; its users cast it back.
+            types->addEntry(row.name, row.code, reinterpret_cast<tnTypeFactory::CreateFunc>(row.builder()));
         else
             types->addEntry(row.name, row.code);
     }

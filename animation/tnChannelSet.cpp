@@ -546,8 +546,7 @@ ChannelBuilder* builderFor(const char* type)
     const int code = tnChannel::types->findToken(type);
     if (code < 0)
         return nullptr;
-    auto make = reinterpret_cast<ChannelBuilder* (*)()>(tnChannel::types->findFactory(code));
-    return make ? make() : nullptr;
+    return reinterpret_cast<ChannelBuilder*>(tnChannel::types->findFactory(code));
 }
 
 void typeField(tnValue* value)

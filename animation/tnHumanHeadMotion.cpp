@@ -374,7 +374,8 @@ int tnHumanHeadControlMotion::postaction()
 int tnHumanHeadControlMotion::sprint(char** cursor)
 {
     writeName(cursor, m_type, head_controls);
-    if (m_type == tnHuman::HEAD_FIXATE) {
+    // A reference never given writes nothing: the reader then leaves it unset, as it was.
+    if (m_type == tnHuman::HEAD_FIXATE && m_reference.kind != tnValue::V_UNDEFINED) {
         char text[1024] = "";
         snprintvalue(text, sizeof text, &m_reference);
         RecordArgument(cursor, text);

@@ -18,7 +18,6 @@
 #include "tnJointMotion.h"
 #include "tnMaterial.h"
 #include "tnMessages.h"
-#include "tnMotionCodes.h"
 #include "tnMotionGroup.h"
 #include "tnObserver.h"
 #include "tnPathMotion.h"
@@ -38,76 +37,102 @@ namespace {
 constexpr size_t TEXT_SIZE = 1024;
 constexpr int GROUP_CODE = 1;
 
-// Kept for the life of the process, so that motions left at exit stay reachable.
-std::vector<tnMotion*>& motionList()
+template <int CODE>
+tnMotion* makeHuman(const char* name, tnFigure* figure)
 {
-    static auto* motions = new std::vector<tnMotion*>;
-    return *motions;
+    return tnHumanMotion::create(CODE, name, figure);
 }
 
-void* madeByCode() { return nullptr; }
-
-struct TypeRow {
-    const char* name;
-    int code;
-};
-
-// Rows in registration order.
-const TypeRow typeRows[] = {
-    {"unknown", 0},           {"group", 1},
-    {"human_arm", 35},        {"human_arm_control", 36},
-    {"hand", 10035},          {"hand control", 36},
-    {"human_torso", 37},      {"human_torso_control", 38},
-    {"torso", 10037},         {"torso control", 10038},
-    {"human_pelvis", 39},     {"human_pelvis_control", 40},
-    {"pelvis", 10039},        {"human_balance", 44},
-    {"human_balance_control", 45}, {"center of mass", 10044},
-    {"balance control", 10045},    {"human_head", 42},
-    {"human_head_control", 47},    {"head control", 10047},
-    {"human_foot", 41},       {"human_foot_control", 46},
-    {"foot control", 10046},  {"human_step", 50},
-    {"foot", 10050},          {"human_eye", 43},
-    {"eye", 10043},           {"human_knee_control", 48},
-    {"human_heel", 49},       {"heel", 10049},
-    {"figure", 22},           {"scale", 31},
-    {"scaleseg", 32},         {"path", 24},
-    {"figure path", 26},      {"joint", 19},
-    {"support", 17},          {"constraint", 21},
-    {"color", 30},            {"channelset", 29},
-    {"script", 52},
-};
-
-// Until the classes of each type exist, a code's motion is a base motion carrying the code and the
-// figure.
-tnMotion* makePlain(int code, const char* name, tnFigure* figure)
+template <int CODE>
+tnMotion* makeGeneric(const char* name, tnFigure* figure)
 {
-    auto* motion = new tnMotion(name, code);
+    return CreateGenericMotion(CODE, name, figure);
+}
+
+tnMotion* makeJoint(const char* name, tnFigure* figure) { return CreateJointMotion(name, figure); }
+
+// Path motions get their segment (and the path figure) from their data.
+tnMotion* makePath(const char* name, tnFigure* figure)
+{
+    tnMotion* motion = new tnPathMotion(name, nullptr);
     motion->setFigure(figure);
     return motion;
 }
 
-// Path motions get their segment (and path figure) from their data; script motions drive no figure.
-tnMotion* makePathOrScript(int code, const char* name, tnFigure* figure)
+tnMotion* makeFigurePath(const char* name, tnFigure* figure)
 {
-    tnMotion* motion = nullptr;
-    if (code == 24)
-        motion = new tnPathMotion(name, nullptr);
-    else if (code == 26)
-        motion = new tnFigurePathMotion(name, nullptr, nullptr);
-    else if (code == 52)
-        return new tnScriptMotion(name);
-    if (motion)
-        motion->setFigure(figure);
+    tnMotion* motion = new tnFigurePathMotion(name, nullptr, nullptr);
+    motion->setFigure(figure);
     return motion;
 }
 
-// The codes whose classes exist so far.
-bool madeSoFar(int code)
+tnMotion* makeChannelSet(const char* name, tnFigure*)
 {
-    return code == 17 || code == 19 || code == 21 || code == 22 || code == 24 || code == 26 ||
-           code == tnChannelSetMotion::CODE || code == 30 || code == 31 || code == 32 ||
-           code == 52 || tnHumanMotion::isHumanCode(code);
+    return tnChannelSetMotion::create(name, nullptr);
 }
+
+tnMotion* makeScript(const char* name, tnFigure* figure)
+{
+    tnMotion* motion = new tnScriptMotion(name);
+    motion->setFigure(figure);
+    return motion;
+}
+
+tnTypeFactory::CreateFunc untyped(tnMotion::CreateFunc make)
+{
+    return reinterpret_cast<tnTypeFactory::CreateFunc>(reinterpret_cast<void (*)()>(make));
+}
+
+struct TypeRow {
+    const char* name;
+    int code;
+    tnMotion::CreateFunc make;  // null: the type cannot be made by code
+};
+
+// Rows in registration order; an alias row shares the create function of its code.
+const TypeRow typeRows[] = {
+    {"unknown", 0, nullptr},
+    {"group", 1, nullptr},
+    {"human_arm", 35, makeHuman<35>},
+    {"human_arm_control", 36, makeHuman<36>},
+    {"hand", 10035, makeHuman<35>},
+    {"hand control", 36, makeHuman<36>},
+    {"human_torso", 37, makeHuman<37>},
+    {"human_torso_control", 38, makeHuman<38>},
+    {"torso", 10037, makeHuman<37>},
+    {"torso control", 10038, makeHuman<38>},
+    {"human_pelvis", 39, makeHuman<39>},
+    {"human_pelvis_control", 40, makeHuman<40>},
+    {"pelvis", 10039, makeHuman<39>},
+    {"human_balance", 44, makeHuman<44>},
+    {"human_balance_control", 45, makeHuman<45>},
+    {"center of mass", 10044, makeHuman<44>},
+    {"balance control", 10045, makeHuman<45>},
+    {"human_head", 42, makeHuman<42>},
+    {"human_head_control", 47, makeHuman<47>},
+    {"head control", 10047, makeHuman<47>},
+    {"human_foot", 41, makeHuman<41>},
+    {"human_foot_control", 46, makeHuman<46>},
+    {"foot control", 10046, makeHuman<46>},
+    {"human_step", 50, makeHuman<50>},
+    {"foot", 10050, makeHuman<50>},
+    {"human_eye", 43, makeHuman<43>},
+    {"eye", 10043, makeHuman<43>},
+    {"human_knee_control", 48, makeHuman<48>},
+    {"human_heel", 49, makeHuman<49>},
+    {"heel", 10049, makeHuman<49>},
+    {"figure", 22, makeGeneric<22>},
+    {"scale", 31, makeGeneric<31>},
+    {"scaleseg", 32, makeGeneric<32>},
+    {"path", 24, makePath},
+    {"figure path", 26, makeFigurePath},
+    {"joint", 19, makeJoint},
+    {"support", 17, makeGeneric<17>},
+    {"constraint", 21, makeGeneric<21>},
+    {"color", 30, makeGeneric<30>},
+    {"channelset", tnChannelSetMotion::CODE, makeChannelSet},
+    {"script", 52, makeScript},
+};
 
 // The group that a motion without one joins: the group of the one marked motion when that is a
 // group motion, else the default group.
@@ -115,7 +140,7 @@ tnMotionGroup* chooseGroup()
 {
     tnMotion* marked = nullptr;
     int count = 0;
-    for (tnMotion* motion : motionList())
+    for (tnMotion* motion : gList::snapshot<tnMotion>(tn.motions))
         if (motion->getMark() != 0) {
             marked = motion;
             count++;
@@ -139,7 +164,7 @@ tnMotion::tnMotion(const char* name, int code)
     setType(getClassType());
     if (name)
         tnObject::setName(name);
-    motionList().push_back(this);
+    gList::append(&tn.motions, this);
     traceMotion("created motion : %s\n", name);
 }
 
@@ -149,8 +174,7 @@ tnMotion::~tnMotion()
     if (m_group)
         m_group->remove(this);
     m_group = nullptr;
-    auto& list = motionList();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    deletecirclistdata(&tn.motions, this, nullptr, nullptr);
     if (m_timeline)
         m_timeline->remove(this);
     dropObserver(m_figureObserver);
@@ -177,7 +201,7 @@ int tnMotion::destroyAll()
 
 int DeleteMotions() { return tnMotion::destroyAll(); }
 
-const std::vector<tnMotion*>& tnMotion::all() { return motionList(); }
+std::vector<tnMotion*> tnMotion::all() { return gList::snapshot<tnMotion>(tn.motions); }
 
 // ---- factory ----
 
@@ -187,8 +211,8 @@ int tnMotion::Init()
         return 1;
     types = new tnTypeFactory("motion_types");
     for (const TypeRow& row : typeRows) {
-        if (madeSoFar(baseCode(row.code)))
-            types->addEntry(row.name, row.code, madeByCode);
+        if (row.make)
+            types->addEntry(row.name, row.code, untyped(row.make));
         else
             types->addEntry(row.name, row.code);
     }
@@ -198,19 +222,11 @@ int tnMotion::Init()
 
 tnMotion* tnMotion::create(int code, const char* name, tnFigure* figure)
 {
-    if (!types || !types->findFactory(code))
-        return nullptr;
-    if (tnHumanMotion::isHumanCode(code))
-        return tnHumanMotion::create(code, name, figure);
-    if (baseCode(code) == 19)
-        return CreateJointMotion(name, figure);
-    if (baseCode(code) == tnChannelSetMotion::CODE)
-        return tnChannelSetMotion::create(name, nullptr);
-    if (tnMotion* motion = CreateGenericMotion(baseCode(code), name, figure))
-        return motion;
-    if (tnMotion* made = makePathOrScript(baseCode(code), name, figure))
-        return made;
-    return makePlain(baseCode(code), name, figure);
+    // The factory keeps its functions untyped; void (*)() is the type a function may pass through.
+    auto make = types ? reinterpret_cast<CreateFunc>(
+                            reinterpret_cast<void (*)()>(types->findFactory(code)))
+                      : nullptr;
+    return make ? make(name, figure) : nullptr;
 }
 
 tnTypeTable* tnMotion::getMotionTypeTable() { return types; }

@@ -57,12 +57,14 @@ public:
     static int destroyAll();
 
     // ---- factory ----
+    // The signature of the create functions in "motion_types" (stored there untyped).
+    typedef tnMotion* (*CreateFunc)(const char* name, tnFigure* figure);
     // The motion type factory "motion_types"; alias rows carry 10000 plus the code. Made by Init.
     static tnTypeFactory* types;
     // Makes "motion_types" and the default motion group; run once by the start-up. 1.
     static int Init();
-    // The motion of that type made from the name and figure; null when the code has no create
-    // function (or a human type has no human).
+    // The motion that the create function of the code's row makes from the name and figure; null
+    // when the code has no create function (or a human type has no human).
     static tnMotion* create(int code, const char* name, tnFigure* figure);
     static tnTypeTable* getMotionTypeTable();
 
@@ -157,8 +159,9 @@ public:
     void observeConstraint(tnConstraint* constraint);
     void observeMaterial(tnMaterial* material);
 
-    // Every motion in existence, in construction order.
-    static const std::vector<tnMotion*>& all();
+    // Every motion in existence, in construction order: a copy of the global motion list (tn.motions)
+    // that stays safe to walk while motions go.
+    static std::vector<tnMotion*> all();
 
 protected:
     // The group motion records its span without joining a group.

@@ -238,6 +238,20 @@ TEST_F(BoundSetTest, CreateEmptyAndSave)
     EXPECT_NE(std::string::npos, text.find("frame[3] = (0.750000);")) << text;
 }
 
+// Without a name of its own the text is named after the channel set, which reads back by that name,
+// not after the bound set.
+TEST_F(BoundSetTest, SavedTakeIsNamedAfterItsChannelSet)
+{
+    Chain a("a", 3);
+    tnBoundChannelSet* bound = tnBoundChannelSet::create("play", take("arm", "arm", 4, 30, 2));
+    ASSERT_EQ(tnBoundChannelSet::BIND_OK, bound->bindToPrototype("arm", a.figure));
+    ScratchDir dir;
+    const std::string path = dir.path() + "/arm.env";
+    ASSERT_EQ(1, bound->saveCS(path.c_str(), 0, 4, 1, 0, nullptr));
+    EXPECT_EQ(0u, dir.read("arm.env").find("channelset arm {\n    size = 4;\n    fps = 30;\n"))
+        << dir.read("arm.env");
+}
+
 // A set destroyed before its bound sets leaves them without set; a set whose channels are replaced
 // (as a re-read does) renews their bindings on its new channels; a figure that goes takes its
 // bindings along.

@@ -130,14 +130,28 @@ TEST_F(ChannelTest, NamesCodesAndTheActiveBit)
     EXPECT_EQ(0, joint.activate(1));
     ASSERT_NE(nullptr, tnChannel::types);
     EXPECT_EQ(tnChannel::GROUP_JOINT, tnChannel::types->findToken("group_joint"));
-    // The factory's builders make channels of their class, with frames 0..end.
-    auto* make = reinterpret_cast<ChannelBuilder* (*)()>(tnChannel::types->findFactory(tnChannel::REALTIME));
-    ASSERT_NE(nullptr, make);
-    tnChannel* built = make()->build(12, "clock");
-    EXPECT_EQ(tnChannel::REALTIME, built->getChannelType());
-    EXPECT_EQ(12, built->getEnd());
-    delete built;
     EXPECT_EQ(nullptr, tnChannel::types->findFactory(tnChannel::COLOR));
+}
+
+// A row of "channel_types" holds its builder object: taken as one, it makes an unbound channel of
+// its class with frames 0..end and the given name.
+TEST_F(ChannelTest, EachBuilderRowIsItsBuilder)
+{
+    ASSERT_NE(nullptr, tnChannel::types);
+    for (const char* row : {"figure", "joint", "group_joint", "conslist", "site", "realtime", "visibility"}) {
+        const int code = tnChannel::types->findToken(row);
+        auto* builder = reinterpret_cast<ChannelBuilder*>(tnChannel::types->findFactory(code));
+        ASSERT_NE(nullptr, builder) << row;
+        tnChannel* built = builder->build(12, "made");
+        EXPECT_EQ(code, built->getChannelType()) << row;
+        EXPECT_EQ(0, built->getStart()) << row;
+        EXPECT_EQ(12, built->getEnd()) << row;
+        EXPECT_STREQ("made", built->getName()) << row;
+        EXPECT_EQ(nullptr, built->getObject()) << row;
+        delete built;
+    }
+    for (const char* row : {"param", "constraint", "flag", "color", "scale", "scaleseg", "sharedchannel"})
+        EXPECT_EQ(nullptr, tnChannel::types->findFactory(tnChannel::types->findToken(row))) << row;
 }
 
 TEST_F(ChannelTest, ARecordedTakeIsRestoredFrameByFrame)

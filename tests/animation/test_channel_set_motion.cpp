@@ -172,9 +172,13 @@ TEST_F(ChannelSetMotionTest, SetAndBoundSetGoWhileTicking)
     tnBoundChannelSet::destroy(bound, 0);
     for (int i = 0; i < 5; i++)
         tnSim::advance();
-    EXPECT_EQ(1, static_cast<int>(std::count(tnMotion::all().begin(), tnMotion::all().end(), m)));
+    auto listed = [m] {
+        const std::vector<tnMotion*> all = tnMotion::all();
+        return static_cast<int>(std::count(all.begin(), all.end(), m));
+    };
+    EXPECT_EQ(1, listed());
     DeleteFigure(chain.figure);
-    EXPECT_EQ(0, static_cast<int>(std::count(tnMotion::all().begin(), tnMotion::all().end(), m)));
+    EXPECT_EQ(0, listed());
     for (int i = 0; i < 5; i++)
         tnSim::advance();
 }

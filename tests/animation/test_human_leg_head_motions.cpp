@@ -278,6 +278,20 @@ TEST_F(LegHeadMotionTest, HeadControlReadWithASegmentWarnsAndKeepsIt)
     EXPECT_EQ(nullptr, look->getRef());
 }
 
+// A fixation whose reference was never given writes no reference, and reads back as it was.
+TEST_F(LegHeadMotionTest, HeadControlWithoutReferenceReadsBackWithout)
+{
+    auto* look = make<tnHumanHeadControlMotion>(47, "look");
+    ASSERT_NE(nullptr, look);
+    const std::string data = look->serialize();
+    EXPECT_EQ("(\"fixate\");", data);
+    auto* again = make<tnHumanHeadControlMotion>(47, "again");
+    MessageCapture capture;
+    again->parse(data.c_str());
+    EXPECT_TRUE(capture.warnings().empty());
+    EXPECT_EQ(data, std::string(again->serialize()));
+}
+
 TEST_F(LegHeadMotionTest, EveryClassReadsBackItsDataFields)
 {
     const gMatrix goal = at(12.5f, -3.25f, 40.0f);

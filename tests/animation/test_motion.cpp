@@ -5,6 +5,8 @@
 
 #include "support/MotionScene.h"
 #include "tnFigureFunctions.h"
+#include "tnScriptMotion.h"
+#include "tnTypeTable.h"
 
 namespace {
 
@@ -179,6 +181,49 @@ TEST_F(MotionTest, FactoryMakesByCodeAndAlias)
     EXPECT_STREQ("motion_types", tnMotion::getMotionTypeTable()->getTableName());
     EXPECT_EQ(10035, tnMotion::getMotionTypeTable()->findToken("hand"));
     EXPECT_STREQ("group", tnMotion::getMotionTypeTable()->findName(1));
+}
+
+namespace {
+
+tnMotion* madeByTheCaller(const char* name, tnFigure* figure)
+{
+    auto* m = new tnMotion(name, 77);
+    m->setFigure(figure);
+    m->setDuration(7);
+    return m;
+}
+
+}  // namespace
+
+// create calls the create function of the row the factory finds for the code: a row a caller adds
+// is used, for a new code and in place of a library row alike.
+TEST_F(MotionTest, FactoryCallsTheRowsCreateFunction)
+{
+    tnFigureImp* fig = NewFigure("fig");
+    auto untyped = reinterpret_cast<tnTypeFactory::CreateFunc>(
+        reinterpret_cast<void (*)()>(static_cast<tnMotion::CreateFunc>(madeByTheCaller)));
+    tnMotion::types->addEntry("mine", 77, untyped);
+    tnMotion::types->addEntry("my figure", 22, untyped);
+    for (int code : {77, 22}) {
+        tnMotion* m = tnMotion::create(code, "made", fig);
+        ASSERT_NE(nullptr, m) << code;
+        EXPECT_EQ(77, m->getMotionType()) << code;
+        EXPECT_EQ(7, m->getDuration()) << code;
+        EXPECT_EQ(fig, m->getFigure()) << code;
+        delete m;
+    }
+}
+
+// The "script" row gives the script motion the figure, as the path rows do.
+TEST_F(MotionTest, FactoryScriptMotionGetsTheFigure)
+{
+    tnFigureImp* fig = NewFigure("fig");
+    tnMotion* script = tnMotion::create(52, "s", fig);
+    ASSERT_NE(nullptr, dynamic_cast<tnScriptMotion*>(script));
+    EXPECT_EQ(52, script->getMotionType());
+    EXPECT_EQ(fig, script->getFigure());
+    DeleteFigure(fig);
+    EXPECT_FALSE(exists(script));  // the motion goes with its figure
 }
 
 TEST_F(MotionTest, DescriptionAndParseFailure)

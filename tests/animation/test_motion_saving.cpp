@@ -1,0 +1,139 @@
+// A scene's motions saved with it: the global motion list holds every motion, so the motion
+// writer finds them, and a scene read back has the same motions and writes the same text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gList.h"
+#include "support/ChannelScene.h"
+#include "support/ScratchDir.h"
+#include "tnGenericMotions.h"
+#include "tnJointMotion.h"
+#include "tnScene.h"
+
+namespace {
+
+const char* const sceneText = R"(
+figure arm {
+    segment upper { }
+    segment lower { }
+    site upper.base { }
+    site upper.elbow { location = trans(10, 0, 0); }
+    site lower.elbow { }
+    site lower.hand { location = trans(8, 0, 0); }
+    joint elbow { connect upper.elbow to lower.elbow; type = R(z); }
+    root = arm.upper.base;
+}
+figure cart {
+    segment body { }
+    site body.base { }
+    site body.top { location = trans(0, 4, 0); }
+    root = cart.body.base;
+}
+)";
+
+class MotionSaving : public ChannelTest {
+protected:
+    ScratchDir dir;
+
+    std::string path() const { return dir.path() + "/scene.env"; }
+
+    // The environment, then the motions appended to the same file.
+    std::string written()
+    {
+        EXPECT_EQ(1, env->save(path().c_str(), 0));
+        EXPECT_EQ(1, env->saveMotions(path().c_str(), "a", 1, 0));
+        std::ifstream file(path());
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    static void schedule(tnMotion* m, long start, long duration)
+    {
+        ASSERT_NE(nullptr, m);
+        m->setStartTime(start);
+        m->setDuration(duration);
+        m->init();
+        if (!m->getTimeline())
+            tn.timeline->add(m);
+    }
+
+    // "name type start duration" of every motion but group motions, in list order.
+    static std::vector<std::string> motions()
+    {
+        std::vector<std::string> out;
+        for (tnMotion* m : tnMotion::all())
+            if (m->getMotionType() != 1)
+                out.push_back(std::string(m->getName()) + " " + std::to_string(m->getMotionType()) +
+                              " " + std::to_string(m->getStartTime()) + " " +
+                              std::to_string(m->getDuration()));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(MotionSaving, EveryMotionIsInTheGlobalList)
+{
+    auto* m = new tnMotion("one", 22);
+    ASSERT_NE(nullptr, tn.motions);
+    EXPECT_EQ(m, gList::snapshot<tnMotion>(tn.motions).back());
+    const size_t before = gList::snapshot<tnMotion>(tn.motions).size();
+    delete m;
+    std::vector<tnMotion*> after = gList::snapshot<tnMotion>(tn.motions);
+    EXPECT_EQ(before - 1, after.size());
+    EXPECT_EQ(after.end(), std::find(after.begin(), after.end(), m));
+    EXPECT_EQ(after, tnMotion::all());
+}
+
+TEST_F(MotionSaving, ASceneWithMotionsReadsBackWithThem)
+{
+    read(sceneText);
+    tnFigure* arm = env->findFigure("arm");
+    tnFigure* cart = env->findFigure("cart");
+    ASSERT_NE(nullptr, arm);
+    ASSERT_NE(nullptr, cart);
+    gMatrix to;
+    to.m[3][0] = 25.0f;
+    auto* slide = static_cast<tnFigureMotion*>(tnMotion::create(22, "slide", cart));
+    ASSERT_NE(nullptr, slide);
+    slide->setParams(to);
+    schedule(slide, 3, 30);
+    tnMotion* bend = CreateJointMotion("bend", arm);
+    static_cast<tnJointMotion*>(bend)->addFigureJoints(static_cast<tnFigureImp*>(arm), 1);
+    schedule(bend, 0, 45);
+    auto* grow = new tnScaleSegMotion("grow", env->findSegment("arm.lower"));
+    grow->setParams(gVector(2, 1, 1));
+    schedule(grow, 10, 15);
+    auto* rest = static_cast<tnTimedAttach*>(tnMotion::create(17, "rest", cart));
+    ASSERT_NE(nullptr, rest);
+    rest->setParams(env->findSite("cart.body.top"));
+    schedule(rest, 60, 30);
+    auto* lift = static_cast<tnFigureMotion*>(tnMotion::create(22, "lift", arm));
+    lift->setParams(to);
+    lift->setGroup(new tnMotionGroup("moves"));
+    schedule(lift, 30, 60);
+    ASSERT_TRUE(errors().empty());
+
+    const std::vector<std::string> before = motions();
+    ASSERT_EQ(5u, before.size());
+    const std::string first = written();
+    for (const char* name : {"motion slide {", "motion bend {", "motion grow {", "motion rest {",
+                             "motiongroup moves {"})
+        EXPECT_NE(std::string::npos, first.find(name)) << name;
+
+    env->clear();
+    tnMotion::destroyAll();
+    DeleteMotionGroups();
+    ASSERT_TRUE(motions().empty());
+    ASSERT_EQ(1, env->load(path().c_str()));
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(before, motions());
+    EXPECT_EQ(first, written());
+}
