@@ -21,6 +21,7 @@
 #include "tnNames.h"
 #include "tnReaders.h"
 #include "tnScene.h"
+#include "tnPsurf.h"
 #include "tnSegmentImp.h"
 #include "tnSim.h"
 #include "tnSiteImp.h"
@@ -517,12 +518,23 @@ int tnFigureImp::getNDOFs()
     return count;
 }
 
-// Surface counts come with the polygon-surface work: no segment has nodes, edges or faces yet.
-int tnFigureImp::getNEdges() { return 0; }
-// Surface counts come with the polygon-surface work.
-int tnFigureImp::getNFaces() { return 0; }
-// Surface counts come with the polygon-surface work.
-int tnFigureImp::getNNodes() { return 0; }
+namespace {
+
+// The sum of one count over the polygon surfaces of the segments; others add nothing.
+int sumOverSurfaces(gList* segments, int (tnPsurf::*count)())
+{
+    int sum = 0;
+    for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(segments))
+        if (tnPsurf* surface = segment->getPsurf())
+            sum += (surface->*count)();
+    return sum;
+}
+
+}  // namespace
+
+int tnFigureImp::getNEdges() { return sumOverSurfaces(m_segments, &tnPsurf::getNumEdges); }
+int tnFigureImp::getNFaces() { return sumOverSurfaces(m_segments, &tnPsurf::getNumFaces); }
+int tnFigureImp::getNNodes() { return sumOverSurfaces(m_segments, &tnPsurf::getNumNodes); }
 
 int tnFigureImp::getNJoints() { return circlistlength(m_joints); }
 int tnFigureImp::getNSegments() { return circlistlength(m_segments); }
@@ -598,16 +610,13 @@ void tnFigureImp::setVisibility(visibilityState state)
     setModified(1);
 }
 
-// A figure without sites answers 0; so does a segment without a "vrpd" number.
+// A figure without sites answers 0.
 float tnFigureImp::getVRPD()
 {
     if (!m_sites)
         return 0.0f;
-    tnSegment* segment = static_cast<tnSite*>(m_sites->data)->getSegment();
-    tnValue value;
-    if (!segment || !segment->getProperty("vrpd", &value) || value.kind != tnValue::V_NUMBER)
-        return 0.0f;
-    return value.number;
+    auto* segment = static_cast<tnSegmentImp*>(static_cast<tnSite*>(m_sites->data)->getSegment());
+    return segment ? segment->getVRPD() : 0.0f;
 }
 
 void tnFigureImp::applyVisibility()

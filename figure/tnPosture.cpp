@@ -184,7 +184,7 @@ int tnPosture::save(const char* path)
     return 1;
 }
 
-const char* tnPosture::saveToBuffer()
+char* tnPosture::saveToBuffer()
 {
     OptionalText previous = std::move(m_label);
     // A name that is no identifier is left out: the text is read into this posture either way.
@@ -199,10 +199,10 @@ const char* tnPosture::saveToBuffer()
     m_label = std::move(previous);
     assign(m_cached, out.c_str());
     m_file.reset();
-    return m_cached->c_str();
+    return m_cached->data();
 }
 
-const char* tnPosture::cacheInBuffer()
+char* tnPosture::cacheInBuffer()
 {
     if (!m_file)
         return nullptr;
@@ -225,5 +225,5 @@ const char* tnPosture::cacheInBuffer()
     std::printf("cache read %d bytes\n", static_cast<int>(out.size()));
     assign(m_cached, out.c_str());
     m_file.reset();
-    return m_cached->c_str();
+    return m_cached->data();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gList.h"
@@ -10,6 +11,8 @@
 #include "psurf.h"
 #include "psurfSides.h"
 #include "tnFigureFunctions.h"
+#include "tnFileArchive.h"
+#include "tnFindfile.h"
 #include "tnGlobal.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -464,9 +467,23 @@ int tnPsurf::write(FILE* file, int verbosity, int base)
     return fwritepsurf(this, file, verbosity, base);
 }
 
-// Archive folders come with the host's file archive: without an open archive nothing is copied
-// (0) and a changed surface has no place to be written (-1).
-int tnPsurf::saveToArchive(char*, char*, int saveFlags) { return (saveFlags & 1) ? -1 : 0; }
+// The copy is recorded under the owner, the name the scene writer looks the file up by; without an
+// open archive nothing is copied (0) and a changed surface has no place to be written (-1).
+int tnPsurf::saveToArchive(char* owner, char*, int saveFlags)
+{
+    if (installedpath(filename) && !(saveFlags & 0x3))
+        return 0;
+    if (!(saveFlags & 0x1))
+        return filename ? tnFileArchive::copyFile(filename, owner, nullptr) : 0;
+    const char* place = tnFileArchive::makePath(filename ? filename : "", nullptr, owner, nullptr);
+    if (!place || !*place)
+        return -1;
+    std::string path = place;
+    scalesaved = 1;
+    int written = write(&path[0], 0, 1);
+    scale[0] = scale[1] = scale[2] = 1.0f;
+    return written ? 1 : -1;
+}
 
 void tnPsurf::initTexCoords()
 {

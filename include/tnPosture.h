@@ -37,8 +37,9 @@ public:
     // Deletes the posture (null accepted); 1.
     static int remove(tnPosture* posture);
 
-    const char* getName() const { return m_name.c_str(); }
-    const char* getFullName() const { return m_fullName.c_str(); }
+    // The stored texts themselves, not copies.
+    char* getName() { return m_name.data(); }
+    char* getFullName() { return m_fullName.data(); }
     tnFigure* getFigure() const { return m_figure; }
     // The file as it was named, and where it was found; null when none.
     const char* getFile() const { return text(m_file); }
@@ -54,9 +55,9 @@ public:
     virtual int sprint(char*) { return 1; }
 
     // Caches the current definition as the posture's text and returns it (owned by the posture).
-    const char* saveToBuffer();
+    char* saveToBuffer();
     // Caches the posture file's contents as its text; null without a file or when it cannot be read.
-    const char* cacheInBuffer();
+    char* cacheInBuffer();
 
     // The reader's side of a file reference: the file as named and where it was found (either
     // null clears it), and the argument value given with it (null for none), whose text becomes

@@ -163,6 +163,14 @@ public:
     // Set when a transform below was computed from this segment without storing its own.
     int getDerivedUse() const { return m_derivedUse; }
     void setDerivedUse(int on) { m_derivedUse = on ? 1 : 0; }
+    // Values the segment block reads and the writer prints back; nothing else uses the inertia or
+    // the sphere value, the figure reads its vrpd.
+    const gVector& getInertiaVector() const { return m_inertiaVector; }
+    void setInertiaVector(const gVector& inertia) { m_inertiaVector = inertia; }
+    float getSphere() const { return m_sphere; }
+    void setSphere(float sphere) { m_sphere = sphere; }
+    float getVRPD() const { return m_vrpd; }
+    void setVRPD(float vrpd) { m_vrpd = vrpd; }
 
 private:
     static void initClass();
@@ -207,6 +215,9 @@ private:
     sgSegment* m_sg;
     gVector m_absScale;
     std::vector<tnBone*> m_bones;  // not owned
+    gVector m_inertiaVector{0, 0, 0};
+    float m_sphere = 0.0f;
+    float m_vrpd = 0.0f;
 
     static tnType* s_classType;
     // The list that getJoints empties and refills on every call.

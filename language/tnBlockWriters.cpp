@@ -391,6 +391,16 @@ void putPhysics(std::string& out, tnSegmentImp* segment, const std::string& in)
         std::string mass = printed([&](char* b) { return sprintmass(b, phys->getMass()); });
         appendf(out, "%smass = %s;\n", in.c_str(), mass.c_str());
     }
+    const gVector& inertia = segment->getInertiaVector();
+    if (!triplePrintsZero(inertia.v, 2))
+        putTripleLine(out, in, "inertia", inertia.v);
+}
+
+// Positive values only, and only those that read back as positive.
+void putPositiveLine(std::string& out, const std::string& in, const char* field, float value)
+{
+    if (value > 0.0f && !valuePrintsZero(value, 2))
+        putNumberLine(out, in, field, value);
 }
 
 // The path's moving site when it is a site of the path's own segment, else null.
@@ -401,7 +411,6 @@ tnSite* movingSiteOf(tnSegmentImp* segment)
     return moving && static_cast<tnSiteImp*>(moving)->getSegmentImp() == segment ? moving : nullptr;
 }
 
-// The inertia, sphere and vrpd values are kept as properties and written with them.
 void putSegment(std::string& out, tnSegmentImp* segment, const char* name, const char* base,
                 int level, long withAttributes, int plainNames)
 {
@@ -434,6 +443,8 @@ void putSegment(std::string& out, tnSegmentImp* segment, const char* name, const
     putPhysics(out, segment, in);
     if (light)
         putLight(out, light, in);
+    putPositiveLine(out, in, "sphere", segment->getSphere());
+    putPositiveLine(out, in, "vrpd", segment->getVRPD());
     int scaled = HasNonUniformScale(segment);
     for (gList* node = gList::iterator(segment->getSites(), nullptr); node;
          node = gList::iterator(segment->getSites(), node))

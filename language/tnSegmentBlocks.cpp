@@ -314,8 +314,6 @@ int tamblock_item(Tamkey* key, const char* name)
     return 1;
 }
 
-// Segments are stored with their own vrpd, sphere and inertia as properties, where the figure
-// reads its vrpd.
 int tamfield_segment(Tamkey* key, tnValue* value, void* object, int index)
 {
     tnSegmentImp* segment = segmentFromData(object);
@@ -337,13 +335,8 @@ int tamfield_segment(Tamkey* key, tnValue* value, void* object, int index)
         centerOfMassField(key, value, segment);
     else if (!std::strcmp(name, "inertia")) {
         float v[3];
-        if (preparevec3(key, value, v)) {
-            gVector inertia(v[0], v[1], v[2]);
-            tnValue stored;
-            stored.set(&inertia);
-            segment->setProperty("inertia", stored);
-            tnValue::destroy(static_cast<tnValue*>(stored.ref.object));
-        }
+        if (preparevec3(key, value, v))
+            segment->setInertiaVector(gVector(v[0], v[1], v[2]));
     } else if (numberOf(key, value, &number)) {
         tnSegPhys* phys = segment->getPhysical();
         if (!std::strcmp(name, "mass")) {
@@ -352,8 +345,10 @@ int tamfield_segment(Tamkey* key, tnValue* value, void* object, int index)
         } else if (!std::strcmp(name, "density")) {
             if (phys)
                 phys->storeDensity(number);
-        } else {
-            segment->setProperty(name, tnValue(number));  // "sphere", "vrpd"
+        } else if (!std::strcmp(name, "sphere")) {
+            segment->setSphere(number);
+        } else if (!std::strcmp(name, "vrpd")) {
+            segment->setVRPD(number);
         }
     }
     return 1;

@@ -5,10 +5,12 @@
 
 #include "FigureParts.h"
 #include "gList.h"
+#include "psurf.h"
 #include "support/CountingObserver.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
 #include "support/RecordingFactory.h"
+#include "support/ScriptFileFinding.h"
 #include "support/StartUp.h"
 #include "tnChannel.h"
 #include "tnConstraint.h"
@@ -18,6 +20,7 @@
 #include "tnJointImp.h"
 #include "tnNames.h"
 #include "tnObserver.h"
+#include "tnPsurf.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSim.h"
@@ -214,6 +217,23 @@ TEST_F(FigureTest, CountsAndListsFollowTheParts)
     EXPECT_EQ(0, bob.figure->getNNodes() + bob.figure->getNEdges() + bob.figure->getNFaces());
 }
 
+// Node, edge and face counts add up over the segments' surfaces; a segment without one adds nothing.
+TEST_F(FigureTest, SurfaceCountsAddUpOverTheSegments)
+{
+    ScriptFileFinding files;
+    Bob bob;
+    const std::string data = std::string(TARN_TEST_DATA) + "/psurf/";
+    ASSERT_EQ(1, bob.torso->setPsurf((data + "cube.pss").c_str(), nullptr));
+    ASSERT_EQ(0, getpsurffields(bob.torso->getPsurf(), tnGeometry::EDGE_HEAD | tnGeometry::EDGE_TAIL));
+    EXPECT_EQ(8, bob.figure->getNNodes());
+    EXPECT_EQ(12, bob.figure->getNEdges());
+    EXPECT_EQ(6, bob.figure->getNFaces());
+    ASSERT_EQ(1, bob.leg->setPsurf((data + "edges.pss").c_str(), nullptr));  // three nodes and edges
+    EXPECT_EQ(11, bob.figure->getNNodes());
+    EXPECT_EQ(15, bob.figure->getNEdges());
+    EXPECT_EQ(6, bob.figure->getNFaces());
+}
+
 TEST_F(FigureTest, DelOperationsAnswerWhetherThePartWasListed)
 {
     Bob bob;
@@ -288,7 +308,7 @@ TEST_F(FigureTest, VrpdComesFromTheSegmentOfTheNewestSite)
 {
     Bob bob;
     EXPECT_FLOAT_EQ(0.0f, bob.figure->getVRPD());
-    bob.leg->setProperty("vrpd", tnValue(3.5f));
+    bob.leg->setVRPD(3.5f);
     EXPECT_FLOAT_EQ(3.5f, bob.figure->getVRPD());
     EXPECT_FLOAT_EQ(0.0f, (new tnFigureImp("empty"))->getVRPD());
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "support/ScratchDir.h"
@@ -103,6 +104,20 @@ TEST_F(PostureTest, RecordsLiveOnTheFigureAndGoWithIt)
     EXPECT_EQ(1, tnPosture::remove(nullptr));
     tnFigure::destroy(figure);  // ends its postures; the sanitizer build sees any double delete
     EXPECT_EQ(nullptr, env->findFigure("man"));
+}
+
+// The names and the cached text are handed out as the posture's own writable texts.
+TEST_F(PostureTest, AccessorsHandOutTheStoredTexts)
+{
+    tnPosture* sit = tnPosture::create(figure, "sit");
+    EXPECT_TRUE((std::is_same_v<char*, decltype(sit->getName())>));
+    EXPECT_TRUE((std::is_same_v<char*, decltype(sit->getFullName())>));
+    EXPECT_TRUE((std::is_same_v<char*, decltype(sit->saveToBuffer())>));
+    EXPECT_TRUE((std::is_same_v<char*, decltype(sit->cacheInBuffer())>));
+    EXPECT_EQ(sit->getName(), sit->getName());  // not copies
+    EXPECT_EQ(sit->getFullName(), sit->getFullName());
+    char* cached = sit->saveToBuffer();
+    EXPECT_EQ(sit->getCachedText(), cached);
 }
 
 // Seven lines and an empty one: the label, user_defined, two joints, root, location.

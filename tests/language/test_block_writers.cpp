@@ -174,6 +174,34 @@ TEST_F(BlockWriters, SegmentsLightsAndSites)
               segment("f.body"));
 }
 
+// Inertia, sphere and vrpd are the segment's own values with their own lines; the older form that
+// kept them in the property list reads to the same values and is written the new way.
+TEST_F(BlockWriters, InertiaSphereAndVrpdHaveTheirOwnLines)
+{
+    const char* forms[][2] = {
+        {"now", "mass = 3; inertia = (1, 2.5, 3); sphere = 2; vrpd = 1.5;"},
+        {"old", "mass = 3;\n/* start property list */\nvrpd = 1.5000;\nsphere = 2;\n"
+                "inertia = (1,2.5000,3);\n/* end property list */\n"},
+    };
+    for (const auto& form : forms) {
+        const std::string figure = form[0];
+        load("figure " + figure + " { segment body { " + form[1] + " } site body.o { } root = body.o; }\n");
+        tnSegmentImp* body = lookupsegment((figure + ".body").c_str(), 0);
+        ASSERT_NE(nullptr, body) << figure;
+        EXPECT_EQ(gVector(1, 2.5f, 3), body->getInertiaVector()) << figure;
+        EXPECT_EQ(2.0f, body->getSphere()) << figure;
+        EXPECT_EQ(1.5f, lookupfigure(figure.c_str(), 0)->getVRPD()) << figure;
+        EXPECT_EQ("segment body {\n"
+                  "    mass = 3.0000g;\n"
+                  "    inertia = (1.00,2.50,3.00);\n"
+                  "    sphere = 2.00;\n"
+                  "    vrpd = 1.50;\n"
+                  "    site o->location = trans(0.0000cm,0.0000cm,0.0000cm);\n"
+                  "}\n",
+                  segment((figure + ".body").c_str()));
+    }
+}
+
 TEST_F(BlockWriters, IllegalNamesAreLegalisedWithAWarning)
 {
     EXPECT_EQ("ok.name_1", legalname("ok.name_1"));

@@ -158,12 +158,16 @@ TEST_F(BlocksScene, AttributesNeedEveryName)
 TEST_F(BlocksScene, SegmentNumberFields)
 {
     ASSERT_NE(nullptr, read("segment arm.upper { display_mode = \"transparent\"; density = 3; "
-                            "vrpd = 1.5; centerofmass = (1, 2, 3); }"));
+                            "vrpd = 1.5; sphere = 2; inertia = (1, 2.5, 3); "
+                            "centerofmass = (1, 2, 3); }"));
     EXPECT_EQ(3, upper->getDisplay(tnSegment::SEG_DISPLAY_MODE));
     EXPECT_EQ(3.0f, upper->getPhysical()->getDensity());
-    tnValue vrpd;
-    ASSERT_TRUE(upper->getProperty("vrpd", &vrpd));
-    EXPECT_EQ(1.5f, vrpd.number);
+    EXPECT_EQ(1.5f, upper->getVRPD());
+    EXPECT_EQ(2.0f, upper->getSphere());
+    EXPECT_EQ(gVector(1, 2.5f, 3), upper->getInertiaVector());
+    tnValue kept;
+    for (const char* name : {"vrpd", "sphere", "inertia"})
+        EXPECT_FALSE(upper->getProperty(name, &kept)) << name;
     gVector com;
     upper->getPhysical()->getCenterOfMass(com);
     EXPECT_EQ(2.0f, com[1]);
