@@ -141,7 +141,6 @@ int csurfize(tnPsurf* s, FILE* file, const char* base)
     return written;
 }
 
-
 int splitAlongCsurfs(tnPsurf* s, FILE* file, const char* base)
 {
     if (s == nullptr || s->ncsurfs <= 1 || !hasTarget(file, base, "splitAlongCsurfs"))
