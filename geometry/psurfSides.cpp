@@ -266,4 +266,24 @@ bool setFaceNodes(tnPsurf* s, int f, const int* nodes, int n, const TexMap& tex)
     return true;
 }
 
+bool csurfsFit(const tnPsurf* s, bool whole)
+{
+    if (s->csurfs == nullptr)
+        return false;
+    long firstNode = 0, firstFace = 0;
+    for (int k = 0; k < s->ncsurfs; k++) {
+        const Pscsurf& c = s->csurfs[k];
+        if (c.ncount < 0 || c.fcount < 0 || firstNode + c.ncount > s->nnodes ||
+            firstFace + c.fcount > s->nfaces)
+            return false;
+        for (long f = firstFace; f < firstFace + c.fcount; f++)
+            for (int i = 0; i < s->nfacenodes[f]; i++)
+                if (s->facenodes[f][i] < firstNode || s->facenodes[f][i] >= firstNode + c.ncount)
+                    return false;
+        firstNode += c.ncount;
+        firstFace += c.fcount;
+    }
+    return !whole || (firstNode == s->nnodes && firstFace == s->nfaces);
+}
+
 }  // namespace psurfside

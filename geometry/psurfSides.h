@@ -87,6 +87,11 @@ private:
     std::vector<std::pair<int, std::pair<float, float>>> m_entries;
 };
 
+// The csurf table describes the surface: each csurf's nodes and faces lie within it and each face
+// uses only its own csurf's nodes; with `whole`, the csurfs also hold every node and face. Edits
+// move the last node or face into a freed slot without keeping the table, so it may not.
+bool csurfsFit(const tnPsurf* s, bool whole);
+
 // Face f's vertex list becomes the n nodes given, its texture coordinates follow tex and its edge
 // planes go; false (nothing changed) when memory is short.
 bool setFaceNodes(tnPsurf* s, int f, const int* nodes, int n, const TexMap& tex);

@@ -141,36 +141,11 @@ int csurfize(tnPsurf* s, FILE* file, const char* base)
     return written;
 }
 
-namespace {
-
-// Every csurf's nodes and faces lie within the surface, and each face uses its own csurf's nodes.
-bool csurfsFit(const tnPsurf* s)
-{
-    if (s->csurfs == nullptr)
-        return false;
-    long firstNode = 0, firstFace = 0;
-    for (int k = 0; k < s->ncsurfs; k++) {
-        const Pscsurf& c = s->csurfs[k];
-        if (c.ncount < 0 || c.fcount < 0 || firstNode + c.ncount > s->nnodes ||
-            firstFace + c.fcount > s->nfaces)
-            return false;
-        for (long f = firstFace; f < firstFace + c.fcount; f++)
-            for (int i = 0; i < s->nfacenodes[f]; i++)
-                if (s->facenodes[f][i] < firstNode || s->facenodes[f][i] >= firstNode + c.ncount)
-                    return false;
-        firstNode += c.ncount;
-        firstFace += c.fcount;
-    }
-    return true;
-}
-
-}  // namespace
-
 int splitAlongCsurfs(tnPsurf* s, FILE* file, const char* base)
 {
     if (s == nullptr || s->ncsurfs <= 1 || !hasTarget(file, base, "splitAlongCsurfs"))
         return 0;
-    if (getpsurffields(s, 0x2801) != 0 || !csurfsFit(s)) {
+    if (getpsurffields(s, 0x2801) != 0 || !psurfside::csurfsFit(s, false)) {
         error("splitAlongCsurfs: the csurfs do not match the surface's nodes and faces\n");
         return 0;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "psurf.h"
+#include "psurfSides.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ struct ReaderSettings {
     int curveRes = 16;
 };
 
-// Where a csurf's items begin over the whole surface, and the writer's arguments.
+// The csurf written (-1: the whole surface as one), where its items begin over the whole
+// surface, and the writer's arguments.
 struct CsurfPlace {
     int index;
     int nodesBefore;
@@ -257,9 +259,23 @@ Range clip(int first, int count, int total)
 Range csurfShare(const tnPsurf* s, int c, int before, int count, int total)
 {
     Range r = clip(before, count, total);
-    if (c == s->ncsurfs - 1)
+    if (c == s->ncsurfs - 1 || c < 0)
         r.end = total;
     return r;
+}
+
+// The counts of csurf c, or of the whole surface for -1; read again once the edges are counted.
+Pscsurf csurfCounts(const tnPsurf* s, int c)
+{
+    if (c >= 0)
+        return s->csurfs[c];
+    Pscsurf all{};
+    all.ncount = s->nnodes;
+    all.ecount = s->nedges;
+    all.fcount = s->nfaces;
+    all.ccount = s->ncurves;
+    all.pcount = s->npatches;
+    return all;
 }
 
 void fwriteedges(std::string& line, tnPsurf* s, const Pscsurf& cs, const CsurfPlace& at,
@@ -288,7 +304,7 @@ void fwritedimensions(tnPsurf* s, FILE* file)
 void fwritecsurf(tnPsurf* s, FILE* file, const CsurfPlace& at, int curvesBefore,
                  int patchesBefore, ReaderSettings& reader)
 {
-    const Pscsurf& cs = s->csurfs[at.index];
+    Pscsurf cs = csurfCounts(s, at.index);
     std::string line;
     if (at.verbosity > 0)
         std::fprintf(file, "{ number of nodes: %d }\n", cs.ncount);
@@ -302,10 +318,12 @@ void fwritecsurf(tnPsurf* s, FILE* file, const CsurfPlace& at, int curvesBefore,
         return getpsurffields(s, tnGeometry::EDGE_HEAD | tnGeometry::EDGE_TAIL) == 0;
     };
     if (at.verbosity > 0 && edgeEnds()) {
+        cs = csurfCounts(s, at.index);
         std::fprintf(file, ";\n{ number of edges: %d }\n", cs.ecount);
         fwriteedges(line, s, cs, at, file);
         std::fprintf(file, ";\n");
     } else if (at.verbosity == 0 && cs.fcount == 0 && cs.ecount > 0 && edgeEnds()) {
+        cs = csurfCounts(s, at.index);
         std::fprintf(file, ";\n");
         fwriteedges(line, s, cs, at, file);
         std::fprintf(file, ";\n");
@@ -364,10 +382,12 @@ int fwritepsurf(tnPsurf* s, FILE* file, int verbosity, int base)
         std::fprintf(file, "[big]\n");
     ReaderSettings reader;
     int nodes = 0, edges = 0, faces = 0, curves = 0, patches = 0;
-    for (int c = 0; c < s->ncsurfs && s->csurfs; c++) {
-        CsurfPlace at{c, nodes, edges, faces, verbosity, base};
+    // Departure: a csurf table an edit left wrong is written as one csurf, so nothing is lost.
+    const bool whole = !psurfside::csurfsFit(s, true);
+    for (int c = 0; c < (whole ? 1 : s->ncsurfs) && s->csurfs; c++) {
+        CsurfPlace at{whole ? -1 : c, nodes, edges, faces, verbosity, base};
         fwritecsurf(s, file, at, curves, patches, reader);
-        const Pscsurf& cs = s->csurfs[c];
+        const Pscsurf cs = csurfCounts(s, at.index);
         nodes += cs.ncount;
         edges += cs.ecount;
         faces += cs.fcount;

@@ -238,6 +238,59 @@ TEST(PsurfWriter, CorpusReadsBack)
     }
 }
 
+// The editing primitives move the last node or face into a freed slot without keeping the csurf
+// table: a face of the second csurf then uses a node of the first, or an item lies past the table.
+// Written at every verbosity, such a surface reads back without an error, node for node and face
+// for face, as one csurf (its edges, which need the table, are left out of a verbose text).
+TEST(PsurfWriter, SurfaceEditedAcrossCsurfsReadsBack)
+{
+    const std::string twoSquares = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n;;\n1 2 3;\n1 3 4 [attribute 1];\n;;\n"
+                                   "0 0 1\n1 0 1\n1 1 1\n0 1 1\n;;\n1 2 3;\n1 3 4;\n;;\n";
+    const struct {
+        const char* name;
+        int (*edit)(tnPsurf*);
+    } edits[] = {
+        {"last node moved into the first csurf", [](tnPsurf* s) { return deletenode(s, 0, 0); }},
+        {"last face moved into the first csurf", [](tnPsurf* s) { return deleteface(s, 0); }},
+        {"node added past the table", [](tnPsurf* s) {
+             const int n = newnode(s, 1);
+             s->nodes[n][0] = 0.5f;
+             return addvertex(s, 0, 0, 1, n);
+         }},
+    };
+    auto vertices = [](const tnPsurf* s, int f) {
+        return std::vector<int>(s->facenodes[f], s->facenodes[f] + s->nfacenodes[f]);
+    };
+    for (const auto& edit : edits) {
+        PsurfPtr s = parsePsurfText(twoSquares);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->ncsurfs, 2);
+        ASSERT_EQ(edit.edit(s.get()), 1) << edit.name;
+        for (int verbosity = 0; verbosity <= 2; verbosity++) {
+            SCOPED_TRACE(std::string(edit.name) + " verbosity " + std::to_string(verbosity));
+            MessageCapture messages;
+            const std::string text = writtenPsurf(s.get(), verbosity, 1);
+            if (verbosity == 0) {  // a verbose text asks for edges, which the table cannot give
+                EXPECT_TRUE(messages.errors().empty()) << messages.errors().front();
+            }
+            messages.clear();
+            PsurfPtr back = parsePsurfText(text);
+            ASSERT_NE(back, nullptr) << text;
+            EXPECT_TRUE(messages.errors().empty()) << messages.errors().front() << text;
+            EXPECT_EQ(back->ncsurfs, 1);
+            ASSERT_EQ(back->nnodes, s->nnodes) << text;
+            ASSERT_EQ(back->nfaces, s->nfaces) << text;
+            for (int n = 0; n < s->nnodes; n++)
+                for (int k = 0; k < 3; k++)
+                    EXPECT_EQ(back->nodes[n][k], s->nodes[n][k]) << n;
+            for (int f = 0; f < s->nfaces; f++) {
+                EXPECT_EQ(vertices(back.get(), f), vertices(s.get(), f)) << f;
+                EXPECT_EQ(back->faceattributes[f], s->faceattributes[f]) << f;
+            }
+        }
+    }
+}
+
 // Settings the reader keeps from line to line are written where the text would otherwise give
 // another value.
 TEST(PsurfWriter, CurveAndPatchSettingsAreWritten)

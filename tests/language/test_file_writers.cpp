@@ -13,6 +13,7 @@
 
 #include "DofPhys.h"
 #include "gList.h"
+#include "psurf.h"
 #include "SampleTexts.h"
 #include "support/ScratchDir.h"
 #include "support/TamselText.h"
@@ -180,6 +181,19 @@ protected:
         EXPECT_EQ(before, snapshot()) << written;
         ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
         EXPECT_EQ(written, contents(path));
+    }
+    // The test human's block surface, of one attribute.
+    static std::string partFile() { return std::string(TARN_TEST_DATA) + "/human/part.pss"; }
+    // Figure a: segments s and u, each a block of the part file, joined by joint j.
+    void loadTwoBlocks()
+    {
+        std::string text =
+            "figure a { segment s { psurf = \"PART\"; } segment u { psurf = \"PART\"; }\n"
+            "    site s.o { } site s.e { } site u.o { } joint j { connect s.e to u.o; }\n"
+            "    root = s.o; }\n";
+        for (size_t at; (at = text.find("PART")) != std::string::npos;)
+            text.replace(at, 4, partFile());
+        ASSERT_EQ(1, env->load(dir.write("two.env", text).c_str())) << errors().front();
     }
     ScratchDir dir;
 };
@@ -660,13 +674,8 @@ TEST_F(FileWriters, MaterialsOfStatementsStayWithTheirOwners)
 // nodes; the file it came from is left alone.
 TEST_F(FileWriters, EditedSurfaceIsSavedBesideTheSceneAndReadsBack)
 {
-    const std::string part = std::string(TARN_TEST_DATA) + "/human/part.pss";  // one attribute
-    std::string text = "figure a { segment s { psurf = \"PART\"; } segment u { psurf = \"PART\"; }\n"
-                       "    site s.o { } site s.e { } site u.o { } joint j { connect s.e to u.o; }\n"
-                       "    root = s.o; }\n";
-    for (size_t at; (at = text.find("PART")) != std::string::npos;)
-        text.replace(at, 4, part);
-    ASSERT_EQ(1, env->load(dir.write("two.env", text).c_str())) << errors().front();
+    ASSERT_NO_FATAL_FAILURE(loadTwoBlocks());
+    const std::string part = partFile();
     const std::string original = contents(part);
     tnFigureImp* a = lookupfigure("a", 0);
     lookupsegment("a.s", 0)->setMaterial(tnMaterialImp::create("paint", a));
@@ -710,4 +719,20 @@ TEST_F(FileWriters, EditedSurfaceOfAFigureFileGoesToANewFileEachTime)
     ASSERT_NE(nullptr, surface);
     EXPECT_EQ(7.0f, surface->nodes[0][0]);
     EXPECT_EQ(9.0f, surface->nodes[0][2]);
+}
+
+// A node deleted from a merged surface takes the last node's place in the other part: the surface
+// saved beside the scene must still read back, so that the scene names it again.
+TEST_F(FileWriters, MergedSurfaceWithANodeDeletedReadsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(loadTwoBlocks());
+    ASSERT_EQ(1, tnSegment::editMerge(lookupsegment("a.s", 0), lookupsegment("a.u", 0)));
+    ASSERT_EQ(1, deletenode(lookupsegment("a.s", 0)->getPsurf(), 0, 0));
+    const int nodes = lookupsegment("a.s", 0)->getPsurf()->nnodes;
+
+    expectReadsBackAsWritten();
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_NE(std::string::npos, contents(dir.path() + "/scene.env").find("psurf = \"a.s.pss\";"));
+    ASSERT_NE(nullptr, lookupsegment("a.s", 0)->getPsurf());
+    EXPECT_EQ(nodes, lookupsegment("a.s", 0)->getPsurf()->nnodes);
 }
