@@ -163,6 +163,9 @@ public:
     // Set when a transform below was computed from this segment without storing its own.
     int getDerivedUse() const { return m_derivedUse; }
     void setDerivedUse(int on) { m_derivedUse = on ? 1 : 0; }
+    // The human model's mark of the segments above the waist; the figure model only keeps it.
+    int getUpperBody() const { return m_upperBody; }
+    void setUpperBody(int on) { m_upperBody = on ? 1 : 0; }
 
 private:
     static void initClass();
@@ -202,6 +205,7 @@ private:
     tnDisplayFlagsImp m_displayFlags;
     tnSite* m_rootSite;
     unsigned char m_derivedUse;
+    unsigned char m_upperBody = 0;
     gMatrix m_global;
     tnSegPhys* m_phys;
     sgSegment* m_sg;
