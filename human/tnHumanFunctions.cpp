@@ -1,6 +1,10 @@
 #include "tnHumanFunctions.h"
 
+#include <cstring>
+
 #include "gList.h"
+#include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
 #include "tnFigureImp.h"
 #include "tnHumanImp.h"
 #include "tnHumanOfFigure.h"
@@ -8,9 +12,39 @@
 #include "tnSegment.h"
 #include "tnSite.h"
 
-// The human controls that own behaviour constraints come with the controls; until then there is
-// nothing to release.
-void ReleaseBehaviorConstraint(tnConstraint*) {}
+namespace {
+
+bool named(const char* name, const char* part) { return std::strstr(name, part) != nullptr; }
+
+}  // namespace
+
+// The constraint's name ("figure.segment" of its end effector, or the control's own name) tells
+// which control owns it; the names are tried in this order.
+tnConstraint* ReleaseBehaviorConstraint(tnConstraint* constraint)
+{
+    tnHumanImp* human =
+        constraint ? humanOf(dynamic_cast<tnFigureImp*>(constraint->getEndEffectorFigure())) : nullptr;
+    if (!human)
+        return nullptr;
+    const char* name = constraint->getName() ? constraint->getName() : "";
+    if (named(name, "left_palm") || named(name, "right_palm"))
+        return human->setArmControl(named(name, "left_palm") ? tnHuman::LEFT : tnHuman::RIGHT,
+                                    tnHuman::ARM_RELEASE, tnHuman::ARM_SHOULDER, nullptr, nullptr);
+    if (named(name, "left_toes") || named(name, "left_foot"))
+        return human->setFootControl(tnHuman::LEFT, tnHuman::FOOT_RELEASE, nullptr);
+    if (named(name, "right_toes") || named(name, "right_foot"))
+        return human->setFootControl(tnHuman::RIGHT, tnHuman::FOOT_RELEASE, nullptr);
+    if (named(name, "bottom_head")) {
+        human->setHeadControl(tnHuman::HEAD_RELEASE, nullptr, nullptr);
+    } else if (named(name, "_eyeball")) {
+        // The eyes' release answers with a status: the constraint stands for success.
+        return human->setEyesControl(tnHuman::EYES_RELEASE, nullptr, nullptr) ? constraint : nullptr;
+    } else {
+        SetConstraintStatus(constraint, 0);
+    }
+    constraint->clearGoal();
+    return constraint;
+}
 
 tnHumanImp* InitHumanFigure(tnFigureImp* figure) { return tnHumanImp::create(figure); }
 

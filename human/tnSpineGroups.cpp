@@ -9,11 +9,15 @@
 #include "gList.h"
 #include "tnFigureImp.h"
 #include "tnGroupJoints.h"
+#include "tnHuman.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnMessages.h"
 #include "tnNames.h"
+#include "tnSegmentImp.h"
+#include "tnSiteImp.h"
 #include "tnSpine.h"
+#include "tnTree.h"
 
 namespace {
 
@@ -160,8 +164,8 @@ int makeGroup(tnSpine* spine, const GroupKind& kind)
         }
     spine->group = group;
     const int lo = std::min(spine->low, spine->high), hi = std::max(spine->low, spine->high);
-    // A range outside the chain, or beyond the group's slots, would read past the joints.
-    if (n > kind.slots || lo < 0 || hi >= n) {
+    // A range outside the chain would read past the joints.
+    if (lo < 0 || hi >= n) {
         error("%s joints %d to %d do not lie in its chain of %d joints\n", kind.name, spine->low,
               spine->high, n);
         return 0;
@@ -170,6 +174,16 @@ int makeGroup(tnSpine* spine, const GroupKind& kind)
     if (spine->initiator < lo || spine->initiator > hi) {
         error("initiator %d is not between lowjoint %d and highjoint %d\n", spine->initiator,
               spine->low, spine->high);
+        return 0;
+    }
+    // Checked before any weight or limit is read at the range's indices, not member by member.
+    if (hi >= static_cast<int>(kFunctions.size())) {
+        error("member function unknown\n");
+        error("function generator is bad\n");
+        return 0;
+    }
+    if (hi >= kind.slots) {
+        error("%s holds at most %d joints: joint %d has no place\n", kind.name, kind.slots, hi);
         return 0;
     }
     float weights[tnSpine::MAX_JOINTS][3];
@@ -254,5 +268,28 @@ int UnbindSpineGroup(tnSpine* spine)
     for (const tnHandle<tnJointImp>& joint : spine->joints)
         if (joint.get())
             joint.get()->setGroup(nullptr, 0);
+    return 1;
+}
+
+int setupperbody(tnSegmentImp* segment)
+{
+    if (segment)
+        segment->setUpperBody(1);
+    return 1;
+}
+
+int defineupperbody(tnFigureImp* figure)
+{
+    tnHuman* human = figure ? figure->getHuman() : nullptr;
+    tnJoint* waist = human ? human->getWaistJoint() : nullptr;
+    auto* above = waist ? static_cast<tnSiteImp*>(waist->site(0)) : nullptr;
+    if (!above) {
+        error("figure %s has no human waist: no upper body to mark\n",
+              figure && figure->getName() ? figure->getName() : "");
+        return 0;
+    }
+    traverseenvfromroot(
+        above, [](tnSegmentImp* segment, void**) { return setupperbody(segment); }, nullptr,
+        nullptr, nullptr, 1);
     return 1;
 }

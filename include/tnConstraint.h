@@ -104,6 +104,8 @@ public:
     void setGoalRelativeSegment(tnSegment* segment, gMatrix* m);
     // A fixed goal at m: the whole of it under align_frame, else its translation.
     void setGoalTransform(gMatrix* m);
+    // The goal becomes undefined: the constraint aims at nothing until it is given a goal again.
+    void clearGoal() { m_goal.set(static_cast<gMatrix*>(nullptr)); }
     // A fixed goal moves to m; then the working goal is prepared again.
     void updateGoalTransform(gMatrix* m);
     tnSite* getGoalSite() const;

@@ -15,8 +15,11 @@ class tnSegment;
 tnHumanImp* InitHumanFigure(tnFigureImp* figure);
 // The human with its behaviour constraints, made once; null for a figure that is no human.
 tnHuman* InitHumanFigureConstraints(tnFigure* figure);
-// Releases the human control that owns a behaviour constraint.
-void ReleaseBehaviorConstraint(tnConstraint* constraint);
+// Releases the human control that owns a behaviour constraint: a hand's answers with what
+// setArmControl returns, a foot's with what setFootControl returns (null for a release), the eyes'
+// with the constraint when they were released. The head's and any other constraint (switched off)
+// lose their goal and come back. Null when the end effector's figure has no human.
+tnConstraint* ReleaseBehaviorConstraint(tnConstraint* constraint);
 // Forward to the figure's human; 0 when it has none.
 int ComputeFootBalancePoint(tnFigureImp* figure, float* point, float* left, float* right,
                             float* direction);

@@ -171,6 +171,9 @@ public:
     void setSphere(float sphere) { m_sphere = sphere; }
     float getVRPD() const { return m_vrpd; }
     void setVRPD(float vrpd) { m_vrpd = vrpd; }
+    // The human model's mark of the segments above the waist; the figure model only keeps it.
+    int getUpperBody() const { return m_upperBody; }
+    void setUpperBody(int on) { m_upperBody = on ? 1 : 0; }
 
 private:
     static void initClass();
@@ -210,6 +213,7 @@ private:
     tnDisplayFlagsImp m_displayFlags;
     tnSite* m_rootSite;
     unsigned char m_derivedUse;
+    unsigned char m_upperBody = 0;
     gMatrix m_global;
     tnSegPhys* m_phys;
     sgSegment* m_sg;

@@ -59,6 +59,9 @@ public:
     static int getSimulationMode();
     static void setSimulationMode(int mode);
     static int getCurrentTime();
+    // The global timeline goes to the frame (tnTimeline::setTime with constraints); the second
+    // argument is not used.
+    static void SetCurrentTime(long time, int);
     static int keepMotionSysOn();
     static void keepMotionSysOn(int on);
 

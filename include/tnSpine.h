@@ -82,3 +82,8 @@ int InitializeSpineGroup(tnGroupJoints* group);
 int SetSpineGroupKeepingPosture(tnGroupJoints* group, const float* parameters);
 // Clears the group link of every joint of the spine's chain; 1.
 int UnbindSpineGroup(tnSpine* spine);
+// Marks as upper body every segment reached from the child-side site of the human's waist joint;
+// 1, or 0 after an error for a figure without a human or waist.
+int defineupperbody(tnFigureImp* figure);
+// Sets the segment's upper-body mark; 1.
+int setupperbody(tnSegmentImp* segment);

@@ -102,7 +102,7 @@ struct Behavior {
     {
         int value = 0;
         if (!lookup(&value, word(1), whichside))
-            return "missing or unknown side";
+            return "missing side specification";
         *out = static_cast<tnHuman::sides>(value);
         return nullptr;
     }

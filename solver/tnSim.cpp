@@ -5,6 +5,7 @@
 #include "tnGlobal.h"
 #include "tnScene.h"
 #include "tnHuman.h"
+#include "tnTimeline.h"
 
 int keepOn = 0;
 
@@ -54,6 +55,13 @@ int tnSim::getSimulationMode() { return tn.simulationMode; }
 void tnSim::setSimulationMode(int mode) { tn.simulationMode = mode; }
 
 int tnSim::getCurrentTime() { return tn.currentTime; }
+
+// Before start-up there is no timeline and so no frame to go to.
+void tnSim::SetCurrentTime(long time, int)
+{
+    if (tn.timeline)
+        tn.timeline->setTime(time, 1);
+}
 
 int tnSim::keepMotionSysOn() { return keepOn; }
 void tnSim::keepMotionSysOn(int on) { keepOn = on; }

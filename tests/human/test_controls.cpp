@@ -1,10 +1,12 @@
 // The body-part controls of the test human: what each setter does to the behaviour constraints
 // and what it stores.
 #include <cmath>
+#include <functional>
 
 #include "support/TestHuman.h"
 #include "tnConstraint.h"
 #include "tnDOF.h"
+#include "tnFigureFunctions.h"
 #include "tnHumanSymmetry.h"
 #include "tnMatrix.h"
 #include "tnSpine.h"
@@ -329,4 +331,127 @@ TEST_F(ControlsTest, EyesWithTheHeadFollowing)
     // The tracking state outlives the eyes letting go, so tracking can be switched on again.
     EXPECT_EQ(1, human->setHeadEyeTracking(1));
     EXPECT_EQ(target, human->getHeadEyeTrackObject());
+}
+
+// A behaviour constraint given back to its control: the name tells which control owns it.
+class ReleaseTest : public ControlsTest {
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        target = new tnFigureImp("target");
+        box = new tnSegmentImp("box", target);
+        point = new tnSiteImp("point", box);
+        target->setRoot(point);
+    }
+
+    tnFigureImp* target = nullptr;
+    tnSegmentImp* box = nullptr;
+    tnSiteImp* point = nullptr;
+};
+
+TEST_F(ReleaseTest, EachControlReleasesItsOwnConstraint)
+{
+    gMatrix ahead;
+    ahead.setTranslation(gVector(0, 150, 200));
+    struct Case {
+        const char* what;
+        std::function<void()> take;       // the control takes its constraint
+        tnConstraint* constraint;         // released
+        std::function<int()> type;        // the control's type afterwards, 0 when released
+        bool returnsIt;                   // the release answers with the constraint (else null)
+        bool goalKept;                    // the goal outlives the release
+    } cases[] = {
+        {"left hand",
+         [&] { human->setArmControl(tnHuman::LEFT, tnHuman::ARM_SITE, tnHuman::ARM_WAIST, nullptr, point); },
+         human->getHandConstraint(0), [&] { return human->getArmControlType(0); }, true, true},
+        {"right hand",
+         [&] { human->setArmControl(tnHuman::RIGHT, tnHuman::ARM_HOLD_REL_OBJECT, tnHuman::ARM_SHOULDER, box, nullptr); },
+         human->getHandConstraint(1), [&] { return human->getArmControlType(1); }, true, true},
+        {"left foot",
+         [&] { human->setFootControl(tnHuman::LEFT, tnHuman::FOOT_HOLD_REL_OBJECT, box); },
+         human->getFootConstraint(0), [&] { return human->getFootControlType(0); }, false, true},
+        {"right sole",
+         [&] { human->setFootControl(tnHuman::RIGHT, tnHuman::FOOT_HOLD_REL_WORLD, nullptr); },
+         human->getSoleConstraint(1), [&] { return human->getFootControlType(1); }, false, true},
+        {"head",
+         [&] { human->setHeadControl(tnHuman::HEAD_FIXATE, nullptr, point); },
+         human->getHeadConstraint(), [&] { return human->getHeadControlType(); }, true, false},
+        {"right eye",
+         [&] { human->setEyesControl(tnHuman::EYES_FIXATE, &ahead, nullptr); },
+         human->getEyeConstraint(1), [&] { return human->getEyesControlType(); }, true, true},
+        {"spine",
+         [&] { human->setTorsoControl(tnHuman::TORSO_HOLD_ORIENTATION); },
+         human->getSpineConstraint(), [] { return 0; }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.take();
+        ASSERT_NE(0, c.type() + c.constraint->isActive());
+        const int goalKind = c.constraint->getGoalType();
+        tnConstraint* back = ReleaseBehaviorConstraint(c.constraint);
+        EXPECT_EQ(c.returnsIt ? c.constraint : nullptr, back);
+        EXPECT_EQ(0, c.type());
+        EXPECT_EQ(0, c.constraint->isActive());
+        EXPECT_EQ(c.goalKept ? goalKind : tnValue::V_UNDEFINED, c.constraint->getGoalType());
+    }
+    // Both eyes went with the right one; the hands' chains start at the shoulder again.
+    EXPECT_EQ(0, human->getEyeConstraint(0)->isActive());
+    EXPECT_EQ(0, human->getArmControlBase(0));
+}
+
+TEST_F(ReleaseTest, AConstraintOfNoHumanIsLeftAlone)
+{
+    auto* other = tnConstraint::create("target.box");
+    other->setEndEffectorSite(point);
+    other->setGoalSite(human->getPalmSite(0));
+    EXPECT_EQ(nullptr, ReleaseBehaviorConstraint(other));
+    EXPECT_EQ(1, other->isActive());
+    EXPECT_EQ(tnValue::V_SITE, other->getGoalType());
+    EXPECT_EQ(nullptr, ReleaseBehaviorConstraint(nullptr));
+}
+
+// The object a control aims at is deleted: the control lets go of its constraint, which stays the
+// human's and serves the control when it is set again.
+TEST_F(ReleaseTest, ControlsLetGoWhenTheirObjectGoesAndTakeTheirConstraintAgain)
+{
+    struct Case {
+        const char* what;
+        std::function<void(tnSiteImp*, tnSegmentImp*)> aim;
+        std::function<int()> type;
+        tnConstraint* constraint;
+    } cases[] = {
+        {"hand", [&](tnSiteImp* s, tnSegmentImp*) {
+             human->setArmControl(tnHuman::LEFT, tnHuman::ARM_SITE, tnHuman::ARM_SHOULDER, nullptr, s); },
+         [&] { return human->getArmControlType(0); }, human->getHandConstraint(0)},
+        {"foot", [&](tnSiteImp*, tnSegmentImp* b) {
+             human->setFootControl(tnHuman::RIGHT, tnHuman::FOOT_HOLD_REL_OBJECT, b); },
+         [&] { return human->getFootControlType(1); }, human->getSoleConstraint(1)},  // seated
+        {"head", [&](tnSiteImp* s, tnSegmentImp*) {
+             human->setHeadControl(tnHuman::HEAD_FIXATE, nullptr, s); },
+         [&] { return human->getHeadControlType(); }, human->getHeadConstraint()},
+        {"eyes", [&](tnSiteImp* s, tnSegmentImp*) {
+             human->setEyesControl(tnHuman::EYES_FIXATE, nullptr, s); },
+         [&] { return human->getEyesControlType(); }, human->getEyeConstraint(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* other = new tnFigureImp("gone");
+        auto* slab = new tnSegmentImp("slab", other);
+        auto* mark = new tnSiteImp("mark", slab);
+        other->setRoot(mark);
+        c.aim(mark, slab);
+        ASSERT_NE(0, c.type());
+        ASSERT_EQ(1, c.constraint->isActive());
+        DeleteFigure(other);
+        EXPECT_EQ(0, c.type());
+        EXPECT_EQ(0, c.constraint->isActive());
+        // Held where it is: nothing of the deleted figure is left in the goal.
+        EXPECT_EQ(tnValue::V_MATRIX, c.constraint->getGoalType());
+        c.aim(point, box);
+        EXPECT_NE(0, c.type());
+        EXPECT_EQ(1, c.constraint->isActive());
+    }
+    EXPECT_EQ(point, human->getHandConstraint(0)->getGoalSite());
+    EXPECT_EQ(box, human->getSoleConstraint(1)->getGoalSegment());
 }

@@ -1,9 +1,12 @@
 // The spine model and its joint groups on the test human's trunk.
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
 
 #include "support/TestHuman.h"
+#include "gList.h"
+#include "tnTree.h"
 #include "tnGroupJoints.h"
 #include "tnHumanFunctions.h"
 #include "tnHuman.h"
@@ -150,6 +153,38 @@ TEST_F(SpineTest, AGroupBeyondItsChainIsRefused)
     EXPECT_EQ("initiator 6 is not between lowjoint 0 and highjoint 4\n", errors().back());
 }
 
+// Member functions exist for spine indices 0 to 17 and the neck's arrays hold 8 joints: a range
+// beyond either is refused before anything is read there.
+TEST_F(SpineTest, ARangeBeyondTheMemberFunctionsOrSlotsIsRefused)
+{
+    struct Case {
+        int (*make)(tnSpine*);
+        int joints, high, made;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {MakeSpineGroup, 19, 17, 1, {}},
+        {MakeSpineGroup, 19, 18, 0, {"member function unknown\n", "function generator is bad\n"}},
+        {MakeCspineGroup, 9, 7, 1, {}},
+        {MakeCspineGroup, 9, 8, 0, {"cspine holds at most 8 joints: joint 8 has no place\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.high);
+        fiveJoints();
+        // The chain repeats its joints: only the group's own reading of them matters here.
+        for (size_t k = 5; k < static_cast<size_t>(c.joints); ++k)
+            chain.joints.push_back(chain.joints[k % 5]);
+        chain.jointCount = c.joints;
+        chain.high = c.high;
+        chain.initiator = 0;
+        messages.clear();
+        EXPECT_EQ(c.made, c.make(&chain));
+        EXPECT_EQ(c.errors, errors());
+        if (c.made) {
+            EXPECT_EQ(c.high + 1, chain.group.get()->getMemberCount());
+        }
+    }
+}
+
 TEST_F(SpineTest, AnExistingGroupKeepsItsLimitsAndIsForcedToThreeParameters)
 {
     fiveJoints();
@@ -283,4 +318,34 @@ TEST_F(SpineBendTest, TheNeckChainRunsFromTheHeadToTheTrunk)
     tnSpine none{};
     auto* plain = new tnFigureImp("plain");
     EXPECT_EQ(0, InitSpine(&none, plain));
+}
+
+// The upper body is what lies beyond the waist seen from the lower torso.
+class UpperBodyTest : public MadeHumanTest {};
+
+TEST_F(UpperBodyTest, SegmentsBeyondTheWaistAreMarked)
+{
+    const auto segments = gList::snapshot<tnSegmentImp>(figure->getSegments());
+    for (tnSegmentImp* s : segments)
+        EXPECT_EQ(0, s->getUpperBody()) << s->getName();
+    ASSERT_EQ(1, defineupperbody(figure));
+    tnJointImp* waist = joint("waist");
+    int marked = 0;
+    for (tnSegmentImp* s : segments) {
+        tnJointImp* path[128];
+        const int n = JointPath(segment("lower_torso"), s, path);
+        const bool beyond = std::find(path, path + n, waist) != path + n;
+        EXPECT_EQ(beyond ? 1 : 0, s->getUpperBody()) << s->getName();
+        marked += beyond;
+    }
+    EXPECT_GT(marked, 10);
+    EXPECT_LT(marked, static_cast<int>(segments.size()) - 5);
+}
+
+TEST_F(UpperBodyTest, AFigureWithoutAHumanHasNoUpperBody)
+{
+    auto* plain = new tnFigureImp("plain");
+    EXPECT_EQ(0, defineupperbody(plain));
+    EXPECT_EQ(0, defineupperbody(nullptr));
+    EXPECT_EQ(2u, errors().size());
 }

@@ -6,6 +6,7 @@
 #include "tnGlobal.h"
 #include "tnHuman.h"
 #include "tnSim.h"
+#include "tnTimeline.h"
 
 namespace {
 
@@ -22,6 +23,31 @@ TEST(SimSettings, LoadValues)
     // The record's settings wait for start-up.
     EXPECT_EQ(tnSim::getSimulationMode(), 0);
     EXPECT_EQ(tnSim::getTimeLimit(), 0);
+}
+
+// The current frame is set through the global timeline, which tells its listeners; the second
+// argument changes nothing.
+TEST(SimSettings, SetCurrentTimeMovesTheTimeline)
+{
+    tnGlobal::setStartValues();
+    tnSim::SetCurrentTime(9, 1);  // no timeline yet: nothing to move
+    EXPECT_EQ(tnSim::getCurrentTime(), 0);
+    tn.timeline = new tnTimeline;
+    static int told = 0;
+    tnSim::bindCallback("tnTimeline::setTime", "count", +[](void*, tnCallback*) { return ++told; },
+                        nullptr);
+    const struct {
+        long frame;
+        int ignored;
+    } rows[] = {{12, 0}, {5, 1}, {40, -7}};
+    for (const auto& row : rows) {
+        tnSim::SetCurrentTime(row.frame, row.ignored);
+        EXPECT_EQ(tnSim::getCurrentTime(), row.frame);
+        EXPECT_EQ(tn.timeline->getTime(), row.frame);
+    }
+    EXPECT_EQ(told, 3);
+    delete tn.timeline;
+    tn.timeline = nullptr;
 }
 
 TEST(SimSettings, DefaultsAfterStartUp)
