@@ -502,7 +502,9 @@ int tnHumanImp::initConstraints()
         side->sole.get()->setPlaneNormal(&down);
         finishConstraint(side->sole.get(), side->hip.get(), 0, 1);
     }
-    figure->setRoot(L.toes.get());
+    const bool stands = leftToesCarryBody();
+    if (stands)
+        figure->setRoot(L.toes.get());
     figure->setCOM();
     SetHoldConstraint(L.foot.get(), nullptr);
     SetHoldConstraint(R.foot.get(), nullptr);
@@ -566,7 +568,8 @@ int tnHumanImp::initConstraints()
     ConstraintJoints(R.eyeC.get(), R.eyeC.get()->getStartJoint());
 
     m_support = -1;
-    setSupport(LEFT_FOOT);
+    if (stands)
+        setSupport(LEFT_FOOT);
     if (tn.simulationMode > 0)
         EvaluateConstraints(0, 0.0f, nullptr);
     execBehaviors(figure);
