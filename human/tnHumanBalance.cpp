@@ -8,10 +8,7 @@
 #include "tnFigureImp.h"
 #include "tnHumanImp.h"
 #include "tnMatrix.h"
-#include "tnMessages.h"
-#include "tnSegmentImp.h"
 #include "tnSite.h"
-#include "tnTree.h"
 
 int tnHuman::setSupport(supportType support)
 {
@@ -197,21 +194,6 @@ void standingSole(tnConstraint* sole)
 }
 
 }  // namespace
-
-bool tnHumanImp::leftToesCarryBody()
-{
-    tnSite* toes = m_side[0].toes.get();
-    tnSite* torso = m_lowerTorso.get();
-    if (!toes || !torso)
-        return true;  // nothing to check against: the callers report missing parts
-    auto* from = static_cast<tnSegmentImp*>(toes->getSegment());
-    auto* to = static_cast<tnSegmentImp*>(torso->getSegment());
-    if (from == to || Reachable(from, to))
-        return true;
-    warning("the left toes of figure %s are cut off from its body: it does not stand on them\n",
-            m_figure && m_figure->getName() ? m_figure->getName() : "");
-    return false;
-}
 
 // From seated to standing on the left foot, both feet held; a human whose left toes were cut off
 // stays seated.

@@ -478,6 +478,19 @@ void setObjectives(tnConstraint* c, int orientation, int position, float balance
 
 }  // namespace
 
+bool tnHumanImp::leftToesCarryBody()
+{
+    tnSite* toes = m_side[0].toes.get();
+    tnSite* torso = m_lowerTorso.get();
+    if (!toes || !torso)
+        return true;  // nothing to check against: the callers report missing parts
+    if (toes->getSegment() == torso->getSegment() || carrierOf(toes->getSegment(), torso))
+        return true;
+    warning("the left toes of figure %s are cut off from its body: it does not stand on them\n",
+            m_figure && m_figure->getName() ? m_figure->getName() : "");
+    return false;
+}
+
 int tnHumanImp::initConstraints()
 {
     auto* figure = static_cast<tnFigureImp*>(m_figure);
