@@ -581,7 +581,7 @@ int tnHumanImp::initConstraints()
     ConstraintJoints(R.eyeC.get(), R.eyeC.get()->getStartJoint());
 
     m_support = -1;
-    if (stands)
+    if (stands)  // else unset until releasing the balance below seats it, moving nothing
         setSupport(LEFT_FOOT);
     if (tn.simulationMode > 0)
         EvaluateConstraints(0, 0.0f, nullptr);
