@@ -195,7 +195,8 @@ void standingSole(tnConstraint* sole)
 
 }  // namespace
 
-// From seated to standing on the left foot, both feet held.
+// From seated to standing on the left foot, both feet held; a human whose left toes were cut off
+// stays seated.
 void tnHumanImp::leaveSeated()
 {
     auto* figure = static_cast<tnFigureImp*>(m_figure);
@@ -216,7 +217,8 @@ void tnHumanImp::leaveSeated()
     gMatrix held;
     m_balanceC.get()->getGoalTransform(&held);
     SetHoldConstraint(m_balanceC.get(), &held);
-    setSupport(LEFT_FOOT);
+    if (leftToesCarryBody())
+        setSupport(LEFT_FOOT);
     DeleteConstraintSets();
 }
 

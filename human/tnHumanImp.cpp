@@ -488,6 +488,19 @@ void setObjectives(tnConstraint* c, int orientation, int position, float balance
 
 }  // namespace
 
+bool tnHumanImp::leftToesCarryBody()
+{
+    tnSite* toes = m_side[0].toes.get();
+    tnSite* torso = m_lowerTorso.get();
+    if (!toes || !torso)
+        return true;  // nothing to check against: the callers report missing parts
+    if (toes->getSegment() == torso->getSegment() || carrierOf(toes->getSegment(), torso))
+        return true;
+    warning("the left toes of figure %s are cut off from its body: it does not stand on them\n",
+            m_figure && m_figure->getName() ? m_figure->getName() : "");
+    return false;
+}
+
 int tnHumanImp::initConstraints()
 {
     auto* figure = static_cast<tnFigureImp*>(m_figure);
@@ -512,7 +525,9 @@ int tnHumanImp::initConstraints()
         side->sole.get()->setPlaneNormal(&down);
         finishConstraint(side->sole.get(), side->hip.get(), 0, 1);
     }
-    figure->setRoot(L.toes.get());
+    const bool stands = leftToesCarryBody();
+    if (stands)
+        figure->setRoot(L.toes.get());
     figure->setCOM();
     SetHoldConstraint(L.foot.get(), nullptr);
     SetHoldConstraint(R.foot.get(), nullptr);
@@ -576,7 +591,8 @@ int tnHumanImp::initConstraints()
     ConstraintJoints(R.eyeC.get(), R.eyeC.get()->getStartJoint());
 
     m_support = -1;
-    setSupport(LEFT_FOOT);
+    if (stands)  // else unset until releasing the balance below seats it, moving nothing
+        setSupport(LEFT_FOOT);
     if (tn.simulationMode > 0)
         EvaluateConstraints(0, 0.0f, nullptr);
     execBehaviors(figure);

@@ -132,6 +132,10 @@ private:
     // The constraint that carries the side's foot control: the sole while seated, else the foot.
     tnConstraint* workingFootConstraint(int side) const;
     void setFootType(int side, int type) { setField(m_sideWord[pick(side)], 4, 4, type); }
+    // Whether the left toes, which a standing human hangs from, are still joined to its body; when
+    // cut off they are reported and the human does not stand on them, as its figure rooted there
+    // would lose its body's place.
+    bool leftToesCarryBody();
     void leaveSeated();
     void releaseBalance();
     void followFeet();

@@ -1,9 +1,11 @@
 // Balance and support controls of the test human.
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "support/TestHuman.h"
 #include "tnConstraint.h"
+#include "tnFigureFunctions.h"
 #include "tnGlobal.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
@@ -189,4 +191,56 @@ TEST_F(BalanceTest, TheFlatEntriesNeedAHuman)
     EXPECT_EQ(0, FindFootBalanceInterp(&x, &z, plain));
     EXPECT_EQ(0, ComputeBodyTrans(plain, &m));
     EXPECT_EQ(1, ComputeFootBalancePoint(figure, p, l, r, d));
+}
+
+// Left toes whose joint went are cut off from the body: a human rooted there would lose its body's
+// place, so neither making the human nor standing it up roots it there; it stays seated where it
+// was, and says why.
+class CutOffToesTest : public TestHumanTest {
+protected:
+    void SetUp() override
+    {
+        TestHumanTest::SetUp();
+        tn.simulationMode = 0;
+        placed.setRotation(gVector(0.3f, 1.1f, -0.2f));
+        placed.setTranslation(gVector(-12.0f, 3.0f, 25.0f));
+        ASSERT_EQ(1, figure->setLocation(&placed));
+        ASSERT_EQ(1, deletejoint(joint("left_toes")));
+    }
+
+    void expectSeatedWhereItWas(tnHuman* human)
+    {
+        EXPECT_EQ(tnHuman::SEATED, human->getSupport());
+        EXPECT_EQ(human->getLowerTorsoSite(), figure->getRoot());
+        gMatrix location;
+        figure->getLocation(location);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(placed.m[r][c], location.m[r][c], 1e-4f) << r << "," << c;
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        ASSERT_FALSE(warnings().empty());
+        EXPECT_NE(std::string::npos, warnings().back().find("cut off")) << warnings().back();
+    }
+
+    gMatrix placed;
+};
+
+TEST_F(CutOffToesTest, MakingTheHumanLeavesItWhereItWas)
+{
+    tnHuman* human = InitHumanFigureConstraints(figure);
+    ASSERT_NE(nullptr, human);
+    expectSeatedWhereItWas(human);
+}
+
+TEST_F(CutOffToesTest, StandingUpKeepsItSeatedWhereItWas)
+{
+    tnHuman* human = InitHumanFigureConstraints(figure);
+    ASSERT_NE(nullptr, human);
+    for (auto type : {tnHuman::FOLLOW_FEET, tnHuman::HOLD_POSITION}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(1, human->setBalanceControl(type, 0.5f, 0.0f));
+        EXPECT_EQ(type, human->getBalanceControlType());
+        expectSeatedWhereItWas(human);
+        human->setBalanceControl(tnHuman::RELEASE_BALANCE, 0.5f, 0.0f);
+    }
 }

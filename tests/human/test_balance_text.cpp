@@ -11,6 +11,7 @@
 #include "NamedType.h"
 #include "support/ScratchDir.h"
 #include "support/TestHuman.h"
+#include "tnFigureFunctions.h"
 #include "tnFileWriters.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
@@ -126,6 +127,31 @@ TEST_F(BalanceReadBack, TheSupportReadsBackPastTheBalanceLine)
             EXPECT_EQ(expected, figure->getRoot());
         }
     }
+}
+
+// A human seated with its balance following the feet whose left toes were cut off: reading the
+// balance line cannot stand it on those toes, so it reads back seated where it was.
+TEST_F(BalanceReadBack, AHumanWhoseLeftToesWereCutOffReadsBackWhereItWas)
+{
+    human->setBalanceControl(tnHuman::FOLLOW_FEET, 0.5f, 0.0f);
+    ASSERT_EQ(1, SetFigureSupport(figure, tnHuman::SEATED));
+    ASSERT_EQ(1, deletejoint(joint("left_toes")));
+    gMatrix placed;
+    placed.setRotation(gVector(0.4f, -0.3f, 1.2f));
+    placed.setTranslation(gVector(10.0f, -2.0f, 40.0f));
+    ASSERT_EQ(1, figure->setLocation(&placed));
+
+    const auto [first, second] = writtenTwice();
+    EXPECT_EQ("", firstDifference(first, second));
+    ASSERT_NE(nullptr, human);
+    EXPECT_EQ(tnHuman::FOLLOW_FEET, human->getBalanceControlType());
+    EXPECT_EQ(tnHuman::SEATED, human->getSupport());
+    EXPECT_EQ(site("lower_torso.proximal"), figure->getRoot());
+    gMatrix location;
+    figure->getLocation(location);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(placed.m[r][c], location.m[r][c], 1e-3f) << r << "," << c;
 }
 
 // The legs moved after the feet were held: the foot goals, which the file does not hold, lie
