@@ -464,8 +464,8 @@ int WriteFigureLocation(std::string& out, tnFigureImp* figure, int level, int fu
     }
     std::string name = legalname(figure->getName());
     if (tnSite* root = figure->getRoot())
-        out += in + "figure " + name + " {\n" + in + "    root = " + legalname(root->getFullName()) +
-               ";\n" + in + "    location = " + text + ";\n" + in + "}\n";
+        out += in + "figure " + name + "->root = " + legalname(root->getFullName()) + ";\n" + in +
+               "figure " + name + "->location = " + text + ";\n";
     return 1;
 }
 

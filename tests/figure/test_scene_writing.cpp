@@ -91,7 +91,7 @@ TEST_F(SceneWriting, ScenePositionsSkipTheCamera)
         std::string text = scratch.read("all.pos");
         EXPECT_EQ(c.camera, text.find("joint camera.j->") != std::string::npos) << text;
         EXPECT_NE(std::string::npos, text.find("joint camera2.j->"));
-        EXPECT_NE(std::string::npos, text.find("figure bob {\n    root = bob.s.a;"));
+        EXPECT_NE(std::string::npos, text.find("figure bob->root = bob.s.a;\nfigure bob->location = ")) << text;
         EXPECT_EQ(std::string::npos, text.find("->attachment"));
     }
 }

@@ -123,7 +123,7 @@ TEST_F(HumanWriters, InlineHumanKeepsItsPostureSupportAndVersion)
     EXPECT_EQ(std::string::npos, text.substr(0, second).find("displacement")) << text;
     size_t hook = text.find("/* behaviours of human, level 0, full names 1 */\n");
     ASSERT_NE(std::string::npos, hook) << text;
-    EXPECT_LT(text.find("figure human {\n    root = "), hook) << text;
+    EXPECT_LT(text.find("figure human->root = "), hook) << text;
 
     tnFigureImp::destroy(figure);
     ASSERT_EQ(1, env->load(path.c_str())) << (errors().empty() ? "" : errors().front()) << text;
