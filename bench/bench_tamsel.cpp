@@ -1,87 +1,101 @@
-// A generated environment of 1,000 figures, each of 20 segments with one site each and 19 joints
-// between them, in the form the writer gives. Timed are lexing its text alone (bytes per second)
-// and reading it into an empty scene with ReadEnvironment (statements per second).
+// Generated environments of N figures, each of 20 segments with one site each and 19 joints between
+// them, in the form the writer gives. Timed are lexing the text of 1,000 figures alone (bytes per
+// second), reading N figures into an empty scene with ReadEnvironment (statements per second) and
+// deleting them again, for N from 160 to 10,000 so that the growth with N shows.
+//
+// The library boots as a host boots it (tnKit::Init over the source tree's script modules), since
+// the readers find their files through the interpreter's file finding.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
-#include "tnGlobal.h"
-#include "tnKeywords.h"
+#include "tnKit.h"
 #include "tnLexer.h"
 #include "tnMessages.h"
-#include "tnPlatform.h"
 #include "tnReaders.h"
 #include "tnScene.h"
-#include "tnTypeTable.h"
 
 namespace {
 
-constexpr int FIGURES = 1000;
 constexpr int PARTS = 20;
 
 // Per figure: the figure block, and per segment its block, its site block with a location field;
 // per joint its block and its connect statement.
 constexpr int STATEMENTS_PER_FIGURE = 1 + PARTS * 3 + (PARTS - 1) * 2;
 
-class Environment {
-public:
-    Environment()
-    {
-        auto quiet = [](char*, int) { return 1; };
+int quiet(char*, int) { return 1; }
+
+// Boots once, quietly; false when the boot failed.
+bool started()
+{
+    static const bool ok = [] {
         seterrorhandler(quiet);
         setwarninghandler(quiet);
         setinfohandler(quiet);
         setfileinfohandler(quiet);
-        tnPlatform::Init();
-        tnGlobal::setStartValues();
-        InitTamselParser();
-        tnScene::Init();
-        tnTypeTable::Init();
+        return tnKit::Init(TARN_SOURCE_ROOT, nullptr, nullptr, 0) == 1;
+    }();
+    return ok;
+}
 
-        for (int f = 0; f < FIGURES; ++f) {
-            text += "figure fig" + std::to_string(f) + " {\n";
-            for (int s = 0; s < PARTS; ++s) {
-                std::string seg = "seg" + std::to_string(s);
-                text += "    segment " + seg + " { }\n";
-                text += "    site " + seg + ".p { location = trans(0 cm, " + std::to_string(s) +
-                        " cm, 0 cm) * xyz(0 deg, 90 deg, 0 deg); }\n";
-            }
-            for (int j = 0; j + 1 < PARTS; ++j)
-                text += "    joint j" + std::to_string(j) + " {\n        connect seg" +
-                        std::to_string(j) + ".p to seg" + std::to_string(j + 1) + ".p;\n    }\n";
-            text += "}\n";
+std::string environmentText(int figures)
+{
+    std::string text;
+    for (int f = 0; f < figures; ++f) {
+        text += "figure fig" + std::to_string(f) + " {\n";
+        for (int s = 0; s < PARTS; ++s) {
+            std::string seg = "seg" + std::to_string(s);
+            text += "    segment " + seg + " { }\n";
+            text += "    site " + seg + ".p { location = trans(0 cm, " + std::to_string(s) +
+                    " cm, 0 cm) * xyz(0 deg, 90 deg, 0 deg); }\n";
         }
+        for (int j = 0; j + 1 < PARTS; ++j)
+            text += "    joint j" + std::to_string(j) + " {\n        connect seg" + std::to_string(j) +
+                    ".p to seg" + std::to_string(j + 1) + ".p;\n    }\n";
+        text += "}\n";
+    }
+    return text;
+}
+
+// The text of N figures and a scratch file holding it, removed at exit.
+class Environment {
+public:
+    explicit Environment(int figures) : text(environmentText(figures))
+    {
         char name[] = "/tmp/tarn_bench_XXXXXX.env";
         int fd = mkstemps(name, 4);
-        if (fd >= 0) {
-            close(fd);
-            path = name;
-            FILE* file = std::fopen(name, "w");
-            std::fwrite(text.data(), 1, text.size(), file);
-            std::fclose(file);
-        }
+        if (fd < 0)
+            return;
+        close(fd);
+        path = name;
+        FILE* file = std::fopen(name, "w");
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
     }
     ~Environment()
     {
         if (!path.empty())
             unlink(path.c_str());
     }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
 
     std::string text;
     std::string path;
 };
 
-Environment& environment()
+const Environment& environment(int figures)
 {
-    static Environment e;
-    return e;
+    static std::map<int, Environment> made;
+    return made.try_emplace(figures, figures).first->second;
 }
 
 void emptyScene()
@@ -92,9 +106,20 @@ void emptyScene()
         DeleteFigure(static_cast<tnFigureImp*>(figure));
 }
 
+// The N figures read; false (the benchmark skipped) when they did not read.
+bool readFigures(benchmark::State& state, int figures)
+{
+    if (!ReadEnvironment(environment(figures).path.c_str()) ||
+        circlistlength(env->getFigures()) != figures) {
+        state.SkipWithError("the environment did not read");
+        return false;
+    }
+    return true;
+}
+
 void BM_Lex(benchmark::State& state)
 {
-    const std::string& text = environment().text;
+    const std::string& text = environment(1000).text;
     for (auto _ : state) {
         sinitlex(text.c_str(), "tamsel: ");
         int tokens = 0;
@@ -110,19 +135,58 @@ BENCHMARK(BM_Lex)->Unit(benchmark::kMillisecond);
 
 void BM_ReadEnvironment(benchmark::State& state)
 {
-    const std::string& path = environment().path;
+    const int figures = static_cast<int>(state.range(0));
+    if (!started()) {
+        state.SkipWithError("the library did not boot");
+        return;
+    }
+    environment(figures);
     for (auto _ : state) {
         state.PauseTiming();
         emptyScene();
         state.ResumeTiming();
-        if (!ReadEnvironment(path.c_str()))
-            state.SkipWithError("the environment did not read");
+        if (!readFigures(state, figures))
+            break;
     }
     state.counters["statements"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * FIGURES * STATEMENTS_PER_FIGURE,
+        static_cast<double>(state.iterations()) * figures * STATEMENTS_PER_FIGURE,
         benchmark::Counter::kIsRate);
-    state.counters["figures"] = static_cast<double>(circlistlength(env->getFigures()));
+    state.counters["figures"] = figures;
 }
-BENCHMARK(BM_ReadEnvironment)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadEnvironment)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(160)
+    ->Arg(320)
+    ->Arg(640)
+    ->Arg(1000)
+    ->Arg(10000);
+
+void BM_DeleteFigures(benchmark::State& state)
+{
+    const int figures = static_cast<int>(state.range(0));
+    if (!started()) {
+        state.SkipWithError("the library did not boot");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyScene();
+        const bool read = readFigures(state, figures);
+        state.ResumeTiming();
+        if (!read)
+            break;
+        emptyScene();
+    }
+    state.counters["figures"] = figures;
+}
+BENCHMARK(BM_DeleteFigures)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Arg(160)
+    ->Arg(320)
+    ->Arg(640)
+    ->Arg(1000)
+    ->Arg(10000);
 
 }  // namespace

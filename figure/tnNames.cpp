@@ -307,6 +307,19 @@ namespace {
 
 bool hasHuman(void* figure) { return static_cast<tnFigure*>(figure)->getHuman() != nullptr; }
 
+// Whether no figure with a human follows one without: each new figure asks, so this must not allocate.
+bool partitioned(gList* figures)
+{
+    bool plain = false;
+    for (gList* node = circlistiterator(figures, nullptr); node; node = circlistiterator(figures, node)) {
+        if (!hasHuman(node->data))
+            plain = true;
+        else if (plain)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // A stable partition rather than a sort: writers and the scene's clear then meet the figures in
@@ -314,6 +327,8 @@ bool hasHuman(void* figure) { return static_cast<tnFigure*>(figure)->getHuman() 
 int arrangefigurelist()
 {
     gList* figures = env ? env->getFigures() : nullptr;
+    if (partitioned(figures))
+        return 1;
     std::vector<void*> order;
     for (gList* node = circlistiterator(figures, nullptr); node;
          node = circlistiterator(figures, node))

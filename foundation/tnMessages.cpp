@@ -171,9 +171,27 @@ int setmessageinterval(int ticks)
 
 void resetmessagetimer() { messageTimer = tnPlatform::getTicks(); }
 
+namespace {
+
+// Processor time costs a system call and the lexer asks at every line, so within a millisecond of
+// wall time the last reading stands: one thread's processor time cannot move on further meanwhile.
+int messageTicks()
+{
+    static double lastRead = -1.0;
+    static int lastTicks = 0;
+    const double wall = tnPlatform::getTime();
+    if (debugOn(dbg::time) || lastRead < 0.0 || wall - lastRead >= 0.001) {
+        lastTicks = tnPlatform::getTicks();
+        lastRead = wall;
+    }
+    return lastTicks;
+}
+
+}  // namespace
+
 int timeformessage(int n)
 {
-    int now = tnPlatform::getTicks();
+    int now = messageTicks();
     int elapsed = now - messageTimer;
     if (debugOn(dbg::time))
         printf("timeformessage: %d\n", elapsed);

@@ -364,14 +364,18 @@ void tnObject::uniqueName(char* name, gList* list, size_t size)
     const char* suffix = "_figure";
     std::vector<char> legal(strlen(name) + strlen(suffix) + 2);
     LegalizeTamName(legal.data(), name, suffix);
-    std::unordered_set<std::string_view> names;
-    for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node)) {
-        tnObject* object = static_cast<tnObject*>(node->data);
-        if (object && object->m_name)
-            names.insert(object->m_name.get());
+    std::string result = std::string(legal.data()).substr(0, size - 1);
+    // Most names are free: one pass of comparisons finds that, without gathering the names.
+    if (find(list, result.c_str())) {
+        std::unordered_set<std::string_view> names;
+        for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node)) {
+            tnObject* object = static_cast<tnObject*>(node->data);
+            if (object && object->m_name)
+                names.insert(object->m_name.get());
+        }
+        auto taken = [&names](const std::string& candidate) { return names.count(candidate) > 0; };
+        result = numberName(legal.data(), taken, size);
     }
-    auto taken = [&names](const std::string& candidate) { return names.count(candidate) > 0; };
-    const std::string result = numberName(legal.data(), taken, size);
     memcpy(name, result.c_str(), result.size() + 1);
 }
 

@@ -1,7 +1,9 @@
 #include "tnVerify.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gList.h"
@@ -20,13 +22,43 @@ namespace {
 
 constexpr int LIST_WIDTH = 2000;
 
-bool inList(gList* list, const void* object)
-{
-    for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node))
-        if (node->data == object)
-            return true;
-    return false;
-}
+// Which lists hold which objects. A short list is walked; a long one is learnt whole, sorted, on
+// the first question about it, so a verification costs about one pass over every list however
+// large the scene. Nothing changes the lists while a verification runs.
+class Membership {
+public:
+    bool contains(gList* list, const void* object)
+    {
+        auto learnt = m_long.find(list);
+        if (learnt == m_long.end()) {
+            int walked = 0;
+            for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node)) {
+                if (node->data == object)
+                    return true;
+                if (++walked == SHORT)
+                    break;
+            }
+            if (walked < SHORT)
+                return false;
+            learnt = m_long.emplace(list, learn(list)).first;
+        }
+        return std::binary_search(learnt->second.begin(), learnt->second.end(), object, std::less<const void*>());
+    }
+
+private:
+    static constexpr int SHORT = 32;
+
+    static std::vector<const void*> learn(gList* list)
+    {
+        std::vector<const void*> members;
+        for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node))
+            members.push_back(node->data);
+        std::sort(members.begin(), members.end(), std::less<const void*>());
+        return members;
+    }
+
+    std::unordered_map<const gList*, std::vector<const void*>> m_long;
+};
 
 const char* nameOf(tnObject* object)
 {
@@ -44,9 +76,9 @@ const char* plainName(tnObject* object)
 
 tnSegmentImp* segmentOf(tnSiteImp* site) { return site ? site->getSegmentImp() : nullptr; }
 
-void verifyFigure(tnFigureImp* figure)
+void verifyFigure(tnFigureImp* figure, Membership& lists)
 {
-    if (!inList(env->getFigures(), figure))
+    if (!lists.contains(env->getFigures(), figure))
         error("verify: figure %s not in env list\n", plainName(figure));
     for (tnSegmentImp* segment : listed<tnSegmentImp>(figure->getSegments()))
         if (segment->getFigure() != figure)
@@ -61,12 +93,12 @@ void verifyFigure(tnFigureImp* figure)
             error("verify: joint %s does not belong to figure %s\n", nameOf(joint), plainName(figure));
 }
 
-void verifySegment(tnSegmentImp* segment)
+void verifySegment(tnSegmentImp* segment, Membership& lists)
 {
-    if (!inList(env->getSegments(), segment))
+    if (!lists.contains(env->getSegments(), segment))
         error("verify: segment %s not in env list\n", nameOf(segment));
     if (tnFigure* figure = segment->getFigure()) {
-        if (!inList(figure->getSegments(), segment))
+        if (!lists.contains(figure->getSegments(), segment))
             error("verify: segment %s not in figure segment list\n", nameOf(segment));
     } else if (segment != env->getWorld()) {
         error("verify: non-world segment %s does not have figure\n", nameOf(segment));
@@ -76,16 +108,16 @@ void verifySegment(tnSegmentImp* segment)
             error("verify: site %s does not belong to segment %s\n", nameOf(site), nameOf(segment));
 }
 
-void verifySite(tnSiteImp* site)
+void verifySite(tnSiteImp* site, Membership& lists)
 {
-    if (!inList(env->getSites(), site))
+    if (!lists.contains(env->getSites(), site))
         error("verify: site %s not in env list\n", nameOf(site));
     tnSegmentImp* segment = segmentOf(site);
-    if (!segment || !inList(segment->getSites(), site))
+    if (!segment || !lists.contains(segment->getSites(), site))
         error("verify: site %s not in figure site list\n", nameOf(site));
     if (segment) {
         if (tnFigure* figure = segment->getFigure()) {
-            if (!inList(figure->getSites(), site))
+            if (!lists.contains(figure->getSites(), site))
                 error("verify: site %s not in figure site list\n", nameOf(site));
         } else if (segment != env->getWorld()) {
             error("verify: non-world segment %s does not have figure\n", nameOf(segment));
@@ -96,7 +128,7 @@ void verifySite(tnSiteImp* site)
             error("verify: site %s does not belong to joint %s\n", nameOf(site), nameOf(joint));
 }
 
-void verifyJoint(tnJointImp* joint)
+void verifyJoint(tnJointImp* joint, Membership& lists)
 {
     tnSite* first = joint->site(1);
     tnSite* second = joint->site(2);
@@ -108,16 +140,16 @@ void verifyJoint(tnJointImp* joint)
         else
             error("verify: unnamed joint is not fully connected\n");
     }
-    if (!inList(env->getJoints(), joint))
+    if (!lists.contains(env->getJoints(), joint))
         error("verify: joint %s not in env list\n", nameOf(joint));
     if (tnFigure* figure = joint->getFigure()) {
-        if (!inList(figure->getJoints(), joint))
+        if (!lists.contains(figure->getJoints(), joint))
             error("verify: joint %s not in figure joint list\n", nameOf(joint));
     } else {
         error("verify: joint %s does not have figure\n", nameOf(joint));
     }
     for (tnSite* site : {first, second})
-        if (site && !inList(site->getJoints(), joint))
+        if (site && !lists.contains(site->getJoints(), joint))
             error("verify: site %s does not belong to joint %s\n", nameOf(site), nameOf(joint));
 }
 
@@ -161,14 +193,15 @@ int VerifyEnvironment()
         error("verify: tree out of date!\n");
         return 0;
     }
+    Membership lists;
     for (tnFigureImp* figure : listed<tnFigureImp>(env->getFigures()))
-        verifyFigure(figure);
+        verifyFigure(figure, lists);
     for (tnSegmentImp* segment : listed<tnSegmentImp>(env->getSegments()))
-        verifySegment(segment);
+        verifySegment(segment, lists);
     for (tnSiteImp* site : listed<tnSiteImp>(env->getSites()))
-        verifySite(site);
+        verifySite(site, lists);
     for (tnJointImp* joint : listed<tnJointImp>(env->getJoints()))
-        verifyJoint(joint);
+        verifyJoint(joint, lists);
     return 1;
 }
 

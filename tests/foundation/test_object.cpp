@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -202,6 +204,40 @@ TEST_F(ObjectTest, ObjectDestroyedWhileQueuedIsNeverNotified)
     EXPECT_EQ(heard(), (Heard{"c", "a"}));
     delete a;
     delete c;
+}
+
+TEST_F(ObjectTest, ManyObjectsDeletedWhileQueuedLeaveTheOthersInOrder)
+{
+    constexpr int COUNT = 1000;
+    std::vector<std::string> names;
+    std::vector<tnObject*> objects;
+    for (int i = 0; i < COUNT; ++i) {
+        names.push_back("o" + std::to_string(i));
+        objects.push_back(watched(names.back().c_str()));
+    }
+    tick();
+    heard().clear();
+    for (tnObject* object : objects)
+        object->setTimestamp();
+    // Two in three go, in a scattered order, while all wait for the pass.
+    std::vector<int> doomed;
+    for (int i = 0; i < COUNT; ++i)
+        if (i % 3 != 0)
+            doomed.push_back(i);
+    std::mt19937 random(7);
+    std::shuffle(doomed.begin(), doomed.end(), random);
+    for (int i : doomed) {
+        delete objects[static_cast<size_t>(i)];
+        objects[static_cast<size_t>(i)] = nullptr;
+    }
+    tick();
+    Heard expected;
+    for (int i = COUNT - 1; i >= 0; --i)
+        if (objects[static_cast<size_t>(i)])
+            expected.push_back(names[static_cast<size_t>(i)]);
+    EXPECT_EQ(heard(), expected);
+    for (tnObject* object : objects)
+        delete object;
 }
 
 void deleteData(tnObject*, void* data) { delete static_cast<tnObject*>(data); }
