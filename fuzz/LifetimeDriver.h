@@ -221,9 +221,10 @@ inline size_t decimalAt(const std::string& text, size_t at, int* decimals)
 }
 
 // Whether two written scenes are the same text, but for printed decimal numbers one unit apart
-// in their last digit. Transforms composed again from numbers read back are exact only to the
-// float, and near gimbal lock an angle taken from one can print one digit off; everything else
-// must match exactly.
+// in their last digit, or up to 5e-4 apart for finer ones. A place reached again through joints
+// whose angles were printed to 1e-4 degrees moves by about that much, and near gimbal lock an
+// angle taken from a transform composed again can print a digit off; everything else must match
+// exactly.
 inline bool sameUpToLastDigit(const std::string& a, const std::string& b)
 {
     size_t i = 0, j = 0;
@@ -231,7 +232,7 @@ inline bool sameUpToLastDigit(const std::string& a, const std::string& b)
         int da = 0, db = 0;
         const size_t na = decimalAt(a, i, &da), nb = decimalAt(b, j, &db);
         if (na && nb && da == db) {
-            const double unit = std::pow(10.0, -da);
+            const double unit = std::max(std::pow(10.0, -da), 5e-4);
             const double x = std::strtod(a.c_str() + i, nullptr), y = std::strtod(b.c_str() + j, nullptr);
             if (std::fabs(x - y) > unit * 1.001)
                 return false;

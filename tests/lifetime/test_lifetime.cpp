@@ -81,8 +81,8 @@ TEST_F(Lifetime, RandomSequencesRunCleanAndReadBack)
     }
 }
 
-// Two written scenes compare equal but for a printed decimal one unit off in its last digit;
-// names, integers and every other character must match.
+// Two written scenes compare equal but for a printed decimal one unit off in its last digit (up
+// to 5e-4 off for finer ones); names, integers and every other character must match.
 TEST(LifetimeCompare, NumbersMayDifferOnlyInTheirLastDigit)
 {
     const struct {
@@ -96,6 +96,8 @@ TEST(LifetimeCompare, NumbersMayDifferOnlyInTheirLastDigit)
         {"x = 1.00;", "x = 0.99;", true},
         {"x = 0.0001;", "x = -0.0000;", true},
         {"x = 1.97;", "x = 1.95;", false},
+        {"trans(-71.4791cm,40.1076cm)", "trans(-71.4793cm,40.1074cm)", true},
+        {"trans(-71.4791cm)", "trans(-71.4797cm)", false},
         {"x = 1.970;", "x = 1.97;", false},
         {"x = 12;", "x = 13;", false},
         {"site pnt2.5 {", "site pnt3.5 {", false},
