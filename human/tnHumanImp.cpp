@@ -234,6 +234,17 @@ bool tnHumanImp::canCreate(tnFigure* base)
            SpineFits(figure, probe.m_neck.get(), probe.m_waist.get());
 }
 
+bool tnHumanImp::springsOnCreation(tnFigure* base, const tnJoint* joint)
+{
+    auto* figure = dynamic_cast<tnFigureImp*>(base);
+    if (!figure || !joint)
+        return false;
+    for (const char* name : {"left_knee", "right_knee", "left_elbow", "right_elbow"})
+        if (firstJoint(figure, name, false) == joint)
+            return true;
+    return false;
+}
+
 const char* tnHumanImp::readName(tnGroupJoints* group) const
 {
     if (!group)

@@ -20,6 +20,9 @@ public:
     // one already: every body part is found and the trunk fits. Nothing changes, nothing is
     // reported; writers ask it so that a figure reads back as what it was written as.
     static bool canCreate(tnFigure* figure);
+    // Whether making a human of the figure gives this joint its spring's rest values and
+    // tolerances anew (the knees and elbows, found by name as creation finds them).
+    static bool springsOnCreation(tnFigure* figure, const tnJoint* joint);
     // The name under which the figure read back finds the group its creation makes for the role
     // this group plays here (the trunk, a shoulder); null for a group it does not make again.
     const char* readName(tnGroupJoints* group) const;

@@ -121,8 +121,9 @@ int sprintdamp(char* buffer, tnDOF* dof);
 // the displacement as a joint outside any group reads it (sprintdisplacementasread).
 int sprintdoffields(char* buffer, tnDOF* dof, long withDisplacement, int level);
 // The "rest" and "tolerance" lines of sprintdoffields alone, each starting with lead instead of an
-// indentation ("    joint knee->" makes them statements on a joint).
-int sprintrestlines(char* buffer, tnDOF* dof, const char* lead);
+// indentation ("    joint knee->" makes them statements on a joint); always writes them also when
+// all zero.
+int sprintrestlines(char* buffer, tnDOF* dof, const char* lead, int always = 0);
 
 // Copies the name of a list's object into out, which holds size bytes; a longer name is cut.
 typedef void (*tnListNameFunction)(char* out, size_t size, void* object);

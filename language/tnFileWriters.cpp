@@ -593,7 +593,7 @@ bool writtenAsHuman(tnFigureImp* figure)
 // Making the human gives its knees and elbows their springs' rest values and tolerances anew,
 // after the joint blocks were read: a human's rest values and tolerances therefore follow its
 // support again, as its displacements do. (The second block holds more than support and
-// displacements for that.)
+// displacements for that.) Those joints write theirs also when zero, which reading would not keep.
 void putJointRests(std::string& out, tnJointImp* joint)
 {
     tnDOF* dofs = joint->getDOFs();
@@ -601,8 +601,10 @@ void putJointRests(std::string& out, tnJointImp* joint)
         return;
     tnWritingObject writing("joint", joint->getFullName());
     const std::string lead = writertext::indent(1) + "joint " + legalname(joint->getName()) + "->";
-    std::string lines(static_cast<size_t>(sprintrestlines(nullptr, dofs, lead.c_str())) + 1, '\0');
-    sprintrestlines(&lines[0], dofs, lead.c_str());
+    const int always = tnHumanImp::springsOnCreation(joint->getFigure(), joint) ? 1 : 0;
+    std::string lines(static_cast<size_t>(sprintrestlines(nullptr, dofs, lead.c_str(), always)) + 1,
+                      '\0');
+    sprintrestlines(&lines[0], dofs, lead.c_str(), always);
     out += lines.c_str();
 }
 

@@ -466,12 +466,13 @@ bool printsAllZero(const tnDOF* dof, Item item)
     return true;
 }
 
-// "rest" and "tolerance", each only when not all printed as zero, each line starting with lead.
-void putRestLines(Sink& out, const char* lead, const tnDOF* dof)
+// "rest" and "tolerance", each only when not all printed as zero unless always, each line starting
+// with lead.
+void putRestLines(Sink& out, const char* lead, const tnDOF* dof, bool always = false)
 {
-    if (!printsAllZero(dof, putJointRest))
+    if (always || !printsAllZero(dof, putJointRest))
         putDofLine(out, lead, "rest", dof, putJointRest);
-    if (!printsAllZero(dof, putJointTolerance))
+    if (always || !printsAllZero(dof, putJointTolerance))
         putDofLine(out, lead, "tolerance", dof, putJointTolerance);
 }
 
@@ -1028,10 +1029,10 @@ int sprintdoffields(char* buffer, tnDOF* dof, long withDisplacement, int level)
     return out.length();
 }
 
-int sprintrestlines(char* buffer, tnDOF* dof, const char* lead)
+int sprintrestlines(char* buffer, tnDOF* dof, const char* lead, int always)
 {
     Sink out(buffer);
-    putRestLines(out, lead ? lead : "", dof);
+    putRestLines(out, lead ? lead : "", dof, always != 0);
     return out.length();
 }
 

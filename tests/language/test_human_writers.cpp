@@ -280,8 +280,8 @@ TEST_F(HumanWriters, JointGroupsAreWrittenUnderTheNamesTheyReadBackBy)
 }
 
 // Making the human again when it is read gives its knees and elbows their springs' rest values and
-// tolerances anew: ones set afterwards, even far outside the joint's limits, read back as they were
-// and the scene read back writes the same text.
+// tolerances anew: ones set afterwards, even far outside the joint's limits or zero, read back as
+// they were and the scene read back writes the same text.
 TEST_F(HumanWriters, RestValuesAndTolerancesSetAfterTheHumanWasMadeReadBack)
 {
     InitHumanParseTab();
@@ -293,7 +293,10 @@ TEST_F(HumanWriters, RestValuesAndTolerancesSetAfterTheHumanWasMadeReadBack)
     const Case cases[] = {{"right_elbow", true, {-2.142258f, -12.736667f}},
                           {"left_elbow", true, {0.37609375f, 6.970357f}},
                           {"left_knee", false, {0.4f, 0.3f}},
-                          {"right_knee", true, {-0.25f, 0.1f}}};
+                          {"right_knee", true, {-0.25f, 0.1f}},
+                          {"left_elbow", true, {0.0f, 0.0f}},
+                          {"left_knee", true, {0.0f, 0.0f}},
+                          {"right_knee", false, {0.0f, 0.0f}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.joint);
         tnFigureImp* human = tnFigureImp::find(env->getFigures(), "human");
