@@ -403,6 +403,14 @@ void putPositiveLine(std::string& out, const std::string& in, const char* field,
         putNumberLine(out, in, field, value);
 }
 
+void putHiddenPathPoints(std::string& out, tnPath* path, int level)
+{
+    for (int i = 0; path && i < path->numPoints(); ++i)
+        if (tnSite* site = path->point(i).site; site && !site->getDisplay())
+            appendf(out, "%ssite %s->visibility = 0;\n", writertext::indent(level).c_str(),
+                    legalname(site->getName()).c_str());
+}
+
 // The path's moving site when it is a site of the path's own segment, else null.
 tnSite* movingSiteOf(tnSegmentImp* segment)
 {
@@ -449,15 +457,18 @@ void putSegment(std::string& out, tnSegmentImp* segment, const char* name, const
     for (gList* node = gList::iterator(segment->getSites(), nullptr); node;
          node = gList::iterator(segment->getSites(), node))
         putSite(out, static_cast<tnSiteImp*>(node->data), nullptr, level + 1, scaled);
-    // Reading the path leaves its moving site at the path's end: the site's own location follows
-    // the path once more.
-    if (WritePathField(out, segment, level + 1))
+    // Reading the path leaves its moving site at the path's end and shows every point: the site's
+    // own location follows the path once more, and a hidden point (a new path's last) is hidden
+    // again.
+    if (WritePathField(out, segment, level + 1)) {
         if (auto* moving = static_cast<tnSiteImp*>(movingSiteOf(segment))) {
             tnWritingObject writing("site", moving->getFullName());
             tnWritingField naming("location");
             appendf(out, "%ssite %s->location = %s;\n", writertext::indent(level + 1).c_str(),
                     legalname(moving->getName()).c_str(), siteLocation(moving, scaled).c_str());
         }
+        putHiddenPathPoints(out, segment->getPath(), level + 1);
+    }
     if (scaled && !segment->isPsurfScaleSaved()) {
         std::vector<char> lines(1 << 16, '\0');
         sprintsegmentscales(lines.data(), segment, level + 1);

@@ -12,6 +12,7 @@
 #include "support/MathAssertions.h"
 #include "support/PathFigure.h"
 #include "support/SceneBuilders.h"
+#include "support/SceneRoundTrip.h"
 #include "support/TamselText.h"
 #include "tnFigure.h"
 #include "tnPath.h"
@@ -249,6 +250,27 @@ TEST_F(PathFieldTest, WrittenFieldReadsBackToTheSameCurve)
         tnFigure::destroy(copy->getFigure());
         EXPECT_EQ(0, circlistlength(tnPath::_list));
     }
+}
+
+// A new path hides its last point; reading a path field shows every point, so the writer hides
+// it again after the field.
+TEST_F(PathFieldTest, ANewPathsHiddenPointReadsBackHidden)
+{
+    tnPath* path = tnPath::create("route");
+    ASSERT_NE(nullptr, path);
+    ASSERT_EQ(0, path->point(1).site->getDisplay());
+    std::string first, second;
+    ASSERT_EQ(1, SceneRoundTrip().readBack(first, second));
+    const std::string hidden = "        site pnt1->visibility = 0;\n    }\n";
+    EXPECT_NE(std::string::npos, first.find(hidden)) << first;
+    EXPECT_NE(std::string::npos, second.find(hidden)) << second;
+    tnFigure* route = tnFigureImp::find(env->getFigures(), "route");
+    ASSERT_NE(nullptr, route);
+    tnPath* back = static_cast<tnSegmentImp*>(route->findSegment("paths"))->getPath();
+    ASSERT_NE(nullptr, back);
+    ASSERT_EQ(2, back->numPoints());
+    EXPECT_EQ(1, back->point(0).site->getDisplay());
+    EXPECT_EQ(0, back->point(1).site->getDisplay());
 }
 
 }  // namespace
