@@ -396,7 +396,7 @@ void addTexturePair(float u, float v)
     }
     // A face with an atexture option has its two pairs: pairs added to them would be dropped.
     if (p.atexture) {
-        error("can't have more than one texture specification\n");
+        error("can't have more than one set of texture coordinates\n");
         return;
     }
     if (p.elementPairs.size() / 2 >= p.vertices.size()) {
@@ -414,7 +414,7 @@ void setATexture(float number, float u0, float v0, float u1, float v1)
         return;
     }
     if (p.atexture || !p.elementPairs.empty()) {
-        error("can't have more than one texture specification\n");
+        error("can't have more than one set of texture coordinates\n");
         return;
     }
     int texture = toInt(number);
@@ -487,7 +487,7 @@ void setType(const char* word)
     }
 }
 
-void unrecognized() { warning("unrecognized specification\n"); }
+void unrecognized() { warning("unrecognized option\n"); }
 
 // Only the last word read is ever looked at (the word of "type"), and it is always the last one
 // read when its option ends: room for one word is the whole pool, whatever the input holds.

@@ -102,7 +102,7 @@ struct Behavior {
     {
         int value = 0;
         if (!lookup(&value, word(1), whichside))
-            return "missing side specification";
+            return "missing or unknown side";
         *out = static_cast<tnHuman::sides>(value);
         return nullptr;
     }

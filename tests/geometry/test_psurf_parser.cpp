@@ -178,9 +178,9 @@ TEST(PsurfParser, RefusedFiles)
         {"pairs after the face's end", triangleWith("1 2 3; [texture (0,0) (1,0) (1,1)]"),
          "invalid location of texture coords\n"},
         {"two texture options", triangleWith("1 2 3 [texture (0,0) (1,0) (1,1)] [atexture 1 (0,0) (1,1)];"),
-         "can't have more than one texture specification\n"},
+         "can't have more than one set of texture coordinates\n"},
         {"pairs after atexture", triangleWith("1 2 3 [atexture 1 (0,0) (1,1)] [texture (0,0)];"),
-         "can't have more than one texture specification\n"},
+         "can't have more than one set of texture coordinates\n"},
         {"negative texture number", triangleWith("1 2 3 [atexture -1 (0,0) (1,1)];"),
          "invalid texture number -1: texture numbers are numbered from 0 to 32767\n"},
         {"times outside a curve", triangleWith("1 2 3 [times 0 1];"),
@@ -311,7 +311,7 @@ TEST(PsurfParser, TokensAndComments)
     EXPECT_FLOAT_EQ(s->nodes[2][1], -1.5f);
     EXPECT_FLOAT_EQ(s->nodes[2][2], 16);
     EXPECT_EQ(s->faceflags[0], 1);  // a quoted keyword is the keyword
-    EXPECT_EQ(messages.warnings(), (std::vector<std::string>{"unrecognized specification\n"}));
+    EXPECT_EQ(messages.warnings(), (std::vector<std::string>{"unrecognized option\n"}));
     EXPECT_TRUE(messages.errors().empty());
 }
 
