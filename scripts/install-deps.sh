@@ -17,6 +17,7 @@ packages=(
   libnlopt-dev
   libtinyobjloader-dev
   libopenmesh-dev
+  libnanoflann-dev
   clang
   libclang-rt-14-dev
 )

@@ -1,0 +1,28 @@
+// What every benchmark program shares: booting the library as a host does, the smoke switch CI
+// uses, and the peak memory of work run in a fresh process.
+#ifndef TARN_BENCH_HOST_H
+#define TARN_BENCH_HOST_H
+
+#include <functional>
+
+// Boots the library once, quietly, over the source tree's script modules (tnKit::Init); false when
+// the boot failed.
+bool benchStarted();
+
+// True when the environment variable TARN_BENCH_SMOKE is set: the program runs small sizes only,
+// to prove each benchmark still works rather than to time it.
+bool benchSmoke();
+
+// The memory a piece of work took in a process of its own.
+struct BenchPeakMemory {
+    bool ok = false;         // the child ran the work to its end and the work returned true
+    long startKiB = 0;       // the child's resident set just before the work (what fork handed it)
+    long peakKiB = 0;        // the child's peak resident set over its whole life
+    double addedMiB() const { return (peakKiB - startKiB) / 1024.0; }
+};
+
+// Runs work in a forked child and returns the child's peak resident set, so that neither earlier
+// benchmarks nor the caller's own high-water mark count. The work's side effects stay in the child.
+BenchPeakMemory benchPeakMemory(const std::function<bool()>& work);
+
+#endif
