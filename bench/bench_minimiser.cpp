@@ -1,9 +1,11 @@
 // The variable-metric minimiser beside NLopt's bounded L-BFGS on bounded problems with known
 // minima: the 2-D Rosenbrock function in a box that cuts off its minimum (f* = 0.25 at (0.5,
 // 0.25)), and a 20-D separable quadratic in a box (f* at the centres clamped into the box). Both
-// stop when f - f* falls below 1e-3; reported are the time per solve and the evaluations.
+// stop when f - f* falls below 1e-3; reported are the time per solve and the evaluations. NLopt keeps
+// n update pairs, the curvature the variable-metric method's full n x n matrix holds.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -82,12 +84,21 @@ long evaluations = 0;
 
 int shifted(float* f, float* g, float* x, int n)
 {
-    std::vector<double> xd(x, x + n), gd(static_cast<size_t>(n));
-    *f = static_cast<float>(active->f(xd.data(), gd.data(), n) - active->best);
-    for (int i = 0; i < n; i++)
-        g[i] = static_cast<float>(gd[static_cast<size_t>(i)]);
+    double xd[VAR_METRIC_MAX_VARS], gd[VAR_METRIC_MAX_VARS];  // no heap block per evaluation
+    std::copy(x, x + n, xd);
+    *f = static_cast<float>(active->f(xd, gd, n) - active->best);
+    std::copy(gd, gd + n, g);
     evaluations++;
     return 1;
+}
+
+// Both sides must reach the tolerance on every solve, or their times are not comparable.
+void finish(benchmark::State& state, long solves, long reached)
+{
+    state.counters["evaluations"] = static_cast<double>(evaluations) / solves;
+    state.counters["success"] = static_cast<double>(reached) / solves;
+    if (reached != solves)
+        state.SkipWithError("a solve stopped short of the tolerance");
 }
 
 void solveVarMetric(benchmark::State& state, const Problem& problem)
@@ -112,8 +123,7 @@ void solveVarMetric(benchmark::State& state, const Problem& problem)
         reached += f >= 0 && f < TOLERANCE;
         solves++;
     }
-    state.counters["evaluations"] = static_cast<double>(evaluations) / solves;
-    state.counters["success"] = static_cast<double>(reached) / solves;
+    finish(state, solves, reached);
 }
 
 void Rosenbrock_var_metric(benchmark::State& state) { solveVarMetric(state, rosenbrockProblem()); }
@@ -138,6 +148,8 @@ void solveNlopt(benchmark::State& state, const Problem& problem)
     nlopt_set_min_objective(opt, nloptObjective, const_cast<Problem*>(&problem));
     nlopt_set_stopval(opt, problem.best + TOLERANCE);
     nlopt_set_maxeval(opt, 100000);
+    // The variable-metric method keeps a full n x n matrix: as much curvature as n update pairs.
+    nlopt_set_vector_storage(opt, static_cast<unsigned>(problem.n));
     evaluations = 0;
     long solves = 0, reached = 0;
     for (auto _ : state) {
@@ -148,8 +160,7 @@ void solveNlopt(benchmark::State& state, const Problem& problem)
         solves++;
     }
     nlopt_destroy(opt);
-    state.counters["evaluations"] = static_cast<double>(evaluations) / solves;
-    state.counters["success"] = static_cast<double>(reached) / solves;
+    finish(state, solves, reached);
 }
 
 void Rosenbrock_nlopt_lbfgs(benchmark::State& state) { solveNlopt(state, rosenbrockProblem()); }
