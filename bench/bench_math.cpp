@@ -22,6 +22,9 @@ struct Pool {
     float matrix[POOL][4][4];
     float angles[POOL][3];
     float quat[POOL][4];
+    // quat[i + 1] turned to quat[i]'s hemisphere: Tarn's slerp takes the arc it is given, Eigen's
+    // the short one, so both interpolate the same arc only on pairs with a positive dot product.
+    float nearQuat[POOL][4];
 
     Pool()
     {
@@ -35,6 +38,10 @@ struct Pool {
             for (int k = 0; k < 3; ++k)
                 matrix[i][3][k] = offset(random);
             matrixtoq(quat[i], matrix[i]);
+        }
+        for (int i = 0; i < POOL; ++i) {
+            std::memcpy(nearQuat[i], quat[(i + 1) & (POOL - 1)], sizeof nearQuat[i]);
+            qclosersign(nearQuat[i], quat[i]);
         }
     }
 };
@@ -80,6 +87,7 @@ struct EigenPool {
     RowMatrix4f matrix[POOL];
     Eigen::Isometry3f rigid[POOL];
     Eigen::Quaternionf quat[POOL];
+    Eigen::Quaternionf nearQuat[POOL];
 
     EigenPool()
     {
@@ -89,6 +97,8 @@ struct EigenPool {
             // Eigen uses column vectors: its transform is the transpose of the row-vector one.
             rigid[i] = Eigen::Isometry3f(matrix[i].transpose());
             quat[i] = Eigen::Quaternionf(p.quat[i][0], p.quat[i][1], p.quat[i][2], p.quat[i][3]);
+            const float* n = p.nearQuat[i];
+            nearQuat[i] = Eigen::Quaternionf(n[0], n[1], n[2], n[3]);
         }
     }
 };
@@ -174,7 +184,24 @@ void GeneralInverse_tarn(benchmark::State& state)
 BENCHMARK(GeneralInverse_tarn);
 
 #if TARN_BENCH_EIGEN
+// Tarn's general inverse refuses a singular matrix, so Eigen checks the determinant too.
 void GeneralInverse_eigen(benchmark::State& state)
+{
+    const EigenPool& p = eigenPool();
+    RowMatrix4f out;
+    bool invertible = false;
+    int i = 0;
+    for (auto _ : state) {
+        p.matrix[i].computeInverseWithCheck(out, invertible);
+        benchmark::DoNotOptimize(invertible);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        i = (i + 1) & (POOL - 1);
+    }
+}
+BENCHMARK(GeneralInverse_eigen);
+
+void GeneralInverse_eigen_unchecked(benchmark::State& state)
 {
     const EigenPool& p = eigenPool();
     RowMatrix4f out;
@@ -186,7 +213,7 @@ void GeneralInverse_eigen(benchmark::State& state)
         i = (i + 1) & (POOL - 1);
     }
 }
-BENCHMARK(GeneralInverse_eigen);
+BENCHMARK(GeneralInverse_eigen_unchecked);
 #endif
 
 // ---- angles from a matrix and back ----
@@ -249,7 +276,7 @@ void Slerp_tarn(benchmark::State& state)
     float t = 0.0f;
     int i = 0;
     for (auto _ : state) {
-        slerp(out, p.quat[i], p.quat[(i + 1) & (POOL - 1)], t);
+        slerp(out, p.quat[i], p.nearQuat[i], t);
         benchmark::DoNotOptimize(out);
         i = (i + 1) & (POOL - 1);
         t = t > 0.9f ? 0.05f : t + 0.1f;
@@ -265,7 +292,7 @@ void Slerp_eigen(benchmark::State& state)
     float t = 0.0f;
     int i = 0;
     for (auto _ : state) {
-        out = p.quat[i].slerp(t, p.quat[(i + 1) & (POOL - 1)]);
+        out = p.quat[i].slerp(t, p.nearQuat[i]);
         benchmark::DoNotOptimize(out.coeffs().data());
         benchmark::ClobberMemory();
         i = (i + 1) & (POOL - 1);
