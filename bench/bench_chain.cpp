@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -102,6 +101,13 @@ struct TarnChain {
 
     void set(int joint, float angle) { joints[joint]->setAngles(&angle, 0); }
 
+    float angle(int joint) const
+    {
+        float value = 0.0f;
+        joints[joint]->getAngles(&value, 0);
+        return value;
+    }
+
     gMatrix read()
     {
         gMatrix m;
@@ -116,6 +122,13 @@ TarnChain& tarnChain()
     return chain;
 }
 
+// Without KDL there is nothing to check the chain against.
+#if !TARN_BENCH_KDL
+void checkTarn(benchmark::State&) {}
+#else
+void checkTarn(benchmark::State& state);
+#endif
+
 void ChangeThenRead_tarn(benchmark::State& state)
 {
     TarnChain& chain = tarnChain();
@@ -127,19 +140,26 @@ void ChangeThenRead_tarn(benchmark::State& state)
         benchmark::DoNotOptimize(m);
         i = (i + 1) & (CHANGES - 1);
     }
+    checkTarn(state);
 }
 BENCHMARK(ChangeThenRead_tarn);
 
+// Each round starts 1,000 changes further on in the list, so that every round really moves joints.
 void ThousandChangesOneRead_tarn(benchmark::State& state)
 {
     TarnChain& chain = tarnChain();
     const Changes& c = changes();
+    int start = 0;
     for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i)
+        for (int n = 0; n < 1000; ++n) {
+            int i = (start + n) & (CHANGES - 1);
             chain.set(c.joint[i], c.angle[i]);
+        }
         gMatrix m = chain.read();
         benchmark::DoNotOptimize(m);
+        start = (start + 1000) & (CHANGES - 1);
     }
+    checkTarn(state);
 }
 BENCHMARK(ThousandChangesOneRead_tarn);
 
@@ -166,31 +186,38 @@ KdlChain& kdlChain()
     return chain;
 }
 
-// Both sides must compute the same end frame, or the comparison means nothing.
-void checkAgreement()
+// The end frame KDL computes from scratch for Tarn's present joint values. Tarn keeps row vectors
+// (axes in rows, origin in row 3), KDL column vectors: Tarn's m[r][c] is KDL's M(c, r).
+double disagreement(TarnChain& tarn, const KdlChain& kdl)
 {
-    TarnChain& tarn = tarnChain();
-    KdlChain& kdl = kdlChain();
-    const Changes& c = changes();
-    for (int j = 0; j < JOINTS; ++j) {
-        tarn.set(j, c.angle[j]);
-        kdl.q(j) = c.angle[j];
-    }
+    KDL::JntArray q(JOINTS);
+    for (int j = 0; j < JOINTS; ++j)
+        q(j) = tarn.angle(j);
     KDL::ChainFkSolverPos_recursive solver(kdl.chain);
     KDL::Frame frame;
-    solver.JntToCart(kdl.q, frame);
+    solver.JntToCart(q, frame);
     gMatrix m = tarn.read();
     double error = 0.0;
-    for (int k = 0; k < 3; ++k)
-        error = std::fmax(error, std::fabs(frame.p(k) - m.m[3][k]));
-    if (error > 1e-2)
-        std::fprintf(stderr, "bench_chain: the two chains disagree by %g cm\n", error);
+    for (int r = 0; r < 3; ++r) {
+        error = std::fmax(error, std::fabs(frame.p(r) - m.m[3][r]) / (JOINTS * LINK));
+        for (int c = 0; c < 3; ++c)
+            error = std::fmax(error, std::fabs(frame.M(c, r) - m.m[r][c]));
+    }
+    return error;
+}
+
+// After a run of incremental updates Tarn's end frame must still be the one computed from scratch:
+// the two sides then did the same work.
+void checkTarn(benchmark::State& state)
+{
+    double error = disagreement(tarnChain(), kdlChain());
+    state.counters["disagreement"] = error;
+    if (!(error < 1e-4))
+        state.SkipWithError("Tarn's end frame is not KDL's for the same joint values");
 }
 
 void ChangeThenRead_kdl(benchmark::State& state)
 {
-    static const bool checked = (checkAgreement(), true);
-    benchmark::DoNotOptimize(checked);
     KdlChain& chain = kdlChain();
     KDL::ChainFkSolverPos_recursive solver(chain.chain);
     const Changes& c = changes();
@@ -211,12 +238,16 @@ void ThousandChangesOneRead_kdl(benchmark::State& state)
     KDL::ChainFkSolverPos_recursive solver(chain.chain);
     const Changes& c = changes();
     KDL::Frame frame;
+    int start = 0;
     for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i)
+        for (int n = 0; n < 1000; ++n) {
+            int i = (start + n) & (CHANGES - 1);
             chain.q(c.joint[i]) = c.angle[i];
+        }
         benchmark::ClobberMemory();
         solver.JntToCart(chain.q, frame);
         benchmark::DoNotOptimize(frame);
+        start = (start + 1000) & (CHANGES - 1);
     }
 }
 BENCHMARK(ThousandChangesOneRead_kdl);
