@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/tnRows.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
 
@@ -24,6 +25,36 @@ void elementaryRotation(float r[4][4], int axis, float c, float s)
     r[a][b] = s;
     r[b][a] = -s;
     r[b][b] = c;
+}
+
+// rows = r x rows for the elementary rotation r about AXIS (elementaryRotation), kept in registers.
+// The products and sums are hmatmult's, the zero ones included, so that the result is bit for bit
+// the same (signed zeros and non-finite values too).
+template <int AXIS>
+void turnRows(tnRows::Row rows[4], float c, float s)
+{
+    using namespace tnRows;
+    constexpr int A = (AXIS + 1) % 3, B = (AXIS + 2) % 3;
+    float r[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    r[A][A] = c;
+    r[A][B] = s;
+    r[B][A] = -s;
+    r[B][B] = c;
+    Row b0 = rows[0], b1 = rows[1], b2 = rows[2], b3 = rows[3];
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+        rows[i] = dropFourth(r[i][0] * b0 + r[i][1] * b1 + r[i][2] * b2);
+    rows[3] = dropFourth(b3 + 0.0f * b2 + 0.0f * b1 + 0.0f * b0) + Row{0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+void turnRows(tnRows::Row rows[4], int axis, float c, float s)
+{
+    if (axis == 0)
+        turnRows<0>(rows, c, s);
+    else if (axis == 1)
+        turnRows<1>(rows, c, s);
+    else
+        turnRows<2>(rows, c, s);
 }
 
 // The axis of a rottomatrix letter: x, y, and z for anything else.
@@ -158,17 +189,18 @@ inline float clampUnit(float x)
 
 void rottomatrix(float m[4][4], const float* angles, const char* order)
 {
+    using namespace tnRows;
     static const char* const none = "";
     const char* letters = order ? order : none;
-    std::memcpy(m, idmat, sizeof(float) * 16);
+    Row rows[4] = {loadRow(idmat[0]), loadRow(idmat[1]), loadRow(idmat[2]), loadRow(idmat[3])};
     bool ended = false;
     for (int n = 0; n < 3; ++n) {
         ended = ended || letters[n] == '\0';  // never read past the terminator
         int axis = ended ? 2 : letterAxis(letters[n]);
-        float r[4][4];
-        elementaryRotation(r, axis, std::cos(angles[n]), std::sin(angles[n]));
-        hmatmult(m, r, m);
+        turnRows(rows, axis, std::cos(angles[n]), std::sin(angles[n]));
     }
+    for (int i = 0; i < 4; ++i)
+        storeRow(m[i], rows[i]);
 }
 
 int mattorot(float* angles, const char* order, const float m[4][4])

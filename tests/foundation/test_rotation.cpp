@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -174,6 +175,39 @@ TEST(RotToMatrix, XyzMatchesTheClosedForm)
         rottomatrix(built, a, "XYZ");
         xyztomatrix(closed, a[0], a[1], a[2]);
         EXPECT_TRUE(matricesNear(built, closed, 1e-6f));
+    }
+}
+
+// rottomatrix is the product of the three elementary rotations, bit for bit: random angles
+// (zeros, half turns and a non-finite one among them) in every order.
+TEST(RotToMatrix, IsTheProductOfElementaryRotationsExactly)
+{
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> angle(-7.0f, 7.0f);
+    const float specials[] = {0.0f, -0.0f, PI, -PI / 2, 1e-30f, INFINITY, NAN};
+    const float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int n = 0; n < 600; ++n) {
+        const char* order = allOrders[n % 12];
+        float a[3];
+        for (float& x : a)
+            x = angle(random);
+        if (n % 5 == 0)
+            a[n % 3] = specials[(n / 5) % 7];
+        Mat expected, r, m;
+        std::memcpy(expected, idmat, sizeof expected);
+        for (int k = 0; k < 3; ++k) {
+            axisangletomatrix(r, axes[order[k] - 'X'], a[k]);
+            hmatmult(expected, r, expected);
+        }
+        rottomatrix(m, a, order);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                bool same = std::isnan(expected[i][j])
+                                ? std::isnan(m[i][j])
+                                : std::memcmp(&m[i][j], &expected[i][j], sizeof(float)) == 0;
+                ASSERT_TRUE(same) << order << " " << a[0] << " " << a[1] << " " << a[2] << " ["
+                                  << i << "][" << j << "] " << m[i][j] << " vs " << expected[i][j];
+            }
     }
 }
 
@@ -523,6 +557,57 @@ TEST(Slerp, AgreesWithMatrixInterpolation)
         linterpmatrix(interpolated, ma, mb, t);
         EXPECT_TRUE(matricesNear(fromSlerp, interpolated, 2e-5f)) << t;
     }
+}
+
+// slerp against the same formula in double precision after the arc: random pairs of unit and slightly off-unit
+// quaternions, arcs from tiny (where it falls back to q1) to near a half turn, t inside and outside
+// 0..1. Pins its results to float rounding whatever order the float arithmetic takes.
+TEST(Slerp, AgreesWithTheFormulaInDouble)
+{
+    std::mt19937 random(77);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f), scale(0.9f, 1.1f), ts(-0.5f, 1.5f);
+    std::uniform_real_distribution<float> spread(-9.0f, 0.0f);
+    int fallbacks = 0;
+    for (int n = 0; n < 4000; ++n) {
+        float q1[4], q2[4];
+        for (int i = 0; i < 4; ++i)
+            q1[i] = unit(random);
+        unitize4(q1);
+        // q2 at a random distance from q1, spread over many orders of magnitude.
+        float away = std::pow(10.0f, spread(random));
+        for (int i = 0; i < 4; ++i)
+            q2[i] = q1[i] + away * unit(random);
+        unitize4(q2);
+        if (n % 3 == 0) {
+            float k = scale(random);
+            for (float& c : q2)
+                c *= k;
+        }
+        float t = ts(random);
+        // The arc as the routine finds it, in float; from there on double.
+        double g = std::acos(std::min(dotproduct4(q1, q2), 1.0f)), sg = std::sin(g);
+        if (std::fabs(sg - 1e-4) < 1e-9)
+            continue;  // float and double could fall on either side of the threshold
+        double w1 = 1, w2 = 0;
+        if (sg > 1e-4) {
+            w1 = std::sin((1 - t) * g) / sg;
+            w2 = std::sin(t * g) / sg;
+        } else {
+            ++fallbacks;
+        }
+        double r[4], length = 0;
+        for (int i = 0; i < 4; ++i) {
+            r[i] = w1 * q1[i] + w2 * q2[i];
+            length += r[i] * r[i];
+        }
+        float expected[4], out[4];
+        for (int i = 0; i < 4; ++i)
+            expected[i] = float(r[i] / std::sqrt(length));
+        slerp(out, q1, q2, t);
+        ASSERT_TRUE(quatsNear(out, expected, 1e-6f))
+            << n << " t=" << t << " g=" << g;
+    }
+    EXPECT_GT(fallbacks, 100);
 }
 
 // ---- angles and points ----
