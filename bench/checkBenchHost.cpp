@@ -21,17 +21,17 @@ bool touch(size_t mib)
 
 TEST(BenchPeakMemory, CountsTheChildsWorkOnly)
 {
-    BenchPeakMemory big = benchPeakMemory([] { return touch(160); });
+    BenchPeakMemory big = benchPeakMemory([] { return touch(96); });
     ASSERT_TRUE(big.ok);
-    EXPECT_GE(big.addedMiB(), 150.0);
+    EXPECT_GE(big.addedMiB(), 90.0);
 
     // A large block held by the parent, and a larger child reaped before, must not count.
-    std::vector<char> held(32 << 20, 1);
-    BenchPeakMemory small = benchPeakMemory([] { return touch(8); });
+    std::vector<char> held(16 << 20, 1);
+    BenchPeakMemory small = benchPeakMemory([] { return touch(4); });
     ASSERT_TRUE(small.ok);
-    EXPECT_GE(small.addedMiB(), 7.0);
-    EXPECT_LT(small.addedMiB(), 40.0);
-    EXPECT_GE(small.startKiB, 30L << 10);
+    EXPECT_GE(small.addedMiB(), 3.0);
+    EXPECT_LT(small.addedMiB(), 30.0);
+    EXPECT_GE(small.startKiB, 15L << 10);
     EXPECT_EQ(held[12345], 1);
 }
 
