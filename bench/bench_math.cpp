@@ -3,6 +3,7 @@
 // so that nothing folds into a constant.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -109,6 +110,27 @@ const EigenPool& eigenPool()
     return p;
 }
 
+// Both sides must give the same results on the pool, or their times are not comparable. Checked
+// before each Eigen benchmark, outside its timing.
+bool agree(benchmark::State& state, double error, const char* what)
+{
+    state.counters["disagreement"] = error;
+    if (error < 1e-4)
+        return true;
+    state.SkipWithError(what);
+    return false;
+}
+
+// Tarn's matrices are row-vector ones: element (r, c) is Eigen's (c, r).
+double differenceTransposed(const float tarn[4][4], const Eigen::Matrix3f& eigen)
+{
+    double error = 0;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            error = std::fmax(error, std::fabs(tarn[r][c] - eigen(c, r)));
+    return error;
+}
+
 void Product4x4_eigen_matrix(benchmark::State& state)
 {
     const EigenPool& p = eigenPool();
@@ -190,6 +212,18 @@ void GeneralInverse_eigen(benchmark::State& state)
     const EigenPool& p = eigenPool();
     RowMatrix4f out;
     bool invertible = false;
+    double error = 0;
+    for (int k = 0; k < POOL; ++k) {
+        float work[4][4], inverse[4][4];
+        std::memcpy(work, pool().matrix[k], sizeof work);
+        p.matrix[k].computeInverseWithCheck(out, invertible);
+        if (!invertmatrix(inverse, work) || !invertible)
+            error = INFINITY;
+        else
+            error = std::fmax(error, (Eigen::Map<RowMatrix4f>(&inverse[0][0]) - out).cwiseAbs().maxCoeff());
+    }
+    if (!agree(state, error, "the inverses differ"))
+        return;
     int i = 0;
     for (auto _ : state) {
         p.matrix[i].computeInverseWithCheck(out, invertible);
@@ -247,18 +281,32 @@ void AnglesRoundTrip_tarn_closedForm(benchmark::State& state)
 BENCHMARK(AnglesRoundTrip_tarn_closedForm);
 
 #if TARN_BENCH_EIGEN
+Eigen::Matrix3f eigenRoundTrip(const Eigen::Isometry3f& rigid)
+{
+    Eigen::Matrix3f rotation = rigid.linear();
+    Eigen::Vector3f a = rotation.eulerAngles(2, 1, 0);
+    return (Eigen::AngleAxisf(a[0], Eigen::Vector3f::UnitZ()) *
+            Eigen::AngleAxisf(a[1], Eigen::Vector3f::UnitY()) *
+            Eigen::AngleAxisf(a[2], Eigen::Vector3f::UnitX()))
+        .toRotationMatrix();
+}
+
 void AnglesRoundTrip_eigen(benchmark::State& state)
 {
     const EigenPool& p = eigenPool();
     Eigen::Matrix3f out;
+    double error = 0;
+    for (int k = 0; k < POOL; ++k) {
+        float angles[3], back[4][4];
+        mattorot(angles, "XYZ", pool().matrix[k]);
+        rottomatrix(back, angles, "XYZ");
+        error = std::fmax(error, differenceTransposed(back, eigenRoundTrip(p.rigid[k])));
+    }
+    if (!agree(state, error, "the round trips give different rotations"))
+        return;
     int i = 0;
     for (auto _ : state) {
-        Eigen::Matrix3f rotation = p.rigid[i].linear();
-        Eigen::Vector3f a = rotation.eulerAngles(2, 1, 0);
-        out = (Eigen::AngleAxisf(a[0], Eigen::Vector3f::UnitZ()) *
-               Eigen::AngleAxisf(a[1], Eigen::Vector3f::UnitY()) *
-               Eigen::AngleAxisf(a[2], Eigen::Vector3f::UnitX()))
-                  .toRotationMatrix();
+        out = eigenRoundTrip(p.rigid[i]);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
         i = (i + 1) & (POOL - 1);
@@ -289,6 +337,18 @@ void Slerp_eigen(benchmark::State& state)
 {
     const EigenPool& p = eigenPool();
     Eigen::Quaternionf out;
+    double error = 0;
+    for (int k = 0; k < POOL; ++k)
+        for (float t : {0.05f, 0.5f, 0.95f}) {
+            float q[4];
+            slerp(q, pool().quat[k], pool().nearQuat[k], t);
+            out = p.quat[k].slerp(t, p.nearQuat[k]);
+            const float e[4] = {out.w(), out.x(), out.y(), out.z()};
+            for (int c = 0; c < 4; ++c)
+                error = std::fmax(error, std::fabs(q[c] - e[c]));
+        }
+    if (!agree(state, error, "the interpolations differ"))
+        return;
     float t = 0.0f;
     int i = 0;
     for (auto _ : state) {
