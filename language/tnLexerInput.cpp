@@ -219,6 +219,30 @@ void lexhold(int c)
         current->held = c;
 }
 
+void LexScanner::load()
+{
+    lexinput* in = current.get();
+    if (!in || in->held >= 0 || in->callerOwnsFile)
+        return;  // lexget reads these
+    in_ = in;
+    if (in->mode == LEX_STRING_INPUT) {
+        base_ = reinterpret_cast<const unsigned char*>(in->text);
+        end_ = base_ + in->textLength;
+    } else {
+        base_ = reinterpret_cast<const unsigned char*>(in->data);
+        end_ = base_ + in->count;
+    }
+    next_ = base_ + in->pos;
+}
+
+int LexScanner::refill()
+{
+    store();
+    int c = lexget();
+    load();
+    return c;
+}
+
 int initlex(const char* path, const char* prefix)
 {
     FILE* file = lexopen(path);
@@ -249,6 +273,7 @@ int sinitlex(const char* text, const char* prefix)
     lexinput* in = lexnewinput(prefix);
     in->mode = LEX_STRING_INPUT;
     in->text = text ? text : "";
+    in->textLength = static_cast<int>(strlen(in->text));
     lexend = 0;
     return 1;
 }
