@@ -105,8 +105,12 @@ public:
         if (from == to)
             return;
         if (length_ < LEX_TEXT_SIZE - 1) {
-            size_t room = static_cast<size_t>(LEX_TEXT_SIZE - 1 - length_);
-            memcpy(lextext + length_, from, std::min(static_cast<size_t>(to - from), room));
+            size_t n = std::min(static_cast<size_t>(to - from),
+                                static_cast<size_t>(LEX_TEXT_SIZE - 1 - length_));
+            if (n > 16)
+                memcpy(lextext + length_, from, n);
+            else  // most names are short: a call would cost more than the copy
+                std::copy(from, from + n, lextext + length_);
         }
         length_ = static_cast<int>(std::min<ptrdiff_t>(length_ + (to - from), LEX_TEXT_SIZE));
         last_ = to[-1];
@@ -259,12 +263,14 @@ int readMinus(LexScanner& in)
 
 int dolex()
 {
-    lexinput* current = lexcurrent();
-    if (lexend || !current || current->ended)
+    lexinput* input = lexcurrent();
+    if (lexend || !input || input->ended)
         return LX_EOF;
     LexScanner in;
-    int c = in.get();
+    int c = in.start(input);
     for (;;) {
+        while (c == ' ' || c == '\t')  // the most common skip, ahead of the class dispatch
+            c = in.get();
         int cls = lexclass(c);
         switch (cls) {
         case CLASS_SLASH: {

@@ -219,27 +219,11 @@ void lexhold(int c)
         current->held = c;
 }
 
-void LexScanner::load()
-{
-    lexinput* in = current.get();
-    if (!in || in->held >= 0 || in->callerOwnsFile)
-        return;  // lexget reads these
-    in_ = in;
-    if (in->mode == LEX_STRING_INPUT) {
-        base_ = reinterpret_cast<const unsigned char*>(in->text);
-        end_ = base_ + in->textLength;
-    } else {
-        base_ = reinterpret_cast<const unsigned char*>(in->data);
-        end_ = base_ + in->count;
-    }
-    next_ = base_ + in->pos;
-}
-
 int LexScanner::refill()
 {
     store();
     int c = lexget();
-    load();
+    load(current.get());
     return c;
 }
 

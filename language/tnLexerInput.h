@@ -58,12 +58,22 @@ void lexhold(int c);
 // again.
 class LexScanner {
 public:
-    LexScanner() { load(); }
+    LexScanner() = default;
     ~LexScanner() { store(); }
     LexScanner(const LexScanner&) = delete;
     LexScanner& operator=(const LexScanner&) = delete;
 
-    int get() { return next_ < end_ ? *next_++ : refill(); }
+    // The first character of a token from in, the current input: the held-back one if there is
+    // one, else the next.
+    int start(lexinput* in)
+    {
+        int held = in->held;
+        in->held = -1;
+        load(in);
+        return held >= 0 ? held : get();
+    }
+    // Inlined always: a call per character is what the scanner is for avoiding.
+    [[gnu::always_inline]] int get() { return next_ < end_ ? *next_++ : refill(); }
     // c comes back at the next get; the buffer waits behind it.
     void hold(int c)
     {
@@ -85,7 +95,16 @@ public:
     }
 
 private:
-    void load();
+    void load(lexinput* in)
+    {
+        if (!in || in->held >= 0 || in->callerOwnsFile)
+            return;  // lexget reads these
+        in_ = in;
+        base_ = reinterpret_cast<const unsigned char*>(in->mode == LEX_STRING_INPUT ? in->text
+                                                                                    : in->data);
+        end_ = base_ + (in->mode == LEX_STRING_INPUT ? in->textLength : in->count);
+        next_ = base_ + in->pos;
+    }
     int refill();
 
     lexinput* in_ = nullptr;
