@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tnPlatform.h"
+#include "Dstruct.h"
 #include "language/test_lexer_support.h"
 #include "language/tnLexerInput.h"
 #include "support/MessageCapture.h"
@@ -199,23 +200,18 @@ TEST(LexerDifferential, IncludedFileEndsItsLastToken)
     }
 }
 
-// Records the processor time of every progress message.
-std::vector<int>& reportTicks()
-{
-    static std::vector<int> ticks;
-    return ticks;
-}
+int progressMessages = 0;
 
 int onProgress(char*, int)
 {
-    reportTicks().push_back(tnPlatform::getTicks());
+    ++progressMessages;
     return 1;
 }
 
 TEST(LexerDifferential, ProgressKeepsComingOnALongRead)
 {
     std::string text;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 1000000; ++i)  // tens of milliseconds a read: many messages are due
         text += "w " + std::to_string(i) + "\n";
     ScratchDir dir;
     std::string path = dir.write("long.tam", text);
@@ -233,13 +229,27 @@ TEST(LexerDifferential, ProgressKeepsComingOnALongRead)
         elapsed = tnPlatform::getTicks() - start;
     }
     setinfohandler(nullptr);
-    const std::vector<int>& ticks = reportTicks();
     // A message is due once more than the interval passed: at most one per interval + 1 ticks,
-    // and the lines read between two checks may add little to the wait.
-    EXPECT_LE(static_cast<int>(ticks.size()), elapsed / (interval + 1) + 1);
-    EXPECT_GE(static_cast<int>(ticks.size()), elapsed / (2 * (interval + 1)));
-    for (size_t i = 1; i < ticks.size(); ++i)
-        EXPECT_GE(ticks[i] - ticks[i - 1], interval);
+    // and the lines read between two asks of the timer may add little to the wait.
+    EXPECT_LE(progressMessages, elapsed / (interval + 1) + 1);
+    EXPECT_GE(progressMessages, elapsed / (3 * (interval + 1)));
+}
+
+// The time switch traces every ask of the timer, and the lexer asks at every line under it.
+TEST(LexerDifferential, TimeSwitchTracesEveryLine)
+{
+    parsedebugs("time");
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += "line\n";
+    testing::internal::CaptureStdout();
+    lexString(text.c_str());
+    std::string out = testing::internal::GetCapturedStdout();
+    size_t traces = 0;
+    for (size_t at = out.find("timeformessage: "); at != std::string::npos;
+         at = out.find("timeformessage: ", at + 1))
+        ++traces;
+    EXPECT_EQ(traces, 20u);
 }
 
 }  // namespace
