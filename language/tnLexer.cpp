@@ -185,19 +185,25 @@ int readNumber(LexScanner& in, int c)
     return LX_NUMBER;
 }
 
-// A name: dotted full names and the punctuation ! # % & | ~ stay in one token. Runs of the buffer
-// are copied whole.
+// Takes the buffered run of characters that keeps is true of into the text, without a call per
+// character; the character after the run is read next.
+template <class Keeps>
+void takeRun(LexScanner& in, TokenText& text, Keeps keeps)
+{
+    const unsigned char* to = in.next();
+    while (to < in.end() && keeps(*to))
+        ++to;
+    text.append(in.next(), to);
+    in.skipTo(to);
+}
+
+// A name: dotted full names and the punctuation ! # % & | ~ stay in one token.
 int readIdentifier(LexScanner& in, int c)
 {
     TokenText text;
     for (; continuesName(c); c = in.get()) {
         text.put(c);
-        const unsigned char* from = in.next();
-        const unsigned char* to = from;
-        while (to < in.end() && continuesName(*to))
-            ++to;
-        text.append(from, to);
-        in.skipTo(to);
+        takeRun(in, text, [](int k) { return continuesName(k); });
     }
     in.hold(c);
     return LX_IDENTIFIER;
@@ -216,12 +222,7 @@ int readString(LexScanner& in)
         }
         if (c != '\\') {
             text.put(c);
-            const unsigned char* from = in.next();
-            const unsigned char* to = from;
-            while (to < in.end() && plainInString(*to))
-                ++to;
-            text.append(from, to);
-            in.skipTo(to);
+            takeRun(in, text, [](int k) { return plainInString(k); });
             continue;
         }
         c = in.get();
