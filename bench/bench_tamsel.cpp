@@ -117,15 +117,23 @@ bool readFigures(benchmark::State& state, int figures)
     return true;
 }
 
+// The text of 1,000 figures (10 in a smoke run); the generated text holds no invalid character.
 void BM_Lex(benchmark::State& state)
 {
-    const std::string& text = environment(1000).text;
+    const std::string& text = environment(getenv("TARN_BENCH_SMOKE") ? 10 : 1000).text;
     for (auto _ : state) {
         sinitlex(text.c_str(), "tamsel: ");
         int tokens = 0;
-        while (dolex() != LX_EOF)
+        int invalid = 0;
+        for (int kind = dolex(); kind != LX_EOF; kind = dolex()) {
+            invalid += kind == LX_INVALID;
             ++tokens;
+        }
         terminatelex();
+        if (tokens == 0 || invalid > 0) {
+            state.SkipWithError("the generated text did not lex into valid tokens");
+            break;
+        }
         benchmark::DoNotOptimize(tokens);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *

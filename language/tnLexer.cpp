@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstring>
 
+#include "Dstruct.h"
 #include "language/tnLexerInput.h"
 #include "tnMessages.h"
 
@@ -81,21 +84,41 @@ bool continuesName(int c)
     return cls == LX_NUMBER || cls == LX_IDENTIFIER || cls == LEX_KIND_PUNCT;
 }
 
-// Token text: characters beyond the buffer are counted but not stored.
+// Token text: characters beyond the buffer are counted but not stored. The length reaches lexleng
+// when the token is complete.
 class TokenText {
 public:
-    TokenText() { lexleng = 0; }
-    ~TokenText() { lextext[std::min(lexleng, LEX_TEXT_SIZE - 1)] = '\0'; }
+    ~TokenText()
+    {
+        lexleng = length_;
+        lextext[std::min(length_, LEX_TEXT_SIZE - 1)] = '\0';
+    }
     void put(int c)
     {
-        if (lexleng < LEX_TEXT_SIZE - 1)
-            lextext[lexleng] = static_cast<char>(c);
-        lexleng = std::min(lexleng + 1, LEX_TEXT_SIZE);
+        if (length_ < LEX_TEXT_SIZE - 1)
+            lextext[length_] = static_cast<char>(c);
+        length_ = std::min(length_ + 1, LEX_TEXT_SIZE);
         last_ = c;
+    }
+    void append(const unsigned char* from, const unsigned char* to)
+    {
+        if (from == to)
+            return;
+        if (length_ < LEX_TEXT_SIZE - 1) {
+            size_t n = std::min(static_cast<size_t>(to - from),
+                                static_cast<size_t>(LEX_TEXT_SIZE - 1 - length_));
+            if (n > 16)
+                memcpy(lextext + length_, from, n);
+            else  // most names are short: a call would cost more than the copy
+                std::copy(from, from + n, lextext + length_);
+        }
+        length_ = static_cast<int>(std::min<ptrdiff_t>(length_ + (to - from), LEX_TEXT_SIZE));
+        last_ = to[-1];
     }
     int last() const { return last_; }
 
 private:
+    int length_ = 0;
     int last_ = 0;
 };
 
@@ -105,18 +128,38 @@ void newline()
     lexechocount = 0;
 }
 
+// Reading the processor clock costs more than lexing a line, so the timer is asked at growing
+// distances: at the line after a message (a short interval may be due again), then at twice the
+// distance of the last ask, up to MOST_LINES_PER_CHECK lines. The time switch traces every line.
+constexpr int MOST_LINES_PER_CHECK = 1024;
+int linesPerCheck = 1;
+int linesToCheck = 1;
+
+void paceProgress()
+{
+    if (--linesToCheck > 0 && !debugOn(dbg::time))
+        return;
+    if (timeformessage(1)) {
+        reportlex();
+        linesPerCheck = 1;
+    } else {
+        linesPerCheck = std::min(2 * linesPerCheck, MOST_LINES_PER_CHECK);
+    }
+    linesToCheck = linesPerCheck;
+}
+
 // The rest of a hexadecimal number after its "0".
-int readHex(TokenText& text, int c)
+int readHex(LexScanner& in, TokenText& text, int c)
 {
     text.put(c);
-    for (c = lexget(); isHexDigit(c); c = lexget())
+    for (c = in.get(); isHexDigit(c); c = in.get())
         text.put(c);
-    lexhold(c);
+    in.hold(c);
     return LEX_KIND_HEXNUMBER;
 }
 
 // Digits with one "." and one exponent; an exponent sign other than "-" ends the number.
-int readNumber(int c)
+int readNumber(LexScanner& in, int c)
 {
     TokenText text;
     bool dot = false;
@@ -124,52 +167,69 @@ int readNumber(int c)
     for (;;) {
         text.put(c);
         dot = dot || c == '.';
-        c = lexget();
+        c = in.get();
         if (isDigit(c) || (c == '.' && !dot && !exponent))
             continue;
         if ((c == 'e' || c == 'E') && !exponent) {
             exponent = true;
             text.put(c);
-            c = lexget();
+            c = in.get();
             if (isDigit(c) || c == '-')
                 continue;
         }
         break;
     }
     if ((c == 'x' || c == 'X') && text.last() == '0')
-        return readHex(text, c);
-    lexhold(c);
+        return readHex(in, text, c);
+    in.hold(c);
     return LX_NUMBER;
 }
 
+// Takes the buffered run of characters that keeps is true of into the text, without a call per
+// character; the character after the run is read next.
+template <class Keeps>
+void takeRun(LexScanner& in, TokenText& text, Keeps keeps)
+{
+    const unsigned char* to = in.next();
+    while (to < in.end() && keeps(*to))
+        ++to;
+    text.append(in.next(), to);
+    in.skipTo(to);
+}
+
 // A name: dotted full names and the punctuation ! # % & | ~ stay in one token.
-int readIdentifier(int c)
+int readIdentifier(LexScanner& in, int c)
 {
     TokenText text;
-    for (; continuesName(c); c = lexget())
+    for (; continuesName(c); c = in.get()) {
         text.put(c);
-    lexhold(c);
+        takeRun(in, text, [](int k) { return continuesName(k); });
+    }
+    in.hold(c);
     return LX_IDENTIFIER;
 }
 
+bool plainInString(int c) { return c != '"' && c != '\\' && c != 0; }
+
 // Up to the closing quote or the end of input; only \" is an escape.
-int readString()
+int readString(LexScanner& in)
 {
     TokenText text;
-    for (int c = lexget(); c != '"'; c = lexget()) {
+    for (int c = in.get(); c != '"'; c = in.get()) {
         if (c == 0) {
-            lexhold(0);  // a zero byte ends the input here, not just the string
+            in.hold(0);  // a zero byte ends the input here, not just the string
             break;
         }
         if (c != '\\') {
             text.put(c);
+            takeRun(in, text, [](int k) { return plainInString(k); });
             continue;
         }
-        c = lexget();
+        c = in.get();
         if (c != '"')
             text.put('\\');
         if (c == 0) {
-            lexhold(0);
+            in.hold(0);
             break;
         }
         text.put(c);
@@ -178,10 +238,10 @@ int readString()
 }
 
 // Skips to the first "*/"; false when the input ends first.
-bool skipComment()
+bool skipComment(LexScanner& in)
 {
     int previous = 0;
-    for (int c = lexget(); c != 0; c = lexget()) {
+    for (int c = in.get(); c != 0; c = in.get()) {
         if (c == '\n')
             newline();
         if (previous == '*' && c == '/')
@@ -191,12 +251,12 @@ bool skipComment()
     return false;
 }
 
-int readMinus()
+int readMinus(LexScanner& in)
 {
-    int c = lexget();
+    int c = in.get();
     if (c == '>')
         return LX_ARROW;
-    lexhold(c);
+    in.hold(c);
     return LX_MINUS;
 }
 
@@ -204,45 +264,49 @@ int readMinus()
 
 int dolex()
 {
-    lexinput* in = lexcurrent();
-    if (lexend || !in || in->ended)
+    lexinput* input = lexcurrent();
+    if (lexend || !input || input->ended)
         return LX_EOF;
-    int c = lexget();
+    LexScanner in;
+    int c = in.start(input);
     for (;;) {
+        while (c == ' ' || c == '\t')  // the most common skip, ahead of the class dispatch
+            c = in.get();
         int cls = lexclass(c);
         switch (cls) {
         case CLASS_SLASH: {
-            int next = lexget();
+            int next = in.get();
             if (next != '*') {
-                lexhold(next);
+                in.hold(next);
                 return LX_DIVIDE;
             }
-            c = skipComment() ? lexget() : 0;
+            c = skipComment(in) ? in.get() : 0;
             continue;
         }
         case CLASS_END:
+            in.store();
             if (yywrap() == 0) {
-                c = lexget();
+                c = in.get();
                 continue;
             }
             lexcurrent()->ended = true;  // a zero or DEL byte ends the input for good
             return LX_EOF;
         case LX_NUMBER:
-            return readNumber(c);
+            return readNumber(in, c);
         case LX_IDENTIFIER:
-            return readIdentifier(c);
+            return readIdentifier(in, c);
         case LX_STRING:
-            return readString();
+            return readString(in);
         case LX_MINUS:
-            return readMinus();
+            return readMinus(in);
         case LX_NEWLINE:
             newline();
-            if (timeformessage(1))
-                reportlex();
+            in.store();
+            paceProgress();
             return LX_NEWLINE;
         default:
             if (cls & SKIPPED) {
-                c = lexget();
+                c = in.get();
                 continue;
             }
             return cls;

@@ -219,6 +219,14 @@ void lexhold(int c)
         current->held = c;
 }
 
+int LexScanner::refill()
+{
+    store();
+    int c = lexget();
+    load(current.get());
+    return c;
+}
+
 int initlex(const char* path, const char* prefix)
 {
     FILE* file = lexopen(path);
@@ -249,6 +257,7 @@ int sinitlex(const char* text, const char* prefix)
     lexinput* in = lexnewinput(prefix);
     in->mode = LEX_STRING_INPUT;
     in->text = text ? text : "";
+    in->textLength = static_cast<int>(strlen(in->text));
     lexend = 0;
     return 1;
 }

@@ -17,6 +17,7 @@ struct lexinput {
 
     FILE* file = nullptr;
     const char* text = nullptr;    // string input
+    int textLength = 0;            // string input: bytes before its terminating zero
     bool callerOwnsFile = false;   // read one character at a time, never closed here
     int regionLength = 0;          // region: bytes not yet read into the buffer
     int regionTotal = 0;           // region: its whole length
@@ -50,3 +51,64 @@ lexinput* lexcurrent();
 int lexget();
 // Gives a character back to be read again by the next lexget.
 void lexhold(int c);
+
+// Reads the current input straight from its buffer (or string) while it lasts and through lexget
+// beyond, so that a token costs no call per character. Any other lexer call that reads or moves
+// the position, or changes the input, must come after store(); the next get() takes the input up
+// again.
+class LexScanner {
+public:
+    LexScanner() = default;
+    ~LexScanner() { store(); }
+    LexScanner(const LexScanner&) = delete;
+    LexScanner& operator=(const LexScanner&) = delete;
+
+    // The first character of a token from in, the current input: the held-back one if there is
+    // one, else the next.
+    int start(lexinput* in)
+    {
+        int held = in->held;
+        in->held = -1;
+        load(in);
+        return held >= 0 ? held : get();
+    }
+    // Inlined always: a call per character is what the scanner is for avoiding.
+    [[gnu::always_inline]] int get() { return next_ < end_ ? *next_++ : refill(); }
+    // c comes back at the next get; the buffer waits behind it.
+    void hold(int c)
+    {
+        store();
+        lexhold(c);
+    }
+    // The buffered bytes not read yet (none with a held character or a caller-owned file).
+    const unsigned char* next() const { return next_; }
+    const unsigned char* end() const { return end_; }
+    // Marks the buffered bytes before to as read.
+    void skipTo(const unsigned char* to) { next_ = to; }
+    // Hands the read position back to the input and lets go of its buffer.
+    void store()
+    {
+        if (in_)
+            in_->pos = static_cast<int>(next_ - base_);
+        in_ = nullptr;
+        next_ = end_ = nullptr;
+    }
+
+private:
+    void load(lexinput* in)
+    {
+        if (!in || in->held >= 0 || in->callerOwnsFile)
+            return;  // lexget reads these
+        in_ = in;
+        base_ = reinterpret_cast<const unsigned char*>(in->mode == LEX_STRING_INPUT ? in->text
+                                                                                    : in->data);
+        end_ = base_ + (in->mode == LEX_STRING_INPUT ? in->textLength : in->count);
+        next_ = base_ + in->pos;
+    }
+    int refill();
+
+    lexinput* in_ = nullptr;
+    const unsigned char* base_ = nullptr;
+    const unsigned char* next_ = nullptr;
+    const unsigned char* end_ = nullptr;
+};
