@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "psurf.h"
+#include "tnKit.h"
+#include "tnMessages.h"
 
 #if TARN_BENCH_TINYOBJ
 #include <tiny_obj_loader.h>
@@ -106,8 +108,26 @@ private:
     long m_before;
 };
 
+int quiet(char*, int) { return 1; }
+
+// Boots once, quietly, as a host boots: readpsurf finds its files through the interpreter's file
+// finding. False when the boot failed.
+bool started()
+{
+    static const bool ok = [] {
+        seterrorhandler(quiet);
+        setwarninghandler(quiet);
+        setinfohandler(quiet);
+        setfileinfohandler(quiet);
+        return tnKit::Init(TARN_SOURCE_ROOT, nullptr, nullptr, 0) == 1;
+    }();
+    return ok;
+}
+
 std::unique_ptr<tnPsurf> readGrid()
 {
+    if (!started())
+        return nullptr;
     std::string path = mesh().pss_path();
     return std::unique_ptr<tnPsurf>(readpsurf(&path[0], nullptr, nullptr, nullptr));
 }
