@@ -69,10 +69,9 @@ private:
     {
         static const char* const bodies[] = {
             "{ a comment }", "{ numbers 1 2 3; [smooth] }", "{ two\nlines }", "{}",
-            "{ - -> -x 1e5 0x1F { not nested }", "{ with a / slash }",
-            "{ a \"quoted } brace\" }", "{ a /* c } comment */ }", "{ punct !#%&|~:@^$ }",
-            "{ high \xC3\xA9 bytes }"};
-        put(bodies[below(10)]);
+            "{ - -> -x 1e5 0x1F { not nested }", "{ with a / slash }", "{ punct !#%&|~:@^$ }",
+            "{ high \xC3\xA9 bytes }", "{ a \"quoted } brace\" }", "{ a /* c } comment */ }"};
+        put(bodies[chance(2) ? 8 + below(2) : below(8)]);
         gap();
     }
 
@@ -119,12 +118,13 @@ private:
     {
         int n = below(most + 1);
         for (int i = 0; i < n; i++) {
+            // The last five give messages or hold a string.
             static const char* const opts[] = {
-                "[attribute 1]", "[attribute 0]", "[attribute 3 x 2]", "[smooth]", "[flat]",
-                "[big]", "[res 12]", "[ures 4]", "[vres 5 6]", "[type bezier]", "[type ruled]",
-                "[type sphere]", "[tube (1, 2) (3, 4)]", "[bound 3]", "[whatever 1 2]",
-                "[type \"coons\"]", "[ures 3 4]", "[attribute 70000]"};
-            put(opts[below(60) == 0 ? 16 : below(16)]);
+                "[attribute 0]", "[smooth]", "[flat]", "[big]", "[res 12]", "[ures 4]",
+                "[vres 5 6]", "[type bezier]", "[ures 3 4]", "[bound 3]", "[tube (1, 2) (3, 4)]",
+                "[type ruled]", "[type sphere]", "[attribute 1]", "[attribute 3 x 2]",
+                "[whatever 1 2]", "[type \"coons\"]", "[attribute 70000]"};
+            put(opts[chance(5) ? 13 + below(5) : below(13)]);
             gap();
         }
     }
@@ -193,18 +193,18 @@ private:
             vertices(3 + below(3), nodes, true, false);
         int all = m_nodesBefore + nodes;
         int curves = 0;
-        if (chance(20)) {
+        if (all > 0 && chance(20)) {
             put("curve");
             gap();
             curves = below(4);
             for (int c = 0; c < curves; c++)
                 vertices(2 + below(3), all, false, true);
         }
-        if (chance(6)) {
+        if (m_curvesBefore + curves > 0 && chance(6)) {
             put("patches");
             gap();
             for (int p = below(3); p > 0; p--)
-                vertices(1 + below(4), m_curvesBefore + curves + 1, false, false);
+                vertices(1 + below(4), m_curvesBefore + curves, false, false);
         }
         put(";");
         gap();
