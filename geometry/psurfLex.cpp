@@ -149,6 +149,38 @@ bool isPunct(int c)
 }
 bool continuesName(int c) { return isDigit(c) || c == '.' || isLetter(c) || isPunct(c); }
 
+// The value of digits with at most one "." and no exponent when the digits make an integer a
+// double holds exactly and at most 22 of them follow the ".": that integer over an exact power of
+// ten, one correctly rounded division, is what strtod gives. False for any other text.
+bool plainValue(const char* text, int n, double* value)
+{
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    unsigned long long digits = 0;
+    int after = -1;  // digits after the "."; -1 before it
+    bool any = false;
+    for (int i = 0; i < n; i++) {
+        char c = text[i];
+        if (c == '.') {
+            after = 0;
+            continue;
+        }
+        if (!isDigit(c) || digits > (1ull << 53) / 10)
+            return false;
+        digits = digits * 10 + static_cast<unsigned>(c - '0');
+        any = true;
+        if (after >= 0 && ++after > 22)
+            return false;
+    }
+    if (!any || digits > (1ull << 53))
+        return false;
+    *value = static_cast<double>(digits) / powers[after > 0 ? after : 0];
+    return true;
+}
+
+// A file read in large blocks into the tokens the lexer and translate would give the grammar, with
+// the lexer's line count and progress texts.
 class BlockReader {
 public:
     BlockReader(FILE* file, const char* path) : m_file(file), m_name(path), m_block(BLOCK)
@@ -163,28 +195,34 @@ public:
     {
         for (;;) {
             int c = peek();
+            if (c == END)
+                return END;
+            ++m_at;
             switch (c) {
-            case END: return END;
-            case ' ': case '\t': ++m_at; continue;
-            case '\n': ++m_at; newline(); if (spoiled()) return END; continue;
-            case ';': ++m_at; return PS_SEMI;
-            case ',': ++m_at; return PS_COMMA;
-            case '[': ++m_at; return PS_LBRACKET;
-            case ']': ++m_at; return PS_RBRACKET;
-            case '(': ++m_at; return PS_LPAREN;
-            case ')': ++m_at; return PS_RPAREN;
-            case '}': case ':': case '@': case '!': case '#': case '%': case '&': case '|': case '~':
-                ++m_at;  // tokens the psurf grammar skips
+            case ' ':
+            case '\t':
                 continue;
+            case '\n':
+                newline();
+                if (spoiled())
+                    return END;
+                continue;
+            case ';': return PS_SEMI;
+            case ',': return PS_COMMA;
+            case '[': return PS_LBRACKET;
+            case ']': return PS_RBRACKET;
+            case '(': return PS_LPAREN;
+            case ')': return PS_RPAREN;
+            case '}': case ':': case '@': case '!': case '#': case '%': case '&': case '|': case '~':
+                continue;  // tokens the psurf grammar skips
             case '{':
-                ++m_at;
                 if (!skipComment())
                     return END;
                 continue;
             case '-':
-                ++m_at;
                 return peek() == '>' ? leave() : PS_MINUS;
             default:
+                --m_at;  // a number or a word starts here
                 if (isDigit(c) || c == '.')
                     return number();
                 if (isLetter(c))
@@ -298,6 +336,10 @@ private:
         if ((c == 'x' || c == 'X') && text[n - 1] == '0')
             return leave();  // hexadecimal
         double value = 0;
+        if (!exponent && plainValue(text, n, &value)) {
+            rpyylval.number = static_cast<float>(value);
+            return PS_NUMBER;
+        }
         std::from_chars_result read = std::from_chars(text, text + n, value);
         if (read.ec == std::errc::invalid_argument)
             value = 0;  // no digits: strtod reads 0
