@@ -183,11 +183,13 @@ bool plainValue(const char* text, int n, double* value)
 // the lexer's line count and progress texts.
 class BlockReader {
 public:
-    BlockReader(FILE* file, const char* path) : m_file(file), m_name(path), m_block(BLOCK)
+    BlockReader(FILE* file, const char* path) : m_file(file), m_name(path)
     {
         std::fseek(file, 0, SEEK_END);
         m_size = std::ftell(file);
         std::rewind(file);
+        // A small file takes one block of its own size (and one more read to see its end).
+        m_block.resize(m_size > 0 ? std::min(BLOCK, static_cast<size_t>(m_size) + 1) : BLOCK);
     }
 
     // The psurf token, or END (also when the text is left to the lexer: spoiled is then set).

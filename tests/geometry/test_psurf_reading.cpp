@@ -432,6 +432,23 @@ TEST_F(PsurfReading, LongTextReadAsByTheLexer)
     EXPECT_EQ(digest(named), 0x9760cd7a20f09df1ull) << std::hex << digest(named);
 }
 
+// Every character of a small surface's text in turn at the first byte past a mebibyte, where a
+// reader in blocks of a power of two bytes starts its next block.
+TEST_F(PsurfReading, TokensAcrossABlockBoundary)
+{
+    ASSERT_TRUE(files.started());
+    const std::string body =
+        "0 0 0\n1.5e-3 -2 .5 [rgb (1, 0.5, 0)]\n0 1 0 { a\nnote }\n;;\n"
+        "1 2 3 [texture (0,0) (1,0) (0,1)]; [smooth]\n;;\n";
+    const size_t boundary = size_t{1} << 20;
+    for (size_t k = 0; k < body.size(); k++) {
+        std::string text = "{" + std::string(boundary - k - 2, ' ') + "}" + body;
+        auto [named, lexed] = bothWays(text, nullptr);
+        ASSERT_EQ(named.substr(0, 8), "counts 3") << k;
+        ASSERT_EQ(named, lexed) << k;
+    }
+}
+
 // With no interval between messages a long read reports its progress, line and share of the file
 // growing.
 TEST_F(PsurfReading, ProgressOnALongRead)
