@@ -19,8 +19,8 @@ tnPsurf* build();
 tnPsurf* parse(const char* name, float* scale);
 
 // readpsurf's reading of a file, in large blocks of its own rather than through the lexer. False
-// (nothing said, nothing changed) when the file must be read through the lexer instead: a text
-// that gives a message or holds a token this reader leaves to the lexer.
+// (nothing said but progress, nothing changed) when the file must be read through the lexer
+// instead: a text that gives a message or holds a token this reader leaves to the lexer.
 bool readFile(const char* path, float* scale, tnPsurf** surface);
 
 // Csurfs, nodes and node colours.
