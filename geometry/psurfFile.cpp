@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Dstruct.h"
+#include "geometry/psurfParse.h"
 #include "psurf.h"
 #include "tnFindfile.h"
 #include "tnLexer.h"
@@ -66,9 +67,12 @@ tnPsurf* readpsurf(char* filename, char* archive, char* parentdir, float* scale)
         return nullptr;
     if (debugOn(dbg::file))
         printf("psurf found: type=%d\n", where);
-    if (!initlex(path, "psurf: "))
-        return nullptr;
-    tnPsurf* s = parsepsurf(scale);
+    tnPsurf* s = nullptr;
+    if (!psparse::readFile(path, scale, &s)) {
+        if (!initlex(path, "psurf: "))
+            return nullptr;
+        s = parsepsurf(scale);
+    }
     if (s == nullptr)
         return nullptr;
     getpsurffields(s, static_cast<unsigned>(defaultpsurffields));

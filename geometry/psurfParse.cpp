@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -32,13 +33,74 @@ struct CsurfCounts {
     int patches;
 };
 
-// Elements keep their numbers and pairs in shared arrays: first and count index them.
-struct FaceRecord {
-    int first;
-    int count;
-    int attribute;
-    bool smooth;
-    bool atexture;
+// An array of trivially copyable records grown geometrically with realloc (a large block grows
+// in place), handed to the surface whole.
+template <class T>
+class Grown {
+public:
+    Grown() = default;
+    Grown(const Grown&) = delete;
+    Grown& operator=(const Grown&) = delete;
+    ~Grown() { std::free(m_data); }
+
+    long size() const { return m_size; }
+    T* data() { return m_data; }
+    const T* data() const { return m_data; }
+    // False when memory is short (nothing added).
+    bool push(const T& item)
+    {
+        if (m_size == m_room && !grow())
+            return false;
+        m_data[m_size++] = item;
+        return true;
+    }
+    // The records in a block of their own size (null for none); the array is empty after.
+    T* release()
+    {
+        T* out = m_data;
+        if (m_size == 0) {
+            std::free(out);
+            out = nullptr;
+        } else if (m_size < m_room) {
+            void* fitted = std::realloc(out, static_cast<size_t>(m_size) * sizeof(T));
+            out = fitted ? static_cast<T*>(fitted) : out;
+        }
+        m_data = nullptr;
+        m_size = m_room = 0;
+        return out;
+    }
+    void clear()
+    {
+        std::free(m_data);
+        m_data = nullptr;
+        m_size = m_room = 0;
+    }
+
+private:
+    bool grow()
+    {
+        long room = m_room < 1024 ? 1024 : m_room + m_room / 2;
+        void* grown = std::realloc(m_data, static_cast<size_t>(room) * sizeof(T));
+        if (grown == nullptr)
+            return false;
+        m_data = static_cast<T*>(grown);
+        m_room = room;
+        return true;
+    }
+
+    T* m_data = nullptr;
+    long m_size = 0;
+    long m_room = 0;
+};
+
+struct Node {
+    float xyz[3];
+};
+
+// A face with texture pairs or a texture number; most faces have neither. Its pairs index the
+// shared pair array.
+struct FaceTexture {
+    int face;
     short texture;  // -1: none
     int pairFirst;  // in floats
     int pairCount;  // pairs
@@ -87,12 +149,17 @@ struct Sticky {
 // Where texture pairs and time values may go: inside a face or a curve, before its ";".
 enum class Window { none, face, curve };
 
+// The nodes and faces go straight into the blocks the surface takes over: each face's vertex
+// list is its own block, as every editor of the surface expects.
 struct ParseState {
-    std::vector<float> nodes;   // x y z per node
+    Grown<Node> nodes;
     std::vector<float> colors;  // r g b per colour, in the order read
     std::vector<int> edges;     // head tail per edge, as indices
-    std::vector<FaceRecord> faces;
-    std::vector<int> faceVertices;
+    Grown<int*> faceLists;
+    Grown<int> faceCounts;
+    Grown<int> faceAttributes;
+    Grown<int> faceFlags;
+    std::vector<FaceTexture> textures;
     std::vector<float> pairs;   // u v per pair
     std::vector<CurveRecord> curves;
     std::vector<int> curvePoints;
@@ -101,6 +168,7 @@ struct ParseState {
     std::vector<int> patchCurves;
     std::vector<CsurfCounts> csurfs;
     CsurfCounts totals{};
+    bool memoryShort = false;
 
     Sticky sticky;
     Numbering numbering;
@@ -207,17 +275,24 @@ void reset()
 void rewind()
 {
     ParseState& p = state();
-    for (auto* v : {&p.nodes, &p.colors, &p.pairs, &p.times})
+    for (long f = 0; f < p.faceLists.size(); f++)
+        psurffree(p.faceLists.data()[f]);
+    for (auto* v : {&p.faceCounts, &p.faceAttributes, &p.faceFlags})
         v->clear();
-    for (auto* v : {&p.edges, &p.faceVertices, &p.curvePoints, &p.patchCurves})
+    p.faceLists.clear();
+    p.nodes.clear();
+    p.memoryShort = false;
+    for (auto* v : {&p.colors, &p.pairs, &p.times})
         v->clear();
-    p.faces.clear();
+    for (auto* v : {&p.edges, &p.curvePoints, &p.patchCurves})
+        v->clear();
+    p.textures.clear();
     p.curves.clear();
     p.patches.clear();
     p.csurfs.clear();
 }
 
-bool noNodes() { return state().nodes.empty(); }
+bool noNodes() { return state().nodes.size() == 0; }
 
 void startCsurf() { state().csurfs.push_back({}); }
 
@@ -235,7 +310,8 @@ void finishCsurf()
 void addNode(float x, float y, float z)
 {
     ParseState& p = state();
-    p.nodes.insert(p.nodes.end(), {x, y, z});
+    if (!p.nodes.push(Node{{x, y, z}}))
+        p.memoryShort = true;
     csurf().nodes++;
 }
 
@@ -275,17 +351,22 @@ void finishFace()
     size_t pairCount = p.elementPairs.size() / 2;
     if (!p.atexture && pairCount > 0 && pairCount < p.vertices.size())
         error("too few texture coords\n");
-    FaceRecord r{static_cast<int>(p.faceVertices.size()),
-                 static_cast<int>(p.vertices.size()),
-                 p.sticky.attribute,
-                 p.sticky.smooth,
-                 p.atexture,
-                 p.texture,
-                 static_cast<int>(p.pairs.size()),
-                 static_cast<int>(pairCount)};
-    p.faces.push_back(r);
-    p.faceVertices.insert(p.faceVertices.end(), p.vertices.begin(), p.vertices.end());
-    p.pairs.insert(p.pairs.end(), p.elementPairs.begin(), p.elementPairs.end());
+    int face = static_cast<int>(p.faceLists.size());
+    int count = static_cast<int>(p.vertices.size());
+    int* list = psurfalloc<int>(count);
+    if (list != nullptr)
+        std::memcpy(list, p.vertices.data(), p.vertices.size() * sizeof(int));
+    if ((list == nullptr && count > 0) || !p.faceLists.push(list)) {
+        psurffree(list);
+        p.memoryShort = true;
+    } else if (!p.faceCounts.push(count) || !p.faceAttributes.push(p.sticky.attribute) ||
+               !p.faceFlags.push(p.sticky.smooth ? 1 : 0)) {
+        p.memoryShort = true;
+    } else if (pairCount > 0 || p.texture > 0) {
+        p.textures.push_back(FaceTexture{face, p.texture, static_cast<int>(p.pairs.size()),
+                                         static_cast<int>(pairCount)});
+        p.pairs.insert(p.pairs.end(), p.elementPairs.begin(), p.elementPairs.end());
+    }
     p.sticky.smooth = false;
     p.numbering.counter++;
     csurf().faces++;
@@ -525,10 +606,10 @@ bool copied(T*& array, const T* from, long count)
 
 bool buildNodes(tnPsurf* s)
 {
-    const ParseState& p = state();
-    s->nnodes = static_cast<int>(p.nodes.size() / 3);
-    if (!copied(s->nodes, reinterpret_cast<const float(*)[3]>(p.nodes.data()), s->nnodes) ||
-        !allocated(s->nodeflags, s->nnodes))
+    ParseState& p = state();
+    s->nnodes = static_cast<int>(p.nodes.size());
+    s->nodes = reinterpret_cast<float(*)[3]>(p.nodes.release());
+    if (!allocated(s->nodeflags, s->nnodes))
         return false;
     if (p.colors.empty())
         return true;
@@ -554,9 +635,10 @@ bool buildEdges(tnPsurf* s)
 }
 
 // The face's texture pairs: the tables are made at the first face that has any.
-bool buildFaceTexture(tnPsurf* s, int f, const FaceRecord& r)
+bool buildFaceTexture(tnPsurf* s, const FaceTexture& r)
 {
     const ParseState& p = state();
+    int f = r.face;
     if (r.pairCount > 0) {
         if (s->faceus == nullptr &&
             (!allocated(s->faceus, s->nfaces) || !allocated(s->facevs, s->nfaces) ||
@@ -582,23 +664,19 @@ bool buildFaceTexture(tnPsurf* s, int f, const FaceRecord& r)
     return true;
 }
 
+// The surface takes the face blocks over: the lists first, so that a failure later frees them
+// with the surface.
 bool buildFaces(tnPsurf* s)
 {
-    const ParseState& p = state();
-    s->nfaces = static_cast<int>(p.faces.size());
-    if (!allocated(s->facenodes, s->nfaces) || !allocated(s->nfacenodes, s->nfaces) ||
-        !allocated(s->faceattributes, s->nfaces) || !allocated(s->faceflags, s->nfaces))
-        return false;
-    for (int f = 0; f < s->nfaces; f++) {
-        const FaceRecord& r = p.faces[f];
-        if (!copied(s->facenodes[f], p.faceVertices.data() + r.first, r.count))
+    ParseState& p = state();
+    s->nfaces = static_cast<int>(p.faceLists.size());
+    s->facenodes = p.faceLists.release();
+    s->nfacenodes = p.faceCounts.release();
+    s->faceattributes = p.faceAttributes.release();
+    s->faceflags = p.faceFlags.release();
+    for (const FaceTexture& r : p.textures)
+        if (!buildFaceTexture(s, r))
             return false;
-        s->nfacenodes[f] = r.count;
-        s->faceattributes[f] = r.attribute;
-        s->faceflags[f] = r.smooth ? 1 : 0;
-        if (!buildFaceTexture(s, f, r))
-            return false;
-    }
     return true;
 }
 
@@ -689,9 +767,9 @@ void countAttributes(tnPsurf* s)
 bool countsAgree()
 {
     const ParseState& p = state();
-    return p.totals.nodes == static_cast<int>(p.nodes.size() / 3) &&
+    return !p.memoryShort && p.totals.nodes == static_cast<int>(p.nodes.size()) &&
            p.totals.edges == static_cast<int>(p.edges.size() / 2) &&
-           p.totals.faces == static_cast<int>(p.faces.size()) &&
+           p.totals.faces == static_cast<int>(p.faceLists.size()) &&
            p.totals.curves == static_cast<int>(p.curves.size()) &&
            p.totals.patches == static_cast<int>(p.patches.size());
 }
@@ -727,19 +805,15 @@ tnPsurf* psparse::build()
     return s;
 }
 
-tnPsurf* parsepsurf(float* scale)
+tnPsurf* psparse::parse(const char* name, float* scale)
 {
-    char file[LEX_NAME_MAX];
-    bool named = getcurrentlexfile(file) != 0;
     int saved = seterrorcnt(0);
-    psparse::reset();
+    reset();
     rpyyparse();
     int errors = seterrorcnt(saved);
-    tnPsurf* s = nullptr;
-    if (errors == 0 && !psparse::noNodes())
-        s = psparse::build();
+    tnPsurf* s = errors == 0 && !noNodes() ? build() : nullptr;
     if (s != nullptr) {
-        s->setFileName(named ? file : nullptr);
+        s->setFileName(name);
         if (scale != nullptr) {
             for (int n = 0; n < s->nnodes; n++)
                 for (int k = 0; k < 3; k++)
@@ -747,7 +821,15 @@ tnPsurf* parsepsurf(float* scale)
             std::copy(scale, scale + 3, s->scale);
         }
     }
+    rewind();
+    return s;
+}
+
+tnPsurf* parsepsurf(float* scale)
+{
+    char file[LEX_NAME_MAX];
+    bool named = getcurrentlexfile(file) != 0;
+    tnPsurf* s = psparse::parse(named ? file : nullptr, scale);
     terminatelex();
-    psparse::rewind();
     return s;
 }

@@ -8,12 +8,20 @@ namespace psparse {
 
 // Parse defaults and empty element stores, at the start of every parse.
 void reset();
-// Element stores rewound (their room kept for the next parse) after a parse.
+// Element stores emptied after a parse; what the surface did not take over is freed.
 void rewind();
 // 1 when no node was read.
 bool noNodes();
 // The surface made from what was read; null (reported) when memory is short.
 tnPsurf* build();
+// One parse of what rpyylex gives: the surface named name, its nodes scaled when scale is given;
+// null after an error or without a node.
+tnPsurf* parse(const char* name, float* scale);
+
+// readpsurf's reading of a file, in large blocks of its own rather than through the lexer. False
+// (nothing said but progress, nothing changed) when the file must be read through the lexer
+// instead: a text that gives a message or holds a token this reader leaves to the lexer.
+bool readFile(const char* path, float* scale, tnPsurf** surface);
 
 // Csurfs, nodes and node colours.
 void startCsurf();
