@@ -23,9 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "benchHost.h"
 #include "psurf.h"
-#include "tnKit.h"
-#include "tnMessages.h"
 
 #if TARN_BENCH_TINYOBJ
 #include <tiny_obj_loader.h>
@@ -36,7 +35,7 @@ namespace {
 // Nodes along each side of the grid.
 int side()
 {
-    static const int n = std::getenv("TARN_BENCH_SMOKE") ? 60 : 1000;
+    static const int n = benchSmoke() ? 60 : 1000;
     return n;
 }
 
@@ -122,25 +121,9 @@ private:
     long m_before;
 };
 
-int quiet(char*, int) { return 1; }
-
-// Boots once, quietly, as a host boots: readpsurf finds its files through the interpreter's file
-// finding. False when the boot failed.
-bool started()
-{
-    static const bool ok = [] {
-        seterrorhandler(quiet);
-        setwarninghandler(quiet);
-        setinfohandler(quiet);
-        setfileinfohandler(quiet);
-        return tnKit::Init(TARN_SOURCE_ROOT, nullptr, nullptr, 0) == 1;
-    }();
-    return ok;
-}
-
 std::unique_ptr<tnPsurf> readGrid()
 {
-    if (!started())
+    if (!benchStarted())
         return nullptr;
     std::string path = mesh().pss_path();
     return std::unique_ptr<tnPsurf>(readpsurf(&path[0], nullptr, nullptr, nullptr));
@@ -246,9 +229,9 @@ void BM_ChildRead(benchmark::State& state)
     bool ok = false;
     for (auto _ : state) {
         if (side == "boot") {
-            ok = started();
+            ok = benchStarted();
         } else if (side == "pss") {
-            ok = started() &&
+            ok = benchStarted() &&
                  std::unique_ptr<tnPsurf>(readpsurf(&path[0], nullptr, nullptr, nullptr)) != nullptr;
         } else {
 #if TARN_BENCH_TINYOBJ
@@ -275,7 +258,7 @@ const bool childRegistered =
 // False (reported) when the library did not boot; the boot is never timed.
 bool booted(benchmark::State& state)
 {
-    if (started())
+    if (benchStarted())
         return true;
     state.SkipWithError("the library did not boot");
     return false;
