@@ -354,29 +354,61 @@ tnObject* tnObject::find(gList* list, const char* name)
     return nullptr;
 }
 
-// Works on a copy of any length; the result is cut to fit, a numbered name before its number, and
-// is still checked against the list. The names in use are gathered once, so naming the n-th object
-// of one name costs one pass over the list rather than one per number tried.
+namespace {
+
+// The wanted name made a legal identifier, cut to fit, and numbered when taken says it is in use.
+// The result is still checked against the names in use after it was cut.
+template <typename Taken>
+std::string uniqueWith(const std::string& wanted, Taken& taken, size_t size)
+{
+    if (size == 0)
+        return std::string();
+    const char* suffix = "_figure";
+    std::vector<char> legal(wanted.size() + std::strlen(suffix) + 2);
+    LegalizeTamName(legal.data(), wanted.c_str(), suffix);
+    std::string result = std::string(legal.data()).substr(0, size - 1);
+    if (taken(result))
+        result = tnObject::numberName(legal.data(), taken, size);
+    return result;
+}
+
+}  // namespace
+
 void tnObject::uniqueName(char* name, gList* list, size_t size)
 {
     if (name == nullptr || size == 0)
         return;
-    const char* suffix = "_figure";
-    std::vector<char> legal(strlen(name) + strlen(suffix) + 2);
-    LegalizeTamName(legal.data(), name, suffix);
-    std::string result = std::string(legal.data()).substr(0, size - 1);
-    // Most names are free: one pass of comparisons finds that, without gathering the names.
-    if (find(list, result.c_str())) {
-        std::unordered_set<std::string_view> names;
-        for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node)) {
-            tnObject* object = static_cast<tnObject*>(node->data);
-            if (object && object->m_name)
-                names.insert(object->m_name.get());
-        }
-        auto taken = [&names](const std::string& candidate) { return names.count(candidate) > 0; };
-        result = numberName(legal.data(), taken, size);
-    }
+    const std::string result = uniqueNameFor(name, list, size);
     memcpy(name, result.c_str(), result.size() + 1);
+}
+
+// The names in use are gathered once, and only after one pass of comparisons found the name taken
+// (most names are free), so naming the n-th object of one name costs one pass over the list
+// rather than one per number tried.
+std::string tnObject::uniqueNameFor(const std::string& wanted, gList* list, size_t size)
+{
+    std::unordered_set<std::string_view> names;
+    bool gathered = false;
+    auto taken = [&](const std::string& candidate) {
+        if (!gathered) {
+            if (!find(list, candidate.c_str()))
+                return false;
+            for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node)) {
+                tnObject* object = static_cast<tnObject*>(node->data);
+                if (object && object->m_name)
+                    names.insert(object->m_name.get());
+            }
+            gathered = true;
+        }
+        return names.count(candidate) > 0;
+    };
+    return uniqueWith(wanted, taken, size);
+}
+
+std::string tnObject::uniqueNameFor(const std::string& wanted,
+                                    const std::function<bool(const std::string&)>& taken, size_t size)
+{
+    return uniqueWith(wanted, taken, size);
 }
 
 std::string tnObject::numberName(std::string base, const std::function<bool(const std::string&)>& taken,
