@@ -53,7 +53,9 @@ void leaveName(const std::string& name)
     size_t digits = name.size();
     while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')
         --digits;
-    for (size_t split = digits; split < name.size() && name.size() - split <= 9; ++split) {
+    // Numbers of more than nine digits are never reached.
+    for (size_t split = std::max(digits, name.size() >= 9 ? name.size() - 9 : 0); split < name.size();
+         ++split) {
         if (name[split] == '0')
             continue;
         auto hint = firstFreeNumbers().find(name.substr(0, split));

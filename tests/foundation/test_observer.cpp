@@ -181,7 +181,7 @@ std::string plainObserverName(const std::string& wanted, const tnObserver* self)
 // give what a plain search gives.
 TEST_F(ObserverTest, NumberedNamesMatchAPlainSearchAfterDropsAndRenames)
 {
-    const char* pool[] = {"w", "w1", "w12", "w1_", "", "7", "w2"};
+    const char* pool[] = {"w", "w1", "w12", "w1_", "", "7", "w2", "w1234567890"};
     std::mt19937 random(1215);
     auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
     std::vector<Probe*> live;
