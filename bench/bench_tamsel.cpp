@@ -3,6 +3,9 @@
 // second), reading N figures into an empty scene with ReadEnvironment (statements per second) and
 // deleting them again, for N from 160 to 10,000 so that the growth with N shows.
 //
+// With TARN_BENCH_SMOKE set, only the smallest size is read and deleted, so that the program ends
+// in seconds.
+//
 // The library boots as a host boots it (tnKit::Init over the source tree's script modules), since
 // the readers find their files through the interpreter's file finding.
 #include <benchmark/benchmark.h>
@@ -10,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -46,6 +50,16 @@ bool started()
     return ok;
 }
 
+bool smoke() { return std::getenv("TARN_BENCH_SMOKE") != nullptr; }
+
+// The numbers of figures read: from 160 to 10,000, or the smallest alone in a smoke run.
+void sizes(benchmark::internal::Benchmark* benchmark)
+{
+    for (int figures : {160, 320, 640, 1000, 10000})
+        if (!smoke() || figures == 160)
+            benchmark->Arg(figures);
+}
+
 std::string environmentText(int figures)
 {
     std::string text;
@@ -76,9 +90,11 @@ public:
             return;
         close(fd);
         path = name;
-        FILE* file = std::fopen(name, "w");
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
+        // A file left short fails to read, which the benchmark reports.
+        if (FILE* file = std::fopen(name, "w")) {
+            std::fwrite(text.data(), 1, text.size(), file);
+            std::fclose(file);
+        }
     }
     ~Environment()
     {
@@ -148,7 +164,10 @@ void BM_ReadEnvironment(benchmark::State& state)
         state.SkipWithError("the library did not boot");
         return;
     }
-    environment(figures);
+    if (environment(figures).path.empty()) {
+        state.SkipWithError("no scratch file for the environment");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         emptyScene();
@@ -164,11 +183,7 @@ void BM_ReadEnvironment(benchmark::State& state)
 BENCHMARK(BM_ReadEnvironment)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
-    ->Arg(160)
-    ->Arg(320)
-    ->Arg(640)
-    ->Arg(1000)
-    ->Arg(10000);
+    ->Apply(sizes);
 
 void BM_DeleteFigures(benchmark::State& state)
 {
@@ -185,16 +200,16 @@ void BM_DeleteFigures(benchmark::State& state)
         if (!read)
             break;
         emptyScene();
+        if (circlistlength(env->getFigures()) != 0) {
+            state.SkipWithError("figures were left after deleting");
+            break;
+        }
     }
     state.counters["figures"] = figures;
 }
 BENCHMARK(BM_DeleteFigures)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Arg(160)
-    ->Arg(320)
-    ->Arg(640)
-    ->Arg(1000)
-    ->Arg(10000);
+    ->Apply(sizes);
 
 }  // namespace

@@ -282,8 +282,11 @@ tnFigureImp* tnFigureImp::find(char** path)
     return env ? find(env->getFigures(), part.c_str()) : nullptr;
 }
 
+// The scene's own list is searched through its name index.
 tnFigureImp* tnFigureImp::find(gList* figures, const char* name)
 {
+    if (env && figures && figures == env->getFigures())
+        return static_cast<tnFigureImp*>(env->findListedFigure(name));
     return static_cast<tnFigureImp*>(static_cast<tnFigure*>(tnObject::find(figures, name)));
 }
 
@@ -307,18 +310,27 @@ void tnFigureImp::setSG(sgFigure* node)
         m_sg = node;
 }
 
-// Names are kept whole however long: the buffer grows with the name.
+// The scene's figure order may need arranging again.
+void tnFigureImp::setHuman(tnHuman* human)
+{
+    m_human = human;
+    figurehumanchanged();
+}
+
+// Names are kept whole however long: the room grows with the name.
 int tnFigureImp::setName(const char* name)
 {
     if (!name)
         return 0;
     std::string oldFullName = getFullName() ? getFullName() : "";
     bool hadFullName = getFullName() != nullptr;
-    std::vector<char> buffer(std::max<size_t>(1024, std::strlen(name) + 32));
-    std::strcpy(buffer.data(), name);
-    tnObject::uniqueName(buffer.data(), env ? env->getFigures() : nullptr, buffer.size());
-    tnObject::setName(buffer.data());
-    setFullName(nullptr, buffer.data());
+    const size_t room = std::max<size_t>(1024, std::strlen(name) + 32);
+    const std::string unique =
+        env ? env->uniqueFigureName(name, room) : tnObject::uniqueNameFor(name, nullptr, room);
+    tnObject::setName(unique.c_str());
+    if (env)
+        env->figureRenamed(this);
+    setFullName(nullptr, unique.c_str());
     renameParts();
     tnMaterialImp::setFigureName(this);
     if (hadFullName)

@@ -120,12 +120,10 @@ int tnJointImp::rename(const char* name, bool follow)
     bool hadFullName = getFullName() != nullptr;
     if (name) {
         size_t size = std::strlen(name) + 32;
-        std::vector<char> buffer(size < 1024 ? 1024 : size);
-        std::strcpy(buffer.data(), name);
-        tnObject::uniqueName(buffer.data(), m_figure ? m_figure->getJoints() : nullptr,
-                             buffer.size());
+        const std::string unique = tnObject::uniqueNameFor(
+            name, m_figure ? m_figure->getJoints() : nullptr, size < 1024 ? 1024 : size);
         const std::string oldName = getName() ? getName() : "";
-        tnObject::setName(buffer.data());
+        tnObject::setName(unique.c_str());
         if (m_figure)
             m_figure->partRenamed(this, oldName.c_str());
     }

@@ -307,6 +307,10 @@ namespace {
 
 bool hasHuman(void* figure) { return static_cast<tnFigure*>(figure)->getHuman() != nullptr; }
 
+// The list known partitioned since the last check. Only a human's coming or going can undo that:
+// a new figure is appended without a human and a deleted one leaves the others' order.
+bool orderKnown = false;
+
 // Whether no figure with a human follows one without: each new figure asks, so this must not allocate.
 bool partitioned(gList* figures)
 {
@@ -326,7 +330,10 @@ bool partitioned(gList* figures)
 // the same order every run.
 int arrangefigurelist()
 {
+    if (orderKnown)
+        return 1;
     gList* figures = env ? env->getFigures() : nullptr;
+    orderKnown = env != nullptr;
     if (partitioned(figures))
         return 1;
     std::vector<void*> order;
@@ -340,3 +347,5 @@ int arrangefigurelist()
         node->data = order[i++];
     return 1;
 }
+
+void figurehumanchanged() { orderKnown = false; }

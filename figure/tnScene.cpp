@@ -20,6 +20,7 @@
 #include "tnMotion.h"
 #include "tnNames.h"
 #include "tnReaders.h"
+#include "tnSceneFigureNames.h"
 #include "tnSegmentImp.h"
 #include "tnSim.h"
 #include "tnSite.h"
@@ -110,7 +111,7 @@ tnScene::tnScene()
       sites(nullptr), joints(nullptr), constraints(nullptr), forceTrees(nullptr), humans(nullptr),
       changeTimestamp(tnGlobal::setTimestamp()),
       constraintSets(nullptr), modified(0), skipSurfaceFiles(0), inParser(0),
-      transformsDeferred(0), gravity(9.8067f)
+      transformsDeferred(0), gravity(9.8067f), m_figureNames(new tnSceneFigureNames)
 {
     setFullName(nullptr, "scene");
 }
@@ -145,7 +146,11 @@ gList* tnScene::getChannelSets() { return tnChannelSet::globalList; }
 
 tnSite* tnScene::getRootSite() { return world ? world->getRootSite() : nullptr; }
 
-void tnScene::addFigure(tnFigure* figure) { gList::append(&figures, figure); }
+void tnScene::addFigure(tnFigure* figure)
+{
+    gList::append(&figures, figure);
+    m_figureNames->add(figure);
+}
 void tnScene::addSegment(tnSegment* segment) { gList::append(&segments, segment); }
 void tnScene::addSite(tnSite* site) { gList::append(&sites, site); }
 void tnScene::addJoint(tnJoint* joint) { gList::append(&joints, joint); }
@@ -154,8 +159,21 @@ void tnScene::addForceTreeID(InvDynamics* tree) { gList::append(&forceTrees, tre
 
 int tnScene::delFigure(tnFigure* figure)
 {
-    return deletecirclistdata(&figures, figure, nullptr, nullptr);
+    if (!deletecirclistdata(&figures, figure, nullptr, nullptr))
+        return 0;
+    m_figureNames->remove(figure);
+    return 1;
 }
+
+std::string tnScene::uniqueFigureName(const std::string& wanted, size_t size)
+{
+    auto taken = [this](const std::string& candidate) { return m_figureNames->taken(candidate); };
+    return tnObject::uniqueNameFor(wanted, taken, size);
+}
+
+void tnScene::figureRenamed(tnFigure* figure) { m_figureNames->renamed(figure); }
+
+tnFigure* tnScene::findListedFigure(const char* name) { return m_figureNames->find(figures, name); }
 
 int tnScene::delSegment(tnSegment* segment)
 {

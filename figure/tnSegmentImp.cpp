@@ -137,11 +137,10 @@ int tnSegmentImp::rename(const char* name, bool follow)
     tnFigureImp::PartRename renaming(m_figure, follow && name);
     if (name != nullptr) {
         gList* list = m_figure ? m_figure->getSegments() : env->getSegments();
-        std::vector<char> buffer(NAME_BUFFER_SIZE, '\0');
-        std::strncpy(buffer.data(), name, NAME_BUFFER_SIZE - 1);
-        tnObject::uniqueName(buffer.data(), list, NAME_BUFFER_SIZE);
+        const std::string wanted(name, strnlen(name, NAME_BUFFER_SIZE - 1));
+        const std::string unique = tnObject::uniqueNameFor(wanted, list, NAME_BUFFER_SIZE);
         const std::string oldName = getName() ? getName() : "";
-        tnObject::setName(buffer.data());
+        tnObject::setName(unique.c_str());
         if (m_figure)
             m_figure->partRenamed(this, oldName.c_str());
     }

@@ -186,10 +186,8 @@ int tnSiteImp::rename(const char* name, bool follow)
     if (name != nullptr) {
         gList* siblings = m_segment ? m_segment->getSites() : env->getSites();
         // Room for a keyword suffix and a number.
-        std::vector<char> buffer(std::strlen(name) + 64);
-        std::strcpy(buffer.data(), name);
-        tnObject::uniqueName(buffer.data(), siblings, buffer.size());
-        tnObject::setName(buffer.data());
+        const std::string unique = tnObject::uniqueNameFor(name, siblings, std::strlen(name) + 64);
+        tnObject::setName(unique.c_str());
     }
     if (m_segment != nullptr) {
         setFullName(m_segment->getFullName(), getName());

@@ -175,12 +175,14 @@ namespace {
 
 // Processor time costs a system call and the lexer asks at every line, so within a millisecond of
 // wall time the last reading stands: one thread's processor time cannot move on further meanwhile.
+constexpr double MICROSECONDS_PER_MILLISECOND = 1000.0;  // tnPlatform::getTime counts microseconds
+
 int messageTicks()
 {
     static double lastRead = -1.0;
     static int lastTicks = 0;
     const double wall = tnPlatform::getTime();
-    if (debugOn(dbg::time) || lastRead < 0.0 || wall - lastRead >= 0.001) {
+    if (debugOn(dbg::time) || lastRead < 0.0 || wall - lastRead >= MICROSECONDS_PER_MILLISECOND) {
         lastTicks = tnPlatform::getTicks();
         lastRead = wall;
     }

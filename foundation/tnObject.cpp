@@ -43,24 +43,117 @@ bool endsInDigit(const std::string& text)
     return !text.empty() && text.back() >= '0' && text.back() <= '9';
 }
 
-// What lives at an address: a tnObject (serial not 0), and the classes entered there by name.
-struct LiveEntry {
-    std::uint64_t serial = 0;
-    std::vector<std::string> classes;
-    std::vector<std::uint64_t> classSerials;  // one per entry of classes
+// The serial of every live tnObject by address, in one open-addressed table: making and deleting
+// an object costs no heap block and about one cache line, however many objects live.
+class SerialTable {
+public:
+    std::uint64_t find(const void* key) const
+    {
+        if (m_slots.empty())
+            return 0;
+        for (size_t i = home(key);; i = next(i)) {
+            if (m_slots[i].key == key)
+                return m_slots[i].serial;
+            if (m_slots[i].key == nullptr)
+                return 0;
+        }
+    }
+
+    void insert(const void* key, std::uint64_t serial)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        size_t i = home(key);
+        while (m_slots[i].key != nullptr && m_slots[i].key != key)
+            i = next(i);
+        if (m_slots[i].key == nullptr)
+            ++m_count;
+        m_slots[i] = Slot{key, serial};
+    }
+
+    // Later entries of the probe run move back into the gap, so no deleted marks are left.
+    void erase(const void* key)
+    {
+        if (m_slots.empty())
+            return;
+        size_t gap = home(key);
+        while (m_slots[gap].key != key) {
+            if (m_slots[gap].key == nullptr)
+                return;
+            gap = next(gap);
+        }
+        for (size_t i = next(gap); m_slots[i].key != nullptr; i = next(i)) {
+            const size_t want = home(m_slots[i].key);
+            // The entry may fill the gap unless its home lies cyclically in (gap, i].
+            const bool homeAfterGap = gap < i ? (want > gap && want <= i) : (want > gap || want <= i);
+            if (!homeAfterGap) {
+                m_slots[gap] = m_slots[i];
+                gap = i;
+            }
+        }
+        m_slots[gap] = Slot{};
+        --m_count;
+    }
+
+    std::vector<const void*> keys() const
+    {
+        std::vector<const void*> all;
+        all.reserve(m_count);
+        for (const Slot& slot : m_slots)
+            if (slot.key != nullptr)
+                all.push_back(slot.key);
+        return all;
+    }
+
+private:
+    struct Slot {
+        const void* key = nullptr;
+        std::uint64_t serial = 0;
+    };
+
+    size_t home(const void* key) const
+    {
+        std::uint64_t x = reinterpret_cast<std::uintptr_t>(key);
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        return static_cast<size_t>(x) & (m_slots.size() - 1);
+    }
+    size_t next(size_t i) const { return (i + 1) & (m_slots.size() - 1); }
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() < 1024 ? 1024 : m_slots.size() * 2);
+        old.swap(m_slots);
+        m_count = 0;
+        for (const Slot& slot : old)
+            if (slot.key != nullptr)
+                insert(slot.key, slot.serial);
+    }
+
+    std::vector<Slot> m_slots;  // a power of two long, at most half full
+    size_t m_count = 0;
 };
 
-// Every live address. Never freed: static objects leave it while the process ends.
-std::unordered_map<const void*, LiveEntry>& liveObjects()
+// Never freed: static objects leave it while the process ends.
+SerialTable& liveObjects()
 {
-    static auto* live = new std::unordered_map<const void*, LiveEntry>;
+    static auto* live = new SerialTable;
     return *live;
 }
 
-void forgetIfEmpty(std::unordered_map<const void*, LiveEntry>::iterator at)
+// The classes that objects of other classes entered at an address, each with its serial, oldest
+// first.
+struct ClassEntries {
+    std::vector<std::string> classes;
+    std::vector<std::uint64_t> serials;
+};
+
+// Never freed, as liveObjects.
+std::unordered_map<const void*, ClassEntries>& liveClasses()
 {
-    if (at->second.serial == 0 && at->second.classes.empty())
-        liveObjects().erase(at);
+    static auto* live = new std::unordered_map<const void*, ClassEntries>;
+    return *live;
 }
 
 std::uint64_t lastSerial = 0;
@@ -89,7 +182,7 @@ tnObject::tnObject()
     : m_type(getClassType()), m_timestamp(0), m_ready(1), m_properties(new tnPropertyList),
       m_peer(tnPyImp::None())
 {
-    liveObjects()[this].serial = ++lastSerial;
+    liveObjects().insert(this, ++lastSerial);
     if (notifyList == nullptr) {
         notifyList = new std::list<tnObject*>;
         tnSim::bindCallback("tn_simfunc", "tnObject notify observers", notifyObservers, nullptr);
@@ -100,9 +193,7 @@ tnObject::tnObject()
 // observers.
 tnObject::~tnObject()
 {
-    auto live = liveObjects().find(this);
-    live->second.serial = 0;
-    forgetIfEmpty(live);
+    liveObjects().erase(this);
     // Its own place, not a walk of the list: deleting many waiting objects stays linear.
     if (m_ready == 0)
         notifyList->erase(m_notifyEntry);
@@ -268,40 +359,37 @@ PyObject* tnObject::getScriptObject()
     return m_peer;
 }
 
-std::uint64_t tnObject::liveSerial(const tnObject* object)
-{
-    auto found = liveObjects().find(object);
-    return found == liveObjects().end() ? 0 : found->second.serial;
-}
+std::uint64_t tnObject::liveSerial(const tnObject* object) { return liveObjects().find(object); }
 
 void tnObject::enterLive(const void* address, const char* className)
 {
     if (!address || !className)
         return;
-    LiveEntry& entry = liveObjects()[address];
+    ClassEntries& entry = liveClasses()[address];
     entry.classes.push_back(className);
-    entry.classSerials.push_back(++lastSerial);
+    entry.serials.push_back(++lastSerial);
 }
 
 void tnObject::leaveLive(const void* address, const char* className)
 {
-    auto at = liveObjects().find(address);
-    if (at == liveObjects().end() || className == nullptr)
+    auto at = liveClasses().find(address);
+    if (at == liveClasses().end() || className == nullptr)
         return;
     std::vector<std::string>& classes = at->second.classes;
     for (size_t i = 0; i < classes.size(); ++i)
         if (classes[i] == className) {
             classes.erase(classes.begin() + static_cast<long>(i));
-            at->second.classSerials.erase(at->second.classSerials.begin() + static_cast<long>(i));
+            at->second.serials.erase(at->second.serials.begin() + static_cast<long>(i));
             break;
         }
-    forgetIfEmpty(at);
+    if (classes.empty())
+        liveClasses().erase(at);
 }
 
 int tnObject::isLive(const void* address, const char* className)
 {
-    auto at = liveObjects().find(address);
-    if (at == liveObjects().end() || className == nullptr)
+    auto at = liveClasses().find(address);
+    if (at == liveClasses().end() || className == nullptr)
         return 0;
     for (const std::string& c : at->second.classes)
         if (c == className)
@@ -311,31 +399,31 @@ int tnObject::isLive(const void* address, const char* className)
 
 std::uint64_t tnObject::liveSerial(const void* address, const char* className)
 {
-    auto at = liveObjects().find(address);
-    if (at == liveObjects().end())
-        return 0;
-    const std::vector<std::string>& classes = at->second.classes;
-    for (size_t i = classes.size(); className && i-- > 0;)
-        if (classes[i] == className)
-            return at->second.classSerials[i];
-    return at->second.serial;
+    auto at = liveClasses().find(address);
+    if (at != liveClasses().end()) {
+        const std::vector<std::string>& classes = at->second.classes;
+        for (size_t i = classes.size(); className && i-- > 0;)
+            if (classes[i] == className)
+                return at->second.serials[i];
+    }
+    return liveObjects().find(address);
 }
 
 tnObject* tnObject::liveObject(const void* address)
 {
-    auto at = liveObjects().find(address);
-    if (at == liveObjects().end() || at->second.serial == 0)
+    if (liveObjects().find(address) == 0)
         return nullptr;
     // Only a live tnObject was entered with a serial at this address.
     return static_cast<tnObject*>(const_cast<void*>(address));
 }
 
+// The objects are gathered first and each checked again: letting a peer go may delete others.
 void tnObject::releaseScriptObjects()
 {
-    for (const auto& live : liveObjects()) {
-        if (live.second.serial == 0)
+    for (const void* address : liveObjects().keys()) {
+        tnObject* object = liveObject(address);
+        if (object == nullptr)
             continue;
-        tnObject* object = static_cast<tnObject*>(const_cast<void*>(live.first));
         if (object->m_peer != tnPyImp::None())
             tnPyImp::decRef(object->m_peer);
         object->m_peer = tnPyImp::None();
@@ -354,29 +442,61 @@ tnObject* tnObject::find(gList* list, const char* name)
     return nullptr;
 }
 
-// Works on a copy of any length; the result is cut to fit, a numbered name before its number, and
-// is still checked against the list. The names in use are gathered once, so naming the n-th object
-// of one name costs one pass over the list rather than one per number tried.
+namespace {
+
+// The wanted name made a legal identifier, cut to fit, and numbered when taken says it is in use.
+// The result is still checked against the names in use after it was cut.
+template <typename Taken>
+std::string uniqueWith(const std::string& wanted, Taken& taken, size_t size)
+{
+    if (size == 0)
+        return std::string();
+    const char* suffix = "_figure";
+    std::vector<char> legal(wanted.size() + std::strlen(suffix) + 2);
+    LegalizeTamName(legal.data(), wanted.c_str(), suffix);
+    std::string result = std::string(legal.data()).substr(0, size - 1);
+    if (taken(result))
+        result = tnObject::numberName(legal.data(), taken, size);
+    return result;
+}
+
+}  // namespace
+
 void tnObject::uniqueName(char* name, gList* list, size_t size)
 {
     if (name == nullptr || size == 0)
         return;
-    const char* suffix = "_figure";
-    std::vector<char> legal(strlen(name) + strlen(suffix) + 2);
-    LegalizeTamName(legal.data(), name, suffix);
-    std::string result = std::string(legal.data()).substr(0, size - 1);
-    // Most names are free: one pass of comparisons finds that, without gathering the names.
-    if (find(list, result.c_str())) {
-        std::unordered_set<std::string_view> names;
-        for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node)) {
-            tnObject* object = static_cast<tnObject*>(node->data);
-            if (object && object->m_name)
-                names.insert(object->m_name.get());
-        }
-        auto taken = [&names](const std::string& candidate) { return names.count(candidate) > 0; };
-        result = numberName(legal.data(), taken, size);
-    }
+    const std::string result = uniqueNameFor(name, list, size);
     memcpy(name, result.c_str(), result.size() + 1);
+}
+
+// The names in use are gathered once, and only after one pass of comparisons found the name taken
+// (most names are free), so naming the n-th object of one name costs one pass over the list
+// rather than one per number tried.
+std::string tnObject::uniqueNameFor(const std::string& wanted, gList* list, size_t size)
+{
+    std::unordered_set<std::string_view> names;
+    bool gathered = false;
+    auto taken = [&](const std::string& candidate) {
+        if (!gathered) {
+            if (!find(list, candidate.c_str()))
+                return false;
+            for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node)) {
+                tnObject* object = static_cast<tnObject*>(node->data);
+                if (object && object->m_name)
+                    names.insert(object->m_name.get());
+            }
+            gathered = true;
+        }
+        return names.count(candidate) > 0;
+    };
+    return uniqueWith(wanted, taken, size);
+}
+
+std::string tnObject::uniqueNameFor(const std::string& wanted,
+                                    const std::function<bool(const std::string&)>& taken, size_t size)
+{
+    return uniqueWith(wanted, taken, size);
 }
 
 std::string tnObject::numberName(std::string base, const std::function<bool(const std::string&)>& taken,

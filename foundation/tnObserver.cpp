@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "gList.h"
 #include "tnObject.h"
@@ -22,6 +23,49 @@ constexpr int PURGE_THRESHOLD = 15;
 
 // The result list of getObserverList, rebuilt by every call.
 gList* observerList = nullptr;
+
+// The names of the live observers, each with how many bear it.
+std::unordered_map<std::string, int>& liveNames()
+{
+    static auto* names = new std::unordered_map<std::string, int>;
+    return *names;
+}
+
+// Per wanted name, a number below which every numbered name (wanted1, wanted2 ...) is known taken,
+// so that the n-th observer of one name does not try the n-1 numbers before it.
+std::unordered_map<std::string, int>& firstFreeNumbers()
+{
+    static auto* numbers = new std::unordered_map<std::string, int>;
+    return *numbers;
+}
+
+// Names this long may be cut before their number, which the numbering hint does not model.
+constexpr size_t HINTED_NAME_LIMIT = tnObserver::NAME_SIZE - 1 - 12;
+
+void enterName(const std::string& name) { ++liveNames()[name]; }
+
+// A name that leaves may free a number of every wanted name it could have been numbered from.
+void leaveName(const std::string& name)
+{
+    auto live = liveNames().find(name);
+    if (live != liveNames().end() && --live->second == 0)
+        liveNames().erase(live);
+    size_t digits = name.size();
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')
+        --digits;
+    // Numbers of more than nine digits are never reached.
+    for (size_t split = std::max(digits, name.size() >= 9 ? name.size() - 9 : 0); split < name.size();
+         ++split) {
+        if (name[split] == '0')
+            continue;
+        auto hint = firstFreeNumbers().find(name.substr(0, split));
+        const int number = std::stoi(name.substr(split));
+        if (hint != firstFreeNumbers().end() && hint->second > number)
+            hint->second = number;
+    }
+}
+
+bool liveNameTaken(const std::string& name) { return liveNames().count(name) > 0; }
 
 int purgeInvalidObservers(void*, tnCallback*)
 {
@@ -56,6 +100,9 @@ tnObserver::tnObserver(const char* name, const char* typeName, tnSubject* subjec
     if (subject)
         subject->attach(this, protocol);
     validList->push_front(this);
+    m_liveEntry = validList->begin();
+    m_live = true;
+    enterName(m_name.get());
 }
 
 tnObserver::~tnObserver() = default;
@@ -69,25 +116,30 @@ void tnObserver::update(updateProtocol protocol)
 }
 
 // Names are cut to NAME_SIZE - 1 characters, a numbered name before its number, so that a name of
-// any length fits the buffer and stays unique.
+// any length fits the buffer and stays unique. The observer's own name is no clash: it leaves the
+// live names first.
 void tnObserver::setName(const char* name)
 {
+    const bool live = isLive();
+    if (live)
+        leaveName(m_name.get());
     const std::string wanted = std::string(name ? name : "").substr(0, NAME_SIZE - 1);
     std::string candidate = wanted;
-    for (int counter = 1; nameTaken(candidate.c_str()); ++counter) {
-        const std::string number = std::to_string(counter);
-        candidate = wanted.substr(0, NAME_SIZE - 1 - number.size()) + number;
+    if (liveNameTaken(candidate)) {
+        const bool hinted = wanted.size() <= HINTED_NAME_LIMIT;
+        int counter = hinted ? std::max(1, firstFreeNumbers()[wanted]) : 1;
+        for (;; ++counter) {
+            const std::string number = std::to_string(counter);
+            candidate = wanted.substr(0, NAME_SIZE - 1 - number.size()) + number;
+            if (!liveNameTaken(candidate))
+                break;
+        }
+        if (hinted)
+            firstFreeNumbers()[wanted] = counter + 1;
     }
     memcpy(m_name.get(), candidate.c_str(), candidate.size() + 1);
-}
-
-// An observer renamed later does not clash with its own name.
-bool tnObserver::nameTaken(const char* candidate) const
-{
-    for (const tnObserver* observer : *validList)
-        if (observer != this && strcmp(observer->getName(), candidate) == 0)
-            return true;
-    return false;
+    if (live)
+        enterName(candidate);
 }
 
 const char* tnObserver::getTypeName() const
@@ -102,16 +154,13 @@ void tnObserver::setSubject(tnSubject* subject, updateProtocol protocol)
         subject->attach(this, protocol);
 }
 
-bool tnObserver::isLive() const
-{
-    return validList && std::find(validList->begin(), validList->end(), this) != validList->end();
-}
-
 void tnObserver::invalidate()
 {
     if (!isLive())
         return;
-    validList->erase(std::find(validList->begin(), validList->end(), this));
+    validList->erase(m_liveEntry);
+    m_live = false;
+    leaveName(m_name.get());
     if (purgeList == nullptr)
         purgeList = new std::list<tnObserver*>;
     purgeList->push_front(this);

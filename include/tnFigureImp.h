@@ -229,7 +229,7 @@ public:
     tnJointImp* getRootJointImp() { return m_rootJoint; }
 
     // The human model installs and removes the human; the figure owns it.
-    void setHuman(tnHuman* human) { m_human = human; }
+    void setHuman(tnHuman* human);
     // Makes a figure that an edit left with every part of a human into one, as reading its file
     // back would (a load offers its figures itself). One whose parts make no human stays plain and
     // one whose skin cannot be built stays a human without it, each with a warning. A human's

@@ -107,3 +107,6 @@ int RenameJoint(tnJointImp* joint, const char* name);
 // Puts the scene's figures that have a human ahead of the others, keeping the order within each
 // group; 1.
 int arrangefigurelist();
+// Tells arrangefigurelist that a figure's human came or went, so that its next call checks the
+// order again rather than trusting its last check.
+void figurehumanchanged();

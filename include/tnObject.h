@@ -104,6 +104,12 @@ public:
     // list bears, numbering it on a clash (arm -> arm0, arm1 ...; arm2 -> arm2_0). The result,
     // terminator included, is cut to fit size bytes.
     static void uniqueName(char* name, gList* list, size_t size = UNIQUE_NAME_SIZE);
+    // The same name, returned rather than written over the wanted one.
+    static std::string uniqueNameFor(const std::string& wanted, gList* list, size_t size);
+    // As above with the names in use told by taken.
+    static std::string uniqueNameFor(const std::string& wanted,
+                                     const std::function<bool(const std::string&)>& taken,
+                                     size_t size);
     // The first of base, base0, base1 ... (base_0, base_1 ... when base ends in a digit) that taken
     // refuses, cut with its number kept to fit size bytes with the terminator.
     static std::string numberName(std::string base, const std::function<bool(const std::string&)>& taken,

@@ -73,13 +73,14 @@ protected:
     void forgetSubject() { m_subject = nullptr; }
 
 private:
-    bool isLive() const;
-    bool nameTaken(const char* candidate) const;
+    bool isLive() const { return m_live; }
     void detachEverywhere();
 
     tnSubject* m_subject;
     int m_typeIndex;
     std::unique_ptr<char[]> m_name;
+    bool m_live = false;                            // on validList
+    std::list<tnObserver*>::iterator m_liveEntry;  // its place there while live
 
     static std::list<tnObserver*>* validList;
     static std::list<tnObserver*>* purgeList;

@@ -3,6 +3,7 @@
 // "base", the lists through which every figure, segment, site, joint, human figure, constraint,
 // product-structure document and force tree can be found, the writer's units and the flags that
 // readers and the tree builder consult. Made once at start-up by tnScene::Init, never destroyed.
+#include <memory>
 #include <string>
 
 #include "tnObject.h"
@@ -15,6 +16,7 @@ class tnHuman;
 class tnJoint;
 class tnSegment;
 class tnSite;
+class tnSceneFigureNames;
 class tnType;
 class InvDynamics;
 
@@ -78,6 +80,15 @@ public:
     int delForceTreeID(InvDynamics* tree);
     // Frees the list's nodes, not the trees; 1.
     int destroyAllForceTreesID();
+
+    // The wanted name made unique among the listed figures, as tnObject::uniqueNameFor makes it
+    // with the figure list.
+    std::string uniqueFigureName(const std::string& wanted, size_t size);
+    // Keeps the figures' name index current after the figure's name changed; nothing for a
+    // figure that is not listed.
+    void figureRenamed(tnFigure* figure);
+    // The first listed figure of that name, as tnObject::find finds it in the list; null if none.
+    tnFigure* findListedFigure(const char* name);
 
     // Null for a null or unknown name. Segments, sites and joints are named by dotted paths
     // ("bob.torso.top", "world", "world.base").
@@ -154,6 +165,9 @@ private:
     static void initClass();
     // Offers every figure to the human model; destroys those whose human failed.
     void initHumans();
+
+    // The figures by name; add/delFigure and figureRenamed keep it.
+    std::unique_ptr<tnSceneFigureNames> m_figureNames;
 
     static tnType* s_classType;
 };

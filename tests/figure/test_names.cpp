@@ -2,10 +2,13 @@
 // exported enumeration tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "support/StartUp.h"
 #include "tnConstraint.h"
 #include "tnDOF.h"
+#include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
@@ -650,6 +654,76 @@ TEST_F(NamesTest, FiguresWithAHumanComeFirst)
     EXPECT_EQ(6u, order.size());
     EXPECT_EQ(std::set<std::string>({"c", "d", "f"}),
               std::set<std::string>(order.begin(), order.begin() + 3));
+}
+
+TEST_F(NamesTest, FigureOrderIsCheckedAgainAfterAHumanCame)
+{
+    NewFigure("a");
+    NewFigure("b");
+    NewFigure("c")->setHuman(new TestHuman);
+    NewFigure("d");  // a new figure arranges the list
+    std::vector<std::string> order;
+    for (gList* node = circlistiterator(env->getFigures(), nullptr); node;
+         node = circlistiterator(env->getFigures(), node))
+        order.push_back(static_cast<tnFigure*>(node->data)->getName());
+    EXPECT_EQ((std::vector<std::string>{"c", "a", "b", "d"}), order);
+}
+
+// ---- the scene's figures by name ----
+
+// The name a figure's setName gives, recomputed over the plain list as the figure's own name
+// counts as taken.
+std::string plainFigureName(const std::string& wanted)
+{
+    return tnObject::uniqueNameFor(wanted, env->getFigures(),
+                                   std::max<size_t>(1024, wanted.size() + 32));
+}
+
+// Creates, renames and deletes figures (also taking one off the list by hand) in a fixed random
+// order with names that clash, are numbered or are keywords; every name given and every lookup
+// must be what a walk of the list gives.
+TEST_F(NamesTest, FigureNamesFromTheIndexMatchAWalkOfTheList)
+{
+    const char* pool[] = {"arm", "arm0", "arm1", "leg2", "leg2_0", "leg", "segment", "x y"};
+    std::mt19937 random(20261215);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    std::vector<tnFigureImp*> listed;
+    std::vector<tnFigureImp*> unlisted;
+    for (int step = 0; step < 400; ++step) {
+        const std::string wanted = pool[pick(std::size(pool))];
+        const size_t action = listed.empty() ? 0 : pick(10);
+        if (action < 4) {
+            const std::string expected = plainFigureName(wanted);
+            listed.push_back(NewFigure(wanted.c_str()));
+            ASSERT_EQ(expected, listed.back()->getName()) << "step " << step;
+        } else if (action < 7) {
+            tnFigureImp* figure = listed[pick(listed.size())];
+            const std::string expected = plainFigureName(wanted);
+            figure->setName(wanted.c_str());
+            ASSERT_EQ(expected, figure->getName()) << "step " << step;
+        } else {
+            const size_t at = pick(listed.size());
+            tnFigureImp* figure = listed[at];
+            listed.erase(listed.begin() + static_cast<long>(at));
+            if (action == 9) {
+                env->delFigure(figure);  // off the list, still alive: its renames are not indexed
+                unlisted.push_back(figure);
+                figure->setName("arm");
+            } else {
+                DeleteFigure(figure);
+            }
+        }
+        std::set<std::string> names;
+        for (tnFigureImp* figure : listed)
+            EXPECT_TRUE(names.insert(figure->getName()).second) << figure->getName() << " twice";
+        for (const char* name : pool)
+            ASSERT_EQ(tnObject::find(env->getFigures(), name), env->findFigure(name)) << name;
+        for (const std::string& name : names)
+            ASSERT_EQ(tnObject::find(env->getFigures(), name.c_str()), env->findFigure(name.c_str()));
+    }
+    MessageCapture quiet;
+    for (tnFigureImp* figure : unlisted)
+        tnFigure::destroy(figure);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,19 @@
 #include "support/MessageCapture.h"
 #include "tnMessages.h"
 #include "tnPlatform.h"
+
+namespace {
+int clockReads = 0;
+}  // namespace
+
+// Counts the library's reads of processor time, passing them on to the C library.
+extern "C" clock_t clock()
+{
+    ++clockReads;
+    using Clock = clock_t (*)();
+    static const Clock real = reinterpret_cast<Clock>(dlsym(RTLD_NEXT, "clock"));
+    return real();
+}
 
 namespace {
 
@@ -174,6 +189,18 @@ TEST(Messages, TimeForMessageWaitsForMoreThanTheInterval)
     spin(25);
     EXPECT_EQ(timeformessage(2), 1);
     EXPECT_EQ(timeformessage(1), 0);  // the answer restarted the timer
+}
+
+// The lexer asks at every line: a system call each time cost a fifth of reading a scene.
+TEST(Messages, TimeForMessageReadsProcessorTimeAtMostOnceAMillisecond)
+{
+    timeformessage(1);
+    const int before = clockReads;
+    const double start = tnPlatform::getTime();
+    for (int i = 0; i < 1000; ++i)
+        timeformessage(1);
+    const double milliseconds = (tnPlatform::getTime() - start) / 1000.0;
+    EXPECT_LE(clockReads - before, static_cast<int>(milliseconds) + 2);
 }
 
 TEST(Messages, TimeSwitchTracesTheElapsedTicks)

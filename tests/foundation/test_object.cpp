@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -259,6 +260,60 @@ TEST_F(ObjectTest, ObjectsDeletedByObserversDuringThePass)
     EXPECT_EQ(heard(), (Heard{"next"}));
     delete next;
     delete remover;
+}
+
+// Objects made and deleted in a fixed random order, with classes entered at some addresses: every
+// address answers with the serial of what lives there, as a plain map of the living recomputes it.
+TEST_F(ObjectTest, SerialsAnswerForWhatLivesAtEachAddress)
+{
+    std::mt19937 random(77);
+    std::map<const void*, std::uint64_t> living;
+    std::vector<tnObject*> objects;
+    std::vector<const void*> gone;
+    std::vector<std::uint64_t> seen;
+    for (int step = 0; step < 20000; ++step) {
+        if (objects.empty() || random() % 3 != 0) {
+            auto* object = new tnObject;
+            const std::uint64_t serial = tnObject::liveSerial(object);
+            ASSERT_NE(0u, serial);
+            ASSERT_TRUE(seen.empty() || serial > seen.back());
+            seen.push_back(serial);
+            living[object] = serial;
+            objects.push_back(object);
+        } else {
+            const size_t at = random() % objects.size();
+            tnObject* object = objects[at];
+            objects[at] = objects.back();
+            objects.pop_back();
+            living.erase(object);
+            delete object;
+            gone.push_back(object);
+        }
+        if (step % 97 == 0) {
+            for (const auto& [address, serial] : living)
+                ASSERT_EQ(serial, tnObject::liveSerial(static_cast<const tnObject*>(address)));
+            for (const void* address : gone) {
+                if (!living.count(address)) {
+                    ASSERT_EQ(nullptr, tnObject::liveObject(address));
+                }
+            }
+        }
+    }
+    // A class entered over a living object answers for its name; the object answers otherwise.
+    tnObject* object = objects.front();
+    tnObject::enterLive(object, "peer");
+    const std::uint64_t entered = tnObject::liveSerial(object, "peer");
+    EXPECT_GT(entered, living[object]);
+    EXPECT_EQ(living[object], tnObject::liveSerial(object, "other"));
+    EXPECT_EQ(1, tnObject::isLive(object, "peer"));
+    delete object;
+    EXPECT_EQ(entered, tnObject::liveSerial(object, "peer"));
+    EXPECT_EQ(0u, tnObject::liveSerial(object, "other"));
+    tnObject::leaveLive(object, "peer");
+    EXPECT_EQ(0, tnObject::isLive(object, "peer"));
+    EXPECT_EQ(0u, tnObject::liveSerial(object, "peer"));
+    for (size_t i = 1; i < objects.size(); ++i)
+        delete objects[i];
 }
 
 TEST_F(ObjectTest, UniqueNamesAreLegalAndNumbered)

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <list>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "Dstruct.h"
 #include "gList.h"
 #include "ObjectRecords.h"
+#include "support/Instrumented.h"
 #include "tnCallback.h"
 #include "tnObject.h"
 #include "tnObserver.h"
@@ -157,6 +161,67 @@ TEST_F(ObserverTest, SameNamesAreNumbered)
     a->drop();  // a dead observer's name is free again
     Probe* d = new Probe("probe");
     EXPECT_STREQ(d->getName(), "probe");
+}
+
+// The first of wanted, wanted1, wanted2 ... that no other live observer bears.
+std::string plainObserverName(const std::string& wanted, const tnObserver* self)
+{
+    std::set<std::string> others;
+    const std::list<tnObserver*> none;
+    for (tnObserver* observer : tnObserver::getList() ? *tnObserver::getList() : none)
+        if (observer != self)
+            others.insert(observer->getName());
+    std::string candidate = wanted;
+    for (int counter = 1; others.count(candidate); ++counter)
+        candidate = wanted + std::to_string(counter);
+    return candidate;
+}
+
+// Names that are numbered forms of others ("w1", "w12") and names freed by drops and renames must
+// give what a plain search gives.
+TEST_F(ObserverTest, NumberedNamesMatchAPlainSearchAfterDropsAndRenames)
+{
+    const char* pool[] = {"w", "w1", "w12", "w1_", "", "7", "w2", "w1234567890"};
+    std::mt19937 random(1215);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    std::vector<Probe*> live;
+    for (int step = 0; step < 600; ++step) {
+        const std::string wanted = pool[pick(std::size(pool))];
+        const size_t action = live.empty() ? 0 : pick(3);
+        if (action == 0) {
+            const std::string expected = plainObserverName(wanted, nullptr);
+            live.push_back(new Probe(wanted.c_str()));
+            ASSERT_EQ(expected, live.back()->getName()) << "step " << step;
+        } else if (action == 1) {
+            Probe* probe = live[pick(live.size())];
+            const std::string expected = plainObserverName(wanted, probe);
+            probe->setName(wanted.c_str());
+            ASSERT_EQ(expected, probe->getName()) << "step " << step;
+        } else {
+            const size_t at = pick(live.size());
+            live[at]->drop();
+            live.erase(live.begin() + static_cast<long>(at));
+        }
+    }
+}
+
+TEST_F(ObserverTest, ThousandsOfOneNameAreNumberedQuickly)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<Probe*> probes;
+    for (int i = 0; i < 3000; ++i)
+        probes.push_back(new Probe("watch"));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_STREQ("watch", probes[0]->getName());
+    EXPECT_STREQ("watch2999", probes[2999]->getName());
+    // Every number tried scanned every observer: minutes here.
+    if (!instrumentedBuild()) {
+        EXPECT_LT(seconds, 5.0);
+    }
+    probes[7]->drop();  // "watch7" is free again and is the lowest
+    EXPECT_STREQ("watch7", (new Probe("watch"))->getName());
+    EXPECT_STREQ("watch3000", (new Probe("watch"))->getName());
 }
 
 TEST_F(ObserverTest, NamesOfAnyLengthFitTheirBufferAndStayUnique)
