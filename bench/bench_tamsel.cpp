@@ -13,17 +13,15 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 
+#include "benchHost.h"
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
-#include "tnKit.h"
 #include "tnLexer.h"
-#include "tnMessages.h"
 #include "tnReaders.h"
 #include "tnScene.h"
 
@@ -35,28 +33,11 @@ constexpr int PARTS = 20;
 // per joint its block and its connect statement.
 constexpr int STATEMENTS_PER_FIGURE = 1 + PARTS * 3 + (PARTS - 1) * 2;
 
-int quiet(char*, int) { return 1; }
-
-// Boots once, quietly; false when the boot failed.
-bool started()
-{
-    static const bool ok = [] {
-        seterrorhandler(quiet);
-        setwarninghandler(quiet);
-        setinfohandler(quiet);
-        setfileinfohandler(quiet);
-        return tnKit::Init(TARN_SOURCE_ROOT, nullptr, nullptr, 0) == 1;
-    }();
-    return ok;
-}
-
-bool smoke() { return std::getenv("TARN_BENCH_SMOKE") != nullptr; }
-
 // The numbers of figures read: from 160 to 10,000, or the smallest alone in a smoke run.
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
     for (int figures : {160, 320, 640, 1000, 10000})
-        if (!smoke() || figures == 160)
+        if (!benchSmoke() || figures == 160)
             benchmark->Arg(figures);
 }
 
@@ -136,7 +117,7 @@ bool readFigures(benchmark::State& state, int figures)
 // The text of 1,000 figures (10 in a smoke run); the generated text holds no invalid character.
 void BM_Lex(benchmark::State& state)
 {
-    const std::string& text = environment(getenv("TARN_BENCH_SMOKE") ? 10 : 1000).text;
+    const std::string& text = environment(benchSmoke() ? 10 : 1000).text;
     for (auto _ : state) {
         sinitlex(text.c_str(), "tamsel: ");
         int tokens = 0;
@@ -160,7 +141,7 @@ BENCHMARK(BM_Lex)->Unit(benchmark::kMillisecond);
 void BM_ReadEnvironment(benchmark::State& state)
 {
     const int figures = static_cast<int>(state.range(0));
-    if (!started()) {
+    if (!benchStarted()) {
         state.SkipWithError("the library did not boot");
         return;
     }
@@ -188,7 +169,7 @@ BENCHMARK(BM_ReadEnvironment)
 void BM_DeleteFigures(benchmark::State& state)
 {
     const int figures = static_cast<int>(state.range(0));
-    if (!started()) {
+    if (!benchStarted()) {
         state.SkipWithError("the library did not boot");
         return;
     }
