@@ -179,8 +179,8 @@ int messageTicks()
 {
     static double lastRead = -1.0;
     static int lastTicks = 0;
-    const double wall = tnPlatform::getTime();
-    if (debugOn(dbg::time) || lastRead < 0.0 || wall - lastRead >= 0.001) {
+    const double wall = tnPlatform::getTime();  // microseconds
+    if (debugOn(dbg::time) || lastRead < 0.0 || wall - lastRead >= 1000.0) {
         lastTicks = tnPlatform::getTicks();
         lastRead = wall;
     }
