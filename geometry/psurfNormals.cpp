@@ -1,5 +1,6 @@
 // Derived fields of a surface from its nodes and faces: normals, cross references, face centres,
 // the dimension block and the face equations.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -63,21 +64,19 @@ int vertex(const tnPsurf* s, int f, int k)
     return inRange(v, s->nnodes) ? v : -1;
 }
 
-// Builds a per-item table of lists: counts come from visit(add) run twice, the second time filling.
-// visit calls add(item, value) once for each entry in order.
+// Builds a per-item table of lists in one block: counts come from visit(add) run twice, the second
+// time filling. visit calls add(item, value) once for each entry in order.
 template <class Visit>
 bool buildLists(int items, int**& lists, int*& counts, Visit visit)
 {
     counts = psurfalloc<int>(items);
-    lists = psurfalloc<int*>(items);
-    if (items > 0 && (counts == nullptr || lists == nullptr))
+    if (items > 0 && counts == nullptr)
         return false;
     visit([&](int item, int) { counts[item]++; });
-    for (int i = 0; i < items; i++) {
-        if (counts[i] > 0 && (lists[i] = psurfalloc<int>(counts[i])) == nullptr)
-            return false;
-        counts[i] = 0;
-    }
+    lists = psurfalloclists(items, counts);
+    if (items > 0 && lists == nullptr)
+        return false;
+    std::fill(counts, counts + items, 0);
     visit([&](int item, int value) { lists[item][counts[item]++] = value; });
     return true;
 }
@@ -247,13 +246,9 @@ int psurffacetoedgeref(tnPsurf* s)
     psurffreelists(s->faceedges, s->nfaceedges, s->faceedgesize);
     s->faceedgesize = s->nfaces;
     s->nfaceedges = psurfalloc<int>(s->nfaces);
-    s->faceedges = psurfalloc<int*>(s->nfaces);
-    bool ok = s->nfaces < 1 || (s->nfaceedges && s->faceedges);
-    for (int f = 0; ok && f < s->nfaces; f++) {
-        s->faceedges[f] = psurfalloc<int>(s->nfacenodes[f]);
-        ok = s->nfacenodes[f] < 1 || s->faceedges[f] != nullptr;
-    }
-    if (!ok) {
+    // Each face has room for one edge per vertex; unfilled slots read edge 0.
+    s->faceedges = psurfalloclists(s->nfaces, s->nfacenodes);
+    if (s->nfaces > 0 && (s->nfaceedges == nullptr || s->faceedges == nullptr)) {
         psurffreelists(s->faceedges, s->nfaceedges, s->faceedgesize);
         return 0;
     }

@@ -6,7 +6,8 @@
 // flags; every array and string belongs to the surface (the materials do not).
 //
 // Arrays are malloc'd (psurfalloc in psurf.h) and released by the destructor. A null array is an
-// absent field; per-node and per-face lists are tables of arrays with a parallel count array.
+// absent field; per-node and per-face lists are tables of arrays with a parallel count array (the
+// derived node-face, node-edge and face-edge tables hold their lists in the table's own block).
 #include <cstdio>
 
 #include "tnGeometry.h"
