@@ -1,5 +1,6 @@
 // Edges derived from the faces, and the edge display list built from them.
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "Dstruct.h"
@@ -30,19 +31,21 @@ void progress(const char* format, Args... args)
 
 double percent(int done, int count) { return count > 0 ? 100.0 * done / count : 100.0; }
 
-// One edge found while walking the faces of a csurf; nodes counted from the csurf's first node.
+// One edge found while walking the faces of a csurf; its tail is the node whose list holds it.
 struct EdgeRecord {
-    int head;
-    int tail;
+    int head;  // counted from the csurf's first node
     int left;
     int right;
     int next;  // next record of the same tail node, -1 at the end
 };
 
-// Per tail node a list of edge records, kept as linked runs in one array.
+// Per tail node a list of edge records, kept as linked runs in one array sized once.
 class EdgeTable {
 public:
-    explicit EdgeTable(int nodes) : m_first(nodes, -1), m_last(m_first) {}
+    EdgeTable(int nodes, size_t sides) : m_first(nodes, -1), m_last(nodes, -1)
+    {
+        m_records.reserve(sides);
+    }
 
     // The record of node's list whose head is head, or null.
     EdgeRecord* find(int node, int head)
@@ -56,7 +59,7 @@ public:
     void append(int tail, int head, int face)
     {
         int index = static_cast<int>(m_records.size());
-        m_records.push_back({head, tail, face, -1, -1});
+        m_records.push_back({head, face, -1, -1});
         int& last = m_last[tail];
         if (last >= 0)
             m_records[last].next = index;
@@ -65,7 +68,6 @@ public:
         last = index;
     }
 
-    size_t size() const { return m_records.size(); }
     int first(int node) const { return m_first[node]; }
     const EdgeRecord& record(int r) const { return m_records[r]; }
 
@@ -75,11 +77,44 @@ private:
     std::vector<int> m_last;
 };
 
-// The edges of one csurf in node order; false when a face names a node outside the csurf.
-bool csurfEdges(tnPsurf* s, const Pscsurf& csurf, int firstNode, int firstFace,
-                std::vector<EdgeRecord>& out)
+// The four edge arrays being filled, with room for every side of every face.
+struct EdgeArrays {
+    int* heads = nullptr;
+    int* tails = nullptr;
+    int* lefts = nullptr;
+    int* rights = nullptr;
+    long count = 0;
+
+    bool allocate(long room)
+    {
+        if (room < 1)
+            return true;
+        for (int** a : {&heads, &tails, &lefts, &rights})
+            *a = static_cast<int*>(std::malloc(static_cast<size_t>(room) * sizeof(int)));
+        return heads && tails && lefts && rights;
+    }
+    void release()
+    {
+        for (int** a : {&heads, &tails, &lefts, &rights}) {
+            psurffree(*a);
+            *a = nullptr;
+        }
+    }
+};
+
+long faceSides(const tnPsurf* s, int firstFace, int faces)
 {
-    EdgeTable table(csurf.ncount);
+    long count = 0;
+    for (int f = firstFace; f < firstFace + faces; f++)
+        count += s->nfacenodes[f] > 0 ? s->nfacenodes[f] : 0;
+    return count;
+}
+
+// The edges of one csurf in node order, appended to out; false when a face names a node outside
+// the csurf.
+bool csurfEdges(tnPsurf* s, const Pscsurf& csurf, int firstNode, int firstFace, EdgeArrays& out)
+{
+    EdgeTable table(csurf.ncount, static_cast<size_t>(faceSides(s, firstFace, csurf.fcount)));
     int firstReport = 1;
     for (int i = 0; i < csurf.fcount; i++) {
         int f = firstFace + i;
@@ -106,17 +141,18 @@ bool csurfEdges(tnPsurf* s, const Pscsurf& csurf, int firstNode, int firstFace,
             prev = cur;
         }
     }
-    out.reserve(out.size() + table.size());
     for (int v = 0; v < csurf.ncount; v++) {
         if (v % 10 == 0 && timeformessage(1))
             progress("computing edges of psurf \"%s\", processing node %d of %d (%.0f%%)\n",
                      psurfName(s), firstNode + v + 1, s->nnodes,
                      percent(firstNode + v + 1, s->nnodes));
         for (int r = table.first(v); r >= 0; r = table.record(r).next) {
-            EdgeRecord e = table.record(r);
-            e.head += firstNode;
-            e.tail += firstNode;
-            out.push_back(e);
+            const EdgeRecord& e = table.record(r);
+            long at = out.count++;
+            out.heads[at] = e.head + firstNode;
+            out.tails[at] = v + firstNode;
+            out.lefts[at] = e.left;
+            out.rights[at] = e.right;
         }
     }
     return true;
@@ -131,27 +167,23 @@ Pscsurf wholeSurface(const tnPsurf* s)
     return all;
 }
 
-bool replaceEdges(tnPsurf* s, const std::vector<EdgeRecord>& edges)
+// The built arrays, trimmed to the edges found, become the surface's edge arrays.
+bool replaceEdges(tnPsurf* s, EdgeArrays& built)
 {
-    long count = static_cast<long>(edges.size());
-    int* arrays[5] = {psurfalloc<int>(count), psurfalloc<int>(count), psurfalloc<int>(count),
-                      psurfalloc<int>(count), psurfalloc<int>(count)};
-    if (count > 0 && (!arrays[0] || !arrays[1] || !arrays[2] || !arrays[3] || !arrays[4])) {
-        for (int* a : arrays)
-            psurffree(a);
+    long count = built.count;
+    int* flags = psurfalloc<int>(count);
+    if (count > 0 && flags == nullptr)
         return false;
-    }
-    for (long e = 0; e < count; e++) {
-        arrays[0][e] = edges[e].head;
-        arrays[1][e] = edges[e].tail;
-        arrays[2][e] = edges[e].left;
-        arrays[3][e] = edges[e].right;
-    }
-    int** fields[5] = {&s->edgeheads, &s->edgetails, &s->edgelefts, &s->edgerights, &s->edgeflags};
-    for (int i = 0; i < 5; i++) {
+    int** fields[4] = {&s->edgeheads, &s->edgetails, &s->edgelefts, &s->edgerights};
+    int* arrays[4] = {built.heads, built.tails, built.lefts, built.rights};
+    for (int i = 0; i < 4; i++) {
         psurffree(*fields[i]);
-        *fields[i] = arrays[i];
+        // Trimming in place cannot fail for want of memory, but a refusal keeps the larger array.
+        int* trimmed = psurfresize(arrays[i], count, count);
+        *fields[i] = trimmed != nullptr || count < 1 ? trimmed : arrays[i];
     }
+    psurffree(s->edgeflags);
+    s->edgeflags = flags;
     s->nedges = static_cast<int>(count);
     return true;
 }
@@ -174,25 +206,24 @@ int psurfedges(tnPsurf* s)
 {
     if (getpsurffields(s, tnGeometry::FACE_VERTEX) != 0)
         return 0;
-    std::vector<EdgeRecord> edges;
     // One csurf (or a surface without its table) is done in one pass over everything.
     bool whole = s->ncsurfs == 1 || (s->ncsurfs > 1 && s->csurfs == nullptr);
     int csurfCount = whole ? 1 : s->ncsurfs;
+    EdgeArrays built;
+    bool ok = built.allocate(faceSides(s, 0, s->nfaces));
     int firstNode = 0, firstFace = 0;
-    for (int c = 0; c < csurfCount; c++) {
+    for (int c = 0; ok && c < csurfCount; c++) {
         Pscsurf span = whole ? wholeSurface(s) : s->csurfs[c];
-        size_t before = edges.size();
+        long before = built.count;
         bool fits = firstNode + span.ncount <= s->nnodes && firstFace + span.fcount <= s->nfaces;
-        if (!fits || !csurfEdges(s, span, firstNode, firstFace, edges)) {
-            error("could not build edgelist for psurf %s\n", psurfName(s));
-            return 0;
-        }
-        if (!whole)
-            s->csurfs[c].ecount = static_cast<int>(edges.size() - before);
+        ok = fits && csurfEdges(s, span, firstNode, firstFace, built);
+        if (ok && !whole)
+            s->csurfs[c].ecount = static_cast<int>(built.count - before);
         firstNode += span.ncount;
         firstFace += span.fcount;
     }
-    if (!replaceEdges(s, edges)) {
+    if (!ok || !replaceEdges(s, built)) {
+        built.release();
         error("could not build edgelist for psurf %s\n", psurfName(s));
         return 0;
     }
