@@ -2,6 +2,12 @@
 #include "psurf.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "Dstruct.h"
 #include "psurfBits.h"
@@ -84,6 +90,49 @@ void traceNeeded(const char* format, unsigned needed, bool viaLog)
 }
 
 }  // namespace
+
+void* psurfbigalloc(size_t bytes, bool zero)
+{
+    if (bytes == 0)
+        return nullptr;
+    void* block = nullptr;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Whole huge pages, so that no end of the block falls back to small ones.
+    constexpr size_t HUGE_PAGE = size_t{2} << 20;
+    if (bytes >= 2 * HUGE_PAGE) {
+        size_t rounded = (bytes + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+        block = std::aligned_alloc(HUGE_PAGE, rounded);
+        if (block != nullptr)
+            madvise(block, rounded, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
+    }
+#endif
+    if (block == nullptr)
+        block = std::malloc(bytes);
+    if (block != nullptr && zero)
+        std::memset(block, 0, bytes);
+    return block;
+}
+
+// The lists share the table's block, after the pointers.
+int** psurfalloclists(int count, const int* lengths)
+{
+    if (count < 1)
+        return nullptr;
+    size_t entries = 0;
+    for (int i = 0; i < count; i++)
+        entries += lengths[i] > 0 ? static_cast<size_t>(lengths[i]) : 0;
+    size_t bytes = static_cast<size_t>(count) * sizeof(int*) + entries * sizeof(int);
+    int** lists = static_cast<int**>(psurfbigalloc(bytes, true));
+    if (lists == nullptr)
+        return nullptr;
+    int* next = reinterpret_cast<int*>(lists + count);
+    for (int i = 0; i < count; i++)
+        if (lengths[i] > 0) {
+            lists[i] = next;
+            next += lengths[i];
+        }
+    return lists;
+}
 
 int freepsurf(tnPsurf* surface)
 {

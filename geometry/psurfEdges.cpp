@@ -1,10 +1,14 @@
 // Edges derived from the faces, and the edge display list built from them.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "Dstruct.h"
 #include "psurf.h"
+#include "psurfBits.h"
 #include "tnAttributeFunctions.h"
 #include "tnColor.h"
 #include "tnGlobal.h"
@@ -39,45 +43,67 @@ struct EdgeRecord {
     int next;  // next record of the same tail node, -1 at the end
 };
 
-// Per tail node a list of edge records, kept as linked runs in one array sized once.
+// Storage from psurfbigalloc, released with it.
+struct FreeBlock {
+    void operator()(void* block) const { psurffree(block); }
+};
+template <class T>
+using Block = std::unique_ptr<T[], FreeBlock>;
+
+// Per tail node a list of edge records, kept as linked runs in pages of records taken as needed.
 class EdgeTable {
 public:
-    EdgeTable(int nodes, size_t sides) : m_first(nodes, -1), m_last(nodes, -1)
+    explicit EdgeTable(int nodes)
+        : m_first(psurfbigarray<int>(nodes, false)), m_last(psurfbigarray<int>(nodes, false))
     {
-        m_records.reserve(sides);
+        if (nodes > 0 && (m_first == nullptr || m_last == nullptr))
+            throw std::bad_alloc();
+        std::fill(m_first.get(), m_first.get() + nodes, -1);
+        std::fill(m_last.get(), m_last.get() + nodes, -1);
     }
 
     // The record of node's list whose head is head, or null.
     EdgeRecord* find(int node, int head)
     {
-        for (int r = m_first[node]; r >= 0; r = m_records[r].next)
-            if (m_records[r].head == head)
-                return &m_records[r];
+        for (int r = m_first[node]; r >= 0; r = record(r).next)
+            if (record(r).head == head)
+                return &record(r);
         return nullptr;
     }
 
     void append(int tail, int head, int face)
     {
-        int index = static_cast<int>(m_records.size());
-        m_records.push_back({head, face, -1, -1});
+        int index = m_count;
+        if ((index & PAGE_MASK) == 0) {
+            m_pages.emplace_back(psurfbigarray<EdgeRecord>(PAGE_SIZE, false));
+            if (m_pages.back() == nullptr)
+                throw std::bad_alloc();
+        }
+        m_count++;
+        record(index) = {head, face, -1, -1};
         int& last = m_last[tail];
         if (last >= 0)
-            m_records[last].next = index;
+            record(last).next = index;
         else
             m_first[tail] = index;
         last = index;
     }
 
     int first(int node) const { return m_first[node]; }
-    const EdgeRecord& record(int r) const { return m_records[r]; }
+    int size() const { return m_count; }
+    EdgeRecord& record(int r) { return m_pages[r >> PAGE_BITS][r & PAGE_MASK]; }
 
 private:
-    std::vector<EdgeRecord> m_records;
-    std::vector<int> m_first;
-    std::vector<int> m_last;
+    static constexpr int PAGE_BITS = 19;
+    static constexpr int PAGE_SIZE = 1 << PAGE_BITS;
+    static constexpr int PAGE_MASK = PAGE_SIZE - 1;
+    std::vector<Block<EdgeRecord>> m_pages;
+    int m_count = 0;
+    Block<int> m_first;
+    Block<int> m_last;
 };
 
-// The four edge arrays being filled, with room for every side of every face.
+// The four edge arrays being filled, grown by each csurf's edges.
 struct EdgeArrays {
     int* heads = nullptr;
     int* tails = nullptr;
@@ -85,13 +111,19 @@ struct EdgeArrays {
     int* rights = nullptr;
     long count = 0;
 
-    bool allocate(long room)
+    // Room for more edges after count; false when memory is short.
+    bool grow(long more)
     {
-        if (room < 1)
+        if (more < 1)
             return true;
-        for (int** a : {&heads, &tails, &lefts, &rights})
-            *a = static_cast<int*>(std::malloc(static_cast<size_t>(room) * sizeof(int)));
-        return heads && tails && lefts && rights;
+        for (int** a : {&heads, &tails, &lefts, &rights}) {
+            int* grown = *a ? psurfresize(*a, count, count + more)
+                            : psurfbigarray<int>(count + more, false);
+            if (grown == nullptr)
+                return false;
+            *a = grown;
+        }
+        return true;
     }
     void release()
     {
@@ -102,19 +134,11 @@ struct EdgeArrays {
     }
 };
 
-long faceSides(const tnPsurf* s, int firstFace, int faces)
-{
-    long count = 0;
-    for (int f = firstFace; f < firstFace + faces; f++)
-        count += s->nfacenodes[f] > 0 ? s->nfacenodes[f] : 0;
-    return count;
-}
-
 // The edges of one csurf in node order, appended to out; false when a face names a node outside
 // the csurf.
 bool csurfEdges(tnPsurf* s, const Pscsurf& csurf, int firstNode, int firstFace, EdgeArrays& out)
 {
-    EdgeTable table(csurf.ncount, static_cast<size_t>(faceSides(s, firstFace, csurf.fcount)));
+    EdgeTable table(csurf.ncount);
     int firstReport = 1;
     for (int i = 0; i < csurf.fcount; i++) {
         int f = firstFace + i;
@@ -141,6 +165,8 @@ bool csurfEdges(tnPsurf* s, const Pscsurf& csurf, int firstNode, int firstFace, 
             prev = cur;
         }
     }
+    if (!out.grow(table.size()))
+        return false;
     for (int v = 0; v < csurf.ncount; v++) {
         if (v % 10 == 0 && timeformessage(1))
             progress("computing edges of psurf \"%s\", processing node %d of %d (%.0f%%)\n",
@@ -167,20 +193,18 @@ Pscsurf wholeSurface(const tnPsurf* s)
     return all;
 }
 
-// The built arrays, trimmed to the edges found, become the surface's edge arrays.
+// The built arrays become the surface's edge arrays.
 bool replaceEdges(tnPsurf* s, EdgeArrays& built)
 {
     long count = built.count;
-    int* flags = psurfalloc<int>(count);
+    int* flags = psurfbigarray<int>(count, true);
     if (count > 0 && flags == nullptr)
         return false;
     int** fields[4] = {&s->edgeheads, &s->edgetails, &s->edgelefts, &s->edgerights};
     int* arrays[4] = {built.heads, built.tails, built.lefts, built.rights};
     for (int i = 0; i < 4; i++) {
         psurffree(*fields[i]);
-        // Trimming in place cannot fail for want of memory, but a refusal keeps the larger array.
-        int* trimmed = psurfresize(arrays[i], count, count);
-        *fields[i] = trimmed != nullptr || count < 1 ? trimmed : arrays[i];
+        *fields[i] = arrays[i];
     }
     psurffree(s->edgeflags);
     s->edgeflags = flags;
@@ -210,13 +234,17 @@ int psurfedges(tnPsurf* s)
     bool whole = s->ncsurfs == 1 || (s->ncsurfs > 1 && s->csurfs == nullptr);
     int csurfCount = whole ? 1 : s->ncsurfs;
     EdgeArrays built;
-    bool ok = built.allocate(faceSides(s, 0, s->nfaces));
+    bool ok = true;
     int firstNode = 0, firstFace = 0;
     for (int c = 0; ok && c < csurfCount; c++) {
         Pscsurf span = whole ? wholeSurface(s) : s->csurfs[c];
         long before = built.count;
         bool fits = firstNode + span.ncount <= s->nnodes && firstFace + span.fcount <= s->nfaces;
-        ok = fits && csurfEdges(s, span, firstNode, firstFace, built);
+        try {
+            ok = fits && csurfEdges(s, span, firstNode, firstFace, built);
+        } catch (const std::bad_alloc&) {
+            ok = false;  // the table's memory: reported as any other failure
+        }
         if (ok && !whole)
             s->csurfs[c].ecount = static_cast<int>(built.count - before);
         firstNode += span.ncount;

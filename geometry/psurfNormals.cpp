@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "psurf.h"
+#include "psurfBits.h"
 #include "psurfSides.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -27,7 +28,7 @@ bool ensure(T*& array, int& size, int count)
         size = 0;
         return true;
     }
-    T* grown = array ? psurfresize(array, size, count) : psurfalloc<T>(count);
+    T* grown = array ? psurfresize(array, size, count) : psurfbigarray<T>(count, true);
     if (grown == nullptr)
         return false;
     array = grown;
@@ -69,7 +70,7 @@ int vertex(const tnPsurf* s, int f, int k)
 template <class Visit>
 bool buildLists(int items, int**& lists, int*& counts, Visit visit)
 {
-    counts = psurfalloc<int>(items);
+    counts = psurfbigarray<int>(items, true);
     if (items > 0 && counts == nullptr)
         return false;
     visit([&](int item, int) { counts[item]++; });
@@ -374,7 +375,7 @@ int psurffacetoedgeref(tnPsurf* s)
         return 0;
     psurffreelists(s->faceedges, s->nfaceedges, s->faceedgesize);
     s->faceedgesize = s->nfaces;
-    s->nfaceedges = psurfalloc<int>(s->nfaces);
+    s->nfaceedges = psurfbigarray<int>(s->nfaces, true);
     // Each face has room for one edge per vertex; unfilled slots read edge 0.
     s->faceedges = psurfalloclists(s->nfaces, s->nfacenodes);
     if (s->nfaces > 0 && (s->nfaceedges == nullptr || s->faceedges == nullptr)) {

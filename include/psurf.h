@@ -75,25 +75,7 @@ void psurffreetable(T**& table, int count)
 // it has none): the pointers, then the entries. The derived node-face, node-edge and face-edge
 // lists are such tables; no single list of one is released or resized. Null when count is below 1
 // or memory is short.
-inline int** psurfalloclists(int count, const int* lengths)
-{
-    if (count < 1)
-        return nullptr;
-    size_t entries = 0;
-    for (int i = 0; i < count; i++)
-        entries += lengths[i] > 0 ? static_cast<size_t>(lengths[i]) : 0;
-    size_t bytes = static_cast<size_t>(count) * sizeof(int*) + entries * sizeof(int);
-    int** lists = static_cast<int**>(std::calloc(bytes, 1));
-    if (lists == nullptr)
-        return nullptr;
-    int* next = reinterpret_cast<int*>(lists + count);
-    for (int i = 0; i < count; i++)
-        if (lengths[i] > 0) {
-            lists[i] = next;
-            next += lengths[i];
-        }
-    return lists;
-}
+int** psurfalloclists(int count, const int* lengths);
 
 // Releases a table made by psurfalloclists with its count array and nulls both; the entries go
 // with the table, whatever count it was made for.
