@@ -43,24 +43,24 @@ struct EdgeRecord {
     int next;  // next record of the same tail node, -1 at the end
 };
 
-// Storage from psurfbigalloc, released with it.
-struct FreeBlock {
-    void operator()(void* block) const { psurffree(block); }
-};
-template <class T>
-using Block = std::unique_ptr<T[], FreeBlock>;
-
 // Per tail node a list of edge records, kept as linked runs in pages of records taken as needed.
+// Its storage comes from the blocks set aside for the build and goes back to them.
 class EdgeTable {
 public:
-    explicit EdgeTable(int nodes)
-        : m_first(psurfbigarray<int>(nodes, false)), m_last(psurfbigarray<int>(nodes, false))
+    EdgeTable(tnPsurf* s, int nodes)
+        : m_s(s), m_nodes(nodes), m_first(psurfreusearray<int>(s, nodes, false)),
+          m_last(psurfreusearray<int>(s, nodes, false))
     {
-        if (nodes > 0 && (m_first == nullptr || m_last == nullptr))
+        if (nodes > 0 && (m_first == nullptr || m_last == nullptr)) {
+            giveBack();
             throw std::bad_alloc();
-        std::fill(m_first.get(), m_first.get() + nodes, -1);
-        std::fill(m_last.get(), m_last.get() + nodes, -1);
+        }
+        std::fill(m_first, m_first + nodes, -1);
+        std::fill(m_last, m_last + nodes, -1);
     }
+    ~EdgeTable() { giveBack(); }
+    EdgeTable(const EdgeTable&) = delete;
+    EdgeTable& operator=(const EdgeTable&) = delete;
 
     // The record of node's list whose head is head, or null.
     EdgeRecord* find(int node, int head)
@@ -75,7 +75,7 @@ public:
     {
         int index = m_count;
         if ((index & PAGE_MASK) == 0) {
-            m_pages.emplace_back(psurfbigarray<EdgeRecord>(PAGE_SIZE, false));
+            m_pages.push_back(psurfreusearray<EdgeRecord>(m_s, PAGE_SIZE, false));
             if (m_pages.back() == nullptr)
                 throw std::bad_alloc();
         }
@@ -97,10 +97,32 @@ private:
     static constexpr int PAGE_BITS = 19;
     static constexpr int PAGE_SIZE = 1 << PAGE_BITS;
     static constexpr int PAGE_MASK = PAGE_SIZE - 1;
-    std::vector<Block<EdgeRecord>> m_pages;
+
+    // Inside a build the blocks are set aside for the fields still to come; outside they go.
+    void giveBack()
+    {
+        size_t nodeBytes = static_cast<size_t>(m_nodes > 0 ? m_nodes : 0) * sizeof(int);
+        keep(m_first, nodeBytes);
+        keep(m_last, nodeBytes);
+        for (EdgeRecord* page : m_pages)
+            keep(page, PAGE_SIZE * sizeof(EdgeRecord));
+        m_first = m_last = nullptr;
+        m_pages.clear();
+    }
+    void keep(void* block, size_t bytes)
+    {
+        if (psurfbuilding())
+            psurfspare(m_s, block, bytes);
+        else
+            psurffree(block);
+    }
+
+    tnPsurf* m_s;
+    int m_nodes;
+    std::vector<EdgeRecord*> m_pages;
     int m_count = 0;
-    Block<int> m_first;
-    Block<int> m_last;
+    int* m_first;
+    int* m_last;
 };
 
 // The four edge arrays being filled, grown by each csurf's edges.
@@ -112,13 +134,13 @@ struct EdgeArrays {
     long count = 0;
 
     // Room for more edges after count; false when memory is short.
-    bool grow(long more)
+    bool grow(tnPsurf* s, long more)
     {
         if (more < 1)
             return true;
         for (int** a : {&heads, &tails, &lefts, &rights}) {
             int* grown = *a ? psurfresize(*a, count, count + more)
-                            : psurfbigarray<int>(count + more, false);
+                            : psurfreusearray<int>(s, count + more, false);
             if (grown == nullptr)
                 return false;
             *a = grown;
@@ -138,7 +160,7 @@ struct EdgeArrays {
 // the csurf.
 bool csurfEdges(tnPsurf* s, const Pscsurf& csurf, int firstNode, int firstFace, EdgeArrays& out)
 {
-    EdgeTable table(csurf.ncount);
+    EdgeTable table(s, csurf.ncount);
     int firstReport = 1;
     for (int i = 0; i < csurf.fcount; i++) {
         int f = firstFace + i;
@@ -165,7 +187,7 @@ bool csurfEdges(tnPsurf* s, const Pscsurf& csurf, int firstNode, int firstFace, 
             prev = cur;
         }
     }
-    if (!out.grow(table.size()))
+    if (!out.grow(s, table.size()))
         return false;
     for (int v = 0; v < csurf.ncount; v++) {
         if (v % 10 == 0 && timeformessage(1))
@@ -197,7 +219,7 @@ Pscsurf wholeSurface(const tnPsurf* s)
 bool replaceEdges(tnPsurf* s, EdgeArrays& built)
 {
     long count = built.count;
-    int* flags = psurfbigarray<int>(count, true);
+    int* flags = psurfreusearray<int>(s, count, true);
     if (count > 0 && flags == nullptr)
         return false;
     int** fields[4] = {&s->edgeheads, &s->edgetails, &s->edgelefts, &s->edgerights};

@@ -18,7 +18,7 @@ namespace {
 // The array at count records: one that exists at that size is reused, one of another size resized;
 // false when memory is short.
 template <class T>
-bool ensure(T*& array, int& size, int count)
+bool ensure(tnPsurf* s, T*& array, int& size, int count)
 {
     if (array != nullptr && size == count)
         return true;
@@ -28,7 +28,7 @@ bool ensure(T*& array, int& size, int count)
         size = 0;
         return true;
     }
-    T* grown = array ? psurfresize(array, size, count) : psurfbigarray<T>(count, true);
+    T* grown = array ? psurfresize(array, size, count) : psurfreusearray<T>(s, count, true);
     if (grown == nullptr)
         return false;
     array = grown;
@@ -50,7 +50,7 @@ float clampedAcos(float c)
 bool fillField(tnPsurf* s, unsigned needs, float (*&array)[3], int& size, const int& count,
                int (*fill)(tnPsurf*, int), unsigned bit)
 {
-    if (getpsurffields(s, needs) != 0 || !ensure(array, size, count))
+    if (getpsurffields(s, needs) != 0 || !ensure(s, array, size, count))
         return false;
     for (int i = 0; i < count; i++)
         fill(s, i);
@@ -68,13 +68,13 @@ int vertex(const tnPsurf* s, int f, int k)
 // Builds a per-item table of lists in one block: counts come from visit(add) run twice, the second
 // time filling. visit calls add(item, value) once for each entry in order.
 template <class Visit>
-bool buildLists(int items, int**& lists, int*& counts, Visit visit)
+bool buildLists(tnPsurf* s, int items, int**& lists, int*& counts, Visit visit)
 {
-    counts = psurfbigarray<int>(items, true);
+    counts = psurfreusearray<int>(s, items, true);
     if (items > 0 && counts == nullptr)
         return false;
     visit([&](int item, int) { counts[item]++; });
-    lists = psurfalloclists(items, counts);
+    lists = psurfreuselists(s, items, counts);
     if (items > 0 && lists == nullptr)
         return false;
     std::fill(counts, counts + items, 0);
@@ -201,7 +201,7 @@ int psurffacenormal(tnPsurf* s, int f)
 
 int psurffacenormals(tnPsurf* s)
 {
-    if (getpsurffields(s, 0x801) != 0 || !ensure(s->facenormals, s->facenormalsize, s->nfaces))
+    if (getpsurffields(s, 0x801) != 0 || !ensure(s, s->facenormals, s->facenormalsize, s->nfaces))
         return 0;
     FaceEdges edges;
     std::vector<Corner> corners;
@@ -277,7 +277,7 @@ void addCornerShares(tnPsurf* s, int f, FaceEdges& edges, std::vector<float>& we
 
 int psurfnodenormals(tnPsurf* s)
 {
-    if (getpsurffields(s, 0x4809) != 0 || !ensure(s->nodenormals, s->nodenormalsize, s->nnodes))
+    if (getpsurffields(s, 0x4809) != 0 || !ensure(s, s->nodenormals, s->nodenormalsize, s->nnodes))
         return 0;
     for (int v = 0; v < s->nnodes; v++)
         s->nodenormals[v][0] = s->nodenormals[v][1] = s->nodenormals[v][2] = 0;
@@ -299,7 +299,7 @@ int psurfnodetofaceref(tnPsurf* s)
         return 0;
     psurffreelists(s->nodefaces, s->nnodefaces, s->nodefacesize);
     s->nodefacesize = s->nnodes;
-    bool built = buildLists(s->nnodes, s->nodefaces, s->nnodefaces, [s](auto add) {
+    bool built = buildLists(s, s->nnodes, s->nodefaces, s->nnodefaces, [s](auto add) {
         for (int f = 0; f < s->nfaces; f++)
             for (int k = 0; k < s->nfacenodes[f]; k++)
                 if (vertex(s, f, k) >= 0)
@@ -319,7 +319,7 @@ int psurfnodetoedgeref(tnPsurf* s)
         return 0;
     psurffreelists(s->nodeedges, s->nnodeedges, s->nodeedgesize);
     s->nodeedgesize = s->nnodes;
-    bool built = buildLists(s->nnodes, s->nodeedges, s->nnodeedges, [s](auto add) {
+    bool built = buildLists(s, s->nnodes, s->nodeedges, s->nnodeedges, [s](auto add) {
         for (int e = 0; e < s->nedges; e++) {
             if (inRange(s->edgeheads[e], s->nnodes))
                 add(s->edgeheads[e], e);
@@ -375,9 +375,9 @@ int psurffacetoedgeref(tnPsurf* s)
         return 0;
     psurffreelists(s->faceedges, s->nfaceedges, s->faceedgesize);
     s->faceedgesize = s->nfaces;
-    s->nfaceedges = psurfbigarray<int>(s->nfaces, true);
+    s->nfaceedges = psurfreusearray<int>(s, s->nfaces, true);
     // Each face has room for one edge per vertex; unfilled slots read edge 0.
-    s->faceedges = psurfalloclists(s->nfaces, s->nfacenodes);
+    s->faceedges = psurfreuselists(s, s->nfaces, s->nfacenodes);
     if (s->nfaces > 0 && (s->nfaceedges == nullptr || s->faceedges == nullptr)) {
         psurffreelists(s->faceedges, s->nfaceedges, s->faceedgesize);
         return 0;
@@ -495,7 +495,7 @@ int computefaceeqns(tnPsurf* s)
         psurffree(s->faceplanes[f]);
         s->faceplanes[f] = nullptr;
     }
-    if (s->nfaces > 0 && !ensure(s->faceplanes, s->faceplanesize, s->nfaces))
+    if (s->nfaces > 0 && !ensure(s, s->faceplanes, s->faceplanesize, s->nfaces))
         return 0;
     std::vector<float> corners;
     for (int f = 0; f < s->nfaces; f++) {

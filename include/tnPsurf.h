@@ -18,6 +18,7 @@ class gVector;
 class tnFigure;
 class tnMaterial;
 class tnType;
+struct PsurfSpares;
 
 // One csurf: how many of each item it holds; the csurfs' items follow one another.
 struct Pscsurf {
@@ -238,6 +239,10 @@ public:
     int nodeedgesize{};
     int faceedgesize{};
     int faceplanesize{};
+    // Derived storage zappsurf set aside for the next build of the fields, so that a rebuilt
+    // million-item field reuses memory instead of faulting in fresh pages; released when that
+    // build ends (getpsurffields) or with the surface.
+    PsurfSpares* spares{};
 
 private:
     static void initClass();
