@@ -366,7 +366,8 @@ void expectVectors(const std::vector<std::array<float, 3>>& want, float (*got)[3
             << " against " << want[i][0] << " " << want[i][1] << " " << want[i][2];
 }
 
-void expectFields(tnPsurf& s, const Expected& x, const MessageCapture& messages)
+void expectFields(tnPsurf& s, const Expected& x, const MessageCapture& messages,
+                  int builds = 1)
 {
     if (!x.edgesBuilt) {
         EXPECT_EQ(s.flags & 0x3C0, 0u);
@@ -386,7 +387,11 @@ void expectFields(tnPsurf& s, const Expected& x, const MessageCapture& messages)
         }
         expectLists(x.nodeEdges, s.nodeedges, s.nnodeedges, "node edges");
         expectLists(x.faceEdges, s.faceedges, s.nfaceedges, "face edges");
-        EXPECT_EQ(messages.warnings(), x.warnings);
+        // An edit may build the face edges more than once: each build warns the same.
+        std::vector<std::string> warnings = messages.warnings(), repeated;
+        for (int i = 0; i < builds; i++)
+            repeated.insert(repeated.end(), x.warnings.begin(), x.warnings.end());
+        EXPECT_EQ(warnings, repeated);
     }
     expectLists(x.nodeFaces, s.nodefaces, s.nnodefaces, "node faces");
     expectVectors(x.faceNormals, s.facenormals, "face normal");
@@ -448,4 +453,35 @@ TEST(PsurfDerived, RandomSurfacesAgreeWithAPlainRecomputation)
     }
     // Recorded from the walk as first written.
     EXPECT_EQ(digest, 5862359009461440747ull);
+}
+
+// Edits compact the surface and rebuild its fields in the storage the old ones leave behind, at
+// other counts: the rebuilt fields are those of the edited surface made from scratch.
+TEST(PsurfDerived, FieldsRebuiltAfterEditsAgreeWithAPlainRecomputation)
+{
+    MessageCapture messages;
+    for (uint32_t seed = 1; seed <= 80; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Dice dice(seed);
+        PsurfPtr s = randomSurface(dice);
+        if (!expected(*s).edgesBuilt || s->nfaces < 2)
+            continue;
+        getpsurffields(s.get(), FIELDS);
+        messages.clear();
+        if (dice.chance(50)) {
+            ASSERT_EQ(s->deleteFace(dice.below(s->nfaces)), 1);
+        } else {
+            NodeList face({dice.below(s->nnodes), dice.below(s->nnodes), dice.below(s->nnodes)});
+            ASSERT_GE(s->createFace(face.get()), 0);
+        }
+        if (dice.chance(50))
+            s->createNode();  // one more node, in no face
+        // The face edit builds edges and lists again; after createNode they are built once more.
+        int builds = (s->flags & tnGeometry::FACE_EDGE) ? 1 : 2;
+        Expected x = expected(*s);
+        EXPECT_EQ(getpsurffields(s.get(), FIELDS), 0);
+        expectFields(*s, x, messages, builds);
+        if (::testing::Test::HasFailure())
+            return;
+    }
 }
