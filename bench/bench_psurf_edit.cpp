@@ -1,11 +1,19 @@
-// Polygon surfaces of about a million faces: a closed torus of 1000 x 1000 quadrilaterals. Timed
-// are the derived-field pipeline from bare nodes and faces (face and node normals, edges, the three
-// cross references, face centres) and the consistent winding of all faces; beside the pipeline,
-// OpenMesh building its half-edge structure and normals for the same mesh (when OpenMesh is at
-// hand).
+// Polygon surfaces of about a million faces: a closed torus of 1000 x 1000 quadrilaterals (40 x 40
+// under TARN_BENCH_SMOKE). Both sides start from the same nodes and faces, made outside the timed
+// loops.
+// - BM_PsurfDerivedFields: from a surface as read (nodes, faces, attributes), Tarn computes face
+//   normals, node normals, the edges with their head, tail, left and right faces, the node-face,
+//   node-edge and face-edge lists.
+// - BM_OpenMeshHalfEdgesAndNormals (when OpenMesh is at hand): OpenMesh adds the nodes and faces to
+//   an empty mesh, which builds its half-edge structure (its edges with the faces on either side, and
+//   the links its circulators walk for the faces and edges around a node and along a face), then
+//   computes face and vertex normals. Building that structure is the work Tarn's edges and lists
+//   do, so it is timed; only its input is made beforehand.
+// - BM_PsurfOrient: the consistent winding of all faces, with every other ring reversed.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "psurf.h"
@@ -21,8 +29,10 @@
 
 namespace {
 
-constexpr int RINGS = 1000;     // around the tube's centre line
-constexpr int SEGMENTS = 1000;  // around the tube
+bool smoke() { return std::getenv("TARN_BENCH_SMOKE") != nullptr; }
+
+const int RINGS = smoke() ? 40 : 1000;     // around the tube's centre line
+const int SEGMENTS = smoke() ? 40 : 1000;  // around the tube
 
 // The torus's nodes and faces, shared by both sides.
 struct Torus {
@@ -54,9 +64,11 @@ const Torus& torus()
 // The torus as a surface read from a file would be: nodes, faces and attributes present.
 PsurfPtr torusSurface() { return buildPsurf(torus().nodes, torus().faces); }
 
-// Face and node normals, the four edge arrays, node-face, node-edge and face-edge references, and
-// face centres.
-constexpr unsigned PIPELINE = 0x4000 | 0x2 | 0x3C0 | 0x8 | 0x10 | 0x20000 | 0x10000;
+// Face and node normals, the four edge arrays, node-face, node-edge and face-edge references.
+constexpr unsigned PIPELINE = 0x4000 | 0x2 | 0x3C0 | 0x8 | 0x10 | 0x20000;
+
+// A closed torus of quadrilaterals has two edges per face.
+bool edgesRight(long edges, long faces) { return edges == 2 * faces; }
 
 // Progress messages of the library are not part of the work timed.
 void quiet()
@@ -71,10 +83,14 @@ void BM_PsurfDerivedFields(benchmark::State& state)
     PsurfPtr s = torusSurface();
     for (auto _ : state) {
         zappsurf(s.get(), 0, -1, -1);
-        if (getpsurffields(s.get(), PIPELINE) != 0)
+        if (getpsurffields(s.get(), PIPELINE) != 0) {
             state.SkipWithError("fields missing");
+            return;
+        }
         benchmark::DoNotOptimize(s->nodenormals);
     }
+    if (!edgesRight(s->nedges, s->nfaces))
+        state.SkipWithError("wrong edge count");
     state.counters["faces"] = s->nfaces;
     state.counters["edges"] = s->nedges;
 }
@@ -88,9 +104,15 @@ void BM_PsurfOrient(benchmark::State& state)
     for (int f = SEGMENTS; f < s->nfaces; f += 2 * SEGMENTS)
         for (int k = 0; k < SEGMENTS; k++)
             reverseface(s.get(), f + k);
-    getpsurffields(s.get(), 0x20BC8);
+    if (getpsurffields(s.get(), 0x20BC8) != 0) {
+        state.SkipWithError("fields missing");
+        return;
+    }
     for (auto _ : state)
-        benchmark::DoNotOptimize(orientpsurf(s.get()));
+        if (orientpsurf(s.get()) != 1) {
+            state.SkipWithError("orientation refused");
+            return;
+        }
     state.counters["faces"] = s->nfaces;
 }
 BENCHMARK(BM_PsurfOrient)->Unit(benchmark::kMillisecond);
@@ -112,7 +134,10 @@ void BM_OpenMeshHalfEdgesAndNormals(benchmark::State& state)
         for (const std::vector<int>& corners : t.faces) {
             for (int k = 0; k < 4; k++)
                 face[k] = vertices[corners[k]];
-            mesh.add_face(face);
+            if (!mesh.add_face(face).is_valid()) {
+                state.SkipWithError("face refused");
+                return;
+            }
         }
         mesh.request_face_normals();
         mesh.request_vertex_normals();
@@ -120,6 +145,8 @@ void BM_OpenMeshHalfEdgesAndNormals(benchmark::State& state)
         edges = mesh.n_edges();
         benchmark::DoNotOptimize(mesh.normal(vertices[0]));
     }
+    if (!edgesRight(static_cast<long>(edges), static_cast<long>(t.faces.size())))
+        state.SkipWithError("wrong edge count");
     state.counters["faces"] = static_cast<double>(t.faces.size());
     state.counters["edges"] = static_cast<double>(edges);
 }

@@ -2,6 +2,12 @@
 #include "psurf.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "Dstruct.h"
 #include "psurfBits.h"
@@ -85,6 +91,115 @@ void traceNeeded(const char* format, unsigned needed, bool viaLog)
 
 }  // namespace
 
+void* psurfbigalloc(size_t bytes, bool zero)
+{
+    if (bytes == 0)
+        return nullptr;
+    void* block = nullptr;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Whole huge pages, so that no end of the block falls back to small ones.
+    constexpr size_t HUGE_PAGE = size_t{2} << 20;
+    if (bytes >= 2 * HUGE_PAGE) {
+        size_t rounded = (bytes + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+        block = std::aligned_alloc(HUGE_PAGE, rounded);
+        if (block != nullptr)
+            madvise(block, rounded, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
+    }
+#endif
+    if (block == nullptr)
+        block = std::malloc(bytes);
+    if (block != nullptr && zero)
+        std::memset(block, 0, bytes);
+    return block;
+}
+
+namespace {
+
+int buildDepth = 0;  // nesting of getpsurffields
+
+// Lays count lists with the given lengths out in a block made by alloc(bytes).
+template <class Alloc>
+int** layLists(int count, const int* lengths, Alloc alloc)
+{
+    if (count < 1)
+        return nullptr;
+    size_t entries = 0;
+    for (int i = 0; i < count; i++)
+        entries += lengths[i] > 0 ? static_cast<size_t>(lengths[i]) : 0;
+    size_t bytes = static_cast<size_t>(count) * sizeof(int*) + entries * sizeof(int);
+    int** lists = static_cast<int**>(alloc(bytes));
+    if (lists == nullptr)
+        return nullptr;
+    int* next = reinterpret_cast<int*>(lists + count);
+    for (int i = 0; i < count; i++) {
+        lists[i] = lengths[i] > 0 ? next : nullptr;
+        next += lengths[i] > 0 ? lengths[i] : 0;
+    }
+    return lists;
+}
+
+}  // namespace
+
+// The lists share the table's block, after the pointers.
+int** psurfalloclists(int count, const int* lengths)
+{
+    return layLists(count, lengths, [](size_t bytes) { return psurfbigalloc(bytes, true); });
+}
+
+int** psurfreuselists(tnPsurf* s, int count, const int* lengths)
+{
+    return layLists(count, lengths, [s](size_t bytes) { return psurfreuse(s, bytes, true); });
+}
+
+size_t psurflistbytes(int count, const int* counts)
+{
+    size_t bytes = count > 0 ? static_cast<size_t>(count) * sizeof(int*) : 0;
+    for (int i = 0; counts != nullptr && i < count; i++)
+        bytes += counts[i] > 0 ? static_cast<size_t>(counts[i]) * sizeof(int) : 0;
+    return bytes;
+}
+
+void psurfspare(tnPsurf* s, void* block, size_t bytes)
+{
+    if (block == nullptr)
+        return;
+    if (s->spares == nullptr)
+        s->spares = new PsurfSpares();
+    s->spares->blocks.emplace_back(block, bytes);
+}
+
+void* psurfreuse(tnPsurf* s, size_t bytes, bool zero)
+{
+    if (bytes == 0)
+        return nullptr;
+    auto* blocks = s->spares ? &s->spares->blocks : nullptr;
+    size_t best = blocks ? blocks->size() : 0;
+    for (size_t i = 0; blocks && i < blocks->size(); i++) {
+        size_t size = (*blocks)[i].second;
+        if (size >= bytes && (best == blocks->size() || size < (*blocks)[best].second))
+            best = i;
+    }
+    if (blocks == nullptr || best == blocks->size())
+        return psurfbigalloc(bytes, zero);
+    void* block = (*blocks)[best].first;
+    blocks->erase(blocks->begin() + static_cast<long>(best));
+    if (zero)
+        std::memset(block, 0, bytes);
+    return block;
+}
+
+void psurfdropspares(tnPsurf* s)
+{
+    if (s->spares == nullptr)
+        return;
+    for (const auto& block : s->spares->blocks)
+        psurffree(block.first);
+    delete s->spares;
+    s->spares = nullptr;
+}
+
+bool psurfbuilding() { return buildDepth > 0; }
+
 int freepsurf(tnPsurf* surface)
 {
     delete surface;
@@ -96,8 +211,11 @@ int getpsurffields(tnPsurf* surface, unsigned mask)
     if (surface == nullptr)
         return 1;
     unsigned needed = mask & (~surface->flags | outgrown(surface));
-    if (needed == 0)
+    if (needed == 0) {
+        if (buildDepth == 0)
+            psurfdropspares(surface);
         return 0;
+    }
     surface->flags &= ~needed;
     if (debugOn(dbg::get))
         traceNeeded(" to read %x: %s\n", needed, true);
@@ -110,6 +228,7 @@ int getpsurffields(tnPsurf* surface, unsigned mask)
     }
     if (debugOn(dbg::get))
         traceNeeded(" not read %x: %s\n", needed, false);
+    buildDepth++;
     for (const FieldStep& step : fieldSteps) {
         if ((needed & step.wanted) == 0 || (surface->flags & step.blockers) != 0)
             continue;
@@ -117,6 +236,9 @@ int getpsurffields(tnPsurf* surface, unsigned mask)
         if (debugOn(dbg::get))
             std::fputs(step.trace, stdout);
     }
+    // What the fields did not take again goes when the outermost build ends.
+    if (--buildDepth == 0)
+        psurfdropspares(surface);
     // Texture coordinates are optional: asking for them makes them present.
     if (needed & tnGeometry::FACE_TEXTURE)
         surface->flags |= tnGeometry::FACE_TEXTURE;

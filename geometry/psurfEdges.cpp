@@ -1,9 +1,14 @@
 // Edges derived from the faces, and the edge display list built from them.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "Dstruct.h"
 #include "psurf.h"
+#include "psurfBits.h"
 #include "tnAttributeFunctions.h"
 #include "tnColor.h"
 #include "tnGlobal.h"
@@ -30,56 +35,132 @@ void progress(const char* format, Args... args)
 
 double percent(int done, int count) { return count > 0 ? 100.0 * done / count : 100.0; }
 
-// One edge found while walking the faces of a csurf; nodes counted from the csurf's first node.
+// One edge found while walking the faces of a csurf; its tail is the node whose list holds it.
 struct EdgeRecord {
-    int head;
-    int tail;
+    int head;  // counted from the csurf's first node
     int left;
     int right;
     int next;  // next record of the same tail node, -1 at the end
 };
 
-// Per tail node a list of edge records, kept as linked runs in one array.
+// Per tail node a list of edge records, kept as linked runs in pages of records taken as needed.
+// Its storage comes from the blocks set aside for the build and goes back to them.
 class EdgeTable {
 public:
-    explicit EdgeTable(int nodes) : m_first(nodes, -1), m_last(m_first) {}
+    EdgeTable(tnPsurf* s, int nodes)
+        : m_s(s), m_nodes(nodes), m_first(psurfreusearray<int>(s, nodes, false)),
+          m_last(psurfreusearray<int>(s, nodes, false))
+    {
+        if (nodes > 0 && (m_first == nullptr || m_last == nullptr)) {
+            giveBack();
+            throw std::bad_alloc();
+        }
+        std::fill(m_first, m_first + nodes, -1);
+        std::fill(m_last, m_last + nodes, -1);
+    }
+    ~EdgeTable() { giveBack(); }
+    EdgeTable(const EdgeTable&) = delete;
+    EdgeTable& operator=(const EdgeTable&) = delete;
 
     // The record of node's list whose head is head, or null.
     EdgeRecord* find(int node, int head)
     {
-        for (int r = m_first[node]; r >= 0; r = m_records[r].next)
-            if (m_records[r].head == head)
-                return &m_records[r];
+        for (int r = m_first[node]; r >= 0; r = record(r).next)
+            if (record(r).head == head)
+                return &record(r);
         return nullptr;
     }
 
     void append(int tail, int head, int face)
     {
-        int index = static_cast<int>(m_records.size());
-        m_records.push_back({head, tail, face, -1, -1});
+        int index = m_count;
+        if ((index & PAGE_MASK) == 0) {
+            m_pages.push_back(psurfreusearray<EdgeRecord>(m_s, PAGE_SIZE, false));
+            if (m_pages.back() == nullptr)
+                throw std::bad_alloc();
+        }
+        m_count++;
+        record(index) = {head, face, -1, -1};
         int& last = m_last[tail];
         if (last >= 0)
-            m_records[last].next = index;
+            record(last).next = index;
         else
             m_first[tail] = index;
         last = index;
     }
 
-    size_t size() const { return m_records.size(); }
     int first(int node) const { return m_first[node]; }
-    const EdgeRecord& record(int r) const { return m_records[r]; }
+    int size() const { return m_count; }
+    EdgeRecord& record(int r) { return m_pages[r >> PAGE_BITS][r & PAGE_MASK]; }
 
 private:
-    std::vector<EdgeRecord> m_records;
-    std::vector<int> m_first;
-    std::vector<int> m_last;
+    static constexpr int PAGE_BITS = 19;
+    static constexpr int PAGE_SIZE = 1 << PAGE_BITS;
+    static constexpr int PAGE_MASK = PAGE_SIZE - 1;
+
+    // Inside a build the blocks are set aside for the fields still to come; outside they go.
+    void giveBack()
+    {
+        size_t nodeBytes = static_cast<size_t>(m_nodes > 0 ? m_nodes : 0) * sizeof(int);
+        keep(m_first, nodeBytes);
+        keep(m_last, nodeBytes);
+        for (EdgeRecord* page : m_pages)
+            keep(page, PAGE_SIZE * sizeof(EdgeRecord));
+        m_first = m_last = nullptr;
+        m_pages.clear();
+    }
+    void keep(void* block, size_t bytes)
+    {
+        if (psurfbuilding())
+            psurfspare(m_s, block, bytes);
+        else
+            psurffree(block);
+    }
+
+    tnPsurf* m_s;
+    int m_nodes;
+    std::vector<EdgeRecord*> m_pages;
+    int m_count = 0;
+    int* m_first;
+    int* m_last;
 };
 
-// The edges of one csurf in node order; false when a face names a node outside the csurf.
-bool csurfEdges(tnPsurf* s, const Pscsurf& csurf, int firstNode, int firstFace,
-                std::vector<EdgeRecord>& out)
+// The four edge arrays being filled, grown by each csurf's edges.
+struct EdgeArrays {
+    int* heads = nullptr;
+    int* tails = nullptr;
+    int* lefts = nullptr;
+    int* rights = nullptr;
+    long count = 0;
+
+    // Room for more edges after count; false when memory is short.
+    bool grow(tnPsurf* s, long more)
+    {
+        if (more < 1)
+            return true;
+        for (int** a : {&heads, &tails, &lefts, &rights}) {
+            int* grown = *a ? psurfresize(*a, count, count + more)
+                            : psurfreusearray<int>(s, count + more, false);
+            if (grown == nullptr)
+                return false;
+            *a = grown;
+        }
+        return true;
+    }
+    void release()
+    {
+        for (int** a : {&heads, &tails, &lefts, &rights}) {
+            psurffree(*a);
+            *a = nullptr;
+        }
+    }
+};
+
+// The edges of one csurf in node order, appended to out; false when a face names a node outside
+// the csurf.
+bool csurfEdges(tnPsurf* s, const Pscsurf& csurf, int firstNode, int firstFace, EdgeArrays& out)
 {
-    EdgeTable table(csurf.ncount);
+    EdgeTable table(s, csurf.ncount);
     int firstReport = 1;
     for (int i = 0; i < csurf.fcount; i++) {
         int f = firstFace + i;
@@ -106,17 +187,20 @@ bool csurfEdges(tnPsurf* s, const Pscsurf& csurf, int firstNode, int firstFace,
             prev = cur;
         }
     }
-    out.reserve(out.size() + table.size());
+    if (!out.grow(s, table.size()))
+        return false;
     for (int v = 0; v < csurf.ncount; v++) {
         if (v % 10 == 0 && timeformessage(1))
             progress("computing edges of psurf \"%s\", processing node %d of %d (%.0f%%)\n",
                      psurfName(s), firstNode + v + 1, s->nnodes,
                      percent(firstNode + v + 1, s->nnodes));
         for (int r = table.first(v); r >= 0; r = table.record(r).next) {
-            EdgeRecord e = table.record(r);
-            e.head += firstNode;
-            e.tail += firstNode;
-            out.push_back(e);
+            const EdgeRecord& e = table.record(r);
+            long at = out.count++;
+            out.heads[at] = e.head + firstNode;
+            out.tails[at] = v + firstNode;
+            out.lefts[at] = e.left;
+            out.rights[at] = e.right;
         }
     }
     return true;
@@ -131,27 +215,21 @@ Pscsurf wholeSurface(const tnPsurf* s)
     return all;
 }
 
-bool replaceEdges(tnPsurf* s, const std::vector<EdgeRecord>& edges)
+// The built arrays become the surface's edge arrays.
+bool replaceEdges(tnPsurf* s, EdgeArrays& built)
 {
-    long count = static_cast<long>(edges.size());
-    int* arrays[5] = {psurfalloc<int>(count), psurfalloc<int>(count), psurfalloc<int>(count),
-                      psurfalloc<int>(count), psurfalloc<int>(count)};
-    if (count > 0 && (!arrays[0] || !arrays[1] || !arrays[2] || !arrays[3] || !arrays[4])) {
-        for (int* a : arrays)
-            psurffree(a);
+    long count = built.count;
+    int* flags = psurfreusearray<int>(s, count, true);
+    if (count > 0 && flags == nullptr)
         return false;
-    }
-    for (long e = 0; e < count; e++) {
-        arrays[0][e] = edges[e].head;
-        arrays[1][e] = edges[e].tail;
-        arrays[2][e] = edges[e].left;
-        arrays[3][e] = edges[e].right;
-    }
-    int** fields[5] = {&s->edgeheads, &s->edgetails, &s->edgelefts, &s->edgerights, &s->edgeflags};
-    for (int i = 0; i < 5; i++) {
+    int** fields[4] = {&s->edgeheads, &s->edgetails, &s->edgelefts, &s->edgerights};
+    int* arrays[4] = {built.heads, built.tails, built.lefts, built.rights};
+    for (int i = 0; i < 4; i++) {
         psurffree(*fields[i]);
         *fields[i] = arrays[i];
     }
+    psurffree(s->edgeflags);
+    s->edgeflags = flags;
     s->nedges = static_cast<int>(count);
     return true;
 }
@@ -174,25 +252,28 @@ int psurfedges(tnPsurf* s)
 {
     if (getpsurffields(s, tnGeometry::FACE_VERTEX) != 0)
         return 0;
-    std::vector<EdgeRecord> edges;
     // One csurf (or a surface without its table) is done in one pass over everything.
     bool whole = s->ncsurfs == 1 || (s->ncsurfs > 1 && s->csurfs == nullptr);
     int csurfCount = whole ? 1 : s->ncsurfs;
+    EdgeArrays built;
+    bool ok = true;
     int firstNode = 0, firstFace = 0;
-    for (int c = 0; c < csurfCount; c++) {
+    for (int c = 0; ok && c < csurfCount; c++) {
         Pscsurf span = whole ? wholeSurface(s) : s->csurfs[c];
-        size_t before = edges.size();
+        long before = built.count;
         bool fits = firstNode + span.ncount <= s->nnodes && firstFace + span.fcount <= s->nfaces;
-        if (!fits || !csurfEdges(s, span, firstNode, firstFace, edges)) {
-            error("could not build edgelist for psurf %s\n", psurfName(s));
-            return 0;
+        try {
+            ok = fits && csurfEdges(s, span, firstNode, firstFace, built);
+        } catch (const std::bad_alloc&) {
+            ok = false;  // the table's memory: reported as any other failure
         }
-        if (!whole)
-            s->csurfs[c].ecount = static_cast<int>(edges.size() - before);
+        if (ok && !whole)
+            s->csurfs[c].ecount = static_cast<int>(built.count - before);
         firstNode += span.ncount;
         firstFace += span.fcount;
     }
-    if (!replaceEdges(s, edges)) {
+    if (!ok || !replaceEdges(s, built)) {
+        built.release();
         error("could not build edgelist for psurf %s\n", psurfName(s));
         return 0;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "psurf.h"
+#include "psurfBits.h"
 #include "psurfSides.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -300,34 +301,56 @@ int findedge(tnPsurf* s, int a, int b)
     return -1;
 }
 
-// The derived tables are released at the sizes they were built for (kept by the record), so the
-// counts given are not needed to free them. Texture coordinates and node colours are primary data
+namespace {
+
+// Moves the normals, centres, node and face lists and edge arrays into kept, each with the bytes
+// it holds at least, and leaves the fields absent.
+void setAsideDerived(tnPsurf* s, PsurfSpares& kept)
+{
+    auto keep = [&kept](auto*& array, size_t bytes) {
+        if (array != nullptr)
+            kept.blocks.emplace_back(static_cast<void*>(array), bytes);
+        array = nullptr;
+    };
+    auto vectors = [](int count) { return static_cast<size_t>(count > 0 ? count : 0) * 12; };
+    auto ints = [](int count) { return static_cast<size_t>(count > 0 ? count : 0) * sizeof(int); };
+    keep(s->nodenormals, vectors(s->nodenormalsize));
+    keep(s->facenormals, vectors(s->facenormalsize));
+    keep(s->facecenters, vectors(s->facecentersize));
+    keep(s->nodefaces, psurflistbytes(s->nodefacesize, s->nnodefaces));
+    keep(s->nnodefaces, ints(s->nodefacesize));
+    keep(s->nodeedges, psurflistbytes(s->nodeedgesize, s->nnodeedges));
+    keep(s->nnodeedges, ints(s->nodeedgesize));
+    keep(s->faceedges, psurflistbytes(s->faceedgesize, s->nfaceedges));
+    keep(s->nfaceedges, ints(s->faceedgesize));
+    for (int** edges : {&s->edgeheads, &s->edgetails, &s->edgelefts, &s->edgerights})
+        keep(*edges, ints(s->nedges));
+    s->nodefacesize = s->nodeedgesize = s->faceedgesize = 0;
+    s->nodenormalsize = s->facenormalsize = s->facecentersize = 0;
+}
+
+}  // namespace
+
+// The derived tables go at the sizes they were built for (kept by the record), so the counts
+// given are not needed; the large ones wait for the next build of the fields to take them again. Texture coordinates and node colours are primary data
 // and stay; the bounding sphere is remade for the edited nodes.
 int zappsurf(tnPsurf* s, int resetCsurfsFlag, int, int)
 {
-    psurffree(s->nodenormals);
-    s->nodenormals = nullptr;
-    psurffreelists(s->nodefaces, s->nnodefaces, s->nodefacesize);
-    psurffreelists(s->nodeedges, s->nnodeedges, s->nodeedgesize);
-    psurffreelists(s->faceedges, s->nfaceedges, s->faceedgesize);
+    // The large derived arrays are set aside for the next build rather than released.
+    PsurfSpares spare;
+    setAsideDerived(s, spare);
     psurffreetable(s->faceplanes, s->faceplanesize);
-    s->nodefacesize = s->nodeedgesize = s->faceedgesize = s->faceplanesize = 0;
-    s->nodenormalsize = s->facenormalsize = s->facecentersize = 0;
-    for (int** edges : {&s->edgeheads, &s->edgetails, &s->edgelefts, &s->edgerights}) {
-        psurffree(*edges);
-        *edges = nullptr;
-    }
+    s->faceplanesize = 0;
     psurffree(s->edgedl);
     psurffree(s->facedl);
-    psurffree(s->facenormals);
-    psurffree(s->facecenters);
     s->edgedl = nullptr;
     s->facedl = nullptr;
-    s->facenormals = s->facecenters = nullptr;
     s->nedges = 0;
     s->bsphere[3] = 0;
     freeWorld(s);
     getpsurffields(s, 0x2801);
+    for (const auto& block : spare.blocks)
+        psurfspare(s, block.first, block.second);
     unsigned kept = tnGeometry::BIG_PSURF | (s->faceus ? tnGeometry::FACE_TEXTURE : 0u);
     s->flags = 0x2801 | (s->flags & kept) | (s->nodecolors ? tnGeometry::NODE_COLORS : 0u);
     s->stalemask = 0;

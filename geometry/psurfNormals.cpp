@@ -1,9 +1,11 @@
 // Derived fields of a surface from its nodes and faces: normals, cross references, face centres,
 // the dimension block and the face equations.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "psurf.h"
+#include "psurfBits.h"
 #include "psurfSides.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -16,7 +18,7 @@ namespace {
 // The array at count records: one that exists at that size is reused, one of another size resized;
 // false when memory is short.
 template <class T>
-bool ensure(T*& array, int& size, int count)
+bool ensure(tnPsurf* s, T*& array, int& size, int count)
 {
     if (array != nullptr && size == count)
         return true;
@@ -26,7 +28,7 @@ bool ensure(T*& array, int& size, int count)
         size = 0;
         return true;
     }
-    T* grown = array ? psurfresize(array, size, count) : psurfalloc<T>(count);
+    T* grown = array ? psurfresize(array, size, count) : psurfreusearray<T>(s, count, true);
     if (grown == nullptr)
         return false;
     array = grown;
@@ -48,7 +50,7 @@ float clampedAcos(float c)
 bool fillField(tnPsurf* s, unsigned needs, float (*&array)[3], int& size, const int& count,
                int (*fill)(tnPsurf*, int), unsigned bit)
 {
-    if (getpsurffields(s, needs) != 0 || !ensure(array, size, count))
+    if (getpsurffields(s, needs) != 0 || !ensure(s, array, size, count))
         return false;
     for (int i = 0; i < count; i++)
         fill(s, i);
@@ -63,68 +65,150 @@ int vertex(const tnPsurf* s, int f, int k)
     return inRange(v, s->nnodes) ? v : -1;
 }
 
-// Builds a per-item table of lists: counts come from visit(add) run twice, the second time filling.
-// visit calls add(item, value) once for each entry in order.
+// Builds a per-item table of lists in one block: counts come from visit(add) run twice, the second
+// time filling. visit calls add(item, value) once for each entry in order.
 template <class Visit>
-bool buildLists(int items, int**& lists, int*& counts, Visit visit)
+bool buildLists(tnPsurf* s, int items, int**& lists, int*& counts, Visit visit)
 {
-    counts = psurfalloc<int>(items);
-    lists = psurfalloc<int*>(items);
-    if (items > 0 && (counts == nullptr || lists == nullptr))
+    counts = psurfreusearray<int>(s, items, true);
+    if (items > 0 && counts == nullptr)
         return false;
     visit([&](int item, int) { counts[item]++; });
-    for (int i = 0; i < items; i++) {
-        if (counts[i] > 0 && (lists[i] = psurfalloc<int>(counts[i])) == nullptr)
-            return false;
-        counts[i] = 0;
-    }
+    lists = psurfreuselists(s, items, counts);
+    if (items > 0 && lists == nullptr)
+        return false;
+    std::fill(counts, counts + items, 0);
     visit([&](int item, int value) { lists[item][counts[item]++] = value; });
     return true;
 }
 
 }  // namespace
 
-int psurffacenormal(tnPsurf* s, int f)
+namespace {
+
+// unitize's arithmetic (a zero vector stays zero), inline for the per-edge loops.
+inline void unitInPlace(float* v)
 {
-    float* normal = s->facenormals[f];
+    float squared = dotproduct(v, v);
+    if (squared == 0.0f)
+        return;
+    float length = std::sqrt(squared);
+    v[0] /= length;
+    v[1] /= length;
+    v[2] /= length;
+}
+
+// A face's edges, edge k from vertex k to vertex k + 1, each made unit once for all the corners
+// that use it (unit(b - a) and -unit(a - b) are the same floats).
+class FaceEdges {
+public:
+    int load(const tnPsurf* s, int f)
+    {
+        int n = s->nfacenodes[f];
+        m_edges.resize(static_cast<size_t>(n));
+        for (int k = 0; k < n; k++) {
+            Edge& e = m_edges[static_cast<size_t>(k)];
+            int a = vertex(s, f, k), b = vertex(s, f, (k + 1) % n);
+            e.valid = a >= 0 && b >= 0;
+            if (!e.valid)
+                continue;
+            vecsub(e.unit, s->nodes[b], s->nodes[a]);
+            e.zero = e.unit[0] == 0 && e.unit[1] == 0 && e.unit[2] == 0;
+            unitInPlace(e.unit);
+        }
+        return n;
+    }
+    // Both ends of edge k are nodes.
+    bool valid(int k) const { return m_edges[static_cast<size_t>(k)].valid; }
+    bool zero(int k) const { return m_edges[static_cast<size_t>(k)].zero; }
+    const float* unit(int k) const { return m_edges[static_cast<size_t>(k)].unit; }
+
+private:
+    struct Edge {
+        float unit[3];
+        bool valid;
+        bool zero;
+    };
+    std::vector<Edge> m_edges;
+};
+
+// Whether the corner normal k (not unit) points against normal, as the unit corner normal would
+// tell: far from perpendicular the sign is the same either way; near it the unit one decides.
+bool turnsBack(float* k, const float* normal)
+{
+    float d = dotproduct(k, normal);
+    if (d * d > 1e-6f * dotproduct(k, k))
+        return d < 0;
+    unitize(k);
+    return dotproduct(k, normal) < 0;
+}
+
+struct Corner {
+    float cosine;
+    bool back;
+};
+
+// The normal of the face's first corner that turns, reversed when the corners turn the other way
+// in total. The angles are only needed when some corner turns back.
+void faceNormal(const tnPsurf* s, int f, FaceEdges& edges, std::vector<Corner>& corners,
+                float* normal)
+{
     normal[0] = normal[1] = normal[2] = 0;
-    int n = s->nfacenodes[f];
-    bool found = false;
-    float turning = 0;
+    int n = edges.load(s, f);
+    bool found = false, anyBack = false;
+    corners.clear();
     for (int i = 0; i < n; i++) {
-        int a = vertex(s, f, i), b = vertex(s, f, (i + 1) % n), c = vertex(s, f, (i + 2) % n);
-        if (a < 0 || b < 0 || c < 0)
+        int j = (i + 1) % n;
+        if (!edges.valid(i) || !edges.valid(j) || edges.zero(i) || edges.zero(j))
             continue;
-        float e1[3], e2[3];
-        vecsub(e1, s->nodes[b], s->nodes[a]);
-        vecsub(e2, s->nodes[c], s->nodes[b]);
-        if ((e1[0] == 0 && e1[1] == 0 && e1[2] == 0) || (e2[0] == 0 && e2[1] == 0 && e2[2] == 0))
-            continue;
-        unitize(e1);
-        unitize(e2);
-        float cosine = dotproduct(e1, e2);
-        float angle = clampedAcos(cosine);
+        float cosine = dotproduct(edges.unit(i), edges.unit(j));
         if (std::fabs(cosine - 1.0f) < 1e-4f)
             continue;
         float k[3];
-        crossproduct(k, e1, e2);
-        unitize(k);
+        crossproduct(k, edges.unit(i), edges.unit(j));
+        bool back = false;
         if (!found) {
+            unitize(k);
             cpvector(normal, k);
             found = true;
+        } else {
+            back = turnsBack(k, normal);
         }
-        turning += dotproduct(k, normal) < 0 ? -angle : angle;
+        corners.push_back({cosine, back});
+        anyBack = anyBack || back;
     }
+    if (!anyBack)
+        return;
     // The first proper corner may be a reflex one: the winding decides which way the normal faces.
+    float turning = 0;
+    for (const Corner& c : corners) {
+        float angle = clampedAcos(c.cosine);
+        turning += c.back ? -angle : angle;
+    }
     if (turning < 0)
         vecscalarmult(normal, normal, -1.0f);
+}
+
+}  // namespace
+
+int psurffacenormal(tnPsurf* s, int f)
+{
+    FaceEdges edges;
+    std::vector<Corner> corners;
+    faceNormal(s, f, edges, corners, s->facenormals[f]);
     return 1;
 }
 
 int psurffacenormals(tnPsurf* s)
 {
-    return fillField(s, 0x801, s->facenormals, s->facenormalsize, s->nfaces, psurffacenormal,
-                     tnGeometry::FACE_NORMAL);
+    if (getpsurffields(s, 0x801) != 0 || !ensure(s, s->facenormals, s->facenormalsize, s->nfaces))
+        return 0;
+    FaceEdges edges;
+    std::vector<Corner> corners;
+    for (int f = 0; f < s->nfaces; f++)
+        faceNormal(s, f, edges, corners, s->facenormals[f]);
+    s->flags |= tnGeometry::FACE_NORMAL;
+    return 1;
 }
 
 int psurfnodenormal(tnPsurf* s, int v)
@@ -156,10 +240,55 @@ int psurfnodenormal(tnPsurf* s, int v)
     return 1;
 }
 
+namespace {
+
+// Face f's angle-weighted normal added to each of its nodes, as psurfnodenormal adds it: a node
+// named twice takes its first corner twice. Visiting the faces in order adds to each node in the
+// order of its node-face list.
+void addCornerShares(tnPsurf* s, int f, FaceEdges& edges, std::vector<float>& weights)
+{
+    int n = edges.load(s, f);
+    weights.assign(static_cast<size_t>(n), -1.0f);
+    const int* list = s->facenodes[f];
+    for (int k = 0; k < n; k++) {
+        int v = list[k];
+        if (!inRange(v, s->nnodes))
+            continue;
+        int j = 0;
+        while (list[j] != v)
+            j++;
+        int before = (j + n - 1) % n;
+        if (!edges.valid(j) || !edges.valid(before))
+            continue;
+        float& weight = weights[static_cast<size_t>(j)];
+        if (weight < 0) {
+            const float* back = edges.unit(before);
+            float away[3] = {-back[0], -back[1], -back[2]};
+            weight = clampedAcos(dotproduct(edges.unit(j), away)) / 3.14159f;
+        }
+        float* normal = s->nodenormals[v];
+        const float* faceNormal = s->facenormals[f];
+        for (int c = 0; c < 3; c++)
+            normal[c] = normal[c] + faceNormal[c] * weight;
+    }
+}
+
+}  // namespace
+
 int psurfnodenormals(tnPsurf* s)
 {
-    return fillField(s, 0x4809, s->nodenormals, s->nodenormalsize, s->nnodes, psurfnodenormal,
-                     tnGeometry::NODE_NORMALS);
+    if (getpsurffields(s, 0x4809) != 0 || !ensure(s, s->nodenormals, s->nodenormalsize, s->nnodes))
+        return 0;
+    for (int v = 0; v < s->nnodes; v++)
+        s->nodenormals[v][0] = s->nodenormals[v][1] = s->nodenormals[v][2] = 0;
+    FaceEdges edges;
+    std::vector<float> weights;
+    for (int f = 0; f < s->nfaces; f++)
+        addCornerShares(s, f, edges, weights);
+    for (int v = 0; v < s->nnodes; v++)
+        unitInPlace(s->nodenormals[v]);
+    s->flags |= tnGeometry::NODE_NORMALS;
+    return 1;
 }
 
 int psurfnormals(tnPsurf* s) { return psurffacenormals(s) && psurfnodenormals(s); }
@@ -170,7 +299,7 @@ int psurfnodetofaceref(tnPsurf* s)
         return 0;
     psurffreelists(s->nodefaces, s->nnodefaces, s->nodefacesize);
     s->nodefacesize = s->nnodes;
-    bool built = buildLists(s->nnodes, s->nodefaces, s->nnodefaces, [s](auto add) {
+    bool built = buildLists(s, s->nnodes, s->nodefaces, s->nnodefaces, [s](auto add) {
         for (int f = 0; f < s->nfaces; f++)
             for (int k = 0; k < s->nfacenodes[f]; k++)
                 if (vertex(s, f, k) >= 0)
@@ -190,7 +319,7 @@ int psurfnodetoedgeref(tnPsurf* s)
         return 0;
     psurffreelists(s->nodeedges, s->nnodeedges, s->nodeedgesize);
     s->nodeedgesize = s->nnodes;
-    bool built = buildLists(s->nnodes, s->nodeedges, s->nnodeedges, [s](auto add) {
+    bool built = buildLists(s, s->nnodes, s->nodeedges, s->nnodeedges, [s](auto add) {
         for (int e = 0; e < s->nedges; e++) {
             if (inRange(s->edgeheads[e], s->nnodes))
                 add(s->edgeheads[e], e);
@@ -246,14 +375,10 @@ int psurffacetoedgeref(tnPsurf* s)
         return 0;
     psurffreelists(s->faceedges, s->nfaceedges, s->faceedgesize);
     s->faceedgesize = s->nfaces;
-    s->nfaceedges = psurfalloc<int>(s->nfaces);
-    s->faceedges = psurfalloc<int*>(s->nfaces);
-    bool ok = s->nfaces < 1 || (s->nfaceedges && s->faceedges);
-    for (int f = 0; ok && f < s->nfaces; f++) {
-        s->faceedges[f] = psurfalloc<int>(s->nfacenodes[f]);
-        ok = s->nfacenodes[f] < 1 || s->faceedges[f] != nullptr;
-    }
-    if (!ok) {
+    s->nfaceedges = psurfreusearray<int>(s, s->nfaces, true);
+    // Each face has room for one edge per vertex; unfilled slots read edge 0.
+    s->faceedges = psurfreuselists(s, s->nfaces, s->nfacenodes);
+    if (s->nfaces > 0 && (s->nfaceedges == nullptr || s->faceedges == nullptr)) {
         psurffreelists(s->faceedges, s->nfaceedges, s->faceedgesize);
         return 0;
     }
@@ -370,7 +495,7 @@ int computefaceeqns(tnPsurf* s)
         psurffree(s->faceplanes[f]);
         s->faceplanes[f] = nullptr;
     }
-    if (s->nfaces > 0 && !ensure(s->faceplanes, s->faceplanesize, s->nfaces))
+    if (s->nfaces > 0 && !ensure(s, s->faceplanes, s->faceplanesize, s->nfaces))
         return 0;
     std::vector<float> corners;
     for (int f = 0; f < s->nfaces; f++) {

@@ -48,11 +48,19 @@ T** copyTable(T* const* src, const int* lengths, int count, bool& ok)
     return out;
 }
 
-// A derived table of lists with its counts and the item count it was made for.
+// A derived table of lists (one block, each list as long as its count) with its counts and the
+// item count it was made for.
 void copyLists(int** const& from, int* const& fromCounts, int fromSize, int**& to, int*& toCounts,
                int& toSize, bool& ok)
 {
-    to = copyTable(from, fromCounts, fromSize, ok);
+    to = nullptr;
+    if (from != nullptr && fromCounts != nullptr && fromSize > 0) {
+        to = psurfalloclists(fromSize, fromCounts);
+        ok = ok && to != nullptr;
+        for (int i = 0; to != nullptr && i < fromSize; i++)
+            if (fromCounts[i] > 0)
+                std::memcpy(to[i], from[i], static_cast<size_t>(fromCounts[i]) * sizeof(int));
+    }
     toCounts = to ? copyArray(fromCounts, fromSize, ok) : nullptr;
     toSize = to ? fromSize : 0;
 }

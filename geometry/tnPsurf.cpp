@@ -9,6 +9,7 @@
 #include "gMatrix.h"
 #include "gVector.h"
 #include "psurf.h"
+#include "psurfBits.h"
 #include "psurfSides.h"
 #include "tnFigureFunctions.h"
 #include "tnFileArchive.h"
@@ -61,6 +62,7 @@ tnPsurf::~tnPsurf()
 // The derived arrays, each at the size it was built for.
 void tnPsurf::releaseDerived()
 {
+    psurfdropspares(this);
     psurffree(nodenormals);
     nodenormals = nullptr;
     psurffreelists(nodefaces, nnodefaces, nodefacesize);

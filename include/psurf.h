@@ -71,10 +71,18 @@ void psurffreetable(T**& table, int count)
     table = nullptr;
 }
 
-// Releases a table of lists with its count array and nulls both.
-inline void psurffreelists(int**& lists, int*& counts, int count)
+// A table of count lists in one zeroed block, list i with room for lengths[i] entries (null when
+// it has none): the pointers, then the entries. The derived node-face, node-edge and face-edge
+// lists are such tables; no single list of one is released or resized. Null when count is below 1
+// or memory is short.
+int** psurfalloclists(int count, const int* lengths);
+
+// Releases a table made by psurfalloclists with its count array and nulls both; the entries go
+// with the table, whatever count it was made for.
+inline void psurffreelists(int**& lists, int*& counts, int)
 {
-    psurffreetable(lists, count);
+    std::free(lists);
+    lists = nullptr;
     std::free(counts);
     counts = nullptr;
 }

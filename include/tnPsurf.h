@@ -6,7 +6,8 @@
 // flags; every array and string belongs to the surface (the materials do not).
 //
 // Arrays are malloc'd (psurfalloc in psurf.h) and released by the destructor. A null array is an
-// absent field; per-node and per-face lists are tables of arrays with a parallel count array.
+// absent field; per-node and per-face lists are tables of arrays with a parallel count array (the
+// derived node-face, node-edge and face-edge tables hold their lists in the table's own block).
 #include <cstdio>
 
 #include "tnGeometry.h"
@@ -17,6 +18,7 @@ class gVector;
 class tnFigure;
 class tnMaterial;
 class tnType;
+struct PsurfSpares;
 
 // One csurf: how many of each item it holds; the csurfs' items follow one another.
 struct Pscsurf {
@@ -237,6 +239,10 @@ public:
     int nodeedgesize{};
     int faceedgesize{};
     int faceplanesize{};
+    // Derived storage zappsurf set aside for the next build of the fields, so that a rebuilt
+    // million-item field reuses memory instead of faulting in fresh pages; released when that
+    // build ends (getpsurffields) or with the surface.
+    PsurfSpares* spares{};
 
 private:
     static void initClass();

@@ -191,7 +191,8 @@ TEST(Messages, TimeForMessageWaitsForMoreThanTheInterval)
     EXPECT_EQ(timeformessage(1), 0);  // the answer restarted the timer
 }
 
-// The lexer asks at every line: a system call each time cost a fifth of reading a scene.
+// The lexer and the psurf edge builder ask often: a system call each time cost a fifth of reading
+// a scene.
 TEST(Messages, TimeForMessageReadsProcessorTimeAtMostOnceAMillisecond)
 {
     timeformessage(1);
@@ -201,6 +202,18 @@ TEST(Messages, TimeForMessageReadsProcessorTimeAtMostOnceAMillisecond)
         timeformessage(1);
     const double milliseconds = (tnPlatform::getTime() - start) / 1000.0;
     EXPECT_LE(clockReads - before, static_cast<int>(milliseconds) + 2);
+}
+
+// With the time switch on, every question reads processor time, so that each trace is current.
+TEST(Messages, TimeSwitchReadsProcessorTimeForEveryQuestion)
+{
+    parsedebugs("time");
+    testing::internal::CaptureStdout();
+    const int before = clockReads;
+    for (int i = 0; i < 5; ++i)
+        timeformessage(1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(clockReads - before, 5);
 }
 
 TEST(Messages, TimeSwitchTracesTheElapsedTicks)
