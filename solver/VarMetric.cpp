@@ -19,6 +19,9 @@ constexpr int MAX_INTERPOLATIONS = 6;
 // Bounds a line search whose extrapolations keep landing short of its end.
 constexpr int MAX_TRIALS = 64;
 constexpr float SMALLEST_NORMAL = 1.1754944e-38f;
+// A first step of the identity metric that would move a variable farther than this (a radian for
+// a rotation) is taken as a sign that the gradient is far larger than the curvature behind it.
+constexpr float FIRST_MOVE = 1.0f;
 
 enum Reason { DON = 0, EPS = 1, MIN = 2, TIM = 3, FUN = 4 };
 
@@ -128,6 +131,8 @@ private:
     void resetMetric();
     void removeRowFromMetric(int row);
     bool startActiveSet(int pass);
+    void chooseFirstMetric();
+    float projectedGradientNorm();
     void evaluate(float* point, float* gradient, float& f);
     SearchResult search(float fEntry, float sNorm, float alphaMax, bool rowAhead);
     void updateMetric(float step);
@@ -148,6 +153,8 @@ private:
     int q = 0;
     std::vector<float> g, s, xPlus, gPlus, xTrial, gTrial, xBase;
     float f = 0.0f;
+    // The scale of the metric's identity part, chosen at each start (chooseFirstMetric).
+    float gamma = 1.0f;
 };
 
 int Minimiser::countActive() const
@@ -288,12 +295,12 @@ void Minimiser::resetMetric()
 {
     for (int i = 0; i < n; i++)
         for (int j = 0; j < n; j++)
-            h(i, j) = i == j ? 1.0f : 0.0f;
+            h(i, j) = i == j ? gamma : 0.0f;
     for (int i = 0; i < q; i++)
         for (int j = 0; j < q; j++)
             for (const LimitTerm& a : rows[activeList[i]])
                 for (const LimitTerm& b : rows[activeList[j]])
-                    h(a.var, b.var) -= gram(i, j) * a.coeff * b.coeff;
+                    h(a.var, b.var) -= gamma * gram(i, j) * a.coeff * b.coeff;
 }
 
 // H -= y y' / (a . y) with y = H a: H no longer moves along the row just made active.
@@ -489,7 +496,7 @@ bool Minimiser::dropTest(const std::vector<float>& u, float sNorm)
     if (pp > 0.0f)
         for (int i = 0; i < n; i++)
             for (int j = 0; j < n; j++)
-                h(i, j) += p[i] * p[j] / pp;
+                h(i, j) += gamma * p[i] * p[j] / pp;
     return true;
 }
 
@@ -515,6 +522,41 @@ int Minimiser::stepBound(float& alphaMax)
     return nearest;
 }
 
+// The identity metric's first step is -P g, cut at the nearest row. Where it would throw a
+// variable farther than FIRST_MOVE, the metric starts at the step that would bring the objective
+// (a sum of squares) to zero along the gradient instead: a far goal's large gradient otherwise
+// swings the joints against their limits, where the method stalls.
+void Minimiser::chooseFirstMetric()
+{
+    gamma = 1.0f;
+    float gg = vec_dot(g, g);
+    if (!(f > 0.0f && gg > 0.0f))
+        return;
+    for (int i = 0; i < n; i++)
+        s[i] = -g[i];
+    if (q > 0)
+        s = projectOut(s);
+    float alphaMax = MAX_STEP;
+    stepBound(alphaMax);
+    float alpha = std::fmin(1.0f, alphaMax);
+    std::vector<float> scaled = s;
+    MultiRestoreScale(scaled.data(), n);
+    float farthest = 0.0f;
+    for (float v : scaled)
+        farthest = std::fmax(farthest, std::fabs(alpha * v));
+    if (farthest > FIRST_MOVE) {
+        gamma = f / gg;
+        resetMetric();
+    }
+}
+
+// The gradient's part along which the active rows let x move.
+float Minimiser::projectedGradientNorm()
+{
+    std::vector<float> p = q > 0 ? projectOut(g) : g;
+    return std::sqrt(vec_dot(p, p));
+}
+
 float Minimiser::run(VarMetricProgress progress, void* data, int* timeShare)
 {
     int budget = 0;
@@ -532,6 +574,7 @@ float Minimiser::run(VarMetricProgress progress, void* data, int* timeShare)
     if (!startActiveSet(1))
         return -1.0f;
     evaluate(x, g.data(), f);
+    chooseFirstMetric();
     int restarts = 0, iterations = 0;
     float fRestart = 1e30f, decrease = LARGE_DECREASE;
     for (;;) {
@@ -548,14 +591,19 @@ float Minimiser::run(VarMetricProgress progress, void* data, int* timeShare)
             for (int j = 0; j < n; j++)
                 s[i] -= h(i, j) * g[j];
         }
+        // Rounding in the metric's updates must not let the step leave the active rows.
+        if (q > 0)
+            s = projectOut(s);
         std::vector<float> u = conMultipliers(g);
         float sNorm = std::sqrt(vec_dot(s, s));
+        // The stop and drop tests read the gradient, whatever the metric's scale.
+        float pgNorm = projectedGradientNorm();
         bool release = false;
         for (int k = 0; k < q; k++)
             release = release || (activeList[k] >= e && u[k] > eps1);
-        if (std::isnan(sNorm) || (sNorm <= eps1 && !release))
+        if (std::isnan(sNorm) || (pgNorm <= eps1 && !release))
             return stop(EPS);
-        if (dropTest(u, sNorm)) {
+        if (dropTest(u, pgNorm)) {
             decrease = LARGE_DECREASE;
             continue;
         }
@@ -589,8 +637,10 @@ float Minimiser::run(VarMetricProgress progress, void* data, int* timeShare)
             if (restarts >= MAX_RESTARTS || fRestart - f < eps2)
                 return stop(FUN);
             g = gPlus;
+            gamma = 1.0f;  // the restart's metric is chosen afresh
             if (!startActiveSet(2))
                 return -1.0f;
+            chooseFirstMetric();
             fRestart = f;
             decrease = LARGE_DECREASE;
             restarts++;
