@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <cstdio>
 
 #include "ConstraintSet.h"
 #include "tnMessages.h"
@@ -107,7 +108,8 @@ public:
         : rows(rows), n(n), e(e), m(m), bounds(bounds), x(x), objective(objective),
           target(target), tolerance(tolerance), eps1(target / 40.0f), eps2(target / 80.0f),
           H(work().H.data()), G(work().G.data()), stride(work().stride), active(m, 0),
-          g(n), s(n), xPlus(n), gPlus(n), xTrial(n), gTrial(n), xBase(n)
+          g(n), s(n), xPlus(n), gPlus(n), xTrial(n), gTrial(n), xBase(n), u(n), rowValues(n),
+          projection(n), scaled(n), delta(n), y(n), Hy(n), pg(n)
     {
     }
 
@@ -126,8 +128,8 @@ private:
     bool addCon(int row);
     bool dropCon(int row);
     void getNq();
-    std::vector<float> conMultipliers(const std::vector<float>& v);
-    std::vector<float> projectOut(const std::vector<float>& v);
+    void conMultipliers(const std::vector<float>& v, std::vector<float>& u);
+    void projectOut(std::vector<float>& v);
     void resetMetric();
     void removeRowFromMetric(int row);
     bool startActiveSet(int pass);
@@ -152,6 +154,8 @@ private:
     std::vector<int> activeList;
     int q = 0;
     std::vector<float> g, s, xPlus, gPlus, xTrial, gTrial, xBase;
+    // Per-iteration scratch, sized once per call.
+    std::vector<float> u, rowValues, projection, scaled, delta, y, Hy, pg;
     float f = 0.0f;
     // The scale of the metric's identity part, chosen at each start (chooseFirstMetric).
     float gamma = 1.0f;
@@ -270,24 +274,25 @@ void Minimiser::getNq()
         error("active contraints is not (getNq) q");
 }
 
-std::vector<float> Minimiser::conMultipliers(const std::vector<float>& v)
+// u = G^-1 N' v, into u (q values).
+void Minimiser::conMultipliers(const std::vector<float>& v, std::vector<float>& u)
 {
-    std::vector<float> w(q), u(q, 0.0f);
+    rowValues.resize(static_cast<size_t>(q));
+    u.assign(static_cast<size_t>(q), 0.0f);
     for (int k = 0; k < q; k++)
-        w[k] = row_value(rows[activeList[k]], v.data());
+        rowValues[k] = row_value(rows[activeList[k]], v.data());
     for (int i = 0; i < q; i++)
         for (int j = 0; j < q; j++)
-            u[i] += gram(i, j) * w[j];
-    return u;
+            u[i] += gram(i, j) * rowValues[j];
 }
 
-std::vector<float> Minimiser::projectOut(const std::vector<float>& v)
+// v = P v, in place.
+void Minimiser::projectOut(std::vector<float>& v)
 {
-    std::vector<float> u = conMultipliers(v), p = v;
+    conMultipliers(v, projection);
     for (int k = 0; k < q; k++)
         for (const LimitTerm& t : rows[activeList[k]])
-            p[t.var] -= u[k] * t.coeff;
-    return p;
+            v[t.var] -= projection[k] * t.coeff;
 }
 
 // H = the projector onto the null space of the active rows.
@@ -370,7 +375,7 @@ SearchResult Minimiser::search(float fEntry, float sNorm, float alphaMax, bool r
         alpha = alphaMax;
         limited = true;
     }
-    std::vector<float> scaled = s;
+    scaled = s;
     MultiRestoreScale(scaled.data(), n);
     xBase.assign(x, x + n);
     float f0 = fEntry, fT = fEntry, T = 0.0f;
@@ -441,7 +446,7 @@ SearchResult Minimiser::search(float fEntry, float sNorm, float alphaMax, bool r
 // BFGS when the step's curvature dominates, else DFP; both keep H in the active null space.
 void Minimiser::updateMetric(float step)
 {
-    std::vector<float> delta(n), y(n), Hy(n, 0.0f);
+    std::fill(Hy.begin(), Hy.end(), 0.0f);
     for (int i = 0; i < n; i++) {
         delta[i] = step * s[i];
         y[i] = gPlus[i] - g[i];
@@ -488,10 +493,11 @@ bool Minimiser::dropTest(const std::vector<float>& u, float sNorm)
     if (!dropCon(row))
         return false;
     getNq();
-    std::vector<float> a(n, 0.0f);
+    std::vector<float>& p = pg;
+    std::fill(p.begin(), p.end(), 0.0f);
     for (const LimitTerm& t : rows[row])
-        a[t.var] += t.coeff;
-    std::vector<float> p = projectOut(a);
+        p[t.var] += t.coeff;
+    projectOut(p);
     float pp = vec_dot(p, p);
     if (pp > 0.0f)
         for (int i = 0; i < n; i++)
@@ -504,7 +510,7 @@ bool Minimiser::dropTest(const std::vector<float>& u, float sNorm)
 int Minimiser::stepBound(float& alphaMax)
 {
     alphaMax = MAX_STEP;
-    std::vector<float> scaled = s;
+    scaled = s;
     MultiRestoreScale(scaled.data(), n);
     int nearest = -1;
     for (int i = e; i < m; i++) {
@@ -535,12 +541,10 @@ void Minimiser::chooseFirstMetric()
     for (int i = 0; i < n; i++)
         s[i] = -g[i];
     if (q > 0)
-        s = projectOut(s);
+        projectOut(s);
     float alphaMax = MAX_STEP;
-    stepBound(alphaMax);
+    stepBound(alphaMax);  // leaves s scaled in scaled
     float alpha = std::fmin(1.0f, alphaMax);
-    std::vector<float> scaled = s;
-    MultiRestoreScale(scaled.data(), n);
     float farthest = 0.0f;
     for (float v : scaled)
         farthest = std::fmax(farthest, std::fabs(alpha * v));
@@ -553,8 +557,10 @@ void Minimiser::chooseFirstMetric()
 // The gradient's part along which the active rows let x move.
 float Minimiser::projectedGradientNorm()
 {
-    std::vector<float> p = q > 0 ? projectOut(g) : g;
-    return std::sqrt(vec_dot(p, p));
+    pg = g;
+    if (q > 0)
+        projectOut(pg);
+    return std::sqrt(vec_dot(pg, pg));
 }
 
 float Minimiser::run(VarMetricProgress progress, void* data, int* timeShare)
@@ -593,8 +599,8 @@ float Minimiser::run(VarMetricProgress progress, void* data, int* timeShare)
         }
         // Rounding in the metric's updates must not let the step leave the active rows.
         if (q > 0)
-            s = projectOut(s);
-        std::vector<float> u = conMultipliers(g);
+            projectOut(s);
+        conMultipliers(g, u);
         float sNorm = std::sqrt(vec_dot(s, s));
         // The stop and drop tests read the gradient, whatever the metric's scale.
         float pgNorm = projectedGradientNorm();
