@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <string>
-#include <cstdio>
 
 #include "ConstraintSet.h"
 #include "tnMessages.h"
@@ -27,10 +26,14 @@ constexpr float FIRST_MOVE = 1.0f;
 enum Reason { DON = 0, EPS = 1, MIN = 2, TIM = 3, FUN = 4 };
 
 // H and the inverse Gram matrix of the active rows outlive a call and only grow; both use the
-// allocated size as their row stride.
+// allocated size as their row stride. The vectors of one call are kept too, so that a solve
+// allocates nothing once the largest problem has been met.
 struct WorkArrays {
     std::vector<float> H, G;
     int stride = 0;
+    std::vector<short> active;
+    std::vector<int> activeList;
+    std::vector<float> vectors[15];
 
     void ensure(int n)
     {
@@ -107,10 +110,14 @@ public:
               VarMetricObjective objective, float target, float tolerance)
         : rows(rows), n(n), e(e), m(m), bounds(bounds), x(x), objective(objective),
           target(target), tolerance(tolerance), eps1(target / 40.0f), eps2(target / 80.0f),
-          H(work().H.data()), G(work().G.data()), stride(work().stride), active(m, 0),
-          g(n), s(n), xPlus(n), gPlus(n), xTrial(n), gTrial(n), xBase(n), u(n), rowValues(n),
-          projection(n), scaled(n), delta(n), y(n), Hy(n), pg(n)
+          H(work().H.data()), G(work().G.data()), stride(work().stride),
+          active(work().active), activeList(work().activeList), g(vector(0)), s(vector(1)),
+          xPlus(vector(2)), gPlus(vector(3)), xTrial(vector(4)), gTrial(vector(5)),
+          xBase(vector(6)), u(vector(7)), rowValues(vector(8)), projection(vector(9)),
+          scaled(vector(10)), delta(vector(11)), y(vector(12)), Hy(vector(13)), pg(vector(14))
     {
+        active.assign(static_cast<size_t>(m), 0);
+        activeList.clear();
     }
 
     float run(VarMetricProgress progress, void* data, int* timeShare);
@@ -150,12 +157,19 @@ private:
     float* H;
     float* G;
     int stride;
-    std::vector<short> active;
-    std::vector<int> activeList;
+    std::vector<float>& vector(int k)
+    {
+        std::vector<float>& v = work().vectors[k];
+        v.assign(static_cast<size_t>(n), 0.0f);
+        return v;
+    }
+
+    std::vector<short>& active;
+    std::vector<int>& activeList;
     int q = 0;
-    std::vector<float> g, s, xPlus, gPlus, xTrial, gTrial, xBase;
+    std::vector<float>&g, &s, &xPlus, &gPlus, &xTrial, &gTrial, &xBase;
     // Per-iteration scratch, sized once per call.
-    std::vector<float> u, rowValues, projection, scaled, delta, y, Hy, pg;
+    std::vector<float>&u, &rowValues, &projection, &scaled, &delta, &y, &Hy, &pg;
     float f = 0.0f;
     // The scale of the metric's identity part, chosen at each start (chooseFirstMetric).
     float gamma = 1.0f;
@@ -529,9 +543,10 @@ int Minimiser::stepBound(float& alphaMax)
 }
 
 // The identity metric's first step is -P g, cut at the nearest row. Where it would throw a
-// variable farther than FIRST_MOVE, the metric starts at the step that would bring the objective
-// (a sum of squares) to zero along the gradient instead: a far goal's large gradient otherwise
-// swings the joints against their limits, where the method stalls.
+// variable farther than FIRST_MOVE, the metric starts at the step along the gradient that would
+// bring the objective (a sum of squares, 2 f / |g|^2 for one linear residual) to zero instead: a
+// far goal's large gradient otherwise swings the joints against their limits, where the method
+// stalls.
 void Minimiser::chooseFirstMetric()
 {
     gamma = 1.0f;
@@ -549,7 +564,7 @@ void Minimiser::chooseFirstMetric()
     for (float v : scaled)
         farthest = std::fmax(farthest, std::fabs(alpha * v));
     if (farthest > FIRST_MOVE) {
-        gamma = f / gg;
+        gamma = 2.0f * f / gg;
         resetMetric();
     }
 }
