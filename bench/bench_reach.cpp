@@ -3,15 +3,19 @@
 // configurations (fixed seed); every solve starts from the zero configuration. Beside the posture
 // solver (a position goal, no time limit), Orocos KDL's ChainIkSolverPos_LMA on the same position
 // task and ChainIkSolverPos_NR_JL, which has no position-only mode and so solves the full pose.
-// Reported per solver: the time per solve and the share of solves that end within 0.5 cm.
+// Reported per solver: the time per solve, the share of targets reached within 0.5 cm and the
+// distribution of the final distances (median, 90th percentile, maximum). Both position solvers
+// stop at 0.5 cm. With TARN_BENCH_SMOKE set, a few targets only.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "ConstraintSet.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnFigureImp.h"
@@ -41,9 +45,10 @@ namespace {
 
 constexpr int JOINTS = 7;
 constexpr float LINK = 10.0f;
-constexpr int TARGETS = 200;
 constexpr float REACHED = 0.5f;
 constexpr float PI = 3.14159265f;
+
+int targetCount() { return std::getenv("TARN_BENCH_SMOKE") ? 20 : 200; }
 
 int axisOf(int i) { return 2 - i % 3; }
 
@@ -124,7 +129,7 @@ struct Targets {
         std::mt19937 random(2025);
         std::uniform_real_distribution<float> angle(-1.2f, 1.2f);
         TarnArm& arm = tarnArm();
-        for (int t = 0; t < TARGETS; ++t) {
+        for (int t = 0; t < targetCount(); ++t) {
             std::vector<float> config(JOINTS);
             for (float& a : config)
                 a = angle(random);
@@ -148,23 +153,61 @@ float distance(const gVector& a, const gVector& b)
     return d.mag();
 }
 
+// The last final distance of each target; the counters describe them.
+struct Distances {
+    std::vector<double> last;
+
+    Distances() : last(static_cast<size_t>(targetCount()), -1.0) {}
+
+    void report(benchmark::State& state) const
+    {
+        std::vector<double> seen;
+        for (double d : last)
+            if (d >= 0.0)
+                seen.push_back(d);
+        if (seen.empty())
+            return;
+        std::sort(seen.begin(), seen.end());
+        auto at = [&](double share) {
+            return seen[std::min(seen.size() - 1, static_cast<size_t>(share * seen.size()))];
+        };
+        long reached = std::count_if(seen.begin(), seen.end(), [](double d) { return d < REACHED; });
+        state.counters["success"] = static_cast<double>(reached) / seen.size();
+        state.counters["err_median"] = at(0.5);
+        state.counters["err_p90"] = at(0.9);
+        state.counters["err_max"] = seen.back();
+    }
+};
+
 void Reach_tarn(benchmark::State& state)
 {
     TarnArm& arm = tarnArm();
     const Targets& t = targets();
     const float zero[JOINTS] = {};
-    int solves = 0, reached = 0, index = 0;
+    Distances distances;
+    size_t index = 0;
     for (auto _ : state) {
         arm.pose(zero);
         gMatrix goal;
-        goal.setTranslation(t.p[static_cast<size_t>(index)]);
+        goal.setTranslation(t.p[index]);
         arm.goal->setGoalTransform(&goal);
         tnConstraint::evaluate(arm.goal, 0, 0);
-        reached += distance(arm.endPosition(), t.p[static_cast<size_t>(index)]) < REACHED;
-        solves++;
-        index = (index + 1) % TARGETS;
+        if (reachreturn < 0) {
+            state.SkipWithError("the posture solver failed");
+            return;
+        }
+        distances.last[index] = distance(arm.endPosition(), t.p[index]);
+        for (tnJointImp* joint : arm.joints) {
+            float angle = 0.0f;
+            GetJointAngles(joint, &angle, 0);
+            if (angle < -PI || angle > PI) {
+                state.SkipWithError("the posture solver left a joint outside its limits");
+                return;
+            }
+        }
+        index = (index + 1) % t.p.size();
     }
-    state.counters["success"] = static_cast<double>(reached) / solves;
+    distances.report(state);
 }
 BENCHMARK(Reach_tarn);
 
@@ -205,43 +248,61 @@ KdlArm& kdlArm()
     return arm;
 }
 
+// KDL's goal frames, made once: the same targets as the posture solver's.
+const std::vector<KDL::Frame>& kdlGoals()
+{
+    static const std::vector<KDL::Frame> goals = [] {
+        std::vector<KDL::Frame> frames;
+        for (const std::vector<float>& q : targets().q)
+            frames.push_back(kdlArm().frameOf(q));
+        return frames;
+    }();
+    return goals;
+}
+
 // Both chains must place the end alike, or the comparison means nothing.
-void checkAgreement()
+bool chainsAgree()
 {
     const Targets& t = targets();
-    KDL::Frame frame = kdlArm().frameOf(t.q[0]);
-    gVector p(frame.p.x(), frame.p.y(), frame.p.z());
-    if (distance(p, t.p[0]) > 1e-2f)
-        std::fprintf(stderr, "bench_reach: the two chains disagree by %g cm\n", distance(p, t.p[0]));
+    for (size_t i = 0; i < t.p.size(); i++) {
+        const KDL::Vector& p = kdlGoals()[i].p;
+        if (distance(gVector(p.x(), p.y(), p.z()), t.p[i]) > 1e-2f)
+            return false;
+    }
+    return true;
 }
 
 template <class Solver>
 void reachWith(benchmark::State& state, Solver& solver)
 {
-    static const bool checked = (checkAgreement(), true);
-    benchmark::DoNotOptimize(checked);
-    KdlArm& arm = kdlArm();
-    const Targets& t = targets();
-    KDL::ChainFkSolverPos_recursive fk(arm.chain);
-    KDL::JntArray start(JOINTS), result(JOINTS);
-    int solves = 0, reached = 0, index = 0;
-    for (auto _ : state) {
-        KDL::Frame goal = arm.frameOf(t.q[static_cast<size_t>(index)]);
-        solver.CartToJnt(start, goal, result);
-        KDL::Frame got;
-        fk.JntToCart(result, got);
-        reached += (got.p - goal.p).Norm() < REACHED;
-        solves++;
-        index = (index + 1) % TARGETS;
+    if (!chainsAgree()) {
+        state.SkipWithError("the two chains place the end differently");
+        return;
     }
-    state.counters["success"] = static_cast<double>(reached) / solves;
+    const std::vector<KDL::Frame>& goals = kdlGoals();
+    KDL::ChainFkSolverPos_recursive fk(kdlArm().chain);
+    KDL::JntArray start(JOINTS), result(JOINTS);
+    KDL::Frame got;
+    Distances distances;
+    size_t index = 0;
+    for (auto _ : state) {
+        solver.CartToJnt(start, goals[index], result);
+        fk.JntToCart(result, got);
+        distances.last[index] = (got.p - goals[index].p).Norm();
+        index = (index + 1) % goals.size();
+    }
+    distances.report(state);
 }
+
+// The LMA compares the norm of the weighted error with its tolerance, so 0.5 stops it at 0.5 cm,
+// where the posture solver's target (0.25 on the squared distance) stops it.
+constexpr double LMA_EPS = 0.5;
 
 void Reach_kdl_LMA(benchmark::State& state)
 {
     Eigen::Matrix<double, 6, 1> weights;
     weights << 1, 1, 1, 0, 0, 0;  // the position alone, as the posture solver's goal
-    KDL::ChainIkSolverPos_LMA solver(kdlArm().chain, weights);
+    KDL::ChainIkSolverPos_LMA solver(kdlArm().chain, weights, LMA_EPS);
     reachWith(state, solver);
 }
 BENCHMARK(Reach_kdl_LMA);

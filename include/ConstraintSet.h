@@ -52,6 +52,11 @@ struct ConstraintSet {
     int priority;   // the first non-negative priority among the constraints
     std::vector<int> scaled;  // blocks whose variables carry scale factors
     int reason;     // stop reason of the last solve; -1 until one completes
+    // Each block's joint and group while the set is being solved, read without the handles'
+    // checks at every trial point: a set is dropped (and stops being the current one) before any
+    // of its joints or groups goes. Empty outside a solve.
+    std::vector<tnJointImp*> solvingJoints;
+    std::vector<tnGroupJoints*> solvingGroups;
 };
 
 // Limits of the record.

@@ -90,6 +90,12 @@ float SolveConstraints(ConstraintSet* set, int (*callback)(), int* timeShare)
     if (set == nullptr || !ConstraintSetOutOfDate(set))
         return 0.0f;
     currentSet = set;
+    set->solvingJoints.clear();
+    set->solvingGroups.clear();
+    for (const VariableBlock& block : set->blocks) {
+        set->solvingJoints.push_back(block.joint.get());
+        set->solvingGroups.push_back(block.joints.get());
+    }
     std::vector<float> x(static_cast<size_t>(set->nvars) + 1, 0.0f);
     int rows = BuildLimitRows(set, x.data(), true);
     if (rows < 0)
@@ -103,6 +109,8 @@ float SolveConstraints(ConstraintSet* set, int (*callback)(), int* timeShare)
         return -1.0f;
     if (f >= 0.0f)
         StoreVariables(x.data(), set->nvars);
+    set->solvingJoints.clear();
+    set->solvingGroups.clear();
     set->reason = f >= 0.0f ? reachreturn : -1;
     stampConstraints(set);
     return f < 0.0f ? -1.0f : std::sqrt(f);

@@ -1,5 +1,6 @@
 #include "ConstraintRows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -18,20 +19,30 @@ constexpr float CHANGE = 1e-6f;
 // Limits of 0 and 0 (or any lower not below upper) are not in force: the DOF moves freely.
 bool inForce(float lower, float upper) { return lower < upper; }
 
-// A joint's values and limits in tree order.
+// A joint's values and limits in tree order. The storage only grows, so that one record can be
+// read again for each joint.
 struct JointValues {
     std::vector<float> value, lower, upper;
+    int count = 0;
 
-    explicit JointValues(tnJointImp* joint)
+    JointValues() = default;
+    explicit JointValues(tnJointImp* joint) { read(joint); }
+    void read(tnJointImp* joint)
     {
-        size_t n = static_cast<size_t>(joint->getNDOFs() > 0 ? joint->getNDOFs() : 0);
-        value.assign(n, 0.0f);
-        lower.assign(n, 0.0f);
-        upper.assign(n, 0.0f);
+        count = joint->getNDOFs() > 0 ? joint->getNDOFs() : 0;
+        size_t n = static_cast<size_t>(count);
+        if (value.size() < n) {
+            value.resize(n);
+            lower.resize(n);
+            upper.resize(n);
+        }
+        std::fill(value.begin(), value.begin() + count, 0.0f);
+        std::fill(lower.begin(), lower.begin() + count, 0.0f);
+        std::fill(upper.begin(), upper.begin() + count, 0.0f);
         GetJointAngles(joint, value.data(), 1);
         GetJointLimits(joint, lower.data(), upper.data(), 1);
     }
-    int size() const { return static_cast<int>(value.size()); }
+    int size() const { return count; }
     int rowsNeeded() const
     {
         int rows = 0;
@@ -160,21 +171,26 @@ int BuildLimitRows(ConstraintSet* set, float* x, bool solving)
     return r;
 }
 
+// The write-back runs at every trial point of the minimiser: its scratch values are sized once
+// for the largest joint or group met and reused.
 void StoreGroupValues(tnGroupJoints* group, float* values)
 {
+    static std::vector<float> current;
     int k = GetGroupPara(group, nullptr);
-    std::vector<float> p(static_cast<size_t>(k) + 1);
-    GetGroupPara(group, p.data());
+    if (current.size() < static_cast<size_t>(k) + 1)
+        current.resize(static_cast<size_t>(k) + 1);
+    GetGroupPara(group, current.data());
     bool differs = false;
     for (int i = 0; i < k; i++)
-        differs = differs || std::fabs(values[i] - p[static_cast<size_t>(i)]) > CHANGE;
+        differs = differs || std::fabs(values[i] - current[static_cast<size_t>(i)]) > CHANGE;
     if (differs)
         SetGroupPara(group, values);
 }
 
 void StoreJointValues(tnJointImp* joint, float* values)
 {
-    JointValues j(joint);
+    static JointValues j;
+    j.read(joint);
     bool differs = false;
     for (int i = 0; i < j.size(); i++) {
         differs = differs || std::fabs(values[i] - j.value[i]) > CHANGE;

@@ -316,15 +316,19 @@ int StoreVariables(float* x, int n)
     if (set == nullptr)
         return 0;
     int i = 0;
-    for (const VariableBlock& block : set->blocks) {
+    bool solving = set->solvingJoints.size() == set->blocks.size();
+    for (size_t b = 0; b < set->blocks.size(); b++) {
+        const VariableBlock& block = set->blocks[b];
         if (i + block.count > n) {
             error(block.group ? "# of joint parameter doesn't match\n"
                               : "# of joint parameter does not match \n");
             return 0;
         }
-        if (tnGroupJoints* group = block.joints.get())
+        tnGroupJoints* group = solving ? set->solvingGroups[b] : block.joints.get();
+        tnJointImp* joint = solving ? set->solvingJoints[b] : block.joint.get();
+        if (group)
             StoreGroupValues(group, x + i);
-        else if (tnJointImp* joint = block.joint.get())
+        else if (joint)
             StoreJointValues(joint, x + i);
         i += block.count;
     }
@@ -336,10 +340,12 @@ void MultiRestoreScale(float* v, int n)
     ConstraintSet* set = currentSet;
     if (set == nullptr || v == nullptr)
         return;
+    bool solving = set->solvingJoints.size() == set->blocks.size();
     for (int b : set->scaled) {
-        const VariableBlock& block = set->blocks[static_cast<size_t>(b)];
-        tnGroupJoints* group = block.joints.get();
-        tnJointImp* joint = block.joint.get();
+        size_t k = static_cast<size_t>(b);
+        const VariableBlock& block = set->blocks[k];
+        tnGroupJoints* group = solving ? set->solvingGroups[k] : block.joints.get();
+        tnJointImp* joint = solving ? set->solvingJoints[k] : block.joint.get();
         const float* weights = group ? group->getParameterWeights()
                                      : (joint ? joint->getWeightCache() : nullptr);
         if (weights == nullptr)

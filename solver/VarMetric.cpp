@@ -19,14 +19,21 @@ constexpr int MAX_INTERPOLATIONS = 6;
 // Bounds a line search whose extrapolations keep landing short of its end.
 constexpr int MAX_TRIALS = 64;
 constexpr float SMALLEST_NORMAL = 1.1754944e-38f;
+// A first step of the identity metric that would move a variable farther than this (a radian for
+// a rotation) is taken as a sign that the gradient is far larger than the curvature behind it.
+constexpr float FIRST_MOVE = 1.0f;
 
 enum Reason { DON = 0, EPS = 1, MIN = 2, TIM = 3, FUN = 4 };
 
 // H and the inverse Gram matrix of the active rows outlive a call and only grow; both use the
-// allocated size as their row stride.
+// allocated size as their row stride. The vectors of one call are kept too, so that a solve
+// allocates nothing once the largest problem has been met.
 struct WorkArrays {
     std::vector<float> H, G;
     int stride = 0;
+    std::vector<short> active;
+    std::vector<int> activeList;
+    std::vector<float> vectors[15];
 
     void ensure(int n)
     {
@@ -103,9 +110,14 @@ public:
               VarMetricObjective objective, float target, float tolerance)
         : rows(rows), n(n), e(e), m(m), bounds(bounds), x(x), objective(objective),
           target(target), tolerance(tolerance), eps1(target / 40.0f), eps2(target / 80.0f),
-          H(work().H.data()), G(work().G.data()), stride(work().stride), active(m, 0),
-          g(n), s(n), xPlus(n), gPlus(n), xTrial(n), gTrial(n), xBase(n)
+          H(work().H.data()), G(work().G.data()), stride(work().stride),
+          active(work().active), activeList(work().activeList), g(vector(0)), s(vector(1)),
+          xPlus(vector(2)), gPlus(vector(3)), xTrial(vector(4)), gTrial(vector(5)),
+          xBase(vector(6)), u(vector(7)), rowValues(vector(8)), projection(vector(9)),
+          scaled(vector(10)), delta(vector(11)), y(vector(12)), Hy(vector(13)), pg(vector(14))
     {
+        active.assign(static_cast<size_t>(m), 0);
+        activeList.clear();
     }
 
     float run(VarMetricProgress progress, void* data, int* timeShare);
@@ -123,11 +135,13 @@ private:
     bool addCon(int row);
     bool dropCon(int row);
     void getNq();
-    std::vector<float> conMultipliers(const std::vector<float>& v);
-    std::vector<float> projectOut(const std::vector<float>& v);
+    void conMultipliers(const std::vector<float>& v, std::vector<float>& u);
+    void projectOut(std::vector<float>& v);
     void resetMetric();
     void removeRowFromMetric(int row);
     bool startActiveSet(int pass);
+    void chooseFirstMetric();
+    float projectedGradientNorm();
     void evaluate(float* point, float* gradient, float& f);
     SearchResult search(float fEntry, float sNorm, float alphaMax, bool rowAhead);
     void updateMetric(float step);
@@ -143,11 +157,22 @@ private:
     float* H;
     float* G;
     int stride;
-    std::vector<short> active;
-    std::vector<int> activeList;
+    std::vector<float>& vector(int k)
+    {
+        std::vector<float>& v = work().vectors[k];
+        v.assign(static_cast<size_t>(n), 0.0f);
+        return v;
+    }
+
+    std::vector<short>& active;
+    std::vector<int>& activeList;
     int q = 0;
-    std::vector<float> g, s, xPlus, gPlus, xTrial, gTrial, xBase;
+    std::vector<float>&g, &s, &xPlus, &gPlus, &xTrial, &gTrial, &xBase;
+    // Per-iteration scratch, sized once per call.
+    std::vector<float>&u, &rowValues, &projection, &scaled, &delta, &y, &Hy, &pg;
     float f = 0.0f;
+    // The scale of the metric's identity part, chosen at each start (chooseFirstMetric).
+    float gamma = 1.0f;
 };
 
 int Minimiser::countActive() const
@@ -263,24 +288,25 @@ void Minimiser::getNq()
         error("active contraints is not (getNq) q");
 }
 
-std::vector<float> Minimiser::conMultipliers(const std::vector<float>& v)
+// u = G^-1 N' v, into u (q values).
+void Minimiser::conMultipliers(const std::vector<float>& v, std::vector<float>& u)
 {
-    std::vector<float> w(q), u(q, 0.0f);
+    rowValues.resize(static_cast<size_t>(q));
+    u.assign(static_cast<size_t>(q), 0.0f);
     for (int k = 0; k < q; k++)
-        w[k] = row_value(rows[activeList[k]], v.data());
+        rowValues[k] = row_value(rows[activeList[k]], v.data());
     for (int i = 0; i < q; i++)
         for (int j = 0; j < q; j++)
-            u[i] += gram(i, j) * w[j];
-    return u;
+            u[i] += gram(i, j) * rowValues[j];
 }
 
-std::vector<float> Minimiser::projectOut(const std::vector<float>& v)
+// v = P v, in place.
+void Minimiser::projectOut(std::vector<float>& v)
 {
-    std::vector<float> u = conMultipliers(v), p = v;
+    conMultipliers(v, projection);
     for (int k = 0; k < q; k++)
         for (const LimitTerm& t : rows[activeList[k]])
-            p[t.var] -= u[k] * t.coeff;
-    return p;
+            v[t.var] -= projection[k] * t.coeff;
 }
 
 // H = the projector onto the null space of the active rows.
@@ -288,12 +314,12 @@ void Minimiser::resetMetric()
 {
     for (int i = 0; i < n; i++)
         for (int j = 0; j < n; j++)
-            h(i, j) = i == j ? 1.0f : 0.0f;
+            h(i, j) = i == j ? gamma : 0.0f;
     for (int i = 0; i < q; i++)
         for (int j = 0; j < q; j++)
             for (const LimitTerm& a : rows[activeList[i]])
                 for (const LimitTerm& b : rows[activeList[j]])
-                    h(a.var, b.var) -= gram(i, j) * a.coeff * b.coeff;
+                    h(a.var, b.var) -= gamma * gram(i, j) * a.coeff * b.coeff;
 }
 
 // H -= y y' / (a . y) with y = H a: H no longer moves along the row just made active.
@@ -363,7 +389,7 @@ SearchResult Minimiser::search(float fEntry, float sNorm, float alphaMax, bool r
         alpha = alphaMax;
         limited = true;
     }
-    std::vector<float> scaled = s;
+    scaled = s;
     MultiRestoreScale(scaled.data(), n);
     xBase.assign(x, x + n);
     float f0 = fEntry, fT = fEntry, T = 0.0f;
@@ -434,7 +460,7 @@ SearchResult Minimiser::search(float fEntry, float sNorm, float alphaMax, bool r
 // BFGS when the step's curvature dominates, else DFP; both keep H in the active null space.
 void Minimiser::updateMetric(float step)
 {
-    std::vector<float> delta(n), y(n), Hy(n, 0.0f);
+    std::fill(Hy.begin(), Hy.end(), 0.0f);
     for (int i = 0; i < n; i++) {
         delta[i] = step * s[i];
         y[i] = gPlus[i] - g[i];
@@ -481,15 +507,16 @@ bool Minimiser::dropTest(const std::vector<float>& u, float sNorm)
     if (!dropCon(row))
         return false;
     getNq();
-    std::vector<float> a(n, 0.0f);
+    std::vector<float>& p = pg;
+    std::fill(p.begin(), p.end(), 0.0f);
     for (const LimitTerm& t : rows[row])
-        a[t.var] += t.coeff;
-    std::vector<float> p = projectOut(a);
+        p[t.var] += t.coeff;
+    projectOut(p);
     float pp = vec_dot(p, p);
     if (pp > 0.0f)
         for (int i = 0; i < n; i++)
             for (int j = 0; j < n; j++)
-                h(i, j) += p[i] * p[j] / pp;
+                h(i, j) += gamma * p[i] * p[j] / pp;
     return true;
 }
 
@@ -497,7 +524,7 @@ bool Minimiser::dropTest(const std::vector<float>& u, float sNorm)
 int Minimiser::stepBound(float& alphaMax)
 {
     alphaMax = MAX_STEP;
-    std::vector<float> scaled = s;
+    scaled = s;
     MultiRestoreScale(scaled.data(), n);
     int nearest = -1;
     for (int i = e; i < m; i++) {
@@ -513,6 +540,42 @@ int Minimiser::stepBound(float& alphaMax)
         }
     }
     return nearest;
+}
+
+// The identity metric's first step is -P g, cut at the nearest row. Where it would throw a
+// variable farther than FIRST_MOVE, the metric starts at the step along the gradient that would
+// bring the objective (a sum of squares, 2 f / |g|^2 for one linear residual) to zero instead: a
+// far goal's large gradient otherwise swings the joints against their limits, where the method
+// stalls.
+void Minimiser::chooseFirstMetric()
+{
+    gamma = 1.0f;
+    float gg = vec_dot(g, g);
+    if (!(f > 0.0f && gg > 0.0f))
+        return;
+    for (int i = 0; i < n; i++)
+        s[i] = -g[i];
+    if (q > 0)
+        projectOut(s);
+    float alphaMax = MAX_STEP;
+    stepBound(alphaMax);  // leaves s scaled in scaled
+    float alpha = std::fmin(1.0f, alphaMax);
+    float farthest = 0.0f;
+    for (float v : scaled)
+        farthest = std::fmax(farthest, std::fabs(alpha * v));
+    if (farthest > FIRST_MOVE) {
+        gamma = 2.0f * f / gg;
+        resetMetric();
+    }
+}
+
+// The gradient's part along which the active rows let x move.
+float Minimiser::projectedGradientNorm()
+{
+    pg = g;
+    if (q > 0)
+        projectOut(pg);
+    return std::sqrt(vec_dot(pg, pg));
 }
 
 float Minimiser::run(VarMetricProgress progress, void* data, int* timeShare)
@@ -532,6 +595,7 @@ float Minimiser::run(VarMetricProgress progress, void* data, int* timeShare)
     if (!startActiveSet(1))
         return -1.0f;
     evaluate(x, g.data(), f);
+    chooseFirstMetric();
     int restarts = 0, iterations = 0;
     float fRestart = 1e30f, decrease = LARGE_DECREASE;
     for (;;) {
@@ -548,14 +612,19 @@ float Minimiser::run(VarMetricProgress progress, void* data, int* timeShare)
             for (int j = 0; j < n; j++)
                 s[i] -= h(i, j) * g[j];
         }
-        std::vector<float> u = conMultipliers(g);
+        // Rounding in the metric's updates must not let the step leave the active rows.
+        if (q > 0)
+            projectOut(s);
+        conMultipliers(g, u);
         float sNorm = std::sqrt(vec_dot(s, s));
+        // The stop and drop tests read the gradient, whatever the metric's scale.
+        float pgNorm = projectedGradientNorm();
         bool release = false;
         for (int k = 0; k < q; k++)
             release = release || (activeList[k] >= e && u[k] > eps1);
-        if (std::isnan(sNorm) || (sNorm <= eps1 && !release))
+        if (std::isnan(sNorm) || (pgNorm <= eps1 && !release))
             return stop(EPS);
-        if (dropTest(u, sNorm)) {
+        if (dropTest(u, pgNorm)) {
             decrease = LARGE_DECREASE;
             continue;
         }
@@ -589,8 +658,10 @@ float Minimiser::run(VarMetricProgress progress, void* data, int* timeShare)
             if (restarts >= MAX_RESTARTS || fRestart - f < eps2)
                 return stop(FUN);
             g = gPlus;
+            gamma = 1.0f;  // the restart's metric is chosen afresh
             if (!startActiveSet(2))
                 return -1.0f;
+            chooseFirstMetric();
             fRestart = f;
             decrease = LARGE_DECREASE;
             restarts++;

@@ -33,10 +33,29 @@ void put(float* gradient, int offset, const float* v, float factor)
             gradient[offset + k] = factor * v[k];
 }
 
-// The DOF records in tree order: from the side the tree enters, last to first unless reversed.
-std::vector<tnDOF*> treeOrder(tnJointImp* joint)
+// Calls visit(joint) for each joint of a chain list, in order, without copying the list: the
+// objective runs at every trial point.
+template <class Visit>
+void forEachJoint(gList* chain, Visit visit)
 {
-    std::vector<tnDOF*> dofs;
+    for (gList* node = gList::iterator(chain, nullptr); node; node = gList::iterator(chain, node))
+        visit(static_cast<tnJointImp*>(node->data));
+}
+
+// Storage that grows to the largest size asked for and is then reused.
+template <class T>
+T* scratch(std::vector<T>& storage, size_t size)
+{
+    if (storage.size() < size)
+        storage.resize(size);
+    return storage.data();
+}
+
+// The DOF records in tree order: from the side the tree enters, last to first unless reversed.
+const std::vector<tnDOF*>& treeOrder(tnJointImp* joint)
+{
+    static std::vector<tnDOF*> dofs;
+    dofs.clear();
     for (tnDOF* dof = joint->getDOFs(); dof; dof = dof->next)
         dofs.push_back(dof);
     if (!joint->isReverse())
@@ -49,8 +68,8 @@ float limitSpring(tnConstraint* c, float* g)
 {
     float value = 0.0f;
     int i = 0;
-    for (tnJointImp* joint : gList::snapshot<tnJointImp>(c->getJoints())) {
-        std::vector<tnDOF*> dofs = treeOrder(joint);
+    forEachJoint(c->getJoints(), [&](tnJointImp* joint) {
+        const std::vector<tnDOF*>& dofs = treeOrder(joint);
         for (size_t d = 0; d < dofs.size(); d++) {
             float a = dofs[d]->value - dofs[d]->lower, t = dofs[d]->tolerance;
             float grad = 0.0f;
@@ -62,7 +81,7 @@ float limitSpring(tnConstraint* c, float* g)
             g[i + static_cast<int>(d)] = grad;
         }
         i += joint->getNDOFs();
-    }
+    });
     return value;
 }
 
@@ -70,15 +89,15 @@ float restAngle(gList* chain, float* g)
 {
     float value = 0.0f;
     int i = 0;
-    for (tnJointImp* joint : gList::snapshot<tnJointImp>(chain)) {
-        std::vector<tnDOF*> dofs = treeOrder(joint);
+    forEachJoint(chain, [&](tnJointImp* joint) {
+        const std::vector<tnDOF*>& dofs = treeOrder(joint);
         for (size_t d = 0; d < dofs.size(); d++) {
             float delta = dofs[d]->value - dofs[d]->rest;
             value += scaled(delta * delta);
             g[i + static_cast<int>(d)] = static_cast<float>(2.0 * ORIENTATION_SCALE * delta);
         }
         i += joint->getNDOFs();
-    }
+    });
     return value;
 }
 
@@ -309,8 +328,7 @@ int aim_term(float* value, float* gradient, const float* G, const float* p, cons
 int num_dofs(gList* chain)
 {
     int n = 0;
-    for (tnJointImp* joint : gList::snapshot<tnJointImp>(chain))
-        n += joint->getNDOFs();
+    forEachJoint(chain, [&](tnJointImp* joint) { n += joint->getNDOFs(); });
     return n;
 }
 
@@ -364,15 +382,17 @@ int jacobi(float* J, gList* chain, const float* p, const float* q1, const float*
     int rowQ1 = q1 ? (p ? 3 : 0) : -1;
     int rowQ2 = q2 ? (rowQ1 >= 0 ? rowQ1 + 3 : (p ? 3 : 0)) : -1;
     int column = 0;
-    for (tnJointImp* joint : gList::snapshot<tnJointImp>(chain)) {
+    static std::vector<float> values;
+    forEachJoint(chain, [&](tnJointImp* joint) {
         int n = joint->getNDOFs();
         if (joint->getAxisCache() == nullptr)
             GetJointAxes(joint);
         const float* axes = joint->getAxisCache();
         const char* kinds = joint->getKindCache();
         const float* weights = joint->getGroup() ? nullptr : joint->getWeightCache();
-        std::vector<float> a(static_cast<size_t>(n) + 1, 0.0f);
-        GetJointAngles(joint, a.data(), 1);
+        float* a = scratch(values, static_cast<size_t>(n) + 1);
+        std::fill(a, a + n + 1, 0.0f);
+        GetJointAngles(joint, a, 1);
         gMatrix M;
         GetSiteGlobal(joint->getRootSite(), &M);
         for (int s = 0; s < n; s++, column++) {
@@ -382,12 +402,12 @@ int jacobi(float* J, gList* chain, const float* p, const float* q1, const float*
                 vecmult0(parts, e, M.m);
                 if (s != n - 1) {
                     gMatrix T;
-                    axistranslation(&T.m[0][0], e, a[static_cast<size_t>(s)]);
+                    axistranslation(&T.m[0][0], e, a[s]);
                     hmatmult(M.m, T.m, M.m);
                 }
             } else {
                 if (s != n - 1)
-                    axisanglematmult(M.m, e, a[static_cast<size_t>(s)], M.m);
+                    axisanglematmult(M.m, e, a[s], M.m);
                 int along = e[0] != 0.0f ? 0 : (e[1] != 0.0f ? 1 : 2);
                 float sign = e[along] < 0.0f ? -1.0f : 1.0f;
                 float k[3] = {sign * M.m[along][0], sign * M.m[along][1], sign * M.m[along][2]};
@@ -410,7 +430,7 @@ int jacobi(float* J, gList* chain, const float* p, const float* q1, const float*
             store(rowQ1, parts + 3);
             store(rowQ2, parts + 6);
         }
-    }
+    });
     return L;
 }
 
@@ -430,8 +450,8 @@ float carried(const float* J, int L, const float* g, int m, bool direct, int d)
 }
 
 void addGroupGradient(float* grad, const VariableBlock& block, tnJointImp* joint,
-                      const std::vector<float>& J, int L, const float* g, int m, bool direct,
-                      int column, float weight)
+                      const float* J, int L, const float* g, int m, bool direct, int column,
+                      float weight)
 {
     tnGroupJoints* group = block.joints.get();
     if (group == nullptr)
@@ -440,12 +460,14 @@ void addGroupGradient(float* grad, const VariableBlock& block, tnJointImp* joint
     int kJ = joint->getNDOFs(), kp = block.count;
     if (member == nullptr || member->derivative == nullptr || kp <= 0)
         return;
-    std::vector<float> D(static_cast<size_t>(kJ * kp) + 1, 0.0f);
-    member->derivative(group, D.data(), group->getParameters());
+    static std::vector<float> derivatives;
+    float* D = scratch(derivatives, static_cast<size_t>(kJ * kp) + 1);
+    std::fill(D, D + kJ * kp + 1, 0.0f);
+    member->derivative(group, D, group->getParameters());
     for (int v = 0; v < kp; v++) {
         float s = 0.0f;
         for (int d = 0; d < kJ; d++)
-            s += D[static_cast<size_t>(d * kp + v)] * carried(J.data(), L, g, m, direct, column + d);
+            s += D[d * kp + v] * carried(J, L, g, m, direct, column + d);
         grad[block.first + v] += weight * s;
     }
 }
@@ -462,40 +484,46 @@ int ConstraintSetObjective(float* f, float* grad, float* x, int n)
     if (set == nullptr)
         return 1;
     StoreVariables(x, n);
-    static std::vector<float> J, g;
+    // Sized for the largest chain met and reused at every trial point.
+    static std::vector<float> jacobian, gradient;
     for (int i = 0; i < set->count && i < static_cast<int>(set->chains.size()); i++) {
         tnConstraint* c = set->constraints[i];
         const ConstraintChain& chain = set->chains[static_cast<size_t>(i)];
         int L = num_dofs(chain.joints);
         size_t room = static_cast<size_t>(std::max({12, L, num_dofs(c->getJoints())}));
-        J.assign(static_cast<size_t>(9 * std::max(L, 1)), 0.0f);
-        g.assign(room, 0.0f);
+        size_t cells = static_cast<size_t>(9 * std::max(L, 1));
+        float* J = scratch(jacobian, cells);
+        float* g = scratch(gradient, room);
+        std::fill(J, J + cells, 0.0f);
+        std::fill(g, g + room, 0.0f);
         float value = 0.0f;
         int columns = 0;
-        int m = objective(&value, g.data(), J.data(), &columns, chain.joints, c);
+        int m = objective(&value, g, J, &columns, chain.joints, c);
         if (m < 0)
             continue;
         c->setPotential(value);
         float weight = c->getWeight();
         *f += weight * value;
         bool direct = jointObjective(c);
-        std::vector<tnJointImp*> joints = gList::snapshot<tnJointImp>(chain.joints);
         int column = 0;
-        for (size_t j = 0; j < joints.size() && j < chain.blocks.size(); j++) {
-            const VariableBlock& block = set->blocks[static_cast<size_t>(chain.blocks[j])];
-            int k = joints[j]->getNDOFs();
+        size_t j = 0;
+        forEachJoint(chain.joints, [&](tnJointImp* joint) {
+            if (j >= chain.blocks.size())
+                return;
+            const VariableBlock& block = set->blocks[static_cast<size_t>(chain.blocks[j++])];
+            int k = joint->getNDOFs();
             if (block.group) {
-                addGroupGradient(grad, block, joints[j], J, L, g.data(), m, direct, column, weight);
+                addGroupGradient(grad, block, joint, J, L, g, m, direct, column, weight);
             } else {
                 // The Jacobian carries the DOF weights; a term over the DOFs takes them here, so
                 // that every gradient is over the same scaled variables.
-                const float* scale = direct ? joints[j]->getWeightCache() : nullptr;
+                const float* scale = direct ? joint->getWeightCache() : nullptr;
                 for (int v = 0; v < k && block.first + v < n; v++)
                     grad[block.first + v] += weight * (scale ? scale[v] : 1.0f) *
-                                             carried(J.data(), L, g.data(), m, direct, column + v);
+                                             carried(J, L, g, m, direct, column + v);
             }
             column += k;
-        }
+        });
     }
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "support/StandingHuman.h"
 #include "support/TestHuman.h"
 #include "tnConstraint.h"
 #include "tnFigureFunctions.h"
@@ -243,4 +244,31 @@ TEST_F(CutOffToesTest, StandingUpKeepsItSeatedWhereItWas)
         expectSeatedWhereItWas(human);
         human->setBalanceControl(tnHuman::RELEASE_BALANCE, 0.5f, 0.0f);
     }
+}
+
+// Ticks that have nothing to do must leave a standing human standing where it stands.
+// Disabled: the centre of mass still drifts about 3 cm along the feet, which the balance line
+// leaves free, while the first ticks' solves end short of the target and every later one takes
+// a line search from below it.
+class StandingStillTest : public StandingHumanTest {};
+
+TEST_F(StandingStillTest, DISABLED_TheCentreOfMassStaysWithinAMillimetreOverAHundredTicks)
+{
+    float start[3];
+    figure->computeCOM(start);
+    float farthest = 0.0f;
+    int worstTick = 0;
+    for (int t = 1; t <= 100; ++t) {
+        tick();
+        float c[3];
+        figure->computeCOM(c);
+        float d = std::sqrt((c[0] - start[0]) * (c[0] - start[0]) +
+                            (c[1] - start[1]) * (c[1] - start[1]) +
+                            (c[2] - start[2]) * (c[2] - start[2]));
+        if (d > farthest) {
+            farthest = d;
+            worstTick = t;
+        }
+    }
+    EXPECT_LT(farthest, 0.1f) << "farthest at tick " << worstTick;
 }

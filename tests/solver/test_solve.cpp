@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "ConstraintSet.h"
@@ -227,6 +228,56 @@ TEST_F(Solve, SpecialCasePointGoalTranslatesTheFigureOnly)
             EXPECT_NEAR(before.m[r][k], after.m[r][k], 1e-5f);
     EXPECT_FLOAT_EQ(0.4f, angleOf(arm.joints[0]));
     EXPECT_FLOAT_EQ(0.4f, angleOf(arm.joints[1]));
+}
+
+
+// Far goals pull with gradients far larger than the curvature behind them: the first steps must
+// not swing the joints against their limits, where the minimiser stalls short of the goal.
+TEST_F(Solve, FarReachableGoalsAreMetWithinTheLimitsFromTheStraightPose)
+{
+    constexpr int JOINTS = 7;
+    const float pi = 3.14159265f, lower[] = {-pi}, upper[] = {pi};
+    Chain arm("arm", JOINTS + 1);
+    for (int j = 0; j < JOINTS; ++j) {
+        // Axes z, y, x, z ...: the chain twists out of its plane.
+        tnJointImp* joint = arm.joints[static_cast<size_t>(j)];
+        joint->clearDOFs();
+        int along = 2 - j % 3;
+        gVector axis(along == 0, along == 1, along == 2);
+        joint->appendDOF(tnJoint::rotational, axis);
+        SetJointLimits(joint, lower, upper);
+    }
+    MkTamselTree();
+    tnConstraint* c = pointGoal("reach", arm.out[JOINTS], arm.joints[0], 0, 0, 0);
+    std::mt19937 random(2025);
+    std::uniform_real_distribution<float> angle(-1.2f, 1.2f);
+    int missed = 0;
+    for (int target = 0; target < 40; ++target) {
+        float q[JOINTS];
+        for (float& a : q)
+            a = angle(random);
+        for (int j = 0; j < JOINTS; ++j)
+            SetJointAngles(arm.joints[static_cast<size_t>(j)], &q[j], 0);
+        gMatrix goal;
+        GetSiteGlobal(arm.out[JOINTS], &goal);
+        const float zero = 0.0f;
+        for (tnJointImp* joint : arm.joints)
+            SetJointAngles(joint, &zero, 0);
+        c->setGoalTransform(&goal);
+        tnConstraint::evaluate(c, 0, 0);
+        gMatrix end;
+        GetSiteGlobal(arm.out[JOINTS], &end);
+        if (distance(end, goal.m[3]) >= 0.5f) {
+            ++missed;
+            ADD_FAILURE() << "target " << target << " missed by " << distance(end, goal.m[3])
+                          << " cm, " << reasonOf(c);
+        }
+        for (tnJointImp* joint : arm.joints) {
+            EXPECT_GE(angleOf(joint), -pi) << "target " << target;
+            EXPECT_LE(angleOf(joint), pi) << "target " << target;
+        }
+    }
+    EXPECT_EQ(0, missed);
 }
 
 }  // namespace
