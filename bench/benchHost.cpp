@@ -41,6 +41,14 @@ bool benchStarted()
     return ok;
 }
 
+void benchStart()
+{
+    if (benchStarted())
+        return;
+    std::fprintf(stderr, "the library did not boot\n");
+    std::exit(1);
+}
+
 bool benchSmoke() { return std::getenv("TARN_BENCH_SMOKE") != nullptr; }
 
 BenchPeakMemory benchPeakMemory(const std::function<bool()>& work)

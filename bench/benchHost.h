@@ -9,6 +9,9 @@
 // the boot failed.
 bool benchStarted();
 
+// For set-up made outside any benchmark: boots, or ends the program with status 1.
+void benchStart();
+
 // True when the environment variable TARN_BENCH_SMOKE is set: the program runs small sizes only,
 // to prove each benchmark still works rather than to time it.
 bool benchSmoke();

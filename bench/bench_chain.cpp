@@ -9,16 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "benchHost.h"
 #include "tnFigureImp.h"
-#include "tnGlobal.h"
 #include "tnJointImp.h"
 #include "tnKeywords.h"
 #include "tnMatrix.h"
-#include "tnPlatform.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
-#include "tnTypeTable.h"
 
 #if TARN_BENCH_KDL
 #include <kdl/chain.hpp>
@@ -65,11 +63,7 @@ struct TarnChain {
 
     TarnChain()
     {
-        tnPlatform::Init();
-        tnGlobal::setStartValues();
-        InitTamselParser();
-        tnScene::Init();
-        tnTypeTable::Init();
+        benchStart();
 
         auto* figure = new tnFigureImp("chain");
         tnSiteImp* previous = nullptr;

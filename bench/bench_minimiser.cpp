@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "VarMetric.h"
-#include "tnPlatform.h"
+#include "benchHost.h"
 
 #if TARN_BENCH_NLOPT
 #include <nlopt.h>
@@ -103,7 +103,7 @@ void finish(benchmark::State& state, long solves, long reached)
 
 void solveVarMetric(benchmark::State& state, const Problem& problem)
 {
-    tnPlatform::Init();
+    benchStart();
     active = &problem;
     std::vector<LimitRow> rows;
     std::vector<float> bounds;

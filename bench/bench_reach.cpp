@@ -15,21 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "benchHost.h"
 #include "ConstraintSet.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnFigureImp.h"
-#include "tnGlobal.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnKeywords.h"
 #include "tnMatrix.h"
-#include "tnPlatform.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
 #include "tnTree.h"
-#include "tnTypeTable.h"
 
 #if TARN_BENCH_KDL
 #include <kdl/chain.hpp>
@@ -59,11 +57,7 @@ struct TarnArm {
 
     TarnArm()
     {
-        tnPlatform::Init();
-        tnGlobal::setStartValues();
-        InitTamselParser();
-        tnScene::Init();
-        tnTypeTable::Init();
+        benchStart();
         auto* figure = new tnFigureImp("arm");
         tnSiteImp* previous = nullptr;
         gMatrix link;
