@@ -78,6 +78,34 @@ void storeOutcome(ConstraintSet* set, float result)
     first->setProperty("reachreturn_potential", tnValue(result));
 }
 
+// Fills the set's raw joint and group pointers for one solve and empties them on every way out,
+// so that no pointer outlives the solve that checked its handle.
+class SolvingPointers {
+public:
+    explicit SolvingPointers(ConstraintSet* set) : m_set(set)
+    {
+        set->solvingJoints.clear();
+        set->solvingGroups.clear();
+        for (const VariableBlock& block : set->blocks) {
+            set->solvingJoints.push_back(block.joint.get());
+            set->solvingGroups.push_back(block.joints.get());
+        }
+    }
+    ~SolvingPointers()
+    {
+        // A callback that dropped the sets took this one with them.
+        if (currentSet == m_set) {
+            m_set->solvingJoints.clear();
+            m_set->solvingGroups.clear();
+        }
+    }
+    SolvingPointers(const SolvingPointers&) = delete;
+    SolvingPointers& operator=(const SolvingPointers&) = delete;
+
+private:
+    ConstraintSet* m_set;
+};
+
 }  // namespace
 
 // A set that lost a joint or group is dropped with the others, to be made again at the next pass.
@@ -90,12 +118,7 @@ float SolveConstraints(ConstraintSet* set, int (*callback)(), int* timeShare)
     if (set == nullptr || !ConstraintSetOutOfDate(set))
         return 0.0f;
     currentSet = set;
-    set->solvingJoints.clear();
-    set->solvingGroups.clear();
-    for (const VariableBlock& block : set->blocks) {
-        set->solvingJoints.push_back(block.joint.get());
-        set->solvingGroups.push_back(block.joints.get());
-    }
+    SolvingPointers solving(set);
     std::vector<float> x(static_cast<size_t>(set->nvars) + 1, 0.0f);
     int rows = BuildLimitRows(set, x.data(), true);
     if (rows < 0)
@@ -109,8 +132,6 @@ float SolveConstraints(ConstraintSet* set, int (*callback)(), int* timeShare)
         return -1.0f;
     if (f >= 0.0f)
         StoreVariables(x.data(), set->nvars);
-    set->solvingJoints.clear();
-    set->solvingGroups.clear();
     set->reason = f >= 0.0f ? reachreturn : -1;
     stampConstraints(set);
     return f < 0.0f ? -1.0f : std::sqrt(f);
