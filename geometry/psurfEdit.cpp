@@ -332,8 +332,9 @@ void setAsideDerived(tnPsurf* s, PsurfSpares& kept)
 }  // namespace
 
 // The derived tables go at the sizes they were built for (kept by the record), so the counts
-// given are not needed; the large ones wait for the next build of the fields to take them again. Texture coordinates and node colours are primary data
-// and stay; the bounding sphere is remade for the edited nodes.
+// given are not needed; the large ones wait for the next build of the fields to take them again.
+// Texture coordinates and node colours are primary data and stay; the bounding sphere is remade
+// for the edited nodes.
 int zappsurf(tnPsurf* s, int resetCsurfsFlag, int, int)
 {
     // The large derived arrays are set aside for the next build rather than released.
