@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 
+#include "benchHost.h"
 #include "tnMatrix.h"
 #include "tnRotation.h"
 
@@ -29,6 +30,7 @@ struct Pool {
 
     Pool()
     {
+        benchStart();  // as a host would, though the routines timed need nothing of it
         std::mt19937 random(2024);
         std::uniform_real_distribution<float> angle(-3.0f, 3.0f);
         std::uniform_real_distribution<float> offset(-50.0f, 50.0f);

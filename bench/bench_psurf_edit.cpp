@@ -16,9 +16,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "benchHost.h"
 #include "psurf.h"
 #include "support/PsurfBuilders.h"
-#include "tnMessages.h"
 #include "tnPsurf.h"
 
 #if TARN_BENCH_OPENMESH
@@ -70,12 +70,8 @@ constexpr unsigned PIPELINE = 0x4000 | 0x2 | 0x3C0 | 0x8 | 0x10 | 0x20000;
 // A closed torus of quadrilaterals has two edges per face.
 bool edgesRight(long edges, long faces) { return edges == 2 * faces; }
 
-// Progress messages of the library are not part of the work timed.
-void quiet()
-{
-    setinfohandler(tnMsgSilenced());
-    setwarninghandler(tnMsgSilenced());
-}
+// The library boots as a host boots it, quietly: progress messages are not part of the work timed.
+void quiet() { benchStart(); }
 
 void BM_PsurfDerivedFields(benchmark::State& state)
 {

@@ -61,6 +61,7 @@ struct Seam {
 
 const Seam& seam()
 {
+    benchStart();
     static const Seam s;
     return s;
 }
