@@ -219,7 +219,7 @@ private:
         static const char* const pieces[] = {"+", "x", "\"", "/", "\r", "@", ":", "#", "}", "&",
                                              "~", "?", "\x80", "=", "a", "[", "]", ";", "0", "-",
                                              "->", "1e39", "1e-400", "0x1f", "{", "*", "$", "\x7f",
-                                             std::string(1, '\0').c_str(), "e", ".", ","};
+                                             "", "e", ".", ","};  // 28: a zero byte, below
         size_t at = static_cast<size_t>(below(static_cast<int>(m_out.size()) + 1));
         int which = below(33);
         if (which == 32) {
