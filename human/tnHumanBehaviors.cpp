@@ -79,6 +79,13 @@ bool holdGoal(tnConstraint* c, gMatrix& m)
 
 void setTranslation(gMatrix& m, float x, float y, float z) { m.setTranslation(gVector(x, y, z)); }
 
+// A goal re-held where it already is would only mark its set out of date and re-solve it.
+void reholdWhenMoved(tnConstraint* c, const gMatrix& held, gMatrix& wanted)
+{
+    if (!eqmat(wanted.m, held.m))
+        SetHoldConstraint(c, &wanted);
+}
+
 bool motionSystemOn() { return tn.motionSystemOn != 0; }
 
 // Whether every part a behaviour needs is still there: the human forgot the deleted ones (with a
@@ -221,13 +228,14 @@ void tnHumanImp::followSupportGoal()
 void tnHumanImp::followSoles()
 {
     for (Side& side : m_side) {
-        gMatrix goal;
-        if (!side.footDistal.get() || !holdGoal(side.sole.get(), goal))
+        gMatrix held;
+        if (!side.footDistal.get() || !holdGoal(side.sole.get(), held))
             continue;
         const gVector at = globalPosition(side.footDistal.get());
+        gMatrix goal = held;
         goal.m[3][0] = at[0];
         goal.m[3][2] = at[2];
-        SetHoldConstraint(side.sole.get(), &goal);
+        reholdWhenMoved(side.sole.get(), held, goal);
     }
 }
 
@@ -245,10 +253,11 @@ void tnHumanImp::balanceBehavior()
     if (getBalanceControlType() != RELEASE_BALANCE)
         followSoles();
     if (m_support != SEATED && m_pelvisC.get() && m_lowerTorso.get()) {
-        gMatrix goal;
-        if (holdGoal(m_pelvisC.get(), goal)) {
+        gMatrix held;
+        if (holdGoal(m_pelvisC.get(), held)) {
+            gMatrix goal = held;
             goal.setTranslation(globalPosition(m_lowerTorso.get()));
-            SetHoldConstraint(m_pelvisC.get(), &goal);
+            reholdWhenMoved(m_pelvisC.get(), held, goal);
         }
     }
 }

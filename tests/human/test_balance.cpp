@@ -246,10 +246,26 @@ TEST_F(CutOffToesTest, StandingUpKeepsItSeatedWhereItWas)
     }
 }
 
+// Once the posture settled, re-holding the soles and the pelvis where they already are must not
+// mark the set out of date: each such re-solve took a line search and crept the body along.
+TEST_F(StandingHumanTest, ASettledPostureIsNotSolvedAgain)
+{
+    tick(40);
+    float before[3];
+    figure->computeCOM(before);
+    const long pelvisStamp = human->getPelvisConstraint()->getTimestamp();
+    tick(20);
+    float after[3];
+    figure->computeCOM(after);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(before[i], after[i]) << i;
+    EXPECT_EQ(pelvisStamp, human->getPelvisConstraint()->getTimestamp());
+}
+
 // Ticks that have nothing to do must leave a standing human standing where it stands.
-// Disabled: the centre of mass still drifts about 3 cm along the feet, which the balance line
-// leaves free, while the first ticks' solves end short of the target and every later one takes
-// a line search from below it.
+// Disabled: the solver turns the whole figure through its root joint (the support foot's hold
+// is not in the set while that foot roots the figure), and the next tick puts the figure back on
+// its support foot's goal, so the first ticks swing the centre of mass by about 3 cm.
 class StandingStillTest : public StandingHumanTest {};
 
 TEST_F(StandingStillTest, DISABLED_TheCentreOfMassStaysWithinAMillimetreOverAHundredTicks)
