@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "NonUniformScale.h"
@@ -64,6 +65,13 @@ bool keyBefore(const Tamkey& a, const Tamkey& b)
     return order != 0 ? order < 0 : a.block < b.block;
 }
 
+// Set when a table gains a key, so that the keyword names are gathered again.
+bool& keywordNamesStale()
+{
+    static bool stale = true;
+    return stale;
+}
+
 // Appends a record without callback; the caller fills in the member of its table. A null name is
 // refused and takes no id.
 Tamkey* addKey(Tamtable& table, const char* name, int block)
@@ -76,6 +84,7 @@ Tamkey* addKey(Tamtable& table, const char* name, int block)
     key.block = static_cast<short>(block);
     table.keys.push_back(key);
     table.unsorted = true;
+    keywordNamesStale() = true;
     return &table.keys.back();
 }
 
@@ -205,10 +214,23 @@ void registerFunctionKeywords()
 bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isLegal(unsigned char c) { return isLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
 
-bool isKeyword(const char* name)
+// Block and function names and the fields of no owner, gathered once for the names made legal per
+// object, so that one hash look-up stands for three table searches.
+const std::unordered_set<std::string>& keywordNames()
 {
-    return tamkey(name) || tamfunc(name) || tamfield(name, -1);
+    static std::unordered_set<std::string> names;
+    if (keywordNamesStale()) {
+        names.clear();
+        for (Tamtable* table : {&blockTable(), &funcTable(), &fieldTable()})
+            for (const Tamkey& key : table->keys)
+                if (key.block == -1)
+                    names.insert(key.name);
+        keywordNamesStale() = false;
+    }
+    return names;
 }
+
+bool isKeyword(const char* name) { return name && keywordNames().count(name) > 0; }
 
 }  // namespace
 

@@ -30,7 +30,7 @@ int tamlasterrors = 0;
 
 namespace {
 
-constexpr int VALUES_PER_BLOCK = 8;
+constexpr int VALUES_PER_BLOCK = 64;
 constexpr int STRING_BLOCK = 1024;
 
 Chunker* valuePool()

@@ -310,6 +310,25 @@ TEST(Keywords, LegalizeTamNameBeforeTheTablesExist)
     EXPECT_STREQ("segment", out);  // not yet a keyword
 }
 
+// A name made legal before a keyword is registered, then again after: the keyword counts at once.
+TEST(Keywords, LegalizeTamNameSeesKeywordsRegisteredLater)
+{
+    char out[32];
+    LegalizeTamName(out, "segment", "_cs");
+    EXPECT_STREQ("segment", out);
+    InitTamselParser();
+    LegalizeTamName(out, "segment", "_cs");
+    EXPECT_STREQ("segment_cs", out);
+    LegalizeTamName(out, "wobble", "_cs");
+    EXPECT_STREQ("wobble", out);
+    DefineTamselFunc("wobble", nullptr);
+    LegalizeTamName(out, "wobble", "_cs");
+    EXPECT_STREQ("wobble_cs", out);
+    DefineTamselAssign("jiggle", 3, nullptr);  // a field of one block only
+    LegalizeTamName(out, "jiggle", "_cs");
+    EXPECT_STREQ("jiggle", out);
+}
+
 // The boot registers the channel-set statements, then the motion blocks, after the core.
 TEST(Keywords, ChannelSetAndMotionIdsFollowTheCore)
 {
