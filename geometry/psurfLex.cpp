@@ -269,18 +269,11 @@ private:
             progress();
     }
 
-    // The lexer's progress text for a file.
     void progress() const
     {
-        std::string text = "psurf: file \"" + m_name + "\", line " + std::to_string(m_line) + " ";
-        if (m_size > 0) {
-            char share[64];
-            std::snprintf(share, sizeof share, "(%.0f%%)",
-                          static_cast<double>(m_before + static_cast<long>(m_at)) * 100.0 /
-                              static_cast<double>(m_size));
-            text += share;
-        }
-        info("%s", text.c_str());
+        reportlexat("psurf: ", m_name.c_str(), m_line,
+                    static_cast<double>(m_before + static_cast<long>(m_at)),
+                    static_cast<double>(m_size));
     }
 
     // After "{": up to "}"; false at the end of the input or for what only the lexer reads (a

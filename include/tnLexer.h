@@ -100,5 +100,8 @@ int getauxpath(char* out);
 
 // Sends the reading progress ("<prefix>file \"<name>\", line <n> (<p>%)") through info.
 void reportlex();
+// The same message for a file read by other means: done of whole bytes read, no share when whole
+// is not positive.
+void reportlexat(const char* prefix, const char* name, int line, double done, double whole);
 // Marks the current read position as the start of a new source line; returns 1.
 int resetlexline();

@@ -173,23 +173,18 @@ long positionRead(const lexinput& in)
     return position < 0 ? in.pos : position;
 }
 
-// "(<p>%)" of the input read, or "" when the size is unknown.
-std::string progress(const lexinput& in)
+// Bytes of the input read and its size; the size is 0 when unknown or not to be shown.
+void progress(const lexinput& in, double* done, double* whole)
 {
-    double done = 0;
-    double whole = 0;
     if (in.mode == LEX_REGION) {
-        done = static_cast<double>(positionRead(in) - in.size);
-        whole = in.regionTotal;
+        *done = static_cast<double>(positionRead(in) - in.size);
+        *whole = in.regionTotal;
     } else {
-        done = static_cast<double>(positionRead(in));
-        whole = static_cast<double>(in.size);
+        *done = static_cast<double>(positionRead(in));
+        *whole = static_cast<double>(in.size);
     }
-    if ((in.flags & 1) || whole <= 0)
-        return "";
-    char text[64];
-    snprintf(text, sizeof text, "(%.0f%%)", done * 100.0 / whole);
-    return text;
+    if (in.flags & 1)
+        *whole = 0;
 }
 
 }  // namespace
@@ -400,10 +395,23 @@ void reportlex()
     if (!current || current->mode == LEX_STRING_INPUT)
         return;
     const lexinput& in = *current;
-    std::string text = in.prefix + "file \"" + in.name;
+    std::string name = in.name;
     if (in.mode == LEX_REGION)
-        text += "(" + in.regionName + ")";
-    text += "\", line " + std::to_string(in.line) + " " + progress(in);
+        name += "(" + in.regionName + ")";
+    double done = 0, whole = 0;
+    progress(in, &done, &whole);
+    reportlexat(in.prefix.c_str(), name.c_str(), in.line, done, whole);
+}
+
+void reportlexat(const char* prefix, const char* name, int line, double done, double whole)
+{
+    std::string text = std::string(prefix) + "file \"" + name + "\", line " +
+                       std::to_string(line) + " ";
+    if (whole > 0) {
+        char share[64];
+        snprintf(share, sizeof share, "(%.0f%%)", done * 100.0 / whole);
+        text += share;
+    }
     info("%s", text.c_str());
 }
 
