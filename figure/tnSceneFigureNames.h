@@ -2,6 +2,7 @@
 // tnSceneFigureNames: the scene's figures by name, so that naming or finding one figure does not
 // walk every figure. The scene enters a figure when it lists it and takes it out when it unlists
 // it; the figure reports each rename. A figure listed twice is entered twice.
+// A figure that goes unlists itself in its destructor (tnScene::delFigure), which takes it out here.
 #include <string>
 #include <unordered_map>
 #include <vector>
