@@ -215,6 +215,14 @@ void tnJointImp::setWorkMark(int on)
         m_jointFlags &= ~JF_WORKMARK;
 }
 
+void tnJointImp::setExcluded(int on)
+{
+    if (getExcluded() == (on ? 1 : 0))
+        return;
+    m_jointFlags ^= JF_EXCLUDED;
+    DeleteConstraintSets();
+}
+
 void tnJointImp::setSite(int n, tnSite* site)
 {
     if (n == 1)

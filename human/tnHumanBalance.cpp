@@ -7,6 +7,7 @@
 #include "tnFigureConstraints.h"
 #include "tnFigureImp.h"
 #include "tnHumanImp.h"
+#include "tnJointImp.h"
 #include "tnMatrix.h"
 #include "tnSite.h"
 
@@ -24,7 +25,19 @@ int tnHuman::setSupport(supportType support)
     if (root && m_figure)
         m_figure->setRoot(root);
     m_support = support;
+    // A supporting foot places the figure through its goal before every solve, so a solve that
+    // moved the root joint would be undone on the next tick and the posture would swing without
+    // settling. While a foot supports, the root joint is left out of solving.
+    excludeRootJoint(support == LEFT_FOOT || support == RIGHT_FOOT);
     return 1;
+}
+
+void tnHuman::excludeRootJoint(bool excluded)
+{
+    auto* figure = dynamic_cast<tnFigureImp*>(m_figure);
+    auto* root = figure ? dynamic_cast<tnJointImp*>(figure->getRootJoint()) : nullptr;
+    if (root)
+        root->setExcluded(excluded ? 1 : 0);
 }
 
 int tnHuman::getBalanceGoal(gMatrix& goal)

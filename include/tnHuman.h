@@ -356,6 +356,8 @@ public:
     bool hasAllParts();
 
 protected:
+    // Leaves the figure's root joint out of solving, or gives it back to the solver.
+    void excludeRootJoint(bool excluded);
     // 1 when the parts at these handles (members of this human) are all there; else the first
     // missing one is reported as reportMissingPart says and 0.
     int canRun(const char* action, std::initializer_list<const void*> handles) const;

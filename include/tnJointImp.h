@@ -115,6 +115,9 @@ public:
     void setRootJointFlag(int on);
     int getWorkMark() const { return (m_jointFlags & JF_WORKMARK) ? 1 : 0; }
     void setWorkMark(int on);
+    int getExcluded() const { return (m_jointFlags & JF_EXCLUDED) ? 1 : 0; }
+    // Drops the scene's constraint sets when the flag changes, as freezing does.
+    void setExcluded(int on);
     // Sets the first site (n = 1) or the second site (any other n) without touching any list.
     void setSite(int n, tnSite* site);
     void setRootSite(tnSite* site) { m_rootSite = site; }

@@ -10,6 +10,7 @@
 #include "tnGlobal.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
+#include "tnJointImp.h"
 
 class BalanceTest : public TestHumanTest {
 protected:
@@ -262,29 +263,49 @@ TEST_F(StandingHumanTest, ASettledPostureIsNotSolvedAgain)
     EXPECT_EQ(pelvisStamp, human->getPelvisConstraint()->getTimestamp());
 }
 
-// Ticks that have nothing to do must leave a standing human standing where it stands.
-// Disabled: the solver turns the whole figure through its root joint (the support foot's hold
-// is not in the set while that foot roots the figure), and the next tick puts the figure back on
-// its support foot's goal, so the first ticks swing the centre of mass by about 3 cm.
-class StandingStillTest : public StandingHumanTest {};
+// Ticks that have nothing to do must leave a standing human standing where it stands. The
+// behaviours let the pelvis goal follow the solved pelvis, so the first ticks may settle the
+// posture a little; a solve that turned the whole figure about its support foot would swing it
+// by centimetres, tick after tick.
+class StandingStillTest : public StandingHumanTest {
+protected:
+    float distanceFrom(const float start[3])
+    {
+        float c[3];
+        figure->computeCOM(c);
+        return std::sqrt((c[0] - start[0]) * (c[0] - start[0]) +
+                         (c[1] - start[1]) * (c[1] - start[1]) +
+                         (c[2] - start[2]) * (c[2] - start[2]));
+    }
+};
 
-TEST_F(StandingStillTest, DISABLED_TheCentreOfMassStaysWithinAMillimetreOverAHundredTicks)
+TEST_F(StandingStillTest, TheCentreOfMassSettlesWithinTwoMillimetresAndThenStaysPut)
 {
     float start[3];
     figure->computeCOM(start);
-    float farthest = 0.0f;
-    int worstTick = 0;
-    for (int t = 1; t <= 100; ++t) {
+    tick(3);
+    float settled[3];
+    figure->computeCOM(settled);
+    EXPECT_LT(distanceFrom(start), 0.2f);
+    for (int t = 4; t <= 100; ++t) {
         tick();
-        float c[3];
-        figure->computeCOM(c);
-        float d = std::sqrt((c[0] - start[0]) * (c[0] - start[0]) +
-                            (c[1] - start[1]) * (c[1] - start[1]) +
-                            (c[2] - start[2]) * (c[2] - start[2]));
-        if (d > farthest) {
-            farthest = d;
-            worstTick = t;
-        }
+        ASSERT_LT(distanceFrom(settled), 0.001f) << "tick " << t;
+        ASSERT_LT(distanceFrom(start), 0.2f) << "tick " << t;
     }
-    EXPECT_LT(farthest, 0.1f) << "farthest at tick " << worstTick;
+}
+
+TEST_F(StandingStillTest, OnlyAFootSupportTakesTheRootJointFromTheSolver)
+{
+    auto* root = static_cast<tnJointImp*>(figure->getRootJoint());
+    const struct {
+        tnHuman::supportType support;
+        int excluded;
+    } cases[] = {{tnHuman::RIGHT_FOOT, 1}, {tnHuman::SEATED, 0}, {tnHuman::CENTER_OF_MASS, 0},
+                 {tnHuman::LEFT_FOOT, 1}};
+    EXPECT_EQ(1, root->getExcluded());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.support);
+        human->setSupport(c.support);
+        EXPECT_EQ(c.excluded, root->getExcluded());
+    }
 }

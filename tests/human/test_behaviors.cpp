@@ -76,7 +76,10 @@ protected:
 
 TEST_F(BehaviorTest, TheBalanceGoalFollowsTheFeetOnlyOnceTheyMoveFarEnough)
 {
+    moveRightFoot(4.0f);  // far enough: the goal is held at the feet's point again
+    tick();
     const gVector before = balanceGoal();
+    ASSERT_NEAR(before[0], human->getBalancePoint()[0], 1e-4);
     moveRightFoot(1.5f);  // the balance point, half way between the feet, moves 0.75 cm
     tick();
     EXPECT_FLOAT_EQ(before[0], balanceGoal()[0]);
