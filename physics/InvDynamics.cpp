@@ -12,6 +12,7 @@
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnMessages.h"
+#include "tnPsurf.h"
 #include "tnPsurfInertia.h"
 #include "tnScene.h"
 #include "tnSegPhys.h"
@@ -159,7 +160,7 @@ void InvDynamics::setMassProperties(int i, int recalcInertia)
     if (!phys)
         return;
     double centre[3], M[3][3], volume, grams;
-    tnPsurf* surface = segment->getPsurf();
+    auto* surface = dynamic_cast<tnPsurf*>(segment->getGeometry());
     bool solid = false;
     if (surface) {
         phys->updateMassDensityVolume();

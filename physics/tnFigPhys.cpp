@@ -60,8 +60,9 @@ bool tnFigPhys::markBranches(int on)
         gList::destroy(&path, nullptr);
     }
     for (tnJointImp* joint : joints) {
-        joint->getFromSite()->getSegment()->setNodeFlag(tnNode::NF_TREEWALK, on);
-        joint->getToSite()->getSegment()->setNodeFlag(tnNode::NF_TREEWALK, on);
+        for (int which = 1; which <= 2; ++which)
+            if (tnSite* end = joint->site(which))
+                end->getSegment()->setNodeFlag(tnNode::NF_TREEWALK, on);
     }
     return true;
 }
