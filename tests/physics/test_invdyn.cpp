@@ -110,14 +110,15 @@ protected:
         return v;
     }
 
-    // dV/dq of each DOF of the joint by central differences: the static torque that holds it.
+    // dV/dq of each DOF of the joint by central differences: the static torque (force) that holds it.
     std::vector<double> gradient(tnJoint* j, const std::vector<tnSegmentImp*>& segments)
     {
         float q[6];
         const int n = GetJointAngles(j, q, 0);
         std::vector<double> out;
-        const float h = 1e-3f;
         for (int k = 0; k < n; ++k) {
+            const bool cm = j->getDOFType(k) == tnJoint::translational;
+            const float h = cm ? 0.1f : 1e-3f;
             float p[6], m[6];
             std::copy(q, q + n, p);
             std::copy(q, q + n, m);
@@ -127,7 +128,9 @@ protected:
             const double up = potential(segments);
             SetJointAngles(j, m, 0);
             const double down = potential(segments);
-            out.push_back((up - down) / (static_cast<double>(p[k]) - m[k]));
+            // Translations are in centimetres in the figure, in metres in the tree.
+            const double unit = cm ? 100 : 1;
+            out.push_back(unit * (up - down) / (static_cast<double>(p[k]) - m[k]));
         }
         SetJointAngles(j, q, 0);
         return out;
