@@ -1,5 +1,6 @@
 // The force tree's Newton-Euler computation, its rates from recorded channels, loads and results.
 #include <algorithm>
+#include <cmath>
 
 #include "InvDynamics.h"
 #include "InvDynamicsKit.h"
@@ -71,6 +72,44 @@ void InvDynamics::GetTarnJointAngles()
     ResetTransformations();
 }
 
+namespace {
+
+// The link's transform from its joint value: placement o DOF o child site. A rotation about a
+// coordinate axis turns two columns instead of multiplying matrices. Gives whether the link is
+// that rotation alone (no placement, no child site), with its axis, cosine and sine.
+bool makeLink(InvDynamics::_dNode& link, bool placed, bool sited, int* axis, double* c, double* s)
+{
+    static const double origin[3] = {0, 0, 0};
+    Transform& t = link.link;
+    double sign = 1;
+    *axis = rotationAxis(link.jointScrew, &sign);
+    if (*axis >= 0) {
+        if (placed)
+            t = link.placement;
+        else
+            identityT(t);
+        *c = std::cos(sign * link.q);
+        *s = std::sin(sign * link.q);
+        turnColumns(t.R, *axis, *c, *s);
+    } else {
+        Transform dof;
+        identityT(dof);
+        dofTransform(dof, link.jointScrew, origin, link.q);
+        if (placed)
+            composeT(t, link.placement, dof);
+        else
+            t = dof;
+    }
+    if (sited) {
+        const Transform turned = t;
+        composeT(t, turned, link.childSite);
+    }
+    inverseT(link.invLink, t);
+    return *axis >= 0 && !placed && !sited;
+}
+
+}  // namespace
+
 // Globals are composed from the root's along the link transforms, so that torques depend only on
 // joint values, sites and the root's placement.
 void InvDynamics::ResetTransformations()
@@ -82,29 +121,25 @@ void InvDynamics::ResetTransformations()
     root.global = root.jointTransform;
     m_links[1].global = root.jointTransform;
     inverseT(m_links[1].invGlobal, root.jointTransform);
-    static const double origin[3] = {0, 0, 0};
     for (int i = 2; i <= m_nSegments; ++i) {
         _dSegment& entry = m_segments[i];
-        Transform A, next;
-        identityT(A);
+        Transform& A = entry.jointTransform;
         for (int L = entry.firstLink; L <= entry.bodyLink; ++L) {
             _dNode& link = m_links[L];
-            Transform dof, t;
-            identityT(dof);
-            dofTransform(dof, link.jointScrew, origin, link.q);
-            if (L == entry.firstLink && link.placementFlag)
-                composeT(t, link.placement, dof);
-            else
-                t = dof;
-            if (L == entry.bodyLink && link.childSiteFlag)
-                composeT(link.link, t, link.childSite);
-            else
-                link.link = t;
-            inverseT(link.invLink, link.link);
-            composeT(next, A, link.link);
-            A = next;
+            const bool first = L == entry.firstLink;
+            int axis;
+            double c, s;
+            const bool turnOnly = makeLink(link, first && link.placementFlag,
+                                           L == entry.bodyLink && link.childSiteFlag, &axis, &c, &s);
+            if (first) {
+                A = link.link;
+            } else if (turnOnly) {
+                turnColumns(A.R, axis, c, s);
+            } else {
+                const Transform before = A;
+                composeT(A, before, link.link);
+            }
         }
-        entry.jointTransform = A;
         inverseT(entry.invJointTransform, A);
         composeT(m_dynGlobal[i], m_dynGlobal[entry.parent], A);
         // The segment's own global: its origin lies the joint site's offset back from the frame's.

@@ -130,6 +130,30 @@ inline void inverseT(Transform& o, const Transform& t)
     mulTv33(o.p, t.R, t.p);
     scale3(o.p, -1.0, o.p);
 }
+// R <- R Rx(t), R Ry(t) or R Rz(t) for axis 0, 1 or 2, given c = cos t and s = sin t.
+inline void turnColumns(double R[9], int axis, double c, double s)
+{
+    const int a = axis == 0 ? 1 : axis == 1 ? 2 : 0;  // the columns that mix
+    const int b = axis == 0 ? 2 : axis == 1 ? 0 : 1;
+    for (int r = 0; r < 9; r += 3) {
+        const double u = R[r + a], v = R[r + b];
+        R[r + a] = c * u + s * v;
+        R[r + b] = c * v - s * u;
+    }
+}
+// The coordinate axis (0, 1, 2) of a screw's angular part along +-x, +-y or +-z, with its sign;
+// -1 when the angular part is not such an axis.
+inline int rotationAxis(const double screw[6], double* sign)
+{
+    for (int k = 0; k < 3; ++k) {
+        const double a = screw[k], o1 = screw[(k + 1) % 3], o2 = screw[(k + 2) % 3];
+        if ((a == 1 || a == -1) && o1 == 0 && o2 == 0) {
+            *sign = a;
+            return k;
+        }
+    }
+    return -1;
+}
 // The transform of a one-axis DOF: a rotation by q about +-x, +-y or +-z at position p, or for a
 // zero angular part the translation q s_lin + p; any other axis leaves o as it was.
 void dofTransform(Transform& o, const double screw[6], const double p[3], double q);
