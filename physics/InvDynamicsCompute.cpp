@@ -104,7 +104,6 @@ bool makeLink(InvDynamics::_dNode& link, bool placed, bool sited, int* axis, dou
         const Transform turned = t;
         composeT(t, turned, link.childSite);
     }
-    inverseT(link.invLink, t);
     return *axis >= 0 && !placed && !sited;
 }
 
@@ -147,12 +146,10 @@ void InvDynamics::ResetTransformations()
         double shift[3];
         mulv33(shift, entry.global.R, &m_siteOffset[3 * i]);
         sub3(entry.global.p, entry.global.p, shift);
-        Transform inverse;
-        inverseT(inverse, entry.global);
-        for (int L = entry.firstLink; L <= entry.bodyLink; ++L) {
-            m_links[L].global = entry.global;
-            m_links[L].invGlobal = inverse;
-        }
+        // Only the body link's global is read (gravity, loads, frames, reports).
+        _dNode& body = m_links[entry.bodyLink];
+        body.global = entry.global;
+        inverseT(body.invGlobal, entry.global);
     }
 }
 
@@ -168,6 +165,7 @@ void InvDynamics::ResetSegmentMasses()
 
 void InvDynamics::ResetVelocities()
 {
+    m_atRest = true;
     for (int L = 1; L <= m_nLinks; ++L) {
         _dNode& link = m_links[L];
         link.qd = link.qdd = 0;
@@ -214,6 +212,7 @@ int InvDynamics::ReadMotionChannels()
         error("Error : Could not find channel for site %s!\n", site->getName());
         return 0;
     }
+    m_atRest = false;
     const float fr = frameRate;
     const long a = tnSim::getCurrentTime();
     gMatrix location, global;
@@ -293,6 +292,9 @@ void InvDynamics::SetExternalForces()
 
 void InvDynamics::ComputeVelocities()
 {
+    // At rest every velocity and acceleration stays the zero ResetVelocities left.
+    if (m_atRest)
+        return;
     for (int L = 2; L <= m_nLinks; ++L) {
         _dNode& link = m_links[L];
         const _dNode& parent = m_links[link.parent];
@@ -300,9 +302,9 @@ void InvDynamics::ComputeVelocities()
         double vj[6], c[6];
         for (int k = 0; k < 6; ++k)
             vj[k] = link.qd * s[k];
-        applyX(link.velocity, link.invLink, parent.velocity);
+        applyXinv(link.velocity, link.link, parent.velocity);
         add6(link.velocity, link.velocity, vj);
-        applyX(link.acceleration, link.invLink, parent.acceleration);
+        applyXinv(link.acceleration, link.link, parent.acceleration);
         crm6(c, link.velocity, vj);
         for (int k = 0; k < 6; ++k)
             link.acceleration[k] += c[k] + link.qdd * s[k];
@@ -315,12 +317,12 @@ void InvDynamics::ComputeForces()
         zero6(m_links[L].transmittedForce);
     for (int L = m_nLinks; L >= 2; --L) {
         _dNode& link = m_links[L];
-        if (link.massless) {
+        if (link.massless || m_atRest) {
             zero6(link.biasForce);
         } else {
             double Iv[6], c[6];
-            mulv66(link.biasForce, link.inertia, link.acceleration);
-            mulv66(Iv, link.inertia, link.velocity);
+            inertiaTimes(link.biasForce, link.inertia, link.acceleration);
+            inertiaTimes(Iv, link.inertia, link.velocity);
             crm6(c, link.velocity, Iv);
             add6(link.biasForce, link.biasForce, c);
         }
