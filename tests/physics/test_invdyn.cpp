@@ -582,3 +582,24 @@ TEST_F(PendulumTest, UnmarkedRootHoldsItselfAlone)
     char name[] = "bob";
     EXPECT_EQ(0, t->sNodeInfo(name));
 }
+
+// Segments and joints the tree holds may go: the tree skips them and keeps answering for the rest.
+TEST_F(PendulumTest, SegmentsThatGoAreSkipped)
+{
+    tnSegmentImp* other = pointMass("other", 1000, gVector(0, -50, 0));
+    tnJointImp* second = joint("second", site("hook", base), site("eye", other), "rz");
+    InvDynamics* t = tree(top);
+    pose(second, {1.0f});
+    tnSegment::editRemove(bob);
+    t->Compute(1);
+    t->Compute(2);
+    EXPECT_EQ(0, t->FindIDJoint(second) == 0 ? 1 : 0);
+    EXPECT_NEAR(0.5 * kG * std::sin(1.0), torques(t, second)[0], 1e-10);
+    double f[3] = {1, 0, 0};
+    t->AttachForce(static_cast<tnSiteImp*>(second->site(2)), f);
+    t->PrintForces();
+    tnSegment::editRemove(base);
+    EXPECT_EQ(nullptr, t->StartSite());
+    t->Compute(1);
+    EXPECT_EQ(0, t->FindIDSegment(other));
+}
