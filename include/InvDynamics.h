@@ -1,44 +1,173 @@
 #pragma once
-// InvDynamics: a figure's force tree: a root site and up to 15 branch end segments, and, once
-// created, the segments on the paths from the root's segment to each end. It collects the
-// world-axes forces attached at sites of those segments. The scene lists every tree from its
-// construction to its destruction.
+// InvDynamics: one inverse-dynamics force tree over the part of a figure that hangs from a root
+// site. The figure's marked segments reachable from the root site's segment become the tree's
+// segments (index 1 the root segment, depth-first order), every degree of freedom one D-link in
+// spatial-vector form. Compute() gives, by the recursive Newton-Euler method, each joint's
+// transmitted force and each DOF's torque (or force, for a translation) in SI units: metres,
+// kilograms, newtons, newton-metres; gravity is the scene's constant along world -y.
+//
+// Motion vectors hold (angular; linear), force vectors (force; moment). A transform maps
+// coordinates of a lower frame into the frame above it: x' = R x + p, R row-major.
+#include <string>
 #include <vector>
 
+#include "tnHandle.h"
+
 class tnFigure;
+class tnFigureImp;
+class tnJoint;
+class tnJointImp;
 class tnSegment;
+class tnSegmentImp;
 class tnSite;
+class tnSiteImp;
+
+// Frames per second of the finite differences of dynamic mode; the library never changes it.
+extern float frameRate;
 
 class InvDynamics {
 public:
-    static constexpr int kMaxBranches = 15;
+    struct Transform {
+        double R[9];
+        double p[3];
+    };
 
-    explicit InvDynamics(tnFigure* figure);
+    // One D-link: one degree of freedom (or a joint without any). The fields the two passes read
+    // come first, so that a link's working set shares few cache lines.
+    struct _dNode {
+        int parent;         // parent D-link, 0 for link 1
+        int segment;        // index of the segment entry the link belongs to
+        int nChildren;
+        bool massless;      // zero spatial inertia: no bias force to compute
+        bool reversed;      // of a joint met from its second site
+        double q, qd, qdd;
+        double linkScrew[6];   // the joint screw in the link's own frame, fixed at set-up
+        Transform link;        // this link's frame into its parent link's frame
+        double velocity[6];
+        double acceleration[6];
+        double externalForce[6];
+        double transmittedForce[6];
+        double biasForce[6];
+        double generalizedForce;  // the torque (or force) of this degree of freedom
+        double inertia[36];    // spatial inertia, force from motion
+        double jointScrew[6];  // (axis; 0) for a rotation, (0; axis) for a translation
+        Transform placement;   // parent-side site frame in the parent's dynamics frame
+        Transform childSite;   // segment axes into the child-side site frame
+        int placementFlag;
+        int childSiteFlag;
+        Transform invLink;     // the inverse of link at set-up (the passes invert it on the fly)
+        Transform global;      // the segment's global transform (metres); on its body link only
+        Transform invGlobal;
+        double gravityForce[6];
+        double attachedForce[6];
+    };
+
+    struct _dSegment {
+        // Checked at every use; a segment, joint or site that went makes the tree skip it.
+        tnHandle<tnSegmentImp> segment;
+        tnHandle<tnJointImp> joint;  // null for the root
+        tnHandle<tnSite> jointSite;  // the joint's site on this segment; null for the root
+        int parent = 0;
+        int bodyLink = 0;
+        int firstLink = 0;           // link nearest the parent (c)
+        int nDofs = 0;               // DOF values of the joint at set-up
+        bool reversed = false;       // the joint is met from its second site
+        Transform jointTransform;
+        Transform invJointTransform;
+        Transform global;
+    };
+
+    // Builds the tree over the figure's marked segments reachable from the root site's segment
+    // and appends it to the scene's list of force trees.
+    InvDynamics(tnFigureImp* figure, tnSiteImp* rootSite, int recalcInertia);
+    // Leaves the scene's list; reports when the list did not hold the tree.
     ~InvDynamics();
     InvDynamics(const InvDynamics&) = delete;
     InvDynamics& operator=(const InvDynamics&) = delete;
 
-    tnFigure* getFigure() const { return m_figure; }
-    tnSite* getRoot() const { return m_root; }
-    // 0 for a null site or one of another figure.
-    int defineRoot(tnSite* site);
-    // 0 without a root, for a null segment, one of another figure, one already a branch end or
-    // beyond the last branch.
-    int addBranch(tnSegment* end);
-    // Collects the segments of every branch; 0 without a root or branch, or when an end cannot be
-    // reached from the root.
-    int create();
-    bool isCreated() const { return m_created; }
-    bool holds(const tnSegment* segment) const;
-    // Adds the force to the total the tree carries; 0 when the site's segment is not in the tree.
-    int takeForce(tnSite* site, const float force[3]);
-    const float* getExternalForce() const { return m_force; }
+    // The root site, null once it went.
+    tnSiteImp* StartSite();
+    int FindIDFigure(tnFigureImp* figure);
+
+    // Set-up.
+    void Initialize(int recalcInertia);
+    void InitDNode(_dNode* link);
+    void GetTarnJointAngles();
+    void ResetTransformations();
+    void FixJointScrews();
+    void UnmarkFigureSegments();
+
+    // Computation: mode 2 dynamic, any other static. Each step can be called alone.
+    void Compute(int mode);
+    void ResetSegmentMasses();
+    void ResetVelocities();
+    int ReadMotionChannels();
+    void SetExternalForces();
+    void ComputeVelocities();
+    void ComputeForces();
+
+    // Lookups: the segment index (from 2 up), or 0.
+    int FindIDSegment(tnSegment* segment);
+    int FindIDJoint(tnJoint* joint);
+
+    // Results, for a segment or joint the tree contains. out[k] is the torque of the joint's k-th
+    // DOF in chain order (one 0 for a joint without DOFs).
+    void GetJointTorque(tnJoint* joint, double out[]);
+    // Force the joint transmits to the segment, in the segment's axes.
+    void GetSegmentForce(tnSegment* segment, double out[3]);
+    // The attached forces, in world axes (gravity not included).
+    void GetSegmentExternalForce(tnSegment* segment, double out[3]);
+
+    // Segment axes to world axes and back; 0 when the tree does not contain the segment.
+    int LocalToInertial(tnSegment* segment, double out[3], double in[3]);
+    int InertialToLocal(tnSegment* segment, double out[3], double in[3]);
+
+    // A world-axes force (N) at a site; it stays until ClearSegmentForces.
+    void AttachForce(tnSiteImp* site, double force[3]);
+    void ClearSegmentForces(tnSegment* segment);
+
+    // Reports. PrintTreeSegments needs arrays of the number of segments.
+    void PrintTreeSegments(int* count, tnSegment* segments[], double masses[]);
+    void PrintForces();
+    void PrintTreeInfo();
+    int sNodeInfo(char* name);
+
+    // Numbers of the tree's segments (root included) and D-links.
+    int getNumSegments() const { return m_nSegments; }
+    int getNumDLinks() const { return m_nLinks; }
+    // Read-only views for reports and checks; index 1 up.
+    const _dNode& getDLink(int index) const { return m_links[index]; }
+    const _dSegment& getSegmentEntry(int index) const { return m_segments[index]; }
 
 private:
-    tnFigure* m_figure;
-    tnSite* m_root = nullptr;
-    std::vector<tnSegment*> m_ends;
-    std::vector<tnSegment*> m_segments;
-    bool m_created = false;
-    float m_force[3] = {0, 0, 0};
+    void InitSegmentArray(int n);
+    void TraverseSegment(tnSegmentImp* segment, int parent, tnJointImp* joint);
+    int FindSegment(tnSegmentImp* segment);
+    int AddSegmentToArray(tnSegmentImp* segment, int parent, tnJointImp* joint);
+    void CreateDArray();
+    void AddDLink(int segmentIndex);
+    void setMassProperties(int index, int recalcInertia);
+    // The D-link of the entry's k-th DOF in chain order.
+    int dofLink(const _dSegment& entry, int k) const;
+    int readJointRates(int index);
+    void savePosture();
+    void restorePosture();
+
+    tnHandle<tnFigureImp> m_figure;  // checked at every use: a tree whose figure went does nothing
+    tnHandle<tnSiteImp> m_rootSite;  // checked at every use: a root site that went reads null
+    std::string m_figureName;        // for the destructor's message, whatever became of the figure
+    int m_nSegments = 0;
+    int m_nLinks = 0;
+    bool m_active = false;  // the root segment was marked: there is something to compute
+    bool m_atRest = false;  // every rate and the root's motion are zero: no velocity terms
+    std::vector<_dNode> m_links;        // index 0 unused
+    std::vector<_dSegment> m_segments;  // index 0 unused
+    std::vector<double> m_inertia;      // 9 per segment index, kg m^2 about the centre of mass
+    std::vector<double> m_mass;         // per segment index, kg
+    std::vector<double> m_comOffset;    // 3 per segment index, m, in the dynamics frame
+    std::vector<double> m_siteOffset;   // 3 per segment index: joint site in the segment, m
+    std::vector<Transform> m_dynGlobal; // per segment index: dynamics frame into world axes
+    std::vector<float> m_posture;       // the figure's joint values kept over the rate probe
+    int m_nextSegment = 1;
+    int m_nextLink = 1;
 };

@@ -1,8 +1,11 @@
 #pragma once
 // tnFigPhys: a figure's physics record, owned by the figure: the definition of its inverse-dynamics
 // force tree (root site, up to 15 branch ends) and the operations that build, compute and delete
-// the trees. It owns the figure's one tree; the inverse dynamics over it are not computed yet.
+// the trees. It owns the figure's one tree.
 #include <memory>
+#include <vector>
+
+#include "tnHandle.h"
 
 class InvDynamics;
 
@@ -38,6 +41,15 @@ public:
     int getCreationFlagFID() const { return 0; }
 
 private:
+    static constexpr int kMaxBranches = 15;
+
+    // Marks the segments on the joint paths from the root's segment to the ends; false when an
+    // end cannot be reached.
+    bool markBranches(int on);
+
     tnFigureImp* m_figure;
+    tnHandle<tnSite> m_root;                 // a root site that went reads null: no tree is built
+    std::vector<tnHandle<tnSegment>> m_ends; // an end that went is skipped when the tree is built
+    bool m_recalcInertia = true;
     std::unique_ptr<InvDynamics> m_tree;
 };

@@ -7,6 +7,7 @@
 #include "tnMessages.h"
 #include "tnScene.h"
 #include "tnSite.h"
+#include "tnSiteImp.h"
 
 namespace {
 
@@ -95,8 +96,11 @@ int tnSitePhys::giveToForceTree(const float* force)
 {
     if (!env || !m_site)
         return 0;
+    double world[3] = {force[0], force[1], force[2]};
     for (InvDynamics* tree : gList::snapshot<InvDynamics>(env->getForceTreesID()))
-        if (tree->takeForce(m_site, force))
+        if (tree->FindIDSegment(m_site->getSegment())) {
+            tree->AttachForce(static_cast<tnSiteImp*>(m_site), world);
             return 1;
+        }
     return 0;
 }
