@@ -66,10 +66,13 @@ tnChannel* FindChannel(gList* channels, const char* name, void* object)
 {
     if (!name)
         return nullptr;
-    for (tnChannel* channel : gList::snapshot<tnChannel>(channels))
+    // Walked in place: the force trees look channels up in computations that allocate nothing.
+    for (gList* node = nullptr; (node = gList::iterator(channels, node));) {
+        auto* channel = static_cast<tnChannel*>(node->data);
         if (channel && channel->getName() && std::strcmp(channel->getName(), name) == 0 &&
             (!object || channel->getObject() == object))
             return channel;
+    }
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 //
 // Motion vectors hold (angular; linear), force vectors (force; moment). A transform maps
 // coordinates of a lower frame into the frame above it: x' = R x + p, R row-major.
+#include <string>
 #include <vector>
 
 #include "tnHandle.h"
@@ -56,7 +57,6 @@ public:
         double biasForce[6];
         double generalizedForce;
         int nChildren;
-        int firstChild;        // index into the tree's child table
         bool massless;         // zero spatial inertia: no bias force to compute
         bool reversed;         // of a joint met from its second site
     };
@@ -146,21 +146,26 @@ private:
     void CreateDArray();
     void AddDLink(int segmentIndex);
     void setMassProperties(int index, int recalcInertia);
-    void composeGlobals();
+    // The D-link of the entry's k-th DOF in chain order.
+    int dofLink(const _dSegment& entry, int k) const;
+    int readJointRates(int index);
+    void savePosture();
+    void restorePosture();
 
     tnHandle<tnFigureImp> m_figure;  // checked at every use: a tree whose figure went does nothing
     tnHandle<tnSiteImp> m_rootSite;  // checked at every use: a root site that went reads null
+    std::string m_figureName;        // for the destructor's message, whatever became of the figure
     int m_nSegments = 0;
     int m_nLinks = 0;
     bool m_active = false;  // the root segment was marked: there is something to compute
     std::vector<_dNode> m_links;        // index 0 unused
     std::vector<_dSegment> m_segments;  // index 0 unused
-    std::vector<int> m_children;        // child D-links, each link's run at its firstChild
     std::vector<double> m_inertia;      // 9 per segment index, kg m^2 about the centre of mass
-    std::vector<double> m_jointOffset;  // 3 per segment index, m
     std::vector<double> m_mass;         // per segment index, kg
     std::vector<double> m_comOffset;    // 3 per segment index, m, in the dynamics frame
-    std::vector<float> m_angles;        // joint value buffer, sized at set-up
+    std::vector<double> m_siteOffset;   // 3 per segment index: joint site in the segment, m
+    std::vector<Transform> m_dynGlobal; // per segment index: dynamics frame into world axes
+    std::vector<float> m_posture;       // the figure's joint values kept over the rate probe
     int m_nextSegment = 1;
     int m_nextLink = 1;
 };

@@ -44,7 +44,9 @@ int tnFigPhys::addBranchToForceTreeFID(tnSegment* end)
 
 bool tnFigPhys::markBranches(int on)
 {
+    // The path search uses the marks itself: every path is found before any segment is marked.
     tnSegment* start = m_root.get()->getSegment();
+    std::vector<tnJointImp*> joints;
     for (const tnHandle<tnSegment>& handle : m_ends) {
         tnSegment* end = handle.get();
         if (!end || end == start)
@@ -53,11 +55,14 @@ bool tnFigPhys::markBranches(int on)
                                     static_cast<tnSegmentImp*>(end));
         if (!path)
             return false;
-        for (tnJointImp* joint : gList::snapshot<tnJointImp>(path)) {
-            joint->getFromSite()->getSegment()->setNodeFlag(tnNode::NF_TREEWALK, on);
-            joint->getToSite()->getSegment()->setNodeFlag(tnNode::NF_TREEWALK, on);
-        }
+        for (tnJointImp* joint : gList::snapshot<tnJointImp>(path))
+            joints.push_back(joint);
         gList::destroy(&path, nullptr);
+    }
+    for (tnJointImp* joint : joints) {
+        for (int which = 1; which <= 2; ++which)
+            if (tnSite* end = joint->site(which))
+                end->getSegment()->setNodeFlag(tnNode::NF_TREEWALK, on);
     }
     return true;
 }

@@ -170,10 +170,10 @@ TEST_F(WeightDistributionTest, NearerFootCarriesMore)
     EXPECT_TRUE(near(gVector(0, g * weight / 2, 0), force("right_foot.toes"), 1e-3f));
     EXPECT_TRUE(near(gVector(0, g * weight / 2, 0), force("left_foot.toes"), 1e-3f));
     InvDynamics* tree = gList::snapshot<InvDynamics>(env->getForceTreesID()).at(0);
-    double right[3], left[3];
-    tree->GetSegmentExternalForce(segment("right_foot"), right);
-    tree->GetSegmentExternalForce(segment("left_foot"), left);
-    EXPECT_NEAR(g * weight, right[1] + left[1], 1e-3f);
+    double rightFoot[3], leftFoot[3];
+    tree->GetSegmentExternalForce(segment("right_foot"), rightFoot);
+    tree->GetSegmentExternalForce(segment("left_foot"), leftFoot);
+    EXPECT_NEAR(g * weight, rightFoot[1] + leftFoot[1], 1e-3f);
     EXPECT_TRUE(errors().empty());
 
     // Over the right toes the right foot takes the larger share.

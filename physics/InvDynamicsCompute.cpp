@@ -1,0 +1,387 @@
+// The force tree's Newton-Euler computation, its rates from recorded channels, loads and results.
+#include <algorithm>
+
+#include "InvDynamics.h"
+#include "InvDynamicsKit.h"
+#include "gList.h"
+#include "gMatrix.h"
+#include "tnChannel.h"
+#include "tnDOF.h"
+#include "tnFigureImp.h"
+#include "tnGlobal.h"
+#include "tnJointFunctions.h"
+#include "tnJointImp.h"
+#include "tnMessages.h"
+#include "tnScene.h"
+#include "tnSegPhys.h"
+#include "tnSegmentImp.h"
+#include "tnSim.h"
+#include "tnSite.h"
+#include "tnSiteImp.h"
+
+using namespace idkit;
+
+namespace {
+
+bool isTranslation(const double screw[6]) { return screw[0] == 0 && screw[1] == 0 && screw[2] == 0; }
+
+}  // namespace
+
+void InvDynamics::Compute(int mode)
+{
+    if (!m_active)
+        return;
+    GetTarnJointAngles();
+    ResetSegmentMasses();
+    if (mode == 2)
+        ReadMotionChannels();
+    else
+        ResetVelocities();
+    SetExternalForces();
+    ComputeVelocities();
+    ComputeForces();
+}
+
+void InvDynamics::GetTarnJointAngles()
+{
+    tnSegmentImp* root = m_active ? m_segments[1].segment.get() : nullptr;
+    if (!root)
+        return;
+    gMatrix global;
+    GetSegmentGlobal(root, &global);
+    fromGMatrix(m_segments[1].jointTransform, global.m, 0.01);
+    inverseT(m_segments[1].invJointTransform, m_segments[1].jointTransform);
+    for (int i = 2; i <= m_nSegments; ++i) {
+        const _dSegment& entry = m_segments[i];
+        tnJointImp* joint = entry.nDofs > 0 ? entry.joint.get() : nullptr;
+        if (!joint)
+            continue;
+        // Reads no more values than the set-up counted and the buffer takes.
+        float values[kJointValues];
+        const int have = joint->getNDOFs();
+        if (have > kJointValues)
+            continue;
+        GetJointAngles(joint, values, 0);
+        const int n = std::min(entry.nDofs, have);
+        for (int k = 0; k < n; ++k) {
+            _dNode& link = m_links[dofLink(entry, k)];
+            link.q = isTranslation(link.jointScrew) ? values[k] / 100.0 : values[k];
+        }
+    }
+    ResetTransformations();
+}
+
+// Globals are composed from the root's along the link transforms, so that torques depend only on
+// joint values, sites and the root's placement.
+void InvDynamics::ResetTransformations()
+{
+    if (m_nSegments < 1)
+        return;
+    _dSegment& root = m_segments[1];
+    m_dynGlobal[1] = root.jointTransform;
+    root.global = root.jointTransform;
+    m_links[1].global = root.jointTransform;
+    inverseT(m_links[1].invGlobal, root.jointTransform);
+    static const double origin[3] = {0, 0, 0};
+    for (int i = 2; i <= m_nSegments; ++i) {
+        _dSegment& entry = m_segments[i];
+        Transform A, next;
+        identityT(A);
+        for (int L = entry.firstLink; L <= entry.bodyLink; ++L) {
+            _dNode& link = m_links[L];
+            Transform dof, t;
+            identityT(dof);
+            dofTransform(dof, link.jointScrew, origin, link.q);
+            if (L == entry.firstLink && link.placementFlag)
+                composeT(t, link.placement, dof);
+            else
+                t = dof;
+            if (L == entry.bodyLink && link.childSiteFlag)
+                composeT(link.link, t, link.childSite);
+            else
+                link.link = t;
+            inverseT(link.invLink, link.link);
+            composeT(next, A, link.link);
+            A = next;
+        }
+        entry.jointTransform = A;
+        inverseT(entry.invJointTransform, A);
+        composeT(m_dynGlobal[i], m_dynGlobal[entry.parent], A);
+        // The segment's own global: its origin lies the joint site's offset back from the frame's.
+        entry.global = m_dynGlobal[i];
+        double shift[3];
+        mulv33(shift, entry.global.R, &m_siteOffset[3 * i]);
+        sub3(entry.global.p, entry.global.p, shift);
+        Transform inverse;
+        inverseT(inverse, entry.global);
+        for (int L = entry.firstLink; L <= entry.bodyLink; ++L) {
+            m_links[L].global = entry.global;
+            m_links[L].invGlobal = inverse;
+        }
+    }
+}
+
+void InvDynamics::ResetSegmentMasses()
+{
+    for (int i = 2; i <= m_nSegments; ++i) {
+        tnSegmentImp* segment = m_segments[i].segment.get();
+        tnSegPhys* phys = segment ? segment->getPhysical() : nullptr;
+        if (phys)
+            m_mass[i] = phys->getMass() / 1000.0;
+    }
+}
+
+void InvDynamics::ResetVelocities()
+{
+    for (int L = 1; L <= m_nLinks; ++L) {
+        _dNode& link = m_links[L];
+        link.qd = link.qdd = 0;
+        zero6(link.velocity);
+        zero6(link.acceleration);
+    }
+}
+
+void InvDynamics::savePosture()
+{
+    float* out = m_posture.data();
+    float* end = out + m_posture.size();
+    for (gList* node = nullptr; (node = gList::iterator(m_figure.get()->getJoints(), node));) {
+        auto* joint = static_cast<tnJoint*>(node->data);
+        if (out + kJointValues > end)
+            break;
+        if (joint->getNDOFs() <= kJointValues)
+            joint->getAngles(out, 0);
+        out += kJointValues;
+    }
+}
+
+void InvDynamics::restorePosture()
+{
+    const float* in = m_posture.data();
+    const float* end = in + m_posture.size();
+    for (gList* node = nullptr; (node = gList::iterator(m_figure.get()->getJoints(), node));) {
+        auto* joint = static_cast<tnJoint*>(node->data);
+        if (in + kJointValues > end)
+            break;
+        if (joint->getNDOFs() > 0 && joint->getNDOFs() <= kJointValues)
+            joint->setAngles(in, 0);
+        in += kJointValues;
+    }
+}
+
+int InvDynamics::ReadMotionChannels()
+{
+    tnSiteImp* site = m_rootSite.get();
+    tnFigureImp* figure = m_figure.get();
+    if (!site || !figure || !m_active)
+        return 0;
+    if (!FindChannel(tarnchannels, site->getFullName(), site)) {
+        error("Error : Could not find channel for site %s!\n", site->getName());
+        return 0;
+    }
+    const float fr = frameRate;
+    const long a = tnSim::getCurrentTime();
+    gMatrix location, global;
+    figure->getLocation(location);
+    savePosture();
+    double P[3][3];
+    GetSiteGlobal(site, &global);
+    for (int f = 0; f < 3; ++f) {
+        if (f > 0) {
+            tnSim::SetCurrentTime(a + f, 0);
+            GetSiteGlobal(site, &global);
+        }
+        set3(P[f], global.m[3][0], global.m[3][1], global.m[3][2]);
+    }
+    // A posture never recorded is put back as it was.
+    tnSim::SetCurrentTime(a, 0);
+    restorePosture();
+    figure->setLocation(location);
+    double v[3], v2[3], acc[3];
+    sub3(v, P[1], P[0]);
+    scale3(v, fr, v);
+    sub3(v2, P[2], P[1]);
+    scale3(v2, fr, v2);
+    sub3(acc, v2, v);
+    scale3(acc, fr * 0.01, acc);
+    scale3(v, 0.01, v);
+    _dNode& root = m_links[1];
+    mulv33(root.velocity + 3, root.invGlobal.R, v);
+    mulv33(root.acceleration + 3, root.invGlobal.R, acc);
+    for (int i = 2; i <= m_nSegments; ++i)
+        if (!readJointRates(i))
+            return 0;
+    return 1;
+}
+
+int InvDynamics::readJointRates(int i)
+{
+    const _dSegment& entry = m_segments[i];
+    tnJointImp* joint = entry.joint.get();
+    if (!joint)
+        return 1;
+    tnChannel* channel = FindChannel(tarnchannels, joint->getFullName(), joint);
+    if (!channel) {
+        error("Error : Could not find channel for joint %s!\n", joint->getName());
+        return 0;
+    }
+    float q[3][16];
+    const long a = tnSim::getCurrentTime();
+    bool stored = channel->getValueSize() <= sizeof(q[0]);
+    for (int f = 0; f < 3 && stored; ++f)
+        stored = channel->get(a + f, q[f]) != nullptr;
+    const int n = std::min<int>(entry.nDofs, static_cast<int>(channel->getValueSize() / sizeof(float)));
+    const double fr = frameRate;
+    for (int k = 0; k < entry.nDofs; ++k) {
+        _dNode& link = m_links[dofLink(entry, k)];
+        link.qd = link.qdd = 0;
+        if (!stored || k >= n)
+            continue;
+        const double unit = isTranslation(link.jointScrew) ? 0.01 : 1.0;
+        link.qd = (q[1][k] - q[0][k]) * fr * unit;
+        link.qdd = ((q[2][k] - q[1][k]) * fr * unit - link.qd) * fr;
+    }
+    return 1;
+}
+
+void InvDynamics::SetExternalForces()
+{
+    const float g = env ? env->getGravity() : 9.8067f;
+    for (int i = 2; i <= m_nSegments; ++i) {
+        _dNode& body = m_links[m_segments[i].bodyLink];
+        const double w[3] = {0, -g * m_mass[i], 0};
+        mulv33(body.gravityForce, body.invGlobal.R, w);
+        cross3(body.gravityForce + 3, &m_comOffset[3 * i], body.gravityForce);
+        add6(body.externalForce, body.gravityForce, body.attachedForce);
+    }
+}
+
+void InvDynamics::ComputeVelocities()
+{
+    for (int L = 2; L <= m_nLinks; ++L) {
+        _dNode& link = m_links[L];
+        const _dNode& parent = m_links[link.parent];
+        const double* s = link.linkScrew;
+        double vj[6], c[6];
+        for (int k = 0; k < 6; ++k)
+            vj[k] = link.qd * s[k];
+        applyX(link.velocity, link.invLink, parent.velocity);
+        add6(link.velocity, link.velocity, vj);
+        applyX(link.acceleration, link.invLink, parent.acceleration);
+        crm6(c, link.velocity, vj);
+        for (int k = 0; k < 6; ++k)
+            link.acceleration[k] += c[k] + link.qdd * s[k];
+    }
+}
+
+void InvDynamics::ComputeForces()
+{
+    for (int L = 2; L <= m_nLinks; ++L)
+        zero6(m_links[L].transmittedForce);
+    for (int L = m_nLinks; L >= 2; --L) {
+        _dNode& link = m_links[L];
+        if (link.massless) {
+            zero6(link.biasForce);
+        } else {
+            double Iv[6], c[6];
+            mulv66(link.biasForce, link.inertia, link.acceleration);
+            mulv66(Iv, link.inertia, link.velocity);
+            crm6(c, link.velocity, Iv);
+            add6(link.biasForce, link.biasForce, c);
+        }
+        double* f = link.transmittedForce;
+        for (int k = 0; k < 6; ++k)
+            f[k] += link.biasForce[k] - link.externalForce[k];
+        const double* s = link.linkScrew;
+        link.generalizedForce = s[3] * f[0] + s[4] * f[1] + s[5] * f[2] + s[0] * f[3] +
+                                s[1] * f[4] + s[2] * f[5];
+        // Every link's force climbs into its parent's frame, inside a joint as across one.
+        if (link.parent >= 2) {
+            double up[6];
+            applyX(up, link.link, f);
+            add6(m_links[link.parent].transmittedForce, m_links[link.parent].transmittedForce, up);
+        }
+    }
+}
+
+void InvDynamics::GetJointTorque(tnJoint* joint, double out[])
+{
+    const int i = FindIDJoint(joint);
+    if (!i)
+        return;
+    const _dSegment& entry = m_segments[i];
+    if (entry.nDofs == 0) {
+        out[0] = 0;
+        return;
+    }
+    for (int k = 0; k < entry.nDofs; ++k)
+        out[k] = m_links[dofLink(entry, k)].generalizedForce;
+}
+
+void InvDynamics::GetSegmentForce(tnSegment* segment, double out[3])
+{
+    const int i = FindIDSegment(segment);
+    if (i)
+        copy3(out, m_links[m_segments[i].bodyLink].transmittedForce);
+}
+
+void InvDynamics::GetSegmentExternalForce(tnSegment* segment, double out[3])
+{
+    const int i = FindIDSegment(segment);
+    if (!i)
+        return;
+    // Turned back with the orientation AttachForce used: the segment's current one.
+    gMatrix global;
+    GetSegmentGlobal(segment, &global);
+    Transform now;
+    fromGMatrix(now, global.m, 0.01);
+    mulv33(out, now.R, m_links[m_segments[i].bodyLink].attachedForce);
+}
+
+int InvDynamics::LocalToInertial(tnSegment* segment, double out[3], double in[3])
+{
+    const int i = FindIDSegment(segment);
+    if (!i)
+        return 0;
+    mulv33(out, m_links[m_segments[i].bodyLink].global.R, in);
+    return 1;
+}
+
+int InvDynamics::InertialToLocal(tnSegment* segment, double out[3], double in[3])
+{
+    const int i = FindIDSegment(segment);
+    if (!i)
+        return 0;
+    mulv33(out, m_links[m_segments[i].bodyLink].invGlobal.R, in);
+    return 1;
+}
+
+void InvDynamics::AttachForce(tnSiteImp* site, double force[3])
+{
+    const int i = site ? FindIDSegment(site->getSegment()) : 0;
+    tnSite* jointSite = i ? m_segments[i].jointSite.get() : nullptr;
+    if (!jointSite)
+        return;
+    double at[3], r[3], f[3];
+    gMatrix location, global;
+    site->getLocation(&location);
+    set3(at, location.m[3][0] * 0.01, location.m[3][1] * 0.01, location.m[3][2] * 0.01);
+    sub3(r, at, &m_siteOffset[3 * i]);
+    // The segment's orientation now, whatever the tree's last posture update saw.
+    GetSegmentGlobal(site->getSegment(), &global);
+    Transform now;
+    fromGMatrix(now, global.m, 0.01);
+    mulTv33(f, now.R, force);
+    double* attached = m_links[m_segments[i].bodyLink].attachedForce;
+    double moment[3];
+    cross3(moment, r, f);
+    add3(attached, attached, f);
+    add3(attached + 3, attached + 3, moment);
+}
+
+void InvDynamics::ClearSegmentForces(tnSegment* segment)
+{
+    const int i = FindIDSegment(segment);
+    if (i)
+        zero6(m_links[m_segments[i].bodyLink].attachedForce);
+}
