@@ -150,20 +150,8 @@ struct Tarn {
     {
         benchStart();
         fig.reset(new IdFigure("human", bodies));
-        whole.reset(tree({}));
-        chain.reset(tree({PELVIS, ABDOMEN, THORAX, L_UPPER, L_FORE, L_HAND}));
-    }
-
-    // A tree over the bodies (all when empty), rooted at the pelvis.
-    InvDynamics* tree(const std::vector<int>& only)
-    {
-        for (size_t i = 0; i < fig->segments.size(); i++)
-            if (only.empty() || std::count(only.begin(), only.end(), static_cast<int>(i)))
-                fig->segments[i]->setNodeFlag(tnNode::NF_TREEWALK, 1);
-        auto* t = new InvDynamics(fig->figure, fig->base, 1);
-        for (tnSegmentImp* s : fig->segments)
-            s->setNodeFlag(tnNode::NF_TREEWALK, 0);
-        return t;
+        whole.reset(idTree(*fig));
+        chain.reset(idTree(*fig, {PELVIS, ABDOMEN, THORAX, L_UPPER, L_FORE, L_HAND}));
     }
 
     void record(const Samples& s)

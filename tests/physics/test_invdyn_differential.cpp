@@ -122,11 +122,7 @@ protected:
         fig.reset(new IdFigure(("fig" + std::to_string(seed)).c_str(), bodies, turnedAt(rng, 5)));
         gMatrix location = turnedAt(rng, 20);
         fig->figure->setLocation(location);
-        for (tnSegmentImp* s : fig->segments)
-            s->setNodeFlag(tnNode::NF_TREEWALK, 1);
-        tree.reset(new InvDynamics(fig->figure, fig->base, 1));
-        for (tnSegmentImp* s : fig->segments)
-            s->setNodeFlag(tnNode::NF_TREEWALK, 0);
+        tree.reset(idTree(*fig));
         model.reset(new IdModel(*fig, bodies));
     }
 

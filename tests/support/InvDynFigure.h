@@ -3,10 +3,12 @@
 // built as a library figure (box surfaces, turned sites, joints of one to three DOFs, joints made
 // from either end), and read back as a rigid-body model in doubles in the force tree's units and
 // frames (metres, kilograms; a body's frame sits at its joint site with the segment's axes).
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "InvDynamics.h"
 #include "gMatrix.h"
 #include "gVector.h"
 #include "support/DofChain.h"
@@ -107,6 +109,18 @@ struct IdFigure {
         return s;
     }
 };
+
+// A force tree over the bodies given (all when empty), rooted at the figure's base site.
+inline InvDynamics* idTree(const IdFigure& built, const std::vector<int>& only = {})
+{
+    for (size_t i = 0; i < built.segments.size(); i++)
+        if (only.empty() || std::count(only.begin(), only.end(), static_cast<int>(i)))
+            built.segments[i]->setNodeFlag(tnNode::NF_TREEWALK, 1);
+    auto* tree = new InvDynamics(built.figure, built.base, 1);
+    for (tnSegmentImp* s : built.segments)
+        s->setNodeFlag(tnNode::NF_TREEWALK, 0);
+    return tree;
+}
 
 // ---- the rigid-body model in doubles ----
 
