@@ -146,12 +146,16 @@ struct Tarn {
     std::unique_ptr<IdFigure> fig;
     std::unique_ptr<InvDynamics> whole, chain;
     std::vector<int> chainBodies = {ABDOMEN, THORAX, L_UPPER, L_FORE, L_HAND};
+    std::vector<int> allBodies;
+
     Tarn()
     {
         benchStart();
         fig.reset(new IdFigure("human", bodies));
         whole.reset(idTree(*fig));
         chain.reset(idTree(*fig, {PELVIS, ABDOMEN, THORAX, L_UPPER, L_FORE, L_HAND}));
+        for (size_t i = 1; i < bodies.size(); i++)
+            allBodies.push_back(static_cast<int>(i));
     }
 
     void record(const Samples& s)
@@ -180,19 +184,10 @@ struct Tarn {
         }
     }
 
-    void pose(const IdValues& q)
+    // Puts the joints of the bodies given into the sample's posture.
+    void pose(const IdValues& q, const std::vector<int>& which)
     {
-        for (size_t i = 1; i < q.size(); i++) {
-            float v[3];
-            for (size_t k = 0; k < q[i].size(); k++)
-                v[k] = static_cast<float>(q[i][k]);
-            fig->joints[i]->setAngles(v, 0);
-        }
-    }
-
-    void poseChain(const IdValues& q)
-    {
-        for (int i : chainBodies) {
+        for (int i : which) {
             float v[3];
             for (size_t k = 0; k < q[i].size(); k++)
                 v[k] = static_cast<float>(q[i][k]);
@@ -218,14 +213,6 @@ struct Tarn {
             t.GetJointTorque(fig->joints[i], out[i].data());
         }
         return out;
-    }
-
-    std::vector<int> all() const
-    {
-        std::vector<int> v;
-        for (size_t i = 1; i < bodies.size(); i++)
-            v.push_back(static_cast<int>(i));
-        return v;
     }
 };
 
@@ -332,10 +319,10 @@ std::string disagreement()
         tnSim::SetCurrentTime(3L * n, 0);
         if (tn.currentTime != 3L * n)
             return "the scene's time does not move";
-        t.pose(s.q[n]);
+        t.pose(s.q[n], t.allBodies);
         t.whole->Compute(1);
         k.treeSolver->CartToJnt(k.q[n], k.zero, k.zero, KDL::WrenchMap(), k.torques);
-        double e = relativeError(t.torques(*t.whole, t.all()), k.tree->fromJoints(k.torques), t.all());
+        double e = relativeError(t.torques(*t.whole, t.allBodies), k.tree->fromJoints(k.torques), t.allBodies);
         if (!(e <= 1e-9)) {
             std::snprintf(text, sizeof text, "static torques of sample %d off KDL's by %g", n, e);
             return text;
@@ -344,7 +331,7 @@ std::string disagreement()
             return "the whole tree found no rates";
         Tarn::steps(*t.whole);
         k.treeSolver->CartToJnt(k.q[n], k.qd[n], k.qdd[n], KDL::WrenchMap(), k.torques);
-        e = relativeError(t.torques(*t.whole, t.all()), k.tree->fromJoints(k.torques), t.all());
+        e = relativeError(t.torques(*t.whole, t.allBodies), k.tree->fromJoints(k.torques), t.allBodies);
         if (!(e <= 1e-9)) {
             std::snprintf(text, sizeof text, "dynamic torques of sample %d off KDL's by %g", n, e);
             return text;
@@ -398,7 +385,7 @@ bool agrees(benchmark::State& state)
 void loadRates(InvDynamics& t)
 {
     tnSim::SetCurrentTime(0, 0);
-    tarn().pose(samples().q[0]);
+    tarn().pose(samples().q[0], tarn().allBodies);
     t.ReadMotionChannels();
 }
 
@@ -410,7 +397,7 @@ void Pose_tarn(benchmark::State& state)
     const Samples& s = samples();
     for (auto _ : state)
         for (int n = 0; n < s.count; n++)
-            t.pose(s.q[n]);
+            t.pose(s.q[n], t.allBodies);
     state.SetItemsProcessed(state.iterations() * s.count);
 }
 BENCHMARK(Pose_tarn)->Unit(benchmark::kMicrosecond);
@@ -423,7 +410,7 @@ void Static_tarn(benchmark::State& state)
     const Samples& s = samples();
     for (auto _ : state)
         for (int n = 0; n < s.count; n++) {
-            t.pose(s.q[n]);
+            t.pose(s.q[n], t.allBodies);
             t.whole->Compute(1);
         }
     state.SetItemsProcessed(state.iterations() * s.count);
@@ -439,7 +426,7 @@ void Dynamic_tarn(benchmark::State& state)
     loadRates(*t.whole);
     for (auto _ : state)
         for (int n = 0; n < s.count; n++) {
-            t.pose(s.q[n]);
+            t.pose(s.q[n], t.allBodies);
             Tarn::steps(*t.whole);
         }
     state.SetItemsProcessed(state.iterations() * s.count);
@@ -455,7 +442,7 @@ void Chain_tarn(benchmark::State& state)
     loadRates(*t.chain);
     for (auto _ : state)
         for (int n = 0; n < s.count; n++) {
-            t.poseChain(s.q[n]);
+            t.pose(s.q[n], t.chainBodies);
             Tarn::steps(*t.chain);
         }
     state.SetItemsProcessed(state.iterations() * s.count);
