@@ -32,33 +32,34 @@ public:
         double p[3];
     };
 
-    // One D-link: one degree of freedom (or a joint without any).
+    // One D-link: one degree of freedom (or a joint without any). The fields the two passes read
+    // come first, so that a link's working set shares few cache lines.
     struct _dNode {
         int parent;         // parent D-link, 0 for link 1
         int segment;        // index of the segment entry the link belongs to
+        int nChildren;
+        bool massless;      // zero spatial inertia: no bias force to compute
+        bool reversed;      // of a joint met from its second site
+        double q, qd, qdd;
         double linkScrew[6];   // the joint screw in the link's own frame, fixed at set-up
+        Transform link;        // this link's frame into its parent link's frame
+        double velocity[6];
+        double acceleration[6];
+        double externalForce[6];
+        double transmittedForce[6];
+        double biasForce[6];
+        double generalizedForce;  // the torque (or force) of this degree of freedom
+        double inertia[36];    // spatial inertia, force from motion
         double jointScrew[6];  // (axis; 0) for a rotation, (0; axis) for a translation
         Transform placement;   // parent-side site frame in the parent's dynamics frame
         Transform childSite;   // segment axes into the child-side site frame
         int placementFlag;
         int childSiteFlag;
-        Transform link;        // this link's frame into its parent link's frame
-        Transform invLink;
-        Transform global;      // the segment's global transform (metres)
+        Transform invLink;     // the inverse of link at set-up (the passes invert it on the fly)
+        Transform global;      // the segment's global transform (metres); on its body link only
         Transform invGlobal;
-        double inertia[36];    // spatial inertia, force from motion
-        double q, qd, qdd;
-        double acceleration[6];
-        double velocity[6];
         double gravityForce[6];
         double attachedForce[6];
-        double externalForce[6];
-        double transmittedForce[6];
-        double biasForce[6];
-        double generalizedForce;
-        int nChildren;
-        bool massless;         // zero spatial inertia: no bias force to compute
-        bool reversed;         // of a joint met from its second site
     };
 
     struct _dSegment {
@@ -158,6 +159,7 @@ private:
     int m_nSegments = 0;
     int m_nLinks = 0;
     bool m_active = false;  // the root segment was marked: there is something to compute
+    bool m_atRest = false;  // every rate and the root's motion are zero: no velocity terms
     std::vector<_dNode> m_links;        // index 0 unused
     std::vector<_dSegment> m_segments;  // index 0 unused
     std::vector<double> m_inertia;      // 9 per segment index, kg m^2 about the centre of mass

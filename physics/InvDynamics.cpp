@@ -296,6 +296,7 @@ void InvDynamics::FixJointScrews()
 {
     for (int L = 2; L <= m_nLinks; ++L) {
         _dNode& link = m_links[L];
+        inverseT(link.invLink, link.link);
         double placed[6];
         applyX(placed, link.placement, link.jointScrew);
         applyX(link.linkScrew, link.invLink, placed);

@@ -1,5 +1,6 @@
 // The force tree's Newton-Euler computation, its rates from recorded channels, loads and results.
 #include <algorithm>
+#include <cmath>
 
 #include "InvDynamics.h"
 #include "InvDynamicsKit.h"
@@ -71,6 +72,43 @@ void InvDynamics::GetTarnJointAngles()
     ResetTransformations();
 }
 
+namespace {
+
+// The link's transform from its joint value: placement o DOF o child site. A rotation about a
+// coordinate axis turns two columns instead of multiplying matrices. Gives whether the link is
+// that rotation alone (no placement, no child site), with its axis, cosine and sine.
+bool makeLink(InvDynamics::_dNode& link, bool placed, bool sited, int* axis, double* c, double* s)
+{
+    static const double origin[3] = {0, 0, 0};
+    Transform& t = link.link;
+    double sign = 1;
+    *axis = rotationAxis(link.jointScrew, &sign);
+    if (*axis >= 0) {
+        if (placed)
+            t = link.placement;
+        else
+            identityT(t);
+        *c = std::cos(sign * link.q);
+        *s = std::sin(sign * link.q);
+        turnColumns(t.R, *axis, *c, *s);
+    } else {
+        Transform dof;
+        identityT(dof);
+        dofTransform(dof, link.jointScrew, origin, link.q);
+        if (placed)
+            composeT(t, link.placement, dof);
+        else
+            t = dof;
+    }
+    if (sited) {
+        const Transform turned = t;
+        composeT(t, turned, link.childSite);
+    }
+    return *axis >= 0 && !placed && !sited;
+}
+
+}  // namespace
+
 // Globals are composed from the root's along the link transforms, so that torques depend only on
 // joint values, sites and the root's placement.
 void InvDynamics::ResetTransformations()
@@ -82,29 +120,25 @@ void InvDynamics::ResetTransformations()
     root.global = root.jointTransform;
     m_links[1].global = root.jointTransform;
     inverseT(m_links[1].invGlobal, root.jointTransform);
-    static const double origin[3] = {0, 0, 0};
     for (int i = 2; i <= m_nSegments; ++i) {
         _dSegment& entry = m_segments[i];
-        Transform A, next;
-        identityT(A);
+        Transform& A = entry.jointTransform;
         for (int L = entry.firstLink; L <= entry.bodyLink; ++L) {
             _dNode& link = m_links[L];
-            Transform dof, t;
-            identityT(dof);
-            dofTransform(dof, link.jointScrew, origin, link.q);
-            if (L == entry.firstLink && link.placementFlag)
-                composeT(t, link.placement, dof);
-            else
-                t = dof;
-            if (L == entry.bodyLink && link.childSiteFlag)
-                composeT(link.link, t, link.childSite);
-            else
-                link.link = t;
-            inverseT(link.invLink, link.link);
-            composeT(next, A, link.link);
-            A = next;
+            const bool first = L == entry.firstLink;
+            int axis;
+            double c, s;
+            const bool turnOnly = makeLink(link, first && link.placementFlag,
+                                           L == entry.bodyLink && link.childSiteFlag, &axis, &c, &s);
+            if (first) {
+                A = link.link;
+            } else if (turnOnly) {
+                turnColumns(A.R, axis, c, s);
+            } else {
+                const Transform before = A;
+                composeT(A, before, link.link);
+            }
         }
-        entry.jointTransform = A;
         inverseT(entry.invJointTransform, A);
         composeT(m_dynGlobal[i], m_dynGlobal[entry.parent], A);
         // The segment's own global: its origin lies the joint site's offset back from the frame's.
@@ -112,12 +146,10 @@ void InvDynamics::ResetTransformations()
         double shift[3];
         mulv33(shift, entry.global.R, &m_siteOffset[3 * i]);
         sub3(entry.global.p, entry.global.p, shift);
-        Transform inverse;
-        inverseT(inverse, entry.global);
-        for (int L = entry.firstLink; L <= entry.bodyLink; ++L) {
-            m_links[L].global = entry.global;
-            m_links[L].invGlobal = inverse;
-        }
+        // Only the body link's global is read (gravity, loads, frames, reports).
+        _dNode& body = m_links[entry.bodyLink];
+        body.global = entry.global;
+        inverseT(body.invGlobal, entry.global);
     }
 }
 
@@ -133,6 +165,7 @@ void InvDynamics::ResetSegmentMasses()
 
 void InvDynamics::ResetVelocities()
 {
+    m_atRest = true;
     for (int L = 1; L <= m_nLinks; ++L) {
         _dNode& link = m_links[L];
         link.qd = link.qdd = 0;
@@ -179,6 +212,7 @@ int InvDynamics::ReadMotionChannels()
         error("Error : Could not find channel for site %s!\n", site->getName());
         return 0;
     }
+    m_atRest = false;
     const float fr = frameRate;
     const long a = tnSim::getCurrentTime();
     gMatrix location, global;
@@ -258,6 +292,9 @@ void InvDynamics::SetExternalForces()
 
 void InvDynamics::ComputeVelocities()
 {
+    // At rest every velocity and acceleration stays the zero ResetVelocities left.
+    if (m_atRest)
+        return;
     for (int L = 2; L <= m_nLinks; ++L) {
         _dNode& link = m_links[L];
         const _dNode& parent = m_links[link.parent];
@@ -265,9 +302,9 @@ void InvDynamics::ComputeVelocities()
         double vj[6], c[6];
         for (int k = 0; k < 6; ++k)
             vj[k] = link.qd * s[k];
-        applyX(link.velocity, link.invLink, parent.velocity);
+        applyXinv(link.velocity, link.link, parent.velocity);
         add6(link.velocity, link.velocity, vj);
-        applyX(link.acceleration, link.invLink, parent.acceleration);
+        applyXinv(link.acceleration, link.link, parent.acceleration);
         crm6(c, link.velocity, vj);
         for (int k = 0; k < 6; ++k)
             link.acceleration[k] += c[k] + link.qdd * s[k];
@@ -280,12 +317,12 @@ void InvDynamics::ComputeForces()
         zero6(m_links[L].transmittedForce);
     for (int L = m_nLinks; L >= 2; --L) {
         _dNode& link = m_links[L];
-        if (link.massless) {
+        if (link.massless || m_atRest) {
             zero6(link.biasForce);
         } else {
             double Iv[6], c[6];
-            mulv66(link.biasForce, link.inertia, link.acceleration);
-            mulv66(Iv, link.inertia, link.velocity);
+            inertiaTimes(link.biasForce, link.inertia, link.acceleration);
+            inertiaTimes(Iv, link.inertia, link.velocity);
             crm6(c, link.velocity, Iv);
             add6(link.biasForce, link.biasForce, c);
         }

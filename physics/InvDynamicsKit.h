@@ -130,6 +130,30 @@ inline void inverseT(Transform& o, const Transform& t)
     mulTv33(o.p, t.R, t.p);
     scale3(o.p, -1.0, o.p);
 }
+// R <- R Rx(t), R Ry(t) or R Rz(t) for axis 0, 1 or 2, given c = cos t and s = sin t.
+inline void turnColumns(double R[9], int axis, double c, double s)
+{
+    const int a = axis == 0 ? 1 : axis == 1 ? 2 : 0;  // the columns that mix
+    const int b = axis == 0 ? 2 : axis == 1 ? 0 : 1;
+    for (int r = 0; r < 9; r += 3) {
+        const double u = R[r + a], v = R[r + b];
+        R[r + a] = c * u + s * v;
+        R[r + b] = c * v - s * u;
+    }
+}
+// The coordinate axis (0, 1, 2) of a screw's angular part along +-x, +-y or +-z, with its sign;
+// -1 when the angular part is not such an axis.
+inline int rotationAxis(const double screw[6], double* sign)
+{
+    for (int k = 0; k < 3; ++k) {
+        const double a = screw[k], o1 = screw[(k + 1) % 3], o2 = screw[(k + 2) % 3];
+        if ((a == 1 || a == -1) && o1 == 0 && o2 == 0) {
+            *sign = a;
+            return k;
+        }
+    }
+    return -1;
+}
 // The transform of a one-axis DOF: a rotation by q about +-x, +-y or +-z at position p, or for a
 // zero angular part the translation q s_lin + p; any other axis leaves o as it was.
 void dofTransform(Transform& o, const double screw[6], const double p[3], double q);
@@ -177,6 +201,15 @@ inline void applyX(double o[6], const Transform& t, const double v[6])
     copy3(o, a);
     add3(o + 3, b, c);
 }
+// X(T^-1) v = (R^T w; R^T (u - p x w)) without forming the inverse; o may not be v.
+inline void applyXinv(double o[6], const Transform& t, const double v[6])
+{
+    double d[3];
+    cross3(d, t.p, v);
+    sub3(d, v + 3, d);
+    mulTv33(o, t.R, v);
+    mulTv33(o + 3, t.R, d);
+}
 
 // 6x6 matrices.
 void zero66(double o[36]);
@@ -190,6 +223,20 @@ inline void mulv66(double o[6], const double m[36], const double v[6])
         const double* r = m + 6 * i;
         o[i] = r[0] * v[0] + r[1] * v[1] + r[2] * v[2] + r[3] * v[3] + r[4] * v[4] + r[5] * v[5];
     }
+}
+// I v for a spatial inertia [[m K^T, m 1], [Ic, m K]] (K = [c]x, Ic = J + m K K^T) read from its
+// blocks: (m u + w x h; Ic w + h x u) with h = m c.
+inline void inertiaTimes(double o[6], const double I[36], const double v[6])
+{
+    const double m = I[3];
+    const double h[3] = {I[6 * 5 + 4], I[6 * 3 + 5], I[6 * 4 + 3]};
+    double t[3];
+    cross3(o, v, h);
+    for (int k = 0; k < 3; ++k)
+        o[k] += m * v[3 + k];
+    cross3(t, h, v + 3);
+    for (int r = 0; r < 3; ++r)
+        o[3 + r] = I[6 * (3 + r)] * v[0] + I[6 * (3 + r) + 1] * v[1] + I[6 * (3 + r) + 2] * v[2] + t[r];
 }
 // X(T) = [[R, 0], [[p]x R, R]].
 void spatialTransform(double o[36], const Transform& t);

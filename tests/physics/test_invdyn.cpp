@@ -425,7 +425,9 @@ TEST_F(BoxPendulumTest, ChannelWithoutStorageGivesNoRates)
     InvDynamics* t = tree(top);
     t->Compute(2);
     FindChannel(tarnchannels, swing->getFullName(), swing)->rename("old");
-    gList::insert(&tarnchannels, new tnChannel(swing, swing->getFullName()));
+    auto* empty = new tnChannel(tnChannel::PARAM, 0, -1, swing, sizeof(float) * 6, swing->getFullName());
+    ASSERT_EQ(nullptr, empty->get(1, nullptr));
+    gList::insert(&tarnchannels, empty);
     MessageCapture capture;
     EXPECT_EQ(1, t->ReadMotionChannels());
     EXPECT_EQ(0, t->getDLink(2).qd);
