@@ -147,6 +147,9 @@ struct Tarn {
     std::unique_ptr<InvDynamics> whole, chain;
     std::vector<int> chainBodies = {ABDOMEN, THORAX, L_UPPER, L_FORE, L_HAND};
     std::vector<int> allBodies;
+    std::vector<float> postures;
+    std::vector<int> offset;
+    int dofs = 0;
 
     Tarn()
     {
@@ -184,15 +187,29 @@ struct Tarn {
         }
     }
 
-    // Puts the joints of the bodies given into the sample's posture.
-    void pose(const IdValues& q, const std::vector<int>& which)
+    // Every sample's joint values in one float block, as setAngles takes them (the peer gets its
+    // prepared arrays too): sample n's body i at n * dofs + offset[i].
+    void prepare(const Samples& s)
     {
-        for (int i : which) {
-            float v[3];
-            for (size_t k = 0; k < q[i].size(); k++)
-                v[k] = static_cast<float>(q[i][k]);
-            fig->joints[i]->setAngles(v, 0);
+        offset.assign(bodies.size(), 0);
+        dofs = 0;
+        for (size_t i = 1; i < bodies.size(); i++) {
+            offset[i] = dofs;
+            dofs += static_cast<int>(bodies[i].dofs.size());
         }
+        postures.clear();
+        for (int n = 0; n < s.count; n++)
+            for (size_t i = 1; i < bodies.size(); i++)
+                for (double v : s.q[n][i])
+                    postures.push_back(static_cast<float>(v));
+    }
+
+    // Puts the joints of the bodies given into sample n's posture.
+    void pose(int n, const std::vector<int>& which)
+    {
+        float* values = postures.data() + static_cast<size_t>(n) * dofs;
+        for (int i : which)
+            fig->joints[i]->setAngles(values + offset[i], 0);
     }
 
     // The dynamic steps after the rates were loaded.
@@ -319,7 +336,7 @@ std::string disagreement()
         tnSim::SetCurrentTime(3L * n, 0);
         if (tn.currentTime != 3L * n)
             return "the scene's time does not move";
-        t.pose(s.q[n], t.allBodies);
+        t.pose(n, t.allBodies);
         t.whole->Compute(1);
         k.treeSolver->CartToJnt(k.q[n], k.zero, k.zero, KDL::WrenchMap(), k.torques);
         double e = relativeError(t.torques(*t.whole, t.allBodies), k.tree->fromJoints(k.torques), t.allBodies);
@@ -355,6 +372,7 @@ bool agrees(benchmark::State& state)
 {
     static const std::string problem = [] {
         Tarn& t = tarn();
+        t.prepare(samples());
         t.record(samples());
         return disagreement();
     }();
@@ -370,6 +388,7 @@ bool agrees(benchmark::State& state)
 bool agrees(benchmark::State& state)
 {
     static const bool loaded = [] {
+        tarn().prepare(samples());
         tarn().record(samples());
         tnSim::SetCurrentTime(0, 0);
         return tarn().whole->ReadMotionChannels() == 1;
@@ -385,7 +404,7 @@ bool agrees(benchmark::State& state)
 void loadRates(InvDynamics& t)
 {
     tnSim::SetCurrentTime(0, 0);
-    tarn().pose(samples().q[0], tarn().allBodies);
+    tarn().pose(0, tarn().allBodies);
     t.ReadMotionChannels();
 }
 
@@ -397,7 +416,7 @@ void Pose_tarn(benchmark::State& state)
     const Samples& s = samples();
     for (auto _ : state)
         for (int n = 0; n < s.count; n++)
-            t.pose(s.q[n], t.allBodies);
+            t.pose(n, t.allBodies);
     state.SetItemsProcessed(state.iterations() * s.count);
 }
 BENCHMARK(Pose_tarn)->Unit(benchmark::kMicrosecond);
@@ -410,7 +429,7 @@ void Static_tarn(benchmark::State& state)
     const Samples& s = samples();
     for (auto _ : state)
         for (int n = 0; n < s.count; n++) {
-            t.pose(s.q[n], t.allBodies);
+            t.pose(n, t.allBodies);
             t.whole->Compute(1);
         }
     state.SetItemsProcessed(state.iterations() * s.count);
@@ -426,7 +445,7 @@ void Dynamic_tarn(benchmark::State& state)
     loadRates(*t.whole);
     for (auto _ : state)
         for (int n = 0; n < s.count; n++) {
-            t.pose(s.q[n], t.allBodies);
+            t.pose(n, t.allBodies);
             Tarn::steps(*t.whole);
         }
     state.SetItemsProcessed(state.iterations() * s.count);
@@ -442,7 +461,7 @@ void Chain_tarn(benchmark::State& state)
     loadRates(*t.chain);
     for (auto _ : state)
         for (int n = 0; n < s.count; n++) {
-            t.pose(s.q[n], t.chainBodies);
+            t.pose(n, t.chainBodies);
             Tarn::steps(*t.chain);
         }
     state.SetItemsProcessed(state.iterations() * s.count);
