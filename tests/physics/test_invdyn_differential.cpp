@@ -124,6 +124,27 @@ protected:
         fig->figure->setLocation(location);
         tree.reset(idTree(*fig));
         model.reset(new IdModel(*fig, bodies));
+        loads.clear();
+        for (int i : {2, 5, 7})
+            loads.push_back({IdFigure::makeSite("load", fig->segments[i], turnedAt(rng, 6)), {}});
+    }
+
+    // World forces of up to 20 N at the load sites, attached at the present posture.
+    void attachLoads(std::mt19937& rng)
+    {
+        for (Load& load : loads) {
+            for (double& f : load.force)
+                f = uniform(rng, -20, 20);
+            tree->AttachForce(load.site, load.force);
+        }
+    }
+
+    void clearLoads()
+    {
+        for (Load& load : loads) {
+            tree->ClearSegmentForces(load.site->getSegment());
+            load.force[0] = load.force[1] = load.force[2] = 0;
+        }
     }
 
     void pose(const FigureValues& v)
@@ -144,10 +165,17 @@ protected:
         return out;
     }
 
-    // The potential energy (J) of the tree's bodies through the figure's own global transforms.
+    // The potential energy (J) of the tree's bodies through the figure's own global transforms,
+    // with the loads' as forces of constant world direction: -F . p.
     double potential()
     {
         double v = 0;
+        for (const Load& load : loads) {
+            gMatrix g;
+            GetSiteGlobal(load.site, &g);
+            for (int k = 0; k < 3; k++)
+                v -= load.force[k] * g.m[3][k] * 0.01;
+        }
         for (size_t i = 1; i < bodies.size(); i++) {
             gMatrix g;
             GetSegmentGlobal(fig->segments[i], &g);
@@ -233,7 +261,13 @@ protected:
                     << what << ": joint " << bodies[i].name << " DOF " << k;
     }
 
+    struct Load {
+        tnSiteImp* site;
+        double force[3];
+    };
+
     std::vector<IdBody> bodies;
+    std::vector<Load> loads;
     std::unique_ptr<IdFigure> fig;
     std::unique_ptr<InvDynamics> tree;
     std::unique_ptr<IdModel> model;
@@ -373,7 +407,8 @@ TEST_F(InvDynDifferential, ReferenceKinematicsAreTheFiguresOwn)
     }
 }
 
-// Rounding bound: positions come from float transforms (relative error ~6e-8 of lengths up to
+// Forces attached at sites after each posture was set count as the potential -F . p of forces of
+// fixed world direction. Rounding bound: positions come from float transforms (relative error ~6e-8 of lengths up to
 // ~0.5 m), so the potential carries ~1e-6 J of noise over nine bodies of ~1 kg; divided by the 2h
 // of the central difference (h = 2^-7 rad) and grown 1.5 times by the extrapolation, ~1e-4 N m
 // against torques of ~10 N m. The extrapolated truncation error, O(h^4), is far below that.
@@ -386,10 +421,12 @@ TEST_F(InvDynDifferential, StaticTorquesAreThePotentialGradient)
         for (int s = 0; s < kPostures; s++) {
             const FigureValues q = randomPosture(rng, bodies);
             pose(q);
+            attachLoads(rng);
             tree->Compute(1);
             const IdValues torques = treeTorques();
             expectClose(potentialGradient(q), torques, 1e-4,
                         "seed " + std::to_string(seed) + " posture " + std::to_string(s));
+            clearLoads();
         }
     }
 }
