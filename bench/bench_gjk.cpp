@@ -253,11 +253,16 @@ void BM_TarnCold(benchmark::State& state)
 {
     if (!ready(state))
         return;
-    for (auto _ : state)
+    long cycles = 0;
+    for (auto _ : state) {
+        cycles = 0;
         for (Pair& p : scene().pairs) {
             Distance d;
             benchmark::DoNotOptimize(d.run(p.a, p.b));
+            cycles += d.ncy;
         }
+    }
+    state.counters["cycles/pair"] = double(cycles) / double(scene().pairs.size());
 }
 BENCHMARK(BM_TarnCold)->Unit(benchmark::kMicrosecond);
 

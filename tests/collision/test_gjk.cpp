@@ -189,6 +189,21 @@ TEST(PolytopeDistance, TraceOfTwoPoints)
                   DASHES + "\n");
 }
 
+// A precision met at once leaves the cold start's support points: the first of equal maxima wins,
+// in the body of a scan and in its tail.
+TEST(PolytopeDistance, SupportPointsAreTheFirstOfEqualMaxima)
+{
+    Points P(9, Point{0, 0, 0});
+    for (int k : {5, 6, 8})
+        P[k][0] = 1;
+    Points Q = {{3, 1, 0}, {3, 1, 0}, {3, 1, 0}, {3, 1, 0}, {3, 0, 0}, {3, 0, 0}};
+    Call call;
+    call.run(P, Q, 100);
+    EXPECT_EQ(call.ncy, 1);
+    EXPECT_EQ(call.ris[0], 5);
+    EXPECT_EQ(call.rjs[0], 4);
+}
+
 TEST(PolytopeDistance, RelativePrecisionScalesWithTheSets)
 {
     // Two balls of radius 1 about (+-100, 0, 0): norms about 101, precision about 0.041.
