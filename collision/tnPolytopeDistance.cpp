@@ -12,6 +12,9 @@
 #include "tnMessages.h"
 #include "tnPsurf.h"
 
+// The collision folder compiles in unity units: a named namespace keeps these helpers apart from
+// its other files' own.
+namespace gjk {
 namespace {
 
 using Cofactors = double[4][16];  // [simplex position][subset as a bit mask of positions]
@@ -427,11 +430,129 @@ int findFace(tnPsurf* psurf, const int* nodes, int count)
     return -1;
 }
 
-}  // namespace
+// The working copies of both sets and room for one set's products, in one block.
+struct WorkingSets {
+    std::unique_ptr<double[]> block;
+    Cloud P2;
+    Cloud Q2;
+    double* scratch;
 
-float Dist_Pol_Cvx(int m, int n, float P[][3], float Q[][3], option* opt, float eps, float zp[3],
-                   float zq[3], float zsol[3], int* nvi, int ris[4], int rjs[4], float als[4],
-                   int* ncy, float* gfinal, float centre[3], float* sqrP, float* sqrQ, int* status)
+    WorkingSets(int m, int n)
+        : block(new double[3 * (static_cast<size_t>(m) + static_cast<size_t>(n)) +
+                           static_cast<size_t>(m > n ? m : n)])
+    {
+        double* at = block.get();
+        P2 = {m, at, at + m, at + 2 * m};
+        at += 3 * static_cast<size_t>(m);
+        Q2 = {n, at, at + n, at + 2 * n};
+        scratch = at + 3 * static_cast<size_t>(n);
+    }
+};
+
+// Where the iteration ended: the last cycle's nearest point, gap and cofactors.
+struct Outcome {
+    double dsq = 0;
+    double gap = 0;
+    double v[3] = {0, 0, 0};
+    double lambda[4] = {0, 0, 0, 0};
+    Cofactors delta;
+    int status = 0;
+};
+
+// The first simplex: the cold start's support points or the caller's; false for a warm start that
+// names points outside the sets or has no valid size.
+bool startSimplex(Simplex& s, const WorkingSets& w, const option* opt, const double d1[3],
+                  const double d2[3], int nvi, const int ris[4], const int rjs[4])
+{
+    if (opt->warmStart == 0) {
+        double h = 0;
+        s.nvi = 1;
+        Compute_Support(w.P2, d2, w.scratch, &h, &s.ris[0]);
+        Compute_Support(w.Q2, d1, w.scratch, &h, &s.rjs[0]);
+    } else {
+        if (!warmStartValid(w.P2.count, w.Q2.count, nvi, ris, rjs))
+            return false;
+        s.nvi = nvi;
+        for (int k = 0; k < s.nvi; k++) {
+            s.ris[k] = ris[k];
+            s.rjs[k] = rjs[k];
+        }
+    }
+    for (int k = 0; k < s.nvi; k++)
+        setPoint(s, k, w.P2, w.Q2);
+    fillGram(s);
+    return true;
+}
+
+// The cycles: nearest point, support points and gap, until the gap meets the precision or no
+// progress is left even with the backup procedure.
+void iterate(Simplex& s, const WorkingSets& w, const option* opt, double precision, int* ncy,
+             Outcome& out)
+{
+    double previous = 2 * s.gram[0][0] + 1;
+    int backup = 0;
+    Simplex kept = s;
+    for (;;) {
+        out.dsq = Sub_Distance(s, out.v, out.lambda, &backup, out.delta);
+        double minusV[3] = {-out.v[0], -out.v[1], -out.v[2]};
+        double hP = 0;
+        double hQ = 0;
+        int i = 0;
+        int j = 0;
+        Compute_Support(w.P2, minusV, w.scratch, &hP, &i);
+        Compute_Support(w.Q2, out.v, w.scratch, &hQ, &j);
+        out.gap = out.dsq + hP + hQ;
+        if (opt->trace != nullptr)
+            std::fprintf(opt->trace, "        |Dsq=%11.7f|G=%10.7f|", out.dsq, out.gap);
+        if (precision >= out.gap)
+            return;
+        if (out.dsq < previous && s.nvi < 4) {
+            previous = out.dsq;
+            addPoint(s, i, j, w.P2, w.Q2);
+            kept = s;
+            if (s.nvi == 4)
+                orderByNewest(s);
+            ++*ncy;
+            backup = 0;
+            continue;
+        }
+        if (backup == 1) {
+            out.status = 3;
+            return;
+        }
+        backup = 1;
+        if (*ncy != 1)
+            s = kept;
+        trace(opt, " Redoing cycle with backup   |");
+    }
+}
+
+// The final simplex and its multipliers, and the nearest points from the caller's coordinates.
+void writeWitnesses(const Simplex& s, const Outcome& o, float P[][3], float Q[][3], float zp[3],
+                    float zq[3], float zsol[3], int* nvi, int ris[4], int rjs[4], float als[4])
+{
+    *nvi = s.nvi;
+    double wp[3] = {0, 0, 0};
+    double wq[3] = {0, 0, 0};
+    for (int k = 0; k < s.nvi; k++) {
+        ris[k] = s.ris[k];
+        rjs[k] = s.rjs[k];
+        als[k] = static_cast<float>(o.lambda[k]);
+        for (int c = 0; c < 3; c++) {
+            wp[c] += o.lambda[k] * P[s.ris[k]][c];
+            wq[c] += o.lambda[k] * Q[s.rjs[k]][c];
+        }
+    }
+    for (int c = 0; c < 3; c++) {
+        zp[c] = static_cast<float>(wp[c]);
+        zq[c] = static_cast<float>(wq[c]);
+        zsol[c] = static_cast<float>(o.v[c]);
+    }
+}
+
+float distance(int m, int n, float P[][3], float Q[][3], option* opt, float eps, float zp[3],
+               float zq[3], float zsol[3], int* nvi, int ris[4], int rjs[4], float als[4],
+               int* ncy, float* gfinal, float centre[3], float* sqrP, float* sqrQ, int* status)
 {
     // A null option record means every option off.
     option none = {nullptr, 0, 0, 0, 0};
@@ -449,110 +570,32 @@ float Dist_Pol_Cvx(int m, int n, float P[][3], float Q[][3], option* opt, float 
         std::fprintf(opt->trace, "\n%s\n%s", DASHES,
                      "|          Distance Computation between Convex polytopes           |");
 
-    // One block: the two copies by coordinate, then room for one set's products.
-    size_t total = static_cast<size_t>(m) + static_cast<size_t>(n);
-    std::unique_ptr<double[]> block(new double[3 * total + static_cast<size_t>(m > n ? m : n)]);
-    const Cloud P2 = {m, block.get(), block.get() + m, block.get() + 2 * m};
-    double* rest = block.get() + 3 * static_cast<size_t>(m);
-    const Cloud Q2 = {n, rest, rest + n, rest + 2 * n};
-    double* scratch = rest + 3 * static_cast<size_t>(n);
+    WorkingSets w(m, n);
     double d1[3] = {0, 0, 0};
     double d2[3] = {0, 0, 0};
-    Change_Orig(m, n, P, Q, P2, Q2, opt, centre, d1, d2);
-    double precision = Compute_Precision(P2, Q2, opt, eps, sqrP, sqrQ);
-
+    Change_Orig(m, n, P, Q, w.P2, w.Q2, opt, centre, d1, d2);
+    double precision = Compute_Precision(w.P2, w.Q2, opt, eps, sqrP, sqrQ);
     Simplex s;
-    double h = 0;
-    if (opt->warmStart == 0) {
-        s.nvi = 1;
-        Compute_Support(P2, d2, scratch, &h, &s.ris[0]);
-        Compute_Support(Q2, d1, scratch, &h, &s.rjs[0]);
-    } else {
-        if (!warmStartValid(m, n, *nvi, ris, rjs)) {
-            *status = 2;
-            trace(opt, "Initialization Error");
-            return 0;
-        }
-        s.nvi = *nvi;
-        for (int k = 0; k < s.nvi; k++) {
-            s.ris[k] = ris[k];
-            s.rjs[k] = rjs[k];
-        }
+    if (!startSimplex(s, w, opt, d1, d2, *nvi, ris, rjs)) {
+        *status = 2;
+        trace(opt, "Initialization Error");
+        return 0;
     }
-    for (int k = 0; k < s.nvi; k++)
-        setPoint(s, k, P2, Q2);
-    fillGram(s);
-
-    double previous = 2 * s.gram[0][0] + 1;
-    int backup = 0;
-    Simplex kept = s;
-    Cofactors delta;
-    double v[3];
-    double lambda[4];
-    double dsq = 0;
-    double gap = 0;
-    for (;;) {
-        dsq = Sub_Distance(s, v, lambda, &backup, delta);
-        double minusV[3] = {-v[0], -v[1], -v[2]};
-        double hP = 0;
-        double hQ = 0;
-        int i = 0;
-        int j = 0;
-        Compute_Support(P2, minusV, scratch, &hP, &i);
-        Compute_Support(Q2, v, scratch, &hQ, &j);
-        gap = dsq + hP + hQ;
-        if (opt->trace != nullptr)
-            std::fprintf(opt->trace, "        |Dsq=%11.7f|G=%10.7f|", dsq, gap);
-        if (precision >= gap)
-            break;
-        if (dsq < previous && s.nvi < 4) {
-            previous = dsq;
-            addPoint(s, i, j, P2, Q2);
-            kept = s;
-            if (s.nvi == 4)
-                orderByNewest(s);
-            ++*ncy;
-            backup = 0;
-            continue;
-        }
-        if (backup == 1) {
-            *status = 3;
-            break;
-        }
-        backup = 1;
-        if (*ncy != 1)
-            s = kept;
-        trace(opt, " Redoing cycle with backup   |");
-    }
-
-    *nvi = s.nvi;
-    double wp[3] = {0, 0, 0};
-    double wq[3] = {0, 0, 0};
-    for (int k = 0; k < s.nvi; k++) {
-        ris[k] = s.ris[k];
-        rjs[k] = s.rjs[k];
-        als[k] = static_cast<float>(lambda[k]);
-        for (int c = 0; c < 3; c++) {
-            wp[c] += lambda[k] * P[s.ris[k]][c];
-            wq[c] += lambda[k] * Q[s.rjs[k]][c];
-        }
-    }
-    for (int c = 0; c < 3; c++) {
-        zp[c] = static_cast<float>(wp[c]);
-        zq[c] = static_cast<float>(wq[c]);
-        zsol[c] = static_cast<float>(v[c]);
-    }
+    Outcome o;
+    iterate(s, w, opt, precision, ncy, o);
+    writeWitnesses(s, o, P, Q, zp, zq, zsol, nvi, ris, rjs, als);
+    *status = o.status;
     if (opt->trace != nullptr)
         std::fprintf(opt->trace, "%s\n%s\n",
-                     *status == 0 ? " Successfull Termination     |" : " Epsilon too small           |",
+                     o.status == 0 ? " Successfull Termination     |" : " Epsilon too small           |",
                      DASHES);
-    *gfinal = static_cast<float>(gap);
+    *gfinal = static_cast<float>(o.gap);
     if (s.nvi == 4 && opt->negativeDistance == 1)
-        return static_cast<float>(Compute_Dist_Neg(s.gram, delta));
-    return static_cast<float>(std::sqrt(dsq));
+        return static_cast<float>(Compute_Dist_Neg(s.gram, o.delta));
+    return static_cast<float>(std::sqrt(o.dsq));
 }
 
-int finditem(tnPsurf* psurf, int n, int nodes[], int* index, char* kind)
+int classify(tnPsurf* psurf, int n, int nodes[], int* index, char* kind)
 {
     *index = -1;
     // More than four distinct nodes name no item of a simplex's side: they match nothing.
@@ -586,4 +629,20 @@ int finditem(tnPsurf* psurf, int n, int nodes[], int* index, char* kind)
         *index = tooMany ? -1 : findFace(psurf, distinct, count);
     }
     return *index >= 0 ? 1 : 0;
+}
+
+}  // namespace
+}  // namespace gjk
+
+float Dist_Pol_Cvx(int m, int n, float P[][3], float Q[][3], option* opt, float eps, float zp[3],
+                   float zq[3], float zsol[3], int* nvi, int ris[4], int rjs[4], float als[4],
+                   int* ncy, float* gfinal, float centre[3], float* sqrP, float* sqrQ, int* status)
+{
+    return gjk::distance(m, n, P, Q, opt, eps, zp, zq, zsol, nvi, ris, rjs, als, ncy, gfinal, centre,
+                         sqrP, sqrQ, status);
+}
+
+int finditem(tnPsurf* psurf, int n, int nodes[], int* index, char* kind)
+{
+    return gjk::classify(psurf, n, nodes, index, kind);
 }
