@@ -66,14 +66,19 @@ struct Cloud {
     double* z;
 };
 
-// Copies the set, and gives the sums of its coordinates.
-void copySet(int count, float in[][3], const Cloud& out, double sum[3])
+// Copies the set; with sum, gives the sums of its coordinates too (a chain of additions, so only
+// when the centroids are wanted).
+void copySet(int count, float in[][3], const Cloud& out, double* sum)
 {
-    double sx = 0, sy = 0, sz = 0;
     for (int i = 0; i < count; i++) {
         out.x[i] = in[i][0];
         out.y[i] = in[i][1];
         out.z[i] = in[i][2];
+    }
+    if (sum == nullptr)
+        return;
+    double sx = 0, sy = 0, sz = 0;
+    for (int i = 0; i < count; i++) {
         sx += out.x[i];
         sy += out.y[i];
         sz += out.z[i];
@@ -95,11 +100,12 @@ void shiftSet(const Cloud& c, const double shift[3])
 void Change_Orig(int m, int n, float P[][3], float Q[][3], const Cloud& P2, const Cloud& Q2,
                  const option* opt, float centre[3], double d1[3], double d2[3])
 {
+    bool centroids = opt->changeOrigin != 0 || opt->warmStart == 0;
     double cP[3];
     double cQ[3];
-    copySet(m, P, P2, cP);
-    copySet(n, Q, Q2, cQ);
-    if (opt->changeOrigin == 0 && opt->warmStart != 0)
+    copySet(m, P, P2, centroids ? cP : nullptr);
+    copySet(n, Q, Q2, centroids ? cQ : nullptr);
+    if (!centroids)
         return;
     for (int k = 0; k < 3; k++) {
         cP[k] /= m;
