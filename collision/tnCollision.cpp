@@ -113,10 +113,5 @@ int getpsurfboundingsphere(tnPsurf* s)
     return 1;
 }
 
-// The figure's box and the distance iteration come with collision detection proper.
+// The figure's box comes with collision detection proper.
 void GetFigGlobals(tnFigureImp*) {}
-
-float Dist_Pol_Cvx(int, int, float (*)[3], float (*)[3], option*, float, float*, float*, float*)
-{
-    return 0.0f;
-}
