@@ -199,9 +199,3 @@ int bsint(tnSegmentImp* a, tnSegmentImp* b)
     float reach = ca[3] + cb[3];
     return dotproduct(d, d) < reach * reach ? 1 : 0;
 }
-
-// The distance iteration comes with its own routine.
-float Dist_Pol_Cvx(int, int, float (*)[3], float (*)[3], option*, float, float*, float*, float*)
-{
-    return 0.0f;
-}

@@ -302,12 +302,23 @@ int tnSegmentImp::getMinDistance(tnSegment* other, float* dist, float v[3], floa
     float sphere[4];
     GetPsurfGlobals(this, sphere);
     GetPsurfGlobals(other, sphere);
-    option options = {nullptr, 0, 1};
+    option options = {nullptr, 0, 0, 0, 1};
     float w1[3];
     float w2[3];
     float between[3];
+    int nvi = 0;
+    int ris[4];
+    int rjs[4];
+    float als[4];
+    int ncy = 0;
+    float gap = 0;
+    float centre[3];
+    float sqrP = 0;
+    float sqrQ = 0;
+    int status = 0;
     float d = Dist_Pol_Cvx(m_psurf->nnodes, otherSurface->nnodes, m_psurf->gnodes,
-                           otherSurface->gnodes, &options, eps, w1, w2, between);
+                           otherSurface->gnodes, &options, eps, w1, w2, between, &nvi, ris, rjs,
+                           als, &ncy, &gap, centre, &sqrP, &sqrQ, &status);
     if (dist != nullptr)
         *dist = d;
     if (v != nullptr)

@@ -1,22 +1,16 @@
 #pragma once
 // Collision detection services that segments, figures and surfaces call: the world-space fields of
 // a segment's surface and its bounding sphere, a figure's global bounding box, box and sphere
-// tests, the convex distance routine, and (through the headers below) the surface crossing test
-// and the fast intersection tests.
+// tests, and (through the headers below) the surface crossing test, the fast intersection tests
+// and the convex distance routine.
 #include "tnCrossingTest.h"
 #include "tnFastTests.h"
+#include "tnPolytopeDistance.h"
 
 class tnFigureImp;
 class tnPsurf;
 class tnSegment;
 class tnSegmentImp;
-
-// Options of the convex distance routine.
-struct option {
-    void* trace;      // trace file; null
-    int warmStart;    // 0
-    int penetration;  // 1: report the penetration distance
-};
 
 // Brings the world fields of the segment's surface (world nodes, world face normals, world box in
 // bbmin and bbmax) up to date when the segment or its figure changed since they were computed, and
@@ -38,8 +32,3 @@ void copyvec(float dst[3], float src[3]);
 // 1 when the world bounding spheres of the two segments' surfaces overlap (touching ones do not);
 // 0 when either has no surface.
 int bsint(tnSegmentImp* a, tnSegmentImp* b);
-
-// The distance between the convex hulls of the two point sets; w1 and w2 receive the closest points
-// and v the vector between them.
-float Dist_Pol_Cvx(int count1, int count2, float points1[][3], float points2[][3], option* options,
-                   float eps, float w1[3], float w2[3], float v[3]);
