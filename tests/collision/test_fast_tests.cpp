@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "psurf.h"
 #include "support/CollisionBodies.h"
+#include "support/MathAssertions.h"
 #include "support/StartUp.h"
 #include "tnCollision.h"
 #include "tnScene.h"
@@ -259,4 +261,73 @@ TEST_F(FastTests, TreeBeyondAJointMeetsTheScene)
     b.add("one", box({0, 0, 0}, {1, 1, 1}));
     EXPECT_EQ(TreeEnvIntersect(j2, 1), 1);  // first site: the tip
     EXPECT_EQ(TreeEnvIntersect(j2, 0), 0);  // second site: the arm; j1 leads back to it
+}
+
+namespace {
+
+// A box of half-extents h about the origin, grown by margin on every side.
+PsurfPtr centredBox(const Point& h, float margin)
+{
+    return box({-h[0] - margin, -h[1] - margin, -h[2] - margin},
+               {h[0] + margin, h[1] + margin, h[2] + margin});
+}
+
+// The distance of the convex hulls of the two segments' world nodes, negative estimate allowed.
+float hullDistance(SurfaceSegment* a, SurfaceSegment* b)
+{
+    float sphere[4];
+    EXPECT_EQ(GetPsurfGlobals(a, sphere), 0);
+    EXPECT_EQ(GetPsurfGlobals(b, sphere), 0);
+    tnPsurf* sa = a->surface();
+    tnPsurf* sb = b->surface();
+    option opt{nullptr, 0, 0, 0, 1};
+    float zp[3], zq[3], zsol[3], als[4], gfinal, centre[3], sqrP, sqrQ;
+    int nvi = 0, ris[4], rjs[4], ncy, status = -1;
+    float d = Dist_Pol_Cvx(sa->nnodes, sb->nnodes, sa->gnodes, sb->gnodes, &opt, 1e-5f, zp, zq,
+                           zsol, &nvi, ris, rjs, als, &ncy, &gfinal, centre, &sqrP, &sqrQ, &status);
+    EXPECT_EQ(status, 0);
+    return d;
+}
+
+}  // namespace
+
+TEST_F(FastTests, CrossingFastAndDistanceAgreeOnRandomBoxes)
+{
+    std::mt19937 random(47);
+    std::uniform_real_distribution<float> extent(0.1f, 2.0f), place(-2.5f, 2.5f), angle(-PI, PI);
+    const float margin = 0.02f;
+    int apart = 0, meeting = 0;
+    for (int drawn = 0; apart + meeting < 300 && drawn < 3000; drawn++) {
+        Point h[2];
+        gMatrix world[2];
+        for (int k = 0; k < 2; k++) {
+            h[k] = {extent(random), extent(random), extent(random)};
+            world[k] = transform(angle(random), angle(random), angle(random), place(random),
+                                 place(random), place(random));
+        }
+        // Away from touching: the verdict stands when both boxes grow or shrink by the margin.
+        bool verdict[2];
+        for (int side = 0; side < 2; side++) {
+            float grow = side == 0 ? margin : -margin;
+            Body& a = body(world[0]);
+            Body& b = body(world[1]);
+            verdict[side] = hullDistance(a.add("s", centredBox(h[0], grow)),
+                                         b.add("s", centredBox(h[1], grow))) <= 0;
+        }
+        bodies.clear();
+        if (verdict[0] != verdict[1])
+            continue;
+        SurfaceSegment* a = body(world[0]).add("s", centredBox(h[0], 0));
+        SurfaceSegment* b = body(world[1]).add("s", centredBox(h[1], 0));
+        int expected = verdict[0] ? 1 : 0;
+        (expected ? meeting : apart)++;
+        EXPECT_EQ(hullDistance(a, b) <= 0, verdict[0]) << drawn;
+        EXPECT_EQ(CheckCollision(a, b, nullptr, 0), expected) << drawn;
+        EXPECT_EQ(CheckCollision(b, a, nullptr, 0), expected) << drawn;
+        EXPECT_EQ(fast_seg_seg_int(a, b), expected) << drawn;
+        EXPECT_EQ(fast_seg_seg_int(b, a), expected) << drawn;
+        bodies.clear();
+    }
+    EXPECT_GE(apart, 60);
+    EXPECT_GE(meeting, 60);
 }
