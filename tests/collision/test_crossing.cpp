@@ -142,7 +142,7 @@ TEST_F(Crossing, CallersBufferLimitsTheCrossingsOfAnEdge)
     // Its edges from the inner node cross one plane each.
     SurfaceSegment* half = solo(buildPsurf({{0.5f, 0.5f, 0.5f}, {2, 0.5f, 0.5f}, {2, 0.5f, 0.6f}},
                                            {{0, 1, 2}}));
-    void* slots[3] = {};
+    void* slots[4] = {};
     MessageCapture messages;
     EXPECT_EQ(edges_cross_convex(half, cube, at(half), at(cube), slots, 3), 1);
     EXPECT_TRUE(messages.errors().empty());
