@@ -2,21 +2,35 @@
 
 #include <cmath>
 
+#include "CollisionSurface.h"
+#include "gList.h"
 #include "gMatrix.h"
 #include "psurf.h"
-#include "tnFigure.h"
+#include "tnFigureImp.h"
 #include "tnGlobal.h"
 #include "tnJointFunctions.h"
 #include "tnMatrix.h"
 #include "tnPsurf.h"
-#include "tnSegment.h"
+#include "tnSegmentImp.h"
 
 namespace {
+
+// The fields GetPsurfGlobals and the tests after it read.
+constexpr unsigned WORLD_FIELDS = tnGeometry::NODE_COORDINATES | tnGeometry::EDGE_HEAD |
+                                  tnGeometry::EDGE_TAIL | tnGeometry::FACE_VERTEX |
+                                  tnGeometry::FACE_EDGE;
+
+// True when the world arrays do not match the surface's counts (an edit grew or shrank it).
+bool worldArraysMisfit(const tnPsurf* s)
+{
+    return s->gnodes == nullptr || s->gnodesize != s->nnodes ||
+           (s->nfaces > 0 && s->gfacenormals == nullptr) || s->gfacenormalsize != s->nfaces;
+}
 
 // True when the world fields must be computed again.
 bool worldFieldsStale(tnSegment* segment, const tnPsurf* s)
 {
-    if (s->gnodes == nullptr || (s->nfaces > 0 && s->gfacenormals == nullptr))
+    if (worldArraysMisfit(s))
         return true;
     if (segment->getTimestamp() >= s->globaltime)
         return true;
@@ -24,13 +38,21 @@ bool worldFieldsStale(tnSegment* segment, const tnPsurf* s)
     return figure != nullptr && figure->getTimestamp() >= s->globaltime;
 }
 
-// World nodes and box; a surface without nodes gets a zero box.
+// Keeps the array while it was made for count items, else makes it anew, zeroed; false when
+// memory ran out.
+bool fitWorldArray(float (*&array)[3], int& size, int count)
+{
+    if (array != nullptr && size == count)
+        return true;
+    psurffree(array);
+    array = psurfalloc<float[3]>(count);
+    size = array != nullptr ? count : 0;
+    return count < 1 || array != nullptr;
+}
+
+// World nodes and box.
 void worldNodes(tnPsurf* s, const gMatrix& g)
 {
-    for (int k = 0; k < 3; k++)
-        s->bbmin[k] = s->bbmax[k] = 0;
-    if (s->nodes == nullptr)
-        return;
     for (int v = 0; v < s->nnodes; v++) {
         float* w = s->gnodes[v];
         vecmult(w, s->nodes[v], g.m);
@@ -64,31 +86,36 @@ void worldFaceNormals(tnPsurf* s)
     }
 }
 
+// The world centre of the surface's bounding sphere (computed first when missing).
+void worldSphere(tnPsurf* s, const gMatrix& g, float out[4])
+{
+    if (s->bsphere[3] == 0)
+        getpsurfboundingsphere(s);
+    vecmult(out, s->bsphere, g.m);
+    out[3] = s->bsphere[3];
+}
+
 }  // namespace
 
 int GetPsurfGlobals(tnSegment* segment, float out[4])
 {
-    tnPsurf* s = segment ? dynamic_cast<tnPsurf*>(segment->getGeometry()) : nullptr;
+    tnPsurf* s = collisionSurface(segment);
     if (s == nullptr)
         return 1;
     gMatrix g;
     GetSegmentGlobal(segment, &g);
     if (worldFieldsStale(segment, s)) {
-        getpsurffields(s, 0x1 | 0xC0 | 0x800 | 0x20000);
-        if (s->gnodes == nullptr)
-            s->gnodes = psurfalloc<float[3]>(s->nnodes);
-        if (s->gfacenormals == nullptr)
-            s->gfacenormals = psurfalloc<float[3]>(s->nfaces);
-        if ((s->nnodes > 0 && s->gnodes == nullptr) || (s->nfaces > 0 && s->gfacenormals == nullptr))
+        if ((getpsurffields(s, WORLD_FIELDS) & tnGeometry::NODE_COORDINATES) != 0 ||
+            s->nodes == nullptr)
+            return 1;
+        if (!fitWorldArray(s->gnodes, s->gnodesize, s->nnodes) ||
+            !fitWorldArray(s->gfacenormals, s->gfacenormalsize, s->nfaces))
             return 1;
         worldNodes(s, g);
         worldFaceNormals(s);
         s->globaltime = tnGlobal::setTimestamp();
     }
-    if (s->bsphere[3] == 0)
-        getpsurfboundingsphere(s);
-    vecmult(out, s->bsphere, g.m);
-    out[3] = s->bsphere[3];
+    worldSphere(s, g, out);
     return 0;
 }
 
@@ -113,5 +140,62 @@ int getpsurfboundingsphere(tnPsurf* s)
     return 1;
 }
 
-// The figure's box comes with collision detection proper.
-void GetFigGlobals(tnFigureImp*) {}
+void GetFigGlobals(tnFigureImp* figure)
+{
+    if (figure == nullptr || figure->getBBoxStamp() >= figure->getTimestamp())
+        return;
+    float min[3], max[3];
+    figure->getBBox(min, max);
+    bool first = true;
+    for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments())) {
+        float sphere[4];
+        if (GetPsurfGlobals(segment, sphere) != 0)
+            continue;
+        tnPsurf* s = collisionSurface(segment);
+        for (int k = 0; k < 3; k++) {
+            min[k] = first || s->bbmin[k] < min[k] ? s->bbmin[k] : min[k];
+            max[k] = first || s->bbmax[k] > max[k] ? s->bbmax[k] : max[k];
+        }
+        first = false;
+    }
+    figure->setBBox(figure->getTimestamp(), min, max);
+}
+
+int box_box_int(float minA[3], float maxA[3], float minB[3], float maxB[3])
+{
+    for (int k = 0; k < 3; k++)
+        if (!(minB[k] <= maxA[k] && minA[k] <= maxB[k]))
+            return 0;
+    return 1;
+}
+
+int pt_in_box(float p[3], float min[3], float max[3])
+{
+    for (int k = 0; k < 3; k++)
+        if (!(min[k] <= p[k] && p[k] <= max[k]))
+            return 0;
+    return 1;
+}
+
+void copyvec(float dst[3], float src[3])
+{
+    for (int k = 0; k < 3; k++)
+        dst[k] = src[k];
+}
+
+int bsint(tnSegmentImp* a, tnSegmentImp* b)
+{
+    tnPsurf* sa = collisionSurface(a);
+    tnPsurf* sb = collisionSurface(b);
+    if (sa == nullptr || sb == nullptr)
+        return 0;
+    gMatrix ga, gb;
+    GetSegmentGlobal(a, &ga);
+    GetSegmentGlobal(b, &gb);
+    float ca[4], cb[4], d[3];
+    worldSphere(sa, ga, ca);
+    worldSphere(sb, gb, cb);
+    vecsub(d, ca, cb);
+    float reach = ca[3] + cb[3];
+    return dotproduct(d, d) < reach * reach ? 1 : 0;
+}

@@ -239,6 +239,8 @@ public:
     int nodeedgesize{};
     int faceedgesize{};
     int faceplanesize{};
+    int gnodesize{};              // world nodes and world face normals (GetPsurfGlobals)
+    int gfacenormalsize{};
     // Derived storage zappsurf set aside for the next build of the fields, so that a rebuilt
     // million-item field reuses memory instead of faulting in fresh pages; released when that
     // build ends (getpsurffields) or with the surface.

@@ -123,4 +123,7 @@ public:
     static void editRemove(tnSegment* segment);
     static int editMerge(tnSegment* a, tnSegment* b);
     static int editSplit(tnSegment* segment, const char* dir, segSplitType type);
+
+    // 1 while the display shows the segment highlighted; collision detection sets and clears it.
+    unsigned char highlight;
 };
