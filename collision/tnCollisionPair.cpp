@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "CollisionSurface.h"
 #include "tnCollision.h"
 #include "tnCollisionQueue.h"
 #include "tnGlobal.h"
@@ -29,13 +30,15 @@ struct DistanceScratch {
     int status;
 } scratch;
 
-tnPsurf* surfaceOf(tnSegmentImp* segment) { return dynamic_cast<tnPsurf*>(segment->getGeometry()); }
-
 // Brings both surfaces' world fields up to date; false when either segment has no geometry.
-bool worldFields(tnSegmentImp* a, tnSegmentImp* b)
+bool worldSurfaces(tnSegmentImp* a, tnSegmentImp* b, tnPsurf*& sa, tnPsurf*& sb)
 {
     float sphere[4];
-    return GetPsurfGlobals(a, sphere) == 0 && GetPsurfGlobals(b, sphere) == 0;
+    if (GetPsurfGlobals(a, sphere) != 0 || GetPsurfGlobals(b, sphere) != 0)
+        return false;
+    sa = collisionSurface(a);
+    sb = collisionSurface(b);
+    return sa != nullptr && sb != nullptr && sa->gnodes != nullptr && sb->gnodes != nullptr;
 }
 
 bool indicesBelow(const int* nodes, int count, int limit)
@@ -125,10 +128,9 @@ int tnCollisionPairImp::update(int type)
 
 int tnCollisionPairImp::bbox_check()
 {
-    if (!worldFields(m_segA, m_segB))
+    tnPsurf *a, *b;
+    if (!worldSurfaces(m_segA, m_segB, a, b))
         return 0;
-    const tnPsurf* a = surfaceOf(m_segA);
-    const tnPsurf* b = surfaceOf(m_segB);
     float sum = 0;
     bool apart = false;
     for (int i = 0; i < 3; i++) {
@@ -148,22 +150,19 @@ int tnCollisionPairImp::bsphere_check() { return bsint(m_segA, m_segB); }
 
 // A surface replaced or edited since the last test may have fewer nodes than the kept simplex
 // names; such a test starts cold.
-bool tnCollisionPairImp::warmStartFits() const
+bool tnCollisionPairImp::warmStartFits(const tnPsurf* a, const tnPsurf* b) const
 {
     return m_simplexSize >= 1 && m_simplexSize <= 4 &&
-           indicesBelow(m_simplexA, m_simplexSize, surfaceOf(m_segA)->nnodes) &&
-           indicesBelow(m_simplexB, m_simplexSize, surfaceOf(m_segB)->nnodes);
+           indicesBelow(m_simplexA, m_simplexSize, a->nnodes) &&
+           indicesBelow(m_simplexB, m_simplexSize, b->nnodes);
 }
 
 int tnCollisionPairImp::psurf_check()
 {
-    if (!worldFields(m_segA, m_segB))
+    tnPsurf *a, *b;
+    if (!worldSurfaces(m_segA, m_segB, a, b))
         return 0;
-    tnPsurf* a = surfaceOf(m_segA);
-    tnPsurf* b = surfaceOf(m_segB);
-    if (a->nnodes < 1 || b->nnodes < 1 || a->gnodes == nullptr || b->gnodes == nullptr)
-        return 0;
-    if (!warmStartFits())
+    if (!warmStartFits(a, b))
         m_simplexSize = 0;
     distanceOptions.warmStart = static_cast<short>(m_simplexSize);
     float precision = m_queue ? m_queue->getPrecision() : DEFAULT_PRECISION;

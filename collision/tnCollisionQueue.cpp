@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "CollisionSurface.h"
 #include "tnCollision.h"
 #include "tnCollisionPair.h"
 #include "tnFigure.h"
@@ -22,8 +23,6 @@ struct tnCollisionQueue::FaceLists {
 };
 
 namespace {
-
-tnPsurf* surfaceOf(tnSegment* segment) { return dynamic_cast<tnPsurf*>(segment->getGeometry()); }
 
 bool isCamera(tnSegment* segment)
 {
@@ -296,8 +295,8 @@ void tnCollisionQueue::highlightFaces(tnCollisionPair* pair, FaceLists& lists)
 {
     tnSegment* a = pair->getSegmentA();
     tnSegment* b = pair->getSegmentB();
-    tnPsurf* sa = surfaceOf(a);
-    tnPsurf* sb = surfaceOf(b);
+    tnPsurf* sa = collisionSurface(a);
+    tnPsurf* sb = collisionSurface(b);
     if (sa == nullptr || sb == nullptr)
         return;
     pair->highlight();
@@ -336,7 +335,7 @@ void tnCollisionQueue::report(FaceLists& lists)
             lists.bySegment.erase(found);
             continue;
         }
-        tnPsurf* surface = surfaceOf(s);
+        tnPsurf* surface = collisionSurface(s);
         if (surface == nullptr || m_faceCB == nullptr)
             continue;
         std::list<int> all;

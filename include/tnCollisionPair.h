@@ -6,6 +6,7 @@
 class gList;
 class tnCollisionQueue;
 class tnSegment;
+class tnPsurf;
 class tnSegmentImp;
 
 class tnCollisionPair : public tnRefObject {
@@ -75,7 +76,7 @@ private:
     enum : int { MARK = 0x1, COLLIDING = 0x2 };
 
     int setCollision(int colliding);
-    bool warmStartFits() const;
+    bool warmStartFits(const tnPsurf* a, const tnPsurf* b) const;
 
     // Both segments outlive the pair: a segment's end detaches the pair, which then deletes itself.
     tnSegmentImp* m_segA;
