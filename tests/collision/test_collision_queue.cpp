@@ -17,8 +17,10 @@
 #include "tnCollisionPair.h"
 #include "tnCollisionQueue.h"
 #include "tnHandle.h"
+#include "tnPlayback.h"
 #include "tnScene.h"
 #include "tnSim.h"
+#include "tnTimeline.h"
 #include "tnTypeTable.h"
 
 namespace {
@@ -461,8 +463,25 @@ TEST_F(CollisionQueue, SimulationStepUpdatesAnActiveQueue)
 {
     fourBoxes();
     Q.add();
-    Q.setActive(1);
     tnSim::setSimulationMode(1);
     tnSim::advance();
+    EXPECT_EQ(Q.getNumCollisions(), 0);
+    Q.setActive(1);
+    tnSim::advance();
+    EXPECT_EQ(Q.getNumCollisions(), 1);
+}
+
+TEST_F(CollisionQueue, PlaybackFrameUpdatesAnActiveQueue)
+{
+    fourBoxes();
+    Q.add();
+    tnTimeline timeline;
+    tnPlaybackController playback;
+    playback.timeline = &timeline;
+    playback.lastFrame = 10;
+    playback.step();
+    EXPECT_EQ(Q.getNumCollisions(), 0);
+    Q.setActive(1);
+    playback.step();
     EXPECT_EQ(Q.getNumCollisions(), 1);
 }
