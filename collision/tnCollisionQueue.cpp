@@ -43,6 +43,19 @@ std::vector<tnHandle<tnSegment>> handles(gList* list)
 
 gList* sceneSegments() { return env ? env->getSegments() : nullptr; }
 
+// Calls visit on every pair in list order until it returns true; the pair it stopped at, or null.
+// visit must not change the list.
+template <class Visit>
+tnCollisionPair* firstPair(gList* pairs, Visit visit)
+{
+    for (gList* node = gList::iterator(pairs, nullptr); node; node = gList::iterator(pairs, node)) {
+        auto* pair = static_cast<tnCollisionPair*>(node->data);
+        if (visit(pair))
+            return pair;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 tnCollisionQueue::tnCollisionQueue()
@@ -226,13 +239,11 @@ int tnCollisionQueue::ignoreCurrent(tnFigure* f)
 
 tnCollisionPair* tnCollisionQueue::findpair(tnSegment* a, tnSegment* b)
 {
-    for (tnCollisionPair* pair : gList::snapshot<tnCollisionPair>(m_pairs)) {
+    return firstPair(m_pairs, [a, b](tnCollisionPair* pair) {
         tnSegment* pa = pair->getSegmentA();
         tnSegment* pb = pair->getSegmentB();
-        if ((pa == a && pb == b) || (pa == b && pb == a))
-            return pair;
-    }
-    return nullptr;
+        return (pa == a && pb == b) || (pa == b && pb == a);
+    });
 }
 
 int tnCollisionQueue::findSegments(tnSegment* s, std::list<tnSegment*>& out)
@@ -240,12 +251,13 @@ int tnCollisionQueue::findSegments(tnSegment* s, std::list<tnSegment*>& out)
     out.clear();
     if (s == nullptr)
         return 0;
-    for (tnCollisionPair* pair : gList::snapshot<tnCollisionPair>(m_pairs)) {
+    firstPair(m_pairs, [s, &out](tnCollisionPair* pair) {
         if (pair->getSegmentA() == s)
             out.push_front(pair->getSegmentB());
         else if (pair->getSegmentB() == s)
             out.push_front(pair->getSegmentA());
-    }
+        return false;
+    });
     return out.empty() ? 0 : 1;
 }
 
@@ -262,10 +274,11 @@ int tnCollisionQueue::accessSegments(SegmentFunc fn)
 int tnCollisionQueue::rebuild()
 {
     gList::destroy(&m_segments, nullptr);
-    for (tnCollisionPair* pair : gList::snapshot<tnCollisionPair>(m_pairs)) {
+    firstPair(m_pairs, [this](tnCollisionPair* pair) {
         addcirclist(&m_segments, pair->getSegmentA());
         addcirclist(&m_segments, pair->getSegmentB());
-    }
+        return false;
+    });
     return 0;
 }
 
@@ -367,10 +380,9 @@ void tnCollisionQueue::pairLeft(tnCollisionPair* pair, tnSegment* dying)
 
 bool tnCollisionQueue::names(tnSegment* segment) const
 {
-    for (tnCollisionPair* pair : gList::snapshot<tnCollisionPair>(m_pairs))
-        if (pair->getSegmentA() == segment || pair->getSegmentB() == segment)
-            return true;
-    return false;
+    return firstPair(m_pairs, [segment](tnCollisionPair* pair) {
+        return pair->getSegmentA() == segment || pair->getSegmentB() == segment;
+    }) != nullptr;
 }
 
 void tnCollisionQueue::dropSegment(tnSegment* segment)
