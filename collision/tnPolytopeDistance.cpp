@@ -4,10 +4,17 @@
 #include <memory>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "psurf.h"
 #include "tnMessages.h"
 #include "tnPsurf.h"
 
+// The collision folder compiles in unity units: a named namespace keeps these helpers apart from
+// its other files' own.
+namespace gjk {
 namespace {
 
 using Cofactors = double[4][16];  // [simplex position][subset as a bit mask of positions]
@@ -50,77 +57,142 @@ struct Simplex {
     double gram[4][4];
 };
 
-void Change_Orig(int m, int n, float P[][3], float Q[][3], double P2[][3], double Q2[][3],
-                 const option* opt, float centre[3], double d1[3], double d2[3])
+// A set's working copy, one array per coordinate so that the support scans run over contiguous
+// values.
+struct Cloud {
+    int count;
+    double* x;
+    double* y;
+    double* z;
+};
+
+// Copies the set, and gives the sums of its coordinates.
+void copySet(int count, float in[][3], const Cloud& out, double sum[3])
 {
-    bool directions = opt->changeOrigin != 0 || opt->warmStart == 0;
-    double cP[3] = {0, 0, 0};
-    double cQ[3] = {0, 0, 0};
-    if (directions) {
-        for (int i = 0; i < m; i++)
-            for (int k = 0; k < 3; k++)
-                cP[k] += P[i][k];
-        for (int j = 0; j < n; j++)
-            for (int k = 0; k < 3; k++)
-                cQ[k] += Q[j][k];
-        for (int k = 0; k < 3; k++) {
-            cP[k] /= m;
-            cQ[k] /= n;
-            d1[k] = cP[k] - cQ[k];
-            d2[k] = cQ[k] - cP[k];
-        }
+    double sx = 0, sy = 0, sz = 0;
+    for (int i = 0; i < count; i++) {
+        out.x[i] = in[i][0];
+        out.y[i] = in[i][1];
+        out.z[i] = in[i][2];
+        sx += out.x[i];
+        sy += out.y[i];
+        sz += out.z[i];
     }
-    double shift[3] = {0, 0, 0};
-    if (opt->changeOrigin != 0)
-        for (int k = 0; k < 3; k++) {
-            shift[k] = (cP[k] + cQ[k]) / 2;
-            centre[k] = static_cast<float>(shift[k]);
-        }
-    for (int i = 0; i < m; i++)
-        for (int k = 0; k < 3; k++)
-            P2[i][k] = P[i][k] - shift[k];
-    for (int j = 0; j < n; j++)
-        for (int k = 0; k < 3; k++)
-            Q2[j][k] = Q[j][k] - shift[k];
+    sum[0] = sx;
+    sum[1] = sy;
+    sum[2] = sz;
 }
 
-double largestNorm(int count, const double pts[][3])
+void shiftSet(const Cloud& c, const double shift[3])
+{
+    for (int i = 0; i < c.count; i++) {
+        c.x[i] -= shift[0];
+        c.y[i] -= shift[1];
+        c.z[i] -= shift[2];
+    }
+}
+
+void Change_Orig(int m, int n, float P[][3], float Q[][3], const Cloud& P2, const Cloud& Q2,
+                 const option* opt, float centre[3], double d1[3], double d2[3])
+{
+    double cP[3];
+    double cQ[3];
+    copySet(m, P, P2, cP);
+    copySet(n, Q, Q2, cQ);
+    if (opt->changeOrigin == 0 && opt->warmStart != 0)
+        return;
+    for (int k = 0; k < 3; k++) {
+        cP[k] /= m;
+        cQ[k] /= n;
+        d1[k] = cP[k] - cQ[k];
+        d2[k] = cQ[k] - cP[k];
+    }
+    if (opt->changeOrigin == 0)
+        return;
+    double shift[3];
+    for (int k = 0; k < 3; k++) {
+        shift[k] = (cP[k] + cQ[k]) / 2;
+        centre[k] = static_cast<float>(shift[k]);
+    }
+    shiftSet(P2, shift);
+    shiftSet(Q2, shift);
+}
+
+double largestNorm(const Cloud& c)
 {
     double largest = 0;
-    for (int i = 0; i < count; i++) {
-        double squared = dot(pts[i], pts[i]);
+    for (int i = 0; i < c.count; i++) {
+        double squared = c.x[i] * c.x[i] + c.y[i] * c.y[i] + c.z[i] * c.z[i];
         if (squared > largest)
             largest = squared;
     }
     return std::sqrt(largest);
 }
 
-double Compute_Precision(int m, int n, double P2[][3], double Q2[][3], const option* opt,
-                         float eps, float* sqrP, float* sqrQ)
+double Compute_Precision(const Cloud& P2, const Cloud& Q2, const option* opt, float eps,
+                         float* sqrP, float* sqrQ)
 {
     if (opt->relativePrecision != 1)
         return eps;
-    double normP = largestNorm(m, P2);
-    double normQ = largestNorm(n, Q2);
+    double normP = largestNorm(P2);
+    double normQ = largestNorm(Q2);
     *sqrP = static_cast<float>(normP);
     *sqrQ = static_cast<float>(normQ);
     return eps * (normP + normQ) * (normP + normQ);
 }
 
-// Index 0 stays the answer when no product exceeds the start value (NaN or huge coordinates).
-void Compute_Support(int k, const double pts[][3], const double dir[3], double* h, int* index)
+// Writes the products of the points with dir into out and gives the largest of them, or start
+// when none exceeds it (NaN products never do).
+double products(const Cloud& c, const double dir[3], double start, double* out)
 {
-    double best = -1e30;
-    int at = 0;
-    for (int i = 0; i < k; i++) {
-        double d = pts[i][0] * dir[0] + pts[i][1] * dir[1] + pts[i][2] * dir[2];
-        if (d > best) {
-            best = d;
-            at = i;
-        }
+    int i = 0;
+    double best = start;
+#if defined(__SSE2__)
+    // Two pairs of running maxima; max_pd(d, m) is d > m ? d : m, NaN keeping m.
+    const __m128d a = _mm_set1_pd(dir[0]), b = _mm_set1_pd(dir[1]), e = _mm_set1_pd(dir[2]);
+    __m128d m0 = _mm_set1_pd(start), m1 = m0;
+    for (; i + 4 <= c.count; i += 4) {
+        __m128d d0 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(c.x + i), a),
+                                           _mm_mul_pd(_mm_loadu_pd(c.y + i), b)),
+                                _mm_mul_pd(_mm_loadu_pd(c.z + i), e));
+        __m128d d1 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(c.x + i + 2), a),
+                                           _mm_mul_pd(_mm_loadu_pd(c.y + i + 2), b)),
+                                _mm_mul_pd(_mm_loadu_pd(c.z + i + 2), e));
+        _mm_storeu_pd(out + i, d0);
+        _mm_storeu_pd(out + i + 2, d1);
+        m0 = _mm_max_pd(d0, m0);
+        m1 = _mm_max_pd(d1, m1);
     }
+    double lanes[4];
+    _mm_storeu_pd(lanes, m0);
+    _mm_storeu_pd(lanes + 2, m1);
+    for (double l : lanes)
+        best = l > best ? l : best;
+#endif
+    for (; i < c.count; i++) {
+        double d = c.x[i] * dir[0] + c.y[i] * dir[1] + c.z[i] * dir[2];
+        out[i] = d;
+        best = d > best ? d : best;
+    }
+    return best;
+}
+
+// The first point of largest product with dir, as a sequential scan with a strict comparison
+// gives it; the products are taken without branches into scratch first. Index 0 stays the answer
+// when no product exceeds the start value (NaN or huge coordinates).
+void Compute_Support(const Cloud& c, const double dir[3], double* scratch, double* h, int* index)
+{
+    const double start = -1e30;
+    double best = products(c, dir, start, scratch);
     *h = best;
-    *index = at;
+    *index = 0;
+    if (!(best > start))
+        return;
+    for (int k = 0; k < c.count; k++)
+        if (scratch[k] == best) {
+            *index = k;
+            return;
+        }
 }
 
 // Every subset's cofactors, smaller subsets first (a subset's own subsets have smaller masks).
@@ -268,10 +340,13 @@ double Compute_Dist_Neg(const double gram[4][4], const Cofactors delta)
     return -std::sqrt(least);
 }
 
-void setPoint(Simplex& s, int at, const double P2[][3], const double Q2[][3])
+void setPoint(Simplex& s, int at, const Cloud& P2, const Cloud& Q2)
 {
-    for (int k = 0; k < 3; k++)
-        s.y[at][k] = P2[s.ris[at]][k] - Q2[s.rjs[at]][k];
+    int i = s.ris[at];
+    int j = s.rjs[at];
+    s.y[at][0] = P2.x[i] - Q2.x[j];
+    s.y[at][1] = P2.y[i] - Q2.y[j];
+    s.y[at][2] = P2.z[i] - Q2.z[j];
 }
 
 void fillGram(Simplex& s)
@@ -282,7 +357,7 @@ void fillGram(Simplex& s)
 }
 
 // The new point becomes entry 0 and the old entry 0 moves to the end, keeping its products.
-void addPoint(Simplex& s, int i, int j, const double P2[][3], const double Q2[][3])
+void addPoint(Simplex& s, int i, int j, const Cloud& P2, const Cloud& Q2)
 {
     int last = s.nvi;
     s.ris[last] = s.ris[0];
@@ -355,11 +430,129 @@ int findFace(tnPsurf* psurf, const int* nodes, int count)
     return -1;
 }
 
-}  // namespace
+// The working copies of both sets and room for one set's products, in one block.
+struct WorkingSets {
+    std::unique_ptr<double[]> block;
+    Cloud P2;
+    Cloud Q2;
+    double* scratch;
 
-float Dist_Pol_Cvx(int m, int n, float P[][3], float Q[][3], option* opt, float eps, float zp[3],
-                   float zq[3], float zsol[3], int* nvi, int ris[4], int rjs[4], float als[4],
-                   int* ncy, float* gfinal, float centre[3], float* sqrP, float* sqrQ, int* status)
+    WorkingSets(int m, int n)
+        : block(new double[3 * (static_cast<size_t>(m) + static_cast<size_t>(n)) +
+                           static_cast<size_t>(m > n ? m : n)])
+    {
+        double* at = block.get();
+        P2 = {m, at, at + m, at + 2 * m};
+        at += 3 * static_cast<size_t>(m);
+        Q2 = {n, at, at + n, at + 2 * n};
+        scratch = at + 3 * static_cast<size_t>(n);
+    }
+};
+
+// Where the iteration ended: the last cycle's nearest point, gap and cofactors.
+struct Outcome {
+    double dsq = 0;
+    double gap = 0;
+    double v[3] = {0, 0, 0};
+    double lambda[4] = {0, 0, 0, 0};
+    Cofactors delta;
+    int status = 0;
+};
+
+// The first simplex: the cold start's support points or the caller's; false for a warm start that
+// names points outside the sets or has no valid size.
+bool startSimplex(Simplex& s, const WorkingSets& w, const option* opt, const double d1[3],
+                  const double d2[3], int nvi, const int ris[4], const int rjs[4])
+{
+    if (opt->warmStart == 0) {
+        double h = 0;
+        s.nvi = 1;
+        Compute_Support(w.P2, d2, w.scratch, &h, &s.ris[0]);
+        Compute_Support(w.Q2, d1, w.scratch, &h, &s.rjs[0]);
+    } else {
+        if (!warmStartValid(w.P2.count, w.Q2.count, nvi, ris, rjs))
+            return false;
+        s.nvi = nvi;
+        for (int k = 0; k < s.nvi; k++) {
+            s.ris[k] = ris[k];
+            s.rjs[k] = rjs[k];
+        }
+    }
+    for (int k = 0; k < s.nvi; k++)
+        setPoint(s, k, w.P2, w.Q2);
+    fillGram(s);
+    return true;
+}
+
+// The cycles: nearest point, support points and gap, until the gap meets the precision or no
+// progress is left even with the backup procedure.
+void iterate(Simplex& s, const WorkingSets& w, const option* opt, double precision, int* ncy,
+             Outcome& out)
+{
+    double previous = 2 * s.gram[0][0] + 1;
+    int backup = 0;
+    Simplex kept = s;
+    for (;;) {
+        out.dsq = Sub_Distance(s, out.v, out.lambda, &backup, out.delta);
+        double minusV[3] = {-out.v[0], -out.v[1], -out.v[2]};
+        double hP = 0;
+        double hQ = 0;
+        int i = 0;
+        int j = 0;
+        Compute_Support(w.P2, minusV, w.scratch, &hP, &i);
+        Compute_Support(w.Q2, out.v, w.scratch, &hQ, &j);
+        out.gap = out.dsq + hP + hQ;
+        if (opt->trace != nullptr)
+            std::fprintf(opt->trace, "        |Dsq=%11.7f|G=%10.7f|", out.dsq, out.gap);
+        if (precision >= out.gap)
+            return;
+        if (out.dsq < previous && s.nvi < 4) {
+            previous = out.dsq;
+            addPoint(s, i, j, w.P2, w.Q2);
+            kept = s;
+            if (s.nvi == 4)
+                orderByNewest(s);
+            ++*ncy;
+            backup = 0;
+            continue;
+        }
+        if (backup == 1) {
+            out.status = 3;
+            return;
+        }
+        backup = 1;
+        if (*ncy != 1)
+            s = kept;
+        trace(opt, " Redoing cycle with backup   |");
+    }
+}
+
+// The final simplex and its multipliers, and the nearest points from the caller's coordinates.
+void writeWitnesses(const Simplex& s, const Outcome& o, float P[][3], float Q[][3], float zp[3],
+                    float zq[3], float zsol[3], int* nvi, int ris[4], int rjs[4], float als[4])
+{
+    *nvi = s.nvi;
+    double wp[3] = {0, 0, 0};
+    double wq[3] = {0, 0, 0};
+    for (int k = 0; k < s.nvi; k++) {
+        ris[k] = s.ris[k];
+        rjs[k] = s.rjs[k];
+        als[k] = static_cast<float>(o.lambda[k]);
+        for (int c = 0; c < 3; c++) {
+            wp[c] += o.lambda[k] * P[s.ris[k]][c];
+            wq[c] += o.lambda[k] * Q[s.rjs[k]][c];
+        }
+    }
+    for (int c = 0; c < 3; c++) {
+        zp[c] = static_cast<float>(wp[c]);
+        zq[c] = static_cast<float>(wq[c]);
+        zsol[c] = static_cast<float>(o.v[c]);
+    }
+}
+
+float distance(int m, int n, float P[][3], float Q[][3], option* opt, float eps, float zp[3],
+               float zq[3], float zsol[3], int* nvi, int ris[4], int rjs[4], float als[4],
+               int* ncy, float* gfinal, float centre[3], float* sqrP, float* sqrQ, int* status)
 {
     // A null option record means every option off.
     option none = {nullptr, 0, 0, 0, 0};
@@ -377,106 +570,32 @@ float Dist_Pol_Cvx(int m, int n, float P[][3], float Q[][3], option* opt, float 
         std::fprintf(opt->trace, "\n%s\n%s", DASHES,
                      "|          Distance Computation between Convex polytopes           |");
 
-    std::unique_ptr<double[][3]> copies(new double[static_cast<size_t>(m) + n][3]);
-    double (*P2)[3] = copies.get();
-    double (*Q2)[3] = copies.get() + m;
+    WorkingSets w(m, n);
     double d1[3] = {0, 0, 0};
     double d2[3] = {0, 0, 0};
-    Change_Orig(m, n, P, Q, P2, Q2, opt, centre, d1, d2);
-    double precision = Compute_Precision(m, n, P2, Q2, opt, eps, sqrP, sqrQ);
-
+    Change_Orig(m, n, P, Q, w.P2, w.Q2, opt, centre, d1, d2);
+    double precision = Compute_Precision(w.P2, w.Q2, opt, eps, sqrP, sqrQ);
     Simplex s;
-    double h = 0;
-    if (opt->warmStart == 0) {
-        s.nvi = 1;
-        Compute_Support(m, P2, d2, &h, &s.ris[0]);
-        Compute_Support(n, Q2, d1, &h, &s.rjs[0]);
-    } else {
-        if (!warmStartValid(m, n, *nvi, ris, rjs)) {
-            *status = 2;
-            trace(opt, "Initialization Error");
-            return 0;
-        }
-        s.nvi = *nvi;
-        for (int k = 0; k < s.nvi; k++) {
-            s.ris[k] = ris[k];
-            s.rjs[k] = rjs[k];
-        }
+    if (!startSimplex(s, w, opt, d1, d2, *nvi, ris, rjs)) {
+        *status = 2;
+        trace(opt, "Initialization Error");
+        return 0;
     }
-    for (int k = 0; k < s.nvi; k++)
-        setPoint(s, k, P2, Q2);
-    fillGram(s);
-
-    double previous = 2 * s.gram[0][0] + 1;
-    int backup = 0;
-    Simplex kept = s;
-    Cofactors delta;
-    double v[3];
-    double lambda[4];
-    double dsq = 0;
-    double gap = 0;
-    for (;;) {
-        dsq = Sub_Distance(s, v, lambda, &backup, delta);
-        double minusV[3] = {-v[0], -v[1], -v[2]};
-        double hP = 0;
-        double hQ = 0;
-        int i = 0;
-        int j = 0;
-        Compute_Support(m, P2, minusV, &hP, &i);
-        Compute_Support(n, Q2, v, &hQ, &j);
-        gap = dsq + hP + hQ;
-        if (opt->trace != nullptr)
-            std::fprintf(opt->trace, "        |Dsq=%11.7f|G=%10.7f|", dsq, gap);
-        if (precision >= gap)
-            break;
-        if (dsq < previous && s.nvi < 4) {
-            previous = dsq;
-            addPoint(s, i, j, P2, Q2);
-            kept = s;
-            if (s.nvi == 4)
-                orderByNewest(s);
-            ++*ncy;
-            backup = 0;
-            continue;
-        }
-        if (backup == 1) {
-            *status = 3;
-            break;
-        }
-        backup = 1;
-        if (*ncy != 1)
-            s = kept;
-        trace(opt, " Redoing cycle with backup   |");
-    }
-
-    *nvi = s.nvi;
-    double wp[3] = {0, 0, 0};
-    double wq[3] = {0, 0, 0};
-    for (int k = 0; k < s.nvi; k++) {
-        ris[k] = s.ris[k];
-        rjs[k] = s.rjs[k];
-        als[k] = static_cast<float>(lambda[k]);
-        for (int c = 0; c < 3; c++) {
-            wp[c] += lambda[k] * P[s.ris[k]][c];
-            wq[c] += lambda[k] * Q[s.rjs[k]][c];
-        }
-    }
-    for (int c = 0; c < 3; c++) {
-        zp[c] = static_cast<float>(wp[c]);
-        zq[c] = static_cast<float>(wq[c]);
-        zsol[c] = static_cast<float>(v[c]);
-    }
+    Outcome o;
+    iterate(s, w, opt, precision, ncy, o);
+    writeWitnesses(s, o, P, Q, zp, zq, zsol, nvi, ris, rjs, als);
+    *status = o.status;
     if (opt->trace != nullptr)
         std::fprintf(opt->trace, "%s\n%s\n",
-                     *status == 0 ? " Successfull Termination     |" : " Epsilon too small           |",
+                     o.status == 0 ? " Successfull Termination     |" : " Epsilon too small           |",
                      DASHES);
-    *gfinal = static_cast<float>(gap);
+    *gfinal = static_cast<float>(o.gap);
     if (s.nvi == 4 && opt->negativeDistance == 1)
-        return static_cast<float>(Compute_Dist_Neg(s.gram, delta));
-    return static_cast<float>(std::sqrt(dsq));
+        return static_cast<float>(Compute_Dist_Neg(s.gram, o.delta));
+    return static_cast<float>(std::sqrt(o.dsq));
 }
 
-int finditem(tnPsurf* psurf, int n, int nodes[], int* index, char* kind)
+int classify(tnPsurf* psurf, int n, int nodes[], int* index, char* kind)
 {
     *index = -1;
     // More than four distinct nodes name no item of a simplex's side: they match nothing.
@@ -510,4 +629,20 @@ int finditem(tnPsurf* psurf, int n, int nodes[], int* index, char* kind)
         *index = tooMany ? -1 : findFace(psurf, distinct, count);
     }
     return *index >= 0 ? 1 : 0;
+}
+
+}  // namespace
+}  // namespace gjk
+
+float Dist_Pol_Cvx(int m, int n, float P[][3], float Q[][3], option* opt, float eps, float zp[3],
+                   float zq[3], float zsol[3], int* nvi, int ris[4], int rjs[4], float als[4],
+                   int* ncy, float* gfinal, float centre[3], float* sqrP, float* sqrQ, int* status)
+{
+    return gjk::distance(m, n, P, Q, opt, eps, zp, zq, zsol, nvi, ris, rjs, als, ncy, gfinal, centre,
+                         sqrP, sqrQ, status);
+}
+
+int finditem(tnPsurf* psurf, int n, int nodes[], int* index, char* kind)
+{
+    return gjk::classify(psurf, n, nodes, index, kind);
 }

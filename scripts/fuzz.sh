@@ -23,6 +23,7 @@ targets=(
   "human_motion_fuzz|45|30|10|"
   "handshape_fuzz|45|30|10|handshapes"
   "lifetime_fuzz|75|30|30|lifetime"
+  "gjk_fuzz|45|30|10|"
 )
 
 names=()

@@ -18,6 +18,8 @@ packages=(
   libtinyobjloader-dev
   libopenmesh-dev
   libnanoflann-dev
+  libccd-dev
+  libfcl-dev
   clang
   libclang-rt-14-dev
 )
