@@ -82,7 +82,8 @@ float planeSide(const float p[3], tnPsurf* s, int f)
     return dotproduct(d, s->facenormals[f]);
 }
 
-// 1 when the edge from p0 to p1 (in y's frame) passes through y.
+// 1 when the edge from p0 to p1 (in y's frame) passes through y, 0 when not, -1 when it crosses
+// more face planes than the slots hold.
 int edgeThrough(const float p0[3], const float p1[3], tnPsurf* y, crossing** slots, int limit)
 {
     CrossingSlots found(slots, limit);
@@ -97,10 +98,10 @@ int edgeThrough(const float p0[3], const float p1[3], tnPsurf* y, crossing** slo
         float at[3];
         vecinterp(at, p0, p1, t);
         if (!found.add(at, t))
-            return 0;
+            return -1;
     }
     if (!found.add(p0, 0))
-        return 0;
+        return -1;
     found.add(p1, 1.0f, false);
     return found.stretchInside(y);
 }
@@ -179,8 +180,9 @@ int edges_cross_convex(tnSegmentImp* x, tnSegmentImp* y, gMatrix gx, gMatrix gy,
         float p0[3], p1[3];
         vecmult(p0, xs->nodes[xs->edgeheads[e]], m.m);
         vecmult(p1, xs->nodes[xs->edgetails[e]], m.m);
-        if (edgeThrough(p0, p1, ys, slots, limit))
-            return 1;
+        int through = edgeThrough(p0, p1, ys, slots, limit);
+        if (through != 0)
+            return through > 0 ? 1 : 0;
     }
     return 0;
 }

@@ -1,11 +1,10 @@
 #pragma once
 // Collision detection services that segments, figures and surfaces call: the world-space fields of
 // a segment's surface and its bounding sphere, a figure's global bounding box, box and sphere
-// tests, the convex distance routine, and (through the headers below) the surface crossing test
-// and the fast intersection tests.
+// tests, and (through the headers below) the surface crossing test, the fast intersection tests
+// and the convex distance routine.
 #include "tnCrossingTest.h"
 #include "tnFastTests.h"
-
 #include "tnPolytopeDistance.h"
 
 class tnFigureImp;

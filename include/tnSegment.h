@@ -124,6 +124,7 @@ public:
     static int editMerge(tnSegment* a, tnSegment* b);
     static int editSplit(tnSegment* segment, const char* dir, segSplitType type);
 
-    // 1 while the display shows the segment highlighted; collision detection sets and clears it.
-    unsigned char highlight;
+    // 1 while the display shows the segment highlighted; collision detection sets and clears it,
+    // and the display and the collision queue may read it before any test ran.
+    unsigned char highlight = 0;
 };

@@ -119,3 +119,39 @@ TEST(PsurfBoundingSphere, MeanAndLargestDistance)
     EXPECT_EQ(getpsurfboundingsphere(&empty), 1);
     EXPECT_EQ(empty.bsphere[3], 0);
 }
+
+TEST_F(PsurfGlobals, WorldArraysFollowTheCounts)
+{
+    tnPsurf* s = segment->surface();
+    float sphere[4];
+    ASSERT_EQ(GetPsurfGlobals(segment, sphere), 0);
+    // The surface grows without moving: nodes 8 to 15 a copy of the cube 3 along y, and faces
+    // without vertices yet.
+    ASSERT_EQ(newnode(s, 8), 8);
+    for (int v = 8; v < 16; v++) {
+        s->nodes[v][0] = s->nodes[v - 8][0];
+        s->nodes[v][1] = s->nodes[v - 8][1] + 3;
+        s->nodes[v][2] = s->nodes[v - 8][2];
+    }
+    ASSERT_EQ(newface(s, 2), 6);
+    ASSERT_EQ(GetPsurfGlobals(segment, sphere), 0);
+    for (int v = 8; v < 16; v++)
+        EXPECT_TRUE(at(s->gnodes[v], {s->nodes[v][0] + 10, s->nodes[v][1], s->nodes[v][2]})) << v;
+    EXPECT_TRUE(at(s->bbmax, {11, 4, 1}));
+    EXPECT_TRUE(at(s->gfacenormals[7], {0, 0, 0}));
+    EXPECT_TRUE(at(s->gfacenormals[5], {1, 0, 0}));
+
+    // Moved after the growth: every node is refreshed inside the arrays.
+    moveTo(0, 0, 0);
+    ASSERT_EQ(GetPsurfGlobals(segment, sphere), 0);
+    EXPECT_TRUE(at(s->gnodes[15], {1, 4, 1}));
+}
+
+TEST_F(PsurfGlobals, SurfaceWithoutNodesIsNoGeometry)
+{
+    SurfaceSegment* empty = new SurfaceSegment("empty", figure, buildPsurf({}, {}));
+    float sphere[4] = {7, 7, 7, 7};
+    EXPECT_EQ(GetPsurfGlobals(empty, sphere), 1);
+    EXPECT_EQ(sphere[0], 7);
+    EXPECT_EQ(empty->surface()->gnodes, nullptr);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,17 @@ TEST_F(SegmentTest, NewSegmentIsVisibleShadedValidAndListed)
     EXPECT_TRUE(listed(env->getSegments(), arm));
     EXPECT_EQ(env->isCleanTree(), 0);
     EXPECT_EQ(env->modified, 1u);
+}
+
+TEST_F(SegmentTest, NewSegmentIsNotHighlighted)
+{
+    // Built on dirty memory: the display and the collision queue read the flag before any
+    // collision test has set it.
+    alignas(tnSegmentImp) unsigned char memory[sizeof(tnSegmentImp)];
+    std::memset(memory, 0xA5, sizeof memory);
+    tnSegmentImp* arm = new (memory) tnSegmentImp("arm", figure);
+    EXPECT_EQ(arm->highlight, 0);
+    arm->~tnSegmentImp();
 }
 
 TEST_F(SegmentTest, WorldSegmentsBelongToTheSceneOnly)
