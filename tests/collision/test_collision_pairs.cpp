@@ -14,7 +14,8 @@
 
 namespace {
 
-const float PI = 3.14159265f;
+// 45 degrees, in radians.
+const float EIGHTH_TURN = 0.785398163f;
 
 bool attachedTo(tnSegment* segment, tnRefObject* record)
 {
@@ -82,7 +83,7 @@ TEST_F(CollisionPairs, EachTypeRunsItsOwnTest)
         SCOPED_TRACE(::testing::Message() << "type " << c.type << " at " << c.at.x << ", " << c.at.y);
         PlacedBox a = placedBox("a", 0, 0, 0);
         PlacedBox b = placedBox("b", 0, 0, 0);
-        b.place(product(transform(0, 0, PI / 4, 0, 0, 0), translation(c.at.x, c.at.y, c.at.z)));
+        b.place(product(transform(0, 0, EIGHTH_TURN, 0, 0, 0), translation(c.at.x, c.at.y, c.at.z)));
         tnCollisionPairImp* pair = pairOf(a, b);
         EXPECT_EQ(pair->update(c.type), c.expected);
         EXPECT_EQ(pair->collision(), c.expected);
@@ -111,7 +112,7 @@ TEST_F(CollisionPairs, DistanceTestRunsWithinTheThreshold)
 {
     PlacedBox a = placedBox("a", 0, 0, 0);
     PlacedBox b = placedBox("b", 0, 0, 0);
-    b.place(product(transform(0, 0, PI / 4, 0, 0, 0), translation(4, 2, 0)));
+    b.place(product(transform(0, 0, EIGHTH_TURN, 0, 0, 0), translation(4, 2, 0)));
     const float boxGap = std::hypot(3 - std::sqrt(0.5f), 1.0f);
     const float trueGap = std::hypot(3 - std::sqrt(0.5f), 1 + std::sqrt(0.5f));
     tnCollisionPairImp* pair = pairOf(a, b);
