@@ -17,7 +17,7 @@
 
 tnCollisionQueue Q;
 
-// The touching faces found for each segment during one update.
+// The touching faces found for each segment during one update; the keys are only compared.
 struct tnCollisionQueue::FaceLists {
     std::unordered_map<tnSegment*, std::list<int>> bySegment;
 };

@@ -82,6 +82,7 @@ private:
     tnSegmentImp* m_segA;
     tnSegmentImp* m_segB;
     double m_lastUpdate;
+    // The queue that listed the pair; a queue deletes its listed pairs when it goes.
     tnCollisionQueue* m_queue;
     int m_flags;
     float m_witnessA[3];

@@ -49,7 +49,8 @@ public:
     tnTypeTable* getDisplayTypes();
     tnTypeTable* getTypes();
 
-    // data: tnSegment*, as of the last rebuild, less the segments that no pair names any more.
+    // data: tnSegment*, as of the last rebuild, less the segments that no pair names any more: a
+    // segment that goes leaves it at once (its pairs tell the queue as they die).
     gList* getSegments() { return m_segments; }
     // data: tnCollisionPair*, owned.
     gList* getPairs() { return m_pairs; }
