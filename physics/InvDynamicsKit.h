@@ -110,12 +110,16 @@ inline void identityT(Transform& t)
     identity33(t.R);
     zero3(t.p);
 }
-inline int isIdentityT(const Transform& t)
+inline int isIdentity33(const double R[9])
 {
     for (int i = 0; i < 9; ++i)
-        if (t.R[i] != ((i % 4 == 0) ? 1.0 : 0.0))
+        if (R[i] != ((i % 4 == 0) ? 1.0 : 0.0))
             return 0;
-    return t.p[0] == 0 && t.p[1] == 0 && t.p[2] == 0;
+    return 1;
+}
+inline int isIdentityT(const Transform& t)
+{
+    return isIdentity33(t.R) && t.p[0] == 0 && t.p[1] == 0 && t.p[2] == 0;
 }
 // a o b; o may not be a or b.
 inline void composeT(Transform& o, const Transform& a, const Transform& b)
@@ -140,6 +144,21 @@ inline void turnColumns(double R[9], int axis, double c, double s)
         R[r + a] = c * u + s * v;
         R[r + b] = c * v - s * u;
     }
+}
+// o = Rk v and o = Rk^T v for Rk the turn about coordinate axis k with cosine c and sine s (the
+// matrix turnColumns multiplies by); o may be v.
+inline void turnAbout(double o[3], int axis, double c, double s, const double v[3])
+{
+    const int a = axis == 0 ? 1 : axis == 1 ? 2 : 0;
+    const int b = axis == 0 ? 2 : axis == 1 ? 0 : 1;
+    const double u = v[a], w = v[b];
+    o[axis] = v[axis];
+    o[a] = c * u - s * w;
+    o[b] = s * u + c * w;
+}
+inline void turnBack(double o[3], int axis, double c, double s, const double v[3])
+{
+    turnAbout(o, axis, c, -s, v);
 }
 // The coordinate axis (0, 1, 2) of a screw's angular part along +-x, +-y or +-z, with its sign;
 // -1 when the angular part is not such an axis.
