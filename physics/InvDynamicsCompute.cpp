@@ -103,36 +103,84 @@ void makeLink(Link& link, bool placed, bool sited)
     }
 }
 
-// X(T^-1) v for the link's transform T; o may not be v.
-inline void linkDown(double o[6], const Link& link, const double v[6])
+// One link's velocity and acceleration from its parent's, for a link turning about axis K: the
+// parent's vectors turned back (after undoing the shift), plus the joint's rate along its screw
+// (sg e_K; 0) and the rate's cross term.
+template <int K>
+void turnMotion(Link& link, const Link& parent)
 {
-    if (link.kind == InvDynamics::LINK_TURN) {
-        turnBack(o, link.axis, link.c, link.s, v);
-        turnBack(o + 3, link.axis, link.c, link.s, v + 3);
-    } else if (link.kind == InvDynamics::LINK_SHIFT_TURN) {
-        double d[3];
-        cross3(d, link.placement.p, v);
-        sub3(d, v + 3, d);
-        turnBack(o, link.axis, link.c, link.s, v);
-        turnBack(o + 3, link.axis, link.c, link.s, d);
+    constexpr int a = turnFirst(K), b = turnSecond(K);
+    const double* pv = parent.velocity;
+    const double* pa = parent.acceleration;
+    double v[6], acc[6];
+    if (link.kind == InvDynamics::LINK_SHIFT_TURN) {
+        double dv[3], da[3];
+        cross3(dv, link.placement.p, pv);
+        sub3(dv, pv + 3, dv);
+        cross3(da, link.placement.p, pa);
+        sub3(da, pa + 3, da);
+        turnBack<K>(v + 3, link.c, link.s, dv);
+        turnBack<K>(acc + 3, link.c, link.s, da);
     } else {
-        applyXinv(o, link.link, v);
+        turnBack<K>(v + 3, link.c, link.s, pv + 3);
+        turnBack<K>(acc + 3, link.c, link.s, pa + 3);
     }
+    turnBack<K>(v, link.c, link.s, pv);
+    turnBack<K>(acc, link.c, link.s, pa);
+    const double sg = link.linkScrew[K], qs = sg * link.qd;
+    v[K] += qs;
+    acc[a] += qs * v[b];
+    acc[b] -= qs * v[a];
+    acc[3 + a] += qs * v[3 + b];
+    acc[3 + b] -= qs * v[3 + a];
+    acc[K] += sg * link.qdd;
+    copy6(link.velocity, v);
+    copy6(link.acceleration, acc);
 }
 
-// X(T) f for the link's transform T; o may not be f.
-inline void linkUp(double o[6], const Link& link, const double f[6])
+void generalMotion(Link& link, const Link& parent)
 {
-    if (link.kind == InvDynamics::LINK_GENERAL) {
-        applyX(o, link.link, f);
-        return;
-    }
-    turnAbout(o, link.axis, link.c, link.s, f);
-    turnAbout(o + 3, link.axis, link.c, link.s, f + 3);
+    const double* s = link.linkScrew;
+    double vj[6], c[6];
+    for (int k = 0; k < 6; ++k)
+        vj[k] = link.qd * s[k];
+    applyXinv(link.velocity, link.link, parent.velocity);
+    add6(link.velocity, link.velocity, vj);
+    applyXinv(link.acceleration, link.link, parent.acceleration);
+    crm6(c, link.velocity, vj);
+    for (int k = 0; k < 6; ++k)
+        link.acceleration[k] += c[k] + link.qdd * s[k];
+}
+
+// into += X(T) f for a link turning about axis K, T = shift o turn. Works on locals and adds
+// once, so that no wide load reads narrow stores just made.
+template <int K>
+inline void addTurnForce(double into[6], const Link& link, const double f[6])
+{
+    double o[6];
+    turnAbout<K>(o, link.c, link.s, f);
+    turnAbout<K>(o + 3, link.c, link.s, f + 3);
     if (link.kind == InvDynamics::LINK_SHIFT_TURN) {
         double m[3];
         cross3(m, link.placement.p, o);
         add3(o + 3, o + 3, m);
+    }
+    add6(into, into, o);
+}
+
+// into += X(T) f for the link's transform T.
+inline void addLinkForce(double into[6], const Link& link, const double f[6])
+{
+    if (link.kind == InvDynamics::LINK_GENERAL) {
+        double o[6];
+        applyX(o, link.link, f);
+        add6(into, into, o);
+    } else if (link.axis == 0) {
+        addTurnForce<0>(into, link, f);
+    } else if (link.axis == 1) {
+        addTurnForce<1>(into, link, f);
+    } else {
+        addTurnForce<2>(into, link, f);
     }
 }
 
@@ -331,16 +379,14 @@ void InvDynamics::ComputeVelocities()
     for (int L = 2; L <= m_nLinks; ++L) {
         _dNode& link = m_links[L];
         const _dNode& parent = m_links[link.parent];
-        const double* s = link.linkScrew;
-        double vj[6], c[6];
-        for (int k = 0; k < 6; ++k)
-            vj[k] = link.qd * s[k];
-        linkDown(link.velocity, link, parent.velocity);
-        add6(link.velocity, link.velocity, vj);
-        linkDown(link.acceleration, link, parent.acceleration);
-        crm6(c, link.velocity, vj);
-        for (int k = 0; k < 6; ++k)
-            link.acceleration[k] += c[k] + link.qdd * s[k];
+        if (link.kind == LINK_GENERAL)
+            generalMotion(link, parent);
+        else if (link.axis == 0)
+            turnMotion<0>(link, parent);
+        else if (link.axis == 1)
+            turnMotion<1>(link, parent);
+        else
+            turnMotion<2>(link, parent);
     }
 }
 
@@ -350,27 +396,25 @@ void InvDynamics::ComputeForces()
         zero6(m_links[L].transmittedForce);
     for (int L = m_nLinks; L >= 2; --L) {
         _dNode& link = m_links[L];
-        if (link.massless || m_atRest) {
-            zero6(link.biasForce);
-        } else {
+        double bias[6] = {0, 0, 0, 0, 0, 0};
+        if (!link.massless && !m_atRest) {
             double Iv[6], c[6];
-            inertiaTimes(link.biasForce, link.inertia, link.acceleration);
+            inertiaTimes(bias, link.inertia, link.acceleration);
             inertiaTimes(Iv, link.inertia, link.velocity);
             crm6(c, link.velocity, Iv);
-            add6(link.biasForce, link.biasForce, c);
+            add6(bias, bias, c);
         }
-        double* f = link.transmittedForce;
-        for (int k = 0; k < 6; ++k)
-            f[k] += link.biasForce[k] - link.externalForce[k];
+        copy6(link.biasForce, bias);
+        double f[6];
+        sub6(bias, bias, link.externalForce);
+        add6(f, link.transmittedForce, bias);
+        copy6(link.transmittedForce, f);
         const double* s = link.linkScrew;
         link.generalizedForce = s[3] * f[0] + s[4] * f[1] + s[5] * f[2] + s[0] * f[3] +
                                 s[1] * f[4] + s[2] * f[5];
         // Every link's force climbs into its parent's frame, inside a joint as across one.
-        if (link.parent >= 2) {
-            double up[6];
-            linkUp(up, link, f);
-            add6(m_links[link.parent].transmittedForce, m_links[link.parent].transmittedForce, up);
-        }
+        if (link.parent >= 2)
+            addLinkForce(m_links[link.parent].transmittedForce, link, f);
     }
 }
 
