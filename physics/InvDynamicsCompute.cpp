@@ -140,22 +140,23 @@ void turnMotion(Link& link, const Link& parent)
 
 void generalMotion(Link& link, const Link& parent)
 {
-    const double* s = link.linkScrew;
-    double vj[6], c[6];
-    for (int k = 0; k < 6; ++k)
-        vj[k] = link.qd * s[k];
-    applyXinv(link.velocity, link.link, parent.velocity);
-    add6(link.velocity, link.velocity, vj);
-    applyXinv(link.acceleration, link.link, parent.acceleration);
-    crm6(c, link.velocity, vj);
-    for (int k = 0; k < 6; ++k)
-        link.acceleration[k] += c[k] + link.qdd * s[k];
+    double v[6], acc[6], vj[6], aj[6], c[6];
+    scale6(vj, link.qd, link.linkScrew);
+    scale6(aj, link.qdd, link.linkScrew);
+    applyXinv(v, link.link, parent.velocity);
+    add6(v, v, vj);
+    applyXinv(acc, link.link, parent.acceleration);
+    crm6(c, v, vj);
+    add6(acc, acc, c);
+    add6(acc, acc, aj);
+    copy6(link.velocity, v);
+    copy6(link.acceleration, acc);
 }
 
 // into += X(T) f for a link turning about axis K, T = shift o turn. Works on locals and adds
 // once, so that no wide load reads narrow stores just made.
 template <int K>
-inline void addTurnForce(double into[6], const Link& link, const double f[6])
+[[gnu::always_inline]] inline void addTurnForce(double into[6], const Link& link, const double f[6])
 {
     double o[6];
     turnAbout<K>(o, link.c, link.s, f);
@@ -168,8 +169,8 @@ inline void addTurnForce(double into[6], const Link& link, const double f[6])
     add6(into, into, o);
 }
 
-// into += X(T) f for the link's transform T.
-inline void addLinkForce(double into[6], const Link& link, const double f[6])
+// into += X(T) f for the link's transform T; inlined, so that a carried force stays in registers.
+[[gnu::always_inline]] inline void addLinkForce(double into[6], const Link& link, const double f[6])
 {
     if (link.kind == InvDynamics::LINK_GENERAL) {
         double o[6];
@@ -394,6 +395,9 @@ void InvDynamics::ComputeForces()
 {
     for (int L = 2; L <= m_nLinks; ++L)
         zero6(m_links[L].transmittedForce);
+    // A link's first child comes right after it: its force is handed on in registers, the
+    // other children's through the parent's transmitted force.
+    double carried[6] = {0, 0, 0, 0, 0, 0};
     for (int L = m_nLinks; L >= 2; --L) {
         _dNode& link = m_links[L];
         double bias[6] = {0, 0, 0, 0, 0, 0};
@@ -407,13 +411,17 @@ void InvDynamics::ComputeForces()
         copy6(link.biasForce, bias);
         double f[6];
         sub6(bias, bias, link.externalForce);
-        add6(f, link.transmittedForce, bias);
+        add6(f, link.transmittedForce, carried);
+        add6(f, f, bias);
         copy6(link.transmittedForce, f);
         const double* s = link.linkScrew;
         link.generalizedForce = s[3] * f[0] + s[4] * f[1] + s[5] * f[2] + s[0] * f[3] +
                                 s[1] * f[4] + s[2] * f[5];
         // Every link's force climbs into its parent's frame, inside a joint as across one.
-        if (link.parent >= 2)
+        zero6(carried);
+        if (link.parent == L - 1)
+            addLinkForce(carried, link, f);
+        else if (link.parent >= 2)
             addLinkForce(m_links[link.parent].transmittedForce, link, f);
     }
 }

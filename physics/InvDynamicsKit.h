@@ -196,6 +196,11 @@ inline void copy6(double o[6], const double a[6])
     copy3(o, a);
     copy3(o + 3, a + 3);
 }
+inline void scale6(double o[6], double s, const double a[6])
+{
+    scale3(o, s, a);
+    scale3(o + 3, s, a + 3);
+}
 inline void add6(double o[6], const double a[6], const double b[6])
 {
     add3(o, a, b);
