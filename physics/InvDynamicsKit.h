@@ -264,8 +264,7 @@ inline void inertiaTimes(double o[6], const double I[36], const double v[6])
 {
     const double m = I[3];
     const double h[3] = {I[6 * 5 + 4], I[6 * 3 + 5], I[6 * 4 + 3]};
-    double t[3];
-    double mu[3];
+    double t[3], mu[3];
     cross3(o, v, h);
     scale3(mu, m, v + 3);
     add3(o, o, mu);
