@@ -32,6 +32,10 @@ public:
         double p[3];
     };
 
+    // A link turning about a coordinate axis, alone or after a shift, is carried by turning two
+    // coordinates; any other by its whole transform.
+    enum LinkKind { LINK_GENERAL, LINK_TURN, LINK_SHIFT_TURN };
+
     // One D-link: one degree of freedom (or a joint without any). The fields the two passes read
     // come first, so that a link's working set shares few cache lines.
     struct _dNode {
@@ -40,9 +44,12 @@ public:
         int nChildren;
         bool massless;      // zero spatial inertia: no bias force to compute
         bool reversed;      // of a joint met from its second site
+        int kind;           // how the passes carry vectors across the link (a LinkKind)
+        int axis;           // the coordinate axis a turning link turns about
         double q, qd, qdd;
+        double c, s;        // cosine and sine of a turning link's angle (its axis' sign included)
         double linkScrew[6];   // the joint screw in the link's own frame, fixed at set-up
-        Transform link;        // this link's frame into its parent link's frame
+        Transform link;        // this link's frame into its parent link's frame; of general links only
         double velocity[6];
         double acceleration[6];
         double externalForce[6];
@@ -55,9 +62,7 @@ public:
         Transform childSite;   // segment axes into the child-side site frame
         int placementFlag;
         int childSiteFlag;
-        Transform invLink;     // the inverse of link at set-up (the passes invert it on the fly)
         Transform global;      // the segment's global transform (metres); on its body link only
-        Transform invGlobal;
         double gravityForce[6];
         double attachedForce[6];
     };
@@ -72,9 +77,6 @@ public:
         int firstLink = 0;           // link nearest the parent (c)
         int nDofs = 0;               // DOF values of the joint at set-up
         bool reversed = false;       // the joint is met from its second site
-        Transform jointTransform;
-        Transform invJointTransform;
-        Transform global;
     };
 
     // Builds the tree over the figure's marked segments reachable from the root site's segment
@@ -166,7 +168,8 @@ private:
     std::vector<double> m_mass;         // per segment index, kg
     std::vector<double> m_comOffset;    // 3 per segment index, m, in the dynamics frame
     std::vector<double> m_siteOffset;   // 3 per segment index: joint site in the segment, m
-    std::vector<Transform> m_dynGlobal; // per segment index: dynamics frame into world axes
+    std::vector<Transform> m_dynGlobal; // per segment index: dynamics frame into world axes (the
+                                        // root's: its global placement)
     std::vector<float> m_posture;       // the figure's joint values kept over the rate probe
     int m_nextSegment = 1;
     int m_nextLink = 1;

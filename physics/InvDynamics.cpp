@@ -96,8 +96,8 @@ void InvDynamics::Initialize(int recalcInertia)
             ++joints;
     m_posture.assign(static_cast<size_t>(joints) * kJointValues, 0.0f);
     CreateDArray();
-    GetTarnJointAngles();
     FixJointScrews();
+    GetTarnJointAngles();
 }
 
 void InvDynamics::TraverseSegment(tnSegmentImp* segment, int parent, tnJointImp* joint)
@@ -211,9 +211,11 @@ void InvDynamics::InitDNode(_dNode* link)
     identityT(link->placement);
     identityT(link->childSite);
     identityT(link->link);
-    identityT(link->invLink);
     identityT(link->global);
-    identityT(link->invGlobal);
+    link->kind = LINK_GENERAL;
+    link->axis = -1;
+    link->c = 1;
+    link->s = 0;
     link->generalizedForce = 0;
     double* vectors[] = {link->gravityForce, link->attachedForce, link->externalForce,
                          link->transmittedForce, link->biasForce, link->velocity,
@@ -292,14 +294,26 @@ void InvDynamics::AddDLink(int i)
     }
 }
 
+// A link is placement o DOF o child site; its DOF leaves its own screw in place, so the screw
+// in the link's frame is the child site's turn undone. Also sorts the links into their kinds.
 void InvDynamics::FixJointScrews()
 {
-    for (int L = 2; L <= m_nLinks; ++L) {
-        _dNode& link = m_links[L];
-        inverseT(link.invLink, link.link);
-        double placed[6];
-        applyX(placed, link.placement, link.jointScrew);
-        applyX(link.linkScrew, link.invLink, placed);
+    static const Transform unturned = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};
+    for (int i = 2; i <= m_nSegments; ++i) {
+        const _dSegment& entry = m_segments[i];
+        for (int L = entry.firstLink; L <= entry.bodyLink; ++L) {
+            _dNode& link = m_links[L];
+            const bool placed = L == entry.firstLink && link.placementFlag;
+            const bool sited = L == entry.bodyLink && link.childSiteFlag;
+            applyXinv(link.linkScrew, sited ? link.childSite : unturned, link.jointScrew);
+            double sign = 1;
+            link.axis = rotationAxis(link.jointScrew, &sign);
+            link.kind = LINK_GENERAL;
+            if (link.axis >= 0 && !sited && !placed)
+                link.kind = LINK_TURN;
+            else if (link.axis >= 0 && !sited && isIdentity33(link.placement.R))
+                link.kind = LINK_SHIFT_TURN;
+        }
     }
 }
 

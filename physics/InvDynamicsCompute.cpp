@@ -50,8 +50,7 @@ void InvDynamics::GetTarnJointAngles()
         return;
     gMatrix global;
     GetSegmentGlobal(root, &global);
-    fromGMatrix(m_segments[1].jointTransform, global.m, 0.01);
-    inverseT(m_segments[1].invJointTransform, m_segments[1].jointTransform);
+    fromGMatrix(m_dynGlobal[1], global.m, 0.01);
     for (int i = 2; i <= m_nSegments; ++i) {
         const _dSegment& entry = m_segments[i];
         tnJointImp* joint = entry.nDofs > 0 ? entry.joint.get() : nullptr;
@@ -74,23 +73,21 @@ void InvDynamics::GetTarnJointAngles()
 
 namespace {
 
-// The link's transform from its joint value: placement o DOF o child site. A rotation about a
-// coordinate axis turns two columns instead of multiplying matrices. Gives whether the link is
-// that rotation alone (no placement, no child site), with its axis, cosine and sine.
-bool makeLink(InvDynamics::_dNode& link, bool placed, bool sited, int* axis, double* c, double* s)
+using Link = InvDynamics::_dNode;
+
+// A general link's transform from its joint value: placement o DOF o child site.
+void makeLink(Link& link, bool placed, bool sited)
 {
     static const double origin[3] = {0, 0, 0};
     Transform& t = link.link;
     double sign = 1;
-    *axis = rotationAxis(link.jointScrew, &sign);
-    if (*axis >= 0) {
+    const int axis = rotationAxis(link.jointScrew, &sign);
+    if (axis >= 0) {
         if (placed)
             t = link.placement;
         else
             identityT(t);
-        *c = std::cos(sign * link.q);
-        *s = std::sin(sign * link.q);
-        turnColumns(t.R, *axis, *c, *s);
+        turnColumns(t.R, axis, std::cos(sign * link.q), std::sin(sign * link.q));
     } else {
         Transform dof;
         identityT(dof);
@@ -104,52 +101,137 @@ bool makeLink(InvDynamics::_dNode& link, bool placed, bool sited, int* axis, dou
         const Transform turned = t;
         composeT(t, turned, link.childSite);
     }
-    return *axis >= 0 && !placed && !sited;
+}
+
+// One link's velocity and acceleration from its parent's, for a link turning about axis K: the
+// parent's vectors turned back (after undoing the shift), plus the joint's rate along its screw
+// (sg e_K; 0) and the rate's cross term.
+template <int K>
+void turnMotion(Link& link, const Link& parent)
+{
+    constexpr int a = turnFirst(K), b = turnSecond(K);
+    const double* pv = parent.velocity;
+    const double* pa = parent.acceleration;
+    double v[6], acc[6];
+    if (link.kind == InvDynamics::LINK_SHIFT_TURN) {
+        double dv[3], da[3];
+        cross3(dv, link.placement.p, pv);
+        sub3(dv, pv + 3, dv);
+        cross3(da, link.placement.p, pa);
+        sub3(da, pa + 3, da);
+        turnBack<K>(v + 3, link.c, link.s, dv);
+        turnBack<K>(acc + 3, link.c, link.s, da);
+    } else {
+        turnBack<K>(v + 3, link.c, link.s, pv + 3);
+        turnBack<K>(acc + 3, link.c, link.s, pa + 3);
+    }
+    turnBack<K>(v, link.c, link.s, pv);
+    turnBack<K>(acc, link.c, link.s, pa);
+    const double sg = link.linkScrew[K], qs = sg * link.qd;
+    v[K] += qs;
+    acc[a] += qs * v[b];
+    acc[b] -= qs * v[a];
+    acc[3 + a] += qs * v[3 + b];
+    acc[3 + b] -= qs * v[3 + a];
+    acc[K] += sg * link.qdd;
+    copy6(link.velocity, v);
+    copy6(link.acceleration, acc);
+}
+
+void generalMotion(Link& link, const Link& parent)
+{
+    double v[6], acc[6], vj[6], aj[6], c[6];
+    scale6(vj, link.qd, link.linkScrew);
+    scale6(aj, link.qdd, link.linkScrew);
+    applyXinv(v, link.link, parent.velocity);
+    add6(v, v, vj);
+    applyXinv(acc, link.link, parent.acceleration);
+    crm6(c, v, vj);
+    add6(acc, acc, c);
+    add6(acc, acc, aj);
+    copy6(link.velocity, v);
+    copy6(link.acceleration, acc);
+}
+
+// into += X(T) f for a link turning about axis K, T = shift o turn. Works on locals and adds
+// once, so that no wide load reads narrow stores just made.
+template <int K>
+[[gnu::always_inline]] inline void addTurnForce(double into[6], const Link& link, const double f[6])
+{
+    double o[6];
+    turnAbout<K>(o, link.c, link.s, f);
+    turnAbout<K>(o + 3, link.c, link.s, f + 3);
+    if (link.kind == InvDynamics::LINK_SHIFT_TURN) {
+        double m[3];
+        cross3(m, link.placement.p, o);
+        add3(o + 3, o + 3, m);
+    }
+    add6(into, into, o);
+}
+
+// into += X(T) f for the link's transform T; inlined, so that a carried force stays in registers.
+[[gnu::always_inline]] inline void addLinkForce(double into[6], const Link& link, const double f[6])
+{
+    if (link.kind == InvDynamics::LINK_GENERAL) {
+        double o[6];
+        applyX(o, link.link, f);
+        add6(into, into, o);
+    } else if (link.axis == 0) {
+        addTurnForce<0>(into, link, f);
+    } else if (link.axis == 1) {
+        addTurnForce<1>(into, link, f);
+    } else {
+        addTurnForce<2>(into, link, f);
+    }
 }
 
 }  // namespace
 
 // Globals are composed from the root's along the link transforms, so that torques depend only on
-// joint values, sites and the root's placement.
+// joint values, sites and the root's placement. A turning link turns the frame's columns; only
+// the body link keeps its segment's global.
 void InvDynamics::ResetTransformations()
 {
     if (m_nSegments < 1)
         return;
-    _dSegment& root = m_segments[1];
-    m_dynGlobal[1] = root.jointTransform;
-    root.global = root.jointTransform;
-    m_links[1].global = root.jointTransform;
-    inverseT(m_links[1].invGlobal, root.jointTransform);
+    m_links[1].global = m_dynGlobal[1];
     for (int i = 2; i <= m_nSegments; ++i) {
-        _dSegment& entry = m_segments[i];
-        Transform& A = entry.jointTransform;
+        const _dSegment& entry = m_segments[i];
+        const Transform& above = m_dynGlobal[entry.parent];
+        Transform& G = m_dynGlobal[i];
         for (int L = entry.firstLink; L <= entry.bodyLink; ++L) {
             _dNode& link = m_links[L];
             const bool first = L == entry.firstLink;
-            int axis;
-            double c, s;
-            const bool turnOnly = makeLink(link, first && link.placementFlag,
-                                           L == entry.bodyLink && link.childSiteFlag, &axis, &c, &s);
-            if (first) {
-                A = link.link;
-            } else if (turnOnly) {
-                turnColumns(A.R, axis, c, s);
-            } else {
-                const Transform before = A;
-                composeT(A, before, link.link);
+            if (link.kind == LINK_GENERAL) {
+                makeLink(link, first && link.placementFlag, L == entry.bodyLink && link.childSiteFlag);
+                if (first) {
+                    composeT(G, above, link.link);
+                } else {
+                    const Transform before = G;
+                    composeT(G, before, link.link);
+                }
+                continue;
             }
+            const double t = link.jointScrew[link.axis] * link.q;
+            link.c = std::cos(t);
+            link.s = std::sin(t);
+            if (first) {
+                copy33(G.R, above.R);
+                copy3(G.p, above.p);
+                if (link.kind == LINK_SHIFT_TURN) {
+                    double shift[3];
+                    mulv33(shift, above.R, link.placement.p);
+                    add3(G.p, G.p, shift);
+                }
+            }
+            turnColumns(G.R, link.axis, link.c, link.s);
         }
-        inverseT(entry.invJointTransform, A);
-        composeT(m_dynGlobal[i], m_dynGlobal[entry.parent], A);
         // The segment's own global: its origin lies the joint site's offset back from the frame's.
-        entry.global = m_dynGlobal[i];
+        Transform& global = m_links[entry.bodyLink].global;
         double shift[3];
-        mulv33(shift, entry.global.R, &m_siteOffset[3 * i]);
-        sub3(entry.global.p, entry.global.p, shift);
-        // Only the body link's global is read (gravity, loads, frames, reports).
-        _dNode& body = m_links[entry.bodyLink];
-        body.global = entry.global;
-        inverseT(body.invGlobal, entry.global);
+        copy33(global.R, G.R);
+        mulv33(shift, G.R, &m_siteOffset[3 * i]);
+        sub3(global.p, G.p, shift);
     }
 }
 
@@ -240,8 +322,8 @@ int InvDynamics::ReadMotionChannels()
     scale3(acc, fr * 0.01, acc);
     scale3(v, 0.01, v);
     _dNode& root = m_links[1];
-    mulv33(root.velocity + 3, root.invGlobal.R, v);
-    mulv33(root.acceleration + 3, root.invGlobal.R, acc);
+    mulTv33(root.velocity + 3, root.global.R, v);
+    mulTv33(root.acceleration + 3, root.global.R, acc);
     for (int i = 2; i <= m_nSegments; ++i)
         if (!readJointRates(i))
             return 0;
@@ -284,7 +366,7 @@ void InvDynamics::SetExternalForces()
     for (int i = 2; i <= m_nSegments; ++i) {
         _dNode& body = m_links[m_segments[i].bodyLink];
         const double w[3] = {0, -g * m_mass[i], 0};
-        mulv33(body.gravityForce, body.invGlobal.R, w);
+        mulTv33(body.gravityForce, body.global.R, w);
         cross3(body.gravityForce + 3, &m_comOffset[3 * i], body.gravityForce);
         add6(body.externalForce, body.gravityForce, body.attachedForce);
     }
@@ -298,16 +380,14 @@ void InvDynamics::ComputeVelocities()
     for (int L = 2; L <= m_nLinks; ++L) {
         _dNode& link = m_links[L];
         const _dNode& parent = m_links[link.parent];
-        const double* s = link.linkScrew;
-        double vj[6], c[6];
-        for (int k = 0; k < 6; ++k)
-            vj[k] = link.qd * s[k];
-        applyXinv(link.velocity, link.link, parent.velocity);
-        add6(link.velocity, link.velocity, vj);
-        applyXinv(link.acceleration, link.link, parent.acceleration);
-        crm6(c, link.velocity, vj);
-        for (int k = 0; k < 6; ++k)
-            link.acceleration[k] += c[k] + link.qdd * s[k];
+        if (link.kind == LINK_GENERAL)
+            generalMotion(link, parent);
+        else if (link.axis == 0)
+            turnMotion<0>(link, parent);
+        else if (link.axis == 1)
+            turnMotion<1>(link, parent);
+        else
+            turnMotion<2>(link, parent);
     }
 }
 
@@ -315,29 +395,34 @@ void InvDynamics::ComputeForces()
 {
     for (int L = 2; L <= m_nLinks; ++L)
         zero6(m_links[L].transmittedForce);
+    // A link's first child comes right after it: its force is handed on in registers, the
+    // other children's through the parent's transmitted force.
+    double carried[6] = {0, 0, 0, 0, 0, 0};
     for (int L = m_nLinks; L >= 2; --L) {
         _dNode& link = m_links[L];
-        if (link.massless || m_atRest) {
-            zero6(link.biasForce);
-        } else {
+        double bias[6] = {0, 0, 0, 0, 0, 0};
+        if (!link.massless && !m_atRest) {
             double Iv[6], c[6];
-            inertiaTimes(link.biasForce, link.inertia, link.acceleration);
+            inertiaTimes(bias, link.inertia, link.acceleration);
             inertiaTimes(Iv, link.inertia, link.velocity);
             crm6(c, link.velocity, Iv);
-            add6(link.biasForce, link.biasForce, c);
+            add6(bias, bias, c);
         }
-        double* f = link.transmittedForce;
-        for (int k = 0; k < 6; ++k)
-            f[k] += link.biasForce[k] - link.externalForce[k];
+        copy6(link.biasForce, bias);
+        double f[6];
+        sub6(bias, bias, link.externalForce);
+        add6(f, link.transmittedForce, carried);
+        add6(f, f, bias);
+        copy6(link.transmittedForce, f);
         const double* s = link.linkScrew;
         link.generalizedForce = s[3] * f[0] + s[4] * f[1] + s[5] * f[2] + s[0] * f[3] +
                                 s[1] * f[4] + s[2] * f[5];
         // Every link's force climbs into its parent's frame, inside a joint as across one.
-        if (link.parent >= 2) {
-            double up[6];
-            applyX(up, link.link, f);
-            add6(m_links[link.parent].transmittedForce, m_links[link.parent].transmittedForce, up);
-        }
+        zero6(carried);
+        if (link.parent == L - 1)
+            addLinkForce(carried, link, f);
+        else if (link.parent >= 2)
+            addLinkForce(m_links[link.parent].transmittedForce, link, f);
     }
 }
 
@@ -389,7 +474,7 @@ int InvDynamics::InertialToLocal(tnSegment* segment, double out[3], double in[3]
     const int i = FindIDSegment(segment);
     if (!i)
         return 0;
-    mulv33(out, m_links[m_segments[i].bodyLink].invGlobal.R, in);
+    mulTv33(out, m_links[m_segments[i].bodyLink].global.R, in);
     return 1;
 }
 

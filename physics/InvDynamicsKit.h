@@ -110,12 +110,16 @@ inline void identityT(Transform& t)
     identity33(t.R);
     zero3(t.p);
 }
-inline int isIdentityT(const Transform& t)
+inline int isIdentity33(const double R[9])
 {
     for (int i = 0; i < 9; ++i)
-        if (t.R[i] != ((i % 4 == 0) ? 1.0 : 0.0))
+        if (R[i] != ((i % 4 == 0) ? 1.0 : 0.0))
             return 0;
-    return t.p[0] == 0 && t.p[1] == 0 && t.p[2] == 0;
+    return 1;
+}
+inline int isIdentityT(const Transform& t)
+{
+    return isIdentity33(t.R) && t.p[0] == 0 && t.p[1] == 0 && t.p[2] == 0;
 }
 // a o b; o may not be a or b.
 inline void composeT(Transform& o, const Transform& a, const Transform& b)
@@ -130,16 +134,35 @@ inline void inverseT(Transform& o, const Transform& t)
     mulTv33(o.p, t.R, t.p);
     scale3(o.p, -1.0, o.p);
 }
+// The two coordinates a turn about coordinate axis k mixes.
+constexpr int turnFirst(int k) { return k == 0 ? 1 : k == 1 ? 2 : 0; }
+constexpr int turnSecond(int k) { return k == 0 ? 2 : k == 1 ? 0 : 1; }
 // R <- R Rx(t), R Ry(t) or R Rz(t) for axis 0, 1 or 2, given c = cos t and s = sin t.
 inline void turnColumns(double R[9], int axis, double c, double s)
 {
-    const int a = axis == 0 ? 1 : axis == 1 ? 2 : 0;  // the columns that mix
-    const int b = axis == 0 ? 2 : axis == 1 ? 0 : 1;
+    const int a = turnFirst(axis), b = turnSecond(axis);  // the columns that mix
     for (int r = 0; r < 9; r += 3) {
         const double u = R[r + a], v = R[r + b];
         R[r + a] = c * u + s * v;
         R[r + b] = c * v - s * u;
     }
+}
+// o = Rk v and o = Rk^T v for Rk the turn about coordinate axis K with cosine c and sine s (the
+// matrix turnColumns multiplies by); o may be v. The axis is a constant so that the coordinates
+// stay in registers.
+template <int K>
+inline void turnAbout(double o[3], double c, double s, const double v[3])
+{
+    constexpr int a = turnFirst(K), b = turnSecond(K);
+    const double u = v[a], w = v[b];
+    o[K] = v[K];
+    o[a] = c * u - s * w;
+    o[b] = s * u + c * w;
+}
+template <int K>
+inline void turnBack(double o[3], double c, double s, const double v[3])
+{
+    turnAbout<K>(o, c, -s, v);
 }
 // The coordinate axis (0, 1, 2) of a screw's angular part along +-x, +-y or +-z, with its sign;
 // -1 when the angular part is not such an axis.
@@ -161,21 +184,32 @@ void dofTransform(Transform& o, const double screw[6], const double p[3], double
 // translation row times scale.
 void fromGMatrix(Transform& o, const float m[4][4], double scale);
 
-// 6-vectors.
+// 6-vectors, written out element by element: the compiler then keeps local vectors in
+// registers instead of reading back in pairs what it just stored singly.
 inline void zero6(double o[6])
 {
-    for (int i = 0; i < 6; ++i)
-        o[i] = 0;
+    zero3(o);
+    zero3(o + 3);
 }
 inline void copy6(double o[6], const double a[6])
 {
-    for (int i = 0; i < 6; ++i)
-        o[i] = a[i];
+    copy3(o, a);
+    copy3(o + 3, a + 3);
+}
+inline void scale6(double o[6], double s, const double a[6])
+{
+    scale3(o, s, a);
+    scale3(o + 3, s, a + 3);
 }
 inline void add6(double o[6], const double a[6], const double b[6])
 {
-    for (int i = 0; i < 6; ++i)
-        o[i] = a[i] + b[i];
+    add3(o, a, b);
+    add3(o + 3, a + 3, b + 3);
+}
+inline void sub6(double o[6], const double a[6], const double b[6])
+{
+    sub3(o, a, b);
+    sub3(o + 3, a + 3, b + 3);
 }
 inline double dot6(const double a[6], const double b[6])
 {
@@ -230,13 +264,14 @@ inline void inertiaTimes(double o[6], const double I[36], const double v[6])
 {
     const double m = I[3];
     const double h[3] = {I[6 * 5 + 4], I[6 * 3 + 5], I[6 * 4 + 3]};
-    double t[3];
+    double t[3], mu[3];
     cross3(o, v, h);
-    for (int k = 0; k < 3; ++k)
-        o[k] += m * v[3 + k];
+    scale3(mu, m, v + 3);
+    add3(o, o, mu);
     cross3(t, h, v + 3);
-    for (int r = 0; r < 3; ++r)
-        o[3 + r] = I[6 * (3 + r)] * v[0] + I[6 * (3 + r) + 1] * v[1] + I[6 * (3 + r) + 2] * v[2] + t[r];
+    set3(o + 3, I[18] * v[0] + I[19] * v[1] + I[20] * v[2] + t[0],
+         I[24] * v[0] + I[25] * v[1] + I[26] * v[2] + t[1],
+         I[30] * v[0] + I[31] * v[1] + I[32] * v[2] + t[2]);
 }
 // X(T) = [[R, 0], [[p]x R, R]].
 void spatialTransform(double o[36], const Transform& t);

@@ -54,13 +54,22 @@ gMatrix turnedAt(std::mt19937& rng, float reach)
     return m;
 }
 
+// The same place without the turn.
+gMatrix unturned(const gMatrix& m)
+{
+    gMatrix out;
+    out.setTranslation(gVector(m.m[3][0], m.m[3][1], m.m[3][2]));
+    return out;
+}
+
 const float kAngleStep = 1.0f / 65536;   // 2^-16 rad
 const float kLengthStep = 1.0f / 4096;   // 2^-12 cm
 
 // Nine bodies, each hanging from a random earlier one: one to three rotations about distinct
 // coordinate axes of either sign; body 3 also slides, bodies 2 and 5 hang by joints made from
-// their own end, body 6 has no surface.
-std::vector<IdBody> randomBodies(unsigned seed)
+// their own end, body 6 has no surface. With plainSites the odd bodies' sites are not turned,
+// so that their joints' links turn about coordinate axes after a bare shift.
+std::vector<IdBody> randomBodies(unsigned seed, bool plainSites = false)
 {
     std::mt19937 rng(seed);
     std::vector<IdBody> bodies(9);
@@ -77,6 +86,10 @@ std::vector<IdBody> randomBodies(unsigned seed)
         b.parent = std::uniform_int_distribution<int>(0, i - 1)(rng);
         b.onParent = turnedAt(rng, 10);
         b.onBody = turnedAt(rng, 3);
+        if (plainSites && i % 2 == 1) {
+            b.onParent = unturned(b.onParent);
+            b.onBody = unturned(b.onBody);
+        }
         std::vector<int> axes = {0, 1, 2};
         std::shuffle(axes.begin(), axes.end(), rng);
         const int n = std::uniform_int_distribution<int>(1, 3)(rng);
@@ -115,9 +128,9 @@ protected:
         tnChannel::Init();
     }
 
-    void build(unsigned seed)
+    void build(unsigned seed, bool plainSites = false)
     {
-        bodies = randomBodies(seed);
+        bodies = randomBodies(seed, plainSites);
         std::mt19937 rng(seed + 1000);
         fig.reset(new IdFigure(("fig" + std::to_string(seed)).c_str(), bodies, turnedAt(rng, 5)));
         gMatrix location = turnedAt(rng, 20);
@@ -481,4 +494,35 @@ TEST_F(InvDynDifferential, DynamicTorquesEqualKdlsTreeSolver)
 #else
     GTEST_SKIP() << "Orocos KDL not found";
 #endif
+}
+
+// Joints between sites that are not turned take the short way through their links (a bare shift,
+// then turns about coordinate axes): the same torques as the reference and as KDL's.
+TEST_F(InvDynDifferential, UnturnedSitesGiveTheSameTorques)
+{
+    for (unsigned seed : kSeeds) {
+        build(seed, true);
+        std::mt19937 rng(seed + 7);
+        const FigureValues q = randomPosture(rng, bodies);
+        pose(q);
+        IdValues qd, qdd;
+        recordRates(q, rng, qd, qdd);
+        tree->Compute(2);
+        const IdValues posture = idPosture(*fig);
+        const std::string what = "seed " + std::to_string(seed);
+        expectClose(virtualWork(*model, posture, qd, qdd), treeTorques(), 1e-5, what);
+#if TARN_TEST_KDL
+        const KdlModel kdl(*model);
+        KDL::TreeIdSolver_RNE solver(kdl.tree, kdl.gravity);
+        KDL::JntArray jq, jqd, jqdd, torques(kdl.tree.getNrOfJoints());
+        kdl.toJoints(posture, jq);
+        kdl.toJoints(qd, jqd);
+        kdl.toJoints(qdd, jqdd);
+        ASSERT_EQ(0, solver.CartToJnt(jq, jqd, jqdd, KDL::WrenchMap(), torques));
+        expectClose(kdl.fromJoints(torques), treeTorques(), 1e-5, "KDL, " + what);
+#endif
+        tree->Compute(1);
+        expectClose(virtualWork(*model, posture, zeros(qd), zeros(qdd)), treeTorques(), 1e-5,
+                    "static, " + what);
+    }
 }
