@@ -573,6 +573,75 @@ TEST(DisplayUpdate, SurvivesNodesDeletedDuringTheWalk)
     delete survivor;
 }
 
+// Records each update in order; some make a new node while they update.
+class MakingNode : public TestNode {
+public:
+    MakingNode(tnObject* object, bool makes) : TestNode(object), makes(makes) {}
+    int update() override
+    {
+        visits().push_back(this);
+        if (makes) {
+            made().push_back(new MakingNode(object, false));
+            makers().push_back(this);
+        }
+        return TestNode::update();
+    }
+    static std::vector<const sg*>& visits()
+    {
+        static std::vector<const sg*> order;
+        return order;
+    }
+    static std::vector<MakingNode*>& made()
+    {
+        static std::vector<MakingNode*> nodes;
+        return nodes;
+    }
+    static std::vector<const sg*>& makers()
+    {
+        static std::vector<const sg*> nodes;
+        return nodes;
+    }
+    bool makes;
+};
+
+// The walk goes up by address: a node made during it is updated in the same walk exactly when it
+// lies above the node whose update made it.
+TEST(DisplayUpdate, WalksUpByAddressTakingNodesMadeAboveTheCurrentOne)
+{
+    startUp();
+    tnObject object;
+    std::mt19937 random(7);
+    std::vector<std::unique_ptr<MakingNode>> first;
+    std::vector<std::unique_ptr<char[]>> spacers;
+    for (int i = 0; i < 60; ++i) {
+        first.push_back(std::make_unique<MakingNode>(&object, random() % 3 == 0));
+        spacers.push_back(std::make_unique<char[]>(sizeof(MakingNode) - 8 + random() % 16));
+    }
+    // Holes among the first nodes, so that some nodes are made below their maker.
+    for (size_t i = 0; i < spacers.size(); i += 2)
+        spacers[i].reset();
+    sg::Update(1);
+
+    const std::vector<const sg*>& visits = MakingNode::visits();
+    EXPECT_TRUE(std::is_sorted(visits.begin(), visits.end(), std::less<const sg*>()));
+    EXPECT_EQ(std::adjacent_find(visits.begin(), visits.end()), visits.end());
+    std::set<const sg*, std::less<const sg*>> expected;
+    for (const auto& node : first)
+        expected.insert(node.get());
+    ASSERT_EQ(MakingNode::made().size(), MakingNode::makers().size());
+    int above = 0;
+    for (size_t i = 0; i < MakingNode::made().size(); ++i)
+        if (std::less<const sg*>()(MakingNode::makers()[i], MakingNode::made()[i])) {
+            expected.insert(MakingNode::made()[i]);
+            ++above;
+        }
+    EXPECT_GT(above, 0);
+    EXPECT_LT(above, static_cast<int>(MakingNode::made().size()));
+    EXPECT_EQ(std::set<const sg*>(visits.begin(), visits.end()), std::set<const sg*>(expected.begin(), expected.end()));
+    for (MakingNode* node : MakingNode::made())
+        delete node;
+}
+
 TEST(DisplayUpdate, FiresItsCallbackListEveryTime)
 {
     startUp();
