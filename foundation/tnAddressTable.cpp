@@ -2,10 +2,11 @@
 
 namespace {
 
-// Addresses within one page keep their order and spacing in a run of slots; pages go to
-// scattered runs.
+// Addresses within one page keep their order in a run of slots, one slot per 128 bytes, so that
+// objects made one after another share cache lines of the table; pages go to scattered runs.
+// Smaller objects sharing a slot's span just probe on.
 constexpr unsigned PAGE_BITS = 12;
-constexpr unsigned GRAIN_BITS = 4;
+constexpr unsigned GRAIN_BITS = 7;
 
 std::uint64_t mixed(std::uint64_t x)
 {

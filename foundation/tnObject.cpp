@@ -20,8 +20,8 @@
 #include "tnWriter.h"
 
 tnType* tnObject::s_classType = nullptr;
-// Never freed: static objects leave it while the process ends.
-std::list<tnObject*>* tnObject::notifyList = nullptr;
+tnObject* tnObject::notifyList = nullptr;
+bool tnObject::s_notifyBound = false;
 tnObject::Serving* tnObject::s_serving = nullptr;
 
 namespace {
@@ -93,8 +93,8 @@ tnObject::tnObject()
       m_peer(tnPyImp::None())
 {
     liveObjects().insert(this, ++lastSerial);
-    if (notifyList == nullptr) {
-        notifyList = new std::list<tnObject*>;
+    if (!s_notifyBound) {
+        s_notifyBound = true;
         tnSim::bindCallback("tn_simfunc", "tnObject notify observers", notifyObservers, nullptr);
     }
 }
@@ -106,7 +106,7 @@ tnObject::~tnObject()
     liveObjects().erase(this);
     // Its own place, not a walk of the list: deleting many waiting objects stays linear.
     if (m_ready == 0)
-        notifyList->erase(m_notifyEntry);
+        leaveNotification();
     for (Serving* serving = s_serving; serving; serving = serving->outer)
         if (serving->object == this)
             serving->object = nullptr;
@@ -149,22 +149,34 @@ void tnObject::setFullName(const char* prefix, const char* name)
 
 void tnObject::queueForNotification()
 {
-    notifyList->push_front(this);
-    m_notifyEntry = notifyList->begin();
+    m_notifyPrev = nullptr;
+    m_notifyNext = notifyList;
+    if (notifyList)
+        notifyList->m_notifyPrev = this;
+    notifyList = this;
     m_ready = 0;
+}
+
+void tnObject::leaveNotification()
+{
+    if (m_notifyPrev)
+        m_notifyPrev->m_notifyNext = m_notifyNext;
+    else
+        notifyList = m_notifyNext;
+    if (m_notifyNext)
+        m_notifyNext->m_notifyPrev = m_notifyPrev;
+    m_notifyPrev = m_notifyNext = nullptr;
 }
 
 // The ready flag comes back only after the observers were told, so a change made meanwhile does not
 // queue the object again; an object deleted by its observers is not touched afterwards.
 void tnObject::notifySimFunc()
 {
-    if (notifyList == nullptr)
-        return;
     Serving serving{nullptr, s_serving};
     s_serving = &serving;
-    while (!notifyList->empty()) {
-        tnObject* object = notifyList->front();
-        notifyList->pop_front();
+    while (notifyList) {
+        tnObject* object = notifyList;
+        object->leaveNotification();
         // Off the list but not ready: a change while its observers are told queues it no more.
         object->m_ready = 2;
         serving.object = object;
