@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <new>
 #include <random>
 #include <set>
 #include <string>
@@ -573,17 +575,21 @@ TEST(DisplayUpdate, SurvivesNodesDeletedDuringTheWalk)
     delete survivor;
 }
 
-// Records each update in order; some make a new node while they update.
+// Room for display nodes at known addresses, in ascending order.
+struct NodeRoom {
+    alignas(std::max_align_t) unsigned char bytes[256];
+};
+
+// Records each update in order; one that was given a place makes a new node there while it
+// updates.
 class MakingNode : public TestNode {
 public:
-    MakingNode(tnObject* object, bool makes) : TestNode(object), makes(makes) {}
+    MakingNode(tnObject* object, void* place) : TestNode(object), place(place) {}
     int update() override
     {
         visits().push_back(this);
-        if (makes) {
-            made().push_back(new MakingNode(object, false));
-            makers().push_back(this);
-        }
+        if (place)
+            made().push_back(new (place) MakingNode(object, nullptr));
         return TestNode::update();
     }
     static std::vector<const sg*>& visits()
@@ -596,50 +602,52 @@ public:
         static std::vector<MakingNode*> nodes;
         return nodes;
     }
-    static std::vector<const sg*>& makers()
-    {
-        static std::vector<const sg*> nodes;
-        return nodes;
-    }
-    bool makes;
+    void* place;
 };
 
 // The walk goes up by address: a node made during it is updated in the same walk exactly when it
 // lies above the node whose update made it.
 TEST(DisplayUpdate, WalksUpByAddressTakingNodesMadeAboveTheCurrentOne)
 {
+    static_assert(sizeof(MakingNode) <= sizeof(NodeRoom), "a node fits its room");
     startUp();
     tnObject object;
+    constexpr int ROOMS = 120;
+    std::vector<NodeRoom> rooms(ROOMS);
     std::mt19937 random(7);
-    std::vector<std::unique_ptr<MakingNode>> first;
-    std::vector<std::unique_ptr<char[]>> spacers;
-    for (int i = 0; i < 60; ++i) {
-        first.push_back(std::make_unique<MakingNode>(&object, random() % 3 == 0));
-        spacers.push_back(std::make_unique<char[]>(sizeof(MakingNode) - 8 + random() % 16));
+    // The first nodes in the odd rooms; some are given an even room, above or below, to make in.
+    std::vector<int> free;
+    for (int i = 0; i < ROOMS; i += 2)
+        free.push_back(i);
+    std::shuffle(free.begin(), free.end(), random);
+    std::vector<MakingNode*> first;
+    std::set<const sg*, std::less<const sg*>> expected;
+    int above = 0;
+    for (int i = 1; i < ROOMS; i += 2) {
+        void* place = nullptr;
+        if (random() % 2 == 0 && !free.empty()) {
+            place = &rooms[static_cast<size_t>(free.back())];
+            if (free.back() > i) {
+                expected.insert(static_cast<const sg*>(place));
+                ++above;
+            }
+            free.pop_back();
+        }
+        first.push_back(new (&rooms[static_cast<size_t>(i)]) MakingNode(&object, place));
+        expected.insert(first.back());
     }
-    // Holes among the first nodes, so that some nodes are made below their maker.
-    for (size_t i = 0; i < spacers.size(); i += 2)
-        spacers[i].reset();
+    ASSERT_GT(above, 0);
     sg::Update(1);
 
     const std::vector<const sg*>& visits = MakingNode::visits();
     EXPECT_TRUE(std::is_sorted(visits.begin(), visits.end(), std::less<const sg*>()));
     EXPECT_EQ(std::adjacent_find(visits.begin(), visits.end()), visits.end());
-    std::set<const sg*, std::less<const sg*>> expected;
-    for (const auto& node : first)
-        expected.insert(node.get());
-    ASSERT_EQ(MakingNode::made().size(), MakingNode::makers().size());
-    int above = 0;
-    for (size_t i = 0; i < MakingNode::made().size(); ++i)
-        if (std::less<const sg*>()(MakingNode::makers()[i], MakingNode::made()[i])) {
-            expected.insert(MakingNode::made()[i]);
-            ++above;
-        }
-    EXPECT_GT(above, 0);
-    EXPECT_LT(above, static_cast<int>(MakingNode::made().size()));
-    EXPECT_EQ(std::set<const sg*>(visits.begin(), visits.end()), std::set<const sg*>(expected.begin(), expected.end()));
+    EXPECT_EQ(std::vector<const sg*>(expected.begin(), expected.end()), visits);
+    EXPECT_GT(MakingNode::made().size(), static_cast<size_t>(above));
     for (MakingNode* node : MakingNode::made())
-        delete node;
+        node->~MakingNode();
+    for (MakingNode* node : first)
+        node->~MakingNode();
 }
 
 TEST(DisplayUpdate, FiresItsCallbackListEveryTime)
