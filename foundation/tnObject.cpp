@@ -10,6 +10,7 @@
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "tnAddressTable.h"
 #include "tnGlobal.h"
 #include "tnKeywords.h"
 #include "tnMessages.h"
@@ -19,8 +20,8 @@
 #include "tnWriter.h"
 
 tnType* tnObject::s_classType = nullptr;
-// Never freed: static objects leave it while the process ends.
-std::list<tnObject*>* tnObject::notifyList = nullptr;
+tnObject* tnObject::notifyList = nullptr;
+bool tnObject::s_notifyBound = false;
 tnObject::Serving* tnObject::s_serving = nullptr;
 
 namespace {
@@ -43,102 +44,11 @@ bool endsInDigit(const std::string& text)
     return !text.empty() && text.back() >= '0' && text.back() <= '9';
 }
 
-// The serial of every live tnObject by address, in one open-addressed table: making and deleting
-// an object costs no heap block and about one cache line, however many objects live.
-class SerialTable {
-public:
-    std::uint64_t find(const void* key) const
-    {
-        if (m_slots.empty())
-            return 0;
-        for (size_t i = home(key);; i = next(i)) {
-            if (m_slots[i].key == key)
-                return m_slots[i].serial;
-            if (m_slots[i].key == nullptr)
-                return 0;
-        }
-    }
-
-    void insert(const void* key, std::uint64_t serial)
-    {
-        if ((m_count + 1) * 2 > m_slots.size())
-            grow();
-        size_t i = home(key);
-        while (m_slots[i].key != nullptr && m_slots[i].key != key)
-            i = next(i);
-        if (m_slots[i].key == nullptr)
-            ++m_count;
-        m_slots[i] = Slot{key, serial};
-    }
-
-    // Later entries of the probe run move back into the gap, so no deleted marks are left.
-    void erase(const void* key)
-    {
-        if (m_slots.empty())
-            return;
-        size_t gap = home(key);
-        while (m_slots[gap].key != key) {
-            if (m_slots[gap].key == nullptr)
-                return;
-            gap = next(gap);
-        }
-        for (size_t i = next(gap); m_slots[i].key != nullptr; i = next(i)) {
-            const size_t want = home(m_slots[i].key);
-            // The entry may fill the gap unless its home lies cyclically in (gap, i].
-            const bool homeAfterGap = gap < i ? (want > gap && want <= i) : (want > gap || want <= i);
-            if (!homeAfterGap) {
-                m_slots[gap] = m_slots[i];
-                gap = i;
-            }
-        }
-        m_slots[gap] = Slot{};
-        --m_count;
-    }
-
-    std::vector<const void*> keys() const
-    {
-        std::vector<const void*> all;
-        all.reserve(m_count);
-        for (const Slot& slot : m_slots)
-            if (slot.key != nullptr)
-                all.push_back(slot.key);
-        return all;
-    }
-
-private:
-    struct Slot {
-        const void* key = nullptr;
-        std::uint64_t serial = 0;
-    };
-
-    size_t home(const void* key) const
-    {
-        std::uint64_t x = reinterpret_cast<std::uintptr_t>(key);
-        x ^= x >> 33;
-        x *= 0xff51afd7ed558ccdULL;
-        x ^= x >> 33;
-        return static_cast<size_t>(x) & (m_slots.size() - 1);
-    }
-    size_t next(size_t i) const { return (i + 1) & (m_slots.size() - 1); }
-
-    void grow()
-    {
-        std::vector<Slot> old(m_slots.size() < 1024 ? 1024 : m_slots.size() * 2);
-        old.swap(m_slots);
-        m_count = 0;
-        for (const Slot& slot : old)
-            if (slot.key != nullptr)
-                insert(slot.key, slot.serial);
-    }
-
-    std::vector<Slot> m_slots;  // a power of two long, at most half full
-    size_t m_count = 0;
-};
-
-// Never freed: static objects leave it while the process ends.
-SerialTable& liveObjects()
+// The serial of every live tnObject by address. Never freed: static objects leave it while the
+// process ends.
+tnAddressTable& liveObjects()
 {
-    static auto* live = new SerialTable;
+    static auto* live = new tnAddressTable;
     return *live;
 }
 
@@ -183,8 +93,8 @@ tnObject::tnObject()
       m_peer(tnPyImp::None())
 {
     liveObjects().insert(this, ++lastSerial);
-    if (notifyList == nullptr) {
-        notifyList = new std::list<tnObject*>;
+    if (!s_notifyBound) {
+        s_notifyBound = true;
         tnSim::bindCallback("tn_simfunc", "tnObject notify observers", notifyObservers, nullptr);
     }
 }
@@ -196,7 +106,7 @@ tnObject::~tnObject()
     liveObjects().erase(this);
     // Its own place, not a walk of the list: deleting many waiting objects stays linear.
     if (m_ready == 0)
-        notifyList->erase(m_notifyEntry);
+        leaveNotification();
     for (Serving* serving = s_serving; serving; serving = serving->outer)
         if (serving->object == this)
             serving->object = nullptr;
@@ -239,22 +149,34 @@ void tnObject::setFullName(const char* prefix, const char* name)
 
 void tnObject::queueForNotification()
 {
-    notifyList->push_front(this);
-    m_notifyEntry = notifyList->begin();
+    m_notifyPrev = nullptr;
+    m_notifyNext = notifyList;
+    if (notifyList)
+        notifyList->m_notifyPrev = this;
+    notifyList = this;
     m_ready = 0;
+}
+
+void tnObject::leaveNotification()
+{
+    if (m_notifyPrev)
+        m_notifyPrev->m_notifyNext = m_notifyNext;
+    else
+        notifyList = m_notifyNext;
+    if (m_notifyNext)
+        m_notifyNext->m_notifyPrev = m_notifyPrev;
+    m_notifyPrev = m_notifyNext = nullptr;
 }
 
 // The ready flag comes back only after the observers were told, so a change made meanwhile does not
 // queue the object again; an object deleted by its observers is not touched afterwards.
 void tnObject::notifySimFunc()
 {
-    if (notifyList == nullptr)
-        return;
     Serving serving{nullptr, s_serving};
     s_serving = &serving;
-    while (!notifyList->empty()) {
-        tnObject* object = notifyList->front();
-        notifyList->pop_front();
+    while (notifyList) {
+        tnObject* object = notifyList;
+        object->leaveNotification();
         // Off the list but not ready: a change while its observers are told queues it no more.
         object->m_ready = 2;
         serving.object = object;

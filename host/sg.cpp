@@ -3,13 +3,17 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <algorithm>
+#include <functional>
+#include <queue>
+#include <vector>
 
 #include "Dstruct.h"
 #include "gMatrix.h"
 #include "gList.h"
 #include "gVector.h"
 #include "sgFactory.h"
+#include "tnAddressTable.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
 #include "tnGlyph.h"
@@ -32,34 +36,61 @@ float sg::_hostScale = 1.0f;
 
 namespace {
 
-// Every live node by address; walked in ascending address order. Nodes that outlive the map at
-// unload (destroyed by later static destructors) find it gone and leave it alone.
+// Every live node by address; walked in ascending address order. Nodes that outlive the registry
+// at unload (destroyed by later static destructors) find it gone and leave it alone.
 bool registryGone = false;
 
+// A walk of sg::Update under way, told of the nodes made meanwhile; walks may nest.
+struct Walk {
+    std::vector<sg*> made;
+    Walk* outer;
+};
+Walk* s_walk = nullptr;
+
 struct Registry {
-    std::map<sg*, int> nodes;
+    tnAddressTable nodes;
     ~Registry() { registryGone = true; }
 };
 
 // Made on first use, so that nodes made during another unit's static start-up find it.
-std::map<sg*, int>& nodes()
+tnAddressTable& nodes()
 {
     static Registry registry;
     return registry.nodes;
+}
+
+void enter(sg* node)
+{
+    nodes().insert(node, 1);
+    for (Walk* walk = s_walk; walk; walk = walk->outer)
+        walk->made.push_back(node);
+}
+
+// Address order, total over unrelated nodes.
+bool below(const sg* a, const sg* b) { return std::less<const sg*>()(a, b); }
+
+// The live nodes in ascending address order.
+std::vector<sg*> sortedNodes()
+{
+    std::vector<sg*> sorted;
+    for (const void* key : nodes().keys())
+        sorted.push_back(static_cast<sg*>(const_cast<void*>(key)));
+    std::sort(sorted.begin(), sorted.end(), below);
+    return sorted;
 }
 
 }  // namespace
 
 sg::sg() : m_timestamp(0), m_flags(SG_UPDATE), m_built(0)
 {
-    nodes()[this] = 1;
+    enter(this);
 }
 
 sg::sg(const sg& other)
     : m_timestamp(other.m_timestamp), m_flags(other.m_flags), m_built(other.m_built)
 {
     name(other.m_name.get());
-    nodes()[this] = 1;
+    enter(this);
 }
 
 sg& sg::operator=(const sg& other)
@@ -114,8 +145,7 @@ void sg::Debug()
 {
     info("sg::list :\n");
     int count = 0;
-    for (const auto& entry : nodes()) {
-        const sg* node = entry.first;
+    for (const sg* node : sortedNodes()) {
         info("\t%20s \ttime=%d flag=%x\n", node->m_name ? node->m_name.get() : "(null)",
              node->m_timestamp, static_cast<unsigned>(node->m_flags));
         ++count;
@@ -356,7 +386,7 @@ void sg::updateOne(sg* node, int override, int& sum, int& updated)
                node->m_name ? node->m_name.get() : "(null)");
     sum += node->update();
     ++updated;
-    if (nodes().count(node))
+    if (nodes().contains(node))
         node->m_timestamp = object->getTimestamp();
 }
 
@@ -373,15 +403,36 @@ int sg::Update(int override)
         return 0;
     }
     int sum = 0, updated = 0, total = 0;
-    std::map<sg*, int>& live = nodes();
-    // Stepping by key, and checking that the node still lives, keeps the walk sound when an
-    // update() makes or deletes nodes.
-    for (auto it = live.begin(); it != live.end();) {
-        sg* node = it->first;
+    // Each step goes to the least live node above the last one, as an update() may make or
+    // delete nodes: those made meanwhile join the walk through the heap.
+    const std::vector<sg*> sorted = sortedNodes();
+    Walk walk{{}, s_walk};
+    s_walk = &walk;
+    std::priority_queue<sg*, std::vector<sg*>, std::greater<sg*>> made;
+    size_t at = 0;
+    sg* last = nullptr;
+    for (;;) {
+        for (sg* node : walk.made)
+            if (!last || below(last, node))
+                made.push(node);
+        walk.made.clear();
+        while (!made.empty() && last && !below(last, made.top()))
+            made.pop();
+        const bool fromSorted = at < sorted.size() && (made.empty() || below(sorted[at], made.top()));
+        if (!fromSorted && made.empty())
+            break;
+        sg* node = fromSorted ? sorted[at++] : made.top();
+        if (!fromSorted)
+            made.pop();
+        if (last && !below(last, node))
+            continue;
+        if (!nodes().contains(node))
+            continue;
+        last = node;
         ++total;
         updateOne(node, override, sum, updated);
-        it = live.upper_bound(node);
     }
+    s_walk = walk.outer;
     if (debugOn(dbg::update))
         printf("sg::Update: updated %3d (%3d) out of %3d sg's [override=%d, timestamp=%d]\n", sum,
                updated, total, override, tnGlobal::getTimestamp());

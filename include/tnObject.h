@@ -154,17 +154,22 @@ private:
     void releasePeer();
     std::vector<std::string> propertyLines(const std::string& indent);
     void queueForNotification();
+    void leaveNotification();
 
     tnType* m_type;
     std::unique_ptr<char[]> m_name;
     std::unique_ptr<char[]> m_fullName;
     int m_timestamp;
     int m_ready;  // 1 while the object is not on notifyList, 0 while it waits there
-    std::list<tnObject*>::iterator m_notifyEntry;  // its place there while it waits
+    // Its neighbours on notifyList while it waits: the list is threaded through the objects, so
+    // queuing one takes no heap block.
+    tnObject* m_notifyPrev = nullptr;
+    tnObject* m_notifyNext = nullptr;
     std::unique_ptr<tnPropertyList> m_properties;
     PyObject* m_peer;
 
     static tnType* s_classType;
-    static std::list<tnObject*>* notifyList;
+    static tnObject* notifyList;  // the first waiting object, the most recently queued
+    static bool s_notifyBound;
     static Serving* s_serving;
 };

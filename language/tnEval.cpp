@@ -314,8 +314,12 @@ int operandCount(const tnValue* node)
 // an unknown character evaluates to undefined, as it did when operands were evaluated one by one.
 void evaluateTree(tnValue* result, tnValue* root)
 {
-    std::vector<Step> steps{{root, false}};
+    // Room for the usual statement's tree, so that the stacks do not grow step by step.
+    std::vector<Step> steps;
+    steps.reserve(8);
+    steps.push_back({root, false});
     std::vector<tnValue> values;
+    values.reserve(2);
     while (!steps.empty()) {
         Step step = steps.back();
         steps.pop_back();

@@ -76,10 +76,8 @@ const char* plainName(tnObject* object)
 
 tnSegmentImp* segmentOf(tnSiteImp* site) { return site ? site->getSegmentImp() : nullptr; }
 
-void verifyFigure(tnFigureImp* figure, Membership& lists)
+void verifyFigure(tnFigureImp* figure)
 {
-    if (!lists.contains(env->getFigures(), figure))
-        error("verify: figure %s not in env list\n", plainName(figure));
     for (tnSegmentImp* segment : listed<tnSegmentImp>(figure->getSegments()))
         if (segment->getFigure() != figure)
             error("verify: segment %s does not belong to figure %s\n", nameOf(segment), plainName(figure));
@@ -95,8 +93,6 @@ void verifyFigure(tnFigureImp* figure, Membership& lists)
 
 void verifySegment(tnSegmentImp* segment, Membership& lists)
 {
-    if (!lists.contains(env->getSegments(), segment))
-        error("verify: segment %s not in env list\n", nameOf(segment));
     if (tnFigure* figure = segment->getFigure()) {
         if (!lists.contains(figure->getSegments(), segment))
             error("verify: segment %s not in figure segment list\n", nameOf(segment));
@@ -110,8 +106,6 @@ void verifySegment(tnSegmentImp* segment, Membership& lists)
 
 void verifySite(tnSiteImp* site, Membership& lists)
 {
-    if (!lists.contains(env->getSites(), site))
-        error("verify: site %s not in env list\n", nameOf(site));
     tnSegmentImp* segment = segmentOf(site);
     if (!segment || !lists.contains(segment->getSites(), site))
         error("verify: site %s not in figure site list\n", nameOf(site));
@@ -140,8 +134,6 @@ void verifyJoint(tnJointImp* joint, Membership& lists)
         else
             error("verify: unnamed joint is not fully connected\n");
     }
-    if (!lists.contains(env->getJoints(), joint))
-        error("verify: joint %s not in env list\n", nameOf(joint));
     if (tnFigure* figure = joint->getFigure()) {
         if (!lists.contains(figure->getJoints(), joint))
             error("verify: joint %s not in figure joint list\n", nameOf(joint));
@@ -193,9 +185,10 @@ int VerifyEnvironment()
         error("verify: tree out of date!\n");
         return 0;
     }
+    // Each object is taken from the scene's own list, so its place there needs no check.
     Membership lists;
     for (tnFigureImp* figure : listed<tnFigureImp>(env->getFigures()))
-        verifyFigure(figure, lists);
+        verifyFigure(figure);
     for (tnSegmentImp* segment : listed<tnSegmentImp>(env->getSegments()))
         verifySegment(segment, lists);
     for (tnSiteImp* site : listed<tnSiteImp>(env->getSites()))

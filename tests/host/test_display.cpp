@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <new>
 #include <random>
 #include <set>
 #include <string>
@@ -571,6 +573,81 @@ TEST(DisplayUpdate, SurvivesNodesDeletedDuringTheWalk)
     EXPECT_EQ(survivor->partner, nullptr);
     EXPECT_EQ(survivor->updates, 1);
     delete survivor;
+}
+
+// Room for display nodes at known addresses, in ascending order.
+struct NodeRoom {
+    alignas(std::max_align_t) unsigned char bytes[256];
+};
+
+// Records each update in order; one that was given a place makes a new node there while it
+// updates.
+class MakingNode : public TestNode {
+public:
+    MakingNode(tnObject* object, void* place) : TestNode(object), place(place) {}
+    int update() override
+    {
+        visits().push_back(this);
+        if (place)
+            made().push_back(new (place) MakingNode(object, nullptr));
+        return TestNode::update();
+    }
+    static std::vector<const sg*>& visits()
+    {
+        static std::vector<const sg*> order;
+        return order;
+    }
+    static std::vector<MakingNode*>& made()
+    {
+        static std::vector<MakingNode*> nodes;
+        return nodes;
+    }
+    void* place;
+};
+
+// The walk goes up by address: a node made during it is updated in the same walk exactly when it
+// lies above the node whose update made it.
+TEST(DisplayUpdate, WalksUpByAddressTakingNodesMadeAboveTheCurrentOne)
+{
+    static_assert(sizeof(MakingNode) <= sizeof(NodeRoom), "a node fits its room");
+    startUp();
+    tnObject object;
+    constexpr int ROOMS = 120;
+    std::vector<NodeRoom> rooms(ROOMS);
+    std::mt19937 random(7);
+    // The first nodes in the odd rooms; some are given an even room, above or below, to make in.
+    std::vector<int> free;
+    for (int i = 0; i < ROOMS; i += 2)
+        free.push_back(i);
+    std::shuffle(free.begin(), free.end(), random);
+    std::vector<MakingNode*> first;
+    std::set<const sg*, std::less<const sg*>> expected;
+    int above = 0;
+    for (int i = 1; i < ROOMS; i += 2) {
+        void* place = nullptr;
+        if (random() % 2 == 0 && !free.empty()) {
+            place = &rooms[static_cast<size_t>(free.back())];
+            if (free.back() > i) {
+                expected.insert(static_cast<const sg*>(place));
+                ++above;
+            }
+            free.pop_back();
+        }
+        first.push_back(new (&rooms[static_cast<size_t>(i)]) MakingNode(&object, place));
+        expected.insert(first.back());
+    }
+    ASSERT_GT(above, 0);
+    sg::Update(1);
+
+    const std::vector<const sg*>& visits = MakingNode::visits();
+    EXPECT_TRUE(std::is_sorted(visits.begin(), visits.end(), std::less<const sg*>()));
+    EXPECT_EQ(std::adjacent_find(visits.begin(), visits.end()), visits.end());
+    EXPECT_EQ(std::vector<const sg*>(expected.begin(), expected.end()), visits);
+    EXPECT_GT(MakingNode::made().size(), static_cast<size_t>(above));
+    for (MakingNode* node : MakingNode::made())
+        node->~MakingNode();
+    for (MakingNode* node : first)
+        node->~MakingNode();
 }
 
 TEST(DisplayUpdate, FiresItsCallbackListEveryTime)
