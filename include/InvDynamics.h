@@ -128,7 +128,8 @@ public:
     void AttachForce(tnSiteImp* site, double force[3]);
     void ClearSegmentForces(tnSegment* segment);
 
-    // Reports. PrintTreeSegments needs arrays of the number of segments.
+    // Reports. PrintTreeSegments fills arrays of the number of segments; null arrays get only the
+    // count.
     void PrintTreeSegments(int* count, tnSegment* segments[], double masses[]);
     void PrintForces();
     void PrintTreeInfo();

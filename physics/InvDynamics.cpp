@@ -350,10 +350,14 @@ int InvDynamics::FindIDJoint(tnJoint* joint)
 
 void InvDynamics::PrintTreeSegments(int* count, tnSegment* segments[], double masses[])
 {
-    *count = m_nSegments;
+    // Null arrays get only the count, so that a caller can size them first.
+    if (count)
+        *count = m_nSegments;
     for (int i = 1; i <= m_nSegments; ++i) {
-        segments[i - 1] = m_segments[i].segment.get();
-        masses[i - 1] = m_mass[i];
+        if (segments)
+            segments[i - 1] = m_segments[i].segment.get();
+        if (masses)
+            masses[i - 1] = m_mass[i];
     }
 }
 

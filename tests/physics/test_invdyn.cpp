@@ -313,6 +313,8 @@ TEST_F(InvDynTest, LegTreeIndicesMassesAndReports)
 
     EXPECT_EQ(7, t->getNumDLinks());
     int count = 0;
+    t->PrintTreeSegments(&count, nullptr, nullptr);
+    EXPECT_EQ(4, count);
     tnSegment* segments[8];
     double masses[8];
     t->PrintTreeSegments(&count, segments, masses);
