@@ -232,14 +232,19 @@ void tnSegPhys::getIglobal(int force, float out[3][3])
     if (m_segment != nullptr && (!getHascom() || force)) {
         gMatrix global;
         m_segment->getGlobal(&global);
-        // Row i of the transform is segment axis i in world axes: world = R^T J R.
+        // The record keeps products of inertia positive; the tensor that turns has them negated.
+        double tensor[3][3];
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++)
+                tensor[i][j] = i == j ? m_inertia[i][j] : -m_inertia[i][j];
+        // Row i of the transform is segment axis i in world axes: world = R^T T R.
         for (int i = 0; i < 3; i++)
             for (int j = 0; j < 3; j++) {
                 double sum = 0;
                 for (int k = 0; k < 3; k++)
                     for (int l = 0; l < 3; l++)
-                        sum += static_cast<double>(global.m[k][i]) * m_inertia[k][l] * global.m[l][j];
-                m_inertiaGlobal[i][j] = static_cast<float>(sum);
+                        sum += static_cast<double>(global.m[k][i]) * tensor[k][l] * global.m[l][j];
+                m_inertiaGlobal[i][j] = static_cast<float>(i == j ? sum : -sum);
             }
     }
     for (int i = 0; i < 3; i++)
