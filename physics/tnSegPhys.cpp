@@ -100,6 +100,9 @@ int tnSegPhys::calcVolume()
     double volume, mass, centre[3], inertia[3][3];
     if (!PsurfInertia(psurf, 1.0f, &volume, &mass, centre, inertia))
         return 0;
+    // A flat or inward-wound surface counts as none: no infinite or negative density follows.
+    if (!(volume > 0))
+        return 0;
     m_volume = static_cast<float>(volume);
     return 1;
 }

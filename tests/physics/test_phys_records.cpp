@@ -701,3 +701,41 @@ TEST_F(PhysRecordTest, SegmentForcesComeFromTheTreesHoldingIt)
     ASSERT_EQ(1, record->getExternalForceFID(le, we));
     EXPECT_NEAR(0, we[1], 1e-9);
 }
+
+// A surface of one face has no volume and one wound inward a negative one: neither may give a
+// density or a mass, as if the segment had no surface.
+TEST_F(PhysRecordTest, OnlyAPositiveVolumeCounts)
+{
+    std::vector<std::pair<const char*, PsurfPtr>> surfaces;
+    surfaces.emplace_back("flat", unitSquare());
+    surfaces.emplace_back("inside_out", inwardCube(10));
+    for (auto& entry : surfaces) {
+        SCOPED_TRACE(entry.first);
+        const std::string name = entry.first;
+        auto* segment = new SurfaceSegment(entry.first, figure, std::move(entry.second));
+        tnSegPhys* p = segment->getPhysical();
+        MessageCapture messages;
+        EXPECT_EQ(0, p->calcVolume());
+        p->setMass(500);
+        EXPECT_FLOAT_EQ(1, p->getDensity());
+        EXPECT_FLOAT_EQ(0, p->getVolume());
+        p->setDensity(2);
+        EXPECT_FLOAT_EQ(500, p->getMass());
+        EXPECT_FLOAT_EQ(250, p->getVolume());
+        EXPECT_EQ((std::vector<std::string>{"ERROR: the mass 500.00 could not be set; the segment "
+                                            "bob." + name + " has no psurf \n"}),
+                  messages.errors());
+
+        // Nothing given: no mass from the surface, and so no inertia either.
+        auto* other = new SurfaceSegment((name + "2").c_str(), figure,
+                                         name == "flat" ? unitSquare() : inwardCube(10));
+        messages.clear();
+        EXPECT_EQ(0, other->getPhysical()->updateMassDensityVolume());
+        EXPECT_EQ(0, other->getPhysical()->updateSegPhys(0));
+        EXPECT_FLOAT_EQ(0, other->getPhysical()->getMass());
+        EXPECT_EQ(0, other->getPhysical()->getHascom());
+        EXPECT_EQ((std::vector<std::string>{"tnSegPhys: can't recalculate the phys. properties  of "
+                                            "the segment bob." + name + "2 \n"}),
+                  messages.errors());
+    }
+}
