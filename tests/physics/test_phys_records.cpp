@@ -450,6 +450,11 @@ TEST_F(PhysRecordTest, FreshSegmentRecordHoldsNothing)
             EXPECT_EQ(0.0f, m[i][j]);
             EXPECT_EQ(0.0f, w[i][j]);
         }
+    // Without a segment there is nothing to turn by: the stored matrix comes back, even forced.
+    const float given[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    record.setIglobal(given);
+    record.getIglobal(1, w);
+    EXPECT_EQ(6.0f, w[1][2]);
 }
 
 // The host's eight slots and the two force fields: each setter reaches its own slot only.
