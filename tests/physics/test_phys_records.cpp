@@ -460,33 +460,33 @@ TEST_F(PhysRecordTest, FreshSegmentRecordHoldsNothing)
 // The host's eight slots and the two force fields: each setter reaches its own slot only.
 TEST_F(PhysRecordTest, HostSlotsHoldWhatTheHostSets)
 {
-    using Setter = void (tnSegPhys::*)(const float*);
-    using Getter = void (tnSegPhys::*)(float*) const;
-    const std::vector<std::pair<Setter, Getter>> slots = {
-        {&tnSegPhys::setLinearVelocity, &tnSegPhys::getLinearVelocity},
-        {&tnSegPhys::setAngularVelocity, &tnSegPhys::getAngularVelocity},
-        {&tnSegPhys::setLinearAcceleration, &tnSegPhys::getLinearAcceleration},
-        {&tnSegPhys::setAngularAcceleration, &tnSegPhys::getAngularAcceleration},
-        {&tnSegPhys::setLinearMomentum, &tnSegPhys::getLinearMomentum},
-        {&tnSegPhys::setAngularMomentum, &tnSegPhys::getAngularMomentum},
-        {&tnSegPhys::setExternalForce, &tnSegPhys::getExternalForce},
-        {&tnSegPhys::setExternalTorque, &tnSegPhys::getExternalTorque},
+    struct Slot {
+        std::function<void(tnSegPhys*, const float*)> set;
+        std::function<void(const tnSegPhys*, float*)> get;
     };
-    for (const auto& slot : slots) {
+#define SLOT(name) {[](tnSegPhys* p, const float* v) { p->set##name(v); }, \
+                    [](const tnSegPhys* p, float* v) { p->get##name(v); }}
+    const std::vector<Slot> slots = {
+        SLOT(LinearVelocity),  SLOT(AngularVelocity),  SLOT(LinearAcceleration),
+        SLOT(AngularAcceleration), SLOT(LinearMomentum), SLOT(AngularMomentum),
+        SLOT(ExternalForce),   SLOT(ExternalTorque),
+    };
+#undef SLOT
+    for (const Slot& slot : slots) {
         float fresh[3] = {7, 7, 7};
-        (phys->*slot.second)(fresh);
+        slot.get(phys, fresh);
         EXPECT_TRUE(near3(fresh, 0, 0, 0, 0));
     }
     for (size_t k = 0; k < slots.size(); k++) {
         const float v[3] = {float(k), float(k) + 0.5f, -float(k)};
-        (phys->*slots[k].first)(v);
+        slots[k].set(phys, v);
     }
     const float force[3] = {9, 9, 9};
     phys->setForceInLocalFrame(force);
     phys->setForceInInertialFrame(force);
     for (size_t k = 0; k < slots.size(); k++) {
         float got[3];
-        (phys->*slots[k].second)(got);
+        slots[k].get(phys, got);
         EXPECT_TRUE(near3(got, float(k), float(k) + 0.5f, -float(k), 0)) << "slot " << k;
     }
 }
