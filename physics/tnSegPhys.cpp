@@ -1,14 +1,21 @@
 #include "tnSegPhys.h"
 
+#include <vector>
+
+#include "InvDynamics.h"
+#include "gList.h"
+#include "gMatrix.h"
+#include "tnCollision.h"
 #include "tnFigure.h"
 #include "tnMessages.h"
 #include "tnPsurf.h"
 #include "tnPsurfInertia.h"
+#include "tnScene.h"
 #include "tnSegmentImp.h"
 
 tnSegPhys::tnSegPhys()
     : m_segment(nullptr), m_com{0, 0, 0}, m_inertia{}, m_mass(0), m_density(1.0f), m_volume(0),
-      m_flags(0)
+      m_inertiaGlobal{}, m_groupCentroid{0, 0, 0}, m_groupMass(0), m_slots{}, m_flags(0)
 {
 }
 
@@ -26,6 +33,31 @@ void tnSegPhys::getInertiamat(float out[3][3]) const
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++)
             out[i][j] = m_inertia[i][j];
+}
+
+void tnSegPhys::getGroupCentroid(float out[3]) const
+{
+    for (int i = 0; i < 3; i++)
+        out[i] = m_groupCentroid[i];
+}
+
+void tnSegPhys::setIglobal(const float in[3][3])
+{
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++)
+            m_inertiaGlobal[i][j] = in[i][j];
+}
+
+void tnSegPhys::getSlot(Slot slot, float out[3]) const
+{
+    for (int i = 0; i < 3; i++)
+        out[i] = m_slots[slot][i];
+}
+
+void tnSegPhys::setSlot(Slot slot, const float in[3])
+{
+    for (int i = 0; i < 3; i++)
+        m_slots[slot][i] = in[i];
 }
 
 void tnSegPhys::setHascom(int on) { setFlag(PHYS_HASCOM, on & 1); }
@@ -67,6 +99,9 @@ int tnSegPhys::calcVolume()
         return 0;
     double volume, mass, centre[3], inertia[3][3];
     if (!PsurfInertia(psurf, 1.0f, &volume, &mass, centre, inertia))
+        return 0;
+    // A flat or inward-wound surface counts as none: no infinite or negative density follows.
+    if (!(volume > 0))
         return 0;
     m_volume = static_cast<float>(volume);
     return 1;
@@ -162,7 +197,11 @@ int tnSegPhys::updateMassDensityVolume()
     return 1;
 }
 
-int tnSegPhys::calcSegPhys()
+int tnSegPhys::calcSegPhys() { return calcInertia(false); }
+
+int tnSegPhys::calcSegPhysGlobals() { return calcInertia(true); }
+
+int tnSegPhys::calcInertia(bool world)
 {
     if (!updateMassDensityVolume())
         return 0;
@@ -172,14 +211,48 @@ int tnSegPhys::calcSegPhys()
               fullName(m_segment));
         return 0;
     }
+    float sphere[4];
+    if (world && GetPsurfGlobals(m_segment, sphere) != 0) {
+        error("ERROR: Can't get psurf globals for segment %s\n", fullName(m_segment));
+        return 0;
+    }
     double volume, mass, centre[3], inertia[3][3];
-    if (!PsurfInertia(psurf, m_density, &volume, &mass, centre, inertia)) {
+    if (world && !GlobalsPsurfInertia(psurf, m_density, &volume, &mass, centre, inertia)) {
+        error("ERROR: GlobalsPsurfInertia failed; the  segment: %s \n", fullName(m_segment));
+        return 0;
+    }
+    if (!world && !PsurfInertia(psurf, m_density, &volume, &mass, centre, inertia)) {
         error("ERROR: PsurfInertia failed; the  segment: %s \n", fullName(m_segment));
         return 0;
     }
     setFlag(PHYS_HASCOM, 1);
     storeInertia(centre, inertia, 1.0);
     return 1;
+}
+
+void tnSegPhys::getIglobal(int force, float out[3][3])
+{
+    if (m_segment != nullptr && (!getHascom() || force)) {
+        gMatrix global;
+        m_segment->getGlobal(&global);
+        // The record keeps products of inertia positive; the tensor that turns has them negated.
+        double tensor[3][3];
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++)
+                tensor[i][j] = i == j ? m_inertia[i][j] : -m_inertia[i][j];
+        // Row i of the transform is segment axis i in world axes: world = R^T T R.
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++) {
+                double sum = 0;
+                for (int k = 0; k < 3; k++)
+                    for (int l = 0; l < 3; l++)
+                        sum += static_cast<double>(global.m[k][i]) * tensor[k][l] * global.m[l][j];
+                m_inertiaGlobal[i][j] = static_cast<float>(i == j ? sum : -sum);
+            }
+    }
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++)
+            out[i][j] = m_inertiaGlobal[i][j];
 }
 
 void tnSegPhys::storeInertia(const double centre[3], const double inertia[3][3], double divisor)
@@ -222,7 +295,88 @@ int tnSegPhys::updateSegPhys(int force)
     return 0;
 }
 
-// No force tree can be built yet, so none holds the segment.
-int tnSegPhys::getForceFID(double*, double*) { return 0; }
-int tnSegPhys::getExternalForceFID(double*, double*) { return 0; }
-int tnSegPhys::FIDClearSegmentForces() { return 0; }
+namespace {
+
+// The scene's force trees that hold the segment, in list order.
+std::vector<InvDynamics*> treesHolding(tnSegmentImp* segment)
+{
+    std::vector<InvDynamics*> out;
+    if (segment == nullptr || env == nullptr)
+        return out;
+    for (InvDynamics* tree : gList::snapshot<InvDynamics>(env->getForceTreesID()))
+        if (tree->FindIDSegment(segment))
+            out.push_back(tree);
+    return out;
+}
+
+void narrow(float out[3], const double in[3])
+{
+    for (int i = 0; i < 3; i++)
+        out[i] = static_cast<float>(in[i]);
+}
+
+}  // namespace
+
+void tnSegPhys::forceFromTree(InvDynamics* tree, double* local, double* inertial)
+{
+    tree->GetSegmentForce(m_segment, local);
+    tree->LocalToInertial(m_segment, inertial, local);
+    narrow(m_slots[FORCE_LOCAL], local);
+    narrow(m_slots[FORCE_INERTIAL], inertial);
+}
+
+void tnSegPhys::externalFromTree(InvDynamics* tree, double* local, double* inertial)
+{
+    tree->GetSegmentExternalForce(m_segment, inertial);
+    tree->InertialToLocal(m_segment, local, inertial);
+    narrow(m_slots[EXTERNAL_FORCE], inertial);
+}
+
+int tnSegPhys::getForceFID(double* local, double* inertial)
+{
+    std::vector<InvDynamics*> trees = treesHolding(m_segment);
+    for (InvDynamics* tree : trees)
+        forceFromTree(tree, local, inertial);
+    return trees.empty() ? 0 : 1;
+}
+
+int tnSegPhys::getExternalForceFID(double* local, double* inertial)
+{
+    std::vector<InvDynamics*> trees = treesHolding(m_segment);
+    for (InvDynamics* tree : trees)
+        externalFromTree(tree, local, inertial);
+    return trees.empty() ? 0 : 1;
+}
+
+int tnSegPhys::FIDGetStaticSegmentForces(double* localForce, double* inertialForce,
+                                         double* localExternal, double* inertialExternal)
+{
+    return FIDGetSegmentForces(1, localForce, inertialForce, localExternal, inertialExternal);
+}
+
+int tnSegPhys::FIDGetDynamicSegmentForces(double* localForce, double* inertialForce,
+                                          double* localExternal, double* inertialExternal)
+{
+    return FIDGetSegmentForces(2, localForce, inertialForce, localExternal, inertialExternal);
+}
+
+int tnSegPhys::FIDGetSegmentForces(int mode, double* localForce, double* inertialForce,
+                                   double* localExternal, double* inertialExternal)
+{
+    std::vector<InvDynamics*> trees = treesHolding(m_segment);
+    for (InvDynamics* tree : trees) {
+        tree->Compute(mode);
+        forceFromTree(tree, localForce, inertialForce);
+        externalFromTree(tree, localExternal, inertialExternal);
+    }
+    return trees.empty() ? 0 : 1;
+}
+
+int tnSegPhys::FIDClearSegmentForces()
+{
+    std::vector<InvDynamics*> trees = treesHolding(m_segment);
+    if (trees.empty())
+        return 0;
+    trees.front()->ClearSegmentForces(m_segment);
+    return 1;
+}

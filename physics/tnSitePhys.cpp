@@ -27,23 +27,53 @@ const char* siteName(tnSite* site) { return site->getName() ? site->getName() : 
 
 }  // namespace
 
-tnSitePhys::tnSitePhys() : m_site(nullptr) {}
+tnSitePhys::tnSitePhys()
+    : m_site(nullptr), m_loadInfo(new attachedloadinfo(nullptr)),
+      m_forceInfo(new attachedforceinfo(nullptr))
+{
+}
 
-tnSitePhys::tnSitePhys(tnSite* site) : m_site(site)
+tnSitePhys::tnSitePhys(tnSite* site)
+    : m_site(site), m_loadInfo(new attachedloadinfo(site)), m_forceInfo(new attachedforceinfo(site))
 {
     if (site == nullptr)
         error("ERROR in SitePhys::SitePhys(Site inSite): No site associated with phys\n");
 }
 
 void tnSitePhys::getLocalForce(float out[3]) const { copy3(out, m_localForce); }
-
 void tnSitePhys::getGlobalForce(float out[3]) const { copy3(out, m_globalForce); }
 void tnSitePhys::getLocalMoment(float out[3]) const { copy3(out, m_localMoment); }
 void tnSitePhys::getGlobalMoment(float out[3]) const { copy3(out, m_globalMoment); }
+void tnSitePhys::getVelocity(float out[3]) const { copy3(out, m_velocity); }
+void tnSitePhys::getAcceleration(float out[3]) const { copy3(out, m_acceleration); }
 void tnSitePhys::setLocalForce(const float v[3]) { copy3(m_localForce, v); }
 void tnSitePhys::setGlobalForce(const float v[3]) { copy3(m_globalForce, v); }
 void tnSitePhys::setLocalMoment(const float v[3]) { copy3(m_localMoment, v); }
 void tnSitePhys::setGlobalMoment(const float v[3]) { copy3(m_globalMoment, v); }
+
+bool tnSitePhys::accumulate(int kind, const float in[3], float local[3], float global[3])
+{
+    gMatrix frame;
+    m_site->getGlobal(&frame);
+    float turned[3];
+    if (kind == 1) {
+        add3(local, in);
+        vecmult0(turned, in, frame.m);
+        add3(global, turned);
+        return true;
+    }
+    add3(global, in);
+    gMatrix inverse;
+    if (!invertmatrix(inverse.m, frame.m)) {
+        error("Error: Can't invert the matrix of global location and                    "
+              "orientation of the site %s.\n",
+              siteName(m_site));
+        return false;
+    }
+    vecmult0(turned, in, inverse.m);
+    add3(local, turned);
+    return true;
+}
 
 int tnSitePhys::addForce(int kind, const float force[3])
 {
@@ -51,26 +81,14 @@ int tnSitePhys::addForce(int kind, const float force[3])
         error("Error: no site (nil) defined \n");
         return 0;
     }
-    gMatrix global;
-    m_site->getGlobal(&global);
-    float turned[3];
-    if (kind == 1) {
-        add3(m_localForce, force);
-        vecmult0(turned, force, global.m);
-        add3(m_globalForce, turned);
-        return 1;
-    }
-    add3(m_globalForce, force);
-    gMatrix inverse;
-    if (!invertmatrix(inverse.m, global.m)) {
-        error("Error: Can't invert the matrix of global location and                    "
-              "orientation of the site %s.\n",
-              siteName(m_site));
+    return accumulate(kind, force, m_localForce, m_globalForce) ? 1 : 0;
+}
+
+int tnSitePhys::addMoment(int kind, const float moment[3])
+{
+    if (m_site == nullptr)
         return 0;
-    }
-    vecmult0(turned, force, inverse.m);
-    add3(m_localForce, turned);
-    return 1;
+    return accumulate(kind, moment, m_localMoment, m_globalMoment) ? 1 : 0;
 }
 
 int tnSitePhys::FIDAttachForceToSite(float* force)
