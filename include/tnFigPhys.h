@@ -78,10 +78,10 @@ private:
     void dropGoneEnds();
 
     // Watches every part the trees built here hold, so that one that goes takes its trees along.
-    void watchTreeParts();
+    void watchTreeParts(const tnObject* skip = nullptr);
     void dropWatches();
     // A part went: the trees built here that held it are destroyed.
-    void partGone();
+    void partGone(const tnObject* part);
 
     tnFigureImp* m_figure;                     // the owner; the record dies with it
     tnHandle<tnSite> m_root;                   // a root site that went reads null: no root

@@ -49,7 +49,7 @@ class tnFigPhys::PartWatch : public tnObserver {
 public:
     PartWatch(tnObject* part, tnFigPhys* record)
         : tnObserver("force tree part watch", "force tree part watch", part, UP_GONE),
-          m_record(record)
+          m_part(part), m_record(record)
     {
     }
 
@@ -59,7 +59,7 @@ public:
         if (protocol == UP_GONE && m_record) {
             tnFigPhys* record = m_record;
             m_record = nullptr;
-            record->partGone();
+            record->partGone(m_part);
         }
     }
 
@@ -70,6 +70,7 @@ public:
     }
 
 private:
+    const tnObject* m_part;  // for identity only: it may be gone
     tnFigPhys* m_record;
 };
 
@@ -307,7 +308,7 @@ void tnFigPhys::dropWatches()
     m_watches.clear();
 }
 
-void tnFigPhys::watchTreeParts()
+void tnFigPhys::watchTreeParts(const tnObject* skip)
 {
     dropWatches();
     m_built.erase(std::remove_if(m_built.begin(), m_built.end(),
@@ -324,11 +325,12 @@ void tnFigPhys::watchTreeParts()
         }
     }
     parts.erase(nullptr);
+    parts.erase(const_cast<tnObject*>(skip));
     for (tnObject* part : parts)
         m_watches.push_back(new PartWatch(part, this));
 }
 
-void tnFigPhys::partGone()
+void tnFigPhys::partGone(const tnObject* part)
 {
     bool destroyed = false;
     for (InvDynamics* tree : m_built)
@@ -338,5 +340,7 @@ void tnFigPhys::partGone()
         }
     if (destroyed && figureTrees().empty())
         m_flags &= ~kCreated;
-    watchTreeParts();
+    // A part told UP_GONE while it lives (its observers invalidated) is watched no more: watching
+    // it again would join the very list it is emptying.
+    watchTreeParts(part);
 }

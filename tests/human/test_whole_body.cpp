@@ -206,8 +206,9 @@ TEST_F(WeightDistributionTest, ForceTreeNeedsEveryBranchEnd)
 {
     segment("bottom_head")->setName("skull");
     EXPECT_EQ(0, human->createWholeBodyForceTreeFID());
-    EXPECT_EQ(std::vector<std::string>{
-                  "ERROR: Can not add the branch with end segment human.bottom_head to the force tree\n"},
+    EXPECT_EQ((std::vector<std::string>{
+                  "ERROR: the end segment is nul \n",
+                  "ERROR: Can not add the branch with end segment human.bottom_head to the force tree\n"}),
               errors());
     EXPECT_EQ(0, figure->getPhysical()->findFIDForceTree());
     messages.clear();
