@@ -437,3 +437,19 @@ TEST_F(ForceTreeTest, PartsThatGoTakeTheirTreesAlong)
     tnFigure::destroy(figure);
     EXPECT_EQ(nullptr, env->getForceTreesID());
 }
+
+// A joint that lost DOFs after the build gets no more values than it has now, though the tree
+// still computes the DOFs it was built with.
+TEST_F(ForceTreeTest, JointThatLostDofsGetsOnlyItsOwnCount)
+{
+    ASSERT_TRUE(built(top, {shank}));
+    knee->clearDOFs();
+    gVector z(0, 0, 1);
+    ASSERT_EQ(1, knee->appendDOF(tnJoint::rotational, z));
+    char names[1][10];
+    double out[1] = {0};
+    ASSERT_EQ(1, knee->getPhysical()->FIDGetStaticJointTorques(names, out));
+    EXPECT_STREQ("z", names[0]);
+    float torques[1] = {0};
+    EXPECT_EQ(1, figure->getJointTorquesFID(knee, torques));
+}
