@@ -87,6 +87,6 @@ private:
     tnHandle<tnSite> m_root;                   // a root site that went reads null: no root
     std::vector<tnHandle<tnSegment>> m_ends;   // ends that went are dropped at the next use
     int m_flags = kRecalcInertia;
-    std::vector<InvDynamics*> m_built;         // trees built here, checked against the scene's list
+    std::vector<InvDynamics*> m_built;         // built here; dropped once the scene unlists it
     std::vector<PartWatch*> m_watches;         // invalidated, never deleted here
 };
