@@ -1,15 +1,78 @@
 #include "tnFigPhys.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "InvDynamics.h"
 #include "gList.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
 #include "tnMessages.h"
+#include "tnObserver.h"
+#include "tnScene.h"
 #include "tnSegment.h"
 #include "tnSegmentImp.h"
 #include "tnSite.h"
 #include "tnSiteImp.h"
 #include "tnTree.h"
+
+namespace {
+
+const char* printable(const char* text) { return text ? text : ""; }
+
+// A tree a part of which went: its root site or any segment, joint or joint site it holds.
+bool holdsGonePart(InvDynamics* tree)
+{
+    if (!tree->StartSite())
+        return true;
+    for (int i = 1; i <= tree->getNumSegments(); ++i) {
+        const InvDynamics::_dSegment& entry = tree->getSegmentEntry(i);
+        if (entry.segment.gone() || entry.joint.gone() || entry.jointSite.gone())
+            return true;
+    }
+    return false;
+}
+
+bool listed(InvDynamics* tree)
+{
+    for (InvDynamics* t : gList::snapshot<InvDynamics>(env ? env->getForceTreesID() : nullptr))
+        if (t == tree)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// Watches one part of a built tree; invalidated by the record before the record goes, so the
+// record it reports to is always alive.
+class tnFigPhys::PartWatch : public tnObserver {
+public:
+    PartWatch(tnObject* part, tnFigPhys* record)
+        : tnObserver("force tree part watch", "force tree part watch", part, UP_GONE),
+          m_part(part), m_record(record)
+    {
+    }
+
+    void update(updateProtocol protocol) override
+    {
+        tnObserver::update(protocol);
+        if (protocol == UP_GONE && m_record) {
+            tnFigPhys* record = m_record;
+            m_record = nullptr;
+            record->partGone(m_part);
+        }
+    }
+
+    void drop()
+    {
+        m_record = nullptr;
+        invalidate();
+    }
+
+private:
+    const tnObject* m_part;  // for identity only: it may be gone
+    tnFigPhys* m_record;
+};
 
 tnFigPhys::tnFigPhys() : m_figure(nullptr) {}
 
@@ -19,103 +82,265 @@ tnFigPhys::tnFigPhys(tnFigure* figure) : m_figure(static_cast<tnFigureImp*>(figu
         error("ERROR in tnFigPhys::tnFigPhys(Figure *): No Figure associated with phys\n");
 }
 
-tnFigPhys::~tnFigPhys() = default;
+tnFigPhys::~tnFigPhys()
+{
+    dropWatches();
+    if (m_flags & kCreated)
+        for (InvDynamics* tree : figureTrees())
+            delete tree;
+}
+
+std::vector<InvDynamics*> tnFigPhys::figureTrees()
+{
+    std::vector<InvDynamics*> trees;
+    if (!m_figure || !env)
+        return trees;
+    for (InvDynamics* tree : gList::snapshot<InvDynamics>(env->getForceTreesID()))
+        if (tree->FindIDFigure(m_figure))
+            trees.push_back(tree);
+    return trees;
+}
+
+void tnFigPhys::dropGoneEnds()
+{
+    m_ends.erase(std::remove_if(m_ends.begin(), m_ends.end(),
+                                [](const tnHandle<tnSegment>& end) { return end.gone(); }),
+                 m_ends.end());
+}
+
+int tnFigPhys::getNumberOfBranches()
+{
+    dropGoneEnds();
+    return static_cast<int>(m_ends.size());
+}
 
 int tnFigPhys::defineRootForForceTreeFID(tnSite* site)
 {
-    if (!m_figure || !site || !site->getSegment() || site->getSegment()->getFigure() != m_figure)
+    if (!m_figure)
         return 0;
+    if (!site) {
+        error("inverse dynamics: starting site is nul\n");
+        return 0;
+    }
+    if (site->getFigure() != m_figure) {
+        error("inverse dynamics: startng site '%s' does not belong to the figure '%s'\n",
+              printable(site->getFullName()), printable(m_figure->getName()));
+        return 0;
+    }
     m_root = site;
     m_ends.clear();
     return 1;
 }
 
-int tnFigPhys::addBranchToForceTreeFID(tnSegment* end)
+int tnFigPhys::storeBranch(tnSegment* end)
 {
-    if (!m_root || !end || end->getFigure() != m_figure ||
-        static_cast<int>(m_ends.size()) >= kMaxBranches)
-        return 0;
-    for (const tnHandle<tnSegment>& known : m_ends)
-        if (known.holds(end))
-            return 0;
-    m_ends.push_back(end);
+    if (getNumberOfBranches() >= kMaxBranches) {
+        warning("WARNING: Too many branches for the force tree. \n");
+        warning("WARNING: The tree will be built with maximum limit of branches \n");
+        return 1;
+    }
+    m_ends.emplace_back(end);
     return 1;
 }
 
-bool tnFigPhys::markBranches(int on)
+int tnFigPhys::addBranchToForceTreeFID(tnSegment* end)
 {
+    // Without a root there is no branch list to add to.
+    if (!m_root) {
+        error("ERROR: the force tree root site is not defined\n");
+        return 0;
+    }
+    if (!end) {
+        error("ERROR: the end segment is nul \n");
+        return 0;
+    }
+    if (getNumberOfBranches() < kMaxBranches && end->getFigure() != m_figure) {
+        error("ERROR: the branch end segment '%s' does not belong to the figure '%s'\n",
+              printable(end->getFullName()), printable(m_figure->getName()));
+        return 0;
+    }
+    return storeBranch(end);
+}
+
+void tnFigPhys::unmarkFIDFigureSegments()
+{
+    if (!m_figure)
+        return;
+    for (tnSegment* segment : gList::snapshot<tnSegment>(m_figure->getSegments()))
+        segment->setNodeFlag(tnNode::NF_TREEWALK, 0);
+}
+
+void tnFigPhys::buildTree(tnSite* root, const std::vector<tnSegment*>& ends)
+{
+    unmarkFIDFigureSegments();
     // The path search uses the marks itself: every path is found before any segment is marked.
-    tnSegment* start = m_root.get()->getSegment();
+    tnSegment* start = root->getSegment();
     std::vector<tnJointImp*> joints;
-    for (const tnHandle<tnSegment>& handle : m_ends) {
-        tnSegment* end = handle.get();
+    for (tnSegment* end : ends) {
         if (!end || end == start)
             continue;
-        gList* path = JointPathList(static_cast<tnSegmentImp*>(start),
-                                    static_cast<tnSegmentImp*>(end));
-        if (!path)
-            return false;
-        for (tnJointImp* joint : gList::snapshot<tnJointImp>(path))
-            joints.push_back(joint);
-        gList::destroy(&path, nullptr);
+        const int length = JointPath(start, end, nullptr);
+        std::vector<tnJointImp*> path(static_cast<size_t>(length));
+        if (length > 0 && JointPath(start, end, path.data()) == length)
+            joints.insert(joints.end(), path.begin(), path.end());
     }
-    for (tnJointImp* joint : joints) {
+    for (tnJointImp* joint : joints)
         for (int which = 1; which <= 2; ++which)
-            if (tnSite* end = joint->site(which))
-                end->getSegment()->setNodeFlag(tnNode::NF_TREEWALK, on);
-    }
-    return true;
+            if (tnSite* site = joint->site(which))
+                site->getSegment()->setNodeFlag(tnNode::NF_TREEWALK, 1);
+    m_built.push_back(new InvDynamics(m_figure, static_cast<tnSiteImp*>(root),
+                                      (m_flags & kRecalcInertia) ? 1 : 0));
+    m_flags |= kCreated;
+    unmarkFIDFigureSegments();
+    watchTreeParts();
 }
 
 int tnFigPhys::createForceTreeFID()
 {
-    if (!m_root || m_ends.empty())
+    const int count = getNumberOfBranches();
+    if (count <= 0) {
+        error("ERROR: the number of the force tree branches is %d; it has to be possitive. \n",
+              count);
         return 0;
-    m_tree.reset();
-    bool reached = markBranches(1);
-    if (reached)
-        m_tree = std::make_unique<InvDynamics>(m_figure, static_cast<tnSiteImp*>(m_root.get()),
-                                               m_recalcInertia ? 1 : 0);
-    for (tnSegment* segment : gList::snapshot<tnSegment>(m_figure->getSegments()))
-        segment->setNodeFlag(tnNode::NF_TREEWALK, 0);
-    return reached ? 1 : 0;
-}
-
-int tnFigPhys::computeForceTreeInStaticModeFID()
-{
-    if (!m_tree)
+    }
+    tnSite* root = m_root.get();
+    if (!root) {
+        error("ERROR: Can't create the force tree for the figure '%s': the tree root site is nul\n",
+              printable(m_figure ? m_figure->getName() : nullptr));
         return 0;
-    m_tree->Compute(1);
+    }
+    std::vector<tnSegment*> ends;
+    for (const tnHandle<tnSegment>& end : m_ends)
+        ends.push_back(end.get());
+    buildTree(root, ends);
     return 1;
 }
 
-int tnFigPhys::computeForceTreeInDynamicModeFID()
+int tnFigPhys::createFIDForceTree(int count, tnSite* site, tnSegment* ends[])
 {
-    if (!m_tree)
+    if (!m_figure)
         return 0;
-    m_tree->Compute(2);
+    if (!site) {
+        error("inverse dynamics: starting site is not defined\n");
+        return 0;
+    }
+    m_root = site;
+    if (!site->getSegment() || site->getSegment()->getFigure() != m_figure) {
+        error("inverse dynamics: startng site '%s' does not belong to the figure '%s'\n",
+              printable(site->getFullName()), printable(m_figure->getName()));
+        return 0;
+    }
+    if (count < 1 || !ends)
+        return 0;
+    // The ends become the definition's branches, so that the definition can build again.
+    m_ends.clear();
+    for (int i = 0; i < count; ++i)
+        storeBranch(ends[i]);
+    return createForceTreeFID();
+}
+
+int tnFigPhys::computeForceTreeFID(int mode)
+{
+    const std::vector<InvDynamics*> trees = figureTrees();
+    if (trees.empty())
+        return 0;
+    trees.front()->Compute(mode);
     return 1;
 }
+
+int tnFigPhys::computeForceTreeInStaticModeFID() { return computeForceTreeFID(1); }
+int tnFigPhys::computeForceTreeInDynamicModeFID() { return computeForceTreeFID(2); }
 
 int tnFigPhys::deleteFIDForceTree()
 {
-    m_tree.reset();
-    m_root.reset();
+    if (!m_figure)
+        return 0;
+    const std::vector<InvDynamics*> trees = figureTrees();
+    for (InvDynamics* tree : trees)
+        delete tree;
+    if (!trees.empty())
+        m_flags &= ~kCreated;
+    m_built.clear();
+    dropWatches();
     m_ends.clear();
-    return m_figure ? 1 : 0;
+    m_root.reset();
+    return 1;
 }
 
-int tnFigPhys::findFIDForceTree() { return m_tree ? 1 : 0; }
+int tnFigPhys::findFIDForceTree() { return figureTrees().empty() ? 0 : 1; }
+
+int tnFigPhys::getFIDForceTreeMasses(int* count, tnSegment* segments[], double masses[])
+{
+    const std::vector<InvDynamics*> trees = figureTrees();
+    if (trees.empty() || !count)
+        return 0;
+    if (segments && masses)
+        trees.front()->PrintTreeSegments(count, segments, masses);
+    else
+        *count = trees.front()->getNumSegments();
+    return 1;
+}
 
 int tnFigPhys::isSegmentInForceTreeFID(tnSegment* segment)
 {
-    return m_tree && m_tree->FindIDSegment(segment) ? 1 : 0;
+    if (!segment || segment->getFigure() != m_figure || !env)
+        return 0;
+    for (InvDynamics* tree : gList::snapshot<InvDynamics>(env->getForceTreesID())) {
+        tnSiteImp* root = tree->StartSite();
+        if (tree->FindIDSegment(segment) || (root && root->getSegment() == segment))
+            return 1;
+    }
+    return 0;
 }
 
 int tnFigPhys::isSiteInForceTreeFID(tnSite* site)
 {
-    return site && isSegmentInForceTreeFID(site->getSegment());
+    return site ? isSegmentInForceTreeFID(site->getSegment()) : 0;
 }
 
-void tnFigPhys::setRecalcInertiaParam() { m_recalcInertia = true; }
-void tnFigPhys::setNotRecalcInertiaParam() { m_recalcInertia = false; }
+void tnFigPhys::setRecalcInertiaParam() { m_flags |= kRecalcInertia; }
+void tnFigPhys::setNotRecalcInertiaParam() { m_flags &= ~kRecalcInertia; }
+
+void tnFigPhys::dropWatches()
+{
+    for (PartWatch* watch : m_watches)
+        watch->drop();
+    m_watches.clear();
+}
+
+void tnFigPhys::watchTreeParts(const tnObject* skip)
+{
+    dropWatches();
+    m_built.erase(std::remove_if(m_built.begin(), m_built.end(),
+                                 [](InvDynamics* tree) { return !listed(tree); }),
+                  m_built.end());
+    std::unordered_set<tnObject*> parts;
+    for (InvDynamics* tree : m_built) {
+        parts.insert(tree->StartSite());
+        for (int i = 1; i <= tree->getNumSegments(); ++i) {
+            const InvDynamics::_dSegment& entry = tree->getSegmentEntry(i);
+            parts.insert(entry.segment.get());
+            parts.insert(entry.joint.get());
+            parts.insert(entry.jointSite.get());
+        }
+    }
+    parts.erase(nullptr);
+    parts.erase(const_cast<tnObject*>(skip));
+    for (tnObject* part : parts)
+        m_watches.push_back(new PartWatch(part, this));
+}
+
+void tnFigPhys::partGone(const tnObject* part)
+{
+    bool destroyed = false;
+    for (InvDynamics* tree : m_built)
+        if (listed(tree) && holdsGonePart(tree)) {
+            delete tree;
+            destroyed = true;
+        }
+    if (destroyed && figureTrees().empty())
+        m_flags &= ~kCreated;
+    // A part told UP_GONE while it lives (its observers invalidated) is watched no more: watching
+    // it again would join the very list it is emptying.
+    watchTreeParts(part);
+}

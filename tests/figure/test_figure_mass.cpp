@@ -312,5 +312,7 @@ TEST_F(FigureMassTest, OwnPartsPassTheChecksAndFindNoForceTree)
     EXPECT_EQ(0, a.figure->getJointTorquesFID(a.bar, torques));
     EXPECT_EQ(7, torques[0]);
     EXPECT_EQ(0, a.figure->createForceTreeFID());
-    EXPECT_TRUE(messages.errors().empty());
+    EXPECT_EQ(std::vector<std::string>{"ERROR: the number of the force tree branches is 0; it has "
+                                       "to be possitive. \n"},
+              messages.errors());
 }

@@ -12,6 +12,7 @@
 #include "tnFigPhys.h"
 #include "tnMatrix.h"
 #include "tnRotation.h"
+#include "tnSegPhys.h"
 #include "tnSitePhys.h"
 
 namespace {
@@ -169,10 +170,10 @@ TEST_F(WeightDistributionTest, NearerFootCarriesMore)
     ASSERT_EQ(1, human->computeWeightDistribFID());
     EXPECT_TRUE(near(gVector(0, g * weight / 2, 0), force("right_foot.toes"), 1e-3f));
     EXPECT_TRUE(near(gVector(0, g * weight / 2, 0), force("left_foot.toes"), 1e-3f));
-    InvDynamics* tree = gList::snapshot<InvDynamics>(env->getForceTreesID()).at(0);
-    double rightFoot[3], leftFoot[3];
-    tree->GetSegmentExternalForce(segment("right_foot"), rightFoot);
-    tree->GetSegmentExternalForce(segment("left_foot"), leftFoot);
+    // The feet's segment records read the loads from the tree, in world axes.
+    double local[3], rightFoot[3], leftFoot[3];
+    ASSERT_EQ(1, segment("right_foot")->getPhysical()->getExternalForceFID(local, rightFoot));
+    ASSERT_EQ(1, segment("left_foot")->getPhysical()->getExternalForceFID(local, leftFoot));
     EXPECT_NEAR(g * weight, rightFoot[1] + leftFoot[1], 1e-3f);
     EXPECT_TRUE(errors().empty());
 
@@ -206,8 +207,9 @@ TEST_F(WeightDistributionTest, ForceTreeNeedsEveryBranchEnd)
 {
     segment("bottom_head")->setName("skull");
     EXPECT_EQ(0, human->createWholeBodyForceTreeFID());
-    EXPECT_EQ(std::vector<std::string>{
-                  "ERROR: Can not add the branch with end segment human.bottom_head to the force tree\n"},
+    EXPECT_EQ((std::vector<std::string>{
+                  "ERROR: the end segment is nul \n",
+                  "ERROR: Can not add the branch with end segment human.bottom_head to the force tree\n"}),
               errors());
     EXPECT_EQ(0, figure->getPhysical()->findFIDForceTree());
     messages.clear();

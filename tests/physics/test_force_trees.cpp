@@ -1,0 +1,455 @@
+// The figure's force trees: their definition from a root site and branch ends, building, computing,
+// queries through the joint, segment and figure records, deletion, and parts that go while a tree
+// holds them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "InvDynamics.h"
+#include "gList.h"
+#include "support/MessageCapture.h"
+#include "support/PsurfBuilders.h"
+#include "support/SceneBuilders.h"
+#include "support/StartUp.h"
+#include "support/SurfaceSegment.h"
+#include "tnFigPhys.h"
+#include "tnFigureFunctions.h"
+#include "tnFigureImp.h"
+#include "tnJointFunctions.h"
+#include "tnJointPhys.h"
+#include "tnScene.h"
+#include "tnSegPhys.h"
+
+namespace {
+
+const double kGravity = static_cast<double>(9.8067f);
+
+// A figure "fig": the root segment "base" with the root site "top", a leg base -hip(rx)- thigh
+// -knee(rx, -rz)- shank of point masses, and an arm base -shoulder(rz)- arm.
+class ForceTreeTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        startUp();
+        figure = new tnFigureImp("fig");
+        base = new tnSegmentImp("base", figure);
+        top = site("top", base);
+        figure->setRootSite(top);
+        figure->setBeingRead(0);
+        base->getPhysical()->storeMass(10000);
+        thigh = pointMass("thigh", 7000, gVector(0, -20, 0));
+        shank = pointMass("shank", 3000, gVector(5, -20, 2));
+        arm = pointMass("arm", 2000, gVector(10, 0, 0));
+        hip = joint("hip", site("hip", base, translation(10, -10, 0)), site("in", thigh), {"x"});
+        knee = joint("knee", site("knee", thigh, translation(0, -40, 0)), site("in", shank),
+                     {"x", "-z"});
+        shoulder = joint("shoulder", site("shoulder", base, translation(0, 30, 0)),
+                         site("in", arm), {"z"});
+        phys = figure->getPhysical();
+    }
+
+    tnSegmentImp* pointMass(const char* name, float grams, gVector com)
+    {
+        auto* s = new tnSegmentImp(name, figure);
+        s->getPhysical()->storeMass(grams);
+        float c[3] = {com[0], com[1], com[2]};
+        s->getPhysical()->storeCenterOfMass(c);
+        return s;
+    }
+
+    // Rotational DOFs about the named axes, "-" for a negative axis.
+    tnJointImp* joint(const char* name, tnSite* first, tnSite* second,
+                      const std::vector<std::string>& axes)
+    {
+        tnJointImp* j = tnJointImp::create(name, figure);
+        j->assignConnectivity(first, second);
+        for (const std::string& a : axes) {
+            const float sign = a[0] == '-' ? -1.0f : 1.0f;
+            const char letter = a.back();
+            gVector axis(sign * (letter == 'x'), sign * (letter == 'y'), sign * (letter == 'z'));
+            j->appendDOF(tnJoint::rotational, axis);
+        }
+        return j;
+    }
+
+    static std::vector<InvDynamics*> trees()
+    {
+        return gList::snapshot<InvDynamics>(env->getForceTreesID());
+    }
+
+    bool built(tnSite* root, std::vector<tnSegment*> ends)
+    {
+        if (!phys->defineRootForForceTreeFID(root))
+            return false;
+        for (tnSegment* end : ends)
+            if (!phys->addBranchToForceTreeFID(end))
+                return false;
+        return phys->createForceTreeFID() == 1;
+    }
+
+    // The potential energy (J) of the point masses through the figure's own kinematics.
+    double potential(const std::vector<tnSegmentImp*>& segments)
+    {
+        double v = 0;
+        for (tnSegmentImp* s : segments) {
+            gMatrix m;
+            GetSegmentGlobal(s, &m);
+            gVector c;
+            s->getPhysical()->getCenterOfMass(c);
+            const double y = c[0] * m.m[0][1] + c[1] * m.m[1][1] + c[2] * m.m[2][1] + m.m[3][1];
+            v += s->getPhysical()->getMass() / 1000.0 * kGravity * y * 0.01;
+        }
+        return v;
+    }
+
+    // dV/dq of the joint's DOFs by central differences: the static torques that hold it.
+    std::vector<double> gradient(tnJoint* j, const std::vector<tnSegmentImp*>& segments)
+    {
+        float q[6];
+        const int n = GetJointAngles(j, q, 0);
+        std::vector<double> out;
+        for (int k = 0; k < n; ++k) {
+            const float h = 1e-3f;
+            float p[6], m[6];
+            std::copy(q, q + n, p);
+            std::copy(q, q + n, m);
+            p[k] += h;
+            m[k] -= h;
+            SetJointAngles(j, p, 0);
+            const double up = potential(segments);
+            SetJointAngles(j, m, 0);
+            const double down = potential(segments);
+            out.push_back((up - down) / (static_cast<double>(p[k]) - m[k]));
+        }
+        SetJointAngles(j, q, 0);
+        return out;
+    }
+
+    static void pose(tnJoint* j, std::vector<float> values) { SetJointAngles(j, values.data(), 0); }
+
+    // Public: the table of definition cases reaches them.
+    tnFigureImp* figure = nullptr;
+    tnSegmentImp *base = nullptr, *thigh = nullptr, *shank = nullptr, *arm = nullptr;
+    tnSiteImp* top = nullptr;
+    tnJointImp *hip = nullptr, *knee = nullptr, *shoulder = nullptr;
+    tnFigPhys* phys = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ForceTreeTest, DefinitionErrorsAreReportedWordForWord)
+{
+    auto* other = new tnFigureImp("other");
+    auto* stranger = new tnSegmentImp("seg", other);
+    tnSiteImp* far = site("s", stranger);
+    tnSegment* ends[] = {shank};
+    struct Case {
+        const char* what;
+        int (*call)(ForceTreeTest&, tnFigPhys*, tnSite*, tnSegment*, tnSegment**);
+        int result;
+        std::vector<std::string> errors;
+    };
+    const std::vector<Case> cases = {
+        {"branch before any root",
+         [](ForceTreeTest& t, tnFigPhys* p, tnSite*, tnSegment*, tnSegment**) {
+             return p->addBranchToForceTreeFID(t.shank);
+         },
+         0, {"ERROR: the force tree root site is not defined\n"}},
+        {"null root",
+         [](ForceTreeTest&, tnFigPhys* p, tnSite*, tnSegment*, tnSegment**) {
+             return p->defineRootForForceTreeFID(nullptr);
+         },
+         0, {"inverse dynamics: starting site is nul\n"}},
+        {"root of another figure",
+         [](ForceTreeTest&, tnFigPhys* p, tnSite* far, tnSegment*, tnSegment**) {
+             return p->defineRootForForceTreeFID(far);
+         },
+         0, {"inverse dynamics: startng site 'other.seg.s' does not belong to the figure 'fig'\n"}},
+        {"build without branches",
+         [](ForceTreeTest& t, tnFigPhys* p, tnSite*, tnSegment*, tnSegment**) {
+             p->defineRootForForceTreeFID(t.top);
+             return p->createForceTreeFID();
+         },
+         0, {"ERROR: the number of the force tree branches is 0; it has to be possitive. \n"}},
+        {"null branch end",
+         [](ForceTreeTest& t, tnFigPhys* p, tnSite*, tnSegment*, tnSegment**) {
+             p->defineRootForForceTreeFID(t.top);
+             return p->addBranchToForceTreeFID(nullptr);
+         },
+         0, {"ERROR: the end segment is nul \n"}},
+        {"branch end of another figure",
+         [](ForceTreeTest& t, tnFigPhys* p, tnSite*, tnSegment* stranger, tnSegment**) {
+             p->defineRootForForceTreeFID(t.top);
+             return p->addBranchToForceTreeFID(stranger);
+         },
+         0,
+         {"ERROR: the branch end segment 'other.seg' does not belong to the figure 'fig'\n"}},
+        {"one-call build without a root",
+         [](ForceTreeTest&, tnFigPhys* p, tnSite*, tnSegment*, tnSegment** ends) {
+             return p->createFIDForceTree(1, nullptr, ends);
+         },
+         0, {"inverse dynamics: starting site is not defined\n"}},
+        {"one-call build from another figure",
+         [](ForceTreeTest&, tnFigPhys* p, tnSite* far, tnSegment*, tnSegment** ends) {
+             return p->createFIDForceTree(1, far, ends);
+         },
+         0, {"inverse dynamics: startng site 'other.seg.s' does not belong to the figure 'fig'\n"}},
+        {"one-call build without ends",
+         [](ForceTreeTest& t, tnFigPhys* p, tnSite*, tnSegment*, tnSegment** ends) {
+             return p->createFIDForceTree(0, t.top, ends);
+         },
+         0, {}},
+    };
+    for (const Case& c : cases) {
+        phys->deleteFIDForceTree();
+        MessageCapture messages;
+        EXPECT_EQ(c.result, c.call(*this, phys, far, stranger, ends)) << c.what;
+        EXPECT_EQ(c.errors, messages.errors()) << c.what;
+        EXPECT_EQ(nullptr, env->getForceTreesID()) << c.what;
+    }
+}
+
+// A definition holds 15 ends: the 16th, even of another figure, is dropped with two warnings. The
+// one-call build takes any number of ends and keeps the first 15 the same way.
+TEST_F(ForceTreeTest, SixteenthBranchIsDroppedWithTwoWarnings)
+{
+    std::vector<tnSegment*> ends;
+    for (int i = 0; i < 17; ++i) {
+        const std::string name = "leaf" + std::to_string(i);
+        tnSegmentImp* leaf = pointMass(name.c_str(), 100, gVector(1, 0, 0));
+        joint(name.c_str(), site(name.c_str(), base), site("in", leaf), {"z"});
+        ends.push_back(leaf);
+    }
+    auto* stranger = new tnSegmentImp("seg", new tnFigureImp("other"));
+    ASSERT_EQ(1, phys->defineRootForForceTreeFID(top));
+    MessageCapture messages;
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(1, phys->addBranchToForceTreeFID(ends[i])) << i;
+    EXPECT_TRUE(messages.all().empty());
+    const std::vector<std::string> warned = {
+        "WARNING: Too many branches for the force tree. \n",
+        "WARNING: The tree will be built with maximum limit of branches \n"};
+    EXPECT_EQ(1, phys->addBranchToForceTreeFID(ends[15]));
+    EXPECT_EQ(warned, messages.warnings());
+    messages.clear();
+    EXPECT_EQ(1, phys->addBranchToForceTreeFID(stranger));
+    EXPECT_EQ(warned, messages.warnings());
+    EXPECT_TRUE(messages.errors().empty());
+    EXPECT_EQ(15, phys->getNumberOfBranches());
+    ASSERT_EQ(1, phys->createForceTreeFID());
+    EXPECT_EQ(1, phys->isSegmentInForceTreeFID(ends[14]));
+    EXPECT_EQ(0, phys->isSegmentInForceTreeFID(ends[15]));
+
+    ASSERT_EQ(1, phys->deleteFIDForceTree());
+    messages.clear();
+    ASSERT_EQ(1, phys->createFIDForceTree(17, top, ends.data()));
+    EXPECT_EQ(4u, messages.warnings().size());
+    EXPECT_EQ(15, phys->getNumberOfBranches());
+    EXPECT_EQ(1, phys->isSegmentInForceTreeFID(ends[14]));
+    EXPECT_EQ(0, phys->isSegmentInForceTreeFID(ends[16]));
+    EXPECT_EQ(16, trees().at(0)->getNumSegments());
+}
+
+// Two builds make two trees: a computation touches the first only, the joint query reads both and
+// ends with the second's values, and deletion removes both.
+TEST_F(ForceTreeTest, TwoTreesComputeTheFirstReadBothDeleteBoth)
+{
+    ASSERT_TRUE(built(top, {shank}));
+    ASSERT_EQ(1, phys->createForceTreeFID());
+    const std::vector<InvDynamics*> both = trees();
+    ASSERT_EQ(2u, both.size());
+    EXPECT_EQ(1, phys->getCreationFlagFID());
+    pose(hip, {0.4f});
+    ASSERT_EQ(1, phys->computeForceTreeInStaticModeFID());
+    double first[1] = {0}, second[1] = {0}, read[1] = {0};
+    both[0]->GetJointTorque(hip, first);
+    both[1]->GetJointTorque(hip, second);
+    EXPECT_NE(0.0, first[0]);
+    EXPECT_EQ(0.0, second[0]);
+    ASSERT_EQ(1, hip->getPhysical()->getJointTorquesFID(read));
+    EXPECT_EQ(second[0], read[0]);
+    both[1]->Compute(1);
+    ASSERT_EQ(1, hip->getPhysical()->getJointTorquesFID(read));
+    EXPECT_DOUBLE_EQ(first[0], read[0]);
+
+    // The figure's query gives the record one value per DOF.
+    float torques[1] = {0};
+    ASSERT_EQ(1, figure->getJointTorquesFID(hip, torques));
+    EXPECT_FLOAT_EQ(static_cast<float>(first[0]), torques[0]);
+
+    ASSERT_EQ(1, phys->deleteFIDForceTree());
+    EXPECT_EQ(nullptr, env->getForceTreesID());
+    EXPECT_EQ(0, phys->getCreationFlagFID());
+    EXPECT_EQ(0, phys->findFIDForceTree());
+    EXPECT_EQ(0, phys->computeForceTreeInStaticModeFID());
+    EXPECT_EQ(0, hip->getPhysical()->getJointTorquesFID(read));
+    // The definition went with the trees.
+    MessageCapture messages;
+    EXPECT_EQ(0, phys->addBranchToForceTreeFID(shank));
+}
+
+// The tree hangs from a site of its root segment: the segment counts as in the tree, but no joint
+// of the tree carries a force to it.
+TEST_F(ForceTreeTest, RootSegmentIsInTheTreeButCarriesNoForce)
+{
+    tnSiteImp* side = site("side", base, translation(3, 0, 0));
+    ASSERT_TRUE(built(top, {thigh}));
+    phys->computeForceTreeInStaticModeFID();
+    EXPECT_EQ(1, figure->isSiteInForceTreeFID(side));
+    EXPECT_EQ(1, figure->isSegmentInForceTreeFID(base));
+    EXPECT_EQ(1, figure->isSegmentInForceTreeFID(thigh));
+    EXPECT_EQ(0, figure->isSegmentInForceTreeFID(arm));
+    EXPECT_EQ(0, figure->isSegmentInForceTreeFID(shank));
+    double local[3] = {7, 7, 7}, world[3] = {7, 7, 7};
+    EXPECT_EQ(0, base->getPhysical()->getForceFID(local, world));
+    EXPECT_EQ(7, local[0]);
+}
+
+// Statics name each DOF's axis and give the torques that balance gravity: the gradient of the
+// potential energy of what hangs from the joint.
+TEST_F(ForceTreeTest, StaticJointTorquesNameTheAxesAndBalanceGravity)
+{
+    ASSERT_TRUE(built(top, {shank, arm}));
+    pose(hip, {0.3f});
+    pose(knee, {-0.5f, 0.7f});
+    char names[2][10];
+    std::fill(&names[0][0], &names[0][0] + sizeof names, '#');
+    double out[2] = {0, 0};
+    ASSERT_EQ(1, knee->getPhysical()->FIDGetStaticJointTorques(names, out));
+    EXPECT_STREQ("x", names[0]);
+    EXPECT_STREQ("-z", names[1]);
+    const std::vector<double> want = gradient(knee, {shank});
+    EXPECT_NEAR(want[0], out[0], 1e-3);
+    EXPECT_NEAR(want[1], out[1], 1e-3);
+    ASSERT_EQ(1, hip->getPhysical()->FIDGetStaticJointTorques(names, out));
+    EXPECT_STREQ("x", names[0]);
+    EXPECT_NEAR(gradient(hip, {thigh, shank})[0], out[0], 1e-3);
+    // The arm is off the leg but on the tree.
+    pose(shoulder, {0.9f});
+    ASSERT_EQ(1, shoulder->getPhysical()->FIDGetDynamicJointTorques(names, out));
+    EXPECT_STREQ("z", names[0]);
+    EXPECT_NEAR(gradient(shoulder, {arm})[0], out[0], 1e-3);
+}
+
+// With the flag set the tree takes a surface's centre of mass from the surface; cleared, the
+// centre the segment record was given.
+TEST_F(ForceTreeTest, RecalculateInertiaFlagChoosesTheSurfaceOrTheGivenCentre)
+{
+    auto* box = new SurfaceSegment("box", figure, buildPsurf(cubeNodes(), cubeFaces()));
+    tnJointImp* pin = joint("pin", site("pin", base), site("in", box), {"z"});
+    box->getPhysical()->storeMass(1000);
+    const float given[3] = {0.5f, 0.5f, 0.5f};
+    const float moved[3] = {3, 0.5f, 0.5f};
+    box->getPhysical()->setCenterOfMass(moved);
+    double surface[1], stored[1];
+    ASSERT_TRUE(built(top, {box}));
+    ASSERT_EQ(1, pin->getPhysical()->FIDGetStaticJointTorques(nullptr, surface));
+    phys->deleteFIDForceTree();
+    phys->setNotRecalcInertiaParam();
+    ASSERT_TRUE(built(top, {box}));
+    ASSERT_EQ(1, pin->getPhysical()->FIDGetStaticJointTorques(nullptr, stored));
+    // 1 kg about z at the given x offset: m g x.
+    EXPECT_NEAR(kGravity * given[0] * 0.01, surface[0], 1e-6);
+    EXPECT_NEAR(kGravity * moved[0] * 0.01, stored[0], 1e-6);
+    phys->deleteFIDForceTree();
+    phys->setRecalcInertiaParam();
+    ASSERT_TRUE(built(top, {box}));
+    ASSERT_EQ(1, pin->getPhysical()->FIDGetStaticJointTorques(nullptr, stored));
+    EXPECT_NEAR(surface[0], stored[0], 1e-9);
+}
+
+// A build leaves every mark clear; ends it cannot reach, or its own root segment, add nothing, and
+// with nothing reached the tree is the root segment alone.
+TEST_F(ForceTreeTest, BuildsClearTheMarksAndMayReachNothing)
+{
+    auto* loose = pointMass("loose", 500, gVector());
+    for (tnSegment* s : gList::snapshot<tnSegment>(figure->getSegments()))
+        s->setNodeFlag(tnNode::NF_TREEWALK, 1);
+    ASSERT_TRUE(built(top, {shank}));
+    for (tnSegment* s : gList::snapshot<tnSegment>(figure->getSegments()))
+        EXPECT_EQ(0, s->getNodeFlag(tnNode::NF_TREEWALK)) << s->getName();
+    EXPECT_EQ(0, phys->isSegmentInForceTreeFID(arm));
+    phys->deleteFIDForceTree();
+
+    ASSERT_TRUE(built(top, {loose, base}));
+    EXPECT_EQ(1, phys->getCreationFlagFID());
+    ASSERT_EQ(1u, trees().size());
+    EXPECT_EQ(1, trees()[0]->getNumSegments());
+    EXPECT_EQ(0, phys->isSegmentInForceTreeFID(loose));
+    EXPECT_EQ(1, phys->computeForceTreeInStaticModeFID());
+    for (tnSegment* s : gList::snapshot<tnSegment>(figure->getSegments()))
+        EXPECT_EQ(0, s->getNodeFlag(tnNode::NF_TREEWALK)) << s->getName();
+}
+
+// The masses query can be asked for the count first.
+TEST_F(ForceTreeTest, MassesGiveTheCountFirstThenTheSegments)
+{
+    int count = -1;
+    EXPECT_EQ(0, phys->getFIDForceTreeMasses(&count, nullptr, nullptr));
+    ASSERT_TRUE(built(top, {shank}));
+    ASSERT_EQ(1, phys->getFIDForceTreeMasses(&count, nullptr, nullptr));
+    ASSERT_EQ(3, count);
+    std::vector<tnSegment*> segments(static_cast<size_t>(count));
+    std::vector<double> masses(static_cast<size_t>(count));
+    ASSERT_EQ(1, phys->getFIDForceTreeMasses(&count, segments.data(), masses.data()));
+    EXPECT_EQ((std::vector<tnSegment*>{base, thigh, shank}), segments);
+    EXPECT_EQ((std::vector<double>{10, 7, 3}), masses);
+}
+
+// A segment, joint or site a tree holds that goes takes the figure's trees holding it along; a
+// root or branch end that goes leaves the definition.
+TEST_F(ForceTreeTest, PartsThatGoTakeTheirTreesAlong)
+{
+    ASSERT_TRUE(built(top, {shank}));
+    ASSERT_TRUE(built(top, {arm}));
+    ASSERT_EQ(2u, trees().size());
+    tnJoint::destroy(knee);
+    EXPECT_EQ(1u, trees().size());
+    EXPECT_EQ(1, phys->getCreationFlagFID());
+    tnSegment::editRemove(arm);
+    EXPECT_EQ(nullptr, env->getForceTreesID());
+    EXPECT_EQ(0, phys->getCreationFlagFID());
+    EXPECT_EQ(0, phys->computeForceTreeInStaticModeFID());
+    EXPECT_EQ(0, phys->findFIDForceTree());
+
+    // The definition lost the end that went: one end is left.
+    tnSiteImp* grip = site("grip", base);
+    ASSERT_EQ(1, phys->defineRootForForceTreeFID(grip));
+    ASSERT_EQ(1, phys->addBranchToForceTreeFID(thigh));
+    ASSERT_EQ(1, phys->addBranchToForceTreeFID(shank));
+    ASSERT_EQ(1, phys->createForceTreeFID());
+    // The shank was cut off with the knee: the tree does not hold it and stays.
+    tnSegment::editRemove(shank);
+    EXPECT_EQ(1, phys->getNumberOfBranches());
+    EXPECT_EQ(1u, trees().size());
+    // The root site goes: so do the trees hanging from it, and the definition's root.
+    ASSERT_EQ(1, DeleteSite(grip));
+    EXPECT_EQ(nullptr, env->getForceTreesID());
+    MessageCapture messages;
+    EXPECT_EQ(0, phys->createForceTreeFID());
+    EXPECT_EQ(std::vector<std::string>{"ERROR: Can't create the force tree for the figure 'fig': "
+                                       "the tree root site is nul\n"},
+              messages.errors());
+    // The figure goes with a tree built: its record destroys the tree.
+    ASSERT_TRUE(built(top, {thigh}));
+    tnFigure::destroy(figure);
+    EXPECT_EQ(nullptr, env->getForceTreesID());
+}
+
+// A joint that lost DOFs after the build gets no more values than it has now, though the tree
+// still computes the DOFs it was built with.
+TEST_F(ForceTreeTest, JointThatLostDofsGetsOnlyItsOwnCount)
+{
+    ASSERT_TRUE(built(top, {shank}));
+    knee->clearDOFs();
+    gVector z(0, 0, 1);
+    ASSERT_EQ(1, knee->appendDOF(tnJoint::rotational, z));
+    char names[1][10];
+    double out[1] = {0};
+    ASSERT_EQ(1, knee->getPhysical()->FIDGetStaticJointTorques(names, out));
+    EXPECT_STREQ("z", names[0]);
+    float torques[1] = {0};
+    EXPECT_EQ(1, figure->getJointTorquesFID(knee, torques));
+}
