@@ -5,6 +5,16 @@
 class tnHuman;
 class tnSite;
 
+// The built-in percentile tables: which table, and which column (1st, 5th, 50th, 95th, 99th).
+enum ANTHRO_DATABASE : int { ANTHRO_DB_ANSUR = 0, ANTHRO_DB_OTHER = 1, ANTHRO_DB_TABLE2 = 2, ANTHRO_DB_TABLE3 = 3 };
+enum ANTHRO_PERCENTILE : int {
+    PERCENTILE_1 = 0,
+    PERCENTILE_5 = 1,
+    PERCENTILE_50 = 2,
+    PERCENTILE_95 = 3,
+    PERCENTILE_99 = 4
+};
+
 class tnAnthroScale {
 public:
     enum ANTHRO_MSG : int { ANTHRO_OK = 0, ANTHRO_NOT_SCALED = 1 };

@@ -35,6 +35,7 @@ class tnHuman {
 public:
     enum sides : int { LEFT = 0, RIGHT = 1, NO_SIDE = 2 };
     enum supportType : int { LEFT_FOOT = 0, RIGHT_FOOT = 1, CENTER_OF_MASS = 2, SEATED = 3 };
+    enum gender : int { MALE = 0, FEMALE = 1 };
     enum balanceCtrlType : int {
         FOLLOW_FEET = 0,
         HOLD_POSITION = 1,
