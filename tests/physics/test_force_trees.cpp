@@ -10,6 +10,7 @@
 #include "InvDynamics.h"
 #include "gList.h"
 #include "support/MessageCapture.h"
+#include "support/PointMassFigure.h"
 #include "support/PsurfBuilders.h"
 #include "support/SceneBuilders.h"
 #include "support/StartUp.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-const double kGravity = static_cast<double>(9.8067f);
+const double kGravity = kPointMassGravity;
 
 // A figure "fig": the root segment "base" with the root site "top", a leg base -hip(rx)- thigh
 // -knee(rx, -rz)- shank of point masses, and an arm base -shoulder(rz)- arm.
@@ -42,36 +43,22 @@ public:
         thigh = pointMass("thigh", 7000, gVector(0, -20, 0));
         shank = pointMass("shank", 3000, gVector(5, -20, 2));
         arm = pointMass("arm", 2000, gVector(10, 0, 0));
-        hip = joint("hip", site("hip", base, translation(10, -10, 0)), site("in", thigh), {"x"});
+        hip = joint("hip", site("hip", base, translation(10, -10, 0)), site("in", thigh), "rx");
         knee = joint("knee", site("knee", thigh, translation(0, -40, 0)), site("in", shank),
-                     {"x", "-z"});
+                     "rx r-z");
         shoulder = joint("shoulder", site("shoulder", base, translation(0, 30, 0)),
-                         site("in", arm), {"z"});
+                         site("in", arm), "rz");
         phys = figure->getPhysical();
     }
 
     tnSegmentImp* pointMass(const char* name, float grams, gVector com)
     {
-        auto* s = new tnSegmentImp(name, figure);
-        s->getPhysical()->storeMass(grams);
-        float c[3] = {com[0], com[1], com[2]};
-        s->getPhysical()->storeCenterOfMass(c);
-        return s;
+        return pointMassSegment(figure, name, grams, com);
     }
 
-    // Rotational DOFs about the named axes, "-" for a negative axis.
-    tnJointImp* joint(const char* name, tnSite* first, tnSite* second,
-                      const std::vector<std::string>& axes)
+    tnJointImp* joint(const char* name, tnSite* first, tnSite* second, const std::string& dofs)
     {
-        tnJointImp* j = tnJointImp::create(name, figure);
-        j->assignConnectivity(first, second);
-        for (const std::string& a : axes) {
-            const float sign = a[0] == '-' ? -1.0f : 1.0f;
-            const char letter = a.back();
-            gVector axis(sign * (letter == 'x'), sign * (letter == 'y'), sign * (letter == 'z'));
-            j->appendDOF(tnJoint::rotational, axis);
-        }
-        return j;
+        return pointMassJoint(figure, name, first, second, dofs);
     }
 
     static std::vector<InvDynamics*> trees()
@@ -87,44 +74,6 @@ public:
             if (!phys->addBranchToForceTreeFID(end))
                 return false;
         return phys->createForceTreeFID() == 1;
-    }
-
-    // The potential energy (J) of the point masses through the figure's own kinematics.
-    double potential(const std::vector<tnSegmentImp*>& segments)
-    {
-        double v = 0;
-        for (tnSegmentImp* s : segments) {
-            gMatrix m;
-            GetSegmentGlobal(s, &m);
-            gVector c;
-            s->getPhysical()->getCenterOfMass(c);
-            const double y = c[0] * m.m[0][1] + c[1] * m.m[1][1] + c[2] * m.m[2][1] + m.m[3][1];
-            v += s->getPhysical()->getMass() / 1000.0 * kGravity * y * 0.01;
-        }
-        return v;
-    }
-
-    // dV/dq of the joint's DOFs by central differences: the static torques that hold it.
-    std::vector<double> gradient(tnJoint* j, const std::vector<tnSegmentImp*>& segments)
-    {
-        float q[6];
-        const int n = GetJointAngles(j, q, 0);
-        std::vector<double> out;
-        for (int k = 0; k < n; ++k) {
-            const float h = 1e-3f;
-            float p[6], m[6];
-            std::copy(q, q + n, p);
-            std::copy(q, q + n, m);
-            p[k] += h;
-            m[k] -= h;
-            SetJointAngles(j, p, 0);
-            const double up = potential(segments);
-            SetJointAngles(j, m, 0);
-            const double down = potential(segments);
-            out.push_back((up - down) / (static_cast<double>(p[k]) - m[k]));
-        }
-        SetJointAngles(j, q, 0);
-        return out;
     }
 
     static void pose(tnJoint* j, std::vector<float> values) { SetJointAngles(j, values.data(), 0); }
@@ -320,17 +269,17 @@ TEST_F(ForceTreeTest, StaticJointTorquesNameTheAxesAndBalanceGravity)
     ASSERT_EQ(1, knee->getPhysical()->FIDGetStaticJointTorques(names, out));
     EXPECT_STREQ("x", names[0]);
     EXPECT_STREQ("-z", names[1]);
-    const std::vector<double> want = gradient(knee, {shank});
+    const std::vector<double> want = pointMassGradient(knee, {shank});
     EXPECT_NEAR(want[0], out[0], 1e-3);
     EXPECT_NEAR(want[1], out[1], 1e-3);
     ASSERT_EQ(1, hip->getPhysical()->FIDGetStaticJointTorques(names, out));
     EXPECT_STREQ("x", names[0]);
-    EXPECT_NEAR(gradient(hip, {thigh, shank})[0], out[0], 1e-3);
+    EXPECT_NEAR(pointMassGradient(hip, {thigh, shank})[0], out[0], 1e-3);
     // The arm is off the leg but on the tree.
     pose(shoulder, {0.9f});
     ASSERT_EQ(1, shoulder->getPhysical()->FIDGetDynamicJointTorques(names, out));
     EXPECT_STREQ("z", names[0]);
-    EXPECT_NEAR(gradient(shoulder, {arm})[0], out[0], 1e-3);
+    EXPECT_NEAR(pointMassGradient(shoulder, {arm})[0], out[0], 1e-3);
 }
 
 // With the flag set the tree takes a surface's centre of mass from the surface; cleared, the
@@ -338,7 +287,7 @@ TEST_F(ForceTreeTest, StaticJointTorquesNameTheAxesAndBalanceGravity)
 TEST_F(ForceTreeTest, RecalculateInertiaFlagChoosesTheSurfaceOrTheGivenCentre)
 {
     auto* box = new SurfaceSegment("box", figure, buildPsurf(cubeNodes(), cubeFaces()));
-    tnJointImp* pin = joint("pin", site("pin", base), site("in", box), {"z"});
+    tnJointImp* pin = joint("pin", site("pin", base), site("in", box), "rz");
     box->getPhysical()->storeMass(1000);
     const float given[3] = {0.5f, 0.5f, 0.5f};
     const float moved[3] = {3, 0.5f, 0.5f};

@@ -11,6 +11,7 @@
 #include "gList.h"
 #include "physics/InvDynamicsKit.h"
 #include "support/MessageCapture.h"
+#include "support/PointMassFigure.h"
 #include "support/PsurfBuilders.h"
 #include "support/SceneBuilders.h"
 #include "support/StartUp.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-const double kG = static_cast<double>(9.8067f);
+const double kG = kPointMassGravity;
 const double kPi = 3.14159265358979323846;
 
 class InvDynTest : public ::testing::Test {
@@ -44,31 +45,14 @@ protected:
         figure->setBeingRead(0);
     }
 
-    // A joint from first to second with DOFs in chain order, e.g. "rz rx ty"; "-" negates an axis.
     tnJointImp* joint(const char* name, tnSite* first, tnSite* second, const std::string& dofs)
     {
-        tnJointImp* j = tnJointImp::create(name, figure);
-        j->assignConnectivity(first, second);
-        for (size_t at = 0; at + 1 < dofs.size(); at += 3) {
-            const bool negative = dofs[at + 1] == '-';
-            const char letter = dofs[at + 1 + (negative ? 1 : 0)];
-            gVector axis(letter == 'x', letter == 'y', letter == 'z');
-            if (negative)
-                axis = gVector(-axis[0], -axis[1], -axis[2]);
-            j->appendDOF(dofs[at] == 'r' ? tnJoint::rotational : tnJoint::translational, axis);
-            if (negative)
-                ++at;
-        }
-        return j;
+        return pointMassJoint(figure, name, first, second, dofs);
     }
 
     tnSegmentImp* pointMass(const char* name, float grams, gVector com)
     {
-        auto* s = new tnSegmentImp(name, figure);
-        s->getPhysical()->storeMass(grams);
-        float c[3] = {com[0], com[1], com[2]};
-        s->getPhysical()->storeCenterOfMass(c);
-        return s;
+        return pointMassSegment(figure, name, grams, com);
     }
 
     // A tree over every segment of the figure from the root site.
@@ -91,48 +75,6 @@ protected:
     {
         std::vector<double> out(static_cast<size_t>(std::max(j->getNDOFs(), 1)));
         t->GetJointTorque(j, out.data());
-        return out;
-    }
-
-    // The potential energy (J) of the point masses of the segments, through the figure's own
-    // kinematics.
-    double potential(const std::vector<tnSegmentImp*>& segments)
-    {
-        double v = 0;
-        for (tnSegmentImp* s : segments) {
-            gMatrix m;
-            GetSegmentGlobal(s, &m);
-            gVector c;
-            s->getPhysical()->getCenterOfMass(c);
-            const double y = c[0] * m.m[0][1] + c[1] * m.m[1][1] + c[2] * m.m[2][1] + m.m[3][1];
-            v += s->getPhysical()->getMass() / 1000.0 * kG * y * 0.01;
-        }
-        return v;
-    }
-
-    // dV/dq of each DOF of the joint by central differences: the static torque (force) that holds it.
-    std::vector<double> gradient(tnJoint* j, const std::vector<tnSegmentImp*>& segments)
-    {
-        float q[6];
-        const int n = GetJointAngles(j, q, 0);
-        std::vector<double> out;
-        for (int k = 0; k < n; ++k) {
-            const bool cm = j->getDOFType(k) == tnJoint::translational;
-            const float h = cm ? 0.1f : 1e-3f;
-            float p[6], m[6];
-            std::copy(q, q + n, p);
-            std::copy(q, q + n, m);
-            p[k] += h;
-            m[k] -= h;
-            SetJointAngles(j, p, 0);
-            const double up = potential(segments);
-            SetJointAngles(j, m, 0);
-            const double down = potential(segments);
-            // Translations are in centimetres in the figure, in metres in the tree.
-            const double unit = cm ? 100 : 1;
-            out.push_back(unit * (up - down) / (static_cast<double>(p[k]) - m[k]));
-        }
-        SetJointAngles(j, q, 0);
         return out;
     }
 
@@ -526,7 +468,7 @@ TEST_F(InvDynTest, EveryDofOfAJointHoldsItsShareOfTheWeight)
     InvDynamics* t = tree(top);
     pose(shoulder, {0.3f, -0.4f, 0.5f});
     t->Compute(1);
-    expectNear(gradient(shoulder, {arm}), torques(t, shoulder), 1e-3);
+    expectNear(pointMassGradient(shoulder, {arm}), torques(t, shoulder), 1e-3);
 }
 
 // A joint met from its second site turns its DOFs the other way round, each about its negated axis.
@@ -545,7 +487,7 @@ TEST_F(InvDynTest, JointMetFromItsSecondSite)
     ASSERT_EQ(2, t->FindIDSegment(base));
     pose(shoulder, {0.3f, -0.4f, 4.0f});
     t->Compute(1);
-    expectNear(gradient(shoulder, {base}), torques(t, shoulder), 1e-3);
+    expectNear(pointMassGradient(shoulder, {base}), torques(t, shoulder), 1e-3);
 }
 
 // Tables follow the figure: eight children on one segment, and DOFs added after set-up.
