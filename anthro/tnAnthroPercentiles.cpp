@@ -79,3 +79,10 @@ void getWeightLimits(double stature, ANTHRO_DATABASE db, tnHuman::gender sex, do
 {
     ellipseLimits(stature, kMeanStature, kSdStature, kMeanWeight, kSdWeight, db, sex, low, high);
 }
+
+unsigned getNumAnthroDatabases() { return 0; }
+char* getAnthroDatabaseName(int) { static char empty[1] = ""; return empty; }
+unsigned getNumPercentiles(const char*) { return 0; }
+float getPercentile(const char*, int) { return 0; }
+float getStatureValueInCM(const char*, float, tnHuman::gender) { return 0; }
+float getWeightValueInKG(const char*, float, tnHuman::gender) { return 0; }

@@ -1,12 +1,226 @@
-#include "tnAnthroScale.h"
+#include "tnAnthroScaleImp.h"
 
-// The databases and the scaling itself come with the anthropometric models; until then nothing is
-// scaled and nothing copied.
-tnAnthroScaleImp::tnAnthroScaleImp(tnHuman* human, const char*) : m_human(human) {}
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
-bool tnAnthroScaleImp::copyAnthroscale(tnHuman*) { return false; }
+#include "tnAnthroPercentiles.h"
+#include "tnFigure.h"
+#include "tnValue.h"
 
-tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleHeightNweight(float, float, tnSite*)
+namespace {
+
+constexpr double kPoundsPerKilogram = 2.202643171806167;
+
+// The text of a figure property, empty when it is absent or holds no text.
+std::string propertyText(tnFigure* figure, const char* name)
 {
-    return ANTHRO_NOT_SCALED;
+    tnValue value;
+    if (!figure || !figure->getProperty(name, &value))
+        return std::string();
+    if (value.kind == tnValue::V_STRING)
+        return value.text;
+    if (value.kind == tnValue::V_LONGSTRING && value.ref.object)
+        return static_cast<const char*>(value.ref.object);
+    return std::string();
+}
+
+bool exactly(float value, float wanted) { return value == wanted; }
+
+// The stature (cm) regressed from a weight (kg) and back, by sex and by whether the database is
+// exactly "ANSUR".
+struct Regression {
+    double statureBase, staturePerKG;
+    double weightPerCM, weightBase;
+};
+const Regression kRegressions[2][2] = {
+    // "ANSUR": male, female
+    {{149.803264825353, 0.328431149790883, 0.907706061836743, -80.88892697448},
+     {137.966411870676, 0.402658332824902, 0.694164409096489, -51.0903244132074}},
+    // any other database: male, female
+    {{163.907746117295, 0.150095956233242, 0.97371526315591, -82.5788838932234},
+     {155.595461933903, 0.1005662753692331, 0.936541914392681, -73.9082138749608}},
+};
+
+}  // namespace
+
+tnAnthroScaleImp::tnAnthroScaleImp(tnHuman* human, const char* databaseName)
+    : m_human(human), m_databaseName(databaseName ? databaseName : "")
+{
+    tnFigure* figure = human ? human->getFigure() : nullptr;
+    m_humanType = propertyText(figure, "gender") == "male" ? HUMAN_MALE : HUMAN_FEMALE;
+}
+
+tnAnthroScaleImp::~tnAnthroScaleImp() = default;
+
+double tnAnthroScaleImp::distanceFactor(int units)
+{
+    static const double factors[] = {0.1, 1, 100, 2.54, 30.48, 91.44, 160934.4};
+    return units >= tnScene::mm && units <= tnScene::mi ? factors[units] : 0.0;
+}
+
+// Pounds convert by 0.454 kg into the scaler and by 2.202643171806167 out of it, as the two
+// directions have always done; the round trip is off by 1 part in 1000.
+double tnAnthroScaleImp::weightFactor(int units)
+{
+    switch (units) {
+    case tnScene::gram: return 0.001;
+    case tnScene::kg: return 1.0;
+    case tnScene::lb: return 0.454;
+    default: return 0.0;
+    }
+}
+
+void tnAnthroScaleImp::changeAnthroDatabase(char* name) { m_databaseName = name ? name : ""; }
+
+bool tnAnthroScaleImp::setAnthroDistUnits(tnScene::distUnits units)
+{
+    if (units < tnScene::mm || units > tnScene::mi)
+        return false;
+    m_distUnits = static_cast<short>(units);
+    return true;
+}
+
+bool tnAnthroScaleImp::setAnthroWeightUnits(tnScene::massUnits units)
+{
+    if (units < tnScene::gram || units > tnScene::lb)
+        return false;
+    m_weightUnits = static_cast<short>(units);
+    return true;
+}
+
+float tnAnthroScaleImp::getWeight(tnScene::massUnits units)
+{
+    if (units < tnScene::gram || units > tnScene::lb)
+        return -1.0f;
+    const std::string text = propertyText(m_human ? m_human->getFigure() : nullptr, "weight");
+    const double kilograms = std::atof(text.c_str());
+    // Text that reads as no finite weight has none.
+    if (!std::isfinite(kilograms))
+        return -1.0f;
+    switch (units) {
+    case tnScene::gram: return static_cast<float>(kilograms * 1000.0);
+    case tnScene::lb: return static_cast<float>(kilograms * kPoundsPerKilogram);
+    default: return static_cast<float>(kilograms);
+    }
+}
+
+float tnAnthroScaleImp::getWeight() { return getWeight(static_cast<tnScene::massUnits>(m_weightUnits)); }
+
+float tnAnthroScaleImp::convertCMtoAnthroDistUnits(float cm)
+{
+    return static_cast<float>(cm / distanceFactor(m_distUnits));
+}
+
+float tnAnthroScaleImp::convertGtoAnthroWtUnits(float grams)
+{
+    switch (m_weightUnits) {
+    case tnScene::gram: return grams;
+    case tnScene::lb: return static_cast<float>(grams * 0.001 * kPoundsPerKilogram);
+    default: return static_cast<float>(grams * 0.001);
+    }
+}
+
+tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::databaseScaling(float stature, float weight, tnSite* anchor)
+{
+    storeAnchorSite(anchor);
+    bool scaled;
+    if (m_databaseName == "NHANES")
+        scaled = NHANESscaling(stature, weight);
+    else if (m_databaseName == "ANSUR")
+        scaled = ANSURscaling(stature, weight);
+    else
+        scaled = CUSTOMscaling(stature, weight);
+    restoreAnchorSite();
+    // A scaling that declined changed nothing; the caller learns that it was refused.
+    return scaled ? ANTHRO_OK : ANTHRO_INVALID_VALUE;
+}
+
+// Percentile lookups answer in cm and kg; -1 means the database has no value there.
+tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scalePercentileHeight(float percentile, tnSite* anchor)
+{
+    const float cm = getStatureValueInCM(m_databaseName.c_str(), percentile, static_cast<tnHuman::gender>(m_humanType));
+    if (exactly(cm, -1))
+        return ANTHRO_NO_PERCENTILE_VALUE;
+    return databaseScaling(convertCMtoAnthroDistUnits(cm), getWeight(), anchor);
+}
+
+tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scalePercentileWeight(float percentile, tnSite* anchor)
+{
+    const float kg = getWeightValueInKG(m_databaseName.c_str(), percentile, static_cast<tnHuman::gender>(m_humanType));
+    if (exactly(kg, -1))
+        return ANTHRO_NO_PERCENTILE_VALUE;
+    const float stature = convertCMtoAnthroDistUnits(getMeasurement(MEAS_STATURE, tnScene::cm));
+    return databaseScaling(stature, convertGtoAnthroWtUnits(kg * 1000), anchor);
+}
+
+tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scalePercentileHeightNWeight(float staturePercentile,
+                                                                         float weightPercentile, tnSite* anchor)
+{
+    const auto sex = static_cast<tnHuman::gender>(m_humanType);
+    const float cm = getStatureValueInCM(m_databaseName.c_str(), staturePercentile, sex);
+    if (exactly(cm, -1))
+        return ANTHRO_NO_PERCENTILE_VALUE;
+    const float kg = getWeightValueInKG(m_databaseName.c_str(), weightPercentile, sex);
+    if (exactly(kg, -1))
+        return ANTHRO_NO_PERCENTILE_VALUE;
+    return databaseScaling(convertCMtoAnthroDistUnits(cm), convertGtoAnthroWtUnits(kg * 1000), anchor);
+}
+
+tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleHeightNpercentileWeight(float stature, float weightPercentile,
+                                                                         tnSite* anchor)
+{
+    const float kg = getWeightValueInKG(m_databaseName.c_str(), weightPercentile, static_cast<tnHuman::gender>(m_humanType));
+    if (exactly(kg, -1))
+        return ANTHRO_NO_PERCENTILE_VALUE;
+    return databaseScaling(stature, convertGtoAnthroWtUnits(kg * 1000), anchor);
+}
+
+tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleWeightNpercentileHeight(float weight, float staturePercentile,
+                                                                         tnSite* anchor)
+{
+    const float cm = getStatureValueInCM(m_databaseName.c_str(), staturePercentile, static_cast<tnHuman::gender>(m_humanType));
+    if (exactly(cm, -1))
+        return ANTHRO_NO_PERCENTILE_VALUE;
+    return databaseScaling(convertCMtoAnthroDistUnits(cm), weight, anchor);
+}
+
+tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleHeightNweight(float stature, float weight, tnSite* anchor)
+{
+    if (exactly(stature, -1) && exactly(weight, -1))
+        return ANTHRO_INVALID_VALUE;
+    const Regression& row = kRegressions[m_databaseName == "ANSUR" ? 0 : 1][m_humanType == HUMAN_MALE ? 0 : 1];
+    if (exactly(stature, -1)) {
+        const double kg = weight * weightFactor(m_weightUnits);
+        stature = convertCMtoAnthroDistUnits(static_cast<float>(row.statureBase + row.staturePerKG * kg));
+        weight = convertGtoAnthroWtUnits(static_cast<float>(kg * 1000));
+    } else if (exactly(weight, -1)) {
+        const double cm = stature * distanceFactor(m_distUnits);
+        const double kg = row.weightPerCM * cm + row.weightBase;
+        stature = convertCMtoAnthroDistUnits(static_cast<float>(cm));
+        weight = convertGtoAnthroWtUnits(static_cast<float>(kg * 1000));
+    }
+    return databaseScaling(stature, weight, anchor);
+}
+
+tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleHeight(float stature, tnSite* anchor)
+{
+    return scaleHeightNweight(stature, convertGtoAnthroWtUnits(getWeight(tnScene::gram)), anchor);
+}
+
+tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleWeight(float weight, tnSite* anchor)
+{
+    const float stature = convertCMtoAnthroDistUnits(getMeasurement(MEAS_STATURE, tnScene::cm));
+    return scaleHeightNweight(stature, weight, anchor);
+}
+
+tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleBodyPart(BODY_PART part, gVector scale, tnSite* anchor)
+{
+    if (!(scale[0] > 0) || !(scale[1] > 0) || !(scale[2] > 0))
+        return ANTHRO_BAD_SCALE_FACTOR;
+    storeAnchorSite(anchor);
+    bodyPartScale(part, scale);
+    restoreAnchorSite();
+    computeAndUpdateSegmentsMass();
+    return ANTHRO_OK;
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gList.h"
-#include "tnAnthroScale.h"
+#include "tnAnthroScaleImp.h"
 #include "tnFigureImp.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"

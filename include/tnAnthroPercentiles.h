@@ -16,3 +16,15 @@ float getWeightValueInKG(ANTHRO_DATABASE db, ANTHRO_PERCENTILE p, tnHuman::gende
 void getStatureLimits(double weight, ANTHRO_DATABASE db, tnHuman::gender sex, double& low, double& high);
 // The weights (kg) where the ellipse crosses the given stature (cm); -1 for both as above.
 void getWeightLimits(double stature, ANTHRO_DATABASE db, tnHuman::gender sex, double& low, double& high);
+
+// What the host's anthropometric script module tnAnthro says of the databases it serves. Names
+// and numbers travel as call arguments; an unserved database or a failing module answers 0 (empty
+// text for a name).
+unsigned getNumAnthroDatabases();
+// The name in the interpreter bridge's shared text buffer, valid until the next script answer.
+char* getAnthroDatabaseName(int i);
+unsigned getNumPercentiles(const char* db);
+float getPercentile(const char* db, int i);
+// The database's stature (cm) and weight (kg) at a percentile; -1 when it has no value.
+float getStatureValueInCM(const char* db, float percentile, tnHuman::gender sex);
+float getWeightValueInKG(const char* db, float percentile, tnHuman::gender sex);

@@ -35,7 +35,7 @@ struct tnSceneUnits {
 class tnScene : public tnObject, public tnSceneUnits {
 public:
     // Row numbers of the unit table (Unit.h) for distances and masses.
-    enum distUnits { mm = 0, cm = 1, m = 2, in = 3, ft = 4, yd = 5 };
+    enum distUnits { mm = 0, cm = 1, m = 2, in = 3, ft = 4, yd = 5, mi = 6 };
     enum massUnits { gram = 9, kg = 10, lb = 11 };
 
     // Makes the scene, its world segment and the site "base", and the variables "yes" and "no";

@@ -1,12 +1,41 @@
 #include "tnSmoothSkinAnthroImp.h"
 
-// The dimension equations and body-part scalers come with the skin scaling; until then nothing is
-// scaled and nothing copied.
-tnSmoothSkinAnthroImp::tnSmoothSkinAnthroImp(tnHuman* human, const char*) : m_human(human) {}
-
-bool tnSmoothSkinAnthroImp::copyAnthroscale(tnHuman*) { return false; }
-
-tnAnthroScale::ANTHRO_MSG tnSmoothSkinAnthroImp::scaleHeightNweight(float, float, tnSite*)
+// The dimension equations and body-part scalers come with the skin scaling; until then every
+// scaling is refused, nothing is measured and nothing copied.
+tnSmoothSkinAnthroImp::tnSmoothSkinAnthroImp(tnHuman* human, const char* database)
+    : m_human(human), m_databaseName(database ? database : "")
 {
-    return ANTHRO_NOT_SCALED;
 }
+
+using MSG = tnAnthroScale::ANTHRO_MSG;
+
+MSG tnSmoothSkinAnthroImp::scalePercentileHeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
+MSG tnSmoothSkinAnthroImp::scalePercentileWeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
+MSG tnSmoothSkinAnthroImp::scalePercentileHeightNWeight(float, float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
+MSG tnSmoothSkinAnthroImp::scaleHeightNpercentileWeight(float, float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
+MSG tnSmoothSkinAnthroImp::scaleWeightNpercentileHeight(float, float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
+MSG tnSmoothSkinAnthroImp::scaleHeightNweight(float, float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
+MSG tnSmoothSkinAnthroImp::scaleHeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
+MSG tnSmoothSkinAnthroImp::scaleWeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
+bool tnSmoothSkinAnthroImp::copyAnthroscale(tnHuman*) { return false; }
+MSG tnSmoothSkinAnthroImp::scaleBodyPart(BODY_PART, gVector, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
+tnAnthroScale::BODY_PART_DIM tnSmoothSkinAnthroImp::getBodyPartDim(BODY_PART, int) { return BODY_PART_DIM(0); }
+float tnSmoothSkinAnthroImp::getMeasurement(MEASUREMENT, tnScene::distUnits) { return -1; }
+float tnSmoothSkinAnthroImp::getMeasurement(MEASUREMENT) { return -1; }
+float tnSmoothSkinAnthroImp::getWeight(tnScene::massUnits) { return -1; }
+float tnSmoothSkinAnthroImp::getWeight() { return -1; }
+void tnSmoothSkinAnthroImp::lockMeasurement(MEASUREMENT) {}
+void tnSmoothSkinAnthroImp::unlockMeasurement(MEASUREMENT) {}
+void tnSmoothSkinAnthroImp::getLockedMeasurementsList(std::vector<MEASUREMENT>& out) { out.clear(); }
+bool tnSmoothSkinAnthroImp::isMeasurementLocked(MEASUREMENT) { return false; }
+MSG tnSmoothSkinAnthroImp::scaleMeasurement(MEASUREMENT, float, bool, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
+bool tnSmoothSkinAnthroImp::validateScaleValue(MEASUREMENT, float) { return false; }
+char* tnSmoothSkinAnthroImp::getAntrhoDatabaseName() { return m_databaseName.data(); }
+void tnSmoothSkinAnthroImp::changeAnthroDatabase(char* name) { m_databaseName = name ? name : ""; }
+bool tnSmoothSkinAnthroImp::setAnthroDistUnits(tnScene::distUnits) { return false; }
+bool tnSmoothSkinAnthroImp::setAnthroWeightUnits(tnScene::massUnits) { return false; }
+tnScene::distUnits tnSmoothSkinAnthroImp::getAnthroDistUnits() { return tnScene::cm; }
+tnScene::massUnits tnSmoothSkinAnthroImp::getAnthroWeightUnits() { return tnScene::kg; }
+tnAnthroScale::HUMAN_TYPE tnSmoothSkinAnthroImp::getHumanType() { return HUMAN_FEMALE; }
+tnHuman* tnSmoothSkinAnthroImp::getHuman() { return m_human; }
+void tnSmoothSkinAnthroImp::computeAndUpdateSegmentsMass() {}

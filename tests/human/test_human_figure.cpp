@@ -7,7 +7,7 @@
 #include "gList.h"
 #include "support/TestHuman.h"
 #include "tnGroupJoints.h"
-#include "tnAnthroScale.h"
+#include "tnAnthroScaleImp.h"
 #include "tnConstraint.h"
 #include "tnGlobal.h"
 #include "tnHumanFunctions.h"
@@ -308,7 +308,7 @@ TEST_F(HumanFigureTest, TheScalerFollowsTheSkinState)
     EXPECT_FALSE(human->copyAnthroscale(human));  // makes the "ANSUR" scaler; nothing to copy yet
     tnAnthroScale* scaler = human->getAnthroscale();
     ASSERT_NE(nullptr, dynamic_cast<tnAnthroScaleImp*>(scaler));
-    EXPECT_EQ(tnAnthroScale::ANTHRO_NOT_SCALED, scaler->scaleHeightNweight(180, 80000, nullptr));
+    EXPECT_EQ(tnAnthroScale::ANTHRO_INVALID_VALUE, scaler->scaleHeightNweight(-1, -1, nullptr));
     EXPECT_EQ(0, human->buildSmoothSkin());  // no rig files yet
     EXPECT_EQ(1, human->destroyAnthroscale());
     EXPECT_EQ(nullptr, human->getAnthroscale());

@@ -1,0 +1,22 @@
+#pragma once
+// The one question both anthropometric scalers put to a database's equation module: tnAnthro
+// names the module, the module is (re)loaded, its class named like the database is made for the
+// figure with a stature (cm) and weight (kg), and the instance answers thirty body dimensions,
+// three for each of ten body parts. Every name and number is a call argument, never script text.
+
+// The module's part names, in the order of the answer rows.
+extern const char* const anthroModuleParts[10];
+
+struct tnAnthroAnswers {
+    bool instance = false;        // the equation object was made
+    float dimensions[10][3];      // cm by part and dimension; -1 where not answered
+    float weight = -1;            // kg, asked only for a weight of -1
+    float stature = -1;           // cm, asked only for a stature of -1
+};
+
+// Asks the module. A weight or stature of exactly -1 is asked of the instance (weight first).
+void askAnthroDatabase(const char* database, const char* figureName, float statureCM, float weightKG,
+                       tnAnthroAnswers& out);
+
+// An equation object's answer as a number: a finite value above 0, else -1 (no answer).
+float anthroAnswerValue(const char* text);

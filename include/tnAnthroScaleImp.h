@@ -1,0 +1,162 @@
+#pragma once
+// tnAnthroScaleImp: the anthropometric scaler of a segmented human. Every scaling runs in the
+// scaling frame: controls, joint values, support, location and simulation mode saved, the body in a
+// fixed neutral pose whose axes are known (x across, y up, z front to back), everything put back,
+// and an optional anchor site held where it was. Works inside in centimetres and kilograms.
+#include <string>
+#include <vector>
+
+#include "gMatrix.h"
+#include "gVector.h"
+#include "tnAnthroScale.h"
+#include "tnHandle.h"
+#include "tnHuman.h"
+
+class gList;
+class tnJoint;
+class tnSegment;
+class tnSite;
+struct humanBehaviors;
+
+class tnAnthroScaleImp : public tnAnthroScale {
+public:
+    // Distances between two named sites of the standard human, in centimetres.
+    enum LINK : int {
+        LINK_STATURE = 5000,
+        LINK_ACROMION_HEIGHT = 5001,
+        LINK_ACROMION_FINGERTIP = 5002,
+        LINK_BIACROMIAL_BREADTH = 5003,
+        LINK_BIDELTOID_BREADTH = 5004,
+        LINK_FOOT_BREADTH = 5005,
+        LINK_FOOT_LENGTH = 5006,
+        LINK_HAND_BREADTH = 5007,
+        LINK_HAND_LENGTH = 5008,
+        LINK_HEAD_BREADTH = 5009,
+        LINK_HEAD_HEIGHT = 5010,
+        LINK_HEAD_LENGTH = 5011,
+        LINK_HIP_BREADTH = 5012,
+        LINK_INTERPUPIL_DISTANCE = 5013,
+        LINK_NECK_BREADTH = 5014,
+        LINK_UPPER_ARM_LENGTH = 5015,
+        LINK_LOWER_ARM_LENGTH = 5016,
+        LINK_UPPER_LEG_LENGTH = 5017,
+        LINK_LOWER_LEG_LENGTH = 5018,
+        LINK_SHOULDER_ELBOW_LENGTH = 5019,
+        LINK_KNEE_HEIGHT = 5020,
+        LINK_WAIST_BREADTH = 5021,
+        LINK_EYE_TO_HEAD_TOP = 5022,
+        LINK_HEAD_BASE_TO_TRAGION = 5023,
+        LINK_ANKLE_HEIGHT = 5024,
+        LINK_KNEE_TO_ANKLE = 5025,
+        LINK_HIP_TO_KNEE = 5026,
+        LINK_PELVIS_TO_HIP = 5027,
+        LINK_ACROMION_TO_PELVIS = 5028,
+        LINK_NECK_TO_PELVIS = 5029,
+        LINK_NECK_TO_ACROMION = 5030,
+        LINK_NECK_LENGTH = 5031,
+        LINK_NECK_TO_HEAD_TOP = 5032,
+        LINK_NECK_TO_SIGHT = 5033,
+        LINK_KNEE_DEPTH = 5034,
+        LINK_BUTTOCK_DEPTH = 5035,
+        LINK_ACROMION_ELBOW_LENGTH = 5036
+    };
+
+    // Reads the figure's "gender": exactly "male" makes a man, anything else a woman.
+    tnAnthroScaleImp(tnHuman* human, const char* databaseName);
+    ~tnAnthroScaleImp() override;
+    tnAnthroScaleImp(const tnAnthroScaleImp&) = delete;
+    tnAnthroScaleImp& operator=(const tnAnthroScaleImp&) = delete;
+
+    ANTHRO_MSG scalePercentileHeight(float percentile, tnSite* anchor) override;
+    ANTHRO_MSG scalePercentileWeight(float percentile, tnSite* anchor) override;
+    ANTHRO_MSG scalePercentileHeightNWeight(float staturePercentile, float weightPercentile,
+                                            tnSite* anchor) override;
+    ANTHRO_MSG scaleHeightNpercentileWeight(float stature, float weightPercentile, tnSite* anchor) override;
+    ANTHRO_MSG scaleWeightNpercentileHeight(float weight, float staturePercentile, tnSite* anchor) override;
+    ANTHRO_MSG scaleHeightNweight(float stature, float weight, tnSite* anchor) override;
+    ANTHRO_MSG scaleHeight(float stature, tnSite* anchor) override;
+    ANTHRO_MSG scaleWeight(float weight, tnSite* anchor) override;
+    bool copyAnthroscale(tnHuman* from) override;
+    ANTHRO_MSG scaleBodyPart(BODY_PART part, gVector scale, tnSite* anchor) override;
+    BODY_PART_DIM getBodyPartDim(BODY_PART part, int component) override;
+    float getMeasurement(MEASUREMENT m, tnScene::distUnits units) override;
+    float getMeasurement(MEASUREMENT m) override;
+    float getWeight(tnScene::massUnits units) override;
+    float getWeight() override;
+    void lockMeasurement(MEASUREMENT m) override;
+    void unlockMeasurement(MEASUREMENT m) override;
+    void getLockedMeasurementsList(std::vector<MEASUREMENT>& out) override;
+    bool isMeasurementLocked(MEASUREMENT m) override;
+    ANTHRO_MSG scaleMeasurement(MEASUREMENT m, float value, bool lock, tnSite* anchor) override;
+    bool validateScaleValue(MEASUREMENT m, float value) override;
+    char* getAntrhoDatabaseName() override { return m_databaseName.data(); }
+    void changeAnthroDatabase(char* name) override;
+    bool setAnthroDistUnits(tnScene::distUnits units) override;
+    bool setAnthroWeightUnits(tnScene::massUnits units) override;
+    tnScene::distUnits getAnthroDistUnits() override { return static_cast<tnScene::distUnits>(m_distUnits); }
+    tnScene::massUnits getAnthroWeightUnits() override { return static_cast<tnScene::massUnits>(m_weightUnits); }
+    HUMAN_TYPE getHumanType() override { return m_humanType; }
+    tnHuman* getHuman() override { return m_human; }
+    void computeAndUpdateSegmentsMass() override;
+
+    // The 49 body dimensions through which scaling is copied between a segmented and a skinned
+    // human: lengths in cm, [46] the stature, [47] the weight in kg, [48] the head height; -1
+    // where nothing is measured.
+    void getScalingMeasurements(float* out);
+
+    // Centimetres (kilograms) per unit of a distance (weight) unit; 0 outside the scaler's units.
+    static double distanceFactor(int units);
+    static double weightFactor(int units);
+
+private:
+    // The scaling frame.
+    void storeBehaviors(humanBehaviors* out);
+    void restoreBehaviors(humanBehaviors b);
+    // count 0 saves every joint's values into values and zeroes the joints; count > 0 puts them
+    // back. The number of values walked.
+    int resetFigureJoints(float* values, int count);
+    // The size of the joint snapshot this figure needs.
+    int jointSnapshotSize();
+    void preScaling(gMatrix* location, humanBehaviors* behaviors, int* simulationMode, float* jointValues,
+                    int* jointValueCount, tnHuman::supportType* support);
+    void postScaling(gMatrix location, humanBehaviors behaviors, int simulationMode, float* jointValues,
+                     int jointValueCount, tnHuman::supportType support);
+    bool storeAnchorSite(tnSite* site);
+    bool restoreAnchorSite();
+    // Site distances by full dotted name: along a scene axis 0..2, straight, or along an axis of
+    // the sites' local locations; -1 when a site is missing or the axis is bad.
+    float site2SiteDistance(const char* siteA, const char* siteB, int axis);
+    float site2SiteDistance(const char* siteA, const char* siteB);
+    float site2SiteLocalAxisDistance(const char* siteA, const char* siteB, int axis);
+    float convertCMtoAnthroDistUnits(float cm);
+    float convertGtoAnthroWtUnits(float grams);
+
+    // Database scaling; stature and weight in the scaler's units. False when nothing was scaled.
+    bool CUSTOMscaling(float stature, float weight);
+    bool ANSURscaling(float stature, float weight);
+    bool NHANESscaling(float stature, float weight);
+    // The shared end of the six stature and weight operations.
+    ANTHRO_MSG databaseScaling(float stature, float weight, tnSite* anchor);
+
+    // Body parts and links.
+    void getBodyPartSegments(BODY_PART part, gList** list);
+    void getTerminalSegmentSet(tnSegment* segment, gList** list);
+    void getSegmentsBtwJoints(tnJoint* a, tnJoint* b, gList** list);
+    ANTHRO_MSG bodyPartScale(BODY_PART part, gVector v);
+    float getLinkMeasurement(LINK link);
+    void scaleAnthroLink(LINK link, float current, float target);
+
+    // A measurement in centimetres, taken in the present pose without a frame; -1 when not taken.
+    float getMeasurementCM(MEASUREMENT m);
+
+    // The human owns the scaler and deletes it before it goes itself.
+    tnHuman* m_human;
+    std::string m_databaseName;
+    std::vector<MEASUREMENT> m_locked;  // in locking order, no duplicates
+    short m_weightUnits = tnScene::kg;
+    short m_distUnits = tnScene::cm;
+    HUMAN_TYPE m_humanType = HUMAN_FEMALE;
+    // The anchor of the running call; a gone site is treated as no anchor.
+    tnHandle<tnSite> m_anchorSite;
+    gMatrix m_anchorTransform;
+};
