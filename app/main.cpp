@@ -2,17 +2,22 @@
 // kind character on standard error, boots the library with the script modules installed beside it,
 // builds a small jointed figure through the flat function layer, poses it and prints the global
 // positions of its sites. Given an environment file and a second path, it reads the one and writes
-// the scene to the other instead.
+// the scene to the other instead; with "--scale S W" first, it scales the scene's first human to
+// the stature S (cm) and weight W (kg) before writing.
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "gList.h"
 #include "gVector.h"
+#include "tnAnthroScale.h"
 #include "tnFigureImp.h"
 #include "tnFileWriters.h"
+#include "tnHuman.h"
 #include "tnJoint.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
@@ -105,13 +110,42 @@ void printSites(tnFigureImp* figure)
     }
 }
 
-// Reads an environment and writes the scene back, constraints included.
-int copyEnvironment(const char* from, const char* to)
+// A number from the command line: the whole text, finite.
+bool parseNumber(const char* text, float& out)
+{
+    char* end = nullptr;
+    out = std::strtof(text, &end);
+    return end != text && *end == '\0' && std::isfinite(out);
+}
+
+// Scales the scene's first human with its scaler (an "ANSUR" one when it has none).
+bool scaleFirstHuman(float stature, float weight)
+{
+    for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures())) {
+        tnHuman* human = figure->getHuman();
+        if (!human)
+            continue;
+        tnAnthroScale* scaler = human->getAnthroscale();
+        if (!scaler)
+            scaler = human->initAnthroscale("ANSUR");
+        const int result = scaler->scaleHeightNweight(stature, weight, nullptr);
+        printf("tarn: scaled %s to %g cm and %g kg: result %d\n", figure->getName(), stature, weight, result);
+        return result == tnAnthroScale::ANTHRO_OK;
+    }
+    fprintf(stderr, "tarn: the scene has no human to scale\n");
+    return false;
+}
+
+// Reads an environment, scales its first human when asked (a stature above 0) and writes the
+// scene back, constraints included.
+int copyEnvironment(const char* from, const char* to, float stature = 0, float weight = 0)
 {
     if (!env->load(from)) {
         fprintf(stderr, "tarn: could not read %s\n", from);
         return 1;
     }
+    if (stature > 0 && !scaleFirstHuman(stature, weight))
+        return 1;
     if (!WriteEnvironment(to, 1, 0, nullptr, 0)) {
         fprintf(stderr, "tarn: could not write %s\n", to);
         return 1;
@@ -134,8 +168,12 @@ int main(int argc, char** argv)
         return 1;
     if (argc == 3)
         return copyEnvironment(argv[1], argv[2]);
+    float stature = 0, weight = 0;
+    if (argc == 6 && std::string(argv[1]) == "--scale" && parseNumber(argv[2], stature) &&
+        parseNumber(argv[3], weight) && stature > 0)
+        return copyEnvironment(argv[4], argv[5], stature, weight);
     if (argc != 1) {
-        fprintf(stderr, "usage: tarn [environment.env copy.env]\n");
+        fprintf(stderr, "usage: tarn [[--scale stature-cm weight-kg] environment.env copy.env]\n");
         return 2;
     }
 

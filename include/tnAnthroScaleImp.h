@@ -17,6 +17,9 @@ class tnJoint;
 class tnSegment;
 class tnSite;
 struct humanBehaviors;
+namespace anthroDatabase {
+class tnAnthroDatabaseScaler;
+}
 
 class tnAnthroScaleImp : public tnAnthroScale {
 public:
@@ -109,6 +112,8 @@ public:
     static double weightFactor(int units);
 
 private:
+    friend class anthroDatabase::tnAnthroDatabaseScaler;
+
     // The scaling frame.
     void storeBehaviors(humanBehaviors* out);
     void restoreBehaviors(humanBehaviors b);
