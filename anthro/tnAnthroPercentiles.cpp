@@ -104,14 +104,19 @@ unsigned readCount(const char* text)
     return value > 0 && value <= INT_MAX ? static_cast<unsigned>(value) : 0u;
 }
 
-// A number as atof reads it; one beyond the float range has no value (-1).
+// A number as atof reads it; one that is not finite as a float is no value (-1).
 float readNumber(const char* text)
 {
     const double value = std::atof(text);
-    return std::fabs(value) > FLT_MAX && std::isfinite(value) ? -1.0f : static_cast<float>(value);
+    return std::isfinite(value) && std::fabs(value) <= FLT_MAX ? static_cast<float>(value) : -1.0f;
 }
 
-const char* sexName(tnHuman::gender sex) { return sex == tnHuman::FEMALE ? "female" : "male"; }
+// The database's stature or weight at a percentile, asked of function.
+float percentileValue(const char* function, const char* db, float percentile, tnHuman::gender sex)
+{
+    const char* sexName = sex == tnHuman::FEMALE ? "female" : "male";
+    return readNumber(anthroText(function, "(sds)", db ? db : "", static_cast<double>(percentile), sexName));
+}
 
 }  // namespace
 
@@ -131,12 +136,10 @@ float getPercentile(const char* db, int i)
 
 float getStatureValueInCM(const char* db, float percentile, tnHuman::gender sex)
 {
-    return readNumber(anthroText("getPercentileHeight", "(sds)", db ? db : "", static_cast<double>(percentile),
-                                 sexName(sex)));
+    return percentileValue("getPercentileHeight", db, percentile, sex);
 }
 
 float getWeightValueInKG(const char* db, float percentile, tnHuman::gender sex)
 {
-    return readNumber(anthroText("getPercentileWeight", "(sds)", db ? db : "", static_cast<double>(percentile),
-                                 sexName(sex)));
+    return percentileValue("getPercentileWeight", db, percentile, sex);
 }

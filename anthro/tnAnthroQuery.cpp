@@ -54,8 +54,9 @@ void loadFresh(const std::string& name, tnScriptRef& module)
     // A module put on the script path since the last import is found only with fresh finders.
     if (!loaded)
         tnPyImp::Run_Function("importlib", "invalidate_caches", nullptr, nullptr, nullptr);
-    if (tnPyImp::Run_Function("importlib", "import_module", "O", module.target(), "(s)", name.c_str()) != 0 ||
-        !loaded)
+    const int failed =
+        tnPyImp::Run_Function("importlib", "import_module", "O", module.target(), "(s)", name.c_str());
+    if (failed || !loaded)
         return;
     tnScriptRef fresh;
     tnPyImp::Run_Function("importlib", "reload", "O", fresh.target(), "(O)", module.get());

@@ -46,7 +46,8 @@ protected:
         ASSERT_EQ(tnPyImp::Init(0, nullptr, sourceRoot(), 0), 1);
         PyObject* path = nullptr;
         ASSERT_EQ(tnPyImp::Get_Global("sys", "path", "O", &path), 0);
-        EXPECT_EQ(tnPyImp::Run_Method(path, "insert", nullptr, nullptr, "(is)", 0, dir.path().c_str()), 0);
+        EXPECT_EQ(tnPyImp::Run_Method(path, "insert", nullptr, nullptr, "(is)", 0, dir.path().c_str()),
+                  0);
         tnPyImp::decRef(path);
         dir.file("eqlog.py", "calls = []\n");
     }
@@ -283,13 +284,14 @@ TEST_F(AnthroScript, WithoutTnAnthroEverythingAnswersNothing)
     dir.file("junk.py",
              "def getNumAnthroDatabases(): raise RuntimeError('down')\n"
              "def getAnthroDatabaseName(i): return object()\n"
-             "def getPercentile(db, i): return 'many'\n"
+             "def getPercentile(db, i): return 'many' if i == 0 else float('nan')\n"
              "def getPercentileHeight(db, p, sex): return 1e300\n"
              "def getNumPercentiles(db): return -4\n");
     ASSERT_EQ(tnPy::evalSimple("import junk as tnAnthro"), 1);
     EXPECT_EQ(getNumAnthroDatabases(), 0u);
     EXPECT_NE(std::string(getAnthroDatabaseName(0)).find("object"), std::string::npos);
     EXPECT_EQ(getPercentile("ANSUR", 0), 0);
+    EXPECT_EQ(getPercentile("ANSUR", 1), -1);
     EXPECT_EQ(getStatureValueInCM("ANSUR", 50, tnHuman::MALE), -1);  // beyond a float
     EXPECT_EQ(getNumPercentiles("ANSUR"), 0u);  // a negative count counts nothing
     EXPECT_EQ(getWeightValueInKG("ANSUR", 50, tnHuman::MALE), 0);
