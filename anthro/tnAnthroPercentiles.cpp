@@ -1,6 +1,12 @@
 #include "tnAnthroPercentiles.h"
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+
+#include "anthro/tnAnthroScript.h"
+#include "tnPy.h"
 
 namespace {
 
@@ -80,9 +86,60 @@ void getWeightLimits(double stature, ANTHRO_DATABASE db, tnHuman::gender sex, do
     ellipseLimits(stature, kMeanStature, kSdStature, kMeanWeight, kSdWeight, db, sex, low, high);
 }
 
-unsigned getNumAnthroDatabases() { return 0; }
-char* getAnthroDatabaseName(int) { static char empty[1] = ""; return empty; }
-unsigned getNumPercentiles(const char*) { return 0; }
-float getPercentile(const char*, int) { return 0; }
-float getStatureValueInCM(const char*, float, tnHuman::gender) { return 0; }
-float getWeightValueInKG(const char*, float, tnHuman::gender) { return 0; }
+namespace {
+
+// The text of tnAnthro.function(arguments) in the bridge's shared buffer; empty when it failed.
+template <typename... Args>
+char* anthroText(const char* function, const char* argFormat, Args... args)
+{
+    tnScriptRef answer;
+    callAnthro(function, answer, argFormat, args...);
+    return tnPy::asString(answer.get());
+}
+
+// A count as atoi reads it; a negative one (or one beyond int) counts nothing rather than billions.
+unsigned readCount(const char* text)
+{
+    const long value = std::strtol(text, nullptr, 10);
+    return value > 0 && value <= INT_MAX ? static_cast<unsigned>(value) : 0u;
+}
+
+// A number as atof reads it; one that is not finite as a float is no value (-1).
+float readNumber(const char* text)
+{
+    const double value = std::atof(text);
+    return std::isfinite(value) && std::fabs(value) <= FLT_MAX ? static_cast<float>(value) : -1.0f;
+}
+
+// The database's stature or weight at a percentile, asked of function.
+float percentileValue(const char* function, const char* db, float percentile, tnHuman::gender sex)
+{
+    const char* sexName = sex == tnHuman::FEMALE ? "female" : "male";
+    return readNumber(anthroText(function, "(sds)", db ? db : "", static_cast<double>(percentile), sexName));
+}
+
+}  // namespace
+
+unsigned getNumAnthroDatabases() { return readCount(anthroText("getNumAnthroDatabases", nullptr)); }
+
+char* getAnthroDatabaseName(int i) { return anthroText("getAnthroDatabaseName", "(i)", i); }
+
+unsigned getNumPercentiles(const char* db)
+{
+    return readCount(anthroText("getNumPercentiles", "(s)", db ? db : ""));
+}
+
+float getPercentile(const char* db, int i)
+{
+    return readNumber(anthroText("getPercentile", "(si)", db ? db : "", i));
+}
+
+float getStatureValueInCM(const char* db, float percentile, tnHuman::gender sex)
+{
+    return percentileValue("getPercentileHeight", db, percentile, sex);
+}
+
+float getWeightValueInKG(const char* db, float percentile, tnHuman::gender sex)
+{
+    return percentileValue("getPercentileWeight", db, percentile, sex);
+}

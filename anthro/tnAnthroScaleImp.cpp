@@ -1,5 +1,6 @@
 #include "tnAnthroScaleImp.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -95,14 +96,15 @@ float tnAnthroScaleImp::getWeight(tnScene::massUnits units)
         return -1.0f;
     const std::string text = propertyText(m_human ? m_human->getFigure() : nullptr, "weight");
     const double kilograms = std::atof(text.c_str());
-    // Text that reads as no finite weight has none.
-    if (!std::isfinite(kilograms))
+    double weight = kilograms;
+    if (units == tnScene::gram)
+        weight = kilograms * 1000.0;
+    else if (units == tnScene::lb)
+        weight = kilograms * kPoundsPerKilogram;
+    // Text that reads as no finite weight in a float has none.
+    if (!std::isfinite(weight) || std::fabs(weight) > FLT_MAX)
         return -1.0f;
-    switch (units) {
-    case tnScene::gram: return static_cast<float>(kilograms * 1000.0);
-    case tnScene::lb: return static_cast<float>(kilograms * kPoundsPerKilogram);
-    default: return static_cast<float>(kilograms);
-    }
+    return static_cast<float>(weight);
 }
 
 float tnAnthroScaleImp::getWeight() { return getWeight(static_cast<tnScene::massUnits>(m_weightUnits)); }

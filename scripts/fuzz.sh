@@ -24,6 +24,7 @@ targets=(
   "handshape_fuzz|45|30|10|handshapes"
   "lifetime_fuzz|75|30|30|lifetime"
   "gjk_fuzz|45|30|10|"
+  "anthro_answer_fuzz|45|30|10|"
 )
 
 names=()

@@ -216,7 +216,10 @@ TEST_F(ScriptModules, BootPreparesTheMainModule)
     EXPECT_STREQ(tnPy::evalToString("(human._human.this, human._figure.this)"),
                  "('NULL', 'NULL')");
     EXPECT_STREQ(tnPy::evalToString("toolkit.tnFindfile is tnFindfile"), "True");
-    EXPECT_STREQ(tnPy::evalToString("[n for n in dir(tnAnthro) if not n.startswith('_')]"), "[]");
+    EXPECT_STREQ(tnPy::evalToString("[n for n in dir(tnAnthro) if not n.startswith('_')]"),
+                 "['ANSUR', 'getAnthroDatabaseName', 'getAnthroDatabasePyModule', "
+                 "'getNumAnthroDatabases', 'getNumPercentiles', 'getPercentile', "
+                 "'getPercentileHeight', 'getPercentileWeight']");
 }
 
 }  // namespace
