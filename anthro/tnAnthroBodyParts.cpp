@@ -279,6 +279,7 @@ float tnAnthroScaleImp::getLinkMeasurement(LINK link)
     const std::string a = prefix + row.a, b = prefix + row.b;
     const float d = row.axis < 0 ? site2SiteDistance(a.c_str(), b.c_str())
                                  : site2SiteDistance(a.c_str(), b.c_str(), row.axis);
+    // A missing site gives -1 for a doubled link too, so callers see one "not measured" value.
     if (d == -1.0f)
         return -1.0f;
     return row.twice ? 2.0f * d : d;
