@@ -1,9 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "humanBehaviors.h"
 #include "tnAnthroQuery.h"
 #include "tnAnthroScaleImp.h"
 #include "tnFigure.h"
@@ -256,15 +254,10 @@ bool tnAnthroScaleImp::CUSTOMscaling(float stature, float weight)
     if (!(S > 1) || !(W > 1))
         return false;
 
-    gMatrix location;
-    humanBehaviors behaviors;
-    int simulationMode = 0;
-    std::vector<float> jointValues(static_cast<size_t>(jointSnapshotSize()));
-    int jointValueCount = 0;
-    tnHuman::supportType support = tnHuman::SEATED;
-    preScaling(&location, &behaviors, &simulationMode, jointValues.data(), &jointValueCount, &support);
-    anthroDatabase::tnAnthroDatabaseScaler(*this, answers, S, W).run();
-    postScaling(location, behaviors, simulationMode, jointValues.data(), jointValueCount, support);
+    {
+        ScalingFrame frame(*this);
+        anthroDatabase::tnAnthroDatabaseScaler(*this, answers, S, W).run();
+    }
     char text[64];
     std::snprintf(text, sizeof text, "%f", W);
     figure->setProperty("weight", tnValue(text));

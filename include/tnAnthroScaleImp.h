@@ -8,6 +8,7 @@
 
 #include "gMatrix.h"
 #include "gVector.h"
+#include "humanBehaviors.h"
 #include "tnAnthroScale.h"
 #include "tnHandle.h"
 #include "tnHuman.h"
@@ -16,7 +17,6 @@ class gList;
 class tnJoint;
 class tnSegment;
 class tnSite;
-struct humanBehaviors;
 namespace anthroDatabase {
 class tnAnthroDatabaseScaler;
 }
@@ -113,6 +113,7 @@ public:
 
 private:
     friend class anthroDatabase::tnAnthroDatabaseScaler;
+    friend struct tnAnthroScaleImpTest;
 
     // The scaling frame.
     void storeBehaviors(humanBehaviors* out);
@@ -126,6 +127,23 @@ private:
                     int* jointValueCount, tnHuman::supportType* support);
     void postScaling(gMatrix location, humanBehaviors behaviors, int simulationMode, float* jointValues,
                      int jointValueCount, tnHuman::supportType support);
+    // The scaling frame for its own lifetime: preScaling when made, postScaling when it goes.
+    class ScalingFrame {
+    public:
+        explicit ScalingFrame(tnAnthroScaleImp& scaler);
+        ~ScalingFrame();
+        ScalingFrame(const ScalingFrame&) = delete;
+        ScalingFrame& operator=(const ScalingFrame&) = delete;
+
+    private:
+        tnAnthroScaleImp& m_scaler;
+        gMatrix m_location;
+        humanBehaviors m_behaviors;
+        int m_simulationMode = 0;
+        std::vector<float> m_jointValues;
+        int m_jointValueCount = 0;
+        tnHuman::supportType m_support = tnHuman::SEATED;
+    };
     bool storeAnchorSite(tnSite* site);
     bool restoreAnchorSite();
     // Site distances by full dotted name: along a scene axis 0..2, straight, or along an axis of

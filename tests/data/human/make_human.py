@@ -1,26 +1,120 @@
 # Writes the test human: python3 make_human.py [vertebrae [figure name [file]]]; the defaults
 # write human.fig, and "18 long long_trunk.fig" the variant whose trunk has 19 joints.
+# python3 make_human.py --anthro writes anthro_human.fig: the same human with the standard segment
+# names and the measurement sites that anthropometric scaling reads.
 import sys
-N = int(sys.argv[1]) if len(sys.argv) > 1 else 17
-NAME = sys.argv[2] if len(sys.argv) > 2 else "human"
-OUT = sys.argv[3] if len(sys.argv) > 3 else "human.fig"
+ANTHRO = "--anthro" in sys.argv[1:]
+ARGS = [a for a in sys.argv[1:] if a != "--anthro"]
+N = int(ARGS[0]) if len(ARGS) > 0 else (7 if ANTHRO else 17)
+NAME = ARGS[1] if len(ARGS) > 1 else "human"
+OUT = ARGS[2] if len(ARGS) > 2 else ("anthro_human.fig" if ANTHRO else "human.fig")
 L = []
 w = L.append
-w("/* The test human: the named segments, sites and joints of a standing human. Every limb runs")
-w("   along its segments' local z; the root placement turns local z to world down, local x forward")
-w("   (world x) and local y to the figure's right (world z). Each segment carries a small block. */")
+if ANTHRO:
+    w("/* The anthropometric test human: the test human with the standard segment names and the sites")
+    w("   that body measurements read. Sites are written in the test human's limb frame (x forward, y")
+    w("   to the figure's right, z down along limbs and spine); the spine, hand and clavicle segments")
+    w("   turn their own axes (each site's location ends in that turn), so every site, joint and")
+    w("   posture sits where it sits on the test human. */")
+else:
+    w("/* The test human: the named segments, sites and joints of a standing human. Every limb runs")
+    w("   along its segments' local z; the root placement turns local z to world down, local x forward")
+    w("   (world x) and local y to the figure's right (world z). Each segment carries a small block. */")
 w("figure %s {" % NAME)
 segs = []
+# Anthropometric names and frames: the spine segments get x across, y along the spine, z front to
+# back; the hand segments x across the palm, y along the fingers, z through the palm; the clavicles
+# x forward, y up, z along the clavicle.
+SPINE_NAMES = ["l5", "l3", "l1", "t10", "t6", "t1", "upper_torso"]
+SPINE_LENGTHS = [6, 6, 6, 7, 7, 7, 12]
+Q_SPINE, Q_HAND, Q_CLAVICLE = "xyz(-90, 0, -90)", "xyz(-90, 0, 0)", "xyz(90, 0, 0)"
+RENAME = {}
+FRAME = {}
+EXTRA = {}
+if ANTHRO:
+    for k, n in enumerate(SPINE_NAMES[:N]):
+        RENAME["vertebra_%d" % (k + 1)] = n
+        if n != "upper_torso":
+            FRAME[n] = Q_SPINE
+    for side, s in (("left", -1), ("right", 1)):
+        RENAME.update({"%s_upperarm" % side: "%s_upper_arm" % side,
+                       "%s_forearm" % side: "%s_lower_arm" % side,
+                       "%s_thigh" % side: "%s_upper_leg" % side,
+                       "%s_shank" % side: "%s_lower_leg" % side})
+        FRAME["%s_clavicle" % side] = Q_CLAVICLE
+        FRAME["%s_palm" % side] = Q_HAND
+        for f in range(4):
+            for j in range(3):
+                FRAME["%s_finger%d%d" % (side, f, j)] = Q_HAND
+        for j in range(3):
+            FRAME["%s_thumb%d" % (side, j)] = Q_HAND
+        EXTRA.update({
+            "%s_clavicle" % side: [("acromion", (0, 16 * s, -1))],
+            "%s_upper_arm" % side: [("proximal", (0, 0, 0)), ("distal", (0, 0, 30)),
+                                    ("acromion", (0, 0, -3)), ("deltoid", (0, 5 * s, 3)),
+                                    ("left", (0, -4, 15)), ("right", (0, 4, 15)),
+                                    ("back", (-4.5, 0, 10)), ("front", (4.5, 0, 10))],
+            "%s_lower_arm" % side: [("proximal", (0, 0, 0)), ("distal", (0, 0, 26)),
+                                    ("elbow", (-2, 0, 1)), ("left", (0, -3, 10)),
+                                    ("right", (0, 3, 10)), ("back", (-2.5, 0, 10)),
+                                    ("front", (2.5, 0, 10))],
+            "%s_palm" % side: [("left", (-4, 0, 4)), ("right", (4, 0, 4)), ("back", (0, 1.5, 4)),
+                               ("front", (0, -1.5, 4))],
+            "%s_upper_leg" % side: [("proximal", (0, 0, 0)), ("distal", (-5, 0, 42)),
+                                    ("left", (0, -7, 15)), ("right", (0, 7, 15)),
+                                    ("back", (-8, 0, 15)), ("front", (8, 0, 15))],
+            "%s_lower_leg" % side: [("proximal", (0, 0, 0)), ("distal", (0, 0, 40)),
+                                    ("knee", (5, 0, 2)), ("left", (0, -5, 12)),
+                                    ("right", (0, 5, 12)), ("back", (-5, 0, 12))],
+            "%s_foot" % side: [("proximal", (0, 0, 0)), ("normal", (3, 0, 8)), ("left", (6, -5, 7)),
+                               ("right", (6, 5, 7))],
+        })
+    EXTRA.update({
+        "lower_torso": [("distal", (0, 0, 12)), ("rhip_lateral", (0, 16, 5)), ("butt", (-12, 0, 8)),
+                        ("front", (10, 0, 2)), ("left_side", (0, -17, 5)),
+                        ("right_side", (0, 17, 5))],
+        "l5": [("proximal", (0, 0, 0)), ("back", (-10, 0, -3)), ("front", (10, 0, -3)),
+               ("left", (0, -14, -3)), ("right", (0, 14, -3))],
+        "t10": [("back", (-10, 0, -3))],
+        "t1": [("distal", (0, 0, -7))],
+        "neck": [("proximal", (0, 0, 0)), ("back", (-5, 0, -4)), ("front", (5, 0, -4)),
+                 ("base_rt", (0, 6, 0))],
+        "bottom_head": [("proximal", (0, 0, 0)), ("top", (2, 0, -15)), ("menton", (9, 0, 8)),
+                        ("back", (-9, 0, -6)), ("front", (10, 0, -6)), ("left", (0, -7.5, -6)),
+                        ("right", (0, 7.5, -6)), ("tragion_left", (0, -7, -5))],
+    })
+def name_of(s):
+    return RENAME.get(s, s)
+# A segment.site name with its segment renamed.
+def at(ref):
+    s, _, rest = ref.partition(".")
+    return name_of(s) + ("." + rest if rest else "")
+def location(segname, loc, turn=None):
+    parts = [] if turn is None else [turn]
+    if loc:
+        parts.append("trans(%g, %g, %g)" % loc)
+    if segname in FRAME:
+        parts.append(FRAME[segname])
+    return " * ".join(parts)
 def seg(name, sites):
+    name = name_of(name)
     w("    segment %s { psurf = \"part.pss\"; }" % name)
-    for s, loc in sites:
-        if loc:
-            w("    site %s.%s { location = trans(%g, %g, %g); }" % ((name, s) + loc))
+    for s, loc in sites + EXTRA.get(name, []):
+        text = location(name, loc, PROXIMAL_TURN if (name, s) == ("lower_torso", "proximal") else None)
+        if text:
+            w("    site %s.%s { location = %s; }" % (name, s, text))
         else:
             w("    site %s.%s { }" % (name, s))
+# A site with a turn of its own in the test human's limb frame.
+def turned_site(segname, s, turn, loc):
+    segname = name_of(segname)
+    w("    site %s.%s { location = %s; }" % (segname, s, location(segname, loc, turn)))
+# In the scaling pose (seated, root at the lower torso's proximal site) the anthropometric human
+# stands upright with x across, y up and z forward only when that site is turned half round x.
+PROXIMAL_TURN = "xyz(180, 0, 0)" if ANTHRO else None
 def joint(name, a, b, typ, lo, hi):
     w("    joint %s {" % name)
-    w("        connect %s to %s;" % (a, b))
+    w("        connect %s to %s;" % (at(a), at(b)))
     w("        type = %s;" % typ)
     w("        llimit = (%s);" % ", ".join("%g" % v for v in lo))
     w("        ulimit = (%s);" % ", ".join("%g" % v for v in hi))
@@ -32,10 +126,14 @@ SPINE = "R(-y) * R(z) * R(-x)"
 seg("lower_torso", [("proximal", None), ("h_point", (0, 0, 5)), ("waist", (0, 0, -6)),
                     ("left_hip", (0, -9, 5)), ("right_hip", (0, 9, 5)),
                     ("left_hiphandle", (0, -12, 3)), ("right_hiphandle", (0, 12, 3))])
+# The anthropometric human's clavicles hang from its upper torso, the top of its trunk.
+CLAVICLE_ON = N if ANTHRO else N - 2
 for k in range(1, N + 1):
-    sites = [("base", None), ("top", (0, 0, -3))]
-    if k == N - 2:
-        sites += [("left_clavicle", (0, -2, -2)), ("right_clavicle", (0, 2, -2))]
+    length = SPINE_LENGTHS[k - 1] if ANTHRO else 3
+    sites = [("base", None), ("top", (0, 0, -length))]
+    if k == CLAVICLE_ON:
+        z = 2 - length if ANTHRO else -2
+        sites += [("left_clavicle", (0, -2, z)), ("right_clavicle", (0, 2, z))]
     seg("vertebra_%d" % k, sites)
 joint("waist", "lower_torso.waist", "vertebra_1.base", SPINE, (-8, -6, -5), (10, 6, 5))
 for k in range(2, N + 1):
@@ -64,7 +162,7 @@ for side, s in (("left", -1), ("right", 1)):
           "R(z) * R(y)", (-40, -40), (40, 40))
 for side, s in (("left", -1), ("right", 1)):
     seg("%s_clavicle" % side, [("base", None), ("shoulder", (0, 15 * s, 0))])
-    joint("%s_clavicle" % side, "vertebra_%d" % (N - 2) + ".%s_clavicle" % side, "%s_clavicle.base" % side,
+    joint("%s_clavicle" % side, "vertebra_%d" % CLAVICLE_ON + ".%s_clavicle" % side, "%s_clavicle.base" % side,
           "R(x) * R(z)", (-90, -90), (90, 90))
     seg("%s_upperarm" % side, [("base", None), ("elbow", (0, 0, 30))])
     joint("%s_shoulder" % side, "%s_clavicle.shoulder" % side, "%s_upperarm.base" % side, R3,
@@ -109,6 +207,7 @@ for side, s in (("left", -1), ("right", 1)):
     w("    site %s_toes.distal { location = xyz(-90, 90, 0) * trans(3, 0, 0); }" % side)
     joint("%s_toes" % side, "%s_foot.toes" % side, "%s_toes.base" % side, "R(y)", (-30,), (60,))
 w("    root = %s.lower_torso.proximal;" % NAME)
-w("    location = xyz(90, 0, 0) * trans(0, 95, 0);")
+# The root site's own turn is taken back out, so both humans stand in the same place.
+w("    location = %s * trans(0, 95, 0);" % ("xyz(-90, 0, 0)" if ANTHRO else "xyz(90, 0, 0)"))
 w("}")
 open(OUT, "w").write("\n".join(L) + "\n")
