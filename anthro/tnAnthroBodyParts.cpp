@@ -275,10 +275,7 @@ float tnAnthroScaleImp::getLinkMeasurement(LINK link)
     if (index < 0 || index >= kLinkCount || !figure || !figure->getName())
         return -1.0f;
     const LinkRow& row = kLinks[index];
-    const std::string prefix = std::string(figure->getName()) + ".";
-    const std::string a = prefix + row.a, b = prefix + row.b;
-    const float d = row.axis < 0 ? site2SiteDistance(a.c_str(), b.c_str())
-                                 : site2SiteDistance(a.c_str(), b.c_str(), row.axis);
+    const float d = humanSiteDistance(row.a, row.b, row.axis < 0 ? -1 : row.axis);
     // A missing site gives -1 for a doubled link too, so callers see one "not measured" value.
     if (d == -1.0f)
         return -1.0f;
@@ -337,17 +334,13 @@ void tnAnthroScaleImp::getScalingMeasurements(float* out)
     ScalingFrame frame(*this);
     for (int i = 0; i < 49; ++i)
         out[i] = -1;
-    const std::string prefix = std::string(m_human->getFigure()->getName()) + ".";
-    auto along = [&](const char* a, const char* b, int axis) {
-        return site2SiteDistance((prefix + a).c_str(), (prefix + b).c_str(), axis);
-    };
-    auto straight = [&](const char* a, const char* b) {
-        return site2SiteDistance((prefix + a).c_str(), (prefix + b).c_str());
-    };
+    auto along = [&](const char* a, const char* b, int axis) { return humanSiteDistance(a, b, axis); };
+    auto straight = [&](const char* a, const char* b) { return humanSiteDistance(a, b); };
     out[0] = getLinkMeasurement(LINK_HEAD_BREADTH);
     out[1] = getLinkMeasurement(LINK_HEAD_LENGTH);
     out[2] = getLinkMeasurement(LINK_HEAD_HEIGHT);
-    out[3] = 2.0f * straight("neck.proximal", "neck.base_rt");
+    const float neckHalf = straight("neck.proximal", "neck.base_rt");
+    out[3] = neckHalf == -1 ? -1 : 2.0f * neckHalf;  // a missing site measures nothing, not -2
     out[4] = straight("neck.back", "neck.front");
     out[5] = getLinkMeasurement(LINK_NECK_LENGTH);
     out[6] = along("right_upper_arm.left", "right_upper_arm.right", 0);

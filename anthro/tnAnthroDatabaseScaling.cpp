@@ -83,8 +83,7 @@ class tnAnthroDatabaseScaler {
 public:
     tnAnthroDatabaseScaler(tnAnthroScaleImp& scaler, const tnAnthroAnswers& answers, double S, double W)
         : m_scaler(scaler), m_answers(answers), m_S(S), m_W(W),
-          m_c(kSexes[scaler.getHumanType() == tnAnthroScale::HUMAN_MALE ? 0 : 1]),
-          m_prefix(std::string(scaler.getHuman()->getFigure()->getName()) + ".")
+          m_c(kSexes[scaler.getHumanType() == tnAnthroScale::HUMAN_MALE ? 0 : 1])
     {
     }
 
@@ -184,14 +183,8 @@ private:
     {
         m_scaler.scaleAnthroLink(l, static_cast<float>(link(l)), static_cast<float>(target));
     }
-    double along(const char* a, const char* b, int axis)
-    {
-        return m_scaler.site2SiteDistance((m_prefix + a).c_str(), (m_prefix + b).c_str(), axis);
-    }
-    double straight(const char* a, const char* b)
-    {
-        return m_scaler.site2SiteDistance((m_prefix + a).c_str(), (m_prefix + b).c_str());
-    }
+    double along(const char* a, const char* b, int axis) { return m_scaler.humanSiteDistance(a, b, axis); }
+    double straight(const char* a, const char* b) { return m_scaler.humanSiteDistance(a, b); }
     // A missing site (-1) or a target of 0 makes a factor that is not positive; the part then
     // keeps its size.
     void scalePart(tnAnthroScale::BODY_PART part, double x, double y, double z)
@@ -225,7 +218,6 @@ private:
     const tnAnthroAnswers& m_answers;
     const double m_S, m_W;
     const SexCoefficients& m_c;
-    const std::string m_prefix;
 };
 
 }  // namespace anthroDatabase

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 
 #include "gList.h"
 #include "humanBehaviors.h"
@@ -260,4 +261,14 @@ float tnAnthroScaleImp::site2SiteDistance(const char* siteA, const char* siteB)
 float tnAnthroScaleImp::site2SiteLocalAxisDistance(const char* siteA, const char* siteB, int axis)
 {
     return axisDistance(siteA, siteB, axis, true);
+}
+
+float tnAnthroScaleImp::humanSiteDistance(const char* siteA, const char* siteB, int axis)
+{
+    tnFigure* figure = m_human ? m_human->getFigure() : nullptr;
+    if (!figure || !figure->getName())
+        return -1;
+    const std::string prefix = std::string(figure->getName()) + ".";
+    const std::string a = prefix + siteA, b = prefix + siteB;
+    return axis == -1 ? site2SiteDistance(a.c_str(), b.c_str()) : site2SiteDistance(a.c_str(), b.c_str(), axis);
 }

@@ -221,7 +221,22 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleBodyPart(BODY_PART part, gVecto
     if (!(scale[0] > 0) || !(scale[1] > 0) || !(scale[2] > 0))
         return ANTHRO_BAD_SCALE_FACTOR;
     storeAnchorSite(anchor);
+    // A part is its segments and all that hangs below them from the root; a human standing on a
+    // foot is rooted there, so the foot's part would be the whole body. It is scaled seated, and
+    // the supporting foot is put back where it stood.
+    tnFigure* figure = m_human ? m_human->getFigure() : nullptr;
+    const auto support = static_cast<tnHuman::supportType>(m_human ? m_human->getSupport() : tnHuman::SEATED);
+    gMatrix location;
+    if (figure)
+        figure->getLocation(location);
+    const bool reroot = figure && support != tnHuman::SEATED;
+    if (reroot)
+        m_human->setSupport(tnHuman::SEATED);
     bodyPartScale(part, scale);
+    if (reroot) {
+        m_human->setSupport(support);
+        figure->setLocation(location);
+    }
     restoreAnchorSite();
     computeAndUpdateSegmentsMass();
     return ANTHRO_OK;

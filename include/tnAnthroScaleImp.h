@@ -151,6 +151,9 @@ private:
     float site2SiteDistance(const char* siteA, const char* siteB, int axis);
     float site2SiteDistance(const char* siteA, const char* siteB);
     float site2SiteLocalAxisDistance(const char* siteA, const char* siteB, int axis);
+    // site2SiteDistance between two sites named "segment.site" on the human's figure; straight
+    // for axis -1.
+    float humanSiteDistance(const char* siteA, const char* siteB, int axis = -1);
     float convertCMtoAnthroDistUnits(float cm);
     float convertGtoAnthroWtUnits(float grams);
 

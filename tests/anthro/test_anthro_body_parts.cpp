@@ -113,6 +113,34 @@ TEST_F(tnAnthroScaleImpTest, BodyPartScaleKeepsTheRootSiteAndRefusesBadFactors)
             EXPECT_EQ(m.m[3][k], after.at(name).m[3][k]) << name;
 }
 
+// A human standing on a foot hangs from it: the public operation still scales only the feet, and
+// the supporting foot stays where it stood.
+TEST_F(tnAnthroScaleImpTest, ScalingTheFeetOfAHumanStandingOnOneScalesOnlyTheFeet)
+{
+    ASSERT_EQ(1, human->setSupport(tnHuman::LEFT_FOOT));
+    const gMatrix root = global("left_toes.distal");
+    const auto before = locals(figure);
+    ASSERT_EQ(S::ANTHRO_OK, scaler->scaleBodyPart(S::PART_FOOT, gVector(1.5f, 1, 1), nullptr));
+    EXPECT_EQ(tnHuman::LEFT_FOOT, human->getSupport());
+    const gMatrix now = global("left_toes.distal");
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(root.m[r][c], now.m[r][c], 1e-3f);
+    const auto after = locals(figure);
+    int scaled = 0;
+    for (const auto& [name, m] : before) {
+        const bool foot = name.find("_foot.") != std::string::npos || name.find("_toes.") != std::string::npos;
+        bool same = true;
+        for (int k = 0; k < 3; ++k)
+            same = same && std::fabs(m.m[3][k] - after.at(name).m[3][k]) < 1e-5f;
+        if (!foot) {
+            EXPECT_TRUE(same) << name;
+        }
+        scaled += !same;
+    }
+    EXPECT_GT(scaled, 0);
+}
+
 TEST_F(tnAnthroScaleImpTest, LinksMeasureTheirSitesInTheScalingPose)
 {
     Saved saved;
