@@ -37,4 +37,36 @@ TEST(TarnHost, BootsWithItsOwnScriptsThenPosesTheArm)
         << out;
 }
 
+// Runs tarn with the arguments in a scratch directory: its exit status and standard output.
+int runTarn(const ScratchDir& dir, const std::string& arguments, std::string& out)
+{
+    std::string command = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 '" TARN_HOST_PROGRAM
+                          "' " + arguments + " 2>'" + dir.path() + "/err'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(TarnHost, ScalesTheScenesFirstHumanBeforeWritingItBack)
+{
+    ScriptEnvironment environment;
+    ScratchDir dir;
+    const std::string scene = std::string(TARN_TEST_DATA) + "/human/anthro_human.env";
+    std::string out;
+    ASSERT_EQ(0, runTarn(dir, "--scale 180 80 '" + scene + "' copy.env", out)) << out;
+    EXPECT_NE(out.find("tarn: scaled human to 180 cm and 80 kg: result 0\n"), std::string::npos) << out;
+    std::stringstream copy;
+    copy << std::ifstream(dir.path() + "/copy.env").rdbuf();
+    EXPECT_NE(copy.str().find("weight = \"80.000000\";"), std::string::npos);
+    for (const char* bad : {"--scale 180 '", "--scale x 80 '", "--scale -5 80 '", "--scale 180 nan '"}) {
+        out.clear();
+        EXPECT_EQ(2, runTarn(dir, std::string(bad) + scene + "' again.env", out)) << bad;
+    }
+}
+
 }  // namespace
