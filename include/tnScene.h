@@ -35,8 +35,9 @@ struct tnSceneUnits {
 class tnScene : public tnObject, public tnSceneUnits {
 public:
     // Row numbers of the unit table (Unit.h) for distances and masses.
-    enum distUnits { mm = 0, cm = 1, m = 2, in = 3, ft = 4, yd = 5, mi = 6 };
-    enum massUnits { gram = 9, kg = 10, lb = 11 };
+    // A fixed base: callers pass any int and the scaler refuses what is not a unit.
+    enum distUnits : int { mm = 0, cm = 1, m = 2, in = 3, ft = 4, yd = 5, mi = 6 };
+    enum massUnits : int { gram = 9, kg = 10, lb = 11 };
 
     // Makes the scene, its world segment and the site "base", and the variables "yes" and "no";
     // run once by the start-up.

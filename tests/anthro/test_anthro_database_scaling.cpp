@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "anthro/AnthroHuman.h"
+#include "anthro/ScriptLog.h"
 #include "support/ScriptRoot.h"
 #include "tnFigureFunctions.h"
 #include "tnPy.h"
@@ -24,14 +25,9 @@ protected:
     void SetUp() override
     {
         tnAnthroScaleImpTest::SetUp();
-        ASSERT_EQ(tnPyImp::Init(0, nullptr, sourceRoot(), 0), 1);
-        PyObject* path = nullptr;
-        ASSERT_EQ(tnPyImp::Get_Global("sys", "path", "O", &path), 0);
-        tnPyImp::Run_Method(path, "insert", nullptr, nullptr, "(is)", 0, dir.path().c_str());
-        tnPyImp::decRef(path);
+        startScriptWithModules(dir);
         // Edits within one second must not be served from stale byte code.
         ASSERT_EQ(tnPy::evalSimple("import sys\nsys.dont_write_bytecode = True"), 1);
-        dir.file("eqlog.py", "calls = []\n");
     }
 
     // tnAnthro replaced by a stand-in that serves every database from the module "eqtest", with
@@ -82,23 +78,7 @@ protected:
     }
 
     // What the test modules logged since the last call; the log is emptied.
-    std::vector<std::string> logged()
-    {
-        std::vector<std::string> out;
-        PyObject* calls = nullptr;
-        if (tnPyImp::Get_Global("eqlog", "calls", "O", &calls) != 0)
-            return out;
-        int count = 0;
-        tnPyImp::Run_Method(calls, "__len__", "i", &count, nullptr);
-        for (int i = 0; i < count; ++i) {
-            const char* text = nullptr;
-            if (tnPyImp::Run_Method(calls, "__getitem__", "s", &text, "(i)", i) == 0)
-                out.push_back(text);
-        }
-        tnPyImp::Run_Method(calls, "clear", nullptr, nullptr, nullptr);
-        tnPyImp::decRef(calls);
-        return out;
-    }
+    std::vector<std::string> logged() { return takeScriptLog(); }
 
     // The test human read anew in place of the present one.
     void freshHuman()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/MessageCapture.h"
+#include "anthro/ScriptLog.h"
 #include "support/ScriptRoot.h"
 #include "support/TestHuman.h"
 #include "tnAnthroPercentiles.h"
@@ -43,13 +44,7 @@ class AnthroScript : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(tnPyImp::Init(0, nullptr, sourceRoot(), 0), 1);
-        PyObject* path = nullptr;
-        ASSERT_EQ(tnPyImp::Get_Global("sys", "path", "O", &path), 0);
-        EXPECT_EQ(tnPyImp::Run_Method(path, "insert", nullptr, nullptr, "(is)", 0, dir.path().c_str()),
-                  0);
-        tnPyImp::decRef(path);
-        dir.file("eqlog.py", "calls = []\n");
+        startScriptWithModules(dir);
     }
 
     // The stand-in for tnAnthro: logs the database asked for; "unserved" has no module.
@@ -93,23 +88,7 @@ protected:
     }
 
     // What the test modules logged since the last call, and the log emptied.
-    std::vector<std::string> logged()
-    {
-        std::vector<std::string> out;
-        PyObject* calls = nullptr;
-        if (tnPyImp::Get_Global("eqlog", "calls", "O", &calls) != 0)
-            return out;
-        int count = 0;
-        tnPyImp::Run_Method(calls, "__len__", "i", &count, nullptr);
-        for (int i = 0; i < count; ++i) {
-            const char* text = nullptr;
-            if (tnPyImp::Run_Method(calls, "__getitem__", "s", &text, "(i)", i) == 0)
-                out.push_back(text);
-        }
-        tnPyImp::Run_Method(calls, "clear", nullptr, nullptr, nullptr);
-        tnPyImp::decRef(calls);
-        return out;
-    }
+    std::vector<std::string> logged() { return takeScriptLog(); }
 
     static std::string eval(const char* text) { return tnPy::evalToString(text); }
 
