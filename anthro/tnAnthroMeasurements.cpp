@@ -3,8 +3,6 @@
 // Measurement scalers, locks, segment masses and copying come with the body-part models; until
 // then these change nothing, lock nothing and refuse every target.
 
-bool tnAnthroScaleImp::copyAnthroscale(tnHuman*) { return false; }
-
 void tnAnthroScaleImp::lockMeasurement(MEASUREMENT) {}
 
 void tnAnthroScaleImp::unlockMeasurement(MEASUREMENT) {}
@@ -20,4 +18,6 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleMeasurement(MEASUREMENT, float,
 
 bool tnAnthroScaleImp::validateScaleValue(MEASUREMENT, float) { return false; }
 
-void tnAnthroScaleImp::computeAndUpdateSegmentsMass() {}
+bool tnAnthroScaleImp::scaleMeasurementCM(MEASUREMENT, float, bool) { return false; }
+
+void tnAnthroScaleImp::poseSeatedErect() {}

@@ -17,6 +17,8 @@ class gList;
 class tnJoint;
 class tnSegment;
 class tnSite;
+struct massVolMeasurements;
+struct humanSegWeights;
 namespace anthroDatabase {
 class tnAnthroDatabaseScaler;
 }
@@ -174,6 +176,78 @@ private:
 
     // A measurement in centimetres, taken in the present pose without a frame; -1 when not taken.
     float getMeasurementCM(MEASUREMENT m);
+    // Scales m to value (in the scaler's units) inside a frame, or with checkOnly only answers
+    // whether it can be done with the locked measurements kept.
+    bool scaleMeasurementCM(MEASUREMENT m, float value, bool checkOnly);
+    void poseSeatedErect();
+
+    // The measurement scalers: a target in cm; with checkOnly only whether it can be met.
+    bool scaleStature(float target, bool checkOnly);
+    bool scaleAbdominalDepth(float target, bool checkOnly);
+    bool scaleAnkleHeight(float target, bool checkOnly);
+    bool scaleAcromionHeight(float target, bool checkOnly);
+    bool scaleArmLength(float target, bool checkOnly);
+    bool scaleBiacromialBreadth(float target, bool checkOnly);
+    bool scaleBideltoidBreadth(float target, bool checkOnly);
+    bool scaleButtockKneeLength(float target, bool checkOnly);
+    bool scaleElbowRestHeight(float target, bool checkOnly);
+    bool scaleElbowFingertipLength(float target, bool checkOnly);
+    bool scaleFootBreadth(float target, bool checkOnly);
+    bool scaleFootLength(float target, bool checkOnly);
+    bool scaleHandBreadth(float target, bool checkOnly);
+    bool scaleHandLength(float target, bool checkOnly);
+    bool scaleHeadBreadth(float target, bool checkOnly);
+    bool scaleHeadHeight(float target, bool checkOnly);
+    bool scaleHeadLength(float target, bool checkOnly);
+    bool scaleHipBreadth(float target, bool checkOnly);
+    bool scaleInterpupilDistance(float target, bool checkOnly);
+    bool scaleShoulderElbowLength(float target, bool checkOnly);
+    bool scaleSittingAcromialHeight(float target, bool checkOnly);
+    bool scaleSittingEyeHeight(float target, bool checkOnly);
+    bool scaleSittingHeight(float target, bool checkOnly);
+    bool scaleSitKneeHeight(float target, bool checkOnly);
+    bool scaleThighClearance(float target, bool checkOnly);
+    bool scaleThumbtipReachLength(float target, bool checkOnly);
+
+    // Scaling primitives: a part scaled along one axis until a measurement or link reaches a
+    // target (cm); fixed deltas on it; chains spreading a change of height (cm) between head and
+    // feet; the thumb.
+    void deltaDimension(BODY_PART part, unsigned int axis, float target, MEASUREMENT m);
+    void deltaDimension(BODY_PART part, unsigned int axis, float target, LINK link);
+    void deltaThighDepth(float target, MEASUREMENT m);
+    void deltaForearmLength(float target, MEASUREMENT m);
+    void deltaBicepLength(float target, MEASUREMENT m);
+    void deltaAnkleHeight(float target, MEASUREMENT m);
+    void deltaCalfLength(float target, MEASUREMENT m);
+    void deltaThighLength(float target, MEASUREMENT m);
+    void deltaElbowFingertip(float target, MEASUREMENT m);
+    void deltaForearmFingertip(float target, MEASUREMENT m);
+    void deltaBicepForearmFingertip(float target, MEASUREMENT m);
+    void deltaElbowRestHeight(float target, MEASUREMENT m);
+    void deltaArmBreadth(float target, MEASUREMENT m);
+    bool thighLength(float change, bool checkOnly);
+    bool calfAnkleHeight(float change, bool checkOnly);
+    bool thighCalfAnkleHeight(float change, bool checkOnly);
+    bool acroTorsoPelvisHeight(float change, bool checkOnly);
+    bool neckTorsoPelvisHeight(float change, bool checkOnly);
+    bool acromionHeight(float change, bool checkOnly);
+    bool neckHeight(float change, bool checkOnly);
+    bool headAndNeckHeight(float change, bool checkOnly);
+    bool thumbLength(float change, bool checkOnly);
+    void thumbtipReachPose();
+
+    // Segment masses, volumes and centres of mass by regression on the body's measurements.
+    void computeMeasurementsForMassVolume(massVolMeasurements* out);
+    void computeSegmentsWeight(humanSegWeights* out);
+    void assignSegmentsWeight(humanSegWeights w);
+    void assignSegmentsCOM(massVolMeasurements m, humanSegWeights w);
+    float ellipticalCircumference(float a, float b);
+
+    // Copying the scaling of another human.
+    bool copyFromSegmentedHuman(tnHuman* other);
+    bool copyFromSmoothSkinHuman(tnHuman* other);
+    void copyFigureProperties(tnHuman* other);
+    void copyMassAndCOM(tnHuman* other);
 
     // The human owns the scaler and deletes it before it goes itself.
     tnHuman* m_human;
