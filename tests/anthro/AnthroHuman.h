@@ -98,4 +98,6 @@ struct tnAnthroScaleImpTest : public TamselTest {
     tnFigureImp* figure = nullptr;
     tnHumanImp* human = nullptr;
     S* scaler = nullptr;
+
+    void reachPose() { scaler->thumbtipReachPose(); }
 };

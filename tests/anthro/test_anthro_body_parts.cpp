@@ -222,7 +222,7 @@ TEST_F(tnAnthroScaleImpTest, MeasurementsTakeLinksInTheScalingPoseInAnyUnit)
     const float stature = link(S::LINK_STATURE);
     const float foot = link(S::LINK_FOOT_LENGTH);
     EXPECT_EQ(foot, measureCM(S::MEAS_FOOT_LENGTH));
-    EXPECT_EQ(-1.0f, measureCM(S::MEAS_SITTING_HEIGHT));
+    EXPECT_EQ(-1.0f, measureCM(S::MEASUREMENT(99)));
     close(saved);
     EXPECT_NEAR(stature, scaler->getMeasurement(S::MEAS_STATURE, tnScene::cm), 1e-4f);
     EXPECT_NEAR(stature * 10, scaler->getMeasurement(S::MEAS_STATURE, tnScene::mm), 1e-2f);
@@ -234,8 +234,7 @@ TEST_F(tnAnthroScaleImpTest, MeasurementsTakeLinksInTheScalingPoseInAnyUnit)
     EXPECT_EQ(tnScene::cm, scaler->getAnthroDistUnits());
     ASSERT_TRUE(scaler->setAnthroDistUnits(tnScene::mm));
     EXPECT_NEAR(stature * 10, scaler->getMeasurement(S::MEAS_STATURE), 1e-2f);
-    // Not taken yet, or no measurement: -1 in any unit.
-    EXPECT_EQ(-1.0f, scaler->getMeasurement(S::MEAS_SITTING_HEIGHT));
+    // No measurement: -1 in any unit.
     EXPECT_EQ(-1.0f, scaler->getMeasurement(S::MEASUREMENT(99)));
     EXPECT_EQ(tnScene::mm, scaler->getAnthroDistUnits());
     gMatrix after;
