@@ -2,6 +2,7 @@
 // anthropometric test human.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -259,4 +260,17 @@ TEST_F(tnAnthroScaleImpTest, ScalingMeasurementsFillTheFortyNineValues)
                                  {44, 25}, {45, 8}, {46, 175}, {47, 0}, {48, 15}};
     for (const auto& e : expected)
         EXPECT_NEAR(e[1], out[int(e[0])], 1e-3f) << "index " << e[0];
+}
+
+TEST_F(tnAnthroScaleImpTest, InfiniteFactorsAreRefusedAndChangeNoSite)
+{
+    const auto before = locals(figure);
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(S::ANTHRO_BAD_SCALE_FACTOR, partScale(S::PART_UPPER_LEG, gVector(1.01f, inf, 30)));
+    EXPECT_EQ(S::ANTHRO_BAD_SCALE_FACTOR, scaler->scaleBodyPart(S::PART_UPPER_LEG, gVector(1.01f, inf, 30), nullptr));
+    EXPECT_EQ(S::ANTHRO_BAD_SCALE_FACTOR, scaler->scaleBodyPart(S::PART_HEAD, gVector(inf, inf, inf), nullptr));
+    const auto after = locals(figure);
+    for (const auto& [name, m] : before)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(m.m[3][k], after.at(name).m[3][k]) << name;
 }
