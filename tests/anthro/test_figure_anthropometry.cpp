@@ -162,7 +162,7 @@ TEST_F(FigureAnthropometryTest, ReferenceFrames)
 // Measuring zeroes the joints for the pose-dependent parts and puts them back.
 TEST_F(FigureAnthropometryTest, PosedFigureMeasuresAsNeutralAndKeepsItsPose)
 {
-    const float bend[2] = {0.4f, 0.3f};
+    const float bend[3] = {0.4f, 0.3f, 0.05f};
     figure->findJoint("right_toes")->setAngles(bend, 0);
     figure->findJoint("right_wrist")->setAngles(bend, 0);
     figure->findJoint("spine_3")->setAngles(bend, 0);
