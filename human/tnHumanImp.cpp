@@ -439,9 +439,7 @@ bool tnHumanImp::derive(tnFigureImp* figure)
         side.balanceOffset[1] = 0.0f;
         side.balanceOffset[2] = d;
     }
-    const Side& L = m_side[0];
-    m_legLength = locationOf(L.footDistal.get())[2] + locationOf(parentSide(L.ankle.get()))[2] +
-                  locationOf(parentSide(L.knee.get()))[2];
+    updateLegLength();
     FigureInertia(figure, 0);
     for (int side = 0; side < 2; ++side) {
         auto* shoulder = static_cast<tnJointImp*>(m_side[side].shoulder.get());
@@ -454,6 +452,13 @@ bool tnHumanImp::derive(tnFigureImp* figure)
             m_shoulderGroup[side] = shoulder->getGroup();
     }
     return true;
+}
+
+void tnHuman::updateLegLength()
+{
+    const Side& L = m_side[0];
+    m_legLength = locationOf(L.footDistal.get())[2] + locationOf(parentSide(L.ankle.get()))[2] +
+                  locationOf(parentSide(L.knee.get()))[2];
 }
 
 tnConstraint* tnHumanImp::hold(tnSite* site, const char* name)

@@ -91,6 +91,20 @@ public:
     enum torsoParams : int { CURL_FROM_NECK = 1, BEND_FROM_WAIST = 2, INPUT_PARAMETERS = 3 };
     enum headCtrlType : int { HEAD_RELEASE = 0, HEAD_FIXATE = 1, HEAD_FOLLOW_EYES = 2 };
     enum eyeCtrlType : int { EYES_RELEASE = 0, EYES_FIXATE = 1, EYES_FIXATE_HEAD = 2 };
+    // The body parts whose three dimensions getAnthroScale reads and setAnthroScale sets.
+    enum anthroPart : int {
+        ANTHRO_HEAD = 0,
+        ANTHRO_NECK = 1,
+        ANTHRO_TORSO = 2,
+        ANTHRO_UPPER_ARM = 3,
+        ANTHRO_LOWER_ARM = 4,
+        ANTHRO_HAND = 5,
+        ANTHRO_UPPER_LEG = 6,
+        ANTHRO_LOWER_LEG = 7,
+        ANTHRO_FOOT = 8,
+        ANTHRO_PELVIS = 9,
+        ANTHRO_EYES = 10
+    };
 
     // Bits of the human flags word.
     static constexpr unsigned HF_FINGERS = 0x1;       // both hands' fingers were all found
@@ -127,6 +141,12 @@ public:
     bool copyAnthroscale(tnHuman* other);
     int destroyAnthroscale();
     int buildSmoothSkin();
+    // The part's dimensions (cm, in its label's order) measured from the figure's geometry in a
+    // neutral pose: 1, or 0 when the figure lacks the part (reported).
+    int getAnthroScale(anthroPart part, gVector& dims);
+    // Resizes the part's segments so that its dimensions become target; joints, support, location
+    // and simulation mode stay, the leg length follows. 1, or 0 when the part cannot be measured.
+    int setAnthroScale(anthroPart part, gVector target);
     // The human's smooth skin; null while it has none.
     tnSmoothSkin* getSmoothSkin() const { return m_smoothSkin; }
 
@@ -373,6 +393,8 @@ protected:
     void synchTorsoGroup();
     // The fixation point becomes the constraint's goal point in the head sight site's frame.
     void recordFixation(tnConstraint* c);
+    // The leg-length reference from the left leg's sites: foot, lower and upper leg lengths.
+    void updateLegLength();
 
     static constexpr int kTorsoShift = 1, kPelvisShift = 5, kBalanceShift = 7,
                          kUpperBodyShift = 11, kHeadShift = 12, kEyesShift = 14;
