@@ -120,30 +120,6 @@ bool named(tnSegment* segment, const char* name)
     return segment->getName() && std::strcmp(segment->getName(), name) == 0;
 }
 
-// The measurement that is a link, or 0 for one that is not.
-int linkOf(tnAnthroScale::MEASUREMENT m)
-{
-    using S = tnAnthroScaleImp;
-    switch (m) {
-    case S::MEAS_STATURE: return S::LINK_STATURE;
-    case S::MEAS_ANKLE_HEIGHT: return S::LINK_ANKLE_HEIGHT;
-    case S::MEAS_ACROMION_HEIGHT: return S::LINK_ACROMION_HEIGHT;
-    case S::MEAS_ARM_LENGTH: return S::LINK_ACROMION_FINGERTIP;
-    case S::MEAS_BIACROMIAL_BREADTH: return S::LINK_BIACROMIAL_BREADTH;
-    case S::MEAS_BIDELTOID_BREADTH: return S::LINK_BIDELTOID_BREADTH;
-    case S::MEAS_FOOT_BREADTH: return S::LINK_FOOT_BREADTH;
-    case S::MEAS_FOOT_LENGTH: return S::LINK_FOOT_LENGTH;
-    case S::MEAS_HAND_BREADTH: return S::LINK_HAND_BREADTH;
-    case S::MEAS_HAND_LENGTH: return S::LINK_HAND_LENGTH;
-    case S::MEAS_HEAD_BREADTH: return S::LINK_HEAD_BREADTH;
-    case S::MEAS_HEAD_HEIGHT: return S::LINK_HEAD_HEIGHT;
-    case S::MEAS_HEAD_LENGTH: return S::LINK_HEAD_LENGTH;
-    case S::MEAS_HIP_BREADTH: return S::LINK_HIP_BREADTH;
-    case S::MEAS_INTERPUPIL_DISTANCE: return S::LINK_INTERPUPIL_DISTANCE;
-    default: return 0;
-    }
-}
-
 }  // namespace
 
 tnAnthroScale::BODY_PART_DIM tnAnthroScaleImp::getBodyPartDim(BODY_PART part, int component)
@@ -298,12 +274,6 @@ void tnAnthroScaleImp::scaleAnthroLink(LINK link, float current, float target)
             bodyPartScale(PART_NECK, v);
         current = getLinkMeasurement(link);
     }
-}
-
-float tnAnthroScaleImp::getMeasurementCM(MEASUREMENT m)
-{
-    const int link = linkOf(m);
-    return link ? getLinkMeasurement(static_cast<LINK>(link)) : -1.0f;
 }
 
 float tnAnthroScaleImp::getMeasurement(MEASUREMENT m)
