@@ -1,3 +1,7 @@
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "tnAnthroScaleImp.h"
 
 namespace {
@@ -31,6 +35,18 @@ private:
     S& m_scaler;
     S::MEASUREMENT m_measurement;
     bool m_mine;
+};
+
+// Runs its action when it goes.
+class AtExit {
+public:
+    explicit AtExit(std::function<void()> action) : m_action(std::move(action)) {}
+    ~AtExit() { m_action(); }
+    AtExit(const AtExit&) = delete;
+    AtExit& operator=(const AtExit&) = delete;
+
+private:
+    std::function<void()> m_action;
 };
 
 }  // namespace
@@ -579,6 +595,10 @@ bool tnAnthroScaleImp::scaleThumbtipReachLength(float target, bool checkOnly)
     const bool elbowFingertipKept = isMeasurementLocked(MEAS_ELBOW_FINGERTIP_LENGTH);
     if (elbowFingertipKept && upperArmKept)
         return false;
+    // Stand up again after the reach pose, as the thumb operation does: the hand length and
+    // the other standing measures of a caller's later steps need it.
+    std::vector<float> saved = saveJoints();
+    AtExit standUp([&] { standStraight(saved); });
     thumbtipReachPose();
     auto along = [&](const char* a, const char* b) { return humanSiteDistance(a, b, 2); };
     const float reach = along("t10.back", "right_thumb2.tip");
