@@ -328,7 +328,7 @@ TEST_F(tnAnthroScalersTest, LoopsEndOnAMissingSiteOrAMeasureThatDoesNotFollow)
     deltaDimension(S::PART_FOOT, 2, 20, S::MEAS_ANKLE_HEIGHT);
     EXPECT_EQ(0.0f, largestMove(before, siteLocals(figure)));
     // The foot does not change the head's breadth: the bounded loop gives up.
-    deltaDimension(S::PART_FOOT, 1, 1.2f * m(S::MEAS_HEAD_BREADTH), S::MEAS_HEAD_BREADTH);
+    deltaDimension(S::PART_FOOT, 1, 1.01f * m(S::MEAS_HEAD_BREADTH), S::MEAS_HEAD_BREADTH);
     EXPECT_GT(largestMove(before, siteLocals(figure)), 0.0f);
 }
 // The reach is taken in its own pose; measures taken after it, such as the hand length of an undo,
