@@ -1,3 +1,4 @@
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -214,9 +215,18 @@ void tnAnthroScaleImp::getBodyPartSegments(BODY_PART part, gList** list)
     }
 }
 
+// An infinite factor would put the part's sites at infinity and every transform below at NaN.
+bool tnAnthroScaleImp::validScaleFactors(const gVector& v)
+{
+    for (int i = 0; i < 3; ++i)
+        if (!(v[i] > 0 && v[i] <= FLT_MAX))
+            return false;
+    return true;
+}
+
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::bodyPartScale(BODY_PART part, gVector v)
 {
-    if (!(v[0] > 0) || !(v[1] > 0) || !(v[2] > 0))
+    if (!validScaleFactors(v))
         return ANTHRO_BAD_SCALE_FACTOR;
     tnFigure* figure = m_human ? m_human->getFigure() : nullptr;
     if (!figure)

@@ -218,7 +218,7 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleWeight(float weight, tnSite* an
 
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleBodyPart(BODY_PART part, gVector scale, tnSite* anchor)
 {
-    if (!(scale[0] > 0) || !(scale[1] > 0) || !(scale[2] > 0))
+    if (!validScaleFactors(scale))
         return ANTHRO_BAD_SCALE_FACTOR;
     storeAnchorSite(anchor);
     // A part is its segments and all that hangs below them from the root; a human standing on a

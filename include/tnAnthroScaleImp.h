@@ -172,6 +172,8 @@ private:
     void getTerminalSegmentSet(tnSegment* segment, gList** list);
     void getSegmentsBtwJoints(tnJoint* a, tnJoint* b, gList** list);
     ANTHRO_MSG bodyPartScale(BODY_PART part, gVector v);
+    // Every component positive and finite.
+    static bool validScaleFactors(const gVector& v);
     float getLinkMeasurement(LINK link);
     void scaleAnthroLink(LINK link, float current, float target);
 

@@ -25,6 +25,7 @@ targets=(
   "lifetime_fuzz|75|30|30|lifetime"
   "gjk_fuzz|45|30|10|"
   "anthro_answer_fuzz|45|30|10|"
+  "anthro_scale_fuzz|45|30|10|"
 )
 
 names=()

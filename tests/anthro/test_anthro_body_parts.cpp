@@ -2,6 +2,7 @@
 // anthropometric test human.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -222,7 +223,7 @@ TEST_F(tnAnthroScaleImpTest, MeasurementsTakeLinksInTheScalingPoseInAnyUnit)
     const float stature = link(S::LINK_STATURE);
     const float foot = link(S::LINK_FOOT_LENGTH);
     EXPECT_EQ(foot, measureCM(S::MEAS_FOOT_LENGTH));
-    EXPECT_EQ(-1.0f, measureCM(S::MEAS_SITTING_HEIGHT));
+    EXPECT_EQ(-1.0f, measureCM(S::MEASUREMENT(99)));
     close(saved);
     EXPECT_NEAR(stature, scaler->getMeasurement(S::MEAS_STATURE, tnScene::cm), 1e-4f);
     EXPECT_NEAR(stature * 10, scaler->getMeasurement(S::MEAS_STATURE, tnScene::mm), 1e-2f);
@@ -234,8 +235,7 @@ TEST_F(tnAnthroScaleImpTest, MeasurementsTakeLinksInTheScalingPoseInAnyUnit)
     EXPECT_EQ(tnScene::cm, scaler->getAnthroDistUnits());
     ASSERT_TRUE(scaler->setAnthroDistUnits(tnScene::mm));
     EXPECT_NEAR(stature * 10, scaler->getMeasurement(S::MEAS_STATURE), 1e-2f);
-    // Not taken yet, or no measurement: -1 in any unit.
-    EXPECT_EQ(-1.0f, scaler->getMeasurement(S::MEAS_SITTING_HEIGHT));
+    // No measurement: -1 in any unit.
     EXPECT_EQ(-1.0f, scaler->getMeasurement(S::MEASUREMENT(99)));
     EXPECT_EQ(tnScene::mm, scaler->getAnthroDistUnits());
     gMatrix after;
@@ -260,4 +260,17 @@ TEST_F(tnAnthroScaleImpTest, ScalingMeasurementsFillTheFortyNineValues)
                                  {44, 25}, {45, 8}, {46, 175}, {47, 0}, {48, 15}};
     for (const auto& e : expected)
         EXPECT_NEAR(e[1], out[int(e[0])], 1e-3f) << "index " << e[0];
+}
+
+TEST_F(tnAnthroScaleImpTest, InfiniteFactorsAreRefusedAndChangeNoSite)
+{
+    const auto before = locals(figure);
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(S::ANTHRO_BAD_SCALE_FACTOR, partScale(S::PART_UPPER_LEG, gVector(1.01f, inf, 30)));
+    EXPECT_EQ(S::ANTHRO_BAD_SCALE_FACTOR, scaler->scaleBodyPart(S::PART_UPPER_LEG, gVector(1.01f, inf, 30), nullptr));
+    EXPECT_EQ(S::ANTHRO_BAD_SCALE_FACTOR, scaler->scaleBodyPart(S::PART_HEAD, gVector(inf, inf, inf), nullptr));
+    const auto after = locals(figure);
+    for (const auto& [name, m] : before)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(m.m[3][k], after.at(name).m[3][k]) << name;
 }
