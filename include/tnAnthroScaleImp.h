@@ -3,6 +3,7 @@
 // scaling frame: controls, joint values, support, location and simulation mode saved, the body in a
 // fixed neutral pose whose axes are known (x across, y up, z front to back), everything put back,
 // and an optional anchor site held where it was. Works inside in centimetres and kilograms.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,10 @@ private:
     bool scaleSitKneeHeight(float target, bool checkOnly);
     bool scaleThighClearance(float target, bool checkOnly);
     bool scaleThumbtipReachLength(float target, bool checkOnly);
+    // The three sitting heights: own measurement, smallest target, the two sitting locks that
+    // refuse it, and the torso link it scales.
+    bool scaleSittingHeightOf(MEASUREMENT own, float smallest, MEASUREMENT lockA, MEASUREMENT lockB, LINK torso,
+                              float target, bool checkOnly);
 
     // Scaling primitives: a part scaled along one axis until a measurement or link reaches a
     // target (cm); fixed deltas on it; chains spreading a change of height (cm) between head and
@@ -237,6 +242,20 @@ private:
     bool headAndNeckHeight(float change, bool checkOnly);
     bool thumbLength(float change, bool checkOnly);
     void thumbtipReachPose();
+    // The loop of every primitive: step(target / measure) until the measure is within 0.01 cm;
+    // ends at a measure that is missing or not positive, a refused step, or after 100 passes.
+    void converge(float target, const std::function<float()>& measure, const std::function<bool(float)>& step);
+    // deltaDimension against any measure.
+    void deltaAlong(BODY_PART part, unsigned int axis, float target, const std::function<float()>& measure);
+    // The twins of the acromion and neck base: torso link 5028 or 5029.
+    bool torsoPelvisHeight(LINK torso, float change, bool checkOnly);
+    bool heightAbovePelvis(LINK torso, float change, bool checkOnly);
+    // The right thumb, "thumb0.base0" to "thumb2.tip" along z, in the present pose.
+    float thumbReach();
+    // The joint values now, and "stand_straight" again after a seated or reach pose: that posture,
+    // or the saved values when the figure has none.
+    std::vector<float> saveJoints();
+    void standStraight(std::vector<float>& saved);
 
     // Segment masses, volumes and centres of mass by regression on the body's measurements.
     void computeMeasurementsForMassVolume(massVolMeasurements* out);

@@ -99,5 +99,47 @@ struct tnAnthroScaleImpTest : public TamselTest {
     tnHumanImp* human = nullptr;
     S* scaler = nullptr;
 
+    // The measurement scalers by MEASUREMENT value, the chain operations, and the primitives.
+    bool scaleCM(S::MEASUREMENT m, float target, bool checkOnly)
+    {
+        using Scaler = bool (S::*)(float, bool);
+        static const Scaler scalers[26] = {
+            &S::scaleStature, &S::scaleAbdominalDepth, &S::scaleAnkleHeight, &S::scaleAcromionHeight,
+            &S::scaleArmLength, &S::scaleBiacromialBreadth, &S::scaleBideltoidBreadth, &S::scaleButtockKneeLength,
+            &S::scaleElbowRestHeight, &S::scaleElbowFingertipLength, &S::scaleFootBreadth, &S::scaleFootLength,
+            &S::scaleHandBreadth, &S::scaleHandLength, &S::scaleHeadBreadth, &S::scaleHeadHeight,
+            &S::scaleHeadLength, &S::scaleHipBreadth, &S::scaleInterpupilDistance, &S::scaleShoulderElbowLength,
+            &S::scaleSittingAcromialHeight, &S::scaleSittingEyeHeight, &S::scaleSittingHeight,
+            &S::scaleSitKneeHeight, &S::scaleThighClearance, &S::scaleThumbtipReachLength,
+        };
+        return (scaler->*scalers[m])(target, checkOnly);
+    }
+    enum Chain { THIGH, CALF_ANKLE, THIGH_CALF_ANKLE, ACRO_TORSO_PELVIS, NECK_TORSO_PELVIS, ACROMION, NECK,
+                 HEAD_AND_NECK, THUMB };
+    bool chain(Chain c, float change, bool checkOnly)
+    {
+        using Op = bool (S::*)(float, bool);
+        static const Op ops[] = {&S::thighLength, &S::calfAnkleHeight, &S::thighCalfAnkleHeight,
+                                 &S::acroTorsoPelvisHeight, &S::neckTorsoPelvisHeight, &S::acromionHeight,
+                                 &S::neckHeight, &S::headAndNeckHeight, &S::thumbLength};
+        return (scaler->*ops[c])(change, checkOnly);
+    }
+    void deltaDimension(S::BODY_PART part, unsigned int axis, float target, S::MEASUREMENT m)
+    {
+        scaler->deltaDimension(part, axis, target, m);
+    }
+    void deltaDimension(S::BODY_PART part, unsigned int axis, float target, S::LINK l)
+    {
+        scaler->deltaDimension(part, axis, target, l);
+    }
+    float thumbReach() { return scaler->thumbReach(); }
     void reachPose() { scaler->thumbtipReachPose(); }
+    // Moves a site on its segment to a local position.
+    void placeSite(const std::string& name, float x, float y, float z)
+    {
+        gMatrix m;
+        site(name)->getLocation(&m);
+        m.setTranslation(gVector(x, y, z));
+        site(name)->setLocation(&m);
+    }
 };
