@@ -263,12 +263,18 @@ private:
     void assignSegmentsWeight(humanSegWeights w);
     void assignSegmentsCOM(massVolMeasurements m, humanSegWeights w);
     float ellipticalCircumference(float a, float b);
+    void assignHeadCOM(const massVolMeasurements& m, const humanSegWeights& w);
+    // site2SiteLocalAxisDistance between two sites named "segment.site" on the human's figure.
+    float humanLocalDistance(const char* siteA, const char* siteB, int axis);
 
     // Copying the scaling of another human.
     bool copyFromSegmentedHuman(tnHuman* other);
     bool copyFromSmoothSkinHuman(tnHuman* other);
     void copyFigureProperties(tnHuman* other);
     void copyMassAndCOM(tnHuman* other);
+    // Rescales the body to the 49 scaling measurements of a skinned human; targets that are not
+    // positive, and ratios to sites the body lacks, leave their link or dimension alone.
+    void scaleToScalingMeasurements(const float* measurements);
 
     // The human owns the scaler and deletes it before it goes itself.
     tnHuman* m_human;

@@ -39,6 +39,9 @@ public:
     HUMAN_TYPE getHumanType() override;
     tnHuman* getHuman() override;
     void computeAndUpdateSegmentsMass() override;
+    // The 49 scaling measurements of the skinned human, indexed as the segmented scaler's; -1
+    // where nothing is measured (all of them until the skin is measured).
+    void getScalingMeasurements(float* out);
 
 private:
     // The human owns the scaler and deletes it before it goes itself.

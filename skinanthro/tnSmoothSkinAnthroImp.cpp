@@ -39,3 +39,11 @@ tnScene::massUnits tnSmoothSkinAnthroImp::getAnthroWeightUnits() { return tnScen
 tnAnthroScale::HUMAN_TYPE tnSmoothSkinAnthroImp::getHumanType() { return HUMAN_FEMALE; }
 tnHuman* tnSmoothSkinAnthroImp::getHuman() { return m_human; }
 void tnSmoothSkinAnthroImp::computeAndUpdateSegmentsMass() {}
+
+void tnSmoothSkinAnthroImp::getScalingMeasurements(float* out)
+{
+    if (!out)
+        return;
+    for (int i = 0; i < 49; ++i)
+        out[i] = -1;
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "anthro/tnAnthroMassRecords.h"
 #include "gList.h"
 #include "support/TamselText.h"
 #include "tnAnthroScaleImp.h"
@@ -142,4 +143,13 @@ struct tnAnthroScaleImpTest : public TamselTest {
         m.setTranslation(gVector(x, y, z));
         site(name)->setLocation(&m);
     }
+    // Segment masses and centres, and copying.
+    void massMeasurements(massVolMeasurements* m) { scaler->computeMeasurementsForMassVolume(m); }
+    void segmentWeights(humanSegWeights* w) { scaler->computeSegmentsWeight(w); }
+    void assignWeights(const humanSegWeights& w) { scaler->assignSegmentsWeight(w); }
+    void assignCentres(const massVolMeasurements& m, const humanSegWeights& w) { scaler->assignSegmentsCOM(m, w); }
+    float ellipse(float a, float b) { return scaler->ellipticalCircumference(a, b); }
+    void setHumanType(S::HUMAN_TYPE type) { scaler->m_humanType = type; }
+    bool copyFromSkin(tnHuman* other) { return scaler->copyFromSmoothSkinHuman(other); }
+    void scaleToMeasurements(const float* m) { scaler->scaleToScalingMeasurements(m); }
 };
