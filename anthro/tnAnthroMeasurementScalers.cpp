@@ -51,6 +51,39 @@ private:
 
 }  // namespace
 
+// A change d of height low in the body that a locked acromion height, or else a locked stature,
+// must not feel: asked first, then made up by the chains above, with `held` locked meanwhile.
+class tnAnthroScaleImp::HeightKeeper {
+public:
+    HeightKeeper(S& scaler, S::MEASUREMENT held, float stature, float d)
+        : m_scaler(scaler), m_held(held), m_stature(stature), m_d(d),
+          m_acromion(scaler.isMeasurementLocked(S::MEAS_ACROMION_HEIGHT)),
+          m_statureKept(!m_acromion && scaler.isMeasurementLocked(S::MEAS_STATURE))
+    {
+    }
+    bool possible()
+    {
+        TemporaryLock lock(m_scaler, m_held);
+        if (m_acromion)
+            return m_scaler.acromionHeight(-m_d, true);
+        return !m_statureKept || m_scaler.scaleStature(m_stature - m_d, true);
+    }
+    void makeUp()
+    {
+        TemporaryLock lock(m_scaler, m_held);
+        if (m_acromion)
+            m_scaler.acromionHeight(-m_d, false);
+        else if (m_statureKept)
+            m_scaler.scaleStature(m_stature, false);
+    }
+
+private:
+    S& m_scaler;
+    S::MEASUREMENT m_held;
+    float m_stature, m_d;
+    bool m_acromion, m_statureKept;
+};
+
 bool tnAnthroScaleImp::scaleStature(float target, bool checkOnly)
 {
     const float d = target - getMeasurementCM(MEAS_STATURE);
@@ -209,23 +242,13 @@ bool tnAnthroScaleImp::scaleButtockKneeLength(float target, bool checkOnly)
         return false;
     const float stature = getMeasurementCM(MEAS_STATURE);
     const float d = target - getMeasurementCM(MEAS_BUTTOCK_KNEE_LENGTH);
-    const bool acromionKept = isMeasurementLocked(MEAS_ACROMION_HEIGHT);
-    const bool statureKept = !acromionKept && isMeasurementLocked(MEAS_STATURE);
-    {
-        TemporaryLock lock(*this, MEAS_BUTTOCK_KNEE_LENGTH);
-        if (acromionKept && !acromionHeight(-d, true))
-            return false;
-        if (statureKept && !scaleStature(stature - d, true))
-            return false;
-    }
+    HeightKeeper keeper(*this, MEAS_BUTTOCK_KNEE_LENGTH, stature, d);
+    if (!keeper.possible())
+        return false;
     if (checkOnly)
         return true;
     deltaThighLength(target, MEAS_BUTTOCK_KNEE_LENGTH);
-    TemporaryLock lock(*this, MEAS_BUTTOCK_KNEE_LENGTH);
-    if (acromionKept)
-        acromionHeight(-d, false);
-    else if (statureKept)
-        scaleStature(stature, false);
+    keeper.makeUp();
     return true;
 }
 
@@ -538,24 +561,14 @@ bool tnAnthroScaleImp::scaleSitKneeHeight(float target, bool checkOnly)
     const float d = target - knee;
     if (!calfAnkleHeight(d, true))
         return false;
-    const bool acromionKept = isMeasurementLocked(MEAS_ACROMION_HEIGHT);
-    const bool statureKept = !acromionKept && isMeasurementLocked(MEAS_STATURE);
-    const float stature = statureKept ? getMeasurementCM(MEAS_STATURE) : 0.0f;
-    {
-        TemporaryLock lock(*this, MEAS_SITTING_KNEE_HEIGHT);
-        if (acromionKept && !acromionHeight(-d, true))
-            return false;
-        if (statureKept && !scaleStature(stature - d, true))
-            return false;
-    }
+    const float stature = isMeasurementLocked(MEAS_STATURE) ? getMeasurementCM(MEAS_STATURE) : 0.0f;
+    HeightKeeper keeper(*this, MEAS_SITTING_KNEE_HEIGHT, stature, d);
+    if (!keeper.possible())
+        return false;
     if (checkOnly)
         return true;
     calfAnkleHeight(d, false);
-    TemporaryLock lock(*this, MEAS_SITTING_KNEE_HEIGHT);
-    if (acromionKept)
-        acromionHeight(-d, false);
-    else if (statureKept)
-        scaleStature(stature, false);
+    keeper.makeUp();
     return true;
 }
 

@@ -8,7 +8,11 @@
 #include "tnFigure.h"
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
+#include "tnGeometry.h"
+#include "tnHandle.h"
 #include "tnPosture.h"
+#include "tnSegment.h"
+#include "tnSite.h"
 
 namespace {
 
@@ -80,24 +84,16 @@ float tnAnthroScaleImp::getMeasurementCM(MEASUREMENT m)
     const MeasurementRow& row = kMeasurements[m];
     if (row.pose == Pose::CURRENT)
         return getLinkMeasurement(static_cast<LINK>(row.link));
-    // Taking the snapshot zeroes the joints, so they are put back at once.
-    std::vector<float> before(static_cast<size_t>(jointSnapshotSize()) + 1);
-    const int count = resetFigureJoints(before.data(), 0);
-    if (count > 0)
-        resetFigureJoints(before.data(), count);
+    std::vector<float> before = saveJoints();
     if (row.pose == Pose::REACH)
         thumbtipReachPose();
     else
         poseSeatedErect();
     const float cm = hasPosture(figure, kSeated) ? humanSiteDistance(row.a, row.b, row.axis) : -1.0f;
-    if (!hasPosture(figure, kStanding)) {
-        if (count > 0)
-            resetFigureJoints(before.data(), count);
-    } else if (row.pose == Pose::SEATED_FIGURE) {
+    if (row.pose == Pose::SEATED_FIGURE && hasPosture(figure, kStanding))
         figure->pose(kStanding);
-    } else {
-        m_human->poseBody(kStanding);
-    }
+    else
+        standStraight(before);
     return cm;
 }
 
@@ -162,6 +158,61 @@ bool tnAnthroScaleImp::validateScaleValue(MEASUREMENT m, float value)
     return scaleMeasurementCM(m, value, true);
 }
 
+namespace {
+
+// The body's shape as a question found it: every segment's surface scale and every site's place on
+// its segment. Some scalers change the body and undo it even when only asked; their undo stops
+// within the loops' tolerance, so the shape is put back from here.
+class BodyShape {
+public:
+    explicit BodyShape(tnFigure* figure)
+    {
+        if (!figure)
+            return;
+        for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments())) {
+            gVector scale(1, 1, 1);
+            if (tnGeometry* geometry = segment->getGeometry())
+                geometry->getScaleVector(&scale);
+            m_segments.push_back({segment, scale});
+            for (tnSite* site : gList::snapshot<tnSite>(segment->getSites())) {
+                gMatrix local;
+                GetSiteLocation(site, &local);
+                m_sites.push_back({site, local});
+            }
+        }
+    }
+
+    void restore()
+    {
+        for (auto& [handle, saved] : m_segments) {
+            tnSegment* segment = handle.get();
+            tnGeometry* geometry = segment ? segment->getGeometry() : nullptr;
+            if (!geometry)
+                continue;
+            gVector now(1, 1, 1);
+            geometry->getScaleVector(&now);
+            gVector ratio(saved[0] / now[0], saved[1] / now[1], saved[2] / now[2]);
+            bool change = false, usable = true;
+            for (int k = 0; k < 3; ++k) {
+                change = change || ratio[k] != 1;
+                usable = usable && ratio[k] > 0 && ratio[k] <= FLT_MAX;
+            }
+            if (change && usable)
+                segment->applyScale(ratio, 0);
+        }
+        for (auto& [handle, local] : m_sites)
+            if (tnSite* site = handle.get())
+                SetSiteLocation(site, &local);
+    }
+
+private:
+    // Segments and sites that went meanwhile are not put back.
+    std::vector<std::pair<tnHandle<tnSegment>, gVector>> m_segments;
+    std::vector<std::pair<tnHandle<tnSite>, gMatrix>> m_sites;
+};
+
+}  // namespace
+
 // A target beyond the largest float is refused with the small ones: no scale factor reaches it.
 bool tnAnthroScaleImp::scaleMeasurementCM(MEASUREMENT m, float value, bool checkOnly)
 {
@@ -183,8 +234,14 @@ bool tnAnthroScaleImp::scaleMeasurementCM(MEASUREMENT m, float value, bool check
     ScalingFrame frame(*this);
     if (m < 0 || m >= kMeasurementCount)
         return true;
-    const bool reached = (this->*scalers[m])(static_cast<float>(cm), checkOnly);
-    if (reached && !checkOnly)
+    if (checkOnly) {
+        BodyShape shape(m_human->getFigure());
+        const bool possible = (this->*scalers[m])(static_cast<float>(cm), true);
+        shape.restore();
+        return possible;
+    }
+    const bool reached = (this->*scalers[m])(static_cast<float>(cm), false);
+    if (reached)
         computeAndUpdateSegmentsMass();
     return reached;
 }

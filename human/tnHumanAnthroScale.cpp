@@ -30,11 +30,24 @@ gVector segmentScale(tnSegment* segment, const gMatrix& frame, const float* fact
 
 }  // namespace
 
+// Hands and feet are their segments and everything beyond them from the root; a human standing on
+// a foot is rooted there, so it is measured seated and put back on its foot where it stood.
 int tnHuman::getAnthroScale(anthroPart part, gVector& dims)
 {
     auto* figure = dynamic_cast<tnFigureImp*>(m_figure);
+    if (!figure)
+        return 0;
+    const supportType support = static_cast<supportType>(m_support);
+    gMatrix location;
+    figure->getLocation(location);
+    setSupport(SEATED);
     tnSegment* segments[FIGURE_ANTHRO_MAX_SEGMENTS];
-    return getfigureanthropometry(figure, part, segments, dims.v, nullptr, nullptr) > 0 ? 1 : 0;
+    const int found = getfigureanthropometry(figure, part, segments, dims.v, nullptr, nullptr);
+    if (support != SEATED) {
+        setSupport(support);
+        figure->setLocation(location);
+    }
+    return found > 0 ? 1 : 0;
 }
 
 int tnHuman::setAnthroScale(anthroPart part, gVector target)

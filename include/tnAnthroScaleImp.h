@@ -185,6 +185,7 @@ private:
     void poseSeatedErect();
 
     // The measurement scalers: a target in cm; with checkOnly only whether it can be met.
+    class HeightKeeper;
     bool scaleStature(float target, bool checkOnly);
     bool scaleAbdominalDepth(float target, bool checkOnly);
     bool scaleAnkleHeight(float target, bool checkOnly);

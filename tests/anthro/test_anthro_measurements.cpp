@@ -356,7 +356,9 @@ TEST_F(tnAnthroScaleImpTest, LockedMeasurementsAreRefusedUntilUnlocked)
     std::vector<float> massesAfter;
     for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments()))
         massesAfter.push_back(segment->getMass());
-    EXPECT_EQ(masses, massesAfter);
+    ASSERT_EQ(masses.size(), massesAfter.size());
+    for (size_t i = 0; i < masses.size(); ++i)  // surfaces scaled back to their scale, rounding aside
+        EXPECT_NEAR(masses[i], massesAfter[i], 1e-5f * std::fabs(masses[i])) << "segment " << i;
     const std::map<std::string, gVector> after = zeroPose(figure);
     for (const auto& [name, p] : before)
         for (int k = 0; k < 3; ++k)

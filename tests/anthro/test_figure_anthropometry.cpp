@@ -138,6 +138,28 @@ TEST_F(FigureAnthropometryTest, EveryPartWithItsLabelCountAndDimensions)
               measure(H::ANTHRO_FOOT).names);
 }
 
+// A human standing on a foot hangs from it; its feet and hands are still only feet and hands, and
+// it stays on its foot where it stood.
+TEST_F(FigureAnthropometryTest, AHumanStandingOnAFootMeasuresLikeASeatedOne)
+{
+    gVector seated[2];
+    ASSERT_EQ(1, human->getAnthroScale(H::ANTHRO_FOOT, seated[0]));
+    ASSERT_EQ(1, human->getAnthroScale(H::ANTHRO_HAND, seated[1]));
+    ASSERT_EQ(1, human->setSupport(tnHuman::RIGHT_FOOT));
+    gMatrix before;
+    figure->getLocation(before);
+    gVector standing[2];
+    ASSERT_EQ(1, human->getAnthroScale(H::ANTHRO_FOOT, standing[0]));
+    ASSERT_EQ(1, human->getAnthroScale(H::ANTHRO_HAND, standing[1]));
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(seated[p][k], standing[p][k], 1e-3) << p << k;
+    EXPECT_EQ(tnHuman::RIGHT_FOOT, human->getSupport());
+    gMatrix after;
+    figure->getLocation(after);
+    expectNear(before, after, 1e-4f, "location");
+}
+
 // The frame is the part's reference segment's, or for the torso the waist's first site (the
 // foot's and torso's in the neutral pose, which the figure is put in first).
 TEST_F(FigureAnthropometryTest, ReferenceFrames)
