@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "FileFindingFuzz.h"
-#include "TamselFuzz.h"
+#include "AnthroFuzzHuman.h"
 #include "tnAnthroQuery.h"
 #include "tnAnthroScale.h"
 #include "tnFigureImp.h"
@@ -17,15 +16,7 @@ namespace {
 
 tnAnthroScale* testScaler()
 {
-    static tnAnthroScale* scaler = [] {
-        tamselFuzzReady();
-        const std::string path = std::string(TARN_SOURCE_ROOT) + "/tests/data/human/human.fig";
-        tnFigureImp* figure = tnFigureImp::readFromFile(path.c_str(), "human");
-        check(figure != nullptr);
-        tnHuman* human = InitHumanFigureConstraints(figure);
-        check(human != nullptr);
-        return human->initAnthroscale("ANSUR");
-    }();
+    static tnAnthroScale* scaler = readFuzzHumanScaler("human.fig");
     return scaler;
 }
 

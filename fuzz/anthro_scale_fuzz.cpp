@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FileFindingFuzz.h"
-#include "TamselFuzz.h"
+#include "AnthroFuzzHuman.h"
 #include "gList.h"
 #include "tnAnthroScaleImp.h"
 #include "tnFigureImp.h"
@@ -25,15 +24,7 @@ using A = tnAnthroScale;
 
 tnAnthroScale* testScaler()
 {
-    static tnAnthroScale* scaler = [] {
-        tamselFuzzReady();
-        const std::string path = std::string(TARN_SOURCE_ROOT) + "/tests/data/human/anthro_human.fig";
-        tnFigureImp* figure = tnFigureImp::readFromFile(path.c_str(), "human");
-        check(figure != nullptr);
-        tnHuman* human = InitHumanFigureConstraints(figure);
-        check(human != nullptr);
-        return human->initAnthroscale("ANSUR");
-    }();
+    static tnAnthroScale* scaler = readFuzzHumanScaler("anthro_human.fig");
     return scaler;
 }
 

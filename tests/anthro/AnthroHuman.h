@@ -21,6 +21,18 @@
 #include "tnSite.h"
 #include "tnSiteImp.h"
 
+// Every joint's values, joint-list order.
+inline std::vector<float> figureJointValues(tnFigure* figure)
+{
+    std::vector<float> out;
+    for (tnJoint* joint : gList::snapshot<tnJoint>(figure->getJoints())) {
+        float v[6] = {};
+        const int n = joint->getAngles(v, 0);
+        out.insert(out.end(), v, v + n);
+    }
+    return out;
+}
+
 struct tnAnthroScaleImpTest : public TamselTest {
     using S = tnAnthroScaleImp;
 

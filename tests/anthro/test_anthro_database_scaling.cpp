@@ -262,11 +262,7 @@ TEST_F(AnthroDatabaseTest, AHumanStandingOnOneFootComesBackAsItStoodAndTheAnchor
     figure->findJoint("right_shoulder")->setAngles(shoulder, 0);
     tn.simulationMode = 1;
 
-    std::vector<float> joints;
-    for (tnJoint* j : gList::snapshot<tnJoint>(figure->getJoints())) {
-        float v[6] = {};
-        joints.insert(joints.end(), v, v + j->getAngles(v, 0));
-    }
+    const std::vector<float> joints = figureJointValues(figure);
     gMatrix location;
     figure->getLocation(location);
     const int knee = human->getKneeControlType(tnHuman::RIGHT);
@@ -280,11 +276,7 @@ TEST_F(AnthroDatabaseTest, AHumanStandingOnOneFootComesBackAsItStoodAndTheAnchor
     EXPECT_EQ(balance, human->getBalanceControlType());
     EXPECT_EQ(interpX, human->getBalanceControlInterpX());
     EXPECT_EQ(interpZ, human->getBalanceControlInterpZ());
-    std::vector<float> after;
-    for (tnJoint* j : gList::snapshot<tnJoint>(figure->getJoints())) {
-        float v[6] = {};
-        after.insert(after.end(), v, v + j->getAngles(v, 0));
-    }
+    const std::vector<float> after = figureJointValues(figure);
     ASSERT_EQ(joints.size(), after.size());
     for (size_t i = 0; i < joints.size(); ++i)
         EXPECT_NEAR(joints[i], after[i], 1e-6) << "value " << i;

@@ -8,18 +8,6 @@
 
 namespace {
 
-// Every joint's values, joint-list order.
-std::vector<float> jointValues(tnFigure* figure)
-{
-    std::vector<float> out;
-    for (tnJoint* joint : gList::snapshot<tnJoint>(figure->getJoints())) {
-        float v[6] = {};
-        const int n = joint->getAngles(v, 0);
-        out.insert(out.end(), v, v + n);
-    }
-    return out;
-}
-
 // Every site's world position, segment and site order.
 std::vector<gVector> sitePositions(tnFigure* figure)
 {
@@ -181,7 +169,7 @@ TEST_F(tnAnthroScaleImpTest, FrameBringsBackAHumanStandingOnOneFootWithItsContro
 
     gMatrix location;
     figure->getLocation(location);
-    const std::vector<float> joints = jointValues(figure);
+    const std::vector<float> joints = figureJointValues(figure);
     const std::vector<gVector> sites = sitePositions(figure);
     const Controls controls = controlsOf(human);
 
@@ -190,7 +178,7 @@ TEST_F(tnAnthroScaleImpTest, FrameBringsBackAHumanStandingOnOneFootWithItsContro
     EXPECT_EQ(0, tn.simulationMode);
     EXPECT_EQ(tnHuman::SEATED, human->getSupport());
     EXPECT_EQ(snapshotSize(), saved.count);
-    for (float v : jointValues(figure))
+    for (float v : figureJointValues(figure))
         ASSERT_EQ(0.0f, v);
     close(saved);
 
@@ -198,7 +186,7 @@ TEST_F(tnAnthroScaleImpTest, FrameBringsBackAHumanStandingOnOneFootWithItsContro
     gMatrix after;
     figure->getLocation(after);
     expectNear(location, after, 1e-4f);
-    const std::vector<float> jointsAfter = jointValues(figure);
+    const std::vector<float> jointsAfter = figureJointValues(figure);
     ASSERT_EQ(joints.size(), jointsAfter.size());
     for (size_t i = 0; i < joints.size(); ++i)
         EXPECT_FLOAT_EQ(joints[i], jointsAfter[i]) << "value " << i;

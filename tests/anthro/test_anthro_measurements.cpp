@@ -16,17 +16,6 @@ namespace {
 
 using S = tnAnthroScaleImp;
 
-std::vector<float> jointAngles(tnFigure* figure)
-{
-    std::vector<float> out;
-    for (tnJoint* joint : gList::snapshot<tnJoint>(figure->getJoints())) {
-        float v[6] = {};
-        const int n = joint->getAngles(v, 0);
-        out.insert(out.end(), v, v + n);
-    }
-    return out;
-}
-
 void expectSameAngles(const std::vector<float>& a, const std::vector<float>& b)
 {
     ASSERT_EQ(a.size(), b.size());
@@ -179,7 +168,7 @@ TEST_F(tnAnthroScaleImpTest, TheTwentySixMeasurementsInCentimetresMillimetresAnd
     const float expected[26] = {175, 20, 8,  151, 71, 36, 44, 12 + 49 * r, 23, 39, 10,     25,     8,
                                 14,  15, 23, 19,  32, 6,  35, 56,          73, 80, 45 * r, 16 * r, 0};
     EXPECT_EQ(0, posturesNamed(figure, "seated_erect"));
-    const std::vector<float> angles = jointAngles(figure);
+    const std::vector<float> angles = figureJointValues(figure);
     for (int m = 0; m < 25; ++m) {
         SCOPED_TRACE(m);
         const auto meas = S::MEASUREMENT(m);
@@ -189,7 +178,7 @@ TEST_F(tnAnthroScaleImpTest, TheTwentySixMeasurementsInCentimetresMillimetresAnd
     }
     // The posture came from the file once and is the figure's from then on.
     EXPECT_EQ(1, posturesNamed(figure, "seated_erect"));
-    EXPECT_EQ(angles, jointAngles(figure));
+    EXPECT_EQ(angles, figureJointValues(figure));
     EXPECT_TRUE(errors().empty()) << errors().front();
 
     Saved saved;
@@ -209,13 +198,13 @@ TEST_F(tnAnthroScaleImpTest, SeatedMeasurementsPutTheJointsBackOrStandStraight)
     tnJoint* knee = figure->findJoint("right_knee");
     const float bent[2] = {0.1f, 0.4f};
     knee->setAngles(bent, 0);
-    const std::vector<float> before = jointAngles(figure);
+    const std::vector<float> before = figureJointValues(figure);
     EXPECT_NEAR(80, measureCM(S::MEAS_SITTING_HEIGHT), 1e-3f);
-    EXPECT_EQ(before, jointAngles(figure));
+    EXPECT_EQ(before, figureJointValues(figure));
     EXPECT_NEAR(39, measureCM(S::MEAS_ELBOW_FINGERTIP_LENGTH), 1e-3f);
-    EXPECT_EQ(before, jointAngles(figure));
+    EXPECT_EQ(before, figureJointValues(figure));
     measureCM(S::MEAS_THUMBTIP_REACH_LENGTH);
-    EXPECT_EQ(before, jointAngles(figure));
+    EXPECT_EQ(before, figureJointValues(figure));
 
     // With a standing posture the body ends in it, whichever way it stands up.
     tnPosture* standing = tnPosture::create(figure, "stand_straight");
@@ -225,7 +214,7 @@ TEST_F(tnAnthroScaleImpTest, SeatedMeasurementsPutTheJointsBackOrStandStraight)
     for (S::MEASUREMENT m : {S::MEAS_SITTING_HEIGHT, S::MEAS_SHOULDER_ELBOW_LENGTH, S::MEAS_THUMBTIP_REACH_LENGTH}) {
         SCOPED_TRACE(m);
         EXPECT_GT(measureCM(m), 1.0f);
-        expectSameAngles(before, jointAngles(figure));
+        expectSameAngles(before, figureJointValues(figure));
         knee->setAngles(straight, 0);
     }
     close(saved);
@@ -234,7 +223,7 @@ TEST_F(tnAnthroScaleImpTest, SeatedMeasurementsPutTheJointsBackOrStandStraight)
 TEST_F(tnAnthroScaleImpTest, WithoutThePostureFileSeatedAndReachMeasureNothing)
 {
     figure->setFilePath(nullptr);
-    const std::vector<float> angles = jointAngles(figure);
+    const std::vector<float> angles = figureJointValues(figure);
     for (S::MEASUREMENT m : {S::MEAS_ABDOMINAL_DEPTH, S::MEAS_SITTING_HEIGHT, S::MEAS_THIGH_CLEARANCE,
                              S::MEAS_SHOULDER_ELBOW_LENGTH, S::MEAS_THUMBTIP_REACH_LENGTH}) {
         SCOPED_TRACE(m);
@@ -242,7 +231,7 @@ TEST_F(tnAnthroScaleImpTest, WithoutThePostureFileSeatedAndReachMeasureNothing)
         EXPECT_EQ(-1.0f, scaler->getMeasurement(m, tnScene::mm));
     }
     EXPECT_EQ(0, posturesNamed(figure, "seated_erect"));
-    EXPECT_EQ(angles, jointAngles(figure));
+    EXPECT_EQ(angles, figureJointValues(figure));
     EXPECT_NEAR(175, scaler->getMeasurement(S::MEAS_STATURE), 1e-3f);
 }
 
