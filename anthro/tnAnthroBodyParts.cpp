@@ -15,10 +15,6 @@
 
 namespace {
 
-// Passes a convergence loop makes at most; a link whose part scales in proportion needs one.
-constexpr int kMaxPasses = 100;
-constexpr float kTolerance = 0.01f;
-
 // How a link is measured: along a scaling-pose axis 0..2, or straight (-1); doubled or not.
 struct LinkRow {
     const char* a;
@@ -273,17 +269,15 @@ void tnAnthroScaleImp::scaleAnthroLink(LINK link, float current, float target)
     const DrivenLink* driven = drivenLink(link);
     if (!driven)
         return;
-    for (int pass = 0; pass < kMaxPasses && std::fabs(target - current) > kTolerance; ++pass) {
-        if (!(current > 0))
-            return;
+    converge(target, current, [&] { return getLinkMeasurement(link); }, [&](float ratio) {
         gVector v(1.0f, 1.0f, 1.0f);
-        v[driven->component] = target / current;
+        v[driven->component] = ratio;
         if (bodyPartScale(driven->part, v) != ANTHRO_OK)
-            return;
+            return false;
         if (link == LINK_HEAD_LENGTH)
             bodyPartScale(PART_NECK, v);
-        current = getLinkMeasurement(link);
-    }
+        return true;
+    });
 }
 
 float tnAnthroScaleImp::getMeasurement(MEASUREMENT m)

@@ -10,8 +10,6 @@
 namespace anthroDatabase {
 
 constexpr double kPi = 3.1415926535;
-// Passes of a convergence loop before it gives up on a target it cannot reach.
-constexpr int kMaxPasses = 100;
 
 enum ModulePart { HEAD, NECK, TORSO, BICEP, FOREARM, HAND, PELVIS, THIGH, CALF, FOOT };
 
@@ -201,17 +199,16 @@ private:
     void stretchToStature()
     {
         using P = tnAnthroScale;
-        double m = link(tnAnthroScaleImp::LINK_STATURE);
-        for (int pass = 0; pass < kMaxPasses && m > 0 && std::fabs(m_S - m) > 0.01; ++pass) {
-            const float r = static_cast<float>(m_S / m);
-            if (m_scaler.bodyPartScale(P::PART_TORSO, gVector(1, r, 1)) != P::ANTHRO_OK)
-                break;
-            // The foot's height, not its breadth, adds to the stature.
-            for (P::BODY_PART part : {P::PART_FOOT, P::PART_PELVIS, P::PART_UPPER_LEG, P::PART_LOWER_LEG,
-                                      P::PART_HEAD, P::PART_NECK})
-                m_scaler.bodyPartScale(part, gVector(1, 1, r));
-            m = link(tnAnthroScaleImp::LINK_STATURE);
-        }
+        m_scaler.converge(static_cast<float>(m_S), [&] { return m_scaler.getLinkMeasurement(tnAnthroScaleImp::LINK_STATURE); },
+                          [&](float r) {
+                              if (m_scaler.bodyPartScale(P::PART_TORSO, gVector(1, r, 1)) != P::ANTHRO_OK)
+                                  return false;
+                              // The foot's height, not its breadth, adds to the stature.
+                              for (P::BODY_PART part : {P::PART_FOOT, P::PART_PELVIS, P::PART_UPPER_LEG,
+                                                        P::PART_LOWER_LEG, P::PART_HEAD, P::PART_NECK})
+                                  m_scaler.bodyPartScale(part, gVector(1, 1, r));
+                              return true;
+                          });
     }
 
     tnAnthroScaleImp& m_scaler;

@@ -35,7 +35,12 @@ void setJointDOF(tnFigure* figure, const char* name, int dof, float value)
 void tnAnthroScaleImp::converge(float target, const std::function<float()>& measure,
                                 const std::function<bool(float)>& step)
 {
-    float current = measure();
+    converge(target, measure(), measure, step);
+}
+
+void tnAnthroScaleImp::converge(float target, float current, const std::function<float()>& measure,
+                                const std::function<bool(float)>& step)
+{
     for (int pass = 0; pass < kMaxPasses && std::fabs(target - current) > kTolerance; ++pass) {
         const float ratio = target / current;
         if (!(current > 0) || !(ratio > 0) || !std::isfinite(ratio) || !step(ratio))

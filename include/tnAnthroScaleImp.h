@@ -243,8 +243,11 @@ private:
     bool headAndNeckHeight(float change, bool checkOnly);
     bool thumbLength(float change, bool checkOnly);
     void thumbtipReachPose();
-    // The loop of every primitive: step(target / measure) until the measure is within 0.01 cm;
-    // ends at a measure that is missing or not positive, a refused step, or after 100 passes.
+    // The loop of every scaling to a target: step(target / measure) until the measure is within
+    // 0.01 cm; ends at a measure that is missing or not positive, a refused step, or after 100
+    // passes. The first form starts from a measure the caller already took.
+    void converge(float target, float current, const std::function<float()>& measure,
+                  const std::function<bool(float)>& step);
     void converge(float target, const std::function<float()>& measure, const std::function<bool(float)>& step);
     // deltaDimension against any measure.
     void deltaAlong(BODY_PART part, unsigned int axis, float target, const std::function<float()>& measure);
