@@ -177,6 +177,7 @@ void tnAnthroScaleImp::preScaling(gMatrix* location, humanBehaviors* behaviors, 
                                   float* jointValues, int* jointValueCount, tnHuman::supportType* support)
 {
     tnFigure* figure = m_human->getFigure();
+    m_frameRoots.emplace_back(figure->getRoot());
     figure->getLocation(*location);
     storeBehaviors(behaviors);
     *jointValueCount = resetFigureJoints(jointValues, 0);
@@ -196,12 +197,17 @@ void tnAnthroScaleImp::preScaling(gMatrix* location, humanBehaviors* behaviors, 
 void tnAnthroScaleImp::postScaling(gMatrix location, humanBehaviors behaviors, int simulationMode,
                                    float* jointValues, int jointValueCount, tnHuman::supportType support)
 {
+    tnHandle<tnSite> root;
+    if (!m_frameRoots.empty()) {
+        root = m_frameRoots.back();
+        m_frameRoots.pop_back();
+    }
     m_human->getFigure()->setModified(1);
-    m_human->setSupport(support);
+    m_human->putBackSupport(support, root.get());
     m_human->setLocation(location);
     resetFigureJoints(jointValues, jointValueCount);
     restoreBehaviors(behaviors);
-    m_human->setSupport(support);
+    m_human->putBackSupport(support, root.get());
     tn.simulationMode = simulationMode;
 }
 

@@ -227,14 +227,17 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleBodyPart(BODY_PART part, gVecto
     tnFigure* figure = m_human ? m_human->getFigure() : nullptr;
     const auto support = static_cast<tnHuman::supportType>(m_human ? m_human->getSupport() : tnHuman::SEATED);
     gMatrix location;
-    if (figure)
+    tnHandle<tnSite> root;
+    if (figure) {
         figure->getLocation(location);
+        root = figure->getRoot();
+    }
     const bool reroot = figure && support != tnHuman::SEATED;
     if (reroot)
         m_human->setSupport(tnHuman::SEATED);
     bodyPartScale(part, scale);
     if (reroot) {
-        m_human->setSupport(support);
+        m_human->putBackSupport(support, root.get());
         figure->setLocation(location);
     }
     restoreAnchorSite();

@@ -7,10 +7,12 @@
 #include "tnFigureAnthropometry.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
+#include "tnHandle.h"
 #include "tnHuman.h"
 #include "tnMessages.h"
 #include "tnPolygon.h"
 #include "tnSegment.h"
+#include "tnSite.h"
 
 namespace {
 
@@ -40,11 +42,12 @@ int tnHuman::getAnthroScale(anthroPart part, gVector& dims)
     const supportType support = static_cast<supportType>(m_support);
     gMatrix location;
     figure->getLocation(location);
+    const tnHandle<tnSite> root(figure->getRoot());
     setSupport(SEATED);
     tnSegment* segments[FIGURE_ANTHRO_MAX_SEGMENTS];
     const int found = getfigureanthropometry(figure, part, segments, dims.v, nullptr, nullptr);
     if (support != SEATED) {
-        setSupport(support);
+        putBackSupport(support, root.get());
         figure->setLocation(location);
     }
     return found > 0 ? 1 : 0;
@@ -60,6 +63,7 @@ int tnHuman::setAnthroScale(anthroPart part, gVector target)
     const supportType support = static_cast<supportType>(m_support);
     gMatrix location;
     figure->getLocation(location);
+    const tnHandle<tnSite> root(figure->getRoot());
     setSupport(SEATED);
     std::vector<float> values(static_cast<size_t>(figure->getNDOFs()) + 1);
     const int count = resetfigurejoints(figure, values.data(), 0);
@@ -88,7 +92,7 @@ int tnHuman::setAnthroScale(anthroPart part, gVector target)
         resetfigurejoints(figure, values.data(), count);
     if (ok)
         updateLegLength();
-    setSupport(support);
+    putBackSupport(support, root.get());
     figure->setLocation(location);
     tn.simulationMode = simulationMode;
     return ok ? 1 : 0;

@@ -32,6 +32,13 @@ int tnHuman::setSupport(supportType support)
     return 1;
 }
 
+void tnHuman::putBackSupport(supportType support, tnSite* root)
+{
+    setSupport(support);
+    if (root && m_figure && m_figure->getRoot() != root)
+        m_figure->setRoot(root);
+}
+
 void tnHuman::excludeRootJoint(bool excluded)
 {
     auto* figure = dynamic_cast<tnFigureImp*>(m_figure);

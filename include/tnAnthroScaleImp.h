@@ -290,4 +290,6 @@ private:
     // The anchor of the running call; a gone site is treated as no anchor.
     tnHandle<tnSite> m_anchorSite;
     gMatrix m_anchorTransform;
+    // The root site of each open scaling frame, innermost last; a gone one is not put back.
+    std::vector<tnHandle<tnSite>> m_frameRoots;
 };

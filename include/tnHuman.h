@@ -152,6 +152,9 @@ public:
 
     // Support and balance.
     int setSupport(supportType support);
+    // Sets a support saved before the human was seated for a while, and the root site it had then
+    // where that support keeps whatever root it finds (the centre of mass); a null root is left.
+    void putBackSupport(supportType support, tnSite* root);
     int getSupport() const { return m_support; }
     int setBalanceControl(balanceCtrlType type, float interpX, float interpZ);
     int getBalanceControlType() const { return field(m_body, kBalanceShift, 4); }
