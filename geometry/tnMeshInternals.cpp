@@ -251,6 +251,14 @@ void tnMeshInternals::resetRigInfo(int v)
         std::fill(m_rig[static_cast<size_t>(v)].bones, m_rig[static_cast<size_t>(v)].bones + 4, -1);
 }
 
+void tnMeshInternals::setInfluence(int v, int slot, int bone, float weight)
+{
+    if (!isVertex(v) || slot < 0 || slot > 3)
+        return;
+    m_rig[static_cast<size_t>(v)].bones[slot] = bone;
+    m_rig[static_cast<size_t>(v)].weights[slot] = weight;
+}
+
 void tnMeshInternals::setRigInfo(int v, int slot, int bone, float weight, gMatrix frame,
                                  gVector restNormal, gVector position)
 {

@@ -53,6 +53,8 @@ public:
     void validateSharedVertices();
 
     void resetRigInfo(int v);
+    // Bone and weight of one slot alone, as a mesh file gives them; the frames come at the build.
+    void setInfluence(int v, int slot, int bone, float weight);
     // One influence: bone and weight of the slot, the offset of position from the frame's origin
     // in the frame's axes, and the frame's inverse rotation. The rest normal is the last given.
     void setRigInfo(int v, int slot, int bone, float weight, gMatrix frame, gVector restNormal,

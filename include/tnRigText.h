@@ -1,0 +1,37 @@
+#pragma once
+// The line-level reading shared by the smooth-skin rig files: lines read in bounded pieces with
+// their line ends normalised, the record test, and the parsers of positional, tagged, face and
+// influence values of the Cal3D XML layouts read one element per line.
+#include <cstdio>
+#include <string>
+
+// Longest piece read as one line, unless a reader reads less.
+constexpr int TN_RIG_LINE_MAX = 8095;
+
+// The next line of at most maxChars characters (a longer one comes in pieces, each a line), with
+// a '\r' before its newline dropped and the newline kept. False at the end of the file.
+bool readRigLine(FILE* file, std::string& line, int maxChars = TN_RIG_LINE_MAX);
+// The line without its line end, as messages quote it.
+std::string unterminated(const std::string& line);
+// A comment ('#' first) or an empty line, which scanning readers pass over.
+bool isSkippedLine(const std::string& line);
+// Whether the first token begins with '<' followed by word (a prefix test; blanks may lead).
+bool isRecord(const char* line, const char* word);
+// Text to int as atoi reads it, clamped to the int range.
+int rigInt(const char* text);
+
+// The first n values by position: after each '=' and the quote after it, up to the next '"'.
+// Into ints (when given) and strings of at most 255 characters (when given); values not found
+// keep what they held. Answers how many were found.
+int getAttributeValues(const char* line, int n, int* ints, char (*strings)[256]);
+// The three numbers of a POS (tagLength 3) or NORM (4) element; false when the line has none.
+bool parseTaggedVector(const char* line, int tagLength, float& x, float& y, float& z);
+// Three integers between the first '>' and the next '<'; true when three were read.
+bool parseTaggedInts(const char* line, int values[3]);
+// One number between the first '>' and the next '<'; true when one was read.
+bool parseTaggedFloat(const char* line, float& value);
+// The three vertex indices of a face element's quoted attribute; false when they cannot be read.
+bool parseFaceRecord(const char* line, int& a, int& b, int& c);
+// The bone index (the quoted attribute) and weight (between '>' and '<') of an influence element;
+// false when either is missing.
+bool parseInfluence(const char* line, int& bone, float& weight);

@@ -1,0 +1,211 @@
+#include "tnRigText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+bool readRigLine(FILE* file, std::string& line, int maxChars)
+{
+    line.clear();
+    int c = 0;
+    while (static_cast<int>(line.size()) < maxChars && (c = std::fgetc(file)) != EOF) {
+        line += static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    if (line.empty())
+        return false;
+    // Files from other systems end their lines with "\r\n"; text mode keeps the '\r' here.
+    const size_t n = line.size();
+    if (n >= 2 && line[n - 1] == '\n' && line[n - 2] == '\r')
+        line.erase(n - 2, 1);
+    return true;
+}
+
+std::string unterminated(const std::string& line)
+{
+    const size_t end = line.find_first_of("\r\n");
+    return end == std::string::npos ? line : line.substr(0, end);
+}
+
+bool isSkippedLine(const std::string& line) { return line.empty() || line[0] == '#' || line[0] == '\n'; }
+
+bool isRecord(const char* line, const char* word)
+{
+    while (*line == ' ' || *line == '\t')
+        line++;
+    return *line == '<' && std::strncmp(line + 1, word, std::strlen(word)) == 0;
+}
+
+int rigInt(const char* text)
+{
+    errno = 0;
+    const long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+int getAttributeValues(const char* line, int n, int* ints, char (*strings)[256])
+{
+    const char* p = line;
+    int found = 0;
+    for (; found < n; found++) {
+        const char* eq = std::strchr(p, '=');
+        if (eq == nullptr || eq[1] == '\0')
+            break;
+        const char* start = eq + 2;
+        const char* end = std::strchr(start, '"');
+        if (end == nullptr)
+            end = start + std::strcspn(start, "\r\n");
+        const std::string value(start, end);
+        if (ints)
+            ints[found] = rigInt(value.c_str());
+        if (strings) {
+            const size_t len = value.size() < 255 ? value.size() : 255;
+            std::memcpy(strings[found], value.data(), len);
+            strings[found][len] = '\0';
+        }
+        p = *end ? end + 1 : end;
+    }
+    return found;
+}
+
+namespace {
+
+// The text between the first '>' and the next '<' (to the end without one); false without '>'.
+bool taggedText(const char* line, std::string& text)
+{
+    const char* open = std::strchr(line, '>');
+    if (open == nullptr)
+        return false;
+    const char* close = std::strchr(open + 1, '<');
+    text.assign(open + 1, close ? close : open + 1 + std::strlen(open + 1));
+    return true;
+}
+
+// Up to count integers read from text; how many were read.
+int readInts(const char* text, int* values, int count)
+{
+    int read = 0;
+    char* end = nullptr;
+    for (; read < count; read++) {
+        errno = 0;
+        const long value = std::strtol(text, &end, 10);
+        if (end == text)
+            break;
+        values[read] = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+        text = end;
+    }
+    return read;
+}
+
+// One number at the front of text; false when there is none.
+bool readFloat(const char*& text, float& value)
+{
+    char* end = nullptr;
+    const float v = std::strtof(text, &end);
+    if (end == text)
+        return false;
+    value = v;
+    text = end;
+    return true;
+}
+
+}  // namespace
+
+bool parseTaggedVector(const char* line, int tagLength, float& x, float& y, float& z)
+{
+    const char* token = line + std::strspn(line, " \t");
+    const size_t tokenLength = std::strcspn(token, " \t\r\n");
+    const char* open = static_cast<const char*>(std::memchr(token, '>', tokenLength));
+    const long count = static_cast<long>(tokenLength) - tagLength - 2;
+    if (open == nullptr || count <= 0)
+        return false;
+    // The count never reaches past the token, whatever the tag's real length.
+    const size_t available = static_cast<size_t>(token + tokenLength - (open + 1));
+    const std::string first(open + 1, std::min(available, static_cast<size_t>(count)));
+    const char* p = first.c_str();
+    float vx = 0, vy = 0, vz = 0;
+    if (!readFloat(p, vx))
+        return false;
+    const char* rest = token + tokenLength;
+    if (!readFloat(rest, vy) || !readFloat(rest, vz))
+        return false;
+    x = vx;
+    y = vy;
+    z = vz;
+    return true;
+}
+
+bool parseTaggedInts(const char* line, int values[3])
+{
+    std::string text;
+    int read[3] = {0, 0, 0};
+    if (!taggedText(line, text) || readInts(text.c_str(), read, 3) != 3)
+        return false;
+    std::memcpy(values, read, sizeof read);
+    return true;
+}
+
+bool parseTaggedFloat(const char* line, float& value)
+{
+    std::string text;
+    if (!taggedText(line, text))
+        return false;
+    const char* p = text.c_str();
+    return readFloat(p, value);
+}
+
+bool parseFaceRecord(const char* line, int& a, int& b, int& c)
+{
+    const char* p = std::strchr(line, '"');
+    if (p == nullptr)
+        return false;
+    p++;
+    std::string parts[3];
+    for (int k = 0; k < 2; k++) {
+        for (; *p != ' '; p++) {
+            if (*p == '"' || *p == '\0' || *p == '\n')
+                return false;
+            parts[k] += *p;
+        }
+        p++;
+    }
+    for (; *p != '"'; p++) {
+        if (*p == ' ' || *p == '\0' || *p == '\n')
+            return false;
+        if (parts[2].size() < 10)
+            parts[2] += *p;
+    }
+    a = rigInt(parts[0].c_str());
+    b = rigInt(parts[1].c_str());
+    c = rigInt(parts[2].c_str());
+    return true;
+}
+
+bool parseInfluence(const char* line, int& bone, float& weight)
+{
+    const char* open = std::strstr(line, "=\"");
+    if (open == nullptr)
+        return false;
+    const char* close = std::strchr(open + 2, '"');
+    if (close == nullptr || close[1] == '\0')
+        return false;
+    const std::string boneText(open + 2, close);
+    const char* end = std::strchr(close + 2, '<');
+    if (end == nullptr)
+        return false;
+    const std::string weightText(close + 2, end);
+    const char* p = weightText.c_str();
+    float w = 0;
+    if (!readFloat(p, w))
+        return false;
+    bone = rigInt(boneText.c_str());
+    weight = w;
+    return true;
+}
