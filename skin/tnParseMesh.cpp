@@ -45,8 +45,12 @@ FILE* openRigFile(const char* name, const char* kind, std::string& path)
 // without '.'.
 std::string materialName(const char* fileName)
 {
-    const char* start = std::strchr(fileName, '_');
-    start = start ? start + 1 : fileName;
+    // Only the file's own name counts: a folder's '_' or '.' would name the material after a path.
+    const char* base = fileName + std::strlen(fileName);
+    while (base > fileName && base[-1] != '/' && base[-1] != '\\')
+        base--;
+    const char* start = std::strchr(base, '_');
+    start = start ? start + 1 : base;
     const char* end = std::strchr(start, '.');
     return end ? std::string(start, end) : std::string(start);
 }

@@ -17,6 +17,14 @@ bool readRigLine(FILE* file, std::string& line, int maxChars)
     }
     if (line.empty())
         return false;
+    // A piece that stops between '\r' and '\n' takes the newline with it.
+    if (line.back() == '\r') {
+        const int next = std::fgetc(file);
+        if (next == '\n')
+            line += '\n';
+        else if (next != EOF)
+            std::ungetc(next, file);
+    }
     // Files from other systems end their lines with "\r\n"; text mode keeps the '\r' here.
     const size_t n = line.size();
     if (n >= 2 && line[n - 1] == '\n' && line[n - 2] == '\r')
