@@ -26,6 +26,7 @@ targets=(
   "gjk_fuzz|45|30|10|"
   "anthro_answer_fuzz|45|30|10|"
   "anthro_scale_fuzz|45|30|10|"
+  "cal3d_fuzz|45|30|10|skin"
 )
 
 names=()

@@ -1,0 +1,68 @@
+// Fuzz target: arbitrary bytes read as a Cal3D XML mesh file and as a material file by the rig
+// reader; every mesh made has faces within its vertices and influences within the bones.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "FileFindingFuzz.h"
+#include "tnFigureImp.h"
+#include "tnMaterialImp.h"
+#include "tnMeshGeometry.h"
+#include "tnMeshInternals.h"
+#include "tnParseMesh.h"
+
+namespace {
+
+constexpr int kSubmeshes = 3;
+constexpr int kBones = 5;
+
+tnFigureImp* testFigure()
+{
+    static tnFigureImp* figure = new tnFigureImp("fuzzbody");
+    return figure;
+}
+
+void checkMesh(tnMeshGeometry* mesh)
+{
+    const int v = mesh->getNumNodes();
+    const unsigned short* faces = mesh->getFaces();
+    for (int i = 0; i < 3 * mesh->getNumFaces(); i++)
+        check(faces[i] < v);
+    for (int j = 0; j < v; j++) {
+        int bones[4];
+        check(mesh->getMeshInternals()->getVertexBones(j, bones) == 1);
+        for (int bone : bones)
+            check(bone >= -1 && bone < kBones);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::FILE* file = std::fopen(fuzzScratch().c_str(), "wb");
+    check(file != nullptr);
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    tnParseMesh reader;
+    reader.setCounts(2, kSubmeshes, kBones);
+    std::string path = fuzzScratch();
+    tnMaterial* material = nullptr;
+    check(reader.readMaterialFile(path.data(), &material, testFigure()) == 1);
+    check(material != nullptr);
+    reader.setMaterial(0, material);
+
+    std::vector<tnMeshGeometry*> meshes(kSubmeshes, nullptr);
+    tnMeshGeometry** array = meshes.data();
+    int counter = 0;
+    check(reader.readMeshFile(&array, path.data(), &counter, testFigure()) == 1);
+    check(counter >= 0 && counter <= 32767);
+    for (tnMeshGeometry* mesh : meshes)
+        if (mesh) {
+            checkMesh(mesh);
+            delete mesh;
+        }
+    return 0;
+}
