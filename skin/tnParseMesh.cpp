@@ -63,6 +63,14 @@ gVector colourOf(const int values[3], bool inverted)
     return gVector(c[0], c[1], c[2]);
 }
 
+// The number truncated towards zero, held within the int range (0 for not a number).
+int truncated(float value)
+{
+    if (!(value == value))
+        return 0;
+    return static_cast<int>(std::max(-2e9f, std::min(value, 2e9f)));
+}
+
 // Lines until a record of that word or the end of the file.
 void skipPast(FILE* file, const char* word)
 {
@@ -157,7 +165,7 @@ int tnParseMesh::readMaterialFile(char* fileName, tnMaterial** material, tnFigur
         else if (step == 2)
             made->setSpecular(colourOf(values, true));
         else
-            made->setGlossiness(static_cast<int>(std::max(-2e9f, std::min(shininess, 2e9f))));
+            made->setGlossiness(truncated(shininess));
     }
     std::fclose(file);
     return 1;

@@ -407,6 +407,14 @@ TEST_F(Cal3dFiles, MaterialFilesTable)
     tnMaterial* made = nullptr;
     ASSERT_EQ(reader.readMaterialFile(plain.data(), &made, figure), 1);
     EXPECT_STREQ(made->getName(), "plain");
+
+    // Unreadable colours are reported and left alone; a shininess that is no number reads as 0.
+    std::string odd = scratch.write("mat_odd.xrf", "\n\n\n<AMBIENT>x</AMBIENT>\n<DIFFUSE>0 0 0</DIFFUSE>\n"
+                                                   "<SPECULAR>0 0 0</SPECULAR>\n<SHININESS>nan</SHININESS>\n");
+    ASSERT_EQ(reader.readMaterialFile(odd.data(), &made, figure), 1);
+    EXPECT_STREQ(made->getName(), "odd");
+    EXPECT_EQ(made->getGlossiness(), 0);
+    EXPECT_TRUE(anyContains(messages.errors(), "unreadable line <AMBIENT>x</AMBIENT>\n"));
 }
 
 TEST_F(Cal3dFiles, AMaterialThatGoesIsNoLongerHanded)
