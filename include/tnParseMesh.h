@@ -1,61 +1,101 @@
 #pragma once
-// tnParseMesh: the loader of a human's smooth-skin rig. It reads the rig's files, line by line in
-// the layouts of the Cal3D XML files and the library's own, and makes the skin's materials and
-// meshes. This part holds the counts the configuration gives, the materials array, the Cal3D mesh
-// and material readers and the mesh-name reader.
+// tnParseMesh: the loader of a human's smooth-skin rig. Its constructor reads the configuration
+// file and, through the names it gives, the skeleton, mesh-name, material, mesh, twist, neighbour
+// and landmark files, line by line in the layouts of the Cal3D text files and the library's own.
+// It hands the rig objects to the skin and stays with it: it keeps the rig root and the counts,
+// and frees the rig objects when the skin goes.
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "gMatrix.h"
 #include "tnHandle.h"
 
+class tnBodySection;
+class tnBone;
+class tnCrossSection;
 class tnFigure;
+class tnLandmarkImpl;
+class tnLandmarkLine;
 class tnMaterial;
 class tnMeshGeometry;
+class tnNormalLine;
+class tnSegment;
+class tnTwistLink;
 
 class tnParseMesh {
 public:
-    // No counts read yet: the submesh total and the bone count are -1, no materials.
-    tnParseMesh();
+    // Reads the whole rig; ok becomes 1 only when it was read. The arrays are made here and
+    // handed over through the out-arguments (new[]; the skin owns them).
+    tnParseMesh(int* ok, char* configPath, tnBone*** bones, tnFigure* figure,
+                tnMeshGeometry*** meshes, tnTwistLink*** twistLinks, tnLandmarkImpl*** landmarks,
+                int* nLandmarks, tnNormalLine*** normalLines, int* nNormalLines,
+                tnLandmarkLine*** landmarkLines, int* nLandmarkLines,
+                tnCrossSection*** twoLineSections, int* nTwoLineSections,
+                tnCrossSection*** pointNormalSections, int* nPointNormalSections,
+                tnBodySection*** bodySections, int* nBodySections);
+    // Reports rig structures that were never freed; deletes no rig object.
     ~tnParseMesh();
     tnParseMesh(const tnParseMesh&) = delete;
     tnParseMesh& operator=(const tnParseMesh&) = delete;
 
-    // The counts as the configuration and skeleton give them; counts outside 0..32767 are 0 (the
-    // bone count keeps -1 for a skeleton not read). Makes an empty materials array.
-    void setCounts(int materialCount, int submeshTotal, int boneCount);
-    // The mesh-name file's name as the configuration gives it (copied); null for none.
-    void setMeshNameFile(const char* name);
-    short getMaterialCount() const { return m_materialCount; }
-    short getSubmeshTotal() const { return m_submeshTotal; }
-    short getBoneCount() const { return m_boneCount; }
-    // Material k; null outside the array, when none was read, or once it went.
-    tnMaterial* getMaterial(int k) const;
-    // Sets material k (a figure's own, or one read); nothing outside the array.
-    void setMaterial(int k, tnMaterial* material);
+    // Deletes the rig objects and their arrays (null entries passed over) and clears the
+    // allocation flags.
+    void freeRigStructures(tnBone*** bones, tnTwistLink*** twistLinks, int nTwistLinks,
+                           tnLandmarkImpl*** landmarks, int nLandmarks,
+                           tnNormalLine*** normalLines, int nNormalLines,
+                           tnLandmarkLine*** landmarkLines, int nLandmarkLines,
+                           tnCrossSection*** twoLineSections, int nTwoLineSections,
+                           tnCrossSection*** pointNormalSections, int nPointNormalSections,
+                           tnBodySection*** bodySections, int* nBodySections);
 
-    // One Cal3D XML material file into a new material of the figure. 1 when read, 0 when the file
-    // cannot be found or opened.
-    int readMaterialFile(char* fileName, tnMaterial** material, tnFigure* figure);
-    // Every submesh of one Cal3D XML mesh file into (*meshes)[*counter], counting on. 1 when read,
-    // 0 when the file cannot be found or opened.
-    int readMeshFile(tnMeshGeometry*** meshes, char* fileName, int* counter, tnFigure* figure);
-    // The submesh names, one heap string (malloc) per submesh into a new array of the submesh
-    // total. 1, or 0 when the file cannot be found or opened (names untouched).
-    int readMeshNames(char*** names);
-    // Frees names made by readMeshNames and nulls the array.
-    static void freeMeshNames(char*** names, int count);
+    void getRigRoot(gMatrix& m) const { m = m_rigRoot; }
+    int getNumMeshes() const { return m_submeshTotal; }
+    // Segment bones and twist bones together.
+    int getNumBones() const { return m_boneCount; }
+    int getNumTwistLinks() const { return m_twistLinkCount; }
+    int getNumTwistBones() const { return m_twistBoneCount; }
+
+    // The figure's segment for a skeleton bone name: the fixed bone table first, then the side
+    // suffix (".L", ".R") expanded to a "left_"/"right_" prefix. Null when the figure has none.
+    static tnSegment* boneNameToSegment(const char* boneName, tnFigure* figure);
 
 private:
+    friend struct tnParseMeshTest;
     struct MeshReading;
+
+    int readConfiguration(const char* path);
+    int _readSkeleton(tnBone*** bones, tnFigure* figure);
+    int _readMeshNames(char*** names);
+    int _readMaterialFile(char* fileName, tnMaterial** material, tnFigure* figure);
+    int _readMeshFile(tnMeshGeometry*** meshes, char* fileName, int* counter, tnFigure* figure);
+    void readMaterials(tnFigure* figure);
+    void nameMeshes(tnMeshGeometry** meshes, tnFigure* figure);
+
     void readSubmesh(MeshReading& reading, int s);
     void readVertices(MeshReading& reading, tnMeshGeometry* mesh, int vertexCount);
     void readInfluences(MeshReading& reading, tnMeshGeometry* mesh, int id, int count);
     void readFaces(MeshReading& reading, tnMeshGeometry* mesh, int vertexCount, int faceCount);
     tnMaterial* submeshMaterial(const MeshReading& reading, int number) const;
 
-    short m_submeshTotal = -1;
+    short m_meshFileCount = 0;
     short m_materialCount = 0;
+    short m_submeshTotal = -1;
     short m_boneCount = -1;
-    char* m_meshNameFile = nullptr;
+    short m_twistLinkCount = -1;
+    short m_twistBoneCount = -1;
+    std::vector<std::string> m_meshFileNames;
+    std::vector<std::string> m_materialFileNames;
+    // Absent when the configuration names none; a given name may be empty.
+    std::optional<std::string> m_skeletonFile;
+    std::optional<std::string> m_twistFile;
+    std::optional<std::string> m_meshNameFile;
+    std::optional<std::string> m_meshNeighborFile;
+    short m_bonesAllocated = 0;
+    short m_meshesAllocated = 0;
+    short m_materialFileRead = 0;
+    short m_twistLinksAllocated = 0;
     // Null once a material goes: meshes made afterwards get none.
     std::vector<tnHandle<tnMaterial>> m_materials;
+    gMatrix m_rigRoot;
 };

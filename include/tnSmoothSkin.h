@@ -1,25 +1,68 @@
 #pragma once
-// Smooth skins: meshes deformed by a human's bones. This layer holds what the figure, the mesh
-// geometry and the simulation step call on a skin; the rig files, bones and deformation build on it.
-#include <vector>
-
+// Smooth skins: a human's triangle meshes, bound to its bones by linear blend skinning and
+// deformed lazily when somebody reads them after the skeleton moved. The skin owns its rig: the
+// rig reader, the bones, the meshes and the rig's landmarks, lines and sections.
+#include "gMatrix.h"
+#include "tnHandle.h"
+#include "tnPosture.h"
 #include "tnSegment.h"
 
 class gVector;
+class tnBodySection;
+class tnBone;
+class tnCrossSection;
 class tnHuman;
+class tnLandmark;
+class tnLandmarkImpl;
+class tnLandmarkLine;
 class tnMeshGeometry;
+class tnNormalLine;
+class tnParseMesh;
+class tnSegmentBone;
+class tnJoint;
+class tnTwistLink;
 
 // The interface; it has no virtual destructor, so owners delete a skin as a tnSmoothSkinImpl.
 class tnSmoothSkin {
 public:
-    virtual int getBoundingBox(gVector* min, gVector* max, int world) = 0;
+    enum tnSkinFrame : int { WORLD_FRAME = 0, FIGURE_FRAME = 1 };
 
-    // Writes every mesh as "<directory>/<mesh name>.pss", face numbers from indexBase, leaving out
-    // faces two of whose vertices lie within 5e-5 on every axis. Sections (bySections) and the rest
-    // shape (meshState) come with the rig.
+    virtual int getNumMeshes() = 0;
+    virtual tnMeshGeometry* getMeshGeometry(char* name) = 0;
+    virtual tnMeshGeometry* getMeshGeometry(int i) = 0;
+    virtual int getNumLandmarks() = 0;
+    virtual tnLandmark* getLandmark(char* name) = 0;
+    virtual tnLandmark* getLandmark(int i) = 0;
+    virtual int getBoundingBox(gVector* min, gVector* max, int world) = 0;
+    virtual int getNumBodySections() = 0;
+    virtual tnBodySection* getBodySection(char* name) = 0;
+    virtual tnBodySection* getBodySection(int i) = 0;
+    virtual void initializeToMeshState(int deform) = 0;
+    virtual void getRigRoot(gMatrix& m) = 0;
+
+    // The segment of segment bone i; null for any other index.
+    tnSegment* getSegmentFromBoneID(int i);
+    // Writes every mesh as "<directory>/<mesh name>.pss" (or, by sections, every body section),
+    // face numbers from indexBase; with meshState the rest shape, leaving the figure in the rig
+    // posture at the rig root.
     void outputToPsurfs(char* directory, float tolerance, int buildArgument, int indexBase,
                         int bySections, int meshState);
 
+    // Updates the skin of every human of the scene.
+    static void updateAll();
+    static void setSkinFrame(tnSkinFrame frame) { s_skinFrame = frame; }
+    static tnSkinFrame getSkinFrame() { return s_skinFrame; }
+    static void computeBBoxes(int on) { s_computeBBoxes = on; }
+    static int bboxesComputed() { return s_computeBBoxes; }
+    static void disableRigidMeshSkinning(int on) { s_disableRigidMeshSkinning = on; }
+    static int rigidMeshSkinningDisabled() { return s_disableRigidMeshSkinning; }
+
+    // 1: bone matrices and mesh coordinates relative to the figure's location; else world.
+    static tnSkinFrame s_skinFrame;
+    // Deforming a mesh also keeps its stored bounding box.
+    static int s_computeBBoxes;
+    // Meshes bound rigidly to one segment are not deformed.
+    static int s_disableRigidMeshSkinning;
     // Per-axis distance within which vertices of neighbouring meshes are one seam vertex.
     static float s_seamVertexEpsilon;
 
@@ -30,36 +73,116 @@ protected:
 // The skin built from rig files.
 class tnSmoothSkinImpl : public tnSmoothSkin {
 public:
-    tnSmoothSkinImpl() = default;
-    // Deletes its meshes.
+    // The human's skin, built in the rig posture "TPose"; null, with the figure's posture and
+    // location as they were, when the figure has no such posture or the rig cannot be read.
+    static tnSmoothSkinImpl* create(tnHuman* human);
+    // Frees the rig and the meshes and clears the figure's bone lists. Virtual so that a skin
+    // made by a derived class goes whole.
     virtual ~tnSmoothSkinImpl();
     tnSmoothSkinImpl(const tnSmoothSkinImpl&) = delete;
     tnSmoothSkinImpl& operator=(const tnSmoothSkinImpl&) = delete;
 
-    // The human's skin from its rig files; null while no rig can be built (the rig loaders are
-    // still to come).
-    static tnSmoothSkinImpl* create(tnHuman* human);
     // Marks the skin of every human of the scene out of date.
     static void setOutOfDate();
-    // Brings the deformed meshes up to date; nothing while a mesh edit is open.
+    // Deforms the meshes when anything moved since the last update; nothing while an edit is open.
     void update();
+    // Open and close a change of the rest shape (mesh vertices, landmark frames, sites).
+    void notifyEditsOn();
+    void notifyEditsComplete();
+    void disableMeshUpdates(int on) { m_editsOpen = on; }
+    void initializeToMeshState(int deform) override;
+    double getVtxUpdateStartTime() const { return m_vtxUpdateStart; }
+    double getVtxUpdateEndTime() const { return m_vtxUpdateEnd; }
 
-    int getNumMeshes() const { return static_cast<int>(m_meshes.size()); }
-    // Mesh i; null with an error outside 0 .. count - 1.
-    tnMeshGeometry* getMeshGeometry(int i);
+    int getNumMeshes() override { return m_nMeshes < 0 ? 0 : m_nMeshes; }
+    // The first mesh whose name begins with name.
+    tnMeshGeometry* getMeshGeometry(char* name) override;
+    // Null with an error outside 0 .. count - 1.
+    tnMeshGeometry* getMeshGeometry(int i) override;
+    int getNumBones() const { return m_nBones < 0 ? 0 : m_nBones; }
+    int getNumTwistBones() const { return m_nTwistBones < 0 ? 0 : m_nTwistBones; }
+    // Null with an error outside 0 .. count - 1.
+    tnBone* getBone(int i);
+    // The first segment bone following segment.
+    tnSegmentBone* getBone(tnSegment* segment);
+    tnTwistLink* getTwistLink(tnJoint* joint);
+    int getNumLandmarks() override { return m_nLandmarks; }
+    // The first landmark whose name begins with name.
+    tnLandmark* getLandmark(char* name) override;
+    tnLandmark* getLandmark(int i) override;
+    int getNLandmarkLines() const { return m_nLandmarkLines; }
+    tnLandmarkLine* getLandmarkLine(int i);
+    int getNNormalLines() const { return m_nNormalLines; }
+    tnNormalLine* getNormalLine(int i);
+    int getNCrossSections() const { return m_nTwoLineSections + m_nPointNormalSections; }
+    // Exact name; point-and-normal sections first.
+    tnCrossSection* getCrossSection(char* name);
+    int getNumBodySections() override { return m_nBodySections; }
+    tnBodySection* getBodySection(char* name) override;
+    tnBodySection* getBodySection(int i) override;
+    void getRigRoot(gMatrix& m) override;
+    // The segment bone carrying twist bone i's twist; -1 for any other index.
+    int twistBone2tarnSegID(int i);
 
-    // The box over every mesh; 0 while the skin has none.
-    int getBoundingBox(gVector* min, gVector* max, int world) override;
-    // Sets a display type on every mesh.
-    void setDisplay(tnSegment::segDisplayType type, int value);
+    int isSceneGraphBuilt() const { return m_sceneGraphBuilt; }
     // Builds the display node of every mesh once; nothing while they are built.
     void buildSceneGraph();
     // Takes down the display nodes of the meshes; nothing while they are not built.
     void unBuildSceneGraph();
+    // Sets a display type on every mesh (types 9 to 12 refused).
+    void setDisplay(tnSegment::segDisplayType type, int value);
+    // Min and max corners over every mesh, in the skin frame or (world) in world coordinates. 1.
+    int getBoundingBox(gVector* min, gVector* max, int world) override;
 
 protected:
-    std::vector<tnMeshGeometry*> m_meshes;  // owned, in the skin's order
+    // An empty skin with no rig, for skins made by derived classes.
+    tnSmoothSkinImpl();
+
+private:
+    friend class tnSmoothSkin;
+    friend struct tnSmoothSkinTest;
+
+    tnSmoothSkinImpl(int& ok, tnHuman* human);
+    void _pushState();
+    void _popState();
+    void _initializeBodySections(tnMeshGeometry** meshes);
+    void _initializeRigInfo(int* counters);
+    void _updateSegments();
+    void _updateMeshes();
+
+    // The human owns the skin and deletes it before it goes.
+    tnHuman* m_human = nullptr;
+    tnParseMesh* m_parser = nullptr;
+    short m_nBones = -1;
+    short m_nMeshes = -1;
+    tnMeshGeometry** m_meshes = nullptr;
+    tnBone** m_bones = nullptr;
+    short* m_boneChanged = nullptr;
+    int m_figureTimestamp = -1;
+    gMatrix* m_boneMatrices = nullptr;
+    gMatrix* m_boneRotations = nullptr;
     int m_outOfDate = 1;
+    double m_vtxUpdateStart = 0;
+    double m_vtxUpdateEnd = 0;
+    // Null once the posture goes: the pop then restores the location alone.
+    tnHandle<tnPosture> m_savedPosture;
+    gMatrix m_savedLocation;
+    int m_statePushed = 0;
+    tnTwistLink** m_twistLinks = nullptr;
+    int m_nTwistLinks = -1;
+    int m_nTwistBones = -1;
     int m_editsOpen = 0;
     int m_sceneGraphBuilt = 0;
+    tnLandmarkImpl** m_landmarks = nullptr;
+    int m_nLandmarks = 0;
+    tnNormalLine** m_normalLines = nullptr;
+    int m_nNormalLines = 0;
+    tnLandmarkLine** m_landmarkLines = nullptr;
+    int m_nLandmarkLines = 0;
+    tnCrossSection** m_twoLineSections = nullptr;
+    int m_nTwoLineSections = 0;
+    tnCrossSection** m_pointNormalSections = nullptr;
+    int m_nPointNormalSections = 0;
+    int m_nBodySections = 0;
+    tnBodySection** m_bodySections = nullptr;
 };
