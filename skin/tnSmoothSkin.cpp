@@ -25,11 +25,26 @@ void tnSmoothSkin::outputToPsurfs(char* directory, float, int, int indexBase, in
     }
 }
 
+tnSmoothSkin::tnSkinFrame tnSmoothSkin::s_skinFrame = tnSmoothSkin::FIGURE_FRAME;
+int tnSmoothSkin::s_computeBBoxes = 0;
+int tnSmoothSkin::s_disableRigidMeshSkinning = 0;
+
+// Placeholder until the skin builds its rig: it has none to free.
+tnSmoothSkinImpl::tnSmoothSkinImpl() = default;
+
 tnSmoothSkinImpl::~tnSmoothSkinImpl()
 {
-    for (tnMeshGeometry* mesh : m_meshes)
-        delete mesh;
+    for (int i = 0; i < getNumMeshes(); i++)
+        delete m_meshes[i];
 }
+
+tnMeshGeometry* tnSmoothSkinImpl::getMeshGeometry(char*) { return nullptr; }
+tnLandmark* tnSmoothSkinImpl::getLandmark(char*) { return nullptr; }
+tnLandmark* tnSmoothSkinImpl::getLandmark(int) { return nullptr; }
+tnBodySection* tnSmoothSkinImpl::getBodySection(char*) { return nullptr; }
+tnBodySection* tnSmoothSkinImpl::getBodySection(int) { return nullptr; }
+void tnSmoothSkinImpl::initializeToMeshState(int) {}
+void tnSmoothSkinImpl::getRigRoot(gMatrix& m) { m.id(); }
 
 tnSmoothSkinImpl* tnSmoothSkinImpl::create(tnHuman*) { return nullptr; }
 
@@ -59,7 +74,7 @@ tnMeshGeometry* tnSmoothSkinImpl::getMeshGeometry(int i)
         error("ERROR: invalid mesh ID - must lie b/n 0..%d", getNumMeshes() - 1);
         return nullptr;
     }
-    return m_meshes[static_cast<size_t>(i)];
+    return m_meshes[i];
 }
 
 // The meshes come with the rig loaders; until then a skin has none to box, show or take down.
@@ -71,8 +86,8 @@ void tnSmoothSkinImpl::buildSceneGraph()
 {
     if (m_sceneGraphBuilt)
         return;
-    for (tnMeshGeometry* mesh : m_meshes)
-        if (sgMesh* node = mesh->getSG())
+    for (int i = 0; i < getNumMeshes(); i++)
+        if (sgMesh* node = m_meshes[i]->getSG())
             node->build();
     m_sceneGraphBuilt = 1;
 }
@@ -81,8 +96,8 @@ void tnSmoothSkinImpl::unBuildSceneGraph()
 {
     if (!m_sceneGraphBuilt)
         return;
-    for (tnMeshGeometry* mesh : m_meshes)
-        if (sgMesh* node = mesh->getSG())
+    for (int i = 0; i < getNumMeshes(); i++)
+        if (sgMesh* node = m_meshes[i]->getSG())
             node->unBuild();
     m_sceneGraphBuilt = 0;
 }
