@@ -175,7 +175,8 @@ TEST_F(HumanWriters, SkinnedScaledHumanWritesFirstSiteLocations)
     EXPECT_NE(std::string::npos, plain.find("site h_point->location = trans(0.0000cm,0.0000cm,7.0000cm);"))
         << plain;
 
-    SkinAccess::give(human, new tnSmoothSkinImpl);
+    struct EmptySkin : tnSmoothSkinImpl {};
+    SkinAccess::give(human, new EmptySkin);
     const std::string skinned = written();
     EXPECT_NE(std::string::npos, skinned.find("site h_point->location = trans(0.0000cm,0.0000cm,5.0000cm);"))
         << skinned;
