@@ -225,8 +225,6 @@ void tnMeshInternals::_matchWeights(int a, int b, tnMeshGeometry* neighbor)
             mine.weights[0] += d;
             other.weights[0] += d;
         }
-        refreshSlots(a);
-        theirs->refreshSlots(b);
     } else {
         bool oneBone = std::any_of(mine.weights, mine.weights + 4,
                                    [](float w) { return std::fabs(w - 1) <= 1e-6f; });
@@ -247,10 +245,8 @@ void tnMeshInternals::_matchWeights(int a, int b, tnMeshGeometry* neighbor)
 
 void tnMeshInternals::resetRigInfo(int v)
 {
-    if (isVertex(v)) {
+    if (isVertex(v))
         std::fill(m_blend[static_cast<size_t>(v)].bones, m_blend[static_cast<size_t>(v)].bones + 4, -1);
-        refreshSlots(v);
-    }
 }
 
 void tnMeshInternals::setInfluence(int v, int slot, int bone, float weight)
@@ -259,18 +255,21 @@ void tnMeshInternals::setInfluence(int v, int slot, int bone, float weight)
         return;
     m_blend[static_cast<size_t>(v)].bones[slot] = bone;
     m_blend[static_cast<size_t>(v)].weights[slot] = weight;
-    refreshSlot(v, slot);
 }
 
+// The deformation moves every slot by its bone's move from the bone's rest frame of the last
+// binding: frame is that rest frame, kept for the slot's record.
 void tnMeshInternals::setRigInfo(int v, int slot, int bone, float weight, gMatrix frame,
                                  gVector restNormal, gVector position)
 {
     if (!isVertex(v) || slot < 0 || slot > 3)
         return;
     VertexRig& rig = m_rig[static_cast<size_t>(v)];
-    cpvector(rig.restNormal, restNormal.v);
-    m_blend[static_cast<size_t>(v)].bones[slot] = bone;
-    m_blend[static_cast<size_t>(v)].weights[slot] = weight;
+    BlendRecord& record = m_blend[static_cast<size_t>(v)];
+    cpvector(record.restNormal, restNormal.v);
+    cpvector(record.rest, position.v);
+    record.bones[slot] = bone;
+    record.weights[slot] = weight;
     float offset[3];
     vecsub(offset, position.v, frame.m[3]);
     frame.setTranslation(gVector());
@@ -279,8 +278,6 @@ void tnMeshInternals::setRigInfo(int v, int slot, int bone, float weight, gMatri
         for (int j = 0; j < 3; j++)
             rig.frames[slot][i][j] = frame.m[i][j];
     vecmult(rig.offsets[slot], offset, frame);
-    // The rest normal is shared by every slot: each slot's turned copy follows it.
-    refreshSlots(v);
 }
 
 void tnMeshInternals::bindAtRest(int v, const float position[3], const float normal[3],
@@ -290,8 +287,9 @@ void tnMeshInternals::bindAtRest(int v, const float position[3], const float nor
     if (!isVertex(v))
         return;
     VertexRig& rig = m_rig[static_cast<size_t>(v)];
-    const BlendRecord& record = m_blend[static_cast<size_t>(v)];
-    cpvector(rig.restNormal, normal);
+    BlendRecord& record = m_blend[static_cast<size_t>(v)];
+    cpvector(record.rest, position);
+    cpvector(record.restNormal, normal);
     for (int k = 0; k < 4; k++) {
         const int b = record.bones[k];
         if (b < 0 || b >= boneCount)
@@ -304,27 +302,6 @@ void tnMeshInternals::bindAtRest(int v, const float position[3], const float nor
             for (int j = 0; j < 3; j++)
                 rig.frames[k][i][j] = inverse.m[i][j];
     }
-    refreshSlots(v);
-}
-
-void tnMeshInternals::refreshSlot(int v, int k)
-{
-    const VertexRig& rig = m_rig[static_cast<size_t>(v)];
-    BlendRecord& record = m_blend[static_cast<size_t>(v)];
-    const float w = record.bones[k] < 0 ? 0.0f : record.weights[k];
-    const float(*n)[3] = rig.frames[k];
-    for (int j = 0; j < 3; j++) {
-        record.weightedOffsets[k][j] = w * rig.offsets[k][j];
-        const float turned =
-            rig.restNormal[0] * n[0][j] + rig.restNormal[1] * n[1][j] + rig.restNormal[2] * n[2][j];
-        record.weightedNormals[k][j] = w * turned;
-    }
-}
-
-void tnMeshInternals::refreshSlots(int v)
-{
-    for (int k = 0; k < 4; k++)
-        refreshSlot(v, k);
 }
 
 int tnMeshInternals::getVertexBones(int v, int bones[4]) const
@@ -375,7 +352,7 @@ int tnMeshInternals::getVertexRestNormal(int v, gVector& n) const
 {
     if (!isVertex(v))
         return 0;
-    const float* r = m_rig[static_cast<size_t>(v)].restNormal;
+    const float* r = m_blend[static_cast<size_t>(v)].restNormal;
     n.set(r[0], r[1], r[2]);
     return 1;
 }

@@ -20,15 +20,14 @@ class tnSegment;
 
 class tnMeshInternals {
 public:
-    // What the deformation reads of one vertex, in one record: per slot the bone (-1, or any index
-    // not below the skin's bone count, marks an empty slot), the weight, the weighted offset and
-    // the weighted rest normal already turned into the slot's bone frame at rest. An empty slot's
-    // weighted data are zero.
-    struct alignas(64) BlendRecord {
-        int bones[4];
+    // What the deformation reads of one vertex, in one small record: the rest position and rest
+    // normal (in the skin frame) and per slot the bone and weight. A bone of -1, or any index not
+    // below the skin's bone count, marks an empty slot.
+    struct BlendRecord {
+        float rest[3];
+        float restNormal[3];
         float weights[4];
-        float weightedOffsets[4][3];
-        float weightedNormals[4][3];
+        int bones[4];
     };
 
     // Zero-filled rig records for every vertex of the mesh.
@@ -63,7 +62,8 @@ public:
                     gVector position);
     // Binds vertex v at rest to the bones of its slots below boneCount: position and normal become
     // the rest data, each slot taking its bone's inverse rest rotation and the offset of position
-    // from the bone's origin in the bone's axes.
+    // from the bone's origin in the bone's axes. The deformation blends the bones' moves from
+    // their rest frames, which gives each slot's offset and frame.
     void bindAtRest(int v, const float position[3], const float normal[3],
                     const gMatrix* boneMatrices, const gMatrix* inverseRotations, int boneCount);
     // One record per vertex, in vertex order.
@@ -105,17 +105,13 @@ private:
         int identified;
     };
 
-    // The rest data of one vertex that only the rig's bookkeeping reads.
+    // Each slot's rest data as the rig's bookkeeping reads them.
     struct VertexRig {
-        float restNormal[3];
         float offsets[4][3];    // rest position from the bone frame's origin, in its axes
         float frames[4][3][3];  // inverse rotation of the bone frame at rest
     };
 
     bool isVertex(int v) const { return v >= 0 && v < static_cast<int>(m_rig.size()); }
-    // Recomputes the weighted data of slot k of v from its rest data and weight.
-    void refreshSlot(int v, int k);
-    void refreshSlots(int v);
     void _matchWeights(int a, int b, tnMeshGeometry* neighbor);
     void buildVertex2Faces();
 

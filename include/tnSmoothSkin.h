@@ -177,6 +177,10 @@ private:
     int m_figureTimestamp = -1;
     gMatrix* m_boneMatrices = nullptr;
     gMatrix* m_boneRotations = nullptr;
+    // Per bone: the inverse of its matrix at the last binding, and its move since (that inverse
+    // times the bone matrix), which the deformation blends.
+    gMatrix* m_restInverses = nullptr;
+    gMatrix* m_boneMoves = nullptr;
     int m_outOfDate = 1;
     double m_vtxUpdateStart = 0;
     double m_vtxUpdateEnd = 0;

@@ -1,6 +1,7 @@
 // The skin's deformation: bone matrices brought up to date, and the vertices bound to a changed
 // bone blended anew from their rest data.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "tnBone.h"
@@ -29,31 +30,65 @@ inline bool dependsOnChange(const BlendRecord& r, const short* changed, unsigned
     return false;
 }
 
-// p = sum of w (o . G), n = sum of w (restNormal . N . R), with the weights already in the record.
-inline void blend(const BlendRecord& r, const gMatrix* matrices, unsigned count, float* p, float* n)
+// Four floats in one register; the compilers' vector types keep the blend to a few instructions
+// per slot on any target.
+typedef float Row __attribute__((vector_size(16)));
+
+inline Row row(const float* r)
 {
-    float px = 0, py = 0, pz = 0, nx = 0, ny = 0, nz = 0;
+    Row out;
+    std::memcpy(&out, r, sizeof out);
+    return out;
+}
+
+// With M the weighted sum of the bones' moves from rest, p = rest . M and n = restNormal . rot(M):
+// for each slot o(k) . G[b] = rest . move[b], and restNormal . (N(k) o R[b]) the same without
+// translation.
+inline void blend(const BlendRecord& r, const gMatrix* moves, unsigned count, float* p, float* n)
+{
+    Row x = {0, 0, 0, 0}, y = x, z = x, t = x;
     for (int k = 0; k < 4; k++) {
         const unsigned b = static_cast<unsigned>(r.bones[k]);
         if (b >= count)
             continue;
-        const float(*m)[4] = matrices[b].m;
-        const float* o = r.weightedOffsets[k];
-        const float* q = r.weightedNormals[k];
+        const float(*m)[4] = moves[b].m;
         const float w = r.weights[k];
-        px += o[0] * m[0][0] + o[1] * m[1][0] + o[2] * m[2][0] + w * m[3][0];
-        py += o[0] * m[0][1] + o[1] * m[1][1] + o[2] * m[2][1] + w * m[3][1];
-        pz += o[0] * m[0][2] + o[1] * m[1][2] + o[2] * m[2][2] + w * m[3][2];
-        nx += q[0] * m[0][0] + q[1] * m[1][0] + q[2] * m[2][0];
-        ny += q[0] * m[0][1] + q[1] * m[1][1] + q[2] * m[2][1];
-        nz += q[0] * m[0][2] + q[1] * m[1][2] + q[2] * m[2][2];
+        x += w * row(m[0]);
+        y += w * row(m[1]);
+        z += w * row(m[2]);
+        t += w * row(m[3]);
     }
-    p[0] = px;
-    p[1] = py;
-    p[2] = pz;
-    n[0] = nx;
-    n[1] = ny;
-    n[2] = nz;
+    const Row position = r.rest[0] * x + r.rest[1] * y + r.rest[2] * z + t;
+    const Row normal = r.restNormal[0] * x + r.restNormal[1] * y + r.restNormal[2] * z;
+    p[0] = position[0];
+    p[1] = position[1];
+    p[2] = position[2];
+    n[0] = normal[0];
+    n[1] = normal[1];
+    n[2] = normal[2];
+}
+
+// The box of the vertices, kept in registers: stores into the mesh's box could alias the
+// vertices.
+void boxVertices(const float* vertices, int n, float* min, float* max)
+{
+    float lx = vertices[0], ly = vertices[1], lz = vertices[2];
+    float hx = lx, hy = ly, hz = lz;
+    for (int v = 1; v < n; v++) {
+        const float* p = vertices + 3 * v;
+        lx = std::min(lx, p[0]);
+        ly = std::min(ly, p[1]);
+        lz = std::min(lz, p[2]);
+        hx = std::max(hx, p[0]);
+        hy = std::max(hy, p[1]);
+        hz = std::max(hz, p[2]);
+    }
+    min[0] = lx;
+    min[1] = ly;
+    min[2] = lz;
+    max[0] = hx;
+    max[1] = hy;
+    max[2] = hz;
 }
 
 }  // namespace
@@ -112,7 +147,10 @@ void tnSmoothSkinImpl::_updateMeshes()
     m_updating = 1;
     const unsigned count = static_cast<unsigned>(getNumBones());
     const short* changed = m_boneChanged;
-    const gMatrix* matrices = m_boneMatrices;
+    for (unsigned b = 0; b < count; b++)
+        if (changed[b])
+            hmatmult(m_boneMoves[b].m, m_restInverses[b].m, m_boneMatrices[b].m);
+    const gMatrix* moves = m_boneMoves;
     for (int i = 0; i < getNumMeshes(); i++) {
         tnMeshGeometry* mesh = m_meshes[i];
         if (s_disableRigidMeshSkinning && mesh->getRigidSegment())
@@ -126,20 +164,11 @@ void tnSmoothSkinImpl::_updateMeshes()
         for (int v = 0; v < n; v++) {
             if (!dependsOnChange(records[v], changed, count))
                 continue;
-            blend(records[v], matrices, count, vertices + 3 * v, normals + 3 * v);
+            blend(records[v], moves, count, vertices + 3 * v, normals + 3 * v);
             any = true;
         }
-        if (any && s_computeBBoxes && n > 0) {
-            float* low = mesh->getStoredMin();
-            float* high = mesh->getStoredMax();
-            for (int j = 0; j < 3; j++)
-                low[j] = high[j] = vertices[j];
-            for (int v = 1; v < n; v++)
-                for (int j = 0; j < 3; j++) {
-                    low[j] = std::min(low[j], vertices[3 * v + j]);
-                    high[j] = std::max(high[j], vertices[3 * v + j]);
-                }
-        }
+        if (any && s_computeBBoxes && n > 0)
+            boxVertices(vertices, n, mesh->getStoredMin(), mesh->getStoredMax());
     }
     m_updating = updating;
     m_vtxUpdateEnd = tnPlatform::getTime();
@@ -153,6 +182,10 @@ void tnSmoothSkinImpl::_initializeRigInfo(int* counters)
     for (int b = 0; b < count; b++) {
         inverseRotations[static_cast<size_t>(b)] = m_boneRotations[b];
         inverseRotations[static_cast<size_t>(b)].inverse();
+        m_restInverses[b] = m_boneMatrices[b];
+        m_restInverses[b].inverse();
+        // Every bone stands at its rest frame until it next changes.
+        m_boneMoves[b] = gMatrix();
     }
     for (int i = 0; i < getNumMeshes(); i++) {
         tnMeshGeometry* mesh = m_meshes[i];

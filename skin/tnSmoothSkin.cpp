@@ -157,6 +157,8 @@ void tnSmoothSkinImpl::bindRig()
     m_boneChanged = new short[count];
     m_boneMatrices = new gMatrix[count];
     m_boneRotations = new gMatrix[count];
+    m_restInverses = new gMatrix[count];
+    m_boneMoves = new gMatrix[count];
     for (size_t b = 0; b < count; b++)
         m_boneChanged[b] = 1;
     m_figureTimestamp = -1;
@@ -202,6 +204,8 @@ tnSmoothSkinImpl::~tnSmoothSkinImpl()
     delete[] m_boneChanged;
     delete[] m_boneMatrices;
     delete[] m_boneRotations;
+    delete[] m_restInverses;
+    delete[] m_boneMoves;
     if (tnPosture* posture = savedPosture())
         tnPosture::remove(posture);
 }
