@@ -429,8 +429,11 @@ int tnParseMesh::_readSkeleton(tnBone*** bones, tnFigure* figure)
     int made = 0;
     // A skeleton that ends early or cannot be read keeps the bones read before.
     for (; file && made < listed; made++) {
-        if (!readRigLine(file, line, SKELETON_LINE_MAX))
+        if (!readRigLine(file, line, SKELETON_LINE_MAX)) {
+            error("ERROR: skeleton file %s ends after %d of %d bones\n", path.c_str(), made, listed);
+            result = 0;
             break;
+        }
         int values[3] = {0, 0, 0};
         char strings[3][256] = {"", "", ""};
         if (getAttributeValues(line.c_str(), 3, values, strings) < 3) {
@@ -491,7 +494,10 @@ void tnParseMesh::readMaterials(tnFigure* figure)
         }
         m_materials[static_cast<size_t>(k)] = found;
     }
-    tnMaterialImp::loadFigure(figure);
+    // A figure that has materials already refuses the file path; the statement path adds the rig's
+    // new materials to its list instead of leaving them in the parse-time registry.
+    if (!tnMaterialImp::loadFigure(figure))
+        tnMaterialImp::loadStatement();
     killcirclist(&list, nullptr);
 }
 
