@@ -195,7 +195,8 @@ TEST_F(RigReading, ReaderNotFreedReportsIt)
     const int meshCount = reader->getNumMeshes();
     rig.reader = nullptr;
     delete reader;
-    EXPECT_EQ(messages.errors(), std::vector<std::string>{"ERROR: tnParseMesh has not de-allocated structures\n"});
+    EXPECT_EQ(messages.errors(),
+              std::vector<std::string>{"ERROR: tnParseMesh has not de-allocated structures\n"});
     // The bones and meshes are still whole.
     for (int i = 0; i < boneCount; i++) {
         EXPECT_NE(rig.boneSegment(i), nullptr);
@@ -235,8 +236,9 @@ TEST_F(RigReading, ConfigurationLinesTable)
              e.twistBones = 5;
              e.twist = "t2";
          }},
-        {"only the first letters decide", "scale=c.xsf\nnames=n.txt\nneighbours=nb.txt\nlandmarks=l.txt\n"
-                                          "nmats=1\nmat=m.xrf\nnfiles=1\nmeshfile=a.xmf\nx=ignored\nn=ignored\n",
+        {"only the first letters decide",
+         "scale=c.xsf\nnames=n.txt\nneighbours=nb.txt\nlandmarks=l.txt\n"
+         "nmats=1\nmat=m.xrf\nnfiles=1\nmeshfile=a.xmf\nx=ignored\nn=ignored\n",
          [](Expect& e) {
              e.skeleton = "c.xsf";
              e.names = "n.txt";
@@ -279,7 +281,8 @@ TEST_F(RigReading, ConfigurationLinesTable)
              e.submeshes = 5;
              e.errors = {"ERROR: config file line \"mesh=a\" is beyond the 0 mesh files given; ignored\n"};
          }},
-        {"the rig root after the landmark line", "landmarks=lm.txt\nrigroot = rotation 0.5 -0.25 1 translation = 1 2 3\n",
+        {"the rig root after the landmark line",
+         "landmarks=lm.txt\nrigroot = rotation 0.5 -0.25 1 translation = 1 2 3\n",
          [](Expect& e) {
              e.landmark = "lm.txt";
              e.angles = gVector(0.5f, -0.25f, 1);
@@ -424,7 +427,8 @@ TEST_F(RigReading, BoneNamesFindTheirSegments)
     std::vector<std::string> segments;
     for (const auto& row : table)
         segments.push_back(row[1]);
-    for (const char* name : {"right_hip", "left_spine1", "left_arm", "neck", "pelvis2", "Pelvis", "left_thigh"})
+    for (const char* name :
+         {"right_hip", "left_spine1", "left_arm", "neck", "pelvis2", "Pelvis", "left_thigh"})
         segments.push_back(name);
     for (const std::string& s : segments)
         if (text.find(" " + s + " ") == std::string::npos)
@@ -467,7 +471,8 @@ TEST_F(RigReading, SkeletonReadingTable)
     };
     const std::string missing = scratch.path() + "/none.xsf";
     const Case cases[] = {
-        {"children skipped", skeleton(3, bone(0, "pelvis", 2) + bone(1, "thigh.L", 1) + bone(2, "calf.L", 0)), 0, 1,
+        {"children skipped",
+         skeleton(3, bone(0, "pelvis", 2) + bone(1, "thigh.L", 1) + bone(2, "calf.L", 0)), 0, 1,
          {"lower_torso", "left_upper_leg", "left_lower_leg"}, {}},
         {"twist bones follow", skeleton(2, bone(0, "pelvis", 1) + bone(1, "head", 0)), 2, 1,
          {"lower_torso", "bottom_head", "<twist>", "<twist>"}, {}},
@@ -478,7 +483,8 @@ TEST_F(RigReading, SkeletonReadingTable)
          skeleton(3, bone(0, "pelvis", 1) + bone(1, "thigh.L", -1) + bone(2, "calf.L", 0)), 1, 0,
          {"lower_torso", "left_upper_leg", "<twist>"},
          {"ERROR: unable to parse skeleton file line   <BONE ID=\"1\" NAME=\"thigh.L\" NUMCHILDS=\"-1\">"}},
-        {"a short skeleton keeps the bones read", skeleton(5, bone(0, "pelvis", 1) + bone(1, "head", 0)), 1, 0,
+        {"a short skeleton keeps the bones read",
+         skeleton(5, bone(0, "pelvis", 1) + bone(1, "head", 0)), 1, 0,
          {"lower_torso", "bottom_head", "<twist>"},
          {"ERROR: unable to parse skeleton file line </SKELETON>"}},
         {"an early end keeps the bones read",
@@ -532,12 +538,14 @@ TEST_F(RigReading, FigureMaterialsStandForMaterialFiles)
     gList* list = tnMaterial::getMaterials(figure);
     const std::vector<tnMaterial*> order = gList::snapshot<tnMaterial>(list);
     killcirclist(&list, nullptr);
-    const auto a = std::find(order.begin(), order.end(), zeroA), b = std::find(order.begin(), order.end(), zeroB);
+    const auto a = std::find(order.begin(), order.end(), zeroA);
+    const auto b = std::find(order.begin(), order.end(), zeroB);
     ASSERT_TRUE(a != order.end() && b != order.end());
     tnMaterial* laterZero = a > b ? zeroA : zeroB;
 
-    const std::string text = "nm=3\nmaterial=never_read.xrf\nmaterial=rig_cloth.xrf\nmaterial=absent_two.xrf\n"
-                             "nf=1\nns=3\nmesh=rig_body.xmf\nskeleton=rig_skeleton.xsf\nnames=rig_meshnames.txt\n";
+    const std::string text =
+        "nm=3\nmaterial=never_read.xrf\nmaterial=rig_cloth.xrf\nmaterial=absent_two.xrf\n"
+        "nf=1\nns=3\nmesh=rig_body.xmf\nskeleton=rig_skeleton.xsf\nnames=rig_meshnames.txt\n";
     Rig rig(config(text), figure);
     ASSERT_EQ(rig.ok, 1);
     EXPECT_TRUE(messages.errors().empty()) << messages.errors().front();
