@@ -97,11 +97,7 @@ std::string nameOfLine(const std::string& line)
     return std::string(p, std::strcspn(p, " \t\r\n\v\f"));
 }
 
-}  // namespace
-
-namespace {
-
-// The skeleton's bone names whose segments do not follow from the side rule, in lookup order.
+// Skeleton bone names with a segment of their own, looked up before the side rule, in this order.
 const char* const kBoneSegments[][2] = {
     {"pelvis", "lower_torso"},
     {"thigh.L", "left_upper_leg"},

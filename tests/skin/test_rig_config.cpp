@@ -565,12 +565,16 @@ TEST_F(RigReading, FigureMaterialsStandForMaterialFiles)
 }
 
 // Without a skeleton, mesh-name or twist line the rig is read all the same: no bones, meshes
-// named by their place, and nothing said about the files not named.
+// named by their place, and nothing said about the files not named. A material without a file line
+// is reported and left out.
 TEST_F(RigReading, OptionalFilesMayBeLeftOut)
 {
-    Rig rig(config("nf=1\nns=3\nmesh=rig_body.xmf\nnm=2\nmaterial=rig_skin.xrf\nmaterial=rig_cloth.xrf\n"),
+    Rig rig(config("nf=1\nns=3\nmesh=rig_body.xmf\nnm=3\nmaterial=rig_skin.xrf\nmaterial=rig_cloth.xrf\n"),
             figure);
     ASSERT_EQ(rig.ok, 1);
+    EXPECT_EQ(tnParseMeshTest::materialOf(*rig.reader, 2), nullptr);
+    EXPECT_NE(tnParseMeshTest::materialOf(*rig.reader, 1), nullptr);
+    EXPECT_TRUE(anyContains(messages.errors(), "ERROR: no material file for material 2\n"));
     EXPECT_EQ(rig.reader->getNumBones(), 0);
     EXPECT_EQ(rig.reader->getNumTwistLinks(), 0);
     EXPECT_EQ(rig.twistLinks, nullptr);
