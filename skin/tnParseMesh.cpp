@@ -271,19 +271,12 @@ tnParseMesh::~tnParseMesh()
         error("ERROR: tnParseMesh has not de-allocated structures\n");
 }
 
-void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink*** twistLinks, int nTwistLinks,
-                                    tnLandmarkImpl*** landmarks, int nLandmarks,
-                                    tnNormalLine*** normalLines, int nNormalLines,
-                                    tnLandmarkLine*** landmarkLines, int nLandmarkLines,
-                                    tnCrossSection*** twoLineSections, int nTwoLineSections,
-                                    tnCrossSection*** pointNormalSections, int nPointNormalSections,
-                                    tnBodySection*** bodySections, int* nBodySections)
+// No reader makes twist links, landmarks, lines or sections yet: their arrays come back null and
+// are passed over here.
+void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink***, int, tnLandmarkImpl***, int,
+                                    tnNormalLine***, int, tnLandmarkLine***, int, tnCrossSection***, int,
+                                    tnCrossSection***, int, tnBodySection***, int*)
 {
-    // No reader makes sections, lines, landmarks or twist links yet: their arrays come back null.
-    (void)twistLinks, (void)nTwistLinks, (void)landmarks, (void)nLandmarks, (void)normalLines;
-    (void)nNormalLines, (void)landmarkLines, (void)nLandmarkLines, (void)twoLineSections;
-    (void)nTwoLineSections, (void)pointNormalSections, (void)nPointNormalSections;
-    (void)bodySections, (void)nBodySections;
     if (bones && *bones) {
         // The twist bones after the segment bones belong to their twist links.
         const int segmentBones = m_boneCount - std::max<int>(0, m_twistBoneCount);
