@@ -1,0 +1,162 @@
+// The skinned test human read whole: its skin built from the test rig by the human, deformed by
+// the skeleton, written out, and gone with its figure.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "gList.h"
+#include "support/MessageCapture.h"
+#include "support/ScratchDir.h"
+#include "support/ScriptFileFinding.h"
+#include "support/StartUp.h"
+#include "tnBone.h"
+#include "tnFigureImp.h"
+#include "tnFindfile.h"
+#include "tnHuman.h"
+#include "tnHumanFunctions.h"
+#include "tnJoint.h"
+#include "tnMeshGeometry.h"
+#include "tnPosture.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSmoothSkin.h"
+
+namespace {
+
+const std::string kRigData = std::string(TARN_TEST_DATA) + "/skin";
+
+class SkinnedHumanTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        startUp();
+        ASSERT_TRUE(files.started());
+        ASSERT_NE(setinstallationpaths(kRigData.c_str(), sourceRoot()), 0);
+        figure = tnFigureImp::readFromFile((kRigData + "/skin_human.fig").c_str(), "human");
+        ASSERT_NE(figure, nullptr);
+    }
+
+    // The human made as a scene makes it, with its skin.
+    tnSmoothSkinImpl* makeHuman()
+    {
+        int ok = 0;
+        human = tnHuman::initHuman(figure, &ok);
+        EXPECT_EQ(1, ok);
+        return human ? dynamic_cast<tnSmoothSkinImpl*>(human->getSmoothSkin()) : nullptr;
+    }
+    std::vector<float> angles(const char* joint)
+    {
+        float values[6] = {};
+        figure->findJoint(joint)->getAngles(values, 0);
+        return std::vector<float>(values, values + 6);
+    }
+    gVector vertex(tnMeshGeometry* mesh, int v)
+    {
+        gVector p;
+        mesh->getNodeCoords(v, p);
+        return p;
+    }
+
+    ScriptFileFinding files;
+    tnFigureImp* figure = nullptr;
+    tnHuman* human = nullptr;
+};
+
+TEST_F(SkinnedHumanTest, TheHumanBuildsItsSkinAndKeepsItsPose)
+{
+    human = InitHumanFigureConstraints(figure);
+    ASSERT_NE(nullptr, human);
+    float bent[6] = {0.5f};
+    figure->findJoint("right_elbow")->setAngles(bent, 0);
+    const std::vector<float> elbow = angles("right_elbow");
+    const std::vector<float> shoulder = angles("right_shoulder");
+    gMatrix before;
+    figure->getLocation(before);
+
+    MessageCapture messages;
+    ASSERT_EQ(1, human->buildSmoothSkin());
+    auto* skin = dynamic_cast<tnSmoothSkinImpl*>(human->getSmoothSkin());
+    ASSERT_NE(nullptr, skin);
+    EXPECT_TRUE(messages.errors().empty()) << messages.errors().front();
+    EXPECT_EQ(3, skin->getNumMeshes());
+    EXPECT_EQ(10, skin->getNumBones());
+    EXPECT_EQ(std::string("arms"), skin->getMeshGeometry(2)->getName());
+
+    // Built in the rig posture at the rig root, the figure is back as it was (within the saved
+    // posture's text).
+    for (int i = 0; i < 6; i++) {
+        EXPECT_NEAR(elbow[static_cast<size_t>(i)], angles("right_elbow")[static_cast<size_t>(i)], 1e-5f);
+        EXPECT_NEAR(shoulder[static_cast<size_t>(i)], angles("right_shoulder")[static_cast<size_t>(i)], 1e-5f);
+    }
+    gMatrix after;
+    figure->getLocation(after);
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            EXPECT_NEAR(before.m[i][j], after.m[i][j], 1e-3f);
+    for (tnPosture* posture : gList::snapshot<tnPosture>(figure->getPostures()))
+        EXPECT_NE(0, std::strncmp(posture->getName(), "__originalPost", 14)) << posture->getName();
+
+    // Every segment bone hangs on its segment.
+    tnSegment* upperArm = figure->findSegment("right_upper_arm");
+    ASSERT_NE(nullptr, upperArm);
+    EXPECT_EQ(upperArm, skin->getSegmentFromBoneID(8));
+    EXPECT_FALSE(static_cast<tnSegmentImp*>(upperArm)->getBones().empty());
+}
+
+TEST_F(SkinnedHumanTest, TheArmsFollowTheShoulderAndTheLegsStay)
+{
+    tnSmoothSkinImpl* skin = makeHuman();
+    ASSERT_NE(nullptr, skin);
+    tnMeshGeometry* arms = skin->getMeshGeometry(const_cast<char*>("arms"));
+    tnMeshGeometry* legs = skin->getMeshGeometry(const_cast<char*>("legs"));
+    ASSERT_TRUE(arms && legs);
+    std::vector<gVector> armsBefore, legsBefore;
+    for (int v = 0; v < arms->getNumNodes(); v++)
+        armsBefore.push_back(vertex(arms, v));
+    for (int v = 0; v < legs->getNumNodes(); v++)
+        legsBefore.push_back(vertex(legs, v));
+
+    const int stamp = arms->getTimestamp();
+    float turn[6] = {0.6f, 0.3f, 0.2f};
+    figure->findJoint("right_shoulder")->setAngles(turn, 0);
+    EXPECT_GT(arms->getTimestamp(), stamp) << "the shoulder's move stamps the arms";
+
+    int moved = 0;
+    for (int v = 0; v < arms->getNumNodes(); v++) {
+        const gVector p = vertex(arms, v);
+        if (std::fabs(p[0] - armsBefore[static_cast<size_t>(v)][0]) + std::fabs(p[1] - armsBefore[static_cast<size_t>(v)][1]) +
+                std::fabs(p[2] - armsBefore[static_cast<size_t>(v)][2]) > 1e-3f)
+            moved++;
+    }
+    EXPECT_GT(moved, 0);
+    EXPECT_LT(moved, arms->getNumNodes()) << "the left arm stays";
+    for (int v = 0; v < legs->getNumNodes(); v++)
+        for (int j = 0; j < 3; j++)
+            EXPECT_EQ(legsBefore[static_cast<size_t>(v)][j], vertex(legs, v)[j]) << "leg vertex " << v;
+}
+
+TEST_F(SkinnedHumanTest, WritesTheRestShapeAndGoesWithItsFigure)
+{
+    tnSmoothSkinImpl* skin = makeHuman();
+    ASSERT_NE(nullptr, skin);
+    ScratchDir dir;
+    float turn[6] = {0.6f};
+    figure->findJoint("right_shoulder")->setAngles(turn, 0);
+    skin->outputToPsurfs(const_cast<char*>(dir.path().c_str()), 0, 0, 0, 0, 1);
+    for (const char* name : {"torso", "legs", "arms"})
+        EXPECT_TRUE(std::ifstream(dir.path() + "/" + name + ".pss").good()) << name;
+    // Left in the rig posture at the rig root.
+    gMatrix root, location;
+    skin->getRigRoot(root);
+    figure->getLocation(location);
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            EXPECT_NEAR(root.m[i][j], location.m[i][j], 1e-5f);
+
+    tnFigure::destroy(figure);
+    figure = nullptr;
+}
+
+}  // namespace
