@@ -12,6 +12,7 @@
 #include "support/MessageCapture.h"
 #include "support/ScratchDir.h"
 #include "support/TestHuman.h"
+#include "tnLandmark.h"
 #include "tnMeshInternals.h"
 #include "tnPosture.h"
 
@@ -312,6 +313,29 @@ TEST_F(HandSkin, MovingPartsStampTheirBonesMeshes)
     EXPECT_TRUE(fore->getBones().empty());
     EXPECT_TRUE(proximal->getBones().empty());
     bendElbow(0.2f);
+}
+
+// A landmark that only keeps its stamp.
+struct StampedLandmark : tnLandmark {
+    void getTPoseMatrix(gMatrix& m) override { m = gMatrix(); }
+    void getGlobal(gMatrix& m) override { m = gMatrix(); }
+    void setVisibility(int) override {}
+    int getVisibility() override { return 0; }
+    sgLandmark* getSG() override { return nullptr; }
+};
+
+TEST_F(HandSkin, AMovedBoneNotifiesItsLandmarks)
+{
+    StampedLandmark onForearm, onTorso;
+    skin->getBone(2)->addLandmark(&onForearm);
+    skin->getBone(0)->addLandmark(&onTorso);
+    skin->update();
+    const int forearmStamp = onForearm.getTimestamp();
+    const int torsoStamp = onTorso.getTimestamp();
+    bendElbow(0.4f);
+    skin->update();
+    EXPECT_GT(onForearm.getTimestamp(), forearmStamp);
+    EXPECT_EQ(onTorso.getTimestamp(), torsoStamp);
 }
 
 TEST_F(HandSkin, DisplayTypesAndBoxes)
