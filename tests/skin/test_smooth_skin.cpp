@@ -293,7 +293,20 @@ TEST_F(HandSkin, MovingPartsStampTheirBonesMeshes)
     stamp = arm->getTimestamp();
     bendElbow(0.4f);
     EXPECT_GT(arm->getTimestamp(), stamp);
-    EXPECT_EQ(body->getTimestamp(), body->getTimestamp());
+
+    // The same on a joint of one degree of freedom, whose repeated changes take a short way.
+    tnJoint* single = nullptr;
+    for (tnJoint* j : gList::snapshot<tnJoint>(figure->getJoints()))
+        if (j->getNDOFs() == 1 && !static_cast<tnJointImp*>(j)->isRootJoint() && j->getToSite())
+            single = j;
+    ASSERT_NE(nullptr, single);
+    auto* beyond = static_cast<tnSegmentImp*>(single->getToSite()->getSegment());
+    beyond->addBone(skin->getBone(0));
+    for (float angle : {0.2f, 0.25f, 0.3f}) {
+        stamp = body->getTimestamp();
+        single->setAngles(&angle, 0);
+        EXPECT_GT(body->getTimestamp(), stamp) << angle;
+    }
 
     // A site or joint carrying a bone stamps that bone's meshes.
     tnSiteImp* proximal = static_cast<tnSiteImp*>(fore->getRootSite());
