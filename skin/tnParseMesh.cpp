@@ -243,6 +243,7 @@ tnParseMesh::tnParseMesh(int* ok, char* configPath, tnBone*** bones, tnFigure* f
     *nBodySections = 0;
 
     SceneParsing parsing;
+    // Named here for the landmark reader; the name lives only while the rig is read.
     std::string landmarkFile;
     if (!readConfiguration(configPath ? configPath : "", landmarkFile))
         return;
