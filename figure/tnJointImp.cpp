@@ -9,6 +9,7 @@
 #include "DofPhys.h"
 #include "gList.h"
 #include "sgFactory.h"
+#include "tnBoneStamps.h"
 #include "tnChannel.h"
 #include "tnDOF.h"
 #include "tnFigureConstraints.h"
@@ -153,8 +154,11 @@ void tnJointImp::definitionChanged()
         m_figure->partChanged();
 }
 
-// Skin meshes come with the smooth-skin rig; until then no human carries a rig skin to stamp.
-void tnJointImp::setMeshTimestamps() {}
+void tnJointImp::setMeshTimestamps()
+{
+    if (!m_bones.empty())
+        stampBoneMeshes(m_figure, m_bones);
+}
 
 int tnJointImp::searchProperty(const char* name, tnValue* value)
 {
@@ -562,13 +566,15 @@ void tnJointImp::announceChange(bool invalidateGroup)
 }
 
 // announceChange without a call, for repeated changes between two reads: the joint, its figure and
-// the segment beyond already wait for notification, nothing beyond needs marking, and no mesh takes
-// a stamp (setMeshTimestamps does nothing yet). The three take the stamps setTimestamp would give,
-// in the same order, from one read of the counter. False, with nothing done, otherwise.
+// the segment beyond already wait for notification, nothing beyond needs marking, and neither the
+// joint nor the segment has bones whose skin meshes would take a stamp. The three take the stamps
+// setTimestamp would give, in the same order, from one read of the counter. False, with nothing
+// done, otherwise.
 inline bool tnJointImp::announceRepeatedChange()
 {
     tnSegmentImp* segment = segmentBeyond();
-    if (segment == nullptr || m_figure == nullptr || !isQueuedForNotification() ||
+    if (segment == nullptr || m_figure == nullptr || !m_bones.empty() ||
+        !segment->getBones().empty() || !isQueuedForNotification() ||
         !m_figure->isQueuedForNotification() || !segment->isQueuedForNotification() ||
         segment->getNodeFlag(NF_VALID) || segment->getDerivedUse())
         return false;

@@ -8,6 +8,7 @@
 #include "gList.h"
 #include "psurf.h"
 #include "sgFactory.h"
+#include "tnBoneStamps.h"
 #include "tnFigureImp.h"
 #include "tnGeometry.h"
 #include "tnGlobal.h"
@@ -207,6 +208,8 @@ void tnSegmentImp::setTimestamp(long timestamp)
     tnObject::setTimestamp(timestamp);
     setMeshTimestamps();
 }
+
+void tnSegmentImp::stampBoneMeshes() { ::stampBoneMeshes(getFigureImp(), m_bones); }
 
 void tnSegmentImp::addBone(tnBone* bone) { m_bones.push_back(bone); }
 

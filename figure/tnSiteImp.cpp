@@ -8,6 +8,7 @@
 #include "Dstruct.h"
 #include "gList.h"
 #include "sgFactory.h"
+#include "tnBoneStamps.h"
 #include "tnChannel.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
@@ -254,9 +255,11 @@ tnSitePhys* tnSiteImp::getPhysical() { return m_physical.get(); }
 
 gList* tnSiteImp::getJoints() { return m_joints; }
 
-// Only a rig skin's meshes follow the site's bones, and no human carries a rig skin until the skin
-// subsystem exists: there is nothing to stamp yet.
-void tnSiteImp::setMeshTimestamps() {}
+void tnSiteImp::setMeshTimestamps()
+{
+    if (!m_bones.empty())
+        stampBoneMeshes(figureOf(m_segment), m_bones);
+}
 
 void tnSiteImp::addBone(tnBone* bone) { m_bones.push_back(bone); }
 

@@ -12,6 +12,28 @@
 #include "tnMeshInternals.h"
 #include "tnParseMesh.h"
 
+// The reader's private readers, reached as the skin tests reach them.
+struct tnParseMeshTest {
+    tnParseMesh reader;
+    ~tnParseMeshTest() { reader.m_materialFileRead = 0; }
+    void setCounts(int materialCount, int submeshTotal, int boneCount)
+    {
+        reader.m_materialCount = static_cast<short>(materialCount);
+        reader.m_submeshTotal = static_cast<short>(submeshTotal);
+        reader.m_boneCount = static_cast<short>(boneCount);
+        reader.m_materials.assign(static_cast<size_t>(materialCount), tnHandle<tnMaterial>());
+    }
+    void setMaterial(int k, tnMaterial* material) { reader.m_materials[static_cast<size_t>(k)] = material; }
+    int readMaterialFile(char* fileName, tnMaterial** material, tnFigure* figure)
+    {
+        return reader._readMaterialFile(fileName, material, figure);
+    }
+    int readMeshFile(tnMeshGeometry*** meshes, char* fileName, int* counter, tnFigure* figure)
+    {
+        return reader._readMeshFile(meshes, fileName, counter, figure);
+    }
+};
+
 namespace {
 
 constexpr int kSubmeshes = 3;
@@ -46,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fwrite(data, 1, size, file);
     std::fclose(file);
 
-    tnParseMesh reader;
+    tnParseMeshTest reader;
     reader.setCounts(2, kSubmeshes, kBones);
     std::string path = fuzzScratch();
     tnMaterial* material = nullptr;

@@ -111,16 +111,13 @@ const char* nameOf(tnMeshGeometry* mesh)
 }  // namespace
 
 tnMeshInternals::tnMeshInternals(tnMeshGeometry* mesh)
-    : m_mesh(mesh), m_rig(static_cast<size_t>(mesh ? mesh->getNumNodes() : 0))
+    : m_mesh(mesh), m_rig(static_cast<size_t>(mesh ? mesh->getNumNodes() : 0)),
+      m_blend(m_rig.size())
 {
-    for (VertexRig& rig : m_rig) {
-        std::memset(rig.restNormal, 0, sizeof rig.restNormal);
-        std::memset(rig.weights, 0, sizeof rig.weights);
-        std::memset(rig.bones, 0, sizeof rig.bones);
-        std::memset(rig.offsets, 0, sizeof rig.offsets);
-        for (gMatrix& frame : rig.frames)
-            std::memset(frame.m, 0, sizeof frame.m);
-    }
+    for (VertexRig& rig : m_rig)
+        std::memset(&rig, 0, sizeof rig);
+    for (BlendRecord& record : m_blend)
+        std::memset(&record, 0, sizeof record);
 }
 
 void tnMeshInternals::setNeighbors(std::list<tnMeshGeometry*> meshes)
@@ -199,8 +196,8 @@ void tnMeshInternals::validateSharedVertices()
             int a = neighbor.theirs[k];
             int b = neighbor.own[k];
             for (int j = 0; j < 4; j++) {
-                const VertexRig& mine = m_rig[static_cast<size_t>(b)];
-                const VertexRig& other = theirs->m_rig[static_cast<size_t>(a)];
+                const BlendRecord& mine = m_blend[static_cast<size_t>(b)];
+                const BlendRecord& other = theirs->m_blend[static_cast<size_t>(a)];
                 if (mine.bones[j] != other.bones[j] ||
                     std::fabs(mine.weights[j] - other.weights[j]) > 1e-4f)
                     _matchWeights(b, a, neighbor.mesh);
@@ -211,8 +208,9 @@ void tnMeshInternals::validateSharedVertices()
 
 void tnMeshInternals::_matchWeights(int a, int b, tnMeshGeometry* neighbor)
 {
-    VertexRig& mine = m_rig[static_cast<size_t>(a)];
-    VertexRig& other = neighbor->getMeshInternals()->m_rig[static_cast<size_t>(b)];
+    tnMeshInternals* theirs = neighbor->getMeshInternals();
+    BlendRecord& mine = m_blend[static_cast<size_t>(a)];
+    BlendRecord& other = theirs->m_blend[static_cast<size_t>(b)];
     if (std::equal(mine.bones, mine.bones + 4, other.bones)) {
         float sum = 0;
         for (int j = 0; j < 4; j++) {
@@ -227,6 +225,8 @@ void tnMeshInternals::_matchWeights(int a, int b, tnMeshGeometry* neighbor)
             mine.weights[0] += d;
             other.weights[0] += d;
         }
+        refreshSlots(a);
+        theirs->refreshSlots(b);
     } else {
         bool oneBone = std::any_of(mine.weights, mine.weights + 4,
                                    [](float w) { return std::fabs(w - 1) <= 1e-6f; });
@@ -247,16 +247,19 @@ void tnMeshInternals::_matchWeights(int a, int b, tnMeshGeometry* neighbor)
 
 void tnMeshInternals::resetRigInfo(int v)
 {
-    if (isVertex(v))
-        std::fill(m_rig[static_cast<size_t>(v)].bones, m_rig[static_cast<size_t>(v)].bones + 4, -1);
+    if (isVertex(v)) {
+        std::fill(m_blend[static_cast<size_t>(v)].bones, m_blend[static_cast<size_t>(v)].bones + 4, -1);
+        refreshSlots(v);
+    }
 }
 
 void tnMeshInternals::setInfluence(int v, int slot, int bone, float weight)
 {
     if (!isVertex(v) || slot < 0 || slot > 3)
         return;
-    m_rig[static_cast<size_t>(v)].bones[slot] = bone;
-    m_rig[static_cast<size_t>(v)].weights[slot] = weight;
+    m_blend[static_cast<size_t>(v)].bones[slot] = bone;
+    m_blend[static_cast<size_t>(v)].weights[slot] = weight;
+    refreshSlot(v, slot);
 }
 
 void tnMeshInternals::setRigInfo(int v, int slot, int bone, float weight, gMatrix frame,
@@ -266,21 +269,69 @@ void tnMeshInternals::setRigInfo(int v, int slot, int bone, float weight, gMatri
         return;
     VertexRig& rig = m_rig[static_cast<size_t>(v)];
     cpvector(rig.restNormal, restNormal.v);
-    rig.bones[slot] = bone;
-    rig.weights[slot] = weight;
+    m_blend[static_cast<size_t>(v)].bones[slot] = bone;
+    m_blend[static_cast<size_t>(v)].weights[slot] = weight;
     float offset[3];
     vecsub(offset, position.v, frame.m[3]);
     frame.setTranslation(gVector());
     frame.inverse();
-    rig.frames[slot] = frame;
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++)
+            rig.frames[slot][i][j] = frame.m[i][j];
     vecmult(rig.offsets[slot], offset, frame);
+    // The rest normal is shared by every slot: each slot's turned copy follows it.
+    refreshSlots(v);
+}
+
+void tnMeshInternals::bindAtRest(int v, const float position[3], const float normal[3],
+                                 const gMatrix* boneMatrices, const gMatrix* inverseRotations,
+                                 int boneCount)
+{
+    if (!isVertex(v))
+        return;
+    VertexRig& rig = m_rig[static_cast<size_t>(v)];
+    const BlendRecord& record = m_blend[static_cast<size_t>(v)];
+    cpvector(rig.restNormal, normal);
+    for (int k = 0; k < 4; k++) {
+        const int b = record.bones[k];
+        if (b < 0 || b >= boneCount)
+            continue;
+        const gMatrix& inverse = inverseRotations[b];
+        float offset[3];
+        vecsub(offset, position, boneMatrices[b].m[3]);
+        vecmult0(rig.offsets[k], offset, inverse.m);
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++)
+                rig.frames[k][i][j] = inverse.m[i][j];
+    }
+    refreshSlots(v);
+}
+
+void tnMeshInternals::refreshSlot(int v, int k)
+{
+    const VertexRig& rig = m_rig[static_cast<size_t>(v)];
+    BlendRecord& record = m_blend[static_cast<size_t>(v)];
+    const float w = record.bones[k] < 0 ? 0.0f : record.weights[k];
+    const float(*n)[3] = rig.frames[k];
+    for (int j = 0; j < 3; j++) {
+        record.weightedOffsets[k][j] = w * rig.offsets[k][j];
+        const float turned =
+            rig.restNormal[0] * n[0][j] + rig.restNormal[1] * n[1][j] + rig.restNormal[2] * n[2][j];
+        record.weightedNormals[k][j] = w * turned;
+    }
+}
+
+void tnMeshInternals::refreshSlots(int v)
+{
+    for (int k = 0; k < 4; k++)
+        refreshSlot(v, k);
 }
 
 int tnMeshInternals::getVertexBones(int v, int bones[4]) const
 {
     if (!isVertex(v))
         return 0;
-    std::memcpy(bones, m_rig[static_cast<size_t>(v)].bones, 4 * sizeof(int));
+    std::memcpy(bones, m_blend[static_cast<size_t>(v)].bones, 4 * sizeof(int));
     return 1;
 }
 
@@ -288,7 +339,7 @@ int tnMeshInternals::getVertexWeights(int v, float weights[4]) const
 {
     if (!isVertex(v))
         return 0;
-    std::memcpy(weights, m_rig[static_cast<size_t>(v)].weights, 4 * sizeof(float));
+    std::memcpy(weights, m_blend[static_cast<size_t>(v)].weights, 4 * sizeof(float));
     return 1;
 }
 
@@ -310,10 +361,13 @@ int tnMeshInternals::getVertexFrames(int v, gMatrix& f0, gMatrix& f1, gMatrix& f
     if (!isVertex(v))
         return 0;
     const VertexRig& rig = m_rig[static_cast<size_t>(v)];
-    f0 = rig.frames[0];
-    f1 = rig.frames[1];
-    f2 = rig.frames[2];
-    f3 = rig.frames[3];
+    gMatrix* out[] = {&f0, &f1, &f2, &f3};
+    for (int k = 0; k < 4; k++) {
+        *out[k] = gMatrix();
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++)
+                out[k]->m[i][j] = rig.frames[k][i][j];
+    }
     return 1;
 }
 
@@ -331,9 +385,12 @@ void tnMeshInternals::copyRigInfo(tnMeshGeometry* to, int toVertex, tnMeshGeomet
 {
     tnMeshInternals* target = to ? to->getMeshInternals() : nullptr;
     tnMeshInternals* source = from ? from->getMeshInternals() : nullptr;
-    if (target && source && target->isVertex(toVertex) && source->isVertex(fromVertex))
+    if (target && source && target->isVertex(toVertex) && source->isVertex(fromVertex)) {
         target->m_rig[static_cast<size_t>(toVertex)] =
             source->m_rig[static_cast<size_t>(fromVertex)];
+        target->m_blend[static_cast<size_t>(toVertex)] =
+            source->m_blend[static_cast<size_t>(fromVertex)];
+    }
 }
 
 void tnMeshInternals::buildVertex2Faces()

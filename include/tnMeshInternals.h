@@ -20,13 +20,15 @@ class tnSegment;
 
 class tnMeshInternals {
 public:
-    // One vertex's influences; a bone of -1 marks an empty slot after resetRigInfo.
-    struct VertexRig {
-        float restNormal[3];
-        float weights[4];
+    // What the deformation reads of one vertex, in one record: per slot the bone (-1, or any index
+    // not below the skin's bone count, marks an empty slot), the weight, the weighted offset and
+    // the weighted rest normal already turned into the slot's bone frame at rest. An empty slot's
+    // weighted data are zero.
+    struct alignas(64) BlendRecord {
         int bones[4];
-        float offsets[4][3];  // rest position from the bone frame's origin, in its axes
-        gMatrix frames[4];    // inverse rotation of the bone frame at rest
+        float weights[4];
+        float weightedOffsets[4][3];
+        float weightedNormals[4][3];
     };
 
     // Zero-filled rig records for every vertex of the mesh.
@@ -59,6 +61,13 @@ public:
     // in the frame's axes, and the frame's inverse rotation. The rest normal is the last given.
     void setRigInfo(int v, int slot, int bone, float weight, gMatrix frame, gVector restNormal,
                     gVector position);
+    // Binds vertex v at rest to the bones of its slots below boneCount: position and normal become
+    // the rest data, each slot taking its bone's inverse rest rotation and the offset of position
+    // from the bone's origin in the bone's axes.
+    void bindAtRest(int v, const float position[3], const float normal[3],
+                    const gMatrix* boneMatrices, const gMatrix* inverseRotations, int boneCount);
+    // One record per vertex, in vertex order.
+    const BlendRecord* getBlendRecords() const { return m_blend.data(); }
     // Each 1, or 0 when v is not a vertex of the mesh.
     int getVertexBones(int v, int bones[4]) const;
     int getVertexWeights(int v, float weights[4]) const;
@@ -96,7 +105,17 @@ private:
         int identified;
     };
 
+    // The rest data of one vertex that only the rig's bookkeeping reads.
+    struct VertexRig {
+        float restNormal[3];
+        float offsets[4][3];    // rest position from the bone frame's origin, in its axes
+        float frames[4][3][3];  // inverse rotation of the bone frame at rest
+    };
+
     bool isVertex(int v) const { return v >= 0 && v < static_cast<int>(m_rig.size()); }
+    // Recomputes the weighted data of slot k of v from its rest data and weight.
+    void refreshSlot(int v, int k);
+    void refreshSlots(int v);
     void _matchWeights(int a, int b, tnMeshGeometry* neighbor);
     void buildVertex2Faces();
 
@@ -105,6 +124,7 @@ private:
     std::vector<Neighbor> m_neighbors;
     std::vector<tnLandmarkImpl*> m_landmarks;  // the skin's, which outlive its meshes
     std::vector<VertexRig> m_rig;
+    std::vector<BlendRecord> m_blend;
     bool m_vertex2FacesBuilt = false;
     std::vector<std::vector<int>> m_vertex2Faces;
     // A deleted segment reads null: it influences the mesh no more.

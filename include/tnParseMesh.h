@@ -64,13 +64,21 @@ private:
     friend struct tnParseMeshTest;
     struct MeshReading;
 
-    int readConfiguration(const char* path);
+    // An empty reader that has read nothing, for the readers' tests.
+    tnParseMesh() = default;
+
+    // The configuration file; 0 when it cannot be opened or has a line without '='.
+    int readConfiguration(const char* path, std::string& landmarkFile);
+    void readConfigurationLine(const std::string& line, std::string& landmarkFile, gVector& rootAngles);
     int _readSkeleton(tnBone*** bones, tnFigure* figure);
     int _readMeshNames(char*** names);
     int _readMaterialFile(char* fileName, tnMaterial** material, tnFigure* figure);
     int _readMeshFile(tnMeshGeometry*** meshes, char* fileName, int* counter, tnFigure* figure);
     void readMaterials(tnFigure* figure);
-    void nameMeshes(tnMeshGeometry** meshes, tnFigure* figure);
+    void nameMeshes(tnMeshGeometry** meshes, char** names, tnFigure* figure);
+    static void freeMeshNames(char*** names, int count);
+    // Material k, null outside the array or once it went.
+    tnMaterial* materialAt(int k) const;
 
     void readSubmesh(MeshReading& reading, int s);
     void readVertices(MeshReading& reading, tnMeshGeometry* mesh, int vertexCount);

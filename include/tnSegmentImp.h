@@ -130,10 +130,13 @@ public:
     static int editMerge(tnSegment* a, tnSegment* b);
     static int editSplit(tnSegment* segment, const char* dir, segSplitType type);
 
-    // Stamps the skin meshes of the segment's bones when its figure's human has a rig skin. Only a
-    // rig skin's meshes follow the segment's bones, and no human carries a rig skin until the skin
-    // subsystem exists: there is nothing to stamp yet.
-    void setMeshTimestamps() {}
+    // Stamps the skin meshes of the segment's bones when its figure's human has a rig skin; a
+    // segment without bones (most of them) stops at the test.
+    void setMeshTimestamps()
+    {
+        if (!m_bones.empty())
+            stampBoneMeshes();
+    }
     void addBone(tnBone* bone);
     void clearBones();
     const std::vector<tnBone*>& getBones() const { return m_bones; }
@@ -218,6 +221,8 @@ private:
     tnSegPhys* m_phys;
     sgSegment* m_sg;
     gVector m_absScale;
+    void stampBoneMeshes();
+
     std::vector<tnBone*> m_bones;  // not owned
     gVector m_inertiaVector{0, 0, 0};
     float m_sphere = 0.0f;

@@ -137,6 +137,8 @@ public:
 protected:
     // An empty skin with no rig, for skins made by derived classes.
     tnSmoothSkinImpl();
+    // Appends a mesh that the skin then owns; for skins made by derived classes.
+    void addMesh(tnMeshGeometry* mesh);
 
 private:
     friend class tnSmoothSkin;
@@ -149,6 +151,14 @@ private:
     void _initializeRigInfo(int* counters);
     void _updateSegments();
     void _updateMeshes();
+    int segmentBoneCount() const;
+    // Segment bone b, or null when b is no segment bone index.
+    tnSegmentBone* segmentBone(int b) const;
+    // Bone b's matrix and rotation from its current transform, in the skin frame.
+    void computeBoneMatrix(int b, const gMatrix& inverseLocation, const gMatrix& inverseRotation);
+    void figureInverses(gMatrix& inverseLocation, gMatrix& inverseRotation);
+    void clearFigureBoneLists();
+    void freeRig();
 
     // The human owns the skin and deletes it before it goes.
     tnHuman* m_human = nullptr;
@@ -173,6 +183,10 @@ private:
     int m_nTwistBones = -1;
     int m_editsOpen = 0;
     int m_sceneGraphBuilt = 0;
+    // Set while the meshes deform: reading their arrays would update the skin again.
+    int m_updating = 0;
+    // The bone that answered 0 while update looked for a change; recomputed without asking again.
+    int m_staleBone = -1;
     tnLandmarkImpl** m_landmarks = nullptr;
     int m_nLandmarks = 0;
     tnNormalLine** m_normalLines = nullptr;

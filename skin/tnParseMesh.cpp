@@ -1,11 +1,14 @@
 #include "tnParseMesh.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "gList.h"
 #include "gVector.h"
+#include "tnBone.h"
 #include "tnFigure.h"
 #include "tnFindfile.h"
 #include "tnMaterial.h"
@@ -14,6 +17,8 @@
 #include "tnMeshInternals.h"
 #include "tnMessages.h"
 #include "tnRigText.h"
+#include "tnScene.h"
+#include "tnValue.h"
 
 namespace {
 
@@ -94,6 +99,117 @@ std::string nameOfLine(const std::string& line)
 
 }  // namespace
 
+namespace {
+
+// The skeleton's bone names whose segments do not follow from the side rule, in lookup order.
+const char* const kBoneSegments[][2] = {
+    {"pelvis", "lower_torso"},
+    {"thigh.L", "left_upper_leg"},
+    {"calf.L", "left_lower_leg"},
+    {"foot.L", "left_foot"},
+    {"toes.L", "left_toes"},
+    {"thigh.R", "right_upper_leg"},
+    {"calf.R", "right_lower_leg"},
+    {"foot.R", "right_foot"},
+    {"toes.R", "right_toes"},
+    {"torsoUpper", "upper_torso"},
+    {"bicep.L", "left_upper_arm"},
+    {"forearm.L", "left_lower_arm"},
+    {"hand.L", "left_palm"},
+    {"bicep.R", "right_upper_arm"},
+    {"forearm.R", "right_lower_arm"},
+    {"hand.R", "right_palm"},
+    {"head", "bottom_head"},
+    {"eyeball.L", "left_eyeball"},
+    {"eyeball.R", "right_eyeball"},
+    {"eyelidUpper.L", "eyelid_upper_left"},
+    {"eyelidUpper.R", "eyelid_upper_right"},
+    {"eyelidLower.L", "eyelid_lower_left"},
+    {"eyelidLower.R", "eyelid_lower_right"},
+    {"ear.L", "ear_left"},
+    {"ear.R", "ear_right"},
+    {"palm.L", "left_palm"},
+    {"palm.R", "right_palm"},
+    {"thumbAxis.L", "left_thumb0"},
+    {"thumbAxis.R", "right_thumb0"},
+    {"thumbMetacarpal.L", "left_thumb0"},
+    {"thumbMetacarpal.R", "right_thumb0"},
+    {"thumbProximal.L", "left_thumb1"},
+    {"thumbProximal.R", "right_thumb1"},
+    {"thumbDistal.L", "left_thumb2"},
+    {"thumbDistal.R", "right_thumb2"},
+    {"indexProximal.L", "left_finger00"},
+    {"indexProximal.R", "right_finger00"},
+    {"middleProximal.L", "left_finger10"},
+    {"middleProximal.R", "right_finger10"},
+    {"ringProximal.L", "left_finger20"},
+    {"ringProximal.R", "right_finger20"},
+    {"pinkyProximal.L", "left_finger30"},
+    {"pinkyProximal.R", "right_finger30"},
+    {"indexMedial.L", "left_finger01"},
+    {"indexMedial.R", "right_finger01"},
+    {"middleMedial.L", "left_finger11"},
+    {"middleMedial.R", "right_finger11"},
+    {"ringMedial.L", "left_finger21"},
+    {"ringMedial.R", "right_finger21"},
+    {"pinkyMedial.L", "left_finger31"},
+    {"pinkyMedial.R", "right_finger31"},
+    {"indexDistal.L", "left_finger02"},
+    {"indexDistal.R", "right_finger02"},
+    {"middleDistal.L", "left_finger12"},
+    {"middleDistal.R", "right_finger12"},
+    {"ringDistal.L", "left_finger22"},
+    {"ringDistal.R", "right_finger22"},
+    {"pinkyDistal.L", "left_finger32"},
+    {"pinkyDistal.R", "right_finger32"},
+};
+
+// Skeleton element lines are short.
+constexpr int SKELETON_LINE_MAX = 255;
+// The landmark file name is cut to this length.
+constexpr size_t LANDMARK_NAME_MAX = 511;
+
+// "name.L" -> "left_name", "name.R" -> "right_name"; any other name unchanged.
+std::string expandSideSuffix(const char* name)
+{
+    const char* dot = std::strchr(name, '.');
+    if (dot == nullptr)
+        return name;
+    const std::string base(name, dot);
+    if (dot[1] == 'L')
+        return "left_" + base;
+    if (dot[1] == 'R')
+        return "right_" + base;
+    return name;
+}
+
+// The scene's parsing flag, set while the rig is read and cleared however the read ends.
+class SceneParsing {
+public:
+    SceneParsing() { set(1); }
+    ~SceneParsing() { set(0); }
+    SceneParsing(const SceneParsing&) = delete;
+    SceneParsing& operator=(const SceneParsing&) = delete;
+    static void set(unsigned on)
+    {
+        if (env)
+            env->inParser = on;
+    }
+};
+
+// The number of the material's "mesh_material_num" property truncated; false without one.
+bool meshMaterialNumber(tnMaterial* material, int& number)
+{
+    tnValue value;
+    float n = 0;
+    if (material == nullptr || !material->getProperty("mesh_material_num", &value) || !value.get(n))
+        return false;
+    number = truncated(n);
+    return true;
+}
+
+}  // namespace
+
 struct tnParseMesh::MeshReading {
     FILE* file;
     std::string path;
@@ -104,37 +220,295 @@ struct tnParseMesh::MeshReading {
     std::string line;
 };
 
-tnParseMesh::tnParseMesh() = default;
-
-tnParseMesh::~tnParseMesh() { std::free(m_meshNameFile); }
-
-void tnParseMesh::setCounts(int materialCount, int submeshTotal, int boneCount)
+tnParseMesh::tnParseMesh(int* ok, char* configPath, tnBone*** bones, tnFigure* figure,
+                         tnMeshGeometry*** meshes, tnTwistLink*** twistLinks, tnLandmarkImpl*** landmarks,
+                         int* nLandmarks, tnNormalLine*** normalLines, int* nNormalLines,
+                         tnLandmarkLine*** landmarkLines, int* nLandmarkLines,
+                         tnCrossSection*** twoLineSections, int* nTwoLineSections,
+                         tnCrossSection*** pointNormalSections, int* nPointNormalSections,
+                         tnBodySection*** bodySections, int* nBodySections)
 {
-    m_materialCount = countOf(materialCount);
-    m_submeshTotal = countOf(submeshTotal);
-    m_boneCount = boneCount < 0 ? -1 : countOf(boneCount);
-    m_materials.assign(static_cast<size_t>(m_materialCount), tnHandle<tnMaterial>());
+    *ok = 0;
+    *bones = nullptr;
+    *meshes = nullptr;
+    // Twist links, landmarks, their lines and the sections are not read yet: none of each.
+    *twistLinks = nullptr;
+    *landmarks = nullptr;
+    *nLandmarks = 0;
+    *normalLines = nullptr;
+    *nNormalLines = 0;
+    *landmarkLines = nullptr;
+    *nLandmarkLines = 0;
+    *twoLineSections = nullptr;
+    *nTwoLineSections = 0;
+    *pointNormalSections = nullptr;
+    *nPointNormalSections = 0;
+    *bodySections = nullptr;
+    *nBodySections = 0;
+
+    SceneParsing parsing;
+    std::string landmarkFile;
+    if (!readConfiguration(configPath ? configPath : "", landmarkFile))
+        return;
+    _readSkeleton(bones, figure);
+    char** names = nullptr;
+    if (m_meshNameFile)
+        _readMeshNames(&names);
+    readMaterials(figure);
+
+    *meshes = new tnMeshGeometry*[static_cast<size_t>(m_submeshTotal)]();
+    m_meshesAllocated = 1;
+    int counter = 0;
+    for (std::string& name : m_meshFileNames)
+        _readMeshFile(meshes, &name[0], &counter, figure);
+    nameMeshes(*meshes, names, figure);
+    freeMeshNames(&names, m_submeshTotal);
+
+    // The twist reader comes with the twist links; until then a twist file gives none.
+    m_twistLinkCount = 0;
+    *ok = 1;
 }
 
-void tnParseMesh::setMeshNameFile(const char* name)
+tnParseMesh::~tnParseMesh()
 {
-    std::free(m_meshNameFile);
-    m_meshNameFile = name ? strdup(name) : nullptr;
+    if (m_bonesAllocated || m_meshesAllocated || m_materialFileRead || m_twistLinksAllocated)
+        error("ERROR: tnParseMesh has not de-allocated structures\n");
 }
 
-tnMaterial* tnParseMesh::getMaterial(int k) const
+void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink*** twistLinks, int nTwistLinks,
+                                    tnLandmarkImpl*** landmarks, int nLandmarks,
+                                    tnNormalLine*** normalLines, int nNormalLines,
+                                    tnLandmarkLine*** landmarkLines, int nLandmarkLines,
+                                    tnCrossSection*** twoLineSections, int nTwoLineSections,
+                                    tnCrossSection*** pointNormalSections, int nPointNormalSections,
+                                    tnBodySection*** bodySections, int* nBodySections)
+{
+    // No reader makes sections, lines, landmarks or twist links yet: their arrays come back null.
+    (void)twistLinks, (void)nTwistLinks, (void)landmarks, (void)nLandmarks, (void)normalLines;
+    (void)nNormalLines, (void)landmarkLines, (void)nLandmarkLines, (void)twoLineSections;
+    (void)nTwoLineSections, (void)pointNormalSections, (void)nPointNormalSections;
+    (void)bodySections, (void)nBodySections;
+    if (bones && *bones) {
+        // The twist bones after the segment bones belong to their twist links.
+        const int segmentBones = m_boneCount - std::max<int>(0, m_twistBoneCount);
+        for (int i = 0; i < segmentBones; i++)
+            delete (*bones)[i];
+        delete[] *bones;
+        *bones = nullptr;
+    }
+    m_materials.clear();
+    m_bonesAllocated = 0;
+    m_meshesAllocated = 0;
+    m_materialFileRead = 0;
+    m_twistLinksAllocated = 0;
+}
+
+tnSegment* tnParseMesh::boneNameToSegment(const char* boneName, tnFigure* figure)
+{
+    if (boneName == nullptr || figure == nullptr)
+        return nullptr;
+    for (const auto& row : kBoneSegments)
+        if (std::strcmp(boneName, row[0]) == 0)
+            return figure->findSegment(row[1]);
+    return figure->findSegment(expandSideSuffix(boneName).c_str());
+}
+
+tnMaterial* tnParseMesh::materialAt(int k) const
 {
     return k >= 0 && k < static_cast<int>(m_materials.size()) ? m_materials[static_cast<size_t>(k)].get()
                                                               : nullptr;
 }
 
-void tnParseMesh::setMaterial(int k, tnMaterial* material)
+int tnParseMesh::readConfiguration(const char* path, std::string& landmarkFile)
 {
-    if (k >= 0 && k < static_cast<int>(m_materials.size()))
-        m_materials[static_cast<size_t>(k)] = material;
+    FILE* file = tnOpenFile(path, "r");
+    if (file == nullptr) {
+        error("ERROR: can't open Cal3D config file \"%s\"\n", path);
+        return 0;
+    }
+    m_submeshTotal = 0;
+    gVector rootAngles(0, 0, 0);
+    std::string line;
+    while (readRigLine(file, line)) {
+        if (isSkippedLine(line))
+            continue;
+        if (line.find('=') == std::string::npos) {
+            error("ERROR: cannot properly parse config file line \"%s\"\n", unterminated(line).c_str());
+            std::fclose(file);
+            return 0;
+        }
+        readConfigurationLine(line, landmarkFile, rootAngles);
+    }
+    std::fclose(file);
+    m_rigRoot.setRotation(rootAngles);
+    // A configuration without a twist-bone count has no twist bones.
+    if (m_twistBoneCount < 0)
+        m_twistBoneCount = 0;
+    return 1;
 }
 
-int tnParseMesh::readMaterialFile(char* fileName, tnMaterial** material, tnFigure* figure)
+// One key=value line; only the key's first one or two letters count.
+void tnParseMesh::readConfigurationLine(const std::string& line, std::string& landmarkFile,
+                                        gVector& rootAngles)
+{
+    const size_t eq = line.find('=');
+    const std::string value = unterminated(line.substr(eq + 1));
+    const char first = eq > 0 ? line[0] : '\0';
+    const char second = eq > 1 ? line[1] : '\0';
+    switch (first) {
+    case 'l':
+        landmarkFile = value.substr(0, LANDMARK_NAME_MAX);
+        return;
+    case 'm': {
+        const bool mesh = second == 'e';
+        std::vector<std::string>& names = mesh ? m_meshFileNames : m_materialFileNames;
+        const int count = mesh ? m_meshFileCount : m_materialCount;
+        if (static_cast<int>(names.size()) < count)
+            names.push_back(value);
+        else
+            error("ERROR: config file line \"%s\" is beyond the %d %s files given; ignored\n",
+                  unterminated(line).c_str(), count, mesh ? "mesh" : "material");
+        return;
+    }
+    case 'n':
+        if (second == 'f') {
+            m_meshFileCount = countOf(rigInt(value.c_str()));
+            m_meshFileNames.clear();
+        } else if (second == 's') {
+            m_submeshTotal = countOf(m_submeshTotal + countOf(rigInt(value.c_str())));
+        } else if (second == 'a') {
+            m_meshNameFile = value;
+        } else if (second == 'e') {
+            m_meshNeighborFile = value;
+        } else if (second == 'm') {
+            m_materialCount = countOf(rigInt(value.c_str()));
+            m_materialFileNames.clear();
+        } else if (second == 't') {
+            m_twistBoneCount = countOf(rigInt(value.c_str()));
+        }
+        return;
+    case 'r': {
+        // The whole line: three words, the rotation angles, two words, the translation.
+        float a[3] = {0, 0, 0}, t[3] = {0, 0, 0};
+        std::sscanf(line.c_str(), "%*s %*s %*s %f %f %f %*s %*s %f %f %f", &a[0], &a[1], &a[2], &t[0], &t[1],
+                    &t[2]);
+        rootAngles = gVector(a[0], a[1], a[2]);
+        m_rigRoot.setTranslation(gVector(t[0], t[1], t[2]));
+        return;
+    }
+    case 's':
+        m_skeletonFile = value;
+        return;
+    case 't':
+        m_twistFile = value;
+        return;
+    default:
+        return;
+    }
+}
+
+int tnParseMesh::_readSkeleton(tnBone*** bones, tnFigure* figure)
+{
+    const int twistBones = std::max<int>(0, m_twistBoneCount);
+    std::string path;
+    FILE* file = nullptr;
+    if (m_skeletonFile)
+        file = openRigFile(m_skeletonFile->c_str(), "Cal3D skeletonFile", path);
+    std::string line;
+    int listed = 0;
+    if (file) {
+        for (int k = 0; k < 3; k++)
+            readRigLine(file, line);
+        getAttributeValues(line.c_str(), 1, &listed, nullptr);
+    }
+    // The bone count is a 16-bit count of skeleton and twist bones together.
+    listed = std::min<int>(countOf(listed), 32767 - twistBones);
+    *bones = new tnBone*[static_cast<size_t>(listed + twistBones)]();
+    m_bonesAllocated = 1;
+    int result = file ? 1 : 0;
+    int made = 0;
+    // A skeleton that ends early or cannot be read keeps the bones read before.
+    for (; file && made < listed; made++) {
+        if (!readRigLine(file, line, SKELETON_LINE_MAX))
+            break;
+        int values[3] = {0, 0, 0};
+        char strings[3][256] = {"", "", ""};
+        if (getAttributeValues(line.c_str(), 3, values, strings) < 3) {
+            error("ERROR: unable to parse skeleton file line %s", unterminated(line).c_str());
+            result = 0;
+            break;
+        }
+        tnSegment* segment = boneNameToSegment(strings[1], figure);
+        (*bones)[made] = new tnSegmentBone(segment);
+        if (segment == nullptr) {
+            error("ERROR: unable to match bone %s", strings[1]);
+            result = 0;
+        }
+        if (values[2] < 0) {
+            error("ERROR: unable to parse skeleton file line %s", unterminated(line).c_str());
+            result = 0;
+            made++;
+            break;
+        }
+        // Transforms, parent, one line per child, the closing line: every bone follows its segment.
+        for (long skip = 0; skip < static_cast<long>(values[2]) + 6; skip++)
+            if (!readRigLine(file, line, SKELETON_LINE_MAX))
+                break;
+    }
+    if (file)
+        std::fclose(file);
+    m_boneCount = static_cast<short>(made + twistBones);
+    return result;
+}
+
+void tnParseMesh::readMaterials(tnFigure* figure)
+{
+    SceneParsing::set(0);
+    gList* list = tnMaterial::getMaterials(figure);
+    SceneParsing::set(1);
+    m_materials.assign(static_cast<size_t>(m_materialCount), tnHandle<tnMaterial>());
+    for (int k = 0; k < m_materialCount; k++) {
+        tnMaterial* found = nullptr;
+        // Several materials carrying k: the last one taken stands.
+        for (gList* node = gList::iterator(list, nullptr); node;) {
+            tnMaterial* material = tnMaterial::resolve(node);
+            int number = -1;
+            if (meshMaterialNumber(material, number) && number == k) {
+                found = material;
+                deletecirclistnode(&list, node, nullptr);
+                node = gList::iterator(list, nullptr);
+            } else {
+                node = gList::iterator(list, node);
+            }
+        }
+        if (found == nullptr && k < static_cast<int>(m_materialFileNames.size())) {
+            m_materialFileRead = 1;
+            _readMaterialFile(&m_materialFileNames[static_cast<size_t>(k)][0], &found, figure);
+            if (found)
+                found->setProperty("mesh_material_num", tnValue(static_cast<float>(k)));
+        } else if (found == nullptr) {
+            error("ERROR: no material file for material %d\n", k);
+        }
+        m_materials[static_cast<size_t>(k)] = found;
+    }
+    tnMaterialImp::loadFigure(figure);
+    killcirclist(&list, nullptr);
+}
+
+// Mesh k takes name k of the mesh-name file, within the figure's name.
+void tnParseMesh::nameMeshes(tnMeshGeometry** meshes, char** names, tnFigure* figure)
+{
+    const char* figureName = figure && figure->getName() ? figure->getName() : "";
+    for (int k = 0; k < m_submeshTotal; k++) {
+        if (meshes[k] == nullptr)
+            continue;
+        const std::string fallback = "submesh" + std::to_string(k);
+        const char* name = names && names[k] ? names[k] : fallback.c_str();
+        meshes[k]->setFullName(figureName, name);
+        meshes[k]->setName(name);
+    }
+}
+int tnParseMesh::_readMaterialFile(char* fileName, tnMaterial** material, tnFigure* figure)
 {
     std::string path;
     FILE* file = openRigFile(fileName, "Cal3D material", path);
@@ -171,7 +545,7 @@ int tnParseMesh::readMaterialFile(char* fileName, tnMaterial** material, tnFigur
     return 1;
 }
 
-int tnParseMesh::readMeshFile(tnMeshGeometry*** meshes, char* fileName, int* counter, tnFigure* figure)
+int tnParseMesh::_readMeshFile(tnMeshGeometry*** meshes, char* fileName, int* counter, tnFigure* figure)
 {
     MeshReading reading{nullptr, "", "", meshes ? *meshes : nullptr, counter, figure, ""};
     reading.file = openRigFile(fileName, "Cal3D meshFile", reading.path);
@@ -236,7 +610,7 @@ void tnParseMesh::readSubmesh(MeshReading& reading, int s)
 tnMaterial* tnParseMesh::submeshMaterial(const MeshReading& reading, int number) const
 {
     if (number >= 0 && number < m_materialCount)
-        return getMaterial(number);
+        return materialAt(number);
     // Reported, and the mesh goes without a material.
     error("%s material %d out of range 0..%d\n", reading.prefix.c_str(), number, m_materialCount - 1);
     return nullptr;
@@ -345,10 +719,10 @@ void tnParseMesh::readFaces(MeshReading& reading, tnMeshGeometry* mesh, int vert
     }
 }
 
-int tnParseMesh::readMeshNames(char*** names)
+int tnParseMesh::_readMeshNames(char*** names)
 {
     std::string path;
-    FILE* file = openRigFile(m_meshNameFile ? m_meshNameFile : "", "mesh name configuration", path);
+    FILE* file = openRigFile(m_meshNameFile ? m_meshNameFile->c_str() : "", "mesh name configuration", path);
     if (file == nullptr)
         return 0;
     const int total = std::max<int>(0, m_submeshTotal);

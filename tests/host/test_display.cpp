@@ -996,7 +996,7 @@ TEST(RecordingDisplay, ASmoothSkinBuildsItsMeshNodesOnce)
     tnFigureImp* figure = new tnFigureImp("skinned");
     // Stands in for a skin that the rig files made.
     struct Skin : tnSmoothSkinImpl {
-        explicit Skin(tnFigure* figure) { m_meshes = {new tnMeshGeometry(3, 1, figure)}; }
+        explicit Skin(tnFigure* figure) { addMesh(new tnMeshGeometry(3, 1, figure)); }
     } skin(figure);
     sg* mesh = skin.getMeshGeometry(0)->getSG();
     ASSERT_NE(mesh, nullptr);

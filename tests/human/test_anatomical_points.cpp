@@ -142,8 +142,8 @@ class LandmarkSkin : public tnSmoothSkinImpl {
 public:
     LandmarkSkin(tnFigure* figure, std::list<tnLandmarkImpl*> landmarks)
     {
-        m_meshes.push_back(new tnMeshGeometry(3, 1, figure));
-        m_meshes.back()->getMeshInternals()->setLandmarkRefs(landmarks);
+        addMesh(new tnMeshGeometry(3, 1, figure));
+        getMeshGeometry(0)->getMeshInternals()->setLandmarkRefs(landmarks);
     }
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ParseMeshAccess.h"
 #include "support/MessageCapture.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptFileFinding.h"
@@ -16,7 +17,6 @@
 #include "tnMaterialImp.h"
 #include "tnMeshGeometry.h"
 #include "tnMeshInternals.h"
-#include "tnParseMesh.h"
 #include "tnRigText.h"
 
 namespace {
@@ -117,7 +117,7 @@ protected:
     ScratchDir scratch;
     MessageCapture messages;
     tnFigureImp* figure = nullptr;
-    tnParseMesh reader;
+    tnParseMeshTest reader;
     std::vector<tnMeshGeometry*> meshArray;
 };
 
@@ -439,7 +439,7 @@ TEST_F(Cal3dFiles, MeshNamesFillEverySubmesh)
     EXPECT_STREQ(names[2], "submesh2");
     EXPECT_STREQ(names[3], "submesh3");
     EXPECT_TRUE(anyContains(messages.errors(), "names 2 submeshes; expected 4\n"));
-    tnParseMesh::freeMeshNames(&names, 4);
+    tnParseMeshTest::freeMeshNames(&names, 4);
     EXPECT_EQ(names, nullptr);
 
     // Extra lines are counted, not stored.
@@ -450,7 +450,7 @@ TEST_F(Cal3dFiles, MeshNamesFillEverySubmesh)
     EXPECT_STREQ(names[0], "a");
     EXPECT_STREQ(names[3], "d");
     EXPECT_TRUE(anyContains(messages.errors(), "names 5 submeshes; expected 4\n"));
-    tnParseMesh::freeMeshNames(&names, 4);
+    tnParseMeshTest::freeMeshNames(&names, 4);
 
     reader.setMeshNameFile("no_names.txt");
     EXPECT_EQ(reader.readMeshNames(&names), 0);

@@ -1,0 +1,72 @@
+#pragma once
+// The rig reader's private readers and state, reached by the skin tests: an empty reader whose
+// counts, materials and file names a test sets before calling one reader alone.
+#include <string>
+
+#include "tnMaterial.h"
+#include "tnParseMesh.h"
+
+struct tnParseMeshTest {
+    tnParseMesh reader;
+
+    ~tnParseMeshTest()
+    {
+        // Only the tests' own arrays were made: nothing for the reader to report.
+        reader.m_bonesAllocated = reader.m_meshesAllocated = reader.m_materialFileRead = 0;
+    }
+
+    void setCounts(int materialCount, int submeshTotal, int boneCount)
+    {
+        reader.m_materialCount = countOf(materialCount);
+        reader.m_submeshTotal = countOf(submeshTotal);
+        reader.m_boneCount = boneCount < 0 ? -1 : countOf(boneCount);
+        reader.m_materials.assign(static_cast<size_t>(reader.m_materialCount), tnHandle<tnMaterial>());
+    }
+    void setMaterial(int k, tnMaterial* material)
+    {
+        if (k >= 0 && k < static_cast<int>(reader.m_materials.size()))
+            reader.m_materials[static_cast<size_t>(k)] = material;
+    }
+    tnMaterial* getMaterial(int k) const { return reader.materialAt(k); }
+    void setMeshNameFile(const char* name)
+    {
+        if (name)
+            reader.m_meshNameFile = name;
+        else
+            reader.m_meshNameFile.reset();
+    }
+    void setSkeletonFile(const std::string& name) { reader.m_skeletonFile = name; }
+    void setTwistBoneCount(int count) { reader.m_twistBoneCount = static_cast<short>(count); }
+
+    int readMaterialFile(char* fileName, tnMaterial** material, tnFigure* figure)
+    {
+        return reader._readMaterialFile(fileName, material, figure);
+    }
+    int readMeshFile(tnMeshGeometry*** meshes, char* fileName, int* counter, tnFigure* figure)
+    {
+        return reader._readMeshFile(meshes, fileName, counter, figure);
+    }
+    int readMeshNames(char*** names) { return reader._readMeshNames(names); }
+    int readSkeleton(tnBone*** bones, tnFigure* figure) { return reader._readSkeleton(bones, figure); }
+    int readConfiguration(const std::string& path, std::string& landmarkFile)
+    {
+        return reader.readConfiguration(path.c_str(), landmarkFile);
+    }
+    static void freeMeshNames(char*** names, int count) { tnParseMesh::freeMeshNames(names, count); }
+
+    // The configuration's state as read.
+    const tnParseMesh& state() const { return reader; }
+    short meshFileCount() const { return reader.m_meshFileCount; }
+    short materialCount() const { return reader.m_materialCount; }
+    short submeshTotal() const { return reader.m_submeshTotal; }
+    short twistBoneCount() const { return reader.m_twistBoneCount; }
+    const std::vector<std::string>& meshFiles() const { return reader.m_meshFileNames; }
+    const std::vector<std::string>& materialFiles() const { return reader.m_materialFileNames; }
+    std::string skeletonFile() const { return reader.m_skeletonFile.value_or("<none>"); }
+    std::string twistFile() const { return reader.m_twistFile.value_or("<none>"); }
+    std::string meshNameFile() const { return reader.m_meshNameFile.value_or("<none>"); }
+    std::string neighborFile() const { return reader.m_meshNeighborFile.value_or("<none>"); }
+
+private:
+    static short countOf(int value) { return value < 0 || value > 32767 ? 0 : static_cast<short>(value); }
+};
