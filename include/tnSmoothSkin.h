@@ -2,6 +2,8 @@
 // Smooth skins: a human's triangle meshes, bound to its bones by linear blend skinning and
 // deformed lazily when somebody reads them after the skeleton moved. The skin owns its rig: the
 // rig reader, the bones, the meshes and the rig's landmarks, lines and sections.
+#include <string>
+
 #include "gMatrix.h"
 #include "tnHandle.h"
 #include "tnPosture.h"
@@ -145,6 +147,9 @@ private:
     friend struct tnSmoothSkinTest;
 
     tnSmoothSkinImpl(int& ok, tnHuman* human);
+    // With the figure in the rest pose: the per-bone arrays, seams, meshes into the skin frame,
+    // rest data and bookkeeping, and every mesh's box.
+    void bindRig();
     void _pushState();
     void _popState();
     void _initializeBodySections(tnMeshGeometry** meshes);
@@ -158,6 +163,7 @@ private:
     void computeBoneMatrix(int b, const gMatrix& inverseLocation, const gMatrix& inverseRotation);
     void figureInverses(gMatrix& inverseLocation, gMatrix& inverseRotation);
     void clearFigureBoneLists();
+    tnPosture* savedPosture() const;
     void freeRig();
 
     // The human owns the skin and deletes it before it goes.
@@ -174,8 +180,9 @@ private:
     int m_outOfDate = 1;
     double m_vtxUpdateStart = 0;
     double m_vtxUpdateEnd = 0;
-    // Null once the posture goes: the pop then restores the location alone.
-    tnHandle<tnPosture> m_savedPosture;
+    // The saved posture, looked up by this name when used: once it went the pop restores the
+    // location alone. Empty while no state is pushed.
+    std::string m_savedPosture;
     gMatrix m_savedLocation;
     int m_statePushed = 0;
     tnTwistLink** m_twistLinks = nullptr;

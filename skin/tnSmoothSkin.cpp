@@ -144,7 +144,15 @@ tnSmoothSkinImpl::tnSmoothSkinImpl(int& ok, tnHuman* human) : m_human(human)
     m_parser->getRigRoot(root);
     human->setLocation(root);
     // Twist links join here: their bones fill the bones array from bones - twist bones on.
+    bindRig();
+    _popState();
+    ok = 1;
+}
 
+void tnSmoothSkinImpl::bindRig()
+{
+    // The meshes' arrays are read as they stand while the rig binds.
+    m_updating = 1;
     const size_t count = static_cast<size_t>(getNumBones());
     m_boneChanged = new short[count];
     m_boneMatrices = new gMatrix[count];
@@ -181,8 +189,7 @@ tnSmoothSkinImpl::tnSmoothSkinImpl(int& ok, tnHuman* human) : m_human(human)
     // Every mesh starts with the box of its vertices, a rigid one included.
     for (int i = 0; i < getNumMeshes(); i++)
         m_meshes[i]->bbox(1, gMatrix(), m_meshes[i]->getStoredMin(), m_meshes[i]->getStoredMax(), 0);
-    _popState();
-    ok = 1;
+    m_updating = 0;
 }
 
 tnSmoothSkinImpl::~tnSmoothSkinImpl()
@@ -195,7 +202,7 @@ tnSmoothSkinImpl::~tnSmoothSkinImpl()
     delete[] m_boneChanged;
     delete[] m_boneMatrices;
     delete[] m_boneRotations;
-    if (tnPosture* posture = m_savedPosture.get())
+    if (tnPosture* posture = savedPosture())
         tnPosture::remove(posture);
 }
 
@@ -271,9 +278,16 @@ void tnSmoothSkinImpl::_pushState()
     tnPosture* posture = tnPosture::create(figure, name.c_str());
     if (posture)
         posture->saveToBuffer();
-    m_savedPosture = posture;
+    m_savedPosture = posture ? name : std::string();
     figure->getLocation(m_savedLocation);
     m_statePushed = 1;
+}
+
+tnPosture* tnSmoothSkinImpl::savedPosture() const
+{
+    tnFigure* figure = m_human ? m_human->getFigure() : nullptr;
+    return figure && !m_savedPosture.empty() ? tnPosture::find(figure, m_savedPosture.c_str())
+                                             : nullptr;
 }
 
 void tnSmoothSkinImpl::_popState()
@@ -285,12 +299,12 @@ void tnSmoothSkinImpl::_popState()
     // Twice: the location of a posed figure depends on its posture and the other way round.
     for (int pass = 0; pass < 2; pass++) {
         m_human->setLocation(m_savedLocation);
-        if (tnPosture* posture = m_savedPosture.get())
+        if (tnPosture* posture = savedPosture())
             posture->apply();
     }
-    if (tnPosture* posture = m_savedPosture.get())
+    if (tnPosture* posture = savedPosture())
         tnPosture::remove(posture);
-    m_savedPosture = nullptr;
+    m_savedPosture.clear();
     m_statePushed = 0;
 }
 
