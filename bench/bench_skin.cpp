@@ -1,6 +1,7 @@
 // Skin deformation: Tarn's smooth skin beside Cal3D 0.11's physique, on one generated rig. Twenty
-// bone segments hang in a tree of ball joints from an anchor segment (the figure frame, which no
-// bone follows), with coordinates within about +-1; each submesh has 50,000 vertices bound to four
+// bone segments hang in a tree of ball joints from the lower torso of the anthropometric test human
+// (the skin is a human's; its root segment stays put in the figure frame, so no bone follows it),
+// with coordinates within about +-1; each submesh has 50,000 vertices within +-1 bound to four
 // distinct bones with random weights (fixed seed). Every frame moves every joint, so every bone
 // moves and every vertex is recomputed.
 //
@@ -23,7 +24,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,7 @@
 #include "tnJoint.h"
 #include "tnMeshGeometry.h"
 #include "tnSegment.h"
+#include "tnMessages.h"
 #include "tnSmoothSkin.h"
 
 #if TARN_BENCH_CAL3D
@@ -48,7 +53,8 @@ constexpr int kFrames = 8;  // poses cycled through by the timing
 constexpr unsigned kSeed = 20261215;
 constexpr double kPositionTolerance = 1e-5;
 constexpr double kNormalTolerance = 1e-4;
-const char* const kFigure = "skinbench";
+const char* const kFigure = "human";
+const char* const kAnchor = "lower_torso";  // the human's root segment, which no bone follows
 
 int submeshVertices() { return benchSmoke() ? 600 : 50000; }
 
@@ -66,7 +72,8 @@ struct Submesh {
 };
 
 // The generated rig: bone segment k (1 .. kBones, bone k - 1) hangs from parent[k] (0 the anchor)
-// at the parent's site offset[k]; joint angles in degrees, three per joint.
+// at the parent's site offset[k]; three joint angles per joint, the rig posture's in degrees as
+// its file gives them, the frames' in radians as joints take them.
 struct Rig {
     std::string dir;
     std::vector<int> parent;
@@ -84,6 +91,7 @@ private:
     void generate();
     bool write() const;
     bool writeFigure() const;
+    bool writePosture() const;
     bool writeConfiguration() const;
     bool writeSkeleton() const;
     bool writeMaterial() const;
@@ -126,7 +134,7 @@ void Rig::generate()
     };
     rest = angles(30);
     for (int f = 0; f < kFrames; ++f)
-        poses.push_back(angles(45));
+        poses.push_back(angles(0.8f));
 
     const int count = submeshVertices();
     submeshes.resize(kSubmeshes);
@@ -161,7 +169,7 @@ void Rig::generate()
 bool Rig::write() const
 {
     return writeConfiguration() && writeSkeleton() && writeMaterial() && writeMesh() && writeMeshNames() &&
-           writeFigure();
+           writePosture() && writeFigure();
 }
 
 // Opens name in the scratch directory, runs body on it and closes it; false on any failure.
@@ -176,26 +184,45 @@ bool writeFile(const std::string& path, Body body)
     return std::fclose(file) == 0 && ok;
 }
 
+// The anthropometric test human (the skin needs a human), without its surfaces, with the bone
+// segments hung from its lower torso, the rig posture and the rig's configuration.
 bool Rig::writeFigure() const
 {
+    const std::string source = std::string(TARN_SOURCE_ROOT) + "/tests/data/human/anthro_human.fig";
+    std::ifstream in(source);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string human = std::regex_replace(text.str(), std::regex(" psurf = \"[^\"]*\"; "), " ");
+    const size_t end = human.rfind('}');
+    if (!in || end == std::string::npos)
+        return false;
+    human.erase(end);
+    auto parentName = [&](int k) { return parent[k] == 0 ? std::string(kAnchor) : "left_seg" + std::to_string(parent[k]); };
     return writeFile(path("skinbench.fig"), [&](FILE* f) {
-        std::fprintf(f, "figure %s {\n    segment anchor { }\n    site anchor.base { }\n", kFigure);
+        std::fputs(human.c_str(), f);
         for (int k = 1; k <= kBones; ++k) {
-            const std::string from = k <= 3 ? "anchor" : "left_seg" + std::to_string(parent[k]);
             std::fprintf(f, "    segment left_seg%d { }\n    site left_seg%d.base { }\n", k, k);
-            std::fprintf(f, "    site %s.j%d { location = trans(%.9g, %.9g, %.9g); }\n", from.c_str(), k,
+            std::fprintf(f, "    site %s.j%d { location = trans(%.9g, %.9g, %.9g); }\n", parentName(k).c_str(), k,
                          offset[k][0], offset[k][1], offset[k][2]);
         }
-        for (int k = 1; k <= kBones; ++k) {
-            const std::string from = k <= 3 ? "anchor" : "left_seg" + std::to_string(parent[k]);
-            std::fprintf(f, "    joint j%d { connect %s.j%d to left_seg%d.base; type = R(x) * R(y) * R(z); }\n", k,
-                         from.c_str(), k, k);
-        }
-        std::fprintf(f, "    root = %s.anchor.base;\n    posture TPose {\n", kFigure);
         for (int k = 1; k <= kBones; ++k)
-            std::fprintf(f, "        joint j%d->displacement = (%.9g, %.9g, %.9g);\n", k, rest[k][0], rest[k][1],
+            std::fprintf(f, "    joint j%d { connect %s.j%d to left_seg%d.base; type = R(x) * R(y) * R(z); }\n", k,
+                         parentName(k).c_str(), k, k);
+        std::fprintf(f, "    postureref [\"%s\"] TPose;\n", path("tpose.post").c_str());
+        std::fprintf(f, "    mesh = \"%s\";\n}\n", path("skinbench.cfg").c_str());
+    });
+}
+
+// A posture file rather than a posture block: a block in the figure file poses the figure as it is
+// read and keeps no text to pose it again, and the skin poses the rig posture when it is built.
+bool Rig::writePosture() const
+{
+    return writeFile(path("tpose.post"), [&](FILE* f) {
+        std::fprintf(f, "posture {\n    user_defined = 1;\n");
+        for (int k = 1; k <= kBones; ++k)
+            std::fprintf(f, "    joint j%d->displacement = (%.9g, %.9g, %.9g);\n", k, rest[k][0], rest[k][1],
                          rest[k][2]);
-        std::fprintf(f, "    }\n    mesh = \"%s\";\n}\n", path("skinbench.cfg").c_str());
+        std::fprintf(f, "};\n");
     });
 }
 
@@ -277,6 +304,16 @@ Rig& rig()
     return generated;
 }
 
+// The first error the library reported while the human was read, for the failure's text.
+std::string g_firstError;
+
+int keepFirstError(char* text, int)
+{
+    if (g_firstError.empty() && text)
+        g_firstError = text;
+    return 1;
+}
+
 // The skinned human as a host reads it, with its joints and bone segments by index.
 struct TarnSkin {
     tnHuman* human = nullptr;
@@ -291,14 +328,16 @@ struct TarnSkin {
     {
         benchStart();
         const Rig& r = rig();
+        const tnMsgHandler quiet = seterrorhandler(keepFirstError);
         human = tnHuman::readFromFile(r.path("skinbench.fig").c_str(), kFigure);
+        seterrorhandler(quiet);
         figure = human ? human->getFigure() : nullptr;
         skin = human ? dynamic_cast<tnSmoothSkinImpl*>(human->getSmoothSkin()) : nullptr;
         if (!skin) {
-            failure = "the generated human has no skin";
+            failure = "the generated human has no skin (" + g_firstError + ")";
             return;
         }
-        segments.push_back(figure->findSegment("anchor"));
+        segments.push_back(figure->findSegment(kAnchor));
         joints.push_back(nullptr);
         for (int k = 1; k <= kBones; ++k) {
             segments.push_back(figure->findSegment(("left_seg" + std::to_string(k)).c_str()));
@@ -351,14 +390,11 @@ double nsPerVertex(Clock::time_point start, benchmark::State& state)
     return ns / (static_cast<double>(state.iterations()) * rig().vertexCount);
 }
 
-void setVertexCounters(benchmark::State& state)
+void setCounters(benchmark::State& state, double nsPerVertex)
 {
     state.counters["vertices"] = rig().vertexCount;
     state.counters["bones"] = kBones;
-    // Seconds per vertex inverted from a rate, in ns.
-    state.counters["ns_per_vertex"] =
-        benchmark::Counter(rig().vertexCount * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    state.counters["ns_per_vertex"] = nsPerVertex;
 }
 
 #if TARN_BENCH_CAL3D
@@ -414,15 +450,25 @@ struct Cal3dSkin {
             return;
         }
         const Rig& r = rig();
-        tarn.pose(r.rest);
+        // The rest transforms as the skin took them: in the rig posture at the rig root, where
+        // they lose no precision to the figure's distance from the origin.
+        gMatrix location, rigRoot;
+        tarn.figure->getLocation(location);
+        tarn.skin->getRigRoot(rigRoot);
+        tarn.human->setLocation(rigRoot);
+        tarn.human->poseBody("TPose");
+        std::vector<gMatrix> rest;
+        for (int b = 0; b < kBones; ++b)
+            rest.push_back(tarn.boneTransform(b));
+        tarn.human->setLocation(location);
         auto* skeleton = new CalCoreSkeleton();
         for (int b = 0; b < kBones; ++b) {
             auto* bone = new CalCoreBone("seg" + std::to_string(b + 1));
             bone->setCoreSkeleton(skeleton);
-            const BoneState rest = stateOf(tarn.boneTransform(b));
-            CalQuaternion inverse = rest.rotation;
+            const BoneState state = stateOf(rest[b]);
+            CalQuaternion inverse = state.rotation;
             inverse.conjugate();
-            CalVector translation(-rest.translation.x, -rest.translation.y, -rest.translation.z);
+            CalVector translation(-state.translation.x, -state.translation.y, -state.translation.z);
             translation *= inverse;
             bone->setRotationBoneSpace(inverse);
             bone->setTranslationBoneSpace(translation);
@@ -518,7 +564,7 @@ void Deform_cal3d(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     g_cal3dNsPerVertex = nsPerVertex(start, state);
-    setVertexCounters(state);
+    setCounters(state, g_cal3dNsPerVertex);
 }
 BENCHMARK(Deform_cal3d)->Unit(benchmark::kMillisecond);
 
@@ -580,7 +626,7 @@ void Deform_tarn(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     g_tarnNsPerVertex = nsPerVertex(start, state);
-    setVertexCounters(state);
+    setCounters(state, g_tarnNsPerVertex);
 #if TARN_BENCH_CAL3D
     Cal3dSkin& cal = cal3dSkin();
     if (!cal.failure.empty()) {
