@@ -7,10 +7,10 @@
 
 #include "gMatrix.h"
 #include "tnHandle.h"
+#include "tnSegment.h"
 
 class tnLandmark;
 class tnMeshGeometry;
-class tnSegment;
 
 class tnBone {
 public:

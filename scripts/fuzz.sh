@@ -27,6 +27,7 @@ targets=(
   "anthro_answer_fuzz|45|30|10|"
   "anthro_scale_fuzz|45|30|10|"
   "cal3d_fuzz|45|30|10|skin"
+  "rig_fuzz|45|30|10|skin/rigfuzz"
 )
 
 names=()

@@ -97,11 +97,7 @@ std::string nameOfLine(const std::string& line)
     return std::string(p, std::strcspn(p, " \t\r\n\v\f"));
 }
 
-}  // namespace
-
-namespace {
-
-// The skeleton's bone names whose segments do not follow from the side rule, in lookup order.
+// Skeleton bone names with a segment of their own, looked up before the side rule, in this order.
 const char* const kBoneSegments[][2] = {
     {"pelvis", "lower_torso"},
     {"thigh.L", "left_upper_leg"},
@@ -275,19 +271,12 @@ tnParseMesh::~tnParseMesh()
         error("ERROR: tnParseMesh has not de-allocated structures\n");
 }
 
-void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink*** twistLinks, int nTwistLinks,
-                                    tnLandmarkImpl*** landmarks, int nLandmarks,
-                                    tnNormalLine*** normalLines, int nNormalLines,
-                                    tnLandmarkLine*** landmarkLines, int nLandmarkLines,
-                                    tnCrossSection*** twoLineSections, int nTwoLineSections,
-                                    tnCrossSection*** pointNormalSections, int nPointNormalSections,
-                                    tnBodySection*** bodySections, int* nBodySections)
+// No reader makes twist links, landmarks, lines or sections yet: their arrays come back null and
+// are passed over here.
+void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink***, int, tnLandmarkImpl***, int,
+                                    tnNormalLine***, int, tnLandmarkLine***, int, tnCrossSection***, int,
+                                    tnCrossSection***, int, tnBodySection***, int*)
 {
-    // No reader makes sections, lines, landmarks or twist links yet: their arrays come back null.
-    (void)twistLinks, (void)nTwistLinks, (void)landmarks, (void)nLandmarks, (void)normalLines;
-    (void)nNormalLines, (void)landmarkLines, (void)nLandmarkLines, (void)twoLineSections;
-    (void)nTwoLineSections, (void)pointNormalSections, (void)nPointNormalSections;
-    (void)bodySections, (void)nBodySections;
     if (bones && *bones) {
         // The twist bones after the segment bones belong to their twist links.
         const int segmentBones = m_boneCount - std::max<int>(0, m_twistBoneCount);
@@ -429,8 +418,11 @@ int tnParseMesh::_readSkeleton(tnBone*** bones, tnFigure* figure)
     int made = 0;
     // A skeleton that ends early or cannot be read keeps the bones read before.
     for (; file && made < listed; made++) {
-        if (!readRigLine(file, line, SKELETON_LINE_MAX))
+        if (!readRigLine(file, line, SKELETON_LINE_MAX)) {
+            error("ERROR: skeleton file %s ends after %d of %d bones\n", path.c_str(), made, listed);
+            result = 0;
             break;
+        }
         int values[3] = {0, 0, 0};
         char strings[3][256] = {"", "", ""};
         if (getAttributeValues(line.c_str(), 3, values, strings) < 3) {
@@ -491,7 +483,10 @@ void tnParseMesh::readMaterials(tnFigure* figure)
         }
         m_materials[static_cast<size_t>(k)] = found;
     }
-    tnMaterialImp::loadFigure(figure);
+    // A figure that has materials already refuses the file path; the statement path adds the rig's
+    // new materials to its list instead of leaving them in the parse-time registry.
+    if (!tnMaterialImp::loadFigure(figure))
+        tnMaterialImp::loadStatement();
     killcirclist(&list, nullptr);
 }
 

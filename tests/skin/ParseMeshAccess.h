@@ -1,7 +1,9 @@
 #pragma once
 // The rig reader's private readers and state, reached by the skin tests: an empty reader whose
 // counts, materials and file names a test sets before calling one reader alone.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tnMaterial.h"
 #include "tnParseMesh.h"
@@ -28,6 +30,7 @@ struct tnParseMeshTest {
             reader.m_materials[static_cast<size_t>(k)] = material;
     }
     tnMaterial* getMaterial(int k) const { return reader.materialAt(k); }
+    static tnMaterial* materialOf(const tnParseMesh& read, int k) { return read.materialAt(k); }
     void setMeshNameFile(const char* name)
     {
         if (name)
@@ -70,3 +73,10 @@ struct tnParseMeshTest {
 private:
     static short countOf(int value) { return value < 0 || value > 32767 ? 0 : static_cast<short>(value); }
 };
+
+// Whether any of the texts (messages, say) contains part.
+inline bool anyContains(const std::vector<std::string>& texts, const std::string& part)
+{
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}

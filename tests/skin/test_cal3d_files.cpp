@@ -62,12 +62,6 @@ std::string vertexText(int id, const std::vector<Influence>& influences)
 
 std::string faceText(const std::string& indices) { return "  <FACE VERTEXID=\"" + indices + "\" />\n"; }
 
-bool anyContains(const std::vector<std::string>& texts, const std::string& part)
-{
-    return std::any_of(texts.begin(), texts.end(),
-                       [&](const std::string& t) { return t.find(part) != std::string::npos; });
-}
-
 class Cal3dFiles : public ::testing::Test {
 protected:
     void SetUp() override

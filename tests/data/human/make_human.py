@@ -2,15 +2,24 @@
 # write human.fig, and "18 long long_trunk.fig" the variant whose trunk has 19 joints.
 # python3 make_human.py --anthro writes anthro_human.fig: the same human with the standard segment
 # names and the measurement sites that anthropometric scaling reads.
+# python3 make_human.py --skin writes ../skin/skin_human.fig: the anthropometric human with the
+# test rig's configuration (found by name in the installed data directories) and the rig posture.
 import sys
-ANTHRO = "--anthro" in sys.argv[1:]
-ARGS = [a for a in sys.argv[1:] if a != "--anthro"]
+SKIN = "--skin" in sys.argv[1:]
+ANTHRO = "--anthro" in sys.argv[1:] or SKIN
+ARGS = [a for a in sys.argv[1:] if a not in ("--anthro", "--skin")]
 N = int(ARGS[0]) if len(ARGS) > 0 else (7 if ANTHRO else 17)
 NAME = ARGS[1] if len(ARGS) > 1 else "human"
-OUT = ARGS[2] if len(ARGS) > 2 else ("anthro_human.fig" if ANTHRO else "human.fig")
+OUT = ARGS[2] if len(ARGS) > 2 else ("../skin/skin_human.fig" if SKIN else
+                                     "anthro_human.fig" if ANTHRO else "human.fig")
+# The skinned human lives beside its rig and takes the test human's surface from here.
+PSURF = "../human/part.pss" if SKIN else "part.pss"
 L = []
 w = L.append
-if ANTHRO:
+if SKIN:
+    w("/* The skinned test human: the anthropometric test human (written by ../human/make_human.py")
+    w("   --skin) with the rig of rig.cfg and its rig posture TPose, the arms held out sideways. */")
+elif ANTHRO:
     w("/* The anthropometric test human: the test human with the standard segment names and the sites")
     w("   that body measurements read. Sites are written in the test human's limb frame (x forward, y")
     w("   to the figure's right, z down along limbs and spine); the spine, hand and clavicle segments")
@@ -98,7 +107,7 @@ def location(segname, loc, turn=None):
     return " * ".join(parts)
 def seg(name, sites):
     name = name_of(name)
-    w("    segment %s { psurf = \"part.pss\"; }" % name)
+    w("    segment %s { psurf = \"%s\"; }" % (name, PSURF))
     for s, loc in sites + EXTRA.get(name, []):
         text = location(name, loc, PROXIMAL_TURN if (name, s) == ("lower_torso", "proximal") else None)
         if text:
@@ -206,6 +215,12 @@ for side, s in (("left", -1), ("right", 1)):
     # The toes site looks ahead (z forward, y up), as the feet's balance and body frames expect.
     w("    site %s_toes.distal { location = xyz(-90, 90, 0) * trans(3, 0, 0); }" % side)
     joint("%s_toes" % side, "%s_foot.toes" % side, "%s_toes.base" % side, "R(y)", (-30,), (60,))
+if SKIN:
+    w("    mesh = \"rig.cfg\";")
+    w("    posture TPose {")
+    w("        joint left_shoulder->displacement = (90, 0, 0);")
+    w("        joint right_shoulder->displacement = (-90, 0, 0);")
+    w("    }")
 w("    root = %s.lower_torso.proximal;" % NAME)
 # The root site's own turn is taken back out, so both humans stand in the same place.
 w("    location = %s * trans(0, 95, 0);" % ("xyz(-90, 0, 0)" if ANTHRO else "xyz(90, 0, 0)"))
