@@ -14,7 +14,9 @@
 //
 // After its timing, Deform_tarn poses both at every frame and compares the positions: the largest
 // coordinate difference divided by the largest coordinate magnitude (at least 1) must stay below
-// 1e-5; the normals, which Cal3D normalises and Tarn does not, are compared normalised.
+// 1e-5 (per submesh and frame); the normals, which Cal3D normalises and Tarn does not, are compared
+// normalised (below 1e-4). The rig posture is a posture file: a posture block in a figure file poses
+// the figure as it is read and keeps no text to pose it again.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -172,7 +174,7 @@ bool Rig::write() const
            writePosture() && writeFigure();
 }
 
-// Opens name in the scratch directory, runs body on it and closes it; false on any failure.
+// Writes the file at path through body; false on any failure.
 template <class Body>
 bool writeFile(const std::string& path, Body body)
 {
