@@ -20,6 +20,7 @@ packages=(
   libnanoflann-dev
   libccd-dev
   libfcl-dev
+  libcal3d12-dev
   clang
   libclang-rt-14-dev
 )
