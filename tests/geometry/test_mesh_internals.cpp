@@ -84,13 +84,14 @@ struct Seam {
     Seam() { EXPECT_EQ(pairsWith(mine.get(), theirs.get()), (Pairs{{1, 0}})); }
 };
 
-class TestLandmark : public tnLandmarkImpl {
-public:
-    void getTPoseMatrix(gMatrix& m) override { m = m_tPose; }
-    void getGlobal(gMatrix& m) override { m = m_tPose; }
-    void setVisibility(int) override {}
-    int getVisibility() override { return 0; }
-    sgLandmark* getSG() override { return nullptr; }
+// A landmark carried by nothing, made and destroyed by the test.
+struct TestLandmark {
+    TestLandmark() : landmark(tnLandmarkImpl::create(const_cast<char*>("mark"), gMatrix(), nullptr, nullptr)) {}
+    ~TestLandmark() { tnLandmarkImpl::destroy(landmark); }
+    TestLandmark(const TestLandmark&) = delete;
+    TestLandmark& operator=(const TestLandmark&) = delete;
+
+    tnLandmarkImpl* landmark;
 };
 
 }  // namespace
@@ -260,9 +261,9 @@ TEST(MeshInternals, LookupsOutOfRangeGiveNothing)
     EXPECT_EQ(rig->getNeighbor(2), nullptr);
 
     TestLandmark first, second;
-    rig->setLandmarkRefs({&first, &second});
+    rig->setLandmarkRefs({first.landmark, second.landmark});
     EXPECT_EQ(mesh->getNumLandmarks(), 2);
-    EXPECT_EQ(mesh->getLandmark(1), &second);
+    EXPECT_EQ(mesh->getLandmark(1), second.landmark);
     EXPECT_EQ(mesh->getLandmark(2), nullptr);
     EXPECT_EQ(rig->getSegment(0), nullptr);
 }

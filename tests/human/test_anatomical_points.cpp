@@ -123,18 +123,22 @@ TEST_F(PostureHumanTest, UpFollowsTheWorldBaseWhileHorizontalKeepsWorldY)
 
 namespace {
 
-class NamedLandmark : public tnLandmarkImpl {
-public:
-    NamedLandmark(const char* name, const gVector& at)
+// A landmark carried rigidly by one segment, standing at `at` in the current pose.
+struct NamedLandmark {
+    NamedLandmark(const char* name, const gVector& at, tnSegment* carrier)
     {
-        setName(const_cast<char*>(name));
-        m_tPose.setTranslation(at);
+        gMatrix tPose;
+        tPose.setTranslation(at);
+        tnSegment* segments[4] = {carrier, nullptr, nullptr, nullptr};
+        float weights[4] = {1, -1, -1, -1};
+        landmark = tnLandmarkImpl::create(const_cast<char*>(name), tPose, segments, weights);
+        landmark->initialize();
     }
-    void getTPoseMatrix(gMatrix& m) override { m = m_tPose; }
-    void getGlobal(gMatrix& m) override { m = m_tPose; }
-    void setVisibility(int) override {}
-    int getVisibility() override { return 0; }
-    sgLandmark* getSG() override { return nullptr; }
+    ~NamedLandmark() { tnLandmarkImpl::destroy(landmark); }
+    NamedLandmark(const NamedLandmark&) = delete;
+    NamedLandmark& operator=(const NamedLandmark&) = delete;
+
+    tnLandmarkImpl* landmark;
 };
 
 // A skin of one mesh carrying the given landmarks.
@@ -167,14 +171,15 @@ TEST_F(PostureHumanTest, AcromionComesFromTheSkinOfAVersionSixHuman)
     figure->setHumanVersion(6.0f);
     expectVector(clavicle, a.at(A::ACROMION, tnHuman::RIGHT), 0, "no skin");
 
-    NamedLandmark right("acromion_right", gVector(-17, 151, 2));
-    NamedLandmark other("acromion_centre", gVector(0, 0, 0));
-    auto* skin = new LandmarkSkin(figure, {&other, &right});
+    tnSegment* carrier = gList::snapshot<tnSegment>(figure->getSegments()).front();
+    NamedLandmark right("acromion_right", gVector(-17, 151, 2), carrier);
+    NamedLandmark other("acromion_centre", gVector(0, 0, 0), carrier);
+    auto* skin = new LandmarkSkin(figure, {other.landmark, right.landmark});
     SkinSlot::set(human, skin);
-    expectVector(gVector(-17, 151, 2), a.at(A::ACROMION, tnHuman::RIGHT), 0, "landmark");
+    expectVector(gVector(-17, 151, 2), a.at(A::ACROMION, tnHuman::RIGHT), 1e-4f, "landmark");
     EXPECT_TRUE(A::equal(gVector(), a.at(A::ACROMION, tnHuman::LEFT)));
     EXPECT_TRUE(A::equal(gVector(), a.at(A::ACROMION, tnHuman::NO_SIDE)));
-    expectVector(gVector(-8.5f, 75.5f, 1), a.midShoulder(), 1e-5f, "mid-shoulder");
+    expectVector(gVector(-8.5f, 75.5f, 1), a.midShoulder(), 1e-4f, "mid-shoulder");
 
     // An older human ignores its skin's landmarks.
     figure->setHumanVersion(5.0f);
