@@ -10,6 +10,7 @@
 #include "tnMeshGeometry.h"
 #include "tnMeshInternals.h"
 #include "tnMessages.h"
+#include "tnRigText.h"
 
 tnBodySection::tnBodySection(char* figureName, char* name, boundaryType type, direction dir,
                              tnCrossSection* cs1, tnCrossSection* cs2, tnCrossSection* cs3,
@@ -396,8 +397,7 @@ void tnBodySection::_getFaces(float planes[][3], tnMeshGeometry* mesh, std::list
 void tnBodySection::outputToPsurfs(char* directory, int indexBase, float tolerance)
 {
     for (int i = 0; i < m_nBuilt; i++) {
-        std::string path = std::string(directory ? directory : ".") + "/" +
-                           (m_built[i]->getName() ? m_built[i]->getName() : "") + ".pss";
+        std::string path = rigPsurfPath(directory, m_built[i]->getName());
         m_built[i]->writeToPsurf(path.data(), indexBase, tolerance);
     }
 }
