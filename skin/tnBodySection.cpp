@@ -361,6 +361,10 @@ void tnBodySection::_getFaces(float planes[][3], tnMeshGeometry* mesh, std::list
 
     for (int f = 0; f < mesh->getNumFaces(); f++) {
         const unsigned short* w = faces + 3 * f;
+        // A face naming a vertex the mesh lacks is left out, as writing a psurf leaves it out.
+        if (w[0] >= mesh->getNumNodes() || w[1] >= mesh->getNumNodes() ||
+            w[2] >= mesh->getNumNodes())
+            continue;
         FaceResult result = OUTSIDE;
         if (m_type == FOUR_PLANE) {
             // Each pair of facing planes: the second is tested only when the first found the

@@ -610,6 +610,18 @@ TEST(BodySections, BuildsThatCannotCutMakeNoMesh)
     EXPECT_EQ(1, s->getNMeshes());
 }
 
+TEST(BodySections, FacesNamingMissingVerticesAreLeftOut)
+{
+    MeshPtr mesh = buildMesh({{0, 1, 0}, {1, 1, 0}, {0, 2, 0}}, {{0, 1, 2}, {0, 1, 900}}, "m");
+    PointPlane ground(gVector(0, 0, 0), gVector(0, 1, 0));
+    auto side = section("s", tnBodySection::PLANE_AND_DIRECTION, tnBodySection::UP, {&ground.cs});
+    Cut cut({mesh.get()});
+    cut.run(*side, 1, 5e-7f);
+    EXPECT_EQ(std::vector<short>({1, 0}), cut.marks[0]);
+    ASSERT_EQ(1, side->getNMeshes());
+    EXPECT_EQ(1, side->getMesh(0)->getNumFaces());
+}
+
 TEST(BodySections, OutputWritesTheLastBuild)
 {
     ScratchDir dir;
