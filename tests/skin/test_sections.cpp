@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "skin/ParseMeshAccess.h"
 #include "skin/SkinAccess.h"
 #include "support/MeshBuilders.h"
 #include "support/MessageCapture.h"
@@ -19,6 +20,7 @@
 #include "support/TestHuman.h"
 #include "tnBodySection.h"
 #include "tnCrossSection.h"
+#include "tnHandle.h"
 #include "tnLandmark.h"
 #include "tnMaterial.h"
 #include "tnMeshInternals.h"
@@ -705,6 +707,35 @@ TEST(BodySections, BothSidesOfAPlaneKeepTheWholeArea)
             EXPECT_NEAR(total[i], sum[i], 1e-3f * static_cast<float>(totalArea));
     }
     EXPECT_GE(planes, 10);
+}
+
+TEST(BodySections, TheRigReaderFreesSectionsWithTheRig)
+{
+    tnParseMeshTest reader;
+    tnNormalLine up(text("up"), gVector(0, 1, 0));
+    auto** twoLine = new tnCrossSection*[1]{
+        new tnXSection_2lines(text("a"), 1, nullptr, &up, 1, nullptr, &up, 0, 0)};
+    auto** pointNormal = new tnCrossSection*[2]{
+        new tnXSection_point_normal(text("b"), nullptr, &up),
+        new tnXSection_point_normal(text("c"), nullptr, &up)};
+    auto** body = new tnBodySection*[1]{new tnBodySection(
+        text("fig"), text("s"), tnBodySection::SUBMESHES, tnBodySection::UP, nullptr, nullptr,
+        nullptr, nullptr, {})};
+    int nBody = 1;
+    tnHandle<tnBodySection> section(body[0]);
+    tnBone** bones = nullptr;
+    tnTwistLink** links = nullptr;
+    tnLandmarkImpl** landmarks = nullptr;
+    tnNormalLine** normals = nullptr;
+    tnLandmarkLine** lines = nullptr;
+    reader.reader.freeRigStructures(&bones, &links, 0, &landmarks, 0, &normals, 0, &lines, 0,
+                                    &twoLine, 1, &pointNormal, 2, &body, &nBody);
+    // The sections went with their arrays (the sanitizer build reports cross sections left).
+    EXPECT_EQ(nullptr, section.get());
+    EXPECT_EQ(nullptr, twoLine);
+    EXPECT_EQ(nullptr, pointNormal);
+    EXPECT_EQ(nullptr, body);
+    EXPECT_EQ(0, nBody);
 }
 
 // ---- through the skin ----
