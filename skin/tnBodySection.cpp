@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "tnCrossSection.h"
 #include "tnFigure.h"
@@ -11,22 +12,6 @@
 #include "tnMeshInternals.h"
 #include "tnMessages.h"
 #include "tnRigText.h"
-
-tnBodySection::tnBodySection(char* figureName, char* name, boundaryType type, direction dir,
-                             tnCrossSection* cs1, tnCrossSection* cs2, tnCrossSection* cs3,
-                             tnCrossSection* cs4, std::list<tnMeshGeometry*> sourceMeshes)
-    : m_type(type), m_direction(dir), m_crossSections{cs1, cs2, cs3, cs4},
-      m_sources(std::move(sourceMeshes))
-{
-    setName(name);
-    setFullName(figureName, name);
-}
-
-tnBodySection::~tnBodySection()
-{
-    _clearBuilt();
-    m_sources.clear();
-}
 
 namespace {
 
@@ -186,6 +171,22 @@ int planeCount(tnBodySection::boundaryType type)
 }
 
 }  // namespace
+
+tnBodySection::tnBodySection(char* figureName, char* name, boundaryType type, direction dir,
+                             tnCrossSection* cs1, tnCrossSection* cs2, tnCrossSection* cs3,
+                             tnCrossSection* cs4, std::list<tnMeshGeometry*> sourceMeshes)
+    : m_type(type), m_direction(dir), m_crossSections{cs1, cs2, cs3, cs4},
+      m_sources(std::move(sourceMeshes))
+{
+    setName(name);
+    setFullName(figureName, name);
+}
+
+tnBodySection::~tnBodySection()
+{
+    _clearBuilt();
+    m_sources.clear();
+}
 
 bool tnBodySection::_orientPlanes(float planes[4][3])
 {
