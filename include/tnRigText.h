@@ -35,3 +35,6 @@ bool parseFaceRecord(const char* line, int& a, int& b, int& c);
 // The bone index (the quoted attribute) and weight (between '>' and '<') of an influence element;
 // false when either is missing.
 bool parseInfluence(const char* line, int& bone, float& weight);
+// "<directory>/<name>.pss" for a mesh written out; a rig name's folder separators become '_' so
+// that the file stays in the directory (a null directory is the current one).
+std::string rigPsurfPath(const char* directory, const char* name);

@@ -8,7 +8,9 @@
 
 #include "gList.h"
 #include "gVector.h"
+#include "tnBodySection.h"
 #include "tnBone.h"
+#include "tnCrossSection.h"
 #include "tnFigure.h"
 #include "tnFindfile.h"
 #include "tnMaterial.h"
@@ -204,6 +206,18 @@ bool meshMaterialNumber(tnMaterial* material, int& number)
     return true;
 }
 
+// Deletes the objects of a rig array, then the array, leaving it null.
+template <class T>
+void freeSections(T*** array, int count)
+{
+    if (array == nullptr || *array == nullptr)
+        return;
+    for (int i = 0; i < count; i++)
+        delete (*array)[i];
+    delete[] *array;
+    *array = nullptr;
+}
+
 }  // namespace
 
 struct tnParseMesh::MeshReading {
@@ -272,12 +286,20 @@ tnParseMesh::~tnParseMesh()
         error("ERROR: tnParseMesh has not de-allocated structures\n");
 }
 
-// No reader makes twist links, landmarks, lines or sections yet: their arrays come back null and
-// are passed over here.
+// No reader makes twist links, landmarks or lines yet: their arrays come back null and are passed
+// over here.
 void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink***, int, tnLandmarkImpl***, int,
-                                    tnNormalLine***, int, tnLandmarkLine***, int, tnCrossSection***, int,
-                                    tnCrossSection***, int, tnBodySection***, int*)
+                                    tnNormalLine***, int, tnLandmarkLine***, int,
+                                    tnCrossSection*** twoLineSections, int nTwoLineSections,
+                                    tnCrossSection*** pointNormalSections, int nPointNormalSections,
+                                    tnBodySection*** bodySections, int* nBodySections)
 {
+    // Body sections read the cross sections, which read the lines and landmarks: in that order.
+    freeSections(bodySections, nBodySections ? *nBodySections : 0);
+    if (nBodySections)
+        *nBodySections = 0;
+    freeSections(twoLineSections, nTwoLineSections);
+    freeSections(pointNormalSections, nPointNormalSections);
     if (bones && *bones) {
         // The twist bones after the segment bones belong to their twist links.
         const int segmentBones = m_boneCount - std::max<int>(0, m_twistBoneCount);

@@ -217,3 +217,12 @@ bool parseInfluence(const char* line, int& bone, float& weight)
     weight = w;
     return true;
 }
+
+std::string rigPsurfPath(const char* directory, const char* name)
+{
+    std::string file = name ? name : "";
+    for (char& c : file)
+        if (c == '/' || c == '\\')
+            c = '_';
+    return std::string(directory ? directory : ".") + "/" + file + ".pss";
+}
