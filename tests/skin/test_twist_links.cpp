@@ -815,3 +815,139 @@ TEST_F(TwistSkin, RigFailuresAndTwistBoneCounts)
     EXPECT_EQ(skin->getNumTwistBones(), 3);
     EXPECT_NE(dynamic_cast<tnTwistBone*>(skin->getBone(12)), nullptr);
 }
+
+// ---- deformation with a twist link ----
+
+namespace {
+
+class TwistSkinFrames : public TwistSkin, public ::testing::WithParamInterface<int> {
+protected:
+    // A bone's frame as the skin holds it, in double precision: rows 0..2 and the origin.
+    std::array<Vec, 4> frameOf(tnBone* bone, const gMatrix& location)
+    {
+        gMatrix g;
+        bone->getGlobal(g);
+        if (tnSmoothSkin::getSkinFrame() == tnSmoothSkin::FIGURE_FRAME) {
+            // g x location^-1 for a rigid location: rows turned back, origin moved back.
+            const Rot l = rotOf(location);
+            const Vec origin = vec(location.getTranslation());
+            auto back = [&](const Vec& v) { return Vec{dot(v, l[0]), dot(v, l[1]), dot(v, l[2])}; };
+            return {back(row(g, 0)), back(row(g, 1)), back(row(g, 2)), back(add(row(g, 3), origin, -1))};
+        }
+        return {row(g, 0), row(g, 1), row(g, 2), row(g, 3)};
+    }
+    std::vector<std::array<Vec, 4>> frames(tnSmoothSkinImpl* skin)
+    {
+        gMatrix location;
+        figure->getLocation(location);
+        std::vector<std::array<Vec, 4>> out;
+        for (int b = 0; b < skin->getNumBones(); b++)
+            out.push_back(frameOf(skin->getBone(b), location));
+        return out;
+    }
+};
+
+}  // namespace
+
+// Random poses and placements: every vertex is the weighted sum over its slots of its offset from
+// the frame the slot was bound with (the bone's frame in the rig posture at the rig root, twist
+// bones placed by their link) carried by the bone's frame now, in double precision. A rest-shape
+// edit in between resets and re-initializes the link and changes nothing.
+TEST_P(TwistSkinFrames, DeformationMatchesThePerSlotFormula)
+{
+    tnSmoothSkin::setSkinFrame(static_cast<tnSmoothSkin::tnSkinFrame>(GetParam()));
+    testing::internal::CaptureStdout();
+    tnSmoothSkinImpl* skin = makeSkin();
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(skin, nullptr);
+    const int nBones = skin->getNumBones();
+    skin->initializeToMeshState(0);
+    const std::vector<std::array<Vec, 4>> bound = frames(skin);
+
+    struct Slots {
+        std::vector<int> bones;
+        std::vector<float> weights;
+        Vec rest;
+    };
+    auto slotsOf = [&](tnMeshGeometry* mesh, int v) {
+        const tnMeshInternals::BlendRecord& r = mesh->getMeshInternals()->getBlendRecords()[v];
+        return Slots{bonesOf(mesh, v), weightsOf(mesh, v), {r.rest[0], r.rest[1], r.rest[2]}};
+    };
+    std::vector<std::vector<Slots>> slots;
+    for (int m = 0; m < skin->getNumMeshes(); m++) {
+        tnMeshGeometry* mesh = skin->getMeshGeometry(m);
+        slots.emplace_back();
+        for (int v = 0; v < mesh->getNumNodes(); v++)
+            slots.back().push_back(slotsOf(mesh, v));
+    }
+    // The offsets of each slot from its bound frame, the frame's rotation being rigid.
+    auto offsetOf = [&](const Vec& rest, int b) {
+        const std::array<Vec, 4>& f = bound[static_cast<size_t>(b)];
+        const Vec d = add(rest, f[3], -1);
+        return Vec{dot(d, f[0]), dot(d, f[1]), dot(d, f[2])};
+    };
+
+    std::vector<tnJoint*> joints;
+    for (const char* name : {"left_elbow", "left_shoulder", "left_wrist", "right_elbow", "waist", "left_hip"})
+        if (tnJoint* joint = figure->findJoint(name))
+            joints.push_back(joint);
+    std::mt19937 random(20261217);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    for (int round = 0; round < 16; round++) {
+        SCOPED_TRACE(round);
+        if (round == 8) {
+            // An edit that changes nothing: the link gives its vertices back and takes them again.
+            skin->notifyEditsOn();
+            skin->notifyEditsComplete();
+            for (int m = 0; m < skin->getNumMeshes(); m++)
+                for (int v = 0; v < skin->getMeshGeometry(m)->getNumNodes(); v++) {
+                    const Slots now = slotsOf(skin->getMeshGeometry(m), v);
+                    EXPECT_EQ(now.bones, slots[static_cast<size_t>(m)][static_cast<size_t>(v)].bones)
+                        << skin->getMeshGeometry(m)->getName() << " vertex " << v;
+                    for (int k = 0; k < 4; k++)
+                        EXPECT_NEAR(now.weights[static_cast<size_t>(k)],
+                                    slots[static_cast<size_t>(m)][static_cast<size_t>(v)].weights[static_cast<size_t>(k)], 1e-5)
+                            << skin->getMeshGeometry(m)->getName() << " vertex " << v;
+                }
+        }
+        for (int j = 0; j < 3; j++) {
+            tnJoint* joint = joints[random() % joints.size()];
+            float angles[6] = {};
+            for (int d = 0; d < joint->getNDOFs() && d < 6; d++)
+                angles[d] = 0.8f * unit(random);
+            joint->setAngles(angles, 0);
+        }
+        if (round % 3 == 2) {
+            gMatrix location;
+            location.setRotation(gVector(0.3f * unit(random), 0.3f * unit(random), 0.3f * unit(random)));
+            location.setTranslation(gVector(40 * unit(random), 5 * unit(random), 40 * unit(random)));
+            human->setLocation(location);
+        }
+        skin->update();
+        const std::vector<std::array<Vec, 4>> now = frames(skin);
+        for (int m = 0; m < skin->getNumMeshes(); m++) {
+            tnMeshGeometry* mesh = skin->getMeshGeometry(m);
+            if (mesh->getRigidSegment())
+                continue;
+            const float* vertices = mesh->getVertices();
+            for (int v = 0; v < mesh->getNumNodes(); v++) {
+                const Slots& s = slots[static_cast<size_t>(m)][static_cast<size_t>(v)];
+                Vec expected{0, 0, 0};
+                for (int k = 0; k < 4; k++) {
+                    const int b = s.bones[static_cast<size_t>(k)];
+                    if (b < 0 || b >= nBones)
+                        continue;
+                    const Vec o = offsetOf(s.rest, b);
+                    const std::array<Vec, 4>& g = now[static_cast<size_t>(b)];
+                    const Vec moved = add(add(add(g[3], g[0], o[0]), g[1], o[1]), g[2], o[2]);
+                    expected = add(expected, moved, s.weights[static_cast<size_t>(k)]);
+                }
+                for (int j = 0; j < 3; j++)
+                    EXPECT_NEAR(vertices[3 * v + j], expected[static_cast<size_t>(j)], 2e-3)
+                        << mesh->getName() << " vertex " << v;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SkinFrames, TwistSkinFrames, ::testing::Values(1, 0));
