@@ -2,8 +2,9 @@
 // kind character on standard error, boots the library with the script modules installed beside it,
 // builds a small jointed figure through the flat function layer, poses it and prints the global
 // positions of its sites. Given an environment file and a second path, it reads the one and writes
-// the scene to the other instead; with "--scale S W" first, it scales the scene's first human to
-// the stature S (cm) and weight W (kg) before writing.
+// the scene to the other instead, saying what smooth skin each skinned human carries; with
+// "--scale S W" first, it scales the scene's first human to the stature S (cm) and weight W (kg)
+// before writing.
 #include <unistd.h>
 
 #include <climits>
@@ -28,6 +29,7 @@
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
+#include "tnSmoothSkin.h"
 
 namespace {
 
@@ -136,14 +138,27 @@ bool scaleFirstHuman(float stature, float weight)
     return false;
 }
 
-// Reads an environment, scales its first human when asked (a stature above 0) and writes the
-// scene back, constraints included.
+// Says what skin each skinned human of the scene carries.
+void reportSkins()
+{
+    for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures())) {
+        tnHuman* human = figure->getHuman();
+        auto* skin = human ? dynamic_cast<tnSmoothSkinImpl*>(human->getSmoothSkin()) : nullptr;
+        if (skin)
+            printf("tarn: human %s has a smooth skin of %d meshes and %d bones\n",
+                   figure->getName(), skin->getNumMeshes(), skin->getNumBones());
+    }
+}
+
+// Reads an environment, reports its skins, scales its first human when asked (a stature above 0)
+// and writes the scene back, constraints included.
 int copyEnvironment(const char* from, const char* to, float stature = 0, float weight = 0)
 {
     if (!env->load(from)) {
         fprintf(stderr, "tarn: could not read %s\n", from);
         return 1;
     }
+    reportSkins();
     if (stature > 0 && !scaleFirstHuman(stature, weight))
         return 1;
     if (!WriteEnvironment(to, 1, 0, nullptr, 0)) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -67,6 +68,19 @@ TEST(TarnHost, ScalesTheScenesFirstHumanBeforeWritingItBack)
         out.clear();
         EXPECT_EQ(2, runTarn(dir, std::string(bad) + scene + "' again.env", out)) << bad;
     }
+}
+
+// The rig files are found by name from the working directory, so the scene is read beside copies.
+TEST(TarnHost, ReportsTheSkinOfASkinnedHumanItReads)
+{
+    ScriptEnvironment environment;
+    ScratchDir dir;
+    const std::string data = std::string(TARN_TEST_DATA) + "/skin";
+    ASSERT_EQ(0, std::system(("cd '" + data + "' && cp *.cfg *.xsf *.xmf *.xrf *.txt '" + dir.path() + "'").c_str()));
+    std::string out;
+    ASSERT_EQ(0, runTarn(dir, "'" + data + "/skin_human.env' copy.env", out)) << out;
+    EXPECT_NE(out.find("tarn: human human has a smooth skin of 3 meshes and 10 bones\n"), std::string::npos)
+        << out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "tnHuman.h"
 #include "tnHumanFunctions.h"
 #include "tnJoint.h"
+#include "tnMatrix.h"
 #include "tnMeshGeometry.h"
 #include "tnPosture.h"
 #include "tnScene.h"
@@ -135,6 +137,40 @@ TEST_F(SkinnedHumanTest, TheArmsFollowTheShoulderAndTheLegsStay)
     for (int v = 0; v < legs->getNumNodes(); v++)
         for (int j = 0; j < 3; j++)
             EXPECT_EQ(legsBefore[static_cast<size_t>(v)][j], vertex(legs, v)[j]) << "leg vertex " << v;
+}
+
+// The figure is read standing with its arms down; the skin is built in the rig posture all the
+// same (read again from its posture file), so the rest shape it shows is the mesh file's.
+TEST_F(SkinnedHumanTest, TheRestShapeIsTheMeshFilesInTheRigPosture)
+{
+    EXPECT_NEAR(0.0f, angles("left_shoulder")[0], 1e-6f) << "read out of the rig posture";
+    tnSmoothSkinImpl* skin = makeHuman();
+    ASSERT_NE(nullptr, skin);
+    std::vector<gVector> file;
+    std::ifstream in(kRigData + "/rig_body.xmf");
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find("<POS>");
+        float x, y, z;
+        if (at != std::string::npos && std::sscanf(line.c_str() + at + 5, "%f %f %f", &x, &y, &z) == 3)
+            file.emplace_back(x, y, z);
+    }
+    skin->initializeToMeshState(1);
+    EXPECT_NEAR(90.0f, angles("left_shoulder")[0] * 180.0f / 3.14159265f, 1e-3f);
+    gMatrix toFigure;
+    skin->getRigRoot(toFigure);
+    toFigure.inverse();
+    size_t k = 0;
+    for (int i = 0; i < skin->getNumMeshes(); i++) {
+        tnMeshGeometry* mesh = skin->getMeshGeometry(i);
+        for (int v = 0; v < mesh->getNumNodes() && k < file.size(); v++, k++) {
+            float expected[3] = {file[k][0], file[k][1], file[k][2]};
+            vecmult(expected, expected, toFigure.m);
+            const gVector p = vertex(mesh, v);
+            for (int j = 0; j < 3; j++)
+                EXPECT_NEAR(expected[j], p[j], 1e-3f) << mesh->getName() << " vertex " << v;
+        }
+    }
+    EXPECT_EQ(file.size(), k);
 }
 
 TEST_F(SkinnedHumanTest, WritesTheRestShapeAndGoesWithItsFigure)

@@ -121,7 +121,9 @@ def turned_site(segname, s, turn, loc):
 # In the scaling pose (seated, root at the lower torso's proximal site) the anthropometric human
 # stands upright with x across, y up and z forward only when that site is turned half round x.
 PROXIMAL_TURN = "xyz(180, 0, 0)" if ANTHRO else None
+JOINTS = []
 def joint(name, a, b, typ, lo, hi):
+    JOINTS.append((name, lo, hi))
     w("    joint %s {" % name)
     w("        connect %s to %s;" % (at(a), at(b)))
     w("        type = %s;" % typ)
@@ -216,11 +218,17 @@ for side, s in (("left", -1), ("right", 1)):
     w("    site %s_toes.distal { location = xyz(-90, 90, 0) * trans(3, 0, 0); }" % side)
     joint("%s_toes" % side, "%s_foot.toes" % side, "%s_toes.base" % side, "R(y)", (-30,), (60,))
 if SKIN:
+    # The rig posture lives in a posture file, so that posing the figure in it reads it again:
+    # every joint straight (or as near as its limits allow), the arms held out sideways.
     w("    mesh = \"rig.cfg\";")
-    w("    posture TPose {")
-    w("        joint left_shoulder->displacement = (90, 0, 0);")
-    w("        joint right_shoulder->displacement = (-90, 0, 0);")
-    w("    }")
+    w("    postureref [\"skin_tpose.post\"] TPose;")
+    ARMS = {"left_shoulder": (90, 0, 0), "right_shoulder": (-90, 0, 0)}
+    P = ["/*", " * Posture file \"skin_tpose.post\"", " * The skinned test human's rig posture: every joint straight, the arms held out sideways.", " */", "posture {", "    user_defined = 1;"]
+    for name, lo, hi in JOINTS:
+        values = ARMS.get(name, tuple(min(max(0, l), h) for l, h in zip(lo, hi)))
+        P.append("    joint %s->displacement = (%s);" % (name, ", ".join("%g" % v for v in values)))
+    P += ["", "};"]
+    open(OUT.replace("skin_human.fig", "skin_tpose.post"), "w").write("\n".join(P) + "\n")
 w("    root = %s.lower_torso.proximal;" % NAME)
 # The root site's own turn is taken back out, so both humans stand in the same place.
 w("    location = %s * trans(0, 95, 0);" % ("xyz(-90, 0, 0)" if ANTHRO else "xyz(90, 0, 0)"))
