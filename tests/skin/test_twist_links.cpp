@@ -90,6 +90,13 @@ protected:
     void TearDown() override
     {
         tnSmoothSkin::setSkinFrame(tnSmoothSkin::FIGURE_FRAME);
+        // The links' bones hang on the figure's joints, sites and segments, as a skin's do.
+        for (tnJoint* joint : gList::snapshot<tnJoint>(figure->getJoints()))
+            static_cast<tnJointImp*>(joint)->clearBones();
+        for (tnSite* s : gList::snapshot<tnSite>(figure->getSites()))
+            static_cast<tnSiteImp*>(s)->clearBones();
+        for (tnSegment* s : gList::snapshot<tnSegment>(figure->getSegments()))
+            static_cast<tnSegmentImp*>(s)->clearBones();
         for (tnTwistLink* link : links)
             delete link;
         for (tnMeshGeometry* mesh : meshes)
@@ -543,6 +550,15 @@ TEST_F(TwistFigure, BoneFramesAgainstARecomputation)
         const double length = std::sqrt(dot(add(vec(global(c.to).getTranslation()), vec(global(c.from).getTranslation()), -1),
                                             add(vec(global(c.to).getTranslation()), vec(global(c.from).getTranslation()), -1)));
         EXPECT_NEAR(link->getLinkLength(), length, 1e-4);
+        // A bone answers 0 once after its joint moved, then whether the figure is computed.
+        tnTwistBone* bone = link->getBone(1);
+        bone->upToDate();
+        gMatrix settled;
+        site(c.from)->getGlobal(settled);
+        EXPECT_EQ(bone->upToDate(), 1);
+        float moved[6] = {0.1f};
+        joint->setAngles(moved, 0);
+        EXPECT_EQ(bone->upToDate(), 0);
         for (int round = 0; round < 6; round++) {
             float now[6] = {};
             for (int d = 0; d < joint->getNDOFs(); d++)
