@@ -238,6 +238,7 @@ protected:
     }
     int readTwist(const std::string& text)
     {
+        access.freeTwistLinks(&read);
         path = scratch.write("twist.txt", text);
         access.setTwistFile(path);
         messages.clear();
@@ -341,7 +342,6 @@ TEST_F(TwistFile, AngleSites)
     std::string missing = sites;
     missing.replace(missing.find("left_upper_arm.distal\na3"), std::string("left_upper_arm.distal").size(),
                     "left_upper_arm.nosite");
-    access.freeTwistLinks(&read);
     ASSERT_EQ(readTwist("nregions 1\n" + region("left_elbow", "NULL", "NULL", missing, {{0.5f, 1}})), 1);
     EXPECT_EQ(messages.errors(),
               std::vector<std::string>{"TwistLink parser: unable to find plane/proj sites left_upper_arm.distal "
