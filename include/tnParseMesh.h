@@ -4,6 +4,8 @@
 // and landmark files, line by line in the layouts of the Cal3D text files and the library's own.
 // It hands the rig objects to the skin and stays with it: it keeps the rig root and the counts,
 // and frees the rig objects when the skin goes.
+#include <cstdio>
+#include <list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +65,7 @@ public:
 private:
     friend struct tnParseMeshTest;
     struct MeshReading;
+    struct TwistRegion;
 
     // An empty reader that has read nothing, for the readers' tests.
     tnParseMesh() = default;
@@ -79,6 +82,23 @@ private:
     static void freeMeshNames(char*** names, int count);
     // Material k, null outside the array or once it went.
     tnMaterial* materialAt(int k) const;
+
+    // The twist file: one twist link per region; 0 when the file cannot be read, ends early or a
+    // region's joint or sites are missing (the links are then dropped).
+    int _readTwistFile(tnFigure* figure, tnTwistLink*** twistLinks, tnMeshGeometry** meshes);
+    bool readTwistRegion(FILE* file, TwistRegion& region);
+    tnTwistLink* makeTwistLink(tnFigure* figure, TwistRegion& region, tnMeshGeometry** meshes);
+    int failTwistFile(FILE* file, tnTwistLink*** twistLinks, int made);
+    // The bones array resized from the configured twist bones to those read.
+    void fitTwistBones(tnBone*** bones, int configuredTwistBones);
+    void freeTwistLinks(tnTwistLink*** twistLinks, int nTwistLinks);
+    int _readMeshNeighbors(tnMeshGeometry** meshes);
+    // One neighbour line: its main mesh (null when missing) and the neighbours found.
+    static void parseNeighborLine(const std::string& line, tnMeshGeometry*& mainMesh,
+                                  std::list<tnMeshGeometry*>& neighbors, tnMeshGeometry** meshes,
+                                  int count);
+    // The first of the meshes whose name begins with name.
+    static tnMeshGeometry* findMeshByName(tnMeshGeometry** meshes, int count, const char* name);
 
     void readSubmesh(MeshReading& reading, int s);
     void readVertices(MeshReading& reading, tnMeshGeometry* mesh, int vertexCount);

@@ -11,6 +11,9 @@ constexpr int TN_RIG_LINE_MAX = 8095;
 // The next line of at most maxChars characters (a longer one comes in pieces, each a line), with
 // a '\r' before its newline dropped and the newline kept. False at the end of the file.
 bool readRigLine(FILE* file, std::string& line, int maxChars = TN_RIG_LINE_MAX);
+// The rig file found by name (no parent file) and opened, with the path found; null after
+// reporting "ERROR: can't find <kind> file ..." or "ERROR: can't open <kind> file ...".
+FILE* openRigFile(const char* name, const char* kind, std::string& path);
 // The line without its line end, as messages quote it.
 std::string unterminated(const std::string& line);
 // A comment ('#' first) or an empty line, which scanning readers pass over.

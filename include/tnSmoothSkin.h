@@ -150,6 +150,10 @@ private:
     // With the figure in the rest pose: the per-bone arrays, seams, meshes into the skin frame,
     // rest data and bookkeeping, and every mesh's box.
     void bindRig();
+    void fillTwistBones();
+    void updateTwistLinks();
+    // The twist bones' rest frames recorded anew once their links have placed them.
+    void bindTwistBones();
     void _pushState();
     void _popState();
     void _initializeBodySections(tnMeshGeometry** meshes);

@@ -76,6 +76,12 @@ private:
                         gMatrix newBoneFrame);
     void _resetToSingleSegment(int vertex, tnMeshGeometry* mesh, int bone, gMatrix boneFrame);
     void _computeAngle();
+    // The recorded index of one of the link's bones; -1 for none.
+    int indexOf(const tnTwistBone* bone) const;
+    // A point's distance along the link's axis from the from site's origin.
+    float positionAlong(const gVector& globalPosition) const;
+    // _replaceBoneID over a mesh and its neighbours other than the twist mesh.
+    void replaceAround(tnMeshGeometry* mesh, int oldBone, int newBone, const gMatrix& frame);
 
     // Null once the joint, a site or a segment goes: the link then stands still and hands nothing
     // over at that end.

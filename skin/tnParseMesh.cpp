@@ -32,22 +32,6 @@ constexpr int MATERIAL_LINE_MAX = 255;
 
 short countOf(int value) { return value < 0 || value > 32767 ? 0 : static_cast<short>(value); }
 
-// The file found by name and opened, with its path; null after reporting what failed.
-FILE* openRigFile(const char* name, const char* kind, std::string& path)
-{
-    char found[TN_PATH_MAX];
-    std::snprintf(found, sizeof found, "%s", name);
-    if (!findfile(found, name, nullptr)) {
-        error("ERROR: can't find %s file %s, path: %s\n", kind, name, found);
-        return nullptr;
-    }
-    path = found;
-    FILE* file = tnOpenFile(found, "r");
-    if (file == nullptr)
-        error("ERROR: can't open %s file \"%s\"\n", kind, found);
-    return file;
-}
-
 // The text between the name's first '_' and the next '.'; from the start without '_', to the end
 // without '.'.
 std::string materialName(const char* fileName)
@@ -241,7 +225,7 @@ tnParseMesh::tnParseMesh(int* ok, char* configPath, tnBone*** bones, tnFigure* f
     *ok = 0;
     *bones = nullptr;
     *meshes = nullptr;
-    // Twist links, landmarks, their lines and the sections are not read yet: none of each.
+    // Landmarks, their lines and the sections are not read yet: none of each.
     *twistLinks = nullptr;
     *landmarks = nullptr;
     *nLandmarks = 0;
@@ -275,8 +259,13 @@ tnParseMesh::tnParseMesh(int* ok, char* configPath, tnBone*** bones, tnFigure* f
     nameMeshes(*meshes, names, figure);
     freeMeshNames(&names, m_submeshTotal);
 
-    // The twist reader comes with the twist links; until then a twist file gives none.
-    m_twistLinkCount = 0;
+    const int configuredTwistBones = m_twistBoneCount;
+    if (!_readTwistFile(figure, twistLinks, *meshes)) {
+        error("error: twist file parse failed.");
+        return;
+    }
+    fitTwistBones(bones, configuredTwistBones);
+    _readMeshNeighbors(*meshes);
     *ok = 1;
 }
 
@@ -286,10 +275,9 @@ tnParseMesh::~tnParseMesh()
         error("ERROR: tnParseMesh has not de-allocated structures\n");
 }
 
-// No reader makes twist links, landmarks or lines yet: their arrays come back null and are passed
-// over here.
-void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink***, int, tnLandmarkImpl***, int,
-                                    tnNormalLine***, int, tnLandmarkLine***, int,
+// No reader makes landmarks or lines yet: their arrays come back null and are passed over here.
+void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink*** twistLinks, int nTwistLinks,
+                                    tnLandmarkImpl***, int, tnNormalLine***, int, tnLandmarkLine***, int,
                                     tnCrossSection*** twoLineSections, int nTwoLineSections,
                                     tnCrossSection*** pointNormalSections, int nPointNormalSections,
                                     tnBodySection*** bodySections, int* nBodySections)
@@ -308,6 +296,7 @@ void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink***, int, tnLand
         delete[] *bones;
         *bones = nullptr;
     }
+    freeTwistLinks(twistLinks, nTwistLinks);
     m_materials.clear();
     m_bonesAllocated = 0;
     m_meshesAllocated = 0;

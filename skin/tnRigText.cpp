@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tnFindfile.h"
+#include "tnMessages.h"
+
 bool readRigLine(FILE* file, std::string& line, int maxChars)
 {
     line.clear();
@@ -225,4 +228,19 @@ std::string rigPsurfPath(const char* directory, const char* name)
         if (c == '/' || c == '\\')
             c = '_';
     return std::string(directory ? directory : ".") + "/" + file + ".pss";
+}
+
+FILE* openRigFile(const char* name, const char* kind, std::string& path)
+{
+    char found[TN_PATH_MAX];
+    std::snprintf(found, sizeof found, "%s", name);
+    if (!findfile(found, name, nullptr)) {
+        error("ERROR: can't find %s file %s, path: %s\n", kind, name, found);
+        return nullptr;
+    }
+    path = found;
+    FILE* file = tnOpenFile(found, "r");
+    if (file == nullptr)
+        error("ERROR: can't open %s file \"%s\"\n", kind, found);
+    return file;
 }

@@ -14,6 +14,7 @@
 #include "tnPlatform.h"
 #include "tnSegmentImp.h"
 #include "tnSmoothSkin.h"
+#include "tnTwistLink.h"
 
 namespace {
 
@@ -120,9 +121,16 @@ void tnSmoothSkinImpl::computeBoneMatrix(int b, const gMatrix& inverseLocation,
     }
 }
 
+void tnSmoothSkinImpl::updateTwistLinks()
+{
+    for (int l = 0; l < m_nTwistLinks; l++)
+        if (m_twistLinks[l])
+            m_twistLinks[l]->update();
+}
+
 void tnSmoothSkinImpl::_updateSegments()
 {
-    // Twist links update here.
+    updateTwistLinks();
     gMatrix inverse, inverseRotation;
     figureInverses(inverse, inverseRotation);
     for (int b = 0; b < getNumBones(); b++) {
@@ -138,6 +146,21 @@ void tnSmoothSkinImpl::_updateSegments()
                 bone->getLandmark(i)->setTimestamp();
     }
     m_staleBone = -1;
+}
+
+// A link places its twist bones when it initialises and hands vertices to them with their frames
+// of that moment: the deformation moves those vertices from these frames.
+void tnSmoothSkinImpl::bindTwistBones()
+{
+    gMatrix inverse, inverseRotation;
+    figureInverses(inverse, inverseRotation);
+    for (int b = segmentBoneCount(); b < getNumBones(); b++) {
+        computeBoneMatrix(b, inverse, inverseRotation);
+        m_restInverses[b] = m_boneMatrices[b];
+        m_restInverses[b].inverse();
+        m_boneMoves[b] = gMatrix();
+        m_boneChanged[b] = 1;
+    }
 }
 
 void tnSmoothSkinImpl::_updateMeshes()
@@ -217,7 +240,10 @@ void tnSmoothSkinImpl::_initializeRigInfo(int* counters)
                 }
             }
     }
-    // Twist links initialise here with the bones and the number of segment bones.
+    for (int l = 0; l < m_nTwistLinks; l++)
+        if (m_twistLinks[l])
+            m_twistLinks[l]->initialize(m_bones, segmentBoneCount());
+    bindTwistBones();
     if (!counters)
         return;
     for (int i = 0; i < getNumMeshes(); i++) {

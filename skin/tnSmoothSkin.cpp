@@ -24,6 +24,7 @@
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
+#include "tnTwistLink.h"
 
 tnSmoothSkin::tnSkinFrame tnSmoothSkin::s_skinFrame = tnSmoothSkin::FIGURE_FRAME;
 int tnSmoothSkin::s_computeBBoxes = 1;
@@ -137,10 +138,27 @@ tnSmoothSkinImpl::tnSmoothSkinImpl(int& ok, tnHuman* human) : m_human(human)
     gMatrix root;
     m_parser->getRigRoot(root);
     human->setLocation(root);
-    // Twist links join here: their bones fill the bones array from bones - twist bones on.
+    fillTwistBones();
     bindRig();
     _popState();
     ok = 1;
+}
+
+// The twist bones take the slots after the segment bones, link by link in each link's order.
+void tnSmoothSkinImpl::fillTwistBones()
+{
+    int b = segmentBoneCount();
+    for (int l = 0; l < m_nTwistLinks; l++) {
+        if (m_twistLinks[l] == nullptr)
+            continue;
+        std::list<tnTwistBone*> bones;
+        m_twistLinks[l]->getBones(bones);
+        for (tnTwistBone* bone : bones)
+            if (b < getNumBones()) {
+                m_bones[b] = bone;
+                m_twistLinks[l]->setBoneIndex(bone, b++);
+            }
+    }
 }
 
 void tnSmoothSkinImpl::bindRig()
@@ -351,7 +369,9 @@ void tnSmoothSkinImpl::notifyEditsOn()
     m_editsOpen = 1;
     _pushState();
     initializeToMeshState(1);
-    // Twist links reset their vertex weights here.
+    for (int l = 0; l < m_nTwistLinks; l++)
+        if (m_twistLinks[l])
+            m_twistLinks[l]->resetVertexWeights();
 }
 
 void tnSmoothSkinImpl::notifyEditsComplete()
@@ -372,7 +392,7 @@ void tnSmoothSkinImpl::initializeToMeshState(int deform)
     }
     if (!deform)
         return;
-    // Twist links update here.
+    updateTwistLinks();
     gMatrix inverse, inverseRotation;
     figureInverses(inverse, inverseRotation);
     for (int b = 0; b < getNumBones(); b++) {
@@ -420,8 +440,13 @@ tnSegmentBone* tnSmoothSkinImpl::getBone(tnSegment* segment)
     return nullptr;
 }
 
-// Twist links come with their own reader; until then a skin has none.
-tnTwistLink* tnSmoothSkinImpl::getTwistLink(tnJoint*) { return nullptr; }
+tnTwistLink* tnSmoothSkinImpl::getTwistLink(tnJoint* joint)
+{
+    for (int l = 0; joint && l < m_nTwistLinks; l++)
+        if (m_twistLinks[l] && m_twistLinks[l]->getJoint() == joint)
+            return m_twistLinks[l];
+    return nullptr;
+}
 
 tnLandmark* tnSmoothSkinImpl::getLandmark(char* name)
 {
@@ -506,7 +531,15 @@ int tnSmoothSkinImpl::twistBone2tarnSegID(int i)
 {
     if (i < segmentBoneCount() || i >= getNumBones())
         return -1;
-    // Twist links join here: the segment bone of the link's from- or to-site segment.
+    auto* bone = dynamic_cast<tnTwistBone*>(m_bones[i]);
+    tnJoint* joint = bone ? bone->getLink()->getJoint() : nullptr;
+    if (joint == nullptr)
+        return -1;
+    tnSite* site = bone->getLink()->getOutgoingBoneMode() ? joint->getToSite() : joint->getFromSite();
+    tnSegment* segment = site ? site->getSegment() : nullptr;
+    for (int b = 0; segment && b < segmentBoneCount(); b++)
+        if (tnSegmentBone* candidate = segmentBone(b); candidate && candidate->getSegment() == segment)
+            return b;
     return -1;
 }
 

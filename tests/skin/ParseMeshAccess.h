@@ -2,6 +2,7 @@
 // The rig reader's private readers and state, reached by the skin tests: an empty reader whose
 // counts, materials and file names a test sets before calling one reader alone.
 #include <algorithm>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,22 @@ struct tnParseMeshTest {
     }
     void setSkeletonFile(const std::string& name) { reader.m_skeletonFile = name; }
     void setTwistBoneCount(int count) { reader.m_twistBoneCount = static_cast<short>(count); }
+    void setTwistFile(const std::string& name) { reader.m_twistFile = name; }
+    void setNeighborFile(const std::string& name) { reader.m_meshNeighborFile = name; }
+    int readTwistFile(tnFigure* figure, tnTwistLink*** links, tnMeshGeometry** meshes)
+    {
+        const int read = reader._readTwistFile(figure, links, meshes);
+        reader.m_twistLinksAllocated = 0;
+        return read;
+    }
+    void freeTwistLinks(tnTwistLink*** links) { reader.freeTwistLinks(links, reader.m_twistLinkCount); }
+    int readMeshNeighbors(tnMeshGeometry** meshes) { return reader._readMeshNeighbors(meshes); }
+    static void parseNeighborLine(const std::string& line, tnMeshGeometry*& mainMesh,
+                                  std::list<tnMeshGeometry*>& neighbors, tnMeshGeometry** meshes, int count)
+    {
+        tnParseMesh::parseNeighborLine(line, mainMesh, neighbors, meshes, count);
+    }
+    short twistLinkCount() const { return reader.m_twistLinkCount; }
 
     int readMaterialFile(char* fileName, tnMaterial** material, tnFigure* figure)
     {

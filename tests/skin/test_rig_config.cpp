@@ -582,7 +582,7 @@ TEST_F(RigReading, OptionalFilesMayBeLeftOut)
         EXPECT_EQ(std::string(rig.meshes[k]->getName()), "submesh" + std::to_string(k));
     EXPECT_FALSE(anyContains(messages.errors(), "skeleton"));
     EXPECT_FALSE(anyContains(messages.errors(), "name"));
-    EXPECT_FALSE(anyContains(messages.errors(), "twist"));
+    EXPECT_FALSE(anyContains(messages.errors(), "twist configuration"));
     // Every influence names a bone the rig does not have.
     EXPECT_TRUE(anyContains(messages.errors(), "influence bone 0 out of range"));
 }
