@@ -129,12 +129,14 @@ struct RigCopy {
                 j->getAngles(values, 0);
             angles.emplace_back(values, values + 6);
         }
-        std::atexit([] { std::filesystem::remove_all(rigCopy().folder); });
     }
 
     static RigCopy& rigCopy()
     {
         static RigCopy copy;
+        // Registered after the copy's destructor, so it runs first, while the folder's name lives.
+        static const bool removed = std::atexit([] { std::filesystem::remove_all(rigCopy().folder); }) == 0;
+        (void)removed;
         return copy;
     }
 
