@@ -28,6 +28,7 @@ targets=(
   "anthro_scale_fuzz|45|30|10|"
   "cal3d_fuzz|45|30|10|skin"
   "rig_fuzz|45|30|10|skin/rigfuzz"
+  "rig_files_fuzz|45|30|10|skin/fuzz_rig_files"
 )
 
 names=()

@@ -706,18 +706,17 @@ void tnParseMesh::readFaces(MeshReading& reading, tnMeshGeometry* mesh, int vert
                   faceCount, unterminated(line).c_str());
             return;
         }
-        const std::string quoted = unterminated(line);
         int corners[3] = {0, 1, 2};
         if (!parseFaceRecord(line.c_str(), corners[0], corners[1], corners[2])) {
             corners[0] = 0, corners[1] = 1, corners[2] = 2;
             error("parsing mesh %d: face %d could not be parsed; assigning dummy values (line: %s)", running,
-                  l, quoted.c_str());
+                  l, unterminated(line).c_str());
         }
         bool outside = false;
         for (int corner : corners)
             if (corner < 0 || corner > vertexCount - 1) {
                 error("parsing mesh %d; face %i refers to vertices that have not been defined (must be in "
-                      "range 0..%d) %s\n", running, l, vertexCount - 1, quoted.c_str());
+                      "range 0..%d) %s\n", running, l, vertexCount - 1, unterminated(line).c_str());
                 outside = true;
             }
         // A face that names a missing vertex never indexes the vertex arrays.

@@ -12,22 +12,34 @@
 bool readRigLine(FILE* file, std::string& line, int maxChars)
 {
     line.clear();
-    int c = 0;
-    while (static_cast<int>(line.size()) < maxChars && (c = std::fgetc(file)) != EOF) {
-        line += static_cast<char>(c);
+    // Mesh files run to millions of lines: the stream is locked once per line, not per character,
+    // and the characters go into the line a chunk at a time.
+    char chunk[256];
+    size_t held = 0;
+    int count = 0, c = 0;
+    flockfile(file);
+    while (count < maxChars && (c = getc_unlocked(file)) != EOF) {
+        chunk[held++] = static_cast<char>(c);
+        count++;
         if (c == '\n')
             break;
+        if (held == sizeof chunk) {
+            line.append(chunk, held);
+            held = 0;
+        }
     }
-    if (line.empty())
-        return false;
+    line.append(chunk, held);
     // A piece that stops between '\r' and '\n' takes the newline with it.
-    if (line.back() == '\r') {
-        const int next = std::fgetc(file);
+    if (!line.empty() && line.back() == '\r') {
+        const int next = getc_unlocked(file);
         if (next == '\n')
             line += '\n';
         else if (next != EOF)
             std::ungetc(next, file);
     }
+    funlockfile(file);
+    if (line.empty())
+        return false;
     // Files from other systems end their lines with "\r\n"; text mode keeps the '\r' here.
     const size_t n = line.size();
     if (n >= 2 && line[n - 1] == '\n' && line[n - 2] == '\r')
