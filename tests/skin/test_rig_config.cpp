@@ -162,7 +162,8 @@ TEST_F(SkinnedHuman, ReadsItsWholeRig)
     rig.meshes[1]->getMeshInternals()->getVertexWeights(4, weights);
     EXPECT_EQ(std::vector<int>(bones, bones + 4), std::vector<int>({1, 2, -1, -1}));
     EXPECT_EQ(std::vector<float>(weights, weights + 2), std::vector<float>({0.5f, 0.5f}));
-    EXPECT_EQ(rig.meshes[1]->getVertices()[3 * 4 + 2], -47.0f);
+    // Read as written: world coordinates with the figure at the rig root, the knee 48 up.
+    EXPECT_EQ(rig.meshes[1]->getVertices()[3 * 4 + 1], 48.0f);
 
     gMatrix root, expected;
     rig.reader->getRigRoot(root);

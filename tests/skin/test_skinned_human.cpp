@@ -171,6 +171,20 @@ TEST_F(SkinnedHumanTest, TheRestShapeIsTheMeshFilesInTheRigPosture)
         }
     }
     EXPECT_EQ(file.size(), k);
+
+    // The mesh file is in world coordinates: the left arm's middle ring sits at the left elbow.
+    tnMeshGeometry* arms = skin->getMeshGeometry(const_cast<char*>("arms"));
+    ASSERT_NE(nullptr, arms);
+    gMatrix location, elbow;
+    figure->getLocation(location);
+    figure->findJoint("left_elbow")->getToSite()->getGlobal(elbow);
+    float centre[3] = {0, 0, 0};
+    for (int v = 4; v < 8; v++)
+        for (int j = 0; j < 3; j++)
+            centre[j] += vertex(arms, v)[j] / 4;
+    vecmult(centre, centre, location.m);
+    for (int j = 0; j < 3; j++)
+        EXPECT_NEAR(elbow.m[3][j], centre[j], 1.5f) << "axis " << j;
 }
 
 TEST_F(SkinnedHumanTest, WritesTheRestShapeAndGoesWithItsFigure)

@@ -1,10 +1,19 @@
 # Writes rig_body.xmf, the test rig's mesh: python3 make_rig.py. Three submeshes of square tubes
-# around the anthropometric test human's trunk, legs and out-held arms in its rig posture, in
-# coordinates relative to the rig root (z up, y to the figure's left). A tube is a chain of rings
-# of four vertices; each ring is bound to the bones of its place (a joint's ring to both sides).
+# around the anthropometric test human's trunk, legs and out-held arms in its rig posture. The
+# tubes are laid out relative to the rig root (z up, y to the figure's left) and written in world
+# coordinates with the figure at the rig root (y up, 95 above the floor), as the rig reads them.
+# A tube is a chain of rings of four vertices; each ring is bound to the bones of its place (a
+# joint's ring to both sides).
 BONES = ["pelvis", "thigh.L", "calf.L", "thigh.R", "calf.R", "torsoUpper", "bicep.L",
          "forearm.L", "bicep.R", "head"]
 B = {name: i for i, name in enumerate(BONES)}
+ROOT_HEIGHT = 95
+
+
+def world(p, translate=True):
+    """A point (or, without translate, a direction) from the rig root's frame to the world's."""
+    x, y, z = p
+    return (x, z + (ROOT_HEIGHT if translate else 0), -y)
 
 
 def ring(centre, axis, radius):
@@ -54,8 +63,8 @@ for material, tubes in SUBMESHES:
              'NUMSPRINGS="0" NUMTEXCOORDS="0">' % (len(vertices), len(faces), material))
     for i, (p, n, bones) in enumerate(vertices):
         L.append('        <VERTEX ID="%d" NUMINFLUENCES="%d">' % (i, len(bones)))
-        L.append('            <POS>%g %g %g</POS>' % p)
-        L.append('            <NORM>%g %g %g</NORM>' % n)
+        L.append('            <POS>%g %g %g</POS>' % world(p))
+        L.append('            <NORM>%g %g %g</NORM>' % world(n, False))
         for name, weight in bones.items():
             L.append('            <INFLUENCE ID="%d">%g</INFLUENCE>' % (B[name], weight))
         L.append('        </VERTEX>')
