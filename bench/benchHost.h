@@ -1,9 +1,12 @@
 // What every benchmark program shares: booting the library as a host does, the smoke switch CI
-// uses, and the peak memory of work run in a fresh process.
+// uses, the peak memory of work run in a fresh process, and writing the data files a benchmark
+// generates.
 #ifndef TARN_BENCH_HOST_H
 #define TARN_BENCH_HOST_H
 
+#include <cstdio>
 #include <functional>
+#include <string>
 
 // Boots the library once, quietly, over the source tree's script modules (tnKit::Init); false when
 // the boot failed.
@@ -27,5 +30,17 @@ struct BenchPeakMemory {
 // Runs work in a forked child and returns the child's peak resident set, so that neither earlier
 // benchmarks nor the caller's own high-water mark count. The work's side effects stay in the child.
 BenchPeakMemory benchPeakMemory(const std::function<bool()>& work);
+
+// Writes the file at path through body(FILE*); false on any failure.
+template <class Body>
+bool benchWriteFile(const std::string& path, Body body)
+{
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (!file)
+        return false;
+    body(file);
+    const bool ok = !std::ferror(file);
+    return std::fclose(file) == 0 && ok;
+}
 
 #endif

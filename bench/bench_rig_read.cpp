@@ -51,18 +51,6 @@ private:
     bool writeRest() const;
 };
 
-// Writes the file at path through body; false on any failure.
-template <class Body>
-bool writeFile(const std::string& path, Body body)
-{
-    FILE* file = std::fopen(path.c_str(), "w");
-    if (!file)
-        return false;
-    body(file);
-    const bool ok = !std::ferror(file);
-    return std::fclose(file) == 0 && ok;
-}
-
 RigFiles::RigFiles()
 {
     // No '_' or '.' in the directory: the material is named after its file name.
@@ -84,7 +72,7 @@ bool RigFiles::writeMesh() const
 {
     std::mt19937 engine(kSeed);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(engine); };
-    return writeFile(path("body.xmf"), [&](FILE* f) {
+    return benchWriteFile(path("body.xmf"), [&](FILE* f) {
         std::fprintf(f, "<?xml version=\"1.0\"?>\n<HEADER MAGIC=\"XMF\" VERSION=\"919\" />\n");
         std::fprintf(f, "<MESH ID=\"0\" NUMSUBMESH=\"1\">\n");
         std::fprintf(f,
@@ -122,16 +110,16 @@ bool RigFiles::writeRest() const
     const std::string data = std::string(TARN_SOURCE_ROOT) + "/tests/data/skin/";
     std::error_code failed;
     std::filesystem::copy_file(data + "rig_skeleton.xsf", path("skeleton.xsf"), failed);
-    return !failed && writeFile(path("rig.cfg"), [&](FILE* f) {
+    return !failed && benchWriteFile(path("rig.cfg"), [&](FILE* f) {
         std::fprintf(f, "skeleton=%s\nnfiles=1\nnsubmeshes=1\nmesh=%s\nnmaterials=1\nmaterial=%s\n"
                         "names=%s\nntwistbones=0\n",
                      path("skeleton.xsf").c_str(), path("body.xmf").c_str(), path("mat_skin.xrf").c_str(),
                      path("names.txt").c_str());
-    }) && writeFile(path("mat_skin.xrf"), [](FILE* f) {
+    }) && benchWriteFile(path("mat_skin.xrf"), [](FILE* f) {
         std::fprintf(f, "<?xml version=\"1.0\"?>\n<HEADER MAGIC=\"XRF\" VERSION=\"919\" />\n<MATERIAL NUMMAPS=\"0\">\n"
                         "<AMBIENT>255 204 178 0</AMBIENT>\n<DIFFUSE>255 204 178 0</DIFFUSE>\n"
                         "<SPECULAR>255 255 255 0</SPECULAR>\n<SHININESS>10</SHININESS>\n</MATERIAL>\n");
-    }) && writeFile(path("names.txt"), [](FILE* f) { std::fprintf(f, "0 body\n"); });
+    }) && benchWriteFile(path("names.txt"), [](FILE* f) { std::fprintf(f, "0 body\n"); });
 }
 
 RigFiles& rigFiles()

@@ -174,18 +174,6 @@ bool Rig::write() const
            writePosture() && writeFigure();
 }
 
-// Writes the file at path through body; false on any failure.
-template <class Body>
-bool writeFile(const std::string& path, Body body)
-{
-    FILE* file = std::fopen(path.c_str(), "w");
-    if (!file)
-        return false;
-    body(file);
-    const bool ok = !std::ferror(file);
-    return std::fclose(file) == 0 && ok;
-}
-
 // The anthropometric test human (the skin needs a human), without its surfaces, with the bone
 // segments hung from its lower torso, the rig posture and the rig's configuration.
 bool Rig::writeFigure() const
@@ -200,7 +188,7 @@ bool Rig::writeFigure() const
         return false;
     human.erase(end);
     auto parentName = [&](int k) { return parent[k] == 0 ? std::string(kAnchor) : "left_seg" + std::to_string(parent[k]); };
-    return writeFile(path("skinbench.fig"), [&](FILE* f) {
+    return benchWriteFile(path("skinbench.fig"), [&](FILE* f) {
         std::fputs(human.c_str(), f);
         for (int k = 1; k <= kBones; ++k) {
             std::fprintf(f, "    segment left_seg%d { }\n    site left_seg%d.base { }\n", k, k);
@@ -219,7 +207,7 @@ bool Rig::writeFigure() const
 // read and keeps no text to pose it again, and the skin poses the rig posture when it is built.
 bool Rig::writePosture() const
 {
-    return writeFile(path("tpose.post"), [&](FILE* f) {
+    return benchWriteFile(path("tpose.post"), [&](FILE* f) {
         std::fprintf(f, "posture {\n    user_defined = 1;\n");
         for (int k = 1; k <= kBones; ++k)
             std::fprintf(f, "    joint j%d->displacement = (%.9g, %.9g, %.9g);\n", k, rest[k][0], rest[k][1],
@@ -230,7 +218,7 @@ bool Rig::writePosture() const
 
 bool Rig::writeConfiguration() const
 {
-    return writeFile(path("skinbench.cfg"), [&](FILE* f) {
+    return benchWriteFile(path("skinbench.cfg"), [&](FILE* f) {
         std::fprintf(f, "# the skin benchmark's generated rig\nnfiles=1\nnmaterials=1\nnsubmeshes=%d\n", kSubmeshes);
         std::fprintf(f, "ntwistbones=0\nskeleton=%s\nmaterial=%s\nmesh=%s\nnames=%s\n", path("skinbench.xsf").c_str(),
                      path("mat_skin.xrf").c_str(), path("skinbench.xmf").c_str(), path("meshnames.txt").c_str());
@@ -241,7 +229,7 @@ bool Rig::writeConfiguration() const
 // follow its segment and reads no transform.
 bool Rig::writeSkeleton() const
 {
-    return writeFile(path("skinbench.xsf"), [&](FILE* f) {
+    return benchWriteFile(path("skinbench.xsf"), [&](FILE* f) {
         std::fprintf(f, "<?xml version=\"1.0\"?>\n<HEADER MAGIC=\"XSF\" VERSION=\"919\" />\n");
         std::fprintf(f, "<SKELETON NUMBONES=\"%d\">\n", kBones);
         for (int b = 0; b < kBones; ++b)
@@ -256,7 +244,7 @@ bool Rig::writeSkeleton() const
 
 bool Rig::writeMaterial() const
 {
-    return writeFile(path("mat_skin.xrf"), [](FILE* f) {
+    return benchWriteFile(path("mat_skin.xrf"), [](FILE* f) {
         std::fprintf(f, "<?xml version=\"1.0\"?>\n<HEADER MAGIC=\"XRF\" VERSION=\"919\" />\n<MATERIAL NUMMAPS=\"0\">\n"
                         "<AMBIENT>255 204 178 0</AMBIENT>\n<DIFFUSE>255 204 178 0</DIFFUSE>\n"
                         "<SPECULAR>255 255 255 0</SPECULAR>\n<SHININESS>10</SHININESS>\n</MATERIAL>\n");
@@ -265,7 +253,7 @@ bool Rig::writeMaterial() const
 
 bool Rig::writeMesh() const
 {
-    return writeFile(path("skinbench.xmf"), [&](FILE* f) {
+    return benchWriteFile(path("skinbench.xmf"), [&](FILE* f) {
         std::fprintf(f, "<?xml version=\"1.0\"?>\n<HEADER MAGIC=\"XMF\" VERSION=\"919\" />\n");
         std::fprintf(f, "<MESH ID=\"0\" NUMSUBMESH=\"%d\">\n", kSubmeshes);
         for (const Submesh& mesh : submeshes) {
@@ -294,7 +282,7 @@ bool Rig::writeMesh() const
 
 bool Rig::writeMeshNames() const
 {
-    return writeFile(path("meshnames.txt"), [](FILE* f) {
+    return benchWriteFile(path("meshnames.txt"), [](FILE* f) {
         for (int s = 0; s < kSubmeshes; ++s)
             std::fprintf(f, "%d skin%d\n", s, s);
     });

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FileFindingFuzz.h"
+#include "RigFuzzChecks.h"
 #include "tnFigureImp.h"
 #include "tnMaterialImp.h"
 #include "tnMeshGeometry.h"
@@ -45,19 +46,6 @@ tnFigureImp* testFigure()
     return figure;
 }
 
-void checkMesh(tnMeshGeometry* mesh)
-{
-    const int v = mesh->getNumNodes();
-    const unsigned short* faces = mesh->getFaces();
-    for (int i = 0; i < 3 * mesh->getNumFaces(); i++)
-        check(faces[i] < v);
-    for (int j = 0; j < v; j++) {
-        int bones[4];
-        check(mesh->getMeshInternals()->getVertexBones(j, bones) == 1);
-        for (int bone : bones)
-            check(bone >= -1 && bone < kBones);
-    }
-}
 
 }  // namespace
 
@@ -83,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(counter >= 0 && counter <= 32767);
     for (tnMeshGeometry* mesh : meshes)
         if (mesh) {
-            checkMesh(mesh);
+            checkRigMesh(mesh, kBones);
             delete mesh;
         }
     return 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FileFindingFuzz.h"
+#include "RigFuzzChecks.h"
 #include "TamselFuzz.h"
 #include "gList.h"
 #include "gMatrix.h"
@@ -184,26 +185,12 @@ std::vector<tnMaterialImp*> figureMaterials(tnFigure* figure)
     return materials;
 }
 
-void checkMesh(tnMeshGeometry* mesh, int boneCount)
-{
-    check(mesh != nullptr);
-    const int v = mesh->getNumNodes();
-    const unsigned short* faces = mesh->getFaces();
-    for (int i = 0; i < 3 * mesh->getNumFaces(); i++)
-        check(faces[i] < v);
-    for (int j = 0; j < v; j++) {
-        int bones[4];
-        check(mesh->getMeshInternals()->getVertexBones(j, bones) == 1);
-        for (int bone : bones)
-            check(bone >= -1 && bone < (boneCount > 0 ? boneCount : 1));
-    }
-}
 
 // Poses the skin, reads every mesh, box and landmark, and writes it out by sections.
 void exercise(tnSmoothSkinImpl* skin, RigCopy& rig)
 {
     for (int i = 0; i < skin->getNumMeshes(); i++)
-        checkMesh(skin->getMeshGeometry(i), skin->getNumBones());
+        checkRigMesh(skin->getMeshGeometry(i), skin->getNumBones());
     float bend[6] = {0.4f, -0.3f, 0.2f};
     for (const char* joint : kPosedJoints)
         if (tnJoint* j = rig.figure->findJoint(joint))

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FileFindingFuzz.h"
+#include "RigFuzzChecks.h"
 #include "TamselFuzz.h"
 #include "tnBone.h"
 #include "tnFigureImp.h"
@@ -59,19 +60,6 @@ void write(const std::string& path, const uint8_t* data, size_t size)
     std::fclose(file);
 }
 
-void checkMesh(tnMeshGeometry* mesh, int boneCount)
-{
-    const int v = mesh->getNumNodes();
-    const unsigned short* faces = mesh->getFaces();
-    for (int i = 0; i < 3 * mesh->getNumFaces(); i++)
-        check(faces[i] < v);
-    for (int j = 0; j < v; j++) {
-        int bones[4];
-        check(mesh->getMeshInternals()->getVertexBones(j, bones) == 1);
-        for (int bone : bones)
-            check(bone >= -1 && bone < (boneCount > 0 ? boneCount : 1));
-    }
-}
 
 }  // namespace
 
@@ -117,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         for (int k = 0; k < meshCount; k++)
             if (meshes[k])
-                checkMesh(meshes[k], boneCount);
+                checkRigMesh(meshes[k], boneCount);
     }
 
     // The skin built on this rig, posed and read, goes here once the skin builds from a reader.
