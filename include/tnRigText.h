@@ -5,12 +5,17 @@
 #include <cstdio>
 #include <string>
 
+class tnMeshGeometry;
+
 // Longest piece read as one line, unless a reader reads less.
 constexpr int TN_RIG_LINE_MAX = 8095;
 
 // The next line of at most maxChars characters (a longer one comes in pieces, each a line), with
 // a '\r' before its newline dropped and the newline kept. False at the end of the file.
 bool readRigLine(FILE* file, std::string& line, int maxChars = TN_RIG_LINE_MAX);
+// The rig file found by name (findfile without a parent) and opened, its path in path; null after
+// reporting "can't find" or "can't open" with the kind of file.
+FILE* openRigFile(const char* name, const char* kind, std::string& path);
 // The line without its line end, as messages quote it.
 std::string unterminated(const std::string& line);
 // A comment ('#' first) or an empty line, which scanning readers pass over.
@@ -28,6 +33,9 @@ int getAttributeValues(const char* line, int n, int* ints, char (*strings)[256])
 bool parseTaggedVector(const char* line, int tagLength, float& x, float& y, float& z);
 // Three integers between the first '>' and the next '<'; true when three were read.
 bool parseTaggedInts(const char* line, int values[3]);
+// As parseTaggedInts, but always writes: the integers read in front, 0 for the rest. Answers how
+// many were read.
+int readTaggedInts(const char* line, int values[3]);
 // One number between the first '>' and the next '<'; true when one was read.
 bool parseTaggedFloat(const char* line, float& value);
 // The three vertex indices of a face element's quoted attribute; false when they cannot be read.
@@ -35,3 +43,16 @@ bool parseFaceRecord(const char* line, int& a, int& b, int& c);
 // The bone index (the quoted attribute) and weight (between '>' and '<') of an influence element;
 // false when either is missing.
 bool parseInfluence(const char* line, int& bone, float& weight);
+
+// Keyed values: past the line's first token, the blank-separated pieces holding '='; for each key
+// in order the first piece whose text before its first '=' or '"' is the key gives the text
+// between its first two quotes. A key missing from the line leaves its value as it was.
+void getKeyedValues(const char* line, int n, const char* const* keys, std::string* values);
+// Named value: past the first token, the text between the first two quotes of every piece that
+// begins with name, appended to value. 0 when nothing was collected, else 1.
+int getNamedValue(const char* line, const char* name, std::string& value);
+// Whether a name matches the given text by the rig files' prefix rule: its first characters are
+// the text (an empty text matches every name, a null name none).
+bool rigNameMatches(const char* name, const char* given);
+// The first of count meshes (null entries passed over) whose name begins with name; null if none.
+tnMeshGeometry* findMeshByName(const char* name, tnMeshGeometry** meshes, int count);

@@ -8,8 +8,11 @@
 
 #include "gList.h"
 #include "gVector.h"
+#include "tnBodySection.h"
 #include "tnBone.h"
+#include "tnCrossSection.h"
 #include "tnFigure.h"
+#include "tnLandmark.h"
 #include "tnFindfile.h"
 #include "tnMaterial.h"
 #include "tnMaterialImp.h"
@@ -29,22 +32,6 @@ constexpr int MAX_SUBMESH_FACES = 262144;
 constexpr int MATERIAL_LINE_MAX = 255;
 
 short countOf(int value) { return value < 0 || value > 32767 ? 0 : static_cast<short>(value); }
-
-// The file found by name and opened, with its path; null after reporting what failed.
-FILE* openRigFile(const char* name, const char* kind, std::string& path)
-{
-    char found[TN_PATH_MAX];
-    std::snprintf(found, sizeof found, "%s", name);
-    if (!findfile(found, name, nullptr)) {
-        error("ERROR: can't find %s file %s, path: %s\n", kind, name, found);
-        return nullptr;
-    }
-    path = found;
-    FILE* file = tnOpenFile(found, "r");
-    if (file == nullptr)
-        error("ERROR: can't open %s file \"%s\"\n", kind, found);
-    return file;
-}
 
 // The text between the name's first '_' and the next '.'; from the start without '_', to the end
 // without '.'.
@@ -263,6 +250,11 @@ tnParseMesh::tnParseMesh(int* ok, char* configPath, tnBone*** bones, tnFigure* f
 
     // The twist reader comes with the twist links; until then a twist file gives none.
     m_twistLinkCount = 0;
+    // A rig without a landmark line has no landmarks, lines or sections.
+    if (!landmarkFile.empty())
+        _readLandmarkFile(&landmarkFile[0], figure, landmarks, nLandmarks, normalLines, nNormalLines,
+                          landmarkLines, nLandmarkLines, twoLineSections, nTwoLineSections,
+                          pointNormalSections, nPointNormalSections, bodySections, nBodySections, *meshes);
     *ok = 1;
 }
 
@@ -272,12 +264,45 @@ tnParseMesh::~tnParseMesh()
         error("ERROR: tnParseMesh has not de-allocated structures\n");
 }
 
-// No reader makes twist links, landmarks, lines or sections yet: their arrays come back null and
-// are passed over here.
-void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink***, int, tnLandmarkImpl***, int,
-                                    tnNormalLine***, int, tnLandmarkLine***, int, tnCrossSection***, int,
-                                    tnCrossSection***, int, tnBodySection***, int*)
+namespace {
+
+// Deletes each object of a handed-over array (null entries passed over), then the array.
+template <class T, class Free>
+void freeArray(T*** array, int count, Free free)
 {
+    if (array == nullptr || *array == nullptr)
+        return;
+    for (int i = 0; i < count; i++)
+        if ((*array)[i])
+            free((*array)[i]);
+    delete[] *array;
+    *array = nullptr;
+}
+
+template <class T>
+void deleteObject(T* object)
+{
+    delete object;
+}
+
+}  // namespace
+
+// Sections first, then the lines they were built from, the bones, and last the landmarks that
+// lines and bones point at.
+void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink***, int, tnLandmarkImpl*** landmarks,
+                                    int nLandmarks, tnNormalLine*** normalLines, int nNormalLines,
+                                    tnLandmarkLine*** landmarkLines, int nLandmarkLines,
+                                    tnCrossSection*** twoLineSections, int nTwoLineSections,
+                                    tnCrossSection*** pointNormalSections, int nPointNormalSections,
+                                    tnBodySection*** bodySections, int* nBodySections)
+{
+    freeArray(bodySections, nBodySections ? *nBodySections : 0, deleteObject<tnBodySection>);
+    if (nBodySections)
+        *nBodySections = 0;
+    freeArray(twoLineSections, nTwoLineSections, deleteObject<tnCrossSection>);
+    freeArray(pointNormalSections, nPointNormalSections, deleteObject<tnCrossSection>);
+    freeArray(normalLines, nNormalLines, deleteObject<tnNormalLine>);
+    freeArray(landmarkLines, nLandmarkLines, deleteObject<tnLandmarkLine>);
     if (bones && *bones) {
         // The twist bones after the segment bones belong to their twist links.
         const int segmentBones = m_boneCount - std::max<int>(0, m_twistBoneCount);
@@ -287,6 +312,7 @@ void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink***, int, tnLand
         *bones = nullptr;
     }
     m_materials.clear();
+    freeArray(landmarks, nLandmarks, tnLandmarkImpl::destroy);
     m_bonesAllocated = 0;
     m_meshesAllocated = 0;
     m_materialFileRead = 0;

@@ -164,6 +164,15 @@ void tnSmoothSkinImpl::bindRig()
     m_figureTimestamp = -1;
 
     // Landmarks initialise here and hang on the segment bones of their influence segments.
+    for (int i = 0; i < m_nLandmarks; i++) {
+        tnLandmarkImpl* landmark = m_landmarks[i];
+        if (landmark == nullptr)
+            continue;
+        landmark->initialize();
+        for (int k = 0; k < 4; k++)
+            if (tnSegmentBone* bone = getBone(landmark->getInfluenceSegment(k)))
+                bone->addLandmark(landmark);
+    }
 
     for (int i = 0; i < getNumMeshes(); i++) {
         tnMeshInternals* internals = m_meshes[i]->getMeshInternals();
