@@ -13,6 +13,7 @@
 #include "tnHuman.h"
 #include "tnJointImp.h"
 #include "tnLandmark.h"
+#include "tnMatrix.h"
 #include "tnMeshGeometry.h"
 #include "tnMeshInternals.h"
 #include "tnMessages.h"

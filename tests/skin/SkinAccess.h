@@ -28,6 +28,12 @@ struct tnSmoothSkinTest {
         return skin;
     }
     static void give(tnHuman* human, tnSmoothSkin* skin) { Slot::give(human, skin); }
+    // Landmarks the test keeps and frees after the skin.
+    static void setLandmarks(tnSmoothSkinImpl* skin, tnLandmarkImpl** landmarks, int count)
+    {
+        skin->m_landmarks = landmarks;
+        skin->m_nLandmarks = count;
+    }
 
     static int changed(tnSmoothSkinImpl* skin, int b) { return skin->m_boneChanged[b]; }
     // An update that finds nothing to do leaves the flags as they are.
