@@ -12,7 +12,14 @@
 #include "support/MessageCapture.h"
 #include "support/RecordingFactory.h"
 #include "support/ScratchDir.h"
+#include "support/ScriptFileFinding.h"
+#include "support/StartUp.h"
 #include "support/TestHuman.h"
+#include "tnBone.h"
+#include "tnFindfile.h"
+#include "tnHuman.h"
+#include "tnJoint.h"
+#include "tnSmoothSkin.h"
 #include "tnBodySection.h"
 #include "tnCrossSection.h"
 #include "tnLandmark.h"
@@ -554,4 +561,87 @@ TEST_F(LandmarkFileTest, AFileEndingInsideAnySectionKeepsWhatItMade)
     EXPECT_EQ(0, reader.readLandmarkFile("/nonexistent/landmarks_absent.txt", figure, meshes.data(), rig));
     EXPECT_NE(std::string::npos, errorText().find("ERROR: can't find landmark file")) << errorText();
     EXPECT_EQ(nullptr, rig.landmarks);
+}
+
+namespace {
+
+class SkinLandmarkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        startUp();
+        ASSERT_TRUE(files.started());
+        const std::string data = std::string(TARN_TEST_DATA) + "/skin";
+        ASSERT_NE(setinstallationpaths(data.c_str(), sourceRoot()), 0);
+        figure = tnFigureImp::readFromFile((data + "/skin_human.fig").c_str(), "human");
+        ASSERT_NE(figure, nullptr);
+        int ok = 0;
+        human = tnHuman::initHuman(figure, &ok);
+        ASSERT_EQ(1, ok);
+        skin = dynamic_cast<tnSmoothSkinImpl*>(human->getSmoothSkin());
+        ASSERT_NE(nullptr, skin);
+    }
+    bool carries(const char* segmentName, tnLandmark* landmark)
+    {
+        tnSegmentBone* bone = skin->getBone(figure->findSegment(segmentName));
+        for (int i = 0; bone && i < bone->getNLandmarks(); i++)
+            if (bone->getLandmark(i) == landmark)
+                return true;
+        return false;
+    }
+    gVector at(tnLandmark* landmark)
+    {
+        gMatrix m;
+        landmark->getGlobal(m);
+        return position(m);
+    }
+
+    ScriptFileFinding files;
+    MessageCapture messages;
+    tnFigureImp* figure = nullptr;
+    tnHuman* human = nullptr;
+    tnSmoothSkinImpl* skin = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SkinLandmarkTest, TheRigsLandmarksHangOnTheirBonesAndStandAtRestInTheRigPose)
+{
+    EXPECT_TRUE(messages.errors().empty()) << messages.errors().front();
+    ASSERT_EQ(5, skin->getNumLandmarks());
+    tnLandmark* knee = skin->getLandmark(const_cast<char*>("knee"));
+    tnLandmark* right = skin->getLandmark(const_cast<char*>("acromion_right"));
+    tnLandmark* left = skin->getLandmark(const_cast<char*>("acromion_left"));
+    ASSERT_NE(nullptr, knee);
+    ASSERT_NE(nullptr, right);
+    EXPECT_STREQ("knee_left", knee->getName());
+    EXPECT_STREQ("human.acromion_right", right->getFullName());
+    EXPECT_EQ(nullptr, skin->getLandmark(const_cast<char*>("elbow")));
+    EXPECT_EQ(nullptr, skin->getLandmark(5));
+
+    EXPECT_TRUE(carries("left_upper_leg", knee));
+    EXPECT_TRUE(carries("left_lower_leg", knee));
+    EXPECT_TRUE(carries("right_upper_arm", right));
+    EXPECT_FALSE(carries("left_upper_arm", right));
+    tnMeshGeometry* legs = skin->getMeshGeometry(const_cast<char*>("legs"));
+    ASSERT_NE(nullptr, legs);
+    EXPECT_EQ((std::vector<std::string>{"knee_left", "knee_right"}), names(legs));
+
+    // Back in the rig pose at the rig root every landmark stands at its rest frame.
+    human->poseBody("TPose");
+    gMatrix root;
+    skin->getRigRoot(root);
+    human->setLocation(root);
+    for (int i = 0; i < skin->getNumLandmarks(); i++) {
+        gMatrix rest;
+        skin->getLandmark(i)->getTPoseMatrix(rest);
+        expectNear(position(rest), at(skin->getLandmark(i)), 1e-3f, skin->getLandmark(i)->getName());
+    }
+    const gVector leftBefore = at(left), rightBefore = at(right);
+    float raised[6] = {0.6f, 0.2f, 0};
+    figure->findJoint("right_shoulder")->setAngles(raised, 0);
+    expectNear(leftBefore, at(left), 1e-4f, "the other shoulder");
+    EXPECT_GT(std::fabs(at(right)[1] - rightBefore[1]) + std::fabs(at(right)[0] - rightBefore[0]) +
+                  std::fabs(at(right)[2] - rightBefore[2]),
+              0.1f);
 }
