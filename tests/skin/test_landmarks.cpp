@@ -645,3 +645,42 @@ TEST_F(SkinLandmarkTest, TheRigsLandmarksHangOnTheirBonesAndStandAtRestInTheRigP
                   std::fabs(at(right)[2] - rightBefore[2]),
               0.1f);
 }
+
+TEST(RigText, KeyedAndNamedValues)
+{
+    const char* const keys[] = {"a", "b", "c", "name"};
+    std::string values[4] = {"", "", "kept", "old"};
+    // The first token is never a value; the first piece of a key wins; names must match whole.
+    getKeyedValues("<R\ta=\"1\" b=\"two\"/> a=\"3\" names=\"x\" name", 4, keys, values);
+    EXPECT_EQ("1", values[0]);
+    EXPECT_EQ("two", values[1]);
+    EXPECT_EQ("kept", values[2]);
+    EXPECT_EQ("old", values[3]) << "neither names= nor a piece without '=' is the key";
+    getKeyedValues("<a=\"5\"/>", 1, keys, values);
+    EXPECT_EQ("1", values[0]);
+
+    std::string named;
+    EXPECT_EQ(1, getNamedValue("<Landmark name=\"knee\" nameSuffix=\"_l\" numInfluences=\"2\">", "name", named));
+    EXPECT_EQ("knee_l", named);
+    EXPECT_EQ(0, getNamedValue("<name=\"x\" other=\"1\">", "name", named));
+    EXPECT_EQ("knee_l", named);
+
+    int ints[3] = {7, 7, 7};
+    EXPECT_EQ(2, readTaggedInts("<Normal>1 -2 x</Normal>", ints));
+    EXPECT_EQ((std::vector<int>{1, -2, 0}), std::vector<int>(ints, ints + 3));
+    EXPECT_EQ(0, readTaggedInts("no tag", ints));
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), std::vector<int>(ints, ints + 3));
+}
+
+TEST(RigText, MeshesAreFoundByNamePrefixPassingOverEmptySlots)
+{
+    tnMeshGeometry first(3, 1, nullptr), second(3, 1, nullptr);
+    first.setName("legs_upper");
+    second.setName("legs");
+    tnMeshGeometry* meshes[] = {nullptr, &first, &second};
+    EXPECT_EQ(&first, findMeshByName("legs", meshes, 3));
+    EXPECT_EQ(&first, findMeshByName("", meshes, 3));
+    EXPECT_EQ(nullptr, findMeshByName("legs_upper_x", meshes, 3));
+    EXPECT_EQ(nullptr, findMeshByName("legs", meshes, 1));
+    EXPECT_FALSE(rigNameMatches(nullptr, ""));
+}
