@@ -64,6 +64,13 @@ private:
                    int splitFaces, float tolerance, int ignored);
     void _copyMesh(tnMeshGeometry* target, tnMeshGeometry* source, std::list<int> keptFaces,
                    int selected);
+    // The oriented normals of the planes the boundary uses; false, with the error given, when a
+    // cross section it needs is missing or the type has no build.
+    bool _orientPlanes(float planes[4][3]);
+    // One source mesh cut into a new mesh; null when nothing of it is taken.
+    tnMeshGeometry* _cutMesh(float planes[][3], tnMeshGeometry* source, short** faceMarks, int row,
+                             int splitFaces, float tolerance, int ignored);
+    void _clearBuilt();
 
     tnMeshGeometry** m_built = nullptr;
     int m_nBuilt = 0;

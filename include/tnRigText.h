@@ -56,3 +56,6 @@ int getNamedValue(const char* line, const char* name, std::string& value);
 bool rigNameMatches(const char* name, const char* given);
 // The first of count meshes (null entries passed over) whose name begins with name; null if none.
 tnMeshGeometry* findMeshByName(const char* name, tnMeshGeometry** meshes, int count);
+// "<directory>/<name>.pss" for a mesh written out; a rig name's folder separators become '_' so
+// that the file stays in the directory (a null directory is the current one).
+std::string rigPsurfPath(const char* directory, const char* name);

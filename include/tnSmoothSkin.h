@@ -153,6 +153,8 @@ private:
     void _pushState();
     void _popState();
     void _initializeBodySections(tnMeshGeometry** meshes);
+    // Builds every body section from the meshes as they stand and writes its meshes.
+    void outputBodySections(char* directory, float tolerance, int buildArgument, int indexBase);
     void _initializeRigInfo(int* counters);
     void _updateSegments();
     void _updateMeshes();

@@ -12,8 +12,8 @@
 #include "tnBone.h"
 #include "tnCrossSection.h"
 #include "tnFigure.h"
-#include "tnLandmark.h"
 #include "tnFindfile.h"
+#include "tnLandmark.h"
 #include "tnMaterial.h"
 #include "tnMaterialImp.h"
 #include "tnMeshGeometry.h"
@@ -191,6 +191,18 @@ bool meshMaterialNumber(tnMaterial* material, int& number)
     return true;
 }
 
+// Deletes the objects of a rig array, then the array, leaving it null.
+template <class T>
+void freeSections(T*** array, int count)
+{
+    if (array == nullptr || *array == nullptr)
+        return;
+    for (int i = 0; i < count; i++)
+        delete (*array)[i];
+    delete[] *array;
+    *array = nullptr;
+}
+
 }  // namespace
 
 struct tnParseMesh::MeshReading {
@@ -264,29 +276,6 @@ tnParseMesh::~tnParseMesh()
         error("ERROR: tnParseMesh has not de-allocated structures\n");
 }
 
-namespace {
-
-// Deletes each object of a handed-over array (null entries passed over), then the array.
-template <class T, class Free>
-void freeArray(T*** array, int count, Free free)
-{
-    if (array == nullptr || *array == nullptr)
-        return;
-    for (int i = 0; i < count; i++)
-        if ((*array)[i])
-            free((*array)[i]);
-    delete[] *array;
-    *array = nullptr;
-}
-
-template <class T>
-void deleteObject(T* object)
-{
-    delete object;
-}
-
-}  // namespace
-
 // Sections first, then the lines they were built from, the bones, and last the landmarks that
 // lines and bones point at.
 void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink***, int, tnLandmarkImpl*** landmarks,
@@ -296,13 +285,14 @@ void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink***, int, tnLand
                                     tnCrossSection*** pointNormalSections, int nPointNormalSections,
                                     tnBodySection*** bodySections, int* nBodySections)
 {
-    freeArray(bodySections, nBodySections ? *nBodySections : 0, deleteObject<tnBodySection>);
+    // Body sections read the cross sections, which read the lines and landmarks: in that order.
+    freeSections(bodySections, nBodySections ? *nBodySections : 0);
     if (nBodySections)
         *nBodySections = 0;
-    freeArray(twoLineSections, nTwoLineSections, deleteObject<tnCrossSection>);
-    freeArray(pointNormalSections, nPointNormalSections, deleteObject<tnCrossSection>);
-    freeArray(normalLines, nNormalLines, deleteObject<tnNormalLine>);
-    freeArray(landmarkLines, nLandmarkLines, deleteObject<tnLandmarkLine>);
+    freeSections(twoLineSections, nTwoLineSections);
+    freeSections(pointNormalSections, nPointNormalSections);
+    freeSections(normalLines, nNormalLines);
+    freeSections(landmarkLines, nLandmarkLines);
     if (bones && *bones) {
         // The twist bones after the segment bones belong to their twist links.
         const int segmentBones = m_boneCount - std::max<int>(0, m_twistBoneCount);
@@ -312,7 +302,12 @@ void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink***, int, tnLand
         *bones = nullptr;
     }
     m_materials.clear();
-    freeArray(landmarks, nLandmarks, tnLandmarkImpl::destroy);
+    if (landmarks && *landmarks) {
+        for (int i = 0; i < nLandmarks; i++)
+            tnLandmarkImpl::destroy((*landmarks)[i]);
+        delete[] *landmarks;
+        *landmarks = nullptr;
+    }
     m_bonesAllocated = 0;
     m_meshesAllocated = 0;
     m_materialFileRead = 0;

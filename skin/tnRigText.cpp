@@ -312,3 +312,12 @@ tnMeshGeometry* findMeshByName(const char* name, tnMeshGeometry** meshes, int co
             return meshes[i];
     return nullptr;
 }
+
+std::string rigPsurfPath(const char* directory, const char* name)
+{
+    std::string file = name ? name : "";
+    for (char& c : file)
+        if (c == '/' || c == '\\')
+            c = '_';
+    return std::string(directory ? directory : ".") + "/" + file + ".pss";
+}

@@ -2,12 +2,15 @@
 
 #include <cfloat>
 #include <cstring>
+#include <list>
 #include <string>
 #include <vector>
 
 #include "gList.h"
 #include "sgFactory.h"
+#include "tnBodySection.h"
 #include "tnBone.h"
+#include "tnCrossSection.h"
 #include "tnFigure.h"
 #include "tnFigureImp.h"
 #include "tnHuman.h"
@@ -18,6 +21,7 @@
 #include "tnMeshInternals.h"
 #include "tnMessages.h"
 #include "tnParseMesh.h"
+#include "tnRigText.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
@@ -51,16 +55,6 @@ bool beginsWith(const char* name, const char* prefix)
     return name != nullptr && prefix != nullptr && std::strncmp(name, prefix, std::strlen(prefix)) == 0;
 }
 
-// A rig name as part of a file name: folder separators would leave the directory.
-std::string fileNameOf(const char* name)
-{
-    std::string text = name ? name : "";
-    for (char& c : text)
-        if (c == '/' || c == '\\')
-            c = '_';
-    return text;
-}
-
 }  // namespace
 
 // ---- the interface's own members ----
@@ -71,7 +65,8 @@ tnSegment* tnSmoothSkin::getSegmentFromBoneID(int i)
     return bone ? bone->getSegment() : nullptr;
 }
 
-void tnSmoothSkin::outputToPsurfs(char* directory, float, int, int indexBase, int bySections,
+void tnSmoothSkin::outputToPsurfs(char* directory, float tolerance, int buildArgument, int indexBase,
+                                  int bySections,
                                   int meshState)
 {
     auto* skin = static_cast<tnSmoothSkinImpl*>(this);
@@ -80,13 +75,12 @@ void tnSmoothSkin::outputToPsurfs(char* directory, float, int, int indexBase, in
     if (meshState)
         skin->initializeToMeshState(1);
     if (bySections) {
-        // Body sections join here.
+        skin->outputBodySections(directory, tolerance, buildArgument, indexBase);
         return;
     }
     for (int i = 0; i < skin->getNumMeshes(); i++) {
         tnMeshGeometry* mesh = skin->m_meshes[i];
-        std::string path = std::string(directory ? directory : ".") + "/" +
-                           fileNameOf(mesh->getName()) + ".pss";
+        std::string path = rigPsurfPath(directory, mesh->getName());
         mesh->writeToPsurf(path.data(), indexBase, 5e-5f);
     }
 }
@@ -269,7 +263,13 @@ void tnSmoothSkinImpl::freeRig()
 
 void tnSmoothSkinImpl::_initializeBodySections(tnMeshGeometry** meshes)
 {
-    // Cross sections build here once they come with the rig.
+    // Once, in the rest pose at the rig root: the planes stay where the landmarks put them now.
+    for (int i = 0; i < m_nTwoLineSections; i++)
+        if (m_twoLineSections[i])
+            m_twoLineSections[i]->build();
+    for (int i = 0; i < m_nPointNormalSections; i++)
+        if (m_pointNormalSections[i])
+            m_pointNormalSections[i]->build();
     const int count = m_parser ? m_parser->getNumMeshes() : 0;
     m_meshes = new tnMeshGeometry*[static_cast<size_t>(count > 0 ? count : 0)];
     m_nMeshes = 0;
@@ -456,9 +456,48 @@ tnNormalLine* tnSmoothSkinImpl::getNormalLine(int i)
     return i >= 0 && i < m_nNormalLines ? m_normalLines[i] : nullptr;
 }
 
-// Cross and body sections come with their own reader; until then a skin has none to name.
-tnCrossSection* tnSmoothSkinImpl::getCrossSection(char*) { return nullptr; }
-tnBodySection* tnSmoothSkinImpl::getBodySection(char*) { return nullptr; }
+tnCrossSection* tnSmoothSkinImpl::getCrossSection(char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (tnCrossSection** sections : {m_pointNormalSections, m_twoLineSections}) {
+        const int n = sections == m_pointNormalSections ? m_nPointNormalSections
+                                                        : m_nTwoLineSections;
+        for (int i = 0; sections && i < n; i++)
+            if (sections[i] && std::strcmp(sections[i]->getName(), name) == 0)
+                return sections[i];
+    }
+    return nullptr;
+}
+
+tnBodySection* tnSmoothSkinImpl::getBodySection(char* name)
+{
+    for (int i = 0; name && i < m_nBodySections; i++)
+        if (m_bodySections[i] && m_bodySections[i]->getName() &&
+            std::strcmp(m_bodySections[i]->getName(), name) == 0)
+            return m_bodySections[i];
+    return nullptr;
+}
+
+void tnSmoothSkinImpl::outputBodySections(char* directory, float tolerance, int buildArgument,
+                                          int indexBase)
+{
+    // Every section is cut from the meshes as they stand; the marks and the list of made meshes
+    // serve the whole write-out and are dropped after it (the sections own their meshes).
+    std::vector<std::vector<short>> marks(static_cast<size_t>(m_nMeshes));
+    std::vector<short*> rows(static_cast<size_t>(m_nMeshes));
+    for (int i = 0; i < m_nMeshes; i++) {
+        marks[static_cast<size_t>(i)].assign(static_cast<size_t>(m_meshes[i]->getNumFaces()), 0);
+        rows[static_cast<size_t>(i)] = marks[static_cast<size_t>(i)].data();
+    }
+    std::list<tnMeshGeometry*> made;
+    for (int i = 0; i < m_nBodySections; i++) {
+        if (m_bodySections[i] == nullptr)
+            continue;
+        m_bodySections[i]->build(m_meshes, m_nMeshes, made, rows.data(), buildArgument, 5e-7f, 0);
+        m_bodySections[i]->outputToPsurfs(directory, indexBase, tolerance);
+    }
+}
 
 tnBodySection* tnSmoothSkinImpl::getBodySection(int i)
 {

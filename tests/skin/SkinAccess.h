@@ -34,6 +34,19 @@ struct tnSmoothSkinTest {
         skin->m_landmarks = landmarks;
         skin->m_nLandmarks = count;
     }
+    // Lends the skin cross and body sections (arrays and objects stay the caller's); a skin
+    // without a rig reader would not free them. Lend empty vectors to take them back.
+    static void lendSections(tnSmoothSkinImpl* skin, std::vector<tnCrossSection*>& twoLine,
+                             std::vector<tnCrossSection*>& pointNormal,
+                             std::vector<tnBodySection*>& body)
+    {
+        skin->m_twoLineSections = twoLine.empty() ? nullptr : twoLine.data();
+        skin->m_nTwoLineSections = static_cast<int>(twoLine.size());
+        skin->m_pointNormalSections = pointNormal.empty() ? nullptr : pointNormal.data();
+        skin->m_nPointNormalSections = static_cast<int>(pointNormal.size());
+        skin->m_bodySections = body.empty() ? nullptr : body.data();
+        skin->m_nBodySections = static_cast<int>(body.size());
+    }
 
     static int changed(tnSmoothSkinImpl* skin, int b) { return skin->m_boneChanged[b]; }
     // An update that finds nothing to do leaves the flags as they are.
