@@ -150,6 +150,8 @@ private:
     // With the figure in the rest pose: the per-bone arrays, seams, meshes into the skin frame,
     // rest data and bookkeeping, and every mesh's box.
     void bindRig();
+    // In the rest pose at the rig root: landmark offsets, and each landmark on its segment bones.
+    void initializeLandmarks();
     void _pushState();
     void _popState();
     void _initializeBodySections(tnMeshGeometry** meshes);

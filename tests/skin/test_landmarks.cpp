@@ -684,3 +684,15 @@ TEST(RigText, MeshesAreFoundByNamePrefixPassingOverEmptySlots)
     EXPECT_EQ(nullptr, findMeshByName("legs", meshes, 1));
     EXPECT_FALSE(rigNameMatches(nullptr, ""));
 }
+
+// The planes are placed where the rest-pose landmarks stand, so the landmarks are ready first.
+TEST_F(SkinLandmarkTest, CrossSectionsStandOnTheRestLandmarks)
+{
+    tnCrossSection* waist = skin->getCrossSection(const_cast<char*>("waist"));
+    tnCrossSection* chest = skin->getCrossSection(const_cast<char*>("chest"));
+    ASSERT_NE(nullptr, waist);
+    ASSERT_NE(nullptr, chest);
+    expectNear(gVector(0, 100, 10), waist->m_point, 1e-3f, "the navel");
+    expectNear(gVector(0, 1, 0), waist->m_normal, 1e-5f, "up");
+    expectNear(gVector(18, 146, -1), chest->m_point, 1e-3f, "the left shoulder");
+}
