@@ -8,7 +8,6 @@
 #include "tnFigure.h"
 #include "tnHuman.h"
 #include "tnLandmark.h"
-#include "tnMeshGeometry.h"
 #include "tnScene.h"
 #include "tnSite.h"
 #include "tnSmoothSkin.h"
@@ -124,26 +123,19 @@ bool tnAnatomicalPoints::acromionFromSkin() const
            m_figure->getHuman()->getSmoothSkin();
 }
 
-// Looked up over the skin's meshes until the skin offers its landmarks by name.
 gVector tnAnatomicalPoints::skinAcromion(int side) const
 {
     const char* text = sideName(side);
-    auto* skin = dynamic_cast<tnSmoothSkinImpl*>(m_figure->getHuman()->getSmoothSkin());
+    tnSmoothSkin* skin = m_figure->getHuman()->getSmoothSkin();
     if (!text || !skin)
         return gVector();
-    const std::string wanted = std::string("acromion_") + text;
-    for (int i = 0; i < skin->getNumMeshes(); ++i) {
-        tnMeshGeometry* mesh = skin->getMeshGeometry(i);
-        for (int k = 0; mesh && k < mesh->getNumLandmarks(); ++k) {
-            tnLandmark* landmark = mesh->getLandmark(k);
-            if (landmark && landmark->getName() && wanted == landmark->getName()) {
-                gMatrix m;
-                landmark->getGlobal(m);
-                return gVector(m.m[3][0], m.m[3][1], m.m[3][2]);
-            }
-        }
-    }
-    return gVector();
+    std::string wanted = std::string("acromion_") + text;
+    tnLandmark* landmark = skin->getLandmark(&wanted[0]);
+    if (landmark == nullptr)
+        return gVector();
+    gMatrix m;
+    landmark->getGlobal(m);
+    return gVector(m.m[3][0], m.m[3][1], m.m[3][2]);
 }
 
 gVector tnAnatomicalPoints::at(point which, int side) const

@@ -77,6 +77,13 @@ private:
     int _readMeshNames(char*** names);
     int _readMaterialFile(char* fileName, tnMaterial** material, tnFigure* figure);
     int _readMeshFile(tnMeshGeometry*** meshes, char* fileName, int* counter, tnFigure* figure);
+    // The landmark file's objects, each array holding exactly those made; 0 when the file cannot
+    // be found or opened.
+    int _readLandmarkFile(char* fileName, tnFigure* figure, tnLandmarkImpl*** landmarks, int* nLandmarks,
+                          tnNormalLine*** normalLines, int* nNormalLines, tnLandmarkLine*** landmarkLines,
+                          int* nLandmarkLines, tnCrossSection*** twoLineSections, int* nTwoLineSections,
+                          tnCrossSection*** pointNormalSections, int* nPointNormalSections,
+                          tnBodySection*** bodySections, int* nBodySections, tnMeshGeometry** meshes);
     void readMaterials(tnFigure* figure);
     void nameMeshes(tnMeshGeometry** meshes, char** names, tnFigure* figure);
     static void freeMeshNames(char*** names, int count);
@@ -97,8 +104,6 @@ private:
     static void parseNeighborLine(const std::string& line, tnMeshGeometry*& mainMesh,
                                   std::list<tnMeshGeometry*>& neighbors, tnMeshGeometry** meshes,
                                   int count);
-    // The first of the meshes whose name begins with name.
-    static tnMeshGeometry* findMeshByName(tnMeshGeometry** meshes, int count, const char* name);
 
     void readSubmesh(MeshReading& reading, int s);
     void readVertices(MeshReading& reading, tnMeshGeometry* mesh, int vertexCount);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+class tnMeshGeometry;
+
 // Longest piece read as one line, unless a reader reads less.
 constexpr int TN_RIG_LINE_MAX = 8095;
 
@@ -31,6 +33,9 @@ int getAttributeValues(const char* line, int n, int* ints, char (*strings)[256])
 bool parseTaggedVector(const char* line, int tagLength, float& x, float& y, float& z);
 // Three integers between the first '>' and the next '<'; true when three were read.
 bool parseTaggedInts(const char* line, int values[3]);
+// As parseTaggedInts, but always writes: the integers read in front, 0 for the rest. Answers how
+// many were read.
+int readTaggedInts(const char* line, int values[3]);
 // One number between the first '>' and the next '<'; true when one was read.
 bool parseTaggedFloat(const char* line, float& value);
 // The three vertex indices of a face element's quoted attribute; false when they cannot be read.
@@ -38,6 +43,19 @@ bool parseFaceRecord(const char* line, int& a, int& b, int& c);
 // The bone index (the quoted attribute) and weight (between '>' and '<') of an influence element;
 // false when either is missing.
 bool parseInfluence(const char* line, int& bone, float& weight);
+
+// Keyed values: past the line's first token, the blank-separated pieces holding '='; for each key
+// in order the first piece whose text before its first '=' or '"' is the key gives the text
+// between its first two quotes. A key missing from the line leaves its value as it was.
+void getKeyedValues(const char* line, int n, const char* const* keys, std::string* values);
+// Named value: past the first token, the text between the first two quotes of every piece that
+// begins with name, appended to value. 0 when nothing was collected, else 1.
+int getNamedValue(const char* line, const char* name, std::string& value);
+// Whether a name matches the given text by the rig files' prefix rule: its first characters are
+// the text (an empty text matches every name, a null name none).
+bool rigNameMatches(const char* name, const char* given);
+// The first of count meshes (null entries passed over) whose name begins with name; null if none.
+tnMeshGeometry* findMeshByName(const char* name, tnMeshGeometry** meshes, int count);
 // "<directory>/<name>.pss" for a mesh written out; a rig name's folder separators become '_' so
 // that the file stays in the directory (a null directory is the current one).
 std::string rigPsurfPath(const char* directory, const char* name);

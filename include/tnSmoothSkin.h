@@ -154,6 +154,8 @@ private:
     void updateTwistLinks();
     // The twist bones' rest frames recorded anew once their links have placed them.
     void bindTwistBones();
+    // In the rest pose at the rig root: landmark offsets, and each landmark on its segment bones.
+    void initializeLandmarks();
     void _pushState();
     void _popState();
     void _initializeBodySections(tnMeshGeometry** meshes);

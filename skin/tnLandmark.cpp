@@ -26,8 +26,11 @@ tnLandmarkImpl::tnLandmarkImpl(char* name, gMatrix tPose, tnSegment** segments, 
         m_weights[i] = weights ? weights[i] : 0.0f;
     }
     setName(name);
-    // Without a first segment there is no figure to name it by: the full name is the name alone.
-    tnSegment* first = m_segments[0].get();
+    // Named by the figure of the first slot that has a segment (an unmatched bone leaves slot 0
+    // empty); with none the full name is the name alone.
+    tnSegment* first = nullptr;
+    for (int i = 0; i < 4 && first == nullptr; i++)
+        first = m_segments[i].get();
     tnFigure* figure = first ? first->getFigure() : nullptr;
     setFullName(figure ? figure->getName() : nullptr, name);
     m_tPose = tPose;

@@ -13,6 +13,7 @@
 #include "tnCrossSection.h"
 #include "tnFigure.h"
 #include "tnFindfile.h"
+#include "tnLandmark.h"
 #include "tnMaterial.h"
 #include "tnMaterialImp.h"
 #include "tnMeshGeometry.h"
@@ -266,6 +267,11 @@ tnParseMesh::tnParseMesh(int* ok, char* configPath, tnBone*** bones, tnFigure* f
     }
     fitTwistBones(bones, configuredTwistBones);
     _readMeshNeighbors(*meshes);
+    // A rig without a landmark line has no landmarks, lines or sections.
+    if (!landmarkFile.empty())
+        _readLandmarkFile(&landmarkFile[0], figure, landmarks, nLandmarks, normalLines, nNormalLines,
+                          landmarkLines, nLandmarkLines, twoLineSections, nTwoLineSections,
+                          pointNormalSections, nPointNormalSections, bodySections, nBodySections, *meshes);
     *ok = 1;
 }
 
@@ -275,9 +281,12 @@ tnParseMesh::~tnParseMesh()
         error("ERROR: tnParseMesh has not de-allocated structures\n");
 }
 
-// No reader makes landmarks or lines yet: their arrays come back null and are passed over here.
+// Sections first, then the lines they were built from, the bones, the twist links and last the
+// landmarks that lines and bones point at.
 void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink*** twistLinks, int nTwistLinks,
-                                    tnLandmarkImpl***, int, tnNormalLine***, int, tnLandmarkLine***, int,
+                                    tnLandmarkImpl*** landmarks, int nLandmarks,
+                                    tnNormalLine*** normalLines, int nNormalLines,
+                                    tnLandmarkLine*** landmarkLines, int nLandmarkLines,
                                     tnCrossSection*** twoLineSections, int nTwoLineSections,
                                     tnCrossSection*** pointNormalSections, int nPointNormalSections,
                                     tnBodySection*** bodySections, int* nBodySections)
@@ -288,6 +297,8 @@ void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink*** twistLinks, 
         *nBodySections = 0;
     freeSections(twoLineSections, nTwoLineSections);
     freeSections(pointNormalSections, nPointNormalSections);
+    freeSections(normalLines, nNormalLines);
+    freeSections(landmarkLines, nLandmarkLines);
     if (bones && *bones) {
         // The twist bones after the segment bones belong to their twist links.
         const int segmentBones = m_boneCount - std::max<int>(0, m_twistBoneCount);
@@ -298,6 +309,12 @@ void tnParseMesh::freeRigStructures(tnBone*** bones, tnTwistLink*** twistLinks, 
     }
     freeTwistLinks(twistLinks, nTwistLinks);
     m_materials.clear();
+    if (landmarks && *landmarks) {
+        for (int i = 0; i < nLandmarks; i++)
+            tnLandmarkImpl::destroy((*landmarks)[i]);
+        delete[] *landmarks;
+        *landmarks = nullptr;
+    }
     m_bonesAllocated = 0;
     m_meshesAllocated = 0;
     m_materialFileRead = 0;

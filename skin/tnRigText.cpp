@@ -5,6 +5,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "tnFindfile.h"
+#include "tnMeshGeometry.h"
+#include "tnMessages.h"
 
 #include "tnFindfile.h"
 #include "tnMessages.h"
@@ -45,6 +50,21 @@ bool readRigLine(FILE* file, std::string& line, int maxChars)
     if (n >= 2 && line[n - 1] == '\n' && line[n - 2] == '\r')
         line.erase(n - 2, 1);
     return true;
+}
+
+FILE* openRigFile(const char* name, const char* kind, std::string& path)
+{
+    char found[TN_PATH_MAX];
+    std::snprintf(found, sizeof found, "%s", name);
+    if (!findfile(found, name, nullptr)) {
+        error("ERROR: can't find %s file %s, path: %s\n", kind, name, found);
+        return nullptr;
+    }
+    path = found;
+    FILE* file = tnOpenFile(found, "r");
+    if (file == nullptr)
+        error("ERROR: can't open %s file \"%s\"\n", kind, found);
+    return file;
 }
 
 std::string unterminated(const std::string& line)
@@ -167,12 +187,18 @@ bool parseTaggedVector(const char* line, int tagLength, float& x, float& y, floa
 
 bool parseTaggedInts(const char* line, int values[3])
 {
-    std::string text;
-    int read[3] = {0, 0, 0};
-    if (!taggedText(line, text) || readInts(text.c_str(), read, 3) != 3)
+    int read[3];
+    if (readTaggedInts(line, read) != 3)
         return false;
     std::memcpy(values, read, sizeof read);
     return true;
+}
+
+int readTaggedInts(const char* line, int values[3])
+{
+    values[0] = values[1] = values[2] = 0;
+    std::string text;
+    return taggedText(line, text) ? readInts(text.c_str(), values, 3) : 0;
 }
 
 bool parseTaggedFloat(const char* line, float& value)
@@ -233,6 +259,75 @@ bool parseInfluence(const char* line, int& bone, float& weight)
     return true;
 }
 
+namespace {
+
+// The blank-separated pieces of a line after its first token.
+std::vector<std::string> piecesAfterFirstToken(const char* line)
+{
+    static const char* const blanks = " \t\r\n";
+    std::vector<std::string> pieces;
+    const char* p = line + std::strspn(line, blanks);
+    p += std::strcspn(p, blanks);
+    while (*(p += std::strspn(p, blanks))) {
+        const size_t length = std::strcspn(p, blanks);
+        pieces.emplace_back(p, length);
+        p += length;
+    }
+    return pieces;
+}
+
+// The text between a piece's first two quotes (to its end without a second, empty without one).
+std::string quoted(const std::string& piece)
+{
+    const size_t open = piece.find('"');
+    if (open == std::string::npos)
+        return "";
+    const size_t close = piece.find('"', open + 1);
+    return piece.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+}
+
+}  // namespace
+
+void getKeyedValues(const char* line, int n, const char* const* keys, std::string* values)
+{
+    const std::vector<std::string> pieces = piecesAfterFirstToken(line);
+    for (int k = 0; k < n; k++) {
+        for (const std::string& piece : pieces) {
+            if (piece.find('=') == std::string::npos)
+                continue;
+            if (piece.compare(0, piece.find_first_of("=\""), keys[k]) == 0) {
+                values[k] = quoted(piece);
+                break;
+            }
+        }
+    }
+}
+
+int getNamedValue(const char* line, const char* name, std::string& value)
+{
+    int collected = 0;
+    for (const std::string& piece : piecesAfterFirstToken(line)) {
+        if (piece.compare(0, std::strlen(name), name) == 0) {
+            value += quoted(piece);
+            collected = 1;
+        }
+    }
+    return collected;
+}
+
+bool rigNameMatches(const char* name, const char* given)
+{
+    return name != nullptr && given != nullptr && std::strncmp(name, given, std::strlen(given)) == 0;
+}
+
+tnMeshGeometry* findMeshByName(const char* name, tnMeshGeometry** meshes, int count)
+{
+    for (int i = 0; meshes && i < count; i++)
+        if (meshes[i] && rigNameMatches(meshes[i]->getName(), name))
+            return meshes[i];
+    return nullptr;
+}
+
 std::string rigPsurfPath(const char* directory, const char* name)
 {
     std::string file = name ? name : "";
@@ -240,19 +335,4 @@ std::string rigPsurfPath(const char* directory, const char* name)
         if (c == '/' || c == '\\')
             c = '_';
     return std::string(directory ? directory : ".") + "/" + file + ".pss";
-}
-
-FILE* openRigFile(const char* name, const char* kind, std::string& path)
-{
-    char found[TN_PATH_MAX];
-    std::snprintf(found, sizeof found, "%s", name);
-    if (!findfile(found, name, nullptr)) {
-        error("ERROR: can't find %s file %s, path: %s\n", kind, name, found);
-        return nullptr;
-    }
-    path = found;
-    FILE* file = tnOpenFile(found, "r");
-    if (file == nullptr)
-        error("ERROR: can't open %s file \"%s\"\n", kind, found);
-    return file;
 }

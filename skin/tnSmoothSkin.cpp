@@ -16,6 +16,7 @@
 #include "tnHuman.h"
 #include "tnJointImp.h"
 #include "tnLandmark.h"
+#include "tnMatrix.h"
 #include "tnMeshGeometry.h"
 #include "tnMeshInternals.h"
 #include "tnMessages.h"
@@ -125,20 +126,24 @@ tnSmoothSkinImpl::tnSmoothSkinImpl(int& ok, tnHuman* human) : m_human(human)
         &m_landmarks, &m_nLandmarks, &m_normalLines, &m_nNormalLines, &m_landmarkLines,
         &m_nLandmarkLines, &m_twoLineSections, &m_nTwoLineSections, &m_pointNormalSections,
         &m_nPointNormalSections, &m_bodySections, &m_nBodySections);
-    // The meshes made, in order, whether or not the whole rig was read.
-    _initializeBodySections(meshes);
-    delete[] meshes;
     m_nTwistLinks = m_parser->getNumTwistLinks();
     m_nTwistBones = m_parser->getNumTwistBones();
     m_nBones = static_cast<short>(m_parser->getNumBones());
+    if (parsed) {
+        gMatrix root;
+        m_parser->getRigRoot(root);
+        human->setLocation(root);
+        fillTwistBones();
+        // The cross sections are placed by the landmarks, which need the rest pose at the root.
+        initializeLandmarks();
+    }
+    // The meshes made, in order, whether or not the whole rig was read.
+    _initializeBodySections(meshes);
+    delete[] meshes;
     if (!parsed) {
         _popState();
         return;
     }
-    gMatrix root;
-    m_parser->getRigRoot(root);
-    human->setLocation(root);
-    fillTwistBones();
     bindRig();
     _popState();
     ok = 1;
@@ -161,6 +166,20 @@ void tnSmoothSkinImpl::fillTwistBones()
     }
 }
 
+// Each landmark takes its offsets in the rest pose and hangs on the segment bones that carry it.
+void tnSmoothSkinImpl::initializeLandmarks()
+{
+    for (int i = 0; i < m_nLandmarks; i++) {
+        tnLandmarkImpl* landmark = m_landmarks[i];
+        if (landmark == nullptr)
+            continue;
+        landmark->initialize();
+        for (int k = 0; k < 4; k++)
+            if (tnSegmentBone* bone = getBone(landmark->getInfluenceSegment(k)))
+                bone->addLandmark(landmark);
+    }
+}
+
 void tnSmoothSkinImpl::bindRig()
 {
     // The meshes' arrays are read as they stand while the rig binds.
@@ -175,7 +194,6 @@ void tnSmoothSkinImpl::bindRig()
         m_boneChanged[b] = 1;
     m_figureTimestamp = -1;
 
-    // Landmarks initialise here and hang on the segment bones of their influence segments.
 
     for (int i = 0; i < getNumMeshes(); i++) {
         tnMeshInternals* internals = m_meshes[i]->getMeshInternals();

@@ -70,15 +70,6 @@ short twistCount(int value) { return value < 0 || value > 32767 ? 0 : static_cas
 
 }  // namespace
 
-tnMeshGeometry* tnParseMesh::findMeshByName(tnMeshGeometry** meshes, int count, const char* name)
-{
-    const size_t length = std::strlen(name ? name : "");
-    for (int i = 0; meshes && name && i < count; i++)
-        if (meshes[i] && meshes[i]->getName() && std::strncmp(meshes[i]->getName(), name, length) == 0)
-            return meshes[i];
-    return nullptr;
-}
-
 // A region of a twist file, as read.
 struct tnParseMesh::TwistRegion {
     std::string meshes[3];  // twist, from, to
@@ -202,7 +193,7 @@ tnTwistLink* tnParseMesh::makeTwistLink(tnFigure* figure, TwistRegion& region, t
     const char* kinds[3] = {"twist", "from", "to"};
     tnMeshGeometry* found[3];
     for (int k = 0; k < 3; k++) {
-        found[k] = findMeshByName(meshes, m_submeshTotal, region.meshes[k].c_str());
+        found[k] = findMeshByName(region.meshes[k].c_str(), meshes, m_submeshTotal);
         if (found[k] == nullptr)
             error("ERROR: parsing neighbor: invalid %s mesh %s\n", kinds[k], region.meshes[k].c_str());
     }
@@ -267,7 +258,7 @@ void tnParseMesh::parseNeighborLine(const std::string& line, tnMeshGeometry*& ma
     const char* separators = ", \t\r\n";
     const size_t end = line.find_first_of(separators);
     const std::string name = line.substr(0, end);
-    mainMesh = findMeshByName(meshes, count, name.c_str());
+    mainMesh = findMeshByName(name.c_str(), meshes, count);
     if (mainMesh == nullptr) {
         // The rest of the line belongs to a mesh that is not there.
         error("could not find main mesh %s\n", name.c_str());
@@ -278,7 +269,7 @@ void tnParseMesh::parseNeighborLine(const std::string& line, tnMeshGeometry*& ma
         const size_t stop = line.find_first_of(separators, at);
         const std::string piece = line.substr(at, stop - at);
         if (!piece.empty()) {
-            if (tnMeshGeometry* neighbor = findMeshByName(meshes, count, piece.c_str()))
+            if (tnMeshGeometry* neighbor = findMeshByName(piece.c_str(), meshes, count))
                 neighbors.push_back(neighbor);
             else
                 error("ERROR: could not find neighbor %s", piece.c_str());

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <list>
+#include <vector>
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -13,8 +13,7 @@
 #include "TestAngles.h"
 #include "tnFigureImp.h"
 #include "tnLandmark.h"
-#include "tnMeshGeometry.h"
-#include "tnMeshInternals.h"
+#include "skin/SkinAccess.h"
 #include "tnSmoothSkin.h"
 
 namespace {
@@ -141,14 +140,16 @@ struct NamedLandmark {
     tnLandmarkImpl* landmark;
 };
 
-// A skin of one mesh carrying the given landmarks.
+// A skin holding the given landmarks, which outlive it.
 class LandmarkSkin : public tnSmoothSkinImpl {
 public:
-    LandmarkSkin(tnFigure* figure, std::list<tnLandmarkImpl*> landmarks)
+    explicit LandmarkSkin(std::vector<tnLandmarkImpl*> landmarks) : m_landmarkArray(std::move(landmarks))
     {
-        addMesh(new tnMeshGeometry(3, 1, figure));
-        getMeshGeometry(0)->getMeshInternals()->setLandmarkRefs(landmarks);
+        tnSmoothSkinTest::setLandmarks(this, m_landmarkArray.data(), static_cast<int>(m_landmarkArray.size()));
     }
+
+private:
+    std::vector<tnLandmarkImpl*> m_landmarkArray;
 };
 
 // Reaches the human's skin slot, which only the human's own code sets.
@@ -174,7 +175,7 @@ TEST_F(PostureHumanTest, AcromionComesFromTheSkinOfAVersionSixHuman)
     tnSegment* carrier = gList::snapshot<tnSegment>(figure->getSegments()).front();
     NamedLandmark right("acromion_right", gVector(-17, 151, 2), carrier);
     NamedLandmark other("acromion_centre", gVector(0, 0, 0), carrier);
-    auto* skin = new LandmarkSkin(figure, {other.landmark, right.landmark});
+    auto* skin = new LandmarkSkin({other.landmark, right.landmark});
     SkinSlot::set(human, skin);
     expectVector(gVector(-17, 151, 2), a.at(A::ACROMION, tnHuman::RIGHT), 1e-4f, "landmark");
     EXPECT_TRUE(A::equal(gVector(), a.at(A::ACROMION, tnHuman::LEFT)));

@@ -74,6 +74,33 @@ struct tnParseMeshTest {
     }
     static void freeMeshNames(char*** names, int count) { tnParseMesh::freeMeshNames(names, count); }
 
+    // What the landmark reader handed over; freed through the reader's own clean-up.
+    struct LandmarkRig {
+        tnLandmarkImpl** landmarks = nullptr;
+        tnNormalLine** normalLines = nullptr;
+        tnLandmarkLine** landmarkLines = nullptr;
+        tnCrossSection** twoLine = nullptr;
+        tnCrossSection** pointNormal = nullptr;
+        tnBodySection** bodySections = nullptr;
+        int nLandmarks = -1, nNormalLines = -1, nLandmarkLines = -1, nTwoLine = -1, nPointNormal = -1,
+            nBodySections = -1;
+    };
+    int readLandmarkFile(const std::string& path, tnFigure* figure, tnMeshGeometry** meshes, LandmarkRig& rig)
+    {
+        std::string name = path;
+        return reader._readLandmarkFile(&name[0], figure, &rig.landmarks, &rig.nLandmarks, &rig.normalLines,
+                                        &rig.nNormalLines, &rig.landmarkLines, &rig.nLandmarkLines,
+                                        &rig.twoLine, &rig.nTwoLine, &rig.pointNormal, &rig.nPointNormal,
+                                        &rig.bodySections, &rig.nBodySections, meshes);
+    }
+    void freeLandmarkRig(LandmarkRig& rig)
+    {
+        reader.freeRigStructures(nullptr, nullptr, 0, &rig.landmarks, rig.nLandmarks, &rig.normalLines,
+                                 rig.nNormalLines, &rig.landmarkLines, rig.nLandmarkLines, &rig.twoLine,
+                                 rig.nTwoLine, &rig.pointNormal, rig.nPointNormal, &rig.bodySections,
+                                 &rig.nBodySections);
+    }
+
     // The configuration's state as read.
     const tnParseMesh& state() const { return reader; }
     short meshFileCount() const { return reader.m_meshFileCount; }

@@ -28,6 +28,12 @@ struct tnSmoothSkinTest {
         return skin;
     }
     static void give(tnHuman* human, tnSmoothSkin* skin) { Slot::give(human, skin); }
+    // Landmarks the test keeps and frees after the skin.
+    static void setLandmarks(tnSmoothSkinImpl* skin, tnLandmarkImpl** landmarks, int count)
+    {
+        skin->m_landmarks = landmarks;
+        skin->m_nLandmarks = count;
+    }
     // Lends the skin cross and body sections (arrays and objects stay the caller's); a skin
     // without a rig reader would not free them. Lend empty vectors to take them back.
     static void lendSections(tnSmoothSkinImpl* skin, std::vector<tnCrossSection*>& twoLine,

@@ -204,6 +204,21 @@ TEST_F(RigReading, ReaderNotFreedReportsIt)
         delete rig.bones[i];
     }
     delete[] rig.bones;
+    // The landmark file's objects go through another reader's clean-up.
+    tnParseMeshTest::LandmarkRig landmarks;
+    landmarks.landmarks = rig.landmarks;
+    landmarks.nLandmarks = rig.nLandmarks;
+    landmarks.normalLines = rig.normalLines;
+    landmarks.nNormalLines = rig.nNormalLines;
+    landmarks.landmarkLines = rig.landmarkLines;
+    landmarks.nLandmarkLines = rig.nLandmarkLines;
+    landmarks.twoLine = rig.twoLine;
+    landmarks.nTwoLine = rig.nTwoLine;
+    landmarks.pointNormal = rig.pointNormal;
+    landmarks.nPointNormal = rig.nPointNormal;
+    landmarks.bodySections = rig.bodySections;
+    landmarks.nBodySections = rig.nBodySections;
+    tnParseMeshTest().freeLandmarkRig(landmarks);
     for (int k = 0; k < meshCount; k++) {
         EXPECT_GT(rig.meshes[k]->getNumNodes(), 0);
         delete rig.meshes[k];
