@@ -1,7 +1,8 @@
 // Fuzz target: the bytes up to the first 0 byte are a rig configuration file, the rest a skeleton
 // file ("fuzz_skeleton.xsf"), beside the test rig's fixed mesh, material and mesh-name files; the
-// rig reader reads them for the anthropometric test human and frees what it made. Every bone and
-// mesh handed over is whole, and the scene is no longer being read afterwards.
+// rig reader reads them for the skinned test human and frees what it made, then the human builds
+// its skin on them, which is posed and read. Every bone and mesh handed over is whole, and the
+// scene is no longer being read afterwards.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -15,12 +16,15 @@
 #include "tnBone.h"
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
+#include "tnHuman.h"
+#include "tnJoint.h"
 #include "tnMaterial.h"
 #include "tnMeshGeometry.h"
 #include "tnMeshInternals.h"
 #include "tnParseMesh.h"
 #include "tnScene.h"
 #include "tnSegment.h"
+#include "tnSmoothSkin.h"
 
 namespace {
 
@@ -33,6 +37,10 @@ const std::string& rigFolder()
         const std::string data = std::string(TARN_SOURCE_ROOT) + "/tests/data/skin/";
         for (const char* file : {"rig_body.xmf", "rig_skin.xrf", "rig_cloth.xrf", "rig_meshnames.txt"})
             std::filesystem::copy_file(data + file, std::string(name) + "/" + file);
+        // The figure's "mesh" field must find a configuration when the figure is read.
+        std::FILE* config = std::fopen((std::string(name) + "/rig.cfg").c_str(), "w");
+        check(config != nullptr);
+        std::fclose(config);
         check(setinstallationpaths(name, TARN_SOURCE_ROOT) != 0);
         return std::string(name);
     }();
@@ -41,15 +49,43 @@ const std::string& rigFolder()
     return folder;
 }
 
-tnFigureImp* testHuman()
+// The skinned test human without its skin: each input builds one of its own.
+tnHuman* testHuman()
 {
-    static tnFigureImp* figure = [] {
+    static tnHuman* human = [] {
         tamselFuzzReady();
-        const std::string path = std::string(TARN_SOURCE_ROOT) + "/tests/data/human/anthro_human.fig";
-        return tnFigureImp::readFromFile(path.c_str(), "human");
+        const std::string path = std::string(TARN_SOURCE_ROOT) + "/tests/data/skin/skin_human.fig";
+        tnFigureImp* figure = tnFigureImp::readFromFile(path.c_str(), "human");
+        check(figure != nullptr);
+        figure->setMesh(nullptr);
+        return tnHuman::initHuman(figure);
     }();
-    check(figure != nullptr);
-    return figure;
+    check(human != nullptr);
+    return human;
+}
+
+// The skin built on the rig, one joint turned, every mesh read; the joint turned back.
+void buildSkin(tnHuman* human, tnFigureImp* figure, std::string& config)
+{
+    figure->setMesh(config.c_str());
+    tnSmoothSkinImpl* skin = tnSmoothSkinImpl::create(human);
+    figure->setMesh(nullptr);
+    check(env->inParser == 0);
+    if (skin == nullptr)
+        return;
+    for (int i = 0; i < skin->getNumMeshes(); i++)
+        checkRigMesh(skin->getMeshGeometry(i), skin->getNumBones());
+    tnJoint* shoulder = figure->findJoint("right_shoulder");
+    float before[6] = {}, turn[6] = {0.5f, 0.2f, -0.3f};
+    shoulder->getAngles(before, 0);
+    shoulder->setAngles(turn, 0);
+    for (int i = 0; i < skin->getNumMeshes(); i++) {
+        tnMeshGeometry* mesh = skin->getMeshGeometry(i);
+        volatile float sink = mesh->getNumNodes() > 0 ? mesh->getVertices()[0] : 0;
+        (void)sink;
+    }
+    delete skin;
+    shoulder->setAngles(before, 0);
 }
 
 void write(const std::string& path, const uint8_t* data, size_t size)
@@ -65,8 +101,9 @@ void write(const std::string& path, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    tnFigureImp* figure = testHuman();
     const std::string folder = rigFolder();
+    tnHuman* human = testHuman();
+    auto* figure = static_cast<tnFigureImp*>(human->getFigure());
     size_t split = 0;
     while (split < size && data[split] != 0)
         split++;
@@ -108,8 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 checkRigMesh(meshes[k], boneCount);
     }
 
-    // The skin built on this rig, posed and read, goes here once the skin builds from a reader.
-
     reader->freeRigStructures(&bones, &twistLinks, reader->getNumTwistLinks(), &landmarks, nLandmarks,
                               &normalLines, nNormalLines, &landmarkLines, nLandmarkLines, &twoLine, nTwoLine,
                               &pointNormal, nPointNormal, &bodySections, &nBodySections);
@@ -118,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         delete meshes[k];
     delete[] meshes;
     delete reader;
+    buildSkin(human, figure, config);
     // The materials read go with the run, so that no input builds on another.
     tnMaterial::destroy(figure, nullptr);
     return 0;
