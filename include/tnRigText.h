@@ -24,6 +24,8 @@ bool isSkippedLine(const std::string& line);
 bool isRecord(const char* line, const char* word);
 // Text to int as atoi reads it, clamped to the int range.
 int rigInt(const char* text);
+// A count of the rig's 16-bit fields: values outside 0..32767 count as 0.
+short rigCount(int value);
 
 // The first n values by position: after each '=' and the quote after it, up to the next '"'.
 // Into ints (when given) and strings of at most 255 characters (when given); values not found

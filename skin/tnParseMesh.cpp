@@ -31,8 +31,6 @@ constexpr int MAX_SUBMESH_FACES = 262144;
 // Material file lines are short.
 constexpr int MATERIAL_LINE_MAX = 255;
 
-short countOf(int value) { return value < 0 || value > 32767 ? 0 : static_cast<short>(value); }
-
 // The text between the name's first '_' and the next '.'; from the start without '_', to the end
 // without '.'.
 std::string materialName(const char* fileName)
@@ -390,19 +388,19 @@ void tnParseMesh::readConfigurationLine(const std::string& line, std::string& la
     }
     case 'n':
         if (second == 'f') {
-            m_meshFileCount = countOf(rigInt(value.c_str()));
+            m_meshFileCount = rigCount(rigInt(value.c_str()));
             m_meshFileNames.clear();
         } else if (second == 's') {
-            m_submeshTotal = countOf(m_submeshTotal + countOf(rigInt(value.c_str())));
+            m_submeshTotal = rigCount(m_submeshTotal + rigCount(rigInt(value.c_str())));
         } else if (second == 'a') {
             m_meshNameFile = value;
         } else if (second == 'e') {
             m_meshNeighborFile = value;
         } else if (second == 'm') {
-            m_materialCount = countOf(rigInt(value.c_str()));
+            m_materialCount = rigCount(rigInt(value.c_str()));
             m_materialFileNames.clear();
         } else if (second == 't') {
-            m_twistBoneCount = countOf(rigInt(value.c_str()));
+            m_twistBoneCount = rigCount(rigInt(value.c_str()));
         }
         return;
     case 'r': {
@@ -440,7 +438,7 @@ int tnParseMesh::_readSkeleton(tnBone*** bones, tnFigure* figure)
         getAttributeValues(line.c_str(), 1, &listed, nullptr);
     }
     // The bone count is a 16-bit count of skeleton and twist bones together.
-    listed = std::min<int>(countOf(listed), 32767 - twistBones);
+    listed = std::min<int>(rigCount(listed), 32767 - twistBones);
     *bones = new tnBone*[static_cast<size_t>(listed + twistBones)]();
     m_bonesAllocated = 1;
     int result = file ? 1 : 0;
@@ -582,7 +580,7 @@ int tnParseMesh::_readMeshFile(tnMeshGeometry*** meshes, char* fileName, int* co
         error("ERROR: parsing %s; could not find ID field in 3rd header line\n", reading.path.c_str());
     int header[2] = {0, 0};
     getAttributeValues(line.c_str(), 2, header, nullptr);
-    const int submeshes = countOf(header[1]);
+    const int submeshes = rigCount(header[1]);
     for (int s = 0; s < submeshes; s++) {
         if (!readRigLine(reading.file, line)) {
             error("ERROR parsing %s: the file ends after %d of %d submeshes\n", reading.path.c_str(), s,

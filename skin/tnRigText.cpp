@@ -315,6 +315,8 @@ int getNamedValue(const char* line, const char* name, std::string& value)
     return collected;
 }
 
+short rigCount(int value) { return value < 0 || value > 32767 ? 0 : static_cast<short>(value); }
+
 bool rigNameMatches(const char* name, const char* given)
 {
     return name != nullptr && given != nullptr && std::strncmp(name, given, std::strlen(given)) == 0;

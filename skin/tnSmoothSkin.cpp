@@ -51,11 +51,6 @@ void forEachSkin(F&& f)
     }
 }
 
-bool beginsWith(const char* name, const char* prefix)
-{
-    return name != nullptr && prefix != nullptr && std::strncmp(name, prefix, std::strlen(prefix)) == 0;
-}
-
 }  // namespace
 
 // ---- the interface's own members ----
@@ -424,10 +419,7 @@ void tnSmoothSkinImpl::initializeToMeshState(int deform)
 
 tnMeshGeometry* tnSmoothSkinImpl::getMeshGeometry(char* name)
 {
-    for (int i = 0; i < getNumMeshes(); i++)
-        if (beginsWith(m_meshes[i]->getName(), name))
-            return m_meshes[i];
-    return nullptr;
+    return findMeshByName(name, m_meshes, getNumMeshes());
 }
 
 tnMeshGeometry* tnSmoothSkinImpl::getMeshGeometry(int i)
@@ -469,7 +461,7 @@ tnTwistLink* tnSmoothSkinImpl::getTwistLink(tnJoint* joint)
 tnLandmark* tnSmoothSkinImpl::getLandmark(char* name)
 {
     for (int i = 0; i < m_nLandmarks; i++)
-        if (tnLandmark* landmark = getLandmark(i); landmark && beginsWith(landmark->getName(), name))
+        if (tnLandmark* landmark = getLandmark(i); landmark && rigNameMatches(landmark->getName(), name))
             return landmark;
     return nullptr;
 }

@@ -66,8 +66,6 @@ tnSite* twistSite(tnFigure* figure, const std::string& text)
     return figure ? figure->findSite(name.c_str()) : nullptr;
 }
 
-short twistCount(int value) { return value < 0 || value > 32767 ? 0 : static_cast<short>(value); }
-
 }  // namespace
 
 // A region of a twist file, as read.
@@ -105,7 +103,7 @@ int tnParseMesh::_readTwistFile(tnFigure* figure, tnTwistLink*** twistLinks, tnM
             std::fclose(file);
             return 1;
         }
-        count = twistCount(value);
+        count = rigCount(value);
     }
     *twistLinks = new tnTwistLink*[static_cast<size_t>(count)]();
     m_twistLinksAllocated = 1;
@@ -128,7 +126,7 @@ int tnParseMesh::_readTwistFile(tnFigure* figure, tnTwistLink*** twistLinks, tnM
         std::printf("error expected twist bones: %d; actual: %d\n", static_cast<int>(m_twistBoneCount), sum);
         std::fflush(stdout);
     }
-    m_twistBoneCount = twistCount(sum);
+    m_twistBoneCount = rigCount(sum);
     return 1;
 }
 
@@ -174,7 +172,7 @@ bool tnParseMesh::readTwistRegion(FILE* file, TwistRegion& region)
                 region.angleAxes[k] = lines.integer();
             }
     }
-    const int n = twistCount(lines.integer());
+    const int n = rigCount(lines.integer());
     for (int b = 0; b < n && lines.next(line); b++) {
         float offset = 0, scale = 0;
         std::sscanf(line.c_str(), "%f %f", &offset, &scale);

@@ -8,6 +8,7 @@
 
 #include "tnMaterial.h"
 #include "tnParseMesh.h"
+#include "tnRigText.h"
 
 struct tnParseMeshTest {
     tnParseMesh reader;
@@ -20,9 +21,9 @@ struct tnParseMeshTest {
 
     void setCounts(int materialCount, int submeshTotal, int boneCount)
     {
-        reader.m_materialCount = countOf(materialCount);
-        reader.m_submeshTotal = countOf(submeshTotal);
-        reader.m_boneCount = boneCount < 0 ? -1 : countOf(boneCount);
+        reader.m_materialCount = rigCount(materialCount);
+        reader.m_submeshTotal = rigCount(submeshTotal);
+        reader.m_boneCount = boneCount < 0 ? -1 : rigCount(boneCount);
         reader.m_materials.assign(static_cast<size_t>(reader.m_materialCount), tnHandle<tnMaterial>());
     }
     void setMaterial(int k, tnMaterial* material)
@@ -113,9 +114,6 @@ struct tnParseMeshTest {
     std::string twistFile() const { return reader.m_twistFile.value_or("<none>"); }
     std::string meshNameFile() const { return reader.m_meshNameFile.value_or("<none>"); }
     std::string neighborFile() const { return reader.m_meshNeighborFile.value_or("<none>"); }
-
-private:
-    static short countOf(int value) { return value < 0 || value > 32767 ? 0 : static_cast<short>(value); }
 };
 
 // Whether any of the texts (messages, say) contains part.
