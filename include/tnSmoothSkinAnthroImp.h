@@ -1,13 +1,59 @@
 #pragma once
-// The anthropometric scaler of a human with a smooth skin. Until skin scaling is built it keeps its
-// human and database name and refuses every scaling.
+// tnSmoothSkinAnthroImp: the anthropometric scaler of a human that wears a smooth skin. A scaling
+// measures the body's dimensions on its sites, landmarks and meshes, computes target dimensions
+// for a stature and weight, and reshapes the skin region by region. Every reshaping or measuring
+// call runs inside the scaling frame: the human frozen in a known posture, the skin in its mesh
+// state, and everything put back afterwards. Works inside in centimetres and kilograms.
+#include <cstdio>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "gMatrix.h"
+#include "gVector.h"
+#include "humanBehaviors.h"
 #include "tnAnthroScale.h"
+#include "tnHandle.h"
+#include "tnHuman.h"
+
+class tnLandmark;
+class tnSite;
+class tnSmoothSkinImpl;
+
+// The body dimensions of a skinned human: 46 lengths (cm), the stature, the weight and the height of
+// the head top above the head joint. -1 marks a dimension without a value.
+struct anthroDimensions {
+    float HEAD_B, HEAD_D, HEAD_H, NECK_B, NECK_D, NECK_L;
+    float BICEP_B, BICEP_D, ELBOW_B, ELBOW_D, WRIST_B, WRIST_D, BICEP_L, FOREARM_L;
+    float HAND_B, HAND_D, HAND_L;
+    float CHEST_B, CHEST_ANT_D, CHEST_PST_D, WAIST_B, WAIST_ANT_D, WAIST_PST_D;
+    float FULL_TORSO_L, TORSO_L, PELVIS_H;
+    float BUTT_B, BUTT_ANT_D, BUTT_PST_D;
+    float THIGH_INT_B, THIGH_INT_D, THIGH_B, THIGH_D, KNEE_B, KNEE_D, CALF_B, CALF_D;
+    float ANK_MIN_B, ANK_MIN_D, ANKLE_B, ANKLE_D, THIGH_L, CALF_L;
+    float FOOT_B, FOOT_L, FOOT_H;
+    float HT, WT, HEAD_TOP_H;
+
+    static constexpr int count = 49;
+    // Field i in declaration order, for the loops that treat fields alike.
+    float& operator[](int i) { return this->*fields[i]; }
+    float operator[](int i) const { return this->*fields[i]; }
+    static float anthroDimensions::* const fields[count];
+};
+
+// The names of fields 0-45, then four values that only the database's equations supply.
+extern const char* const anthroDimensionNames[50];
 
 class tnSmoothSkinAnthroImp : public tnAnthroScale {
 public:
-    tnSmoothSkinAnthroImp(tnHuman* human, const char* database);
+    // Reads the figure's "gender": exactly "male" makes a man, anything else a woman. A null
+    // database name is kept as the empty name.
+    tnSmoothSkinAnthroImp(tnHuman* human, const char* name);
+    ~tnSmoothSkinAnthroImp() override;
+    tnSmoothSkinAnthroImp(const tnSmoothSkinAnthroImp&) = delete;
+    tnSmoothSkinAnthroImp& operator=(const tnSmoothSkinAnthroImp&) = delete;
+
     ANTHRO_MSG scalePercentileHeight(float percentile, tnSite* anchor) override;
     ANTHRO_MSG scalePercentileWeight(float percentile, tnSite* anchor) override;
     ANTHRO_MSG scalePercentileHeightNWeight(float staturePercentile, float weightPercentile,
@@ -17,7 +63,7 @@ public:
     ANTHRO_MSG scaleHeightNweight(float stature, float weight, tnSite* anchor) override;
     ANTHRO_MSG scaleHeight(float stature, tnSite* anchor) override;
     ANTHRO_MSG scaleWeight(float weight, tnSite* anchor) override;
-    bool copyAnthroscale(tnHuman* from) override;
+    bool copyAnthroscale(tnHuman* other) override;
     ANTHRO_MSG scaleBodyPart(BODY_PART part, gVector scale, tnSite* anchor) override;
     BODY_PART_DIM getBodyPartDim(BODY_PART part, int component) override;
     float getMeasurement(MEASUREMENT m, tnScene::distUnits units) override;
@@ -39,12 +85,104 @@ public:
     HUMAN_TYPE getHumanType() override;
     tnHuman* getHuman() override;
     void computeAndUpdateSegmentsMass() override;
-    // The 49 scaling measurements of the skinned human, indexed as the segmented scaler's; -1
-    // where nothing is measured (all of them until the skin is measured).
+
+    // The 49 dimensions of the last scaling, in the order of anthroDimensions; -1 where none.
     void getScalingMeasurements(float* out);
 
-private:
+    // The scaling frame. count <= 0 saves every joint into values (its DOF values, or 32 floats of
+    // a fixed joint's displacement and inverse) and zeroes it; count > 0 puts them back. The number
+    // of floats walked.
+    static int s_resetFigureJoints_(tnHuman* human, float* values, int count);
+    // The floats s_resetFigureJoints_ walks for this human's figure, and never less than 2048.
+    static int s_jointBufferSize_(tnHuman* human);
+    static void s_storeBehaviors_(tnHuman* human, humanBehaviors* snapshot);
+    static void s_restoreBehaviors_(tnHuman* human, humanBehaviors snapshot);
+    static void s_preScaling_(tnHuman* human, humanBehaviors* snapshot, int* simulationMode, float* jointValues,
+                              int* jointCount, tnHuman::supportType* support);
+    static void s_postScaling_(tnHuman* human, humanBehaviors snapshot, int simulationMode, float* jointValues,
+                               int jointCount, tnHuman::supportType support);
+    bool _storeAnchorSite_(tnSite* site);
+    bool _restoreAnchorSite_();
+    void _storeOriginalMeshData_();
+    void _restoreOriginalMeshData_();
+
+    // The skin meshes of the head and of each hand, each table ending with a null entry; seam
+    // synchronisation leaves them out.
+    static const char* const headMeshNames[17];
+    static const char* const leftHandMeshNames[22];
+    static const char* const rightHandMeshNames[22];
+
+protected:
+    // Seam synchronisation of every skin mesh but the head's and the hands'.
+    void _synchroniseSeams_();
+
+    // Lookups and distances, in centimetres. Full site names are the figure's name, a dot and name.
+    tnSite* _getHumanSite_(char* name);
+    tnLandmark* _getLandmark_(char* name);
+    // From landmark a to landmark b (to site b) in the axes of frame.
+    gVector _distance_(tnSite* frame, tnLandmark* a, tnLandmark* b);
+    gVector _distance_(tnSite* frame, tnLandmark* a, tnSite* b);
+    // Site b's origin in the frame of site frame; the second form one component's absolute value.
+    gVector _distance_(tnSite* frame, tnSite* b);
+    float _distance_(tnSite* frame, tnSite* b, int axis);
+    // Global position of a minus that of b; the second form one component's absolute value.
+    gVector _globalDistance_(tnSite* a, tnSite* b);
+    float _globalDistance_(tnSite* a, tnSite* b, int axis);
+    // Every field from the figure and skin in their present posture; -1 in the fields whose site or
+    // landmark is missing, each missing one reported once.
+    void _measureAnthroDimensions_(anthroDimensions* out);
+
+    // Target dimensions: stature in cm and weight in kg, -1 for one to come from the database.
+    void _computeALPHA1dimensions_(float stature, float weight, anthroDimensions* out, anthroDimensions current);
+    void _computeBETAdimensions_(float stature, float weight, anthroDimensions* out, anthroDimensions current,
+                                 anthroDimensions alpha);
+    void _computeANSURdimensions_(float stature, float weight, anthroDimensions* out);
+    // The tabulated stature (cm) or weight (kg) at a percentile of 1, 5, 50, 95 or 99; -5 for others.
+    float _getPercentileValue_(float percentile, bool stature);
+
+    // Standard measurements.
+    float _getMeasurement_(tnAnthroScale::MEASUREMENT m);
+    void _thumbTipReachPose_();
+
+    // The debug table: whether TR_ANTHRO_DEBUG asks for it, the file rows, and the record to
+    // standard output.
+    static bool s_anthroDebugOn_();
+    void fprintDebug(FILE* file, anthroDimensions required, anthroDimensions current);
+    void _printAnthroDimensions_(anthroDimensions dims);
+
+    float _convertCMtoAnthroDistUnits_(float cm);
+    float _convertGtoAnthroWtUnits_(float grams);
+
+    // Only derived test scalers are made without a human.
+    tnSmoothSkinAnthroImp() = default;
+
     // The human owns the scaler and deletes it before it goes itself.
-    tnHuman* m_human;
-    std::string m_databaseName;
+    tnHuman* human = nullptr;
+    // The human's skin, which lives as long as the human.
+    tnSmoothSkinImpl* smoothSkin = nullptr;
+    std::string anthroDatabase;
+    HUMAN_TYPE humanType = HUMAN_FEMALE;
+    short anthroWeightUnits = tnScene::kg;
+    short anthroDistUnits = tnScene::cm;
+    // The anchor of the running call; a gone site is treated as no anchor.
+    tnHandle<tnSite> anchorSite;
+    gMatrix anchorSiteGlobal;
+    std::vector<MEASUREMENT> lockedMeasurements;
+    // The original mesh store: the unscaled body, recorded once before the first reshaping.
+    std::vector<gVector> originalNodeCoords;
+    // Centres of mass and masses by segment name, so that a changed figure cannot misplace them.
+    std::map<std::string, gVector> originalSegmentCOMs;
+    std::map<std::string, float> originalSegmentMasses;
+    std::vector<gMatrix> originalLandmarkTPoses;
+    std::map<std::string, gMatrix> originalSiteLocations;
+    // The scaled-node register.
+    std::set<int> scaledNodesLeft;
+    std::set<int> scaledNodesRight;
+    bool scaledNodeCheck = false;
+    tnHuman::sides scalingSide = tnHuman::NO_SIDE;
+    anthroDimensions scalingDimensions{};
+    float mocapSensorDims[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    float mocapTargetDims[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    float pelvisBandNear = 0;
+    float pelvisBandFar = 0;
 };

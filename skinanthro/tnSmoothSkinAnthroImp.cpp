@@ -1,11 +1,18 @@
 #include "tnSmoothSkinAnthroImp.h"
 
+#include "tnSmoothSkin.h"
+
 // The dimension equations and body-part scalers come with the skin scaling; until then every
 // scaling is refused, nothing is measured and nothing copied.
-tnSmoothSkinAnthroImp::tnSmoothSkinAnthroImp(tnHuman* human, const char* database)
-    : m_human(human), m_databaseName(database ? database : "")
+tnSmoothSkinAnthroImp::tnSmoothSkinAnthroImp(tnHuman* human, const char* name)
+    : human(human), anthroDatabase(name ? name : "")
 {
+    smoothSkin = human ? static_cast<tnSmoothSkinImpl*>(human->getSmoothSkin()) : nullptr;
+    for (int i = 0; i < anthroDimensions::count; ++i)
+        scalingDimensions[i] = -1;
 }
+
+tnSmoothSkinAnthroImp::~tnSmoothSkinAnthroImp() = default;
 
 using MSG = tnAnthroScale::ANTHRO_MSG;
 
@@ -30,14 +37,14 @@ void tnSmoothSkinAnthroImp::getLockedMeasurementsList(std::vector<MEASUREMENT>& 
 bool tnSmoothSkinAnthroImp::isMeasurementLocked(MEASUREMENT) { return false; }
 MSG tnSmoothSkinAnthroImp::scaleMeasurement(MEASUREMENT, float, bool, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
 bool tnSmoothSkinAnthroImp::validateScaleValue(MEASUREMENT, float) { return false; }
-char* tnSmoothSkinAnthroImp::getAntrhoDatabaseName() { return m_databaseName.data(); }
-void tnSmoothSkinAnthroImp::changeAnthroDatabase(char* name) { m_databaseName = name ? name : ""; }
+char* tnSmoothSkinAnthroImp::getAntrhoDatabaseName() { return anthroDatabase.data(); }
+void tnSmoothSkinAnthroImp::changeAnthroDatabase(char* name) { anthroDatabase = name ? name : ""; }
 bool tnSmoothSkinAnthroImp::setAnthroDistUnits(tnScene::distUnits) { return false; }
 bool tnSmoothSkinAnthroImp::setAnthroWeightUnits(tnScene::massUnits) { return false; }
 tnScene::distUnits tnSmoothSkinAnthroImp::getAnthroDistUnits() { return tnScene::cm; }
 tnScene::massUnits tnSmoothSkinAnthroImp::getAnthroWeightUnits() { return tnScene::kg; }
 tnAnthroScale::HUMAN_TYPE tnSmoothSkinAnthroImp::getHumanType() { return HUMAN_FEMALE; }
-tnHuman* tnSmoothSkinAnthroImp::getHuman() { return m_human; }
+tnHuman* tnSmoothSkinAnthroImp::getHuman() { return human; }
 void tnSmoothSkinAnthroImp::computeAndUpdateSegmentsMass() {}
 
 void tnSmoothSkinAnthroImp::getScalingMeasurements(float* out)
