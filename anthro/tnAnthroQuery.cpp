@@ -95,11 +95,11 @@ void makeEquationObject(const char* database, const char* figureName, float stat
         tnPyImp::Set_Global(nullptr, "eqnInst", "O", instance.get());
 }
 
-// str() of the object; empty after a report when it fails.
+// str() of the object; empty when it fails (a script error is reported).
 std::string textForm(PyObject* object)
 {
     const char* text = nullptr;
-    if (tnPyImp::Run_Function("builtins", "str", "s", &text, "(O)", object) != 0 || text == nullptr)
+    if (tnPyImp::Run_Method(object, "__str__", "s", &text, nullptr) != 0 || text == nullptr)
         return std::string();
     return text;
 }
@@ -142,9 +142,14 @@ void askAnthroDimensions(const char* database, const char* figureName, float sta
     out.instance = true;
     out.text = textForm(instance.get());
     tnScriptRef answer;
-    for (size_t i = 0; i < out.values.size(); ++i)
-        if (names[i] && callScriptMethod(instance.get(), "eqnInst", "GetDimension", answer, "(si)", names[i], 0))
+    for (size_t i = 0; i < out.values.size(); ++i) {
+        if (!names[i])
+            continue;
+        if (callScriptMethod(instance.get(), "eqnInst", "GetDimension", answer, "(si)", names[i], 0))
             out.values[i] = answerValue(answer);
+        else if (tnPyImp::Get_Member(instance.get(), "GetDimension", nullptr, nullptr) != 0)
+            break;  // reported once: an object without the method answers nothing
+    }
 }
 
 float anthroAnswerValue(const char* text)

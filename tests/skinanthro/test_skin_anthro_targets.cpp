@@ -89,6 +89,9 @@ class Text(Base):
 class Broken:
     def __init__(self, *args):
         raise RuntimeError('no equations')
+class Mute:
+    def __init__(self, *args):
+        eqlog.calls.append('mute')
 )";
 
 Answers answersOf(const std::string& database)
@@ -330,6 +333,14 @@ TEST_F(SkinTargets, EachStepAsksEveryNameInOrderOfAFreshObject)
     EXPECT_EQ(takeScriptLog(), std::vector<std::string>{"module|Broken"});
     EXPECT_EQ(tnPy::evalToString("eqnInst is None"), std::string("True"));
     EXPECT_FALSE(capture.errors().empty());
+
+    // An object that cannot answer is told so once, and its stature stays as given.
+    capture.clear();
+    scaler.setDatabase("Mute", tnAnthroScale::HUMAN_MALE);
+    scaler._computeALPHA1dimensions_(-1, 65, &alpha, current);
+    EXPECT_EQ(takeScriptLog(), (std::vector<std::string>{"module|Mute", "mute"}));
+    EXPECT_EQ(capture.errors(), std::vector<std::string>{"anthro: eqnInst has no GetDimension\n"});
+    EXPECT_EQ(alpha.HT, -1);
 }
 
 TEST_F(SkinTargets, AFigureNameWithQuotesReachesTheClassUnchanged)
