@@ -58,9 +58,7 @@ gMatrix landmarkGlobal(tnLandmark* landmark)
     return m;
 }
 
-gVector difference(const gVector& a, const gVector& b) { return gVector(a.x - b.x, a.y - b.y, a.z - b.z); }
-
-float component(const gVector& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+gVector difference(const gVector& a, const gVector& b) { return gVector(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
 
 }  // namespace
 
@@ -98,7 +96,7 @@ gVector tnSmoothSkinAnthroImp::_distance_(tnSite* frame, tnSite* b)
 
 float tnSmoothSkinAnthroImp::_distance_(tnSite* frame, tnSite* b, int axis)
 {
-    return std::fabs(component(_distance_(frame, b), axis));
+    return std::fabs(_distance_(frame, b)[axis]);
 }
 
 gVector tnSmoothSkinAnthroImp::_globalDistance_(tnSite* a, tnSite* b)
@@ -108,5 +106,5 @@ gVector tnSmoothSkinAnthroImp::_globalDistance_(tnSite* a, tnSite* b)
 
 float tnSmoothSkinAnthroImp::_globalDistance_(tnSite* a, tnSite* b, int axis)
 {
-    return std::fabs(component(_globalDistance_(a, b), axis));
+    return std::fabs(_globalDistance_(a, b)[axis]);
 }

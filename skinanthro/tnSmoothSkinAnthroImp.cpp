@@ -27,8 +27,6 @@ MSG tnSmoothSkinAnthroImp::scaleWeight(float, tnSite*) { return ANTHRO_NOT_SUPPO
 bool tnSmoothSkinAnthroImp::copyAnthroscale(tnHuman*) { return false; }
 MSG tnSmoothSkinAnthroImp::scaleBodyPart(BODY_PART, gVector, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
 tnAnthroScale::BODY_PART_DIM tnSmoothSkinAnthroImp::getBodyPartDim(BODY_PART, int) { return BODY_PART_DIM(0); }
-float tnSmoothSkinAnthroImp::getMeasurement(MEASUREMENT, tnScene::distUnits) { return -1; }
-float tnSmoothSkinAnthroImp::getMeasurement(MEASUREMENT) { return -1; }
 float tnSmoothSkinAnthroImp::getWeight(tnScene::massUnits) { return -1; }
 float tnSmoothSkinAnthroImp::getWeight() { return -1; }
 void tnSmoothSkinAnthroImp::lockMeasurement(MEASUREMENT) {}
