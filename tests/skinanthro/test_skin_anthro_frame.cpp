@@ -252,7 +252,7 @@ TEST_F(SkinAnthroFrameTest, PostureFrameFreezesTheHumanAndGivesItBack)
 {
     ASSERT_EQ(1, human->setSupport(tnHuman::RIGHT_FOOT));
     human->bendTorso(tnHuman::BEND_FROM_WAIST, gVector(0.1f, -0.05f, 0.03f), 0, 0, 0, 0, 50, 0);
-    const float elbow[2] = {0.2f, 1.0f};
+    const float elbow[6] = {0.2f, 1.0f};
     figure->findJoint("left_elbow")->setAngles(elbow, 0);
     human->setKneeControl(tnHuman::LEFT, tnHuman::KNEE_HOLD_CURRENT);
     human->setNeckCentered(1);
@@ -296,7 +296,7 @@ TEST_F(SkinAnthroFrameTest, NoAnchorMovesNothing)
     EXPECT_FALSE(scaler->_storeAnchorSite_(nullptr));
     EXPECT_EQ(nullptr, scaler->anchorSite.get());
     expectSameMatrix(gMatrix(), scaler->anchorSiteGlobal, 0);
-    const float knee[1] = {0.8f};
+    const float knee[6] = {0.8f};
     figure->findJoint("left_knee")->setAngles(knee, 0);
     gMatrix location, after;
     figure->getLocation(location);
@@ -320,7 +320,7 @@ TEST_F(SkinAnthroFrameTest, AnchorKeepsTheToesWhereTheyStoodWhileTheLegGrows)
     tnSite* toes = site("left_toes.distal");
     ASSERT_NE(nullptr, toes);
     ASSERT_EQ(1, human->setSupport(tnHuman::LEFT_FOOT));
-    const float hip[3] = {0.2f, 0.1f, -0.1f};
+    const float hip[6] = {0.2f, 0.1f, -0.1f};
     figure->findJoint("left_hip")->setAngles(hip, 0);
     const gMatrix stood = global(toes);
     ASSERT_TRUE(scaler->_storeAnchorSite_(toes));
