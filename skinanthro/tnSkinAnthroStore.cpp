@@ -17,9 +17,11 @@
 #include "tnSmoothSkinAnthroImp.h"
 
 const char* const tnSmoothSkinAnthroImp::headMeshNames[17] = {
-    "head",          "lip_upper",   "lip_lower",        "eyebrows",          "eye_sparkle_right", "pupil_right",
-    "iris_right",    "eye_white_right", "eyeball_fill_right", "eye_sparkle_left", "pupil_left",   "iris_left",
-    "eye_white_left", "eyeball_fill_left", "mouth",          "hair",              nullptr};
+    "head",           "lip_upper",         "lip_lower",          "eyebrows",
+    "eye_sparkle_right", "pupil_right",    "iris_right",         "eye_white_right",
+    "eyeball_fill_right", "eye_sparkle_left", "pupil_left",      "iris_left",
+    "eye_white_left", "eyeball_fill_left", "mouth",              "hair",
+    nullptr};
 
 const char* const tnSmoothSkinAnthroImp::leftHandMeshNames[22] = {
     "thumb_metacarpale_left", "index_proximal_left", "middle_proximal_left", "ring_proximal_left",
@@ -47,7 +49,7 @@ bool inMeshTable(const char* name, const char* const* table)
     return false;
 }
 
-// The head's and the hands' meshes keep their own seams: they are scaled as rigid pieces.
+// A mesh of the head or of a hand, whose seams synchronisation leaves alone.
 bool keepsItsSeams(const char* name)
 {
     using S = tnSmoothSkinAnthroImp;
@@ -55,9 +57,39 @@ bool keepsItsSeams(const char* name)
            inMeshTable(name, S::headMeshNames);
 }
 
-std::string storeSiteKey(tnSegment* segment, tnSite* site)
+void storeNodes(tnSmoothSkinImpl* skin, std::vector<gVector>& coords)
 {
-    return std::string(segment->getName()) + "." + site->getName();
+    for (int i = 0; skin && i < skin->getNumMeshes(); ++i) {
+        tnMeshGeometry* mesh = skin->getMeshGeometry(i);
+        for (int v = 0; mesh && v < mesh->getNumNodes(); ++v) {
+            gVector p;
+            mesh->getNodeCoords(v, p);
+            coords.push_back(p);
+        }
+    }
+}
+
+// Keyed "segment.site"; a key already stored keeps its first location.
+void storeSites(tnSegment* segment, std::map<std::string, gMatrix>& locations)
+{
+    for (tnSite* site : gList::snapshot<tnSite>(segment->getSites())) {
+        if (!site->getName())
+            continue;
+        gMatrix location;
+        site->getLocation(&location);
+        locations.emplace(std::string(segment->getName()) + "." + site->getName(), location);
+    }
+}
+
+// A missing landmark keeps its place (as the identity), so that restoring walks the list alike.
+void storeLandmarks(tnSmoothSkinImpl* skin, std::vector<gMatrix>& tPoses)
+{
+    for (int i = 0; skin && i < skin->getNumLandmarks(); ++i) {
+        gMatrix tPose;
+        if (tnLandmark* landmark = skin->getLandmark(i))
+            landmark->getTPoseMatrix(tPose);
+        tPoses.push_back(tPose);
+    }
 }
 
 // Vertex by vertex in the store's order, never past the store nor past a mesh.
@@ -87,7 +119,7 @@ void restoreStoredSites(tnFigure* figure, const std::map<std::string, gMatrix>& 
 
 // A segment without a physics record, or one the store does not know, keeps what it has.
 void restoreStoredSegments(tnFigure* figure, const std::map<std::string, gVector>& centres,
-                     const std::map<std::string, float>& masses)
+                           const std::map<std::string, float>& masses)
 {
     for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments())) {
         if (!segment->getName())
@@ -148,31 +180,14 @@ bool tnSmoothSkinAnthroImp::_restoreAnchorSite_()
     return true;
 }
 
-// A missing mesh or landmark keeps its place in the store, so that restoring walks it alike.
 void tnSmoothSkinAnthroImp::_storeOriginalMeshData_()
 {
-    if (smoothSkin) {
-        for (int i = 0; i < smoothSkin->getNumMeshes(); ++i) {
-            tnMeshGeometry* mesh = smoothSkin->getMeshGeometry(i);
-            for (int v = 0; mesh && v < mesh->getNumNodes(); ++v) {
-                gVector p;
-                mesh->getNodeCoords(v, p);
-                originalNodeCoords.push_back(p);
-            }
-        }
-    }
-    tnFigure* figure = human ? human->getFigure() : nullptr;
-    if (figure) {
+    storeNodes(smoothSkin, originalNodeCoords);
+    if (tnFigure* figure = human ? human->getFigure() : nullptr) {
         for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments())) {
             if (!segment->getName())
                 continue;
-            for (tnSite* site : gList::snapshot<tnSite>(segment->getSites())) {
-                if (!site->getName())
-                    continue;
-                gMatrix location;
-                site->getLocation(&location);
-                originalSiteLocations.emplace(storeSiteKey(segment, site), location);
-            }
+            storeSites(segment, originalSiteLocations);
             if (tnSegPhys* physics = segment->getPhysical()) {
                 gVector centre;
                 physics->getCenterOfMass(centre);
@@ -181,14 +196,7 @@ void tnSmoothSkinAnthroImp::_storeOriginalMeshData_()
             originalSegmentMasses.emplace(segment->getName(), segment->getMass());
         }
     }
-    if (smoothSkin) {
-        for (int i = 0; i < smoothSkin->getNumLandmarks(); ++i) {
-            gMatrix tPose;
-            if (tnLandmark* landmark = smoothSkin->getLandmark(i))
-                landmark->getTPoseMatrix(tPose);
-            originalLandmarkTPoses.push_back(tPose);
-        }
-    }
+    storeLandmarks(smoothSkin, originalLandmarkTPoses);
 }
 
 // The store counts as empty only when it holds nothing at all: a skin without vertices would

@@ -199,8 +199,10 @@ TEST_F(SkinAnthroFrameTest, JointResetSavesAndZeroesEveryJointAndPutsItBack)
             continue;
         std::vector<float> v(s.values.size());
         // Within the limits, and within 2 of 0 for a root that is free to go anywhere.
-        for (size_t i = 0; i < v.size(); ++i)
-            v[i] = std::uniform_real_distribution<float>(std::max(s.lower[i], -2.0f), std::min(s.upper[i], 2.0f))(random);
+        for (size_t i = 0; i < v.size(); ++i) {
+            std::uniform_real_distribution<float> within(std::max(s.lower[i], -2.0f), std::min(s.upper[i], 2.0f));
+            v[i] = within(random);
+        }
         s.joint->setAngles(v.data(), 0);
     }
     const std::vector<JointState> before = jointStates(figure);
