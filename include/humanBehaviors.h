@@ -54,3 +54,15 @@ struct humanBehaviors {
     armBehavior arms[2];  // by tnHuman::sides
     legBehavior legs[2];  // by tnHuman::sides
 };
+
+// Fills every field of the snapshot from the human's getters.
+void storeHumanBehaviors(tnHuman* human, humanBehaviors* out);
+// Sets the human's controls back from the snapshot. The balance goal and the shoulder angles are
+// recorded only: the restored controls derive them again.
+void restoreHumanBehaviors(tnHuman* human, const humanBehaviors& snapshot);
+// The floats resetHumanJoints walks for the human's figure: each joint's DOF values, 32 for a joint
+// without DOFs (its displacement and the inverse, row by row).
+int humanJointValueCount(tnHuman* human);
+// count <= 0 saves every joint into values and zeroes it (a fixed joint's displacement becomes the
+// identity); count > 0 puts them back. The number of floats walked.
+int resetHumanJoints(tnHuman* human, float* values, int count);

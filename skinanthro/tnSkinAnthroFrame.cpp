@@ -1,0 +1,58 @@
+// The posture frame of the smooth-skin scaler: the human frozen before a reshaping or a
+// measurement and put back afterwards.
+#include <algorithm>
+
+#include "humanBehaviors.h"
+#include "tnFigure.h"
+#include "tnGlobal.h"
+#include "tnSmoothSkinAnthroImp.h"
+
+namespace {
+
+// Every caller's joint buffer holds at least this many floats.
+constexpr int kJointBufferFloor = 2048;
+
+}  // namespace
+
+int tnSmoothSkinAnthroImp::s_resetFigureJoints_(tnHuman* human, float* values, int count)
+{
+    return values ? resetHumanJoints(human, values, count) : 0;
+}
+
+// Sized from the figure, so that no figure outgrows its buffer.
+int tnSmoothSkinAnthroImp::s_jointBufferSize_(tnHuman* human)
+{
+    return std::max(kJointBufferFloor, humanJointValueCount(human));
+}
+
+void tnSmoothSkinAnthroImp::s_storeBehaviors_(tnHuman* human, humanBehaviors* snapshot)
+{
+    storeHumanBehaviors(human, snapshot);
+}
+
+void tnSmoothSkinAnthroImp::s_restoreBehaviors_(tnHuman* human, humanBehaviors snapshot)
+{
+    restoreHumanBehaviors(human, snapshot);
+}
+
+void tnSmoothSkinAnthroImp::s_preScaling_(tnHuman* human, humanBehaviors* snapshot, int* simulationMode,
+                                          float* jointValues, int* jointCount, tnHuman::supportType* support)
+{
+    *jointCount = s_resetFigureJoints_(human, jointValues, 0);
+    s_storeBehaviors_(human, snapshot);
+    *simulationMode = tn.simulationMode;
+    *support = static_cast<tnHuman::supportType>(human->getSupport());
+    human->bodyNeutral();
+    human->setSupport(tnHuman::SEATED);
+    tn.simulationMode = 0;
+}
+
+void tnSmoothSkinAnthroImp::s_postScaling_(tnHuman* human, humanBehaviors snapshot, int simulationMode,
+                                           float* jointValues, int jointCount, tnHuman::supportType support)
+{
+    human->getFigure()->setModified(1);
+    s_resetFigureJoints_(human, jointValues, jointCount);
+    s_restoreBehaviors_(human, snapshot);
+    human->setSupport(support);
+    tn.simulationMode = simulationMode;
+}
