@@ -152,8 +152,7 @@ void tnSmoothSkinAnthroImp::_computeALPHA1dimensions_(float stature, float weigh
     if (topSite && neckSite)
         h = _globalDistance_(topSite, neckSite, 1);
     else
-        error("anthro: the figure %s lacks the site %s; the head is scaled with the body\n",
-              figureNameOf(human).c_str(), topSite ? neck : top);
+        error("ERROR: smooth-skin scaling: no site %s\n", topSite ? neck : top);
 
     const float headHeight = 22.0f + 0.08064516f * (S - 160.0f);
     const float fHead = dimensionRatio(headHeight, current.HEAD_H);

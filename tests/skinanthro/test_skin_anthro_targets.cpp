@@ -360,9 +360,8 @@ TEST_F(SkinTargets, AFigureNameWithQuotesReachesTheClassUnchanged)
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[1], "init|" + name + "|170.0|65.0");
     // Its parts keep their full names under the old one, so the head sites are not found.
-    EXPECT_EQ(capture.errors(), std::vector<std::string>{"anthro: the figure " + name +
-                                                         " lacks the site bottom_head.top; the head is scaled "
-                                                         "with the body\n"});
+    EXPECT_EQ(capture.errors(),
+              std::vector<std::string>{"ERROR: smooth-skin scaling: no site bottom_head.top\n"});
 }
 
 TEST(SkinTargetsWithoutHuman, MissingHeadSitesScaleTheHeadWithTheBody)
