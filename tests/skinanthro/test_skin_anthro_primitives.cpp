@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cmath>
-#include <functional>
 #include <limits>
+#include <memory>
+#include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gList.h"
@@ -692,7 +694,14 @@ TEST_F(SkinPrimitivesTest, MissingElementsAndBadAxesChangeNothing)
     scaler->_scaleLandmarks_(ref, mesh, 5, 2.0f, 0, 9);
     scaler->_displaceNodes_(ref, mesh, gVector(1, 1, 1), 3, 0);
     scaler->_scaleSites_(forearm, 0, 0, 7, 1, 1, 2, 2, -9, 9, true);
-    EXPECT_EQ(5u, messages.errors().size());
+    // A reference frame without an inverse.
+    tnSite* flat = tnSite::create("flat", torso);
+    gMatrix squashed;
+    squashed.setAxis(1, gVector(0, 0, 0));
+    flat->setLocation(squashed);
+    scaler->_scaleNodes_(flat, mesh, gVector(2, 2, 2));
+    scaler->_displaceLandmarks_(flat, mesh, gVector(1, 1, 1));
+    EXPECT_EQ(7u, messages.errors().size());
     EXPECT_EQ(before, stored());
     const std::vector<gMatrix> tAfter = tPoses();
     for (size_t j = 0; j < landmarks.size(); j++)
