@@ -205,6 +205,42 @@ protected:
     void _displaceLandmarks_(tnSite* refSite, tnMeshGeometry* mesh, gVector offset);
     void _displaceLandmarks_(tnSite* refSite, tnMeshGeometry* mesh, gVector offset, int axis, float threshold);
 
+    // Body-part scalers: the current record first, the target second. The Female variants differ
+    // by constants only.
+    void _betaHeadNeck_(anthroDimensions current, anthroDimensions target);
+    void _betaHeadNeckFemale_(anthroDimensions current, anthroDimensions target);
+    void _betaHands_(anthroDimensions current, anthroDimensions target);
+    void _betaHandsFemale_(anthroDimensions current, anthroDimensions target);
+    void _scaleHand_(gVector scale, tnHuman::sides side);
+    void _scaleHandSeg_(tnMeshGeometry* mesh, tnSegment* segment, gVector scale, gVector tipScale);
+    void _betaArms_(anthroDimensions current, anthroDimensions target);
+    void _betaArmsFemale_(anthroDimensions current, anthroDimensions target);
+    void _betaLegs_(anthroDimensions current, anthroDimensions target);
+    void _betaLegsFemale_(anthroDimensions current, anthroDimensions target);
+    void _betaTorsoAndPelvis_(anthroDimensions current, anthroDimensions target, bool withLowerPelvis);
+    void _betaTorsoAndPelvisFemale_(anthroDimensions current, anthroDimensions target, bool withLowerPelvis);
+    void _betaTorsoAndPelvisFemaleForMocap_(anthroDimensions current, anthroDimensions target,
+                                            bool withLowerPelvis);
+    void _betaLowerPelvis_(anthroDimensions current, anthroDimensions target);
+    void _betaLowerPelvisFemale_(anthroDimensions current, anthroDimensions target);
+    void _betaLowerPelvisFemaleForMocap_(anthroDimensions current, anthroDimensions target);
+    void _displaceThoraxNodes_(tnSite* refSite, tnMeshGeometry* mesh, gVector offset);
+    void _fixShoulders_(anthroDimensions current, anthroDimensions target);
+    void _getSpan_(tnSite* site, tnMeshGeometry* mesh, float* const span);
+
+    // The earlier scalers, which the class keeps though nothing calls them.
+    void _scaleHeadNeck_(anthroDimensions current, anthroDimensions target);
+    void _scaleHead_(gVector scale);
+    void _displaceHead_(gVector offset);
+    void _displaceHands_(gVector offset);
+    void _scaleHands_(anthroDimensions current, anthroDimensions target);
+    void _scaleHand_(gVector scale, char** segmentNames, char** meshNames);
+    void _scaleHandsOld_(anthroDimensions current, anthroDimensions target);
+    void _scaleHandOld_(gVector scale, char** segmentNames, char** meshNames);
+    void _scaleArms_(anthroDimensions current, anthroDimensions target);
+    void _scaleLegs_(anthroDimensions current, anthroDimensions target);
+    void _scaleTorsoAndPelvis_(anthroDimensions current, anthroDimensions target);
+
     // Only derived test scalers are made without a human.
     tnSmoothSkinAnthroImp() = default;
 
