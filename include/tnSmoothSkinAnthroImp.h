@@ -114,6 +114,9 @@ public:
     static const char* const headMeshNames[17];
     static const char* const leftHandMeshNames[22];
     static const char* const rightHandMeshNames[22];
+    // The hand's segments, paired by index with the hand's meshes; null-ended.
+    static const char* const rightHandSegmentNames[18];
+    static const char* const leftHandSegmentNames[18];
 
 protected:
     // Seam synchronisation of every skin mesh but the head's and the hands'.
