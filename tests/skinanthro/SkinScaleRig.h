@@ -9,6 +9,15 @@
 // (initializeToMeshState) it stands at its rig root, where world coordinates are the rig's body
 // coordinates: x to the figure's left, y up from the floor, z to the front. Made a human, it bends
 // its knees by 10 and its elbows by 5 degrees, as every human does.
+//
+// Frames at the zero pose, in those body axes: "lower_torso" and its sites, "l5.proximal",
+// "t1.distal", "upper_torso", "neck" and "bottom_head": x front, y left, z up; "lower_torso.h_point"
+// and the spine segments l5 ... t1: x left, y up, z front; legs, feet and toes: x front, y right, z
+// down the limb ("foot.normal" z up); right arm: x front, y up, z along it; left arm: x front, y
+// down, z along it; palms and phalanges: x across the palm, y along the hand, z through it, the
+// palm's root site "palm.base" turned like the forearm. Postures: "TPose" (all joints 0),
+// "seated_erect" (hips, knees and elbows at 90 degrees, arms down), "stand_straight" (arms down);
+// the elbows and knees are hinges.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -28,6 +37,7 @@
 #include "tnMeshGeometry.h"
 #include "tnSite.h"
 #include "tnSmoothSkin.h"
+#include "tnSmoothSkinAnthroImp.h"
 
 inline const std::string& skinScaleData()
 {
@@ -78,6 +88,12 @@ protected:
     static std::map<std::string, float> measurements()
     {
         return readSkinScaleValues("skinscale_measurements.txt");
+    }
+
+    // The human's scaler, made on first use for the database "ANSUR".
+    tnSmoothSkinAnthroImp* scaler()
+    {
+        return dynamic_cast<tnSmoothSkinAnthroImp*>(human->initAnthroscale("ANSUR"));
     }
 
     // A site by its name below the figure, "segment.site"; null when there is none.

@@ -236,3 +236,77 @@ TEST_F(SkinScaleRig, TheMeshStateStandsWhereItWasDesigned)
                                 d.at("THIGH_L") + d.at("CALF_L") + d.at("FOOT_H"),
                 1e-3f);
 }
+
+// The 26 standard measurements at their fixed place, posed as the scaler poses them: the values
+// the script's own kinematics wrote agree with the figure's.
+TEST_F(SkinScaleRig, TheMeasurementsFileAgreesWithTheFiguresKinematics)
+{
+    enum Pose { NEUTRAL, SEATED, REACH };
+    struct Row {
+        Pose pose;
+        const char* a;
+        const char* b;
+        int axis;
+    };
+    static const Row rows[26] = {
+        {NEUTRAL, "bottom_head.top", "right_foot.normal", 1},
+        {SEATED, "l5.front", "l5.back", 2},
+        {NEUTRAL, "right_foot.proximal", "right_foot.normal", 1},
+        {NEUTRAL, "right_clavicle.acromion", "right_foot.normal", 1},
+        {NEUTRAL, "right_clavicle.acromion", "right_finger12.tip", 1},
+        {NEUTRAL, "right_clavicle.acromion", "left_clavicle.acromion", 0},
+        {NEUTRAL, "right_upper_arm.deltoid", "left_upper_arm.deltoid", 0},
+        {SEATED, "lower_torso.butt", "right_lower_leg.knee", 2},
+        {SEATED, "lower_torso.proximal", "right_lower_arm.elbow", 1},
+        {SEATED, "right_lower_arm.elbow", "right_finger12.tip", 2},
+        {NEUTRAL, "right_foot.right", "right_foot.left", 0},
+        {NEUTRAL, "right_foot.heel", "right_toes.toetip", 2},
+        {NEUTRAL, "right_palm.right", "right_palm.left", 2},
+        {NEUTRAL, "right_palm.base", "right_finger12.tip", 1},
+        {NEUTRAL, "bottom_head.right", "bottom_head.left", 0},
+        {NEUTRAL, "bottom_head.menton", "bottom_head.top", 1},
+        {NEUTRAL, "bottom_head.back", "bottom_head.front", 2},
+        {NEUTRAL, "lower_torso.distal", "right_upper_leg.right", 0},
+        {NEUTRAL, "right_eyeball.sight", "left_eyeball.sight", 0},
+        {SEATED, "right_upper_arm.acromion", "right_lower_arm.elbow", 1},
+        {SEATED, "lower_torso.proximal", "right_clavicle.acromion", 1},
+        {SEATED, "right_eyeball.sight", "lower_torso.proximal", 1},
+        {SEATED, "bottom_head.top", "lower_torso.proximal", 1},
+        {SEATED, "right_foot.normal", "right_upper_leg.knee", 1},
+        {SEATED, "right_upper_leg.front", "right_upper_leg.back", 1},
+        {REACH, "t10.back", "right_thumb2.tip", 2},
+    };
+    const auto expected = measurements();
+    ASSERT_EQ(26u, expected.size());
+    gMatrix place;
+    place.setRotation(gVector(-1.533358f, 0.008432f, -1.574677f));
+    place.setTranslation(gVector(-7.88f, 85.39f, -7.65f));
+    ASSERT_EQ(1, human->setSupport(tnHuman::SEATED));
+    auto turn = [this](const char* name, int dof, float value, bool zeroFirstTwo = false) {
+        float v[6] = {};
+        tnJoint* joint = figure->findJoint(name);
+        joint->getAngles(v, 0);
+        if (zeroFirstTwo)
+            v[0] = v[1] = 0.0f;
+        v[dof] = value;
+        joint->setAngles(v, 0);
+    };
+    for (int m = 0; m < 26; ++m) {
+        SCOPED_TRACE(m);
+        const Row& row = rows[m];
+        ASSERT_EQ(1, human->poseBody("TPose"));
+        figure->setLocation(place);
+        if (row.pose != NEUTRAL) {
+            ASSERT_EQ(1, human->poseBody("seated_erect"));
+        }
+        if (row.pose == REACH) {
+            turn("right_shoulder", 2, 1.5707964f, true);
+            turn("right_elbow", 0, 0.0f);
+            turn("rthumb0", 0, 0.6981317f);
+        }
+        float d = std::fabs(globalPosition(row.a)[row.axis] - globalPosition(row.b)[row.axis]);
+        if (m == 17)
+            d *= 2;  // hip breadth: twice the centre's distance from the outer thigh
+        EXPECT_NEAR(expected.at(std::to_string(m)), d, 2e-3f);
+    }
+}
