@@ -6,6 +6,7 @@
 // state, and everything put back afterwards. Works inside in centimetres and kilograms.
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -151,6 +152,14 @@ protected:
     static bool s_anthroDebugOn_();
     void fprintDebug(FILE* file, anthroDimensions required, anthroDimensions current);
     void _printAnthroDimensions_(anthroDimensions dims);
+    struct DebugFileCloser {
+        void operator()(FILE* file) const { std::fclose(file); }
+    };
+    using DebugFile = std::unique_ptr<FILE, DebugFileCloser>;
+    // The debug file opened for appending; empty when the switch is off or it cannot be opened.
+    static DebugFile s_openAnthroDebug_();
+    // The script trace: a separator and the equation object's text form with its length.
+    static void s_writeScriptTrace_(const std::string& text);
 
     float _convertCMtoAnthroDistUnits_(float cm);
     float _convertGtoAnthroWtUnits_(float grams);
