@@ -230,6 +230,8 @@ protected:
     void _displaceThoraxNodes_(tnSite* refSite, tnMeshGeometry* mesh, gVector offset);
     void _fixShoulders_(anthroDimensions current, anthroDimensions target);
     void _getSpan_(tnSite* site, tnMeshGeometry* mesh, float* const span);
+    // One run of the torso scalers' steps, shared by their three variants.
+    struct TorsoSteps;
 
     // The earlier scalers, which the class keeps though nothing calls them.
     void _scaleHeadNeck_(anthroDimensions current, anthroDimensions target);
@@ -243,6 +245,8 @@ protected:
     void _scaleArms_(anthroDimensions current, anthroDimensions target);
     void _scaleLegs_(anthroDimensions current, anthroDimensions target);
     void _scaleTorsoAndPelvis_(anthroDimensions current, anthroDimensions target);
+    // One run of the earlier torso scaler's steps.
+    struct EarlierTorsoSteps;
 
     // Only derived test scalers are made without a human.
     tnSmoothSkinAnthroImp() = default;

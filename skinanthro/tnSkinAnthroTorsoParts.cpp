@@ -1,0 +1,155 @@
+// What the torso and pelvis scalers and the shoulder correction share.
+#include "tnSkinAnthroTorsoParts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tnFigure.h"
+#include "tnLandmark.h"
+#include "tnMeshGeometry.h"
+#include "tnMessages.h"
+#include "tnSegment.h"
+#include "tnSite.h"
+#include "tnSkinAnthroRatio.h"
+#include "tnSmoothSkin.h"
+#include "tnSmoothSkinAnthroImp.h"
+
+namespace skinTorsoParts {
+
+TorsoRatios torsoRatios(const anthroDimensions& c, const anthroDimensions& t)
+{
+    using skinRatio::ratio;
+    return {ratio(t.NECK_B, c.NECK_B),         ratio(t.NECK_D, c.NECK_D),         ratio(t.CHEST_B, c.CHEST_B),
+            ratio(t.CHEST_ANT_D, c.CHEST_ANT_D), ratio(t.CHEST_PST_D, c.CHEST_PST_D), ratio(t.WAIST_B, c.WAIST_B),
+            ratio(t.WAIST_ANT_D, c.WAIST_ANT_D), ratio(t.WAIST_PST_D, c.WAIST_PST_D), ratio(t.TORSO_L, c.TORSO_L),
+            ratio(t.PELVIS_H, c.PELVIS_H),     ratio(t.BUTT_B, c.BUTT_B),         ratio(t.BUTT_ANT_D, c.BUTT_ANT_D),
+            ratio(t.BUTT_PST_D, c.BUTT_PST_D), ratio(t.THIGH_INT_B, c.THIGH_INT_B),
+            ratio(t.THIGH_INT_D, c.THIGH_INT_D)};
+}
+
+// Heights are not dimensions: a difference of -1 is a real one, so only 0 is neutral here.
+float stretch(float after, float before)
+{
+    if (before == 0.0f)
+        return 1.0f;
+    const float r = after / before;
+    return std::isfinite(r) ? r : 1.0f;
+}
+
+gVector globalPosition(tnSite* site)
+{
+    gVector p;
+    if (site)
+        site->getGlobalPosition(p);
+    return p;
+}
+
+void scaleSegment(tnSegment* segment, gVector factors)
+{
+    if (segment)
+        segment->applyScale(factors, 0);
+}
+
+gVector transformed(const gVector& p, const gMatrix& m)
+{
+    gVector out;
+    for (int j = 0; j < 3; ++j)
+        out[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+    return out;
+}
+
+const char* nameOf(tnSite* site) { return site->getName() ? site->getName() : ""; }
+
+bool NodeFrame::set(tnSite* site, tnFigure* figure, const char* op)
+{
+    gMatrix global, inverseGlobal;
+    site->getGlobal(global);
+    inverseGlobal = global;
+    if (!inverseGlobal.inverse()) {
+        error("error: %s: the frame of site %s cannot be inverted; nothing moved\n", op, nameOf(site));
+        return false;
+    }
+    gMatrix location, inverseLocation;
+    if (figure && tnSmoothSkin::getSkinFrame() == tnSmoothSkin::FIGURE_FRAME) {
+        figure->getLocation(location);
+        inverseLocation = location;
+        if (!inverseLocation.inverse()) {
+            error("error: %s: the figure's location cannot be inverted; nothing moved\n", op);
+            return false;
+        }
+    }
+    in = location;
+    in.mult(inverseGlobal);
+    out = global;
+    out.mult(inverseLocation);
+    return true;
+}
+
+gVector NodeFrame::toSite(const gVector& stored) const { return transformed(stored, in); }
+
+gVector NodeFrame::toStored(const gVector& inSite) const { return transformed(inSite, out); }
+
+bool NodeFrame::write(tnMeshGeometry* mesh, int node, const gVector& inSite) const
+{
+    gVector stored = toStored(inSite);
+    if (!std::isfinite(stored[0]) || !std::isfinite(stored[1]) || !std::isfinite(stored[2]))
+        return false;
+    mesh->setNodeLocation(node, stored);
+    return true;
+}
+
+int widenShoulders(const Shoulders& parts, float span, float goal)
+{
+    if (!parts.leftJoint || !parts.rightJoint)
+        return 0;
+    int passes = 0;
+    for (; passes < 10 && std::fabs(goal - span) > 0.01f; ++passes) {
+        const float r = goal / span;
+        if (!(span > 0.0f) || !std::isfinite(r))
+            break;
+        scaleSegment(parts.upperTorso, gVector(1, r, 1));
+        scaleSegment(parts.leftClavicle, gVector(1, 1, r));
+        scaleSegment(parts.rightClavicle, gVector(1, 1, r));
+        span = std::fabs(globalPosition(parts.rightJoint)[0] - globalPosition(parts.leftJoint)[0]);
+    }
+    return passes;
+}
+
+std::vector<gMatrix> landmarkCopies(tnMeshGeometry* mesh, const gMatrix& inverseBase)
+{
+    std::vector<gMatrix> copies;
+    const int count = mesh ? mesh->getNumLandmarks() : 0;
+    for (int i = 0; i < count; ++i) {
+        gMatrix copy;
+        if (tnLandmark* landmark = mesh->getLandmark(i)) {
+            landmark->getTPoseMatrix(copy);
+            copy.mult(inverseBase);
+        }
+        copies.push_back(copy);
+    }
+    return copies;
+}
+
+void correctLandmarks(tnMeshGeometry* mesh, const std::vector<gMatrix>& copies, const LandmarkRegion& region,
+                      const gMatrix& base)
+{
+    const int count = mesh ? std::min<int>(mesh->getNumLandmarks(), static_cast<int>(copies.size())) : 0;
+    const float length = region.high - region.low;
+    for (int i = 0; i < count; ++i) {
+        // Only the skin's own landmarks take a new T-pose.
+        auto* landmark = dynamic_cast<tnLandmarkImpl*>(mesh->getLandmark(i));
+        gMatrix k = copies[i];
+        const float h = k.m[3][2];
+        if (!landmark || !(region.low < h && h < region.high))
+            continue;
+        const float t = h - region.low;
+        const Grade& depth = k.m[3][0] < 0 ? region.backDepth : region.frontDepth;
+        k.m[3][1] *= region.breadth.at(t, length);
+        k.m[3][0] *= depth.at(t, length);
+        k.m[3][2] *= region.height;
+        k.mult(base);
+        landmark->setTPoseMatrix(k);
+    }
+}
+
+}  // namespace skinTorsoParts
