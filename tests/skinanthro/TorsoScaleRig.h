@@ -342,6 +342,46 @@ protected:
         return a;
     }
 
+    // A chest breadth ratio of 1.2 on uneven shoulders (b = share x a): scale(current, target) sets
+    // the shoulders apart in the passes worked out again, which meet the goal (converges) or run out
+    // after ten.
+    template <class Scale>
+    void expectShoulderPasses(double share, bool converges, Scale scale)
+    {
+        const double a = unevenShoulders(share);
+        const double b = share * a;
+        const double span = shoulderSpan();
+        ASSERT_NEAR(a + b, span, 1e-3);
+        anthroDimensions current = designed(), target = current;
+        target.CHEST_B = current.CHEST_B * 1.2f;
+        const double goal = std::fabs(double(target.CHEST_B / current.CHEST_B) * span);
+        const torsoRig::ShoulderPasses passes = torsoRig::shoulderPasses(a, b, span, goal, 10);
+        // The case is what it says, with room for the scaler's single precision.
+        if (converges) {
+            ASSERT_GT(passes.passes, 1);
+            ASSERT_LT(passes.passes, 10);
+            ASSERT_LT(std::fabs(passes.error), 0.009);
+        } else {
+            ASSERT_EQ(10, passes.passes);
+            ASSERT_GT(std::fabs(passes.error), 0.02);
+        }
+        const double oneLess = torsoRig::shoulderPasses(a, b, span, goal, passes.passes - 1, false).scale;
+        const double oneMore = torsoRig::shoulderPasses(a, b, span, goal, passes.passes + 1, false).scale;
+        ASSERT_GT(std::fabs(oneLess - passes.scale), 1e-4);
+        ASSERT_GT(std::fabs(oneMore - passes.scale), 1e-4);
+
+        gVector clavicle, distal;
+        site("upper_torso.left_clavicle")->getPosition(clavicle);
+        site("right_clavicle.distal")->getPosition(distal);
+        scale(current, target);
+        gVector clavicleAfter, distalAfter;
+        site("upper_torso.left_clavicle")->getPosition(clavicleAfter);
+        site("right_clavicle.distal")->getPosition(distalAfter);
+        EXPECT_NEAR(passes.scale, clavicleAfter[1] / clavicle[1], 2e-5);
+        EXPECT_NEAR(passes.scale, distalAfter[2] / distal[2], 2e-5);
+        EXPECT_NEAR(goal - passes.error, shoulderSpan(), 1e-3);
+    }
+
     std::unique_ptr<TorsoScaler> scaler;
     humanBehaviors behaviours;
     int mode = 0;

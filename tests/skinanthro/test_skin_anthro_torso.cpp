@@ -298,39 +298,10 @@ class ShoulderWidth : public TorsoScalerTest, public ::testing::WithParamInterfa
 // within 0.01 of the goal, and never more than ten times.
 TEST_P(ShoulderWidth, PassesUntilTheSpanMeetsTheGoalAndNoMoreThanTen)
 {
-    const ShoulderCase& c = GetParam();
-    const double a = unevenShoulders(c.offAxis);
-    const double b = c.offAxis * a;
-    const double span = shoulderSpan();
-    ASSERT_NEAR(a + b, span, 1e-3);
-    anthroDimensions current = designed(), target = current;
-    target.CHEST_B = current.CHEST_B * 1.2f;
-    const double goal = std::fabs(double(ratio(target.CHEST_B, current.CHEST_B)) * span);
-    const torsoRig::ShoulderPasses passes = torsoRig::shoulderPasses(a, b, span, goal, 10);
-    // The case is what it says, with room for the scaler's single precision.
-    if (c.converges) {
-        ASSERT_GT(passes.passes, 1);
-        ASSERT_LT(passes.passes, 10);
-        ASSERT_LT(std::fabs(passes.error), 0.009);
-    } else {
-        ASSERT_EQ(10, passes.passes);
-        ASSERT_GT(std::fabs(passes.error), 0.02);
-    }
-    const double oneLess = torsoRig::shoulderPasses(a, b, span, goal, passes.passes - 1, false).scale;
-    const double oneMore = torsoRig::shoulderPasses(a, b, span, goal, passes.passes + 1, false).scale;
-    ASSERT_GT(std::fabs(oneLess - passes.scale), 1e-4);
-    ASSERT_GT(std::fabs(oneMore - passes.scale), 1e-4);
-
-    gVector clavicle, distal;
-    site("upper_torso.left_clavicle")->getPosition(clavicle);
-    site("right_clavicle.distal")->getPosition(distal);
-    scaler->_betaTorsoAndPelvis_(current, target, false);
-    gVector clavicleAfter, distalAfter;
-    site("upper_torso.left_clavicle")->getPosition(clavicleAfter);
-    site("right_clavicle.distal")->getPosition(distalAfter);
-    EXPECT_NEAR(passes.scale, clavicleAfter[1] / clavicle[1], 2e-5);
-    EXPECT_NEAR(passes.scale, distalAfter[2] / distal[2], 2e-5);
-    EXPECT_NEAR(goal - passes.error, shoulderSpan(), 1e-3);
+    expectShoulderPasses(GetParam().offAxis, GetParam().converges,
+                         [this](const anthroDimensions& current, const anthroDimensions& target) {
+                             scaler->_betaTorsoAndPelvis_(current, target, false);
+                         });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -416,9 +387,15 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, SpineStretch, ::testing::Bool(),
 // ---- the limbs, neck and head carried along ----
 
 // A higher pelvis lifts hips, shoulders and neck: each limb's meshes and landmarks follow their
-// joint, and both thighs are rescaled about the knee by the right leg's ratio.
+// joint, and both thighs are rescaled about the knee by the right leg's ratio, though the left hip,
+// set higher, rises more.
 TEST_F(TorsoScalerTest, LimbsNeckAndHeadFollowTheirJoints)
 {
+    tnSite* leftHip = site("lower_torso.left_hip");
+    gVector hip;
+    leftHip->getPosition(hip);
+    hip[2] += 1;
+    leftHip->setPosition(hip);
     struct Carried {
         const char* joint;
         std::vector<const char*> meshes;
@@ -443,6 +420,7 @@ TEST_F(TorsoScalerTest, LimbsNeckAndHeadFollowTheirJoints)
 
     const Vec rightHip = torsoRig::minus(world("right_upper_leg.proximal"), joints["right_upper_leg.proximal"]);
     ASSERT_GT(rightHip[1], 0.5);
+    ASSERT_GT(world("left_upper_leg.proximal")[1] - joints["left_upper_leg.proximal"][1], rightHip[1] + 0.05);
     const double length = seat[1] - world("right_lower_leg.proximal")[1];
     const double thighRatio = std::fabs((length - rightHip[1]) / length);
     ASSERT_LT(thighRatio, 0.99);
