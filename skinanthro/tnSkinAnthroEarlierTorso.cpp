@@ -60,6 +60,7 @@ struct Section {
 
 }  // namespace skinEarlierTorso
 
+// The parts it looks up are held for the one call, in which nothing deletes a part of the human.
 struct tnSmoothSkinAnthroImp::EarlierTorsoSteps {
     EarlierTorsoSteps(tnSmoothSkinAnthroImp& scaler, const anthroDimensions& current, const anthroDimensions& target)
         : s(scaler), stature(target.HT), r(skinTorsoParts::torsoRatios(current, target))

@@ -24,13 +24,14 @@ struct Side {
 const Side kSides[] = {{"right_upper_arm.proximal", "bicep_right", 0.75f},
                        {"left_upper_arm.proximal", "bicep_left", 1.0f}};
 constexpr float kBelowAxis = 0.8f;
-// The torso is left alone this far above the arm mesh's lowest breadth coordinate.
+// Only torso nodes at least this far above the arm mesh's lowest breadth coordinate are reshaped.
 constexpr double kClearance = 3.5;
 
 // The extent of a mesh without nodes.
 const float kEmptySpan[6] = {1000, -1000, 1000, -1000, 1000, -1000};
 
-// A grade from 1 at the joint that reaches rate - 1 at the arm mesh's nearest z; 0 when that z is 0.
+// The slope of a factor running from 1 at the joint to rate at the arm mesh's nearest z; 0 when
+// that z is 0.
 float slope(float rate, float nearest)
 {
     const float s = nearest != 0 ? (rate - 1) / nearest : 0.0f;
@@ -39,6 +40,7 @@ float slope(float rate, float nearest)
 
 }  // namespace skinShoulders
 
+// A missing site or mesh has the extent of a mesh without nodes, within which nothing lies.
 void tnSmoothSkinAnthroImp::_getSpan_(tnSite* site, tnMeshGeometry* mesh, float* const span)
 {
     if (!span)

@@ -105,6 +105,7 @@ float slope(float rise, float length)
 
 }  // namespace skinTorso
 
+// The parts it looks up are held for the one call, in which nothing deletes a part of the human.
 struct tnSmoothSkinAnthroImp::TorsoSteps {
     enum class Variant { plain, female, femaleForMocap };
 
