@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "skinanthro/TorsoScaleRig.h"
+#include "tnLandmark.h"
 
 namespace skinTorsoTest {
 
@@ -490,6 +491,38 @@ TEST_F(TorsoScalerTest, LandmarksInsideTheirRegionOverThePelvisBaseTakeTheGraded
     EXPECT_EQ(5u, corrected.size()) << "the crotch lies below the pelvis base";
     EXPECT_FALSE(corrected.count("crotch"));
     expectKept(before, after, 1e-4, {}, corrected);
+}
+
+// With the body placed by whole axes every height is exact: a landmark at the pelvis base's height
+// or at the h-point's, the bounds of pelvis_lower's region, keeps its T-pose.
+TEST_F(TorsoScalerTest, ALandmarkOnItsRegionsBoundKeepsItsTPose)
+{
+    gMatrix place;
+    place.setAxis(0, gVector(0, 0, 1));
+    place.setAxis(1, gVector(1, 0, 0));
+    place.setAxis(2, gVector(0, 1, 0));
+    place.setTranslation(globalPosition("lower_torso.proximal"));
+    ASSERT_EQ(1, human->setLocation(place));
+    anthroDimensions current = designed(), target = current;
+    target.THIGH_INT_B = current.THIGH_INT_B * 2;
+    struct Bound {
+        const char* site;
+        float inward;
+    };
+    for (const Bound& bound : {Bound{"lower_torso.proximal", 0.01f}, Bound{"lower_torso.h_point", -0.01f}}) {
+        SCOPED_TRACE(bound.site);
+        auto* crotch = dynamic_cast<tnLandmarkImpl*>(landmark("crotch"));
+        gMatrix t = tPose("crotch");
+        t.setTranslation(gVector(3, globalPosition(bound.site)[1], 0.5f));
+        crotch->setTPoseMatrix(t);
+        scaler->_betaTorsoAndPelvis_(current, target, false);
+        EXPECT_EQ(torsoRig::translation(t), torsoRig::translation(tPose("crotch")));
+        // Just inside the bound it is corrected.
+        t.setTranslation(gVector(3, globalPosition(bound.site)[1] + bound.inward, 0.5f));
+        crotch->setTPoseMatrix(t);
+        scaler->_betaTorsoAndPelvis_(current, target, false);
+        EXPECT_GT(std::fabs(tPose("crotch").m[3][0] - 3), 1e-3);
+    }
 }
 
 // ---- the thorax displacement ----
