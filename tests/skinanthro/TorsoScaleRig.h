@@ -229,8 +229,8 @@ protected:
     {
         gVector p;
         m->getNodeCoords(i, p);
-        return tnSmoothSkin::getSkinFrame() == tnSmoothSkin::FIGURE_FRAME ? torsoRig::point(torsoRig::vec(p), location())
-                                                                          : torsoRig::vec(p);
+        const bool relative = tnSmoothSkin::getSkinFrame() == tnSmoothSkin::FIGURE_FRAME;
+        return relative ? torsoRig::point(torsoRig::vec(p), location()) : torsoRig::vec(p);
     }
     void setVertexWorld(tnMeshGeometry* m, int i, const torsoRig::Vec& w)
     {

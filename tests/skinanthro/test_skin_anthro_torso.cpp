@@ -176,7 +176,8 @@ TEST_F(TorsoScalerTest, TheLowerPelvisGradesFromTheButtockRatiosToTheKneeRatios)
                                                &anthroDimensions::BUTT_B, &anthroDimensions::KNEE_D,
                                                &anthroDimensions::KNEE_B})
             target.*field = current.*field * factor(random);
-        const float bA = ratio(target.BUTT_ANT_D, current.BUTT_ANT_D), bP = ratio(target.BUTT_PST_D, current.BUTT_PST_D);
+        const float bA = ratio(target.BUTT_ANT_D, current.BUTT_ANT_D);
+        const float bP = ratio(target.BUTT_PST_D, current.BUTT_PST_D);
         const float bB = ratio(target.BUTT_B, current.BUTT_B), kD = ratio(target.KNEE_D, current.KNEE_D);
         const float kB = ratio(target.KNEE_B, current.KNEE_B);
         const double near = scaler->pelvisBandNear, far = scaler->pelvisBandFar;
@@ -350,8 +351,9 @@ TEST_P(SpineStretch, CarriesTheThoraxUpTheSpine)
     ASSERT_GT(rise("t1.distal", "t10.proximal"), 1.0);
 
     // The h-point's offset and the rises of l4 and t10 bring the thorax to t10's new height.
-    const Vec up = torsoRig::plus(torsoRig::minus(after["lower_torso.h_point"], before["lower_torso.h_point"]),
-                                  {0, rise("l4.proximal", "lower_torso.h_point") + rise("t10.proximal", "l4.proximal"), 0});
+    const double lift = rise("l4.proximal", "lower_torso.h_point") + rise("t10.proximal", "l4.proximal");
+    const Vec up =
+        torsoRig::plus(torsoRig::minus(after["lower_torso.h_point"], before["lower_torso.h_point"]), {0, lift, 0});
     std::vector<Vec> carried;
     for (const Vec& v : upper)
         carried.push_back(torsoRig::plus(v, up));
