@@ -207,6 +207,7 @@ void tnSmoothSkinAnthroImp::_computeBETAdimensions_(float stature, float weight,
 
 void tnSmoothSkinAnthroImp::_computeANSURdimensions_(float stature, float weight, anthroDimensions* out)
 {
+    using targets::D;
     using targets::ratio;
     if (!out)
         return;
