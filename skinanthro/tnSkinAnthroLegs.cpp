@@ -98,7 +98,7 @@ void tnSmoothSkinAnthroImp::_betaLegsWith_(anthroDimensions current, anthroDimen
         return _getFarVal_(site, 2, text(g[0]), text(g[1]), text(g[2]), text(g[3]));
     };
     const Leg& right = legs[0];
-    skinLegs::Extents e{nearOf(right.thighSite, kButtock),      farOf(right.thighSite, kKnee),
+    const skinLegs::Extents e{nearOf(right.thighSite, kButtock),      farOf(right.thighSite, kKnee),
                         nearOf(right.lowerSite, kKnee),         farOf(right.lowerSite, kCalf),
                         nearOf(right.lowerSite, kCalf),         farOf(right.lowerSite, kAnkleMinimum),
                         nearOf(right.lowerSite, kAnkleMinimum), farOf(right.lowerSite, kAnkle)};
@@ -110,6 +110,9 @@ void tnSmoothSkinAnthroImp::_betaLegsWith_(anthroDimensions current, anthroDimen
     auto skinGradedSide = [this](tnSite* site, tnMeshGeometry* mesh, const Grade& g, bool negativeSide) {
         _scaleNodes_(site, mesh, 2, 0, 1, g.start1, g.start2, g.end1, g.end2, g.low, g.high, negativeSide);
         _scaleLandmarks_(site, mesh, 2, 0, 1, g.start1, g.start2, g.end1, g.end2, g.low, g.high, negativeSide);
+    };
+    auto sitesGradedSide = [this](tnSegment* segment, const Grade& g, bool negativeSide) {
+        _scaleSites_(segment, 2, 0, 1, g.start1, g.start2, g.end1, g.end2, g.low, g.high, negativeSide);
     };
     auto skinBand = [this](tnSite* site, tnMeshGeometry* mesh, int axis, float factor, float low, float high) {
         _scaleNodes_(site, mesh, axis, factor, low, high);
@@ -125,19 +128,17 @@ void tnSmoothSkinAnthroImp::_betaLegsWith_(anthroDimensions current, anthroDimen
     skinScaled(hPoint, pelvisLower, true, gVector(hips.breadth, 1.0f, hips.posteriorDepth));
 
     // Thighs, from the buttock to the knee, front then back.
+    const Grade front{r.buttAntD, r.buttB, r.kneeD, r.kneeB, e.buttockNear, e.kneeFarThigh};
+    const Grade back{r.buttPstD, r.buttB, r.kneeD, r.kneeB, e.buttockNear, e.kneeFarThigh};
+    Grade backSkin = back;
+    backSkin.start1 = hips.posteriorThighSkin;
     _enableScaledNodeCheck_();
     for (const Leg& leg : legs) {
         scalingSide = leg.side;
-        const Grade front{r.buttAntD, r.buttB, r.kneeD, r.kneeB, e.buttockNear, e.kneeFarThigh};
         skinGradedSide(leg.thighSite, leg.thighMesh, front, false);
-        _scaleSites_(leg.thighSegment, 2, 0, 1, front.start1, front.start2, front.end1, front.end2, front.low,
-                     front.high, false);
-        const Grade back{r.buttPstD, r.buttB, r.kneeD, r.kneeB, e.buttockNear, e.kneeFarThigh};
-        skinGradedSide(leg.thighSite, leg.thighMesh, Grade{hips.posteriorThighSkin, back.start2, back.end1, back.end2,
-                                                           back.low, back.high},
-                       true);
-        _scaleSites_(leg.thighSegment, 2, 0, 1, back.start1, back.start2, back.end1, back.end2, back.low, back.high,
-                     true);
+        sitesGradedSide(leg.thighSegment, front, false);
+        skinGradedSide(leg.thighSite, leg.thighMesh, backSkin, true);
+        sitesGradedSide(leg.thighSegment, back, true);
     }
     _disableScaledNodeCheck_();
 
