@@ -1,6 +1,7 @@
 // The hand scaler: each hand scaled in breadth, length and depth, phalanx by phalanx in the frame of
 // the phalanx's root (the part beyond the tip carried out with it), then the palm's upper side,
 // then the hand's segments with their sites.
+#include <cmath>
 #include <string>
 
 #include "tnFigure.h"
@@ -103,6 +104,16 @@ void moveVertices(tnMeshGeometry* mesh, const VertexFrame& frame, Rule rule)
     }
 }
 
+// Factors that are no numbers would spread NaN through the hand; they are refused, reported.
+bool finiteFactors(const gVector& scale, const char* op)
+{
+    if (std::isfinite(scale[0]) && std::isfinite(scale[1]) && std::isfinite(scale[2]))
+        return true;
+    error("error: %s: the hand's factors (%g, %g, %g) are not all numbers; nothing scaled\n", op, scale[0], scale[1],
+          scale[2]);
+    return false;
+}
+
 gVector handScale(const anthroDimensions& current, const anthroDimensions& target)
 {
     return gVector(skinRatio::ratio(target.HAND_B, current.HAND_B), skinRatio::ratio(target.HAND_L, current.HAND_L),
@@ -132,7 +143,7 @@ void tnSmoothSkinAnthroImp::_scaleHand_(gVector scale, tnHuman::sides side)
 {
     skinHands::HandNames names{};
     tnFigure* figure = human ? human->getFigure() : nullptr;
-    if (!skinHands::handNames(side, names) || !figure || !smoothSkin)
+    if (!skinHands::handNames(side, names) || !figure || !smoothSkin || !skinHands::finiteFactors(scale, "_scaleHand_"))
         return;
     auto meshNamed = [this](const char* name) { return smoothSkin->getMeshGeometry(const_cast<char*>(name)); };
     for (int i = 0; i < skinHands::kPhalanges; ++i)
@@ -169,7 +180,8 @@ void tnSmoothSkinAnthroImp::_scaleHandSeg_(tnMeshGeometry* mesh, tnSegment* segm
                                            gVector tipScale)
 {
     tnSite* root = segment ? segment->getRootSite() : nullptr;
-    if (!mesh || !root || !segment->getName())
+    if (!mesh || !root || !segment->getName() || !skinHands::finiteFactors(scale, "_scaleHandSeg_") ||
+        !skinHands::finiteFactors(tipScale, "_scaleHandSeg_"))
         return;
     std::string tipName = std::string(segment->getName()) + ".tip";
     tnSite* tipSite = _getHumanSite_(&tipName[0]);

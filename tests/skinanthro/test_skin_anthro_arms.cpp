@@ -489,7 +489,9 @@ TEST_F(SkinArmsHands, ThePalmBehindTheWristNeverMoves)
     }
 }
 
-TEST_F(SkinArmsHands, AHandOfNoSideIsNotScaled)
+// A side that is neither left nor right scales nothing; factors that are no numbers scale nothing
+// either and are reported.
+TEST_F(SkinArmsHands, AHandOfNoSideOrWithFactorsThatAreNoNumbersIsNotScaled)
 {
     const Body before = body();
     for (int side : {int(tnHuman::NO_SIDE), -1, 7}) {
@@ -497,6 +499,18 @@ TEST_F(SkinArmsHands, AHandOfNoSideIsNotScaled)
         const std::vector<std::string> moved = differences(before, body(), 0);
         EXPECT_TRUE(moved.empty()) << side << ": " << moved.front();
     }
+    EXPECT_TRUE(messages.all().empty());
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const gVector fine(1.2f, 1.2f, 1.2f);
+    scaler->_scaleHand_(gVector(1, nan, 1), tnHuman::RIGHT);
+    scaler->_scaleHand_(gVector(inf, 1, 1), tnHuman::LEFT);
+    scaler->_scaleHandSeg_(mesh("index_proximal_right"), segment("right_finger00"), gVector(1, 1, -inf), fine);
+    scaler->_scaleHandSeg_(mesh("index_proximal_right"), segment("right_finger00"), fine, gVector(1, nan, 1));
+    const std::vector<std::string> moved = differences(before, body(), 0);
+    EXPECT_TRUE(moved.empty()) << moved.front();
+    EXPECT_EQ(4u, messages.errors().size());
 }
 
 // Both hands lengthened and reshaped from random dimensions, checked against every vertex, site and landmark
