@@ -18,6 +18,8 @@
 #include "tnHuman.h"
 
 class tnLandmark;
+class tnMeshGeometry;
+class tnSegment;
 class tnSite;
 class tnSmoothSkinImpl;
 
@@ -152,6 +154,47 @@ protected:
 
     float _convertCMtoAnthroDistUnits_(float cm);
     float _convertGtoAnthroWtUnits_(float grams);
+
+    // The scaled-node register: while the check is on, a vertex is moved by at most one
+    // _scaleNodes_ pass per side until the register is emptied again.
+    void _enableScaledNodeCheck_();
+    void _disableScaledNodeCheck_();
+    bool _isNodeScaled_(int node);
+    void _addScaledNode_(int node);
+    // Smallest and largest coordinate on axis, in the site's frame, of the named landmarks (name3
+    // and name4 only when both are given).
+    float _getNearVal_(tnSite* site, int axis, char* name1, char* name2, char* name3, char* name4);
+    float _getFarVal_(tnSite* site, int axis, char* name1, char* name2, char* name3, char* name4);
+
+    // Scaling primitives: a segment's sites in its own frame, a mesh's landmarks and vertices in
+    // refSite's frame. Bands are open; the one-sided forms take a coordinate of 0 as positive.
+    void _scaleSites_(tnSegment* segment, gVector scale);
+    void _scaleSites_(tnSegment* segment, gVector scale, bool negativeSide, int sideAxis);
+    void _scaleSites_(tnSegment* segment, int gradeAxis, int axis1, int axis2, float start1, float start2,
+                      float end1, float end2, float low, float high);
+    void _scaleSites_(tnSegment* segment, int gradeAxis, int axis1, int axis2, float start1, float start2,
+                      float end1, float end2, float low, float high, bool negativeSide);
+    void _scaleSitesDptBdt_(tnSite* refSite, tnSegment* segment, int gradeAxis, int axis1, int axis2, float start1,
+                            float start2, float end1, float end2, float low, float high, bool negativeSide);
+    void _scaleLandmarks_(tnSite* refSite, tnMeshGeometry* mesh, gVector scale);
+    void _scaleLandmarks_(tnSite* refSite, tnMeshGeometry* mesh, gVector scale, bool negativeSide, int sideAxis);
+    void _scaleLandmarks_(tnSite* refSite, tnMeshGeometry* mesh, int gradeAxis, int axis1, int axis2, float start1,
+                          float start2, float end1, float end2, float low, float high);
+    void _scaleLandmarks_(tnSite* refSite, tnMeshGeometry* mesh, int gradeAxis, int axis1, int axis2, float start1,
+                          float start2, float end1, float end2, float low, float high, bool negativeSide);
+    void _scaleLandmarks_(tnSite* refSite, tnMeshGeometry* mesh, int axis, float factor, float low, float high);
+    void _scaleNodes_(tnSite* refSite, tnMeshGeometry* mesh, gVector scale);
+    void _scaleNodes_(tnSite* refSite, tnMeshGeometry* mesh, gVector scale, bool negativeSide, int sideAxis);
+    void _scaleNodes_(tnSite* refSite, tnMeshGeometry* mesh, int gradeAxis, int axis1, int axis2, float start1,
+                      float start2, float end1, float end2, float low, float high);
+    void _scaleNodes_(tnSite* refSite, tnMeshGeometry* mesh, int gradeAxis, int axis1, int axis2, float start1,
+                      float start2, float end1, float end2, float low, float high, bool negativeSide);
+    void _scaleNodes_(tnSite* refSite, tnMeshGeometry* mesh, int axis, float factor, float low, float high);
+    void _scaleRigidMeshNodes_(tnSite* refSite, tnMeshGeometry* mesh, gVector scale);
+    void _displaceNodes_(tnSite* refSite, tnMeshGeometry* mesh, gVector offset);
+    void _displaceNodes_(tnSite* refSite, tnMeshGeometry* mesh, gVector offset, int axis, float threshold);
+    void _displaceLandmarks_(tnSite* refSite, tnMeshGeometry* mesh, gVector offset);
+    void _displaceLandmarks_(tnSite* refSite, tnMeshGeometry* mesh, gVector offset, int axis, float threshold);
 
     // Only derived test scalers are made without a human.
     tnSmoothSkinAnthroImp() = default;
