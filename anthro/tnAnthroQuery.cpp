@@ -83,6 +83,27 @@ void makeInstance(const char* database, const char* figureName, float statureCM,
                      static_cast<double>(statureCM), static_cast<double>(weightKG));
 }
 
+// The equation object for this figure, also left in "eqnInst"; none after a report. An instance
+// left by an earlier call, made for another figure, must never answer this one.
+void makeEquationObject(const char* database, const char* figureName, float statureCM, float weightKG,
+                        tnScriptRef& instance)
+{
+    tnPyImp::Set_Global(nullptr, "eqnInst", "O", tnPyImp::None());
+    if (database)
+        makeInstance(database, figureName ? figureName : "", statureCM, weightKG, instance);
+    if (instance.holds())
+        tnPyImp::Set_Global(nullptr, "eqnInst", "O", instance.get());
+}
+
+// str() of the object; empty when it fails (a script error is reported).
+std::string textForm(PyObject* object)
+{
+    const char* text = nullptr;
+    if (tnPyImp::Run_Method(object, "__str__", "s", &text, nullptr) != 0 || text == nullptr)
+        return std::string();
+    return text;
+}
+
 }  // namespace
 
 void askAnthroDatabase(const char* database, const char* figureName, float statureCM, float weightKG,
@@ -92,14 +113,10 @@ void askAnthroDatabase(const char* database, const char* figureName, float statu
     for (auto& row : out.dimensions)
         for (float& value : row)
             value = -1;
-    // An instance left by an earlier call, made for another figure, must never answer this one.
-    tnPyImp::Set_Global(nullptr, "eqnInst", "O", tnPyImp::None());
     tnScriptRef instance;
-    if (database)
-        makeInstance(database, figureName ? figureName : "", statureCM, weightKG, instance);
+    makeEquationObject(database, figureName, statureCM, weightKG, instance);
     if (!instance.holds())
         return;
-    tnPyImp::Set_Global(nullptr, "eqnInst", "O", instance.get());
     out.instance = true;
     tnScriptRef answer;
     for (int part = 0; part < 10; ++part)
@@ -111,6 +128,28 @@ void askAnthroDatabase(const char* database, const char* figureName, float statu
         out.weight = answerValue(answer);
     if (statureCM == -1 && callScriptMethod(instance.get(), "eqnInst", "GetStature", answer, nullptr))
         out.stature = answerValue(answer);
+}
+
+void askAnthroDimensions(const char* database, const char* figureName, float statureCM, float weightKG,
+                         const char* const* names, int count, tnAnthroNamedAnswers& out)
+{
+    out = tnAnthroNamedAnswers();
+    out.values.assign(names && count > 0 ? static_cast<size_t>(count) : 0, -1.0f);
+    tnScriptRef instance;
+    makeEquationObject(database, figureName, statureCM, weightKG, instance);
+    if (!instance.holds())
+        return;
+    out.instance = true;
+    out.text = textForm(instance.get());
+    tnScriptRef answer;
+    for (size_t i = 0; i < out.values.size(); ++i) {
+        if (!names[i])
+            continue;
+        if (callScriptMethod(instance.get(), "eqnInst", "GetDimension", answer, "(si)", names[i], 0))
+            out.values[i] = answerValue(answer);
+        else if (tnPyImp::Get_Member(instance.get(), "GetDimension", nullptr, nullptr) != 0)
+            break;  // reported once: an object without the method answers nothing
+    }
 }
 
 float anthroAnswerValue(const char* text)

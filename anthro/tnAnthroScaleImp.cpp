@@ -48,8 +48,7 @@ const Regression kRegressions[2][2] = {
 tnAnthroScaleImp::tnAnthroScaleImp(tnHuman* human, const char* databaseName)
     : m_human(human), m_databaseName(databaseName ? databaseName : "")
 {
-    tnFigure* figure = human ? human->getFigure() : nullptr;
-    m_humanType = propertyText(figure, "gender") == "male" ? HUMAN_MALE : HUMAN_FEMALE;
+    m_humanType = humanTypeOf(human);
 }
 
 tnAnthroScaleImp::~tnAnthroScaleImp() = default;
@@ -72,6 +71,45 @@ double tnAnthroScaleImp::weightFactor(int units)
     }
 }
 
+tnAnthroScale::HUMAN_TYPE tnAnthroScaleImp::humanTypeOf(tnHuman* human)
+{
+    tnFigure* figure = human ? human->getFigure() : nullptr;
+    return propertyText(figure, "gender") == "male" ? HUMAN_MALE : HUMAN_FEMALE;
+}
+
+float tnAnthroScaleImp::weightIn(tnHuman* human, int units)
+{
+    if (units < tnScene::gram || units > tnScene::lb)
+        return -1.0f;
+    const std::string text = propertyText(human ? human->getFigure() : nullptr, "weight");
+    const double kilograms = std::atof(text.c_str());
+    double weight = kilograms;
+    if (units == tnScene::gram)
+        weight = kilograms * 1000.0;
+    else if (units == tnScene::lb)
+        weight = kilograms * kPoundsPerKilogram;
+    // Text that reads as no finite weight in a float has none.
+    if (!std::isfinite(weight) || std::fabs(weight) > FLT_MAX)
+        return -1.0f;
+    return static_cast<float>(weight);
+}
+
+// A unit outside the table leaves centimetres as they are rather than dividing by nothing.
+float tnAnthroScaleImp::centimetresIn(float cm, int units)
+{
+    const double factor = distanceFactor(units);
+    return static_cast<float>(factor > 0 ? cm / factor : cm);
+}
+
+float tnAnthroScaleImp::gramsIn(float grams, int units)
+{
+    switch (units) {
+    case tnScene::gram: return grams;
+    case tnScene::lb: return static_cast<float>(grams * 0.001 * kPoundsPerKilogram);
+    default: return static_cast<float>(grams * 0.001);
+    }
+}
+
 void tnAnthroScaleImp::changeAnthroDatabase(char* name) { m_databaseName = name ? name : ""; }
 
 bool tnAnthroScaleImp::setAnthroDistUnits(tnScene::distUnits units)
@@ -90,38 +128,13 @@ bool tnAnthroScaleImp::setAnthroWeightUnits(tnScene::massUnits units)
     return true;
 }
 
-float tnAnthroScaleImp::getWeight(tnScene::massUnits units)
-{
-    if (units < tnScene::gram || units > tnScene::lb)
-        return -1.0f;
-    const std::string text = propertyText(m_human ? m_human->getFigure() : nullptr, "weight");
-    const double kilograms = std::atof(text.c_str());
-    double weight = kilograms;
-    if (units == tnScene::gram)
-        weight = kilograms * 1000.0;
-    else if (units == tnScene::lb)
-        weight = kilograms * kPoundsPerKilogram;
-    // Text that reads as no finite weight in a float has none.
-    if (!std::isfinite(weight) || std::fabs(weight) > FLT_MAX)
-        return -1.0f;
-    return static_cast<float>(weight);
-}
+float tnAnthroScaleImp::getWeight(tnScene::massUnits units) { return weightIn(m_human, units); }
 
 float tnAnthroScaleImp::getWeight() { return getWeight(static_cast<tnScene::massUnits>(m_weightUnits)); }
 
-float tnAnthroScaleImp::convertCMtoAnthroDistUnits(float cm)
-{
-    return static_cast<float>(cm / distanceFactor(m_distUnits));
-}
+float tnAnthroScaleImp::convertCMtoAnthroDistUnits(float cm) { return centimetresIn(cm, m_distUnits); }
 
-float tnAnthroScaleImp::convertGtoAnthroWtUnits(float grams)
-{
-    switch (m_weightUnits) {
-    case tnScene::gram: return grams;
-    case tnScene::lb: return static_cast<float>(grams * 0.001 * kPoundsPerKilogram);
-    default: return static_cast<float>(grams * 0.001);
-    }
-}
+float tnAnthroScaleImp::convertGtoAnthroWtUnits(float grams) { return gramsIn(grams, m_weightUnits); }
 
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::databaseScaling(float stature, float weight, tnSite* anchor)
 {

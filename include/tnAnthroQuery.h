@@ -1,8 +1,10 @@
 #pragma once
-// The one question both anthropometric scalers put to a database's equation module: tnAnthro
-// names the module, the module is (re)loaded, its class named like the database is made for the
-// figure with a stature (cm) and weight (kg), and the instance answers thirty body dimensions,
-// three for each of ten body parts. Every name and number is a call argument, never script text.
+// The questions the anthropometric scalers put to a database's equation module: tnAnthro names
+// the module, the module is (re)loaded, its class named like the database is made for the figure
+// with a stature (cm) and weight (kg), and the instance (left in the script global "eqnInst")
+// answers body dimensions. Every name and number is a call argument, never script text.
+#include <string>
+#include <vector>
 
 // The module's part names, in the order of the answer rows.
 extern const char* const anthroModuleParts[10];
@@ -17,6 +19,18 @@ struct tnAnthroAnswers {
 // Asks the module. A weight or stature of exactly -1 is asked of the instance (weight first).
 void askAnthroDatabase(const char* database, const char* figureName, float statureCM, float weightKG,
                        tnAnthroAnswers& out);
+
+// What an equation object answers to dimension names.
+struct tnAnthroNamedAnswers {
+    bool instance = false;      // the equation object was made
+    std::string text;           // its str(); empty without one
+    std::vector<float> values;  // one per name asked, in order; -1 where not answered
+};
+
+// Makes the equation object as askAnthroDatabase does and asks it GetDimension(name, 0) for each
+// of the count names; nothing is asked without an object.
+void askAnthroDimensions(const char* database, const char* figureName, float statureCM, float weightKG,
+                         const char* const* names, int count, tnAnthroNamedAnswers& out);
 
 // An equation object's answer as a number: a finite value above 0, else -1 (no answer).
 float anthroAnswerValue(const char* text);

@@ -113,6 +113,15 @@ public:
     // Centimetres (kilograms) per unit of a distance (weight) unit; 0 outside the scaler's units.
     static double distanceFactor(int units);
     static double weightFactor(int units);
+    // What both scalers of a human read and convert alike. The human type by the figure's
+    // "gender": exactly "male" is a man, anything else, none included, a woman.
+    static HUMAN_TYPE humanTypeOf(tnHuman* human);
+    // The figure's "weight" (kilograms, 0 when absent) in a weight unit; -1 for a unit outside g,
+    // kg and lb, and for text that gives no finite weight in a float.
+    static float weightIn(tnHuman* human, int units);
+    // Centimetres in a distance unit, grams in a weight unit (kilograms outside g and lb).
+    static float centimetresIn(float cm, int units);
+    static float gramsIn(float grams, int units);
 
 private:
     friend class anthroDatabase::tnAnthroDatabaseScaler;

@@ -6,6 +6,7 @@
 // state, and everything put back afterwards. Works inside in centimetres and kilograms.
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,6 +114,9 @@ public:
     static const char* const headMeshNames[17];
     static const char* const leftHandMeshNames[22];
     static const char* const rightHandMeshNames[22];
+    // The hand's segments, paired by index with the hand's meshes; null-ended.
+    static const char* const rightHandSegmentNames[18];
+    static const char* const leftHandSegmentNames[18];
 
 protected:
     // Seam synchronisation of every skin mesh but the head's and the hands'.
@@ -151,6 +155,14 @@ protected:
     static bool s_anthroDebugOn_();
     void fprintDebug(FILE* file, anthroDimensions required, anthroDimensions current);
     void _printAnthroDimensions_(anthroDimensions dims);
+    struct DebugFileCloser {
+        void operator()(FILE* file) const { std::fclose(file); }
+    };
+    using DebugFile = std::unique_ptr<FILE, DebugFileCloser>;
+    // The debug file opened for appending; empty when the switch is off or it cannot be opened.
+    static DebugFile s_openAnthroDebug_();
+    // The script trace: a separator and the equation object's text form with its length.
+    static void s_writeScriptTrace_(const std::string& text);
 
     float _convertCMtoAnthroDistUnits_(float cm);
     float _convertGtoAnthroWtUnits_(float grams);
@@ -195,6 +207,42 @@ protected:
     void _displaceNodes_(tnSite* refSite, tnMeshGeometry* mesh, gVector offset, int axis, float threshold);
     void _displaceLandmarks_(tnSite* refSite, tnMeshGeometry* mesh, gVector offset);
     void _displaceLandmarks_(tnSite* refSite, tnMeshGeometry* mesh, gVector offset, int axis, float threshold);
+
+    // Body-part scalers: the current record first, the target second. The Female variants differ
+    // by constants only.
+    void _betaHeadNeck_(anthroDimensions current, anthroDimensions target);
+    void _betaHeadNeckFemale_(anthroDimensions current, anthroDimensions target);
+    void _betaHands_(anthroDimensions current, anthroDimensions target);
+    void _betaHandsFemale_(anthroDimensions current, anthroDimensions target);
+    void _scaleHand_(gVector scale, tnHuman::sides side);
+    void _scaleHandSeg_(tnMeshGeometry* mesh, tnSegment* segment, gVector scale, gVector tipScale);
+    void _betaArms_(anthroDimensions current, anthroDimensions target);
+    void _betaArmsFemale_(anthroDimensions current, anthroDimensions target);
+    void _betaLegs_(anthroDimensions current, anthroDimensions target);
+    void _betaLegsFemale_(anthroDimensions current, anthroDimensions target);
+    void _betaTorsoAndPelvis_(anthroDimensions current, anthroDimensions target, bool withLowerPelvis);
+    void _betaTorsoAndPelvisFemale_(anthroDimensions current, anthroDimensions target, bool withLowerPelvis);
+    void _betaTorsoAndPelvisFemaleForMocap_(anthroDimensions current, anthroDimensions target,
+                                            bool withLowerPelvis);
+    void _betaLowerPelvis_(anthroDimensions current, anthroDimensions target);
+    void _betaLowerPelvisFemale_(anthroDimensions current, anthroDimensions target);
+    void _betaLowerPelvisFemaleForMocap_(anthroDimensions current, anthroDimensions target);
+    void _displaceThoraxNodes_(tnSite* refSite, tnMeshGeometry* mesh, gVector offset);
+    void _fixShoulders_(anthroDimensions current, anthroDimensions target);
+    void _getSpan_(tnSite* site, tnMeshGeometry* mesh, float* const span);
+
+    // The earlier scalers, which the class keeps though nothing calls them.
+    void _scaleHeadNeck_(anthroDimensions current, anthroDimensions target);
+    void _scaleHead_(gVector scale);
+    void _displaceHead_(gVector offset);
+    void _displaceHands_(gVector offset);
+    void _scaleHands_(anthroDimensions current, anthroDimensions target);
+    void _scaleHand_(gVector scale, char** segmentNames, char** meshNames);
+    void _scaleHandsOld_(anthroDimensions current, anthroDimensions target);
+    void _scaleHandOld_(gVector scale, char** segmentNames, char** meshNames);
+    void _scaleArms_(anthroDimensions current, anthroDimensions target);
+    void _scaleLegs_(anthroDimensions current, anthroDimensions target);
+    void _scaleTorsoAndPelvis_(anthroDimensions current, anthroDimensions target);
 
     // Only derived test scalers are made without a human.
     tnSmoothSkinAnthroImp() = default;

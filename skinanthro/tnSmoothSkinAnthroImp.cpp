@@ -1,13 +1,15 @@
+// The skin scaler's object: construction, units, weight, and the interface operations that only
+// read or set fields or that this scaler does not offer.
 #include "tnSmoothSkinAnthroImp.h"
 
+#include "tnAnthroScaleImp.h"
 #include "tnSmoothSkin.h"
 
-// The dimension equations and body-part scalers come with the skin scaling; until then every
-// scaling is refused, nothing is measured and nothing copied.
 tnSmoothSkinAnthroImp::tnSmoothSkinAnthroImp(tnHuman* human, const char* name)
     : human(human), anthroDatabase(name ? name : "")
 {
-    smoothSkin = human ? static_cast<tnSmoothSkinImpl*>(human->getSmoothSkin()) : nullptr;
+    humanType = tnAnthroScaleImp::humanTypeOf(human);
+    smoothSkin = human ? dynamic_cast<tnSmoothSkinImpl*>(human->getSmoothSkin()) : nullptr;
     for (int i = 0; i < anthroDimensions::count; ++i)
         scalingDimensions[i] = -1;
 }
@@ -16,6 +18,7 @@ tnSmoothSkinAnthroImp::~tnSmoothSkinAnthroImp() = default;
 
 using MSG = tnAnthroScale::ANTHRO_MSG;
 
+// The scaling entries and the copy come with the skin scaling; until then they are refused.
 MSG tnSmoothSkinAnthroImp::scalePercentileHeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
 MSG tnSmoothSkinAnthroImp::scalePercentileWeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
 MSG tnSmoothSkinAnthroImp::scalePercentileHeightNWeight(float, float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
@@ -25,25 +28,61 @@ MSG tnSmoothSkinAnthroImp::scaleHeightNweight(float, float, tnSite*) { return AN
 MSG tnSmoothSkinAnthroImp::scaleHeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
 MSG tnSmoothSkinAnthroImp::scaleWeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
 bool tnSmoothSkinAnthroImp::copyAnthroscale(tnHuman*) { return false; }
+void tnSmoothSkinAnthroImp::computeAndUpdateSegmentsMass() {}
+
+// A skin is reshaped whole: no body part or single measurement is scaled, and nothing is locked.
 MSG tnSmoothSkinAnthroImp::scaleBodyPart(BODY_PART, gVector, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
 tnAnthroScale::BODY_PART_DIM tnSmoothSkinAnthroImp::getBodyPartDim(BODY_PART, int) { return BODY_PART_DIM(0); }
-float tnSmoothSkinAnthroImp::getWeight(tnScene::massUnits) { return -1; }
-float tnSmoothSkinAnthroImp::getWeight() { return -1; }
 void tnSmoothSkinAnthroImp::lockMeasurement(MEASUREMENT) {}
 void tnSmoothSkinAnthroImp::unlockMeasurement(MEASUREMENT) {}
-void tnSmoothSkinAnthroImp::getLockedMeasurementsList(std::vector<MEASUREMENT>& out) { out.clear(); }
+void tnSmoothSkinAnthroImp::getLockedMeasurementsList(std::vector<MEASUREMENT>&) {}
 bool tnSmoothSkinAnthroImp::isMeasurementLocked(MEASUREMENT) { return false; }
 MSG tnSmoothSkinAnthroImp::scaleMeasurement(MEASUREMENT, float, bool, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
 bool tnSmoothSkinAnthroImp::validateScaleValue(MEASUREMENT, float) { return false; }
+float tnSmoothSkinAnthroImp::_getMeasurement_(tnAnthroScale::MEASUREMENT) { return -1; }
+
+float tnSmoothSkinAnthroImp::getWeight(tnScene::massUnits units) { return tnAnthroScaleImp::weightIn(human, units); }
+float tnSmoothSkinAnthroImp::getWeight() { return tnAnthroScaleImp::weightIn(human, anthroWeightUnits); }
+
 char* tnSmoothSkinAnthroImp::getAntrhoDatabaseName() { return anthroDatabase.data(); }
 void tnSmoothSkinAnthroImp::changeAnthroDatabase(char* name) { anthroDatabase = name ? name : ""; }
-bool tnSmoothSkinAnthroImp::setAnthroDistUnits(tnScene::distUnits) { return false; }
-bool tnSmoothSkinAnthroImp::setAnthroWeightUnits(tnScene::massUnits) { return false; }
-tnScene::distUnits tnSmoothSkinAnthroImp::getAnthroDistUnits() { return tnScene::cm; }
-tnScene::massUnits tnSmoothSkinAnthroImp::getAnthroWeightUnits() { return tnScene::kg; }
-tnAnthroScale::HUMAN_TYPE tnSmoothSkinAnthroImp::getHumanType() { return HUMAN_FEMALE; }
+
+bool tnSmoothSkinAnthroImp::setAnthroDistUnits(tnScene::distUnits units)
+{
+    if (units < tnScene::mm || units > tnScene::mi)
+        return false;
+    anthroDistUnits = static_cast<short>(units);
+    return true;
+}
+
+bool tnSmoothSkinAnthroImp::setAnthroWeightUnits(tnScene::massUnits units)
+{
+    if (units < tnScene::gram || units > tnScene::lb)
+        return false;
+    anthroWeightUnits = static_cast<short>(units);
+    return true;
+}
+
+tnScene::distUnits tnSmoothSkinAnthroImp::getAnthroDistUnits()
+{
+    return static_cast<tnScene::distUnits>(anthroDistUnits);
+}
+tnScene::massUnits tnSmoothSkinAnthroImp::getAnthroWeightUnits()
+{
+    return static_cast<tnScene::massUnits>(anthroWeightUnits);
+}
+tnAnthroScale::HUMAN_TYPE tnSmoothSkinAnthroImp::getHumanType() { return humanType; }
 tnHuman* tnSmoothSkinAnthroImp::getHuman() { return human; }
-void tnSmoothSkinAnthroImp::computeAndUpdateSegmentsMass() {}
+
+float tnSmoothSkinAnthroImp::_convertCMtoAnthroDistUnits_(float cm)
+{
+    return tnAnthroScaleImp::centimetresIn(cm, anthroDistUnits);
+}
+
+float tnSmoothSkinAnthroImp::_convertGtoAnthroWtUnits_(float grams)
+{
+    return tnAnthroScaleImp::gramsIn(grams, anthroWeightUnits);
+}
 
 void tnSmoothSkinAnthroImp::getScalingMeasurements(float* out)
 {
