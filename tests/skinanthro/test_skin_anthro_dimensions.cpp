@@ -244,12 +244,9 @@ TEST_F(SkinDimensionsTest, EveryFieldIsTheRigsDesignedDimension)
     const auto designed = dims();
     ASSERT_EQ(49u, designed.size());
     const anthroDimensions d = probe->measure();
-    for (int i = 0; i < anthroDimensions::count; ++i) {
-        if (fieldName(i) == "WT")
-            EXPECT_EQ(probe->getWeight(), d.WT) << "the weight is the scaler's own";
-        else
-            EXPECT_NEAR(designed.at(fieldName(i)), d[i], 1e-3f) << fieldName(i);
-    }
+    // The weight is the figure's, in the scaler's unit (kilograms).
+    for (int i = 0; i < anthroDimensions::count; ++i)
+        EXPECT_NEAR(designed.at(fieldName(i)), d[i], 1e-3f) << fieldName(i);
     EXPECT_TRUE(messages.errors().empty()) << messages.errors().front();
     // The chain the targets compare with the stature.
     EXPECT_NEAR(d.HT, d.HEAD_TOP_H + d.NECK_L + d.TORSO_L + d.PELVIS_H + d.THIGH_L + d.CALF_L + d.FOOT_H, 1e-3f);
