@@ -1,12 +1,11 @@
 #pragma once
-// Quotients of the body-part scalers, kept finite: a scaler must never carry a NaN or an infinity
-// into a vertex, landmark, site or mass.
+// The body-part scalers' quotients: a dimension that is missing (-1), zero or gives no finite
+// quotient scales nothing, so no NaN or infinity reaches a vertex, landmark or site.
 #include <cmath>
 
 namespace skinRatio {
 
-// target / current in single precision; 1 (leave as is) when the current value is 0 or the
-// missing-value mark -1, or when the quotient is not finite.
+// target / current in single precision; 1 when current is 0 or -1 or the quotient is not finite.
 inline float ratio(float target, float current)
 {
     if (current == 0.0f || current == -1.0f)
@@ -15,7 +14,8 @@ inline float ratio(float target, float current)
     return std::isfinite(r) ? r : 1.0f;
 }
 
-// A fixed adjustment of a factor, in double precision; callers round the result back to float.
+// A fixed adjustment: factor times constant in double precision, for the caller to round back to
+// single precision.
 inline double adjusted(float factor, double constant) { return static_cast<double>(factor) * constant; }
 
 }  // namespace skinRatio
