@@ -1,127 +1,20 @@
 // The earlier arm and leg scalers, which the class keeps though nothing calls them. The arms are
-// scaled as by the arm scaler in use; the legs without the hips' cross-section, with each thigh
+// scaled by the arm scaler in use; the legs without the hips' cross-section, with each thigh
 // tapered in two bands on both sides at once, and without adjustments for women.
 #include "tnScene.h"
 #include "tnSkinAnthroLimbParts.h"
 #include "tnSkinAnthroRatio.h"
 #include "tnSmoothSkinAnthroImp.h"
 
-namespace skinEarlierLimbs {
-
-using skinRatio::ratio;
-
-struct ArmNames {
-    tnHuman::sides side;
-    const char* upperSite;
-    const char* upperSegment;
-    const char* upperMesh;
-    const char* foreSite;
-    const char* foreSegment;
-    const char* foreMesh;
-};
-
-constexpr ArmNames kArms[2] = {
-    {tnHuman::RIGHT, "right_upper_arm.proximal", "right_upper_arm", "bicep_right", "right_lower_arm.proximal",
-     "right_lower_arm", "forearm_right"},
-    {tnHuman::LEFT, "left_upper_arm.proximal", "left_upper_arm", "bicep_left", "left_lower_arm.proximal",
-     "left_lower_arm", "forearm_left"},
-};
-
-using skinLimbs::Group;
-constexpr Group kArmpit = {"axillary_arm_posterior_right", "axillary_arm_anterior_right", "axillary_arm_medial_right",
-                           "axillary_arm_lateral_right"};
-constexpr Group kElbow = {"olecranon_right", "olecranon_level_anterior_right", "olecranon_level_medial_right",
-                          "olecranon_level_lateral_right"};
-constexpr Group kWrist = {"styloid_ulnar_right", "styloid_radial_right", "wrist_level_medial_right",
-                          "wrist_level_lateral_right"};
-
-// One arm's parts; null where the rig lacks one, which makes the steps on it do nothing.
-struct Arm {
-    tnSite* upperSite;
-    tnSegment* upperSegment;
-    tnMeshGeometry* upperMesh;
-    tnSite* foreSite;
-    tnSegment* foreSegment;
-    tnMeshGeometry* foreMesh;
-};
-
-template <class FindSite>
-Arm findArm(const ArmNames& n, FindSite findSite, tnFigure* figure, tnSmoothSkinImpl* skin)
-{
-    using namespace skinLimbs;
-    return {findSite(text(n.upperSite)), findSegment(figure, n.upperSegment), findMesh(skin, n.upperMesh),
-            findSite(text(n.foreSite)),  findSegment(figure, n.foreSegment),  findMesh(skin, n.foreMesh)};
-}
-
-// A band graded along z: depth (x) and breadth (y) factors from start at low to end at high.
-struct Grade {
-    float start1, start2, end1, end2, low, high;
-};
-
-}  // namespace skinEarlierLimbs
-
+// The earlier arm scaler took the very steps of the arm scaler in use.
 void tnSmoothSkinAnthroImp::_scaleArms_(anthroDimensions current, anthroDimensions target)
 {
-    using namespace skinEarlierLimbs;
-    using skinLimbs::text;
-    const anthroDimensions& c = current;
-    const anthroDimensions& t = target;
-    const float bicepD = ratio(t.BICEP_D, c.BICEP_D), bicepB = ratio(t.BICEP_B, c.BICEP_B);
-    const float elbowD = ratio(t.ELBOW_D, c.ELBOW_D), elbowB = ratio(t.ELBOW_B, c.ELBOW_B);
-    const float wristD = ratio(t.WRIST_D, c.WRIST_D), wristB = ratio(t.WRIST_B, c.WRIST_B);
-    const float upperL = ratio(t.BICEP_L, c.BICEP_L), foreL = ratio(t.FOREARM_L, c.FOREARM_L);
-    const float upperChange = skinLimbs::lengthChange(t.BICEP_L, c.BICEP_L);
-
-    tnFigure* figure = human ? human->getFigure() : nullptr;
-    auto findSite = [this](char* name) { return _getHumanSite_(name); };
-    const Arm arms[2] = {findArm(kArms[0], findSite, figure, smoothSkin),
-                         findArm(kArms[1], findSite, figure, smoothSkin)};
-
-    // Levels on the right arm only; the left is banded alike.
-    auto nearOf = [this](tnSite* site, const Group& g) {
-        return _getNearVal_(site, 2, text(g[0]), text(g[1]), text(g[2]), text(g[3]));
-    };
-    auto farOf = [this](tnSite* site, const Group& g) {
-        return _getFarVal_(site, 2, text(g[0]), text(g[1]), text(g[2]), text(g[3]));
-    };
-    const float armpitNear = nearOf(arms[0].upperSite, kArmpit);
-    const float elbowFar = farOf(arms[0].upperSite, kElbow);
-    const float elbowNear = nearOf(arms[0].foreSite, kElbow);
-    const float wristFar = farOf(arms[0].foreSite, kWrist);
-
-    auto graded = [this](tnSite* site, tnMeshGeometry* mesh, tnSegment* segment, const Grade& g) {
-        _scaleNodes_(site, mesh, 2, 0, 1, g.start1, g.start2, g.end1, g.end2, g.low, g.high);
-        _scaleLandmarks_(site, mesh, 2, 0, 1, g.start1, g.start2, g.end1, g.end2, g.low, g.high);
-        _scaleSites_(segment, 2, 0, 1, g.start1, g.start2, g.end1, g.end2, g.low, g.high);
-    };
-    auto lengthened = [this](tnSite* site, tnMeshGeometry* mesh, tnSegment* segment, float factor, float low,
-                             float high) {
-        _scaleNodes_(site, mesh, 2, factor, low, high);
-        _scaleLandmarks_(site, mesh, 2, factor, low, high);
-        _scaleSites_(segment, gVector(1.0f, 1.0f, factor));
-    };
-
-    for (const Arm& arm : arms)
-        graded(arm.upperSite, arm.upperMesh, arm.upperSegment,
-               Grade{bicepD, bicepB, elbowD, elbowB, armpitNear, elbowFar});
-    for (const Arm& arm : arms)
-        graded(arm.foreSite, arm.foreMesh, arm.foreSegment,
-               Grade{elbowD, elbowB, wristD, wristB, elbowNear, wristFar});
-    for (const Arm& arm : arms)
-        lengthened(arm.upperSite, arm.upperMesh, arm.upperSegment, upperL, armpitNear, elbowFar);
-    // The forearms follow the elbows; the hands stay where the hand scaler left them.
-    for (const Arm& arm : arms) {
-        _displaceNodes_(arm.upperSite, arm.foreMesh, gVector(0.0f, 0.0f, upperChange));
-        _displaceLandmarks_(arm.upperSite, arm.foreMesh, gVector(0.0f, 0.0f, upperChange));
-    }
-    for (const Arm& arm : arms)
-        lengthened(arm.foreSite, arm.foreMesh, arm.foreSegment, foreL, elbowNear, wristFar + 10.0f);
+    _betaArms_(current, target);
 }
 
 void tnSmoothSkinAnthroImp::_scaleLegs_(anthroDimensions current, anthroDimensions target)
 {
     using namespace skinLimbs;
-    using skinEarlierLimbs::Grade;
     using skinRatio::ratio;
     const anthroDimensions& c = current;
     const anthroDimensions& t = target;

@@ -29,11 +29,6 @@ struct Extents {
     float buttockNear, kneeFarThigh, kneeNear, calfFar, calfNear, ankleMinimumFar, ankleMinimumNear, ankleFar;
 };
 
-// A band graded along z: depth (x) and breadth (y) factors from start at low to end at high.
-struct Grade {
-    float start1, start2, end1, end2, low, high;
-};
-
 constexpr double kFemaleHipBreadth = 0.75;        // of the buttock breadth ratio, wherever it is used
 constexpr double kFemaleHipBreadthFactor = 1.25;  // on top of that, for the hips alone
 constexpr double kFemaleHipPosteriorDepth = 1.1;
@@ -75,7 +70,6 @@ void tnSmoothSkinAnthroImp::_betaLegsWith_(anthroDimensions current, anthroDimen
                                            double posteriorThighFactor)
 {
     using namespace skinLimbs;
-    using skinLegs::Grade;
 
     skinLegs::Ratios r = skinLegs::ratios(current, target);
     const skinLegs::HipFactors hips = skinLegs::hipFactors(r, humanType == HUMAN_FEMALE, posteriorThighFactor);

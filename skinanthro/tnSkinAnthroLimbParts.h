@@ -1,6 +1,7 @@
 #pragma once
-// What the limb scalers share: the parts of a leg and the landmark groups whose extents along the
-// limb bound their bands, the lookups of parts, and length changes. Private to the smooth-skin scaler.
+// What the leg scalers share: the parts of a leg, the landmark groups whose extents along the limb
+// bound their bands, the graded band, the lookups of parts and length changes. Private to the
+// smooth-skin scaler.
 #include <cmath>
 
 #include "tnFigure.h"
@@ -49,6 +50,12 @@ inline constexpr Group kAnkleMinimum = {"ankle_minimum_posterior_right", "ankle_
                                         "ankle_minimum_medial_right", "ankle_minimum_lateral_right"};
 inline constexpr Group kAnkle = {"ankle_level_posterior_right", "ankle_level_anterior_right",
                                  "malleolus_medial_right", "malleolus_lateral_right"};
+
+// A band graded along z, down the limb: depth (x) and breadth (y) factors running from the start
+// values at low to the end values at high.
+struct Grade {
+    float start1, start2, end1, end2, low, high;
+};
 
 // The lookups take writable texts but only read them.
 inline char* text(const char* name) { return const_cast<char*>(name); }
