@@ -56,15 +56,6 @@ ArmRatios armRatios(const anthroDimensions& current, const anthroDimensions& tar
             ratio(target.BICEP_L, current.BICEP_L), ratio(target.FOREARM_L, current.FOREARM_L)};
 }
 
-// The upper arm's change in length, none where its ratio is neutral.
-float lengthChange(float target, float current)
-{
-    if (current == 0.0f || current == -1.0f)
-        return 0.0f;
-    const float change = target - current;
-    return std::isfinite(change) ? change : 0.0f;
-}
-
 }  // namespace skinArms
 
 // The female arm is scaled as the male one: the arm has no female constants.
@@ -81,7 +72,7 @@ void tnSmoothSkinAnthroImp::_betaArms_(anthroDimensions current, anthroDimension
     if (!figure || !smoothSkin)
         return;
     const skinArms::ArmRatios r = skinArms::armRatios(current, target);
-    const float upperChange = skinArms::lengthChange(target.BICEP_L, current.BICEP_L);
+    const float upperChange = skinRatio::lengthChange(target.BICEP_L, current.BICEP_L);
 
     tnSite* rightUpper = _getHumanSite_(text(skinArms::kRight.upperSite));
     tnSite* rightFore = _getHumanSite_(text(skinArms::kRight.foreSite));

@@ -26,7 +26,7 @@ void tnSmoothSkinAnthroImp::_scaleLegs_(anthroDimensions current, anthroDimensio
     const float thighL = ratio(t.THIGH_L, c.THIGH_L), calfL = ratio(t.CALF_L, c.CALF_L);
     const float footL = ratio(t.FOOT_L, c.FOOT_L), footB = ratio(t.FOOT_B, c.FOOT_B);
     const float footH = ratio(t.FOOT_H, c.FOOT_H);
-    const float thighChange = lengthChange(t.THIGH_L, c.THIGH_L);
+    const float thighChange = skinRatio::lengthChange(t.THIGH_L, c.THIGH_L);
 
     tnFigure* figure = human ? human->getFigure() : nullptr;
     auto findSite = [this](char* name) { return _getHumanSite_(name); };

@@ -73,7 +73,7 @@ void tnSmoothSkinAnthroImp::_betaLegsWith_(anthroDimensions current, anthroDimen
 
     skinLegs::Ratios r = skinLegs::ratios(current, target);
     const skinLegs::HipFactors hips = skinLegs::hipFactors(r, humanType == HUMAN_FEMALE, posteriorThighFactor);
-    const float thighChange = lengthChange(target.THIGH_L, current.THIGH_L);
+    const float thighChange = skinRatio::lengthChange(target.THIGH_L, current.THIGH_L);
 
     tnFigure* figure = human ? human->getFigure() : nullptr;
     auto findSite = [this](char* name) { return _getHumanSite_(name); };

@@ -70,17 +70,6 @@ inline tnMeshGeometry* findMesh(tnSmoothSkinImpl* skin, const char* name)
     return skin ? skin->getMeshGeometry(text(name)) : nullptr;
 }
 
-// A length's change, target minus current; none where the length's ratio is left at 1 (a current
-// length of 0 or missing, or a result that is not finite), so that the parts carried along stay
-// with the limb.
-inline float lengthChange(float target, float current)
-{
-    if (current == 0.0f || current == -1.0f)
-        return 0.0f;
-    const float change = target - current;
-    return std::isfinite(change) ? change : 0.0f;
-}
-
 // One leg's parts; null where the rig lacks one, which makes the steps on it do nothing.
 struct Leg {
     tnHuman::sides side;

@@ -18,4 +18,14 @@ inline float ratio(float target, float current)
 // single precision.
 inline double adjusted(float factor, double constant) { return static_cast<double>(factor) * constant; }
 
+// target - current for a length; 0 wherever the ratio would be neutral, so that what a limb carries
+// stays with it.
+inline float lengthChange(float target, float current)
+{
+    if (current == 0.0f || current == -1.0f)
+        return 0.0f;
+    const float change = target - current;
+    return std::isfinite(change) ? change : 0.0f;
+}
+
 }  // namespace skinRatio
