@@ -212,7 +212,7 @@ void tnSmoothSkinAnthroImp::_computeANSURdimensions_(float stature, float weight
         return;
     const float S = stature;
     const float W = weight;
-    D& o = *out;
+    anthroDimensions& o = *out;
     auto f = [](double value) { return static_cast<float>(value); };
     // Body mass index; a stature of 0 gives the neutral 1.
     const float B = ratio(W, (S / 100.0f) * (S / 100.0f));
