@@ -182,8 +182,7 @@ void scalePhalanx(const SkinFrame& skin, tnFigure* figure, tnSegment* segment, t
 }
 
 // The half of the palm from its root site on (z 0 or more) scales; the wrist side stays.
-void scalePalm(const SkinFrame& skin, tnSegment* segment, tnMeshGeometry* mesh, const gVector& scale,
-               const char* op)
+void scalePalm(const SkinFrame& skin, tnSegment* segment, tnMeshGeometry* mesh, const gVector& scale, const char* op)
 {
     const gVector f = palmFactors(scale);
     moveInRootFrame(skin, segment, mesh, op, [&](float* p) {
@@ -195,8 +194,7 @@ void scalePalm(const SkinFrame& skin, tnSegment* segment, tnMeshGeometry* mesh, 
     });
 }
 
-void scaleWhole(const SkinFrame& skin, tnSegment* segment, tnMeshGeometry* mesh, const gVector& scale,
-                const char* op)
+void scaleWhole(const SkinFrame& skin, tnSegment* segment, tnMeshGeometry* mesh, const gVector& scale, const char* op)
 {
     moveInRootFrame(skin, segment, mesh, op, [&](float* p) {
         for (int k = 0; k < 3; ++k)
@@ -326,44 +324,44 @@ void tnSmoothSkinAnthroImp::_scaleHands_(anthroDimensions, anthroDimensions)
 // Works on the left hand whatever tables it is given, and moves no landmark.
 void tnSmoothSkinAnthroImp::_scaleHand_(gVector scale, char**, char**)
 {
-    using namespace skinEarlierHead;
+    namespace hand = skinEarlierHead;
     const char* const op = "_scaleHand_";
     tnSmoothSkin* skin = human ? human->getSmoothSkin() : nullptr;
     tnFigure* figure = human ? human->getFigure() : nullptr;
-    SkinFrame frame;
-    if (!skin || !figure || !finiteScale(scale, op) || !skinFrame(figure, op, frame))
+    hand::SkinFrame frame;
+    if (!skin || !figure || !hand::finiteScale(scale, op) || !hand::skinFrame(figure, op, frame))
         return;
-    for (int i = 0; i < kPhalanges; ++i)
-        scalePhalanx(frame, figure, segmentNamed(figure, leftHandSegmentNames[i]),
-                     meshNamed(skin, leftHandMeshNames[i]), scale, op);
-    for (int i = kPhalanges; i < kPhalanges + kNailOffset; ++i)
-        scaleWhole(frame, segmentNamed(figure, leftHandSegmentNames[i - kNailOffset]),
-                   meshNamed(skin, leftHandMeshNames[i]), scale, op);
-    scalePalm(frame, segmentNamed(figure, "left_palm"), meshNamed(skin, "palm_left"), scale, op);
+    for (int i = 0; i < hand::kPhalanges; ++i)
+        hand::scalePhalanx(frame, figure, hand::segmentNamed(figure, leftHandSegmentNames[i]),
+                           hand::meshNamed(skin, leftHandMeshNames[i]), scale, op);
+    for (int i = hand::kPhalanges; i < hand::kPhalanges + hand::kNailOffset; ++i)
+        hand::scaleWhole(frame, hand::segmentNamed(figure, leftHandSegmentNames[i - hand::kNailOffset]),
+                         hand::meshNamed(skin, leftHandMeshNames[i]), scale, op);
+    hand::scalePalm(frame, hand::segmentNamed(figure, "left_palm"), hand::meshNamed(skin, "palm_left"), scale, op);
     for (const char* const* name = leftHandSegmentNames; *name; ++name)
-        scaleSegment(segmentNamed(figure, *name), scale);
+        hand::scaleSegment(hand::segmentNamed(figure, *name), scale);
 
     // Kept from the scaler's first form: the lower torso grows and the left palm moves forward
     // by the height its distal site gained.
-    tnSegment* lowerTorso = segmentNamed(figure, "lower_torso");
-    tnSite* torsoTop = figureSite(figure, "lower_torso", "distal");
-    if (!lowerTorso || !torsoTop || !skinFrame(figure, op, frame))
+    tnSegment* lowerTorso = hand::segmentNamed(figure, "lower_torso");
+    tnSite* torsoTop = hand::figureSite(figure, "lower_torso", "distal");
+    if (!lowerTorso || !torsoTop || !hand::skinFrame(figure, op, frame))
         return;
     gVector before, after;
     torsoTop->getGlobalPosition(before);
-    scaleSegment(lowerTorso, gVector(1.25f, 1.5f, 2.0f));
+    hand::scaleSegment(lowerTorso, gVector(1.25f, 1.5f, 2.0f));
     torsoTop->getGlobalPosition(after);
     const float dy = after[1] - before[1];
-    tnMeshGeometry* palm = meshNamed(skin, "palm_left");
+    tnMeshGeometry* palm = hand::meshNamed(skin, "palm_left");
     if (!palm || !std::isfinite(dy))
         return;
     float* vertices = palm->getVertices();
     for (int i = 0; i < palm->getNumNodes(); ++i) {
         float* v = vertices + 3 * i;
         float world[3];
-        transformPoint(v, frame.toWorld, world);
+        hand::transformPoint(v, frame.toWorld, world);
         world[2] += dy;
-        transformPoint(world, frame.fromWorld, v);
+        hand::transformPoint(world, frame.fromWorld, v);
     }
 }
 
@@ -379,36 +377,38 @@ void tnSmoothSkinAnthroImp::_scaleHandsOld_(anthroDimensions current, anthroDime
 // The tables must have the hand layout: 17 segment and 21 mesh names.
 void tnSmoothSkinAnthroImp::_scaleHandOld_(gVector scale, char** segmentNames, char** meshNames)
 {
-    using namespace skinEarlierHead;
+    namespace hand = skinEarlierHead;
     const char* const op = "_scaleHandOld_";
-    if (!anyPositive(scale) || !finiteScale(scale, op))
+    if (!hand::anyPositive(scale) || !hand::finiteScale(scale, op))
         return;
-    if (tableLength(segmentNames, kHandSegments) < kHandSegments || tableLength(meshNames, kHandMeshes) < kHandMeshes) {
-        error("error: %s: a hand needs %d segment and %d mesh names; nothing scaled\n", op, kHandSegments,
-              kHandMeshes);
+    if (hand::tableLength(segmentNames, hand::kHandSegments) < hand::kHandSegments ||
+        hand::tableLength(meshNames, hand::kHandMeshes) < hand::kHandMeshes) {
+        error("error: %s: a hand needs %d segment and %d mesh names; nothing scaled\n", op, hand::kHandSegments,
+              hand::kHandMeshes);
         return;
     }
     tnFigure* figure = human ? human->getFigure() : nullptr;
-    SkinFrame frame;
-    if (!figure || !skinFrame(figure, op, frame))
+    hand::SkinFrame frame;
+    if (!figure || !hand::skinFrame(figure, op, frame))
         return;
-    const auto mesh = [&](int i) { return meshNamed(smoothSkin, meshNames[i]); };
-    const auto root = [&](int i) { return rootSiteOf(figure, segmentNames[i]); };
+    const auto mesh = [&](int i) { return hand::meshNamed(smoothSkin, meshNames[i]); };
+    const auto root = [&](int i) { return hand::rootSiteOf(figure, segmentNames[i]); };
 
-    for (int i = 0; i < kPhalanges; ++i)
-        scalePhalanx(frame, figure, segmentNamed(figure, segmentNames[i]), mesh(i), scale, op);
-    for (int i = kFirstDistal; i < kPhalanges; ++i) {
-        _scaleNodes_(root(i), mesh(i + kNailOffset), scale);
-        _scaleLandmarks_(root(i), mesh(i + kNailOffset), scale);
+    for (int i = 0; i < hand::kPhalanges; ++i)
+        hand::scalePhalanx(frame, figure, hand::segmentNamed(figure, segmentNames[i]), mesh(i), scale, op);
+    for (int i = hand::kFirstDistal; i < hand::kPhalanges; ++i) {
+        _scaleNodes_(root(i), mesh(i + hand::kNailOffset), scale);
+        _scaleLandmarks_(root(i), mesh(i + hand::kNailOffset), scale);
     }
-    scalePalm(frame, segmentNamed(figure, segmentNames[kPalmSegment]), mesh(kPalmMesh), scale, op);
+    hand::scalePalm(frame, hand::segmentNamed(figure, segmentNames[hand::kPalmSegment]), mesh(hand::kPalmMesh), scale,
+                    op);
     for (char** name = segmentNames; *name; ++name)
-        scaleSegment(segmentNamed(figure, *name), scale);
+        hand::scaleSegment(hand::segmentNamed(figure, *name), scale);
 
     // The landmarks in the frames of the scaled segments; the nails' a second time.
-    for (int i = 0; i < kPhalanges; ++i)
+    for (int i = 0; i < hand::kPhalanges; ++i)
         _scaleLandmarks_(root(i), mesh(i), scale);
-    for (int i = kFirstDistal; i < kPhalanges; ++i)
-        _scaleLandmarks_(root(i), mesh(i + kNailOffset), scale);
-    _scaleLandmarks_(root(kPalmSegment), mesh(kPalmMesh), palmFactors(scale));
+    for (int i = hand::kFirstDistal; i < hand::kPhalanges; ++i)
+        _scaleLandmarks_(root(i), mesh(i + hand::kNailOffset), scale);
+    _scaleLandmarks_(root(hand::kPalmSegment), mesh(hand::kPalmMesh), hand::palmFactors(scale));
 }

@@ -64,17 +64,16 @@ void scaleSegment(tnSegment* segment, gVector scale)
 // Missing rig elements skip the steps that need them; the scaling entries check the rig first.
 void tnSmoothSkinAnthroImp::_betaHeadNeck_(anthroDimensions current, anthroDimensions target)
 {
-    using namespace skinHeadNeck;
-    const gVector head =
-        factors(target.HEAD_D, current.HEAD_D, target.HEAD_B, current.HEAD_B, target.HEAD_H, current.HEAD_H);
-    const gVector neck =
-        factors(target.NECK_D, current.NECK_D, target.NECK_B, current.NECK_B, target.NECK_L, current.NECK_L);
+    const gVector head = skinHeadNeck::factors(target.HEAD_D, current.HEAD_D, target.HEAD_B, current.HEAD_B,
+                                               target.HEAD_H, current.HEAD_H);
+    const gVector neck = skinHeadNeck::factors(target.NECK_D, current.NECK_D, target.NECK_B, current.NECK_B,
+                                               target.NECK_L, current.NECK_L);
     // A part with no positive factor leaves the whole human alone, the other part included.
-    if (!anyPositive(neck) || !anyPositive(head))
+    if (!skinHeadNeck::anyPositive(neck) || !skinHeadNeck::anyPositive(head))
         return;
 
     const auto site = [this](const char* name) { return _getHumanSite_(const_cast<char*>(name)); };
-    const auto mesh = [this](const char* name) { return meshNamed(smoothSkin, name); };
+    const auto mesh = [this](const char* name) { return skinHeadNeck::meshNamed(smoothSkin, name); };
     tnSite* headJoint = site("bottom_head.proximal");
     tnSite* neckBase = site("neck.proximal");
     gVector start;
@@ -84,7 +83,7 @@ void tnSmoothSkinAnthroImp::_betaHeadNeck_(anthroDimensions current, anthroDimen
     tnMeshGeometry* headMesh = mesh("head");
     _scaleNodes_(headJoint, headMesh, head);
     _scaleLandmarks_(headJoint, headMesh, head);
-    for (const char* name : kRigidFaceMeshes) {
+    for (const char* name : skinHeadNeck::kRigidFaceMeshes) {
         tnMeshGeometry* face = mesh(name);
         _scaleRigidMeshNodes_(headJoint, face, head);
         _scaleLandmarks_(headJoint, face, head);
@@ -100,11 +99,11 @@ void tnSmoothSkinAnthroImp::_betaHeadNeck_(anthroDimensions current, anthroDimen
             _scaleLandmarks_(centre, part, head);
         }
     };
-    scaleEye("bottom_head.left_eyeball", kLeftEyeMeshes);
-    scaleEye("bottom_head.right_eyeball", kRightEyeMeshes);
-    for (const char* name : kHeadSegments)
-        scaleSegment(segmentNamed(human, name), head);
-    scaleSegment(segmentNamed(human, "neck"), neck);
+    scaleEye("bottom_head.left_eyeball", skinHeadNeck::kLeftEyeMeshes);
+    scaleEye("bottom_head.right_eyeball", skinHeadNeck::kRightEyeMeshes);
+    for (const char* name : skinHeadNeck::kHeadSegments)
+        skinHeadNeck::scaleSegment(skinHeadNeck::segmentNamed(human, name), head);
+    skinHeadNeck::scaleSegment(skinHeadNeck::segmentNamed(human, "neck"), neck);
 
     // The head skin follows the head joint, which the neck's new length has moved.
     if (!headJoint || !env)
