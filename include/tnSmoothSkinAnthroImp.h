@@ -220,6 +220,9 @@ protected:
     void _betaArmsFemale_(anthroDimensions current, anthroDimensions target);
     void _betaLegs_(anthroDimensions current, anthroDimensions target);
     void _betaLegsFemale_(anthroDimensions current, anthroDimensions target);
+    // Both leg scalers: posteriorThighFactor multiplies the start depth factor of the back of the
+    // thighs for their vertices and landmarks, not their sites (1.275 in the Female variant).
+    void _betaLegsWith_(anthroDimensions current, anthroDimensions target, double posteriorThighFactor);
     void _betaTorsoAndPelvis_(anthroDimensions current, anthroDimensions target, bool withLowerPelvis);
     void _betaTorsoAndPelvisFemale_(anthroDimensions current, anthroDimensions target, bool withLowerPelvis);
     void _betaTorsoAndPelvisFemaleForMocap_(anthroDimensions current, anthroDimensions target,

@@ -7,12 +7,12 @@
 #include "tnGlobal.h"
 #include "tnSmoothSkinAnthroImp.h"
 
-namespace {
+namespace skinFrame {
 
 // Every caller's joint buffer holds at least this many floats.
 constexpr int kJointBufferFloor = 2048;
 
-}  // namespace
+}  // namespace skinFrame
 
 int tnSmoothSkinAnthroImp::s_resetFigureJoints_(tnHuman* human, float* values, int count)
 {
@@ -22,7 +22,7 @@ int tnSmoothSkinAnthroImp::s_resetFigureJoints_(tnHuman* human, float* values, i
 // Sized from the figure, so that no figure outgrows its buffer.
 int tnSmoothSkinAnthroImp::s_jointBufferSize_(tnHuman* human)
 {
-    return std::max(kJointBufferFloor, humanJointValueCount(human));
+    return std::max(skinFrame::kJointBufferFloor, humanJointValueCount(human));
 }
 
 void tnSmoothSkinAnthroImp::s_storeBehaviors_(tnHuman* human, humanBehaviors* snapshot)

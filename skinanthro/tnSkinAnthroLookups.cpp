@@ -9,17 +9,24 @@
 #include "tnSmoothSkin.h"
 #include "tnSmoothSkinAnthroImp.h"
 
-using D = anthroDimensions;
-float D::* const D::fields[D::count] = {
-    &D::HEAD_B,      &D::HEAD_D,       &D::HEAD_H,      &D::NECK_B,       &D::NECK_D,      &D::NECK_L,
-    &D::BICEP_B,     &D::BICEP_D,      &D::ELBOW_B,     &D::ELBOW_D,      &D::WRIST_B,     &D::WRIST_D,
-    &D::BICEP_L,     &D::FOREARM_L,    &D::HAND_B,      &D::HAND_D,       &D::HAND_L,      &D::CHEST_B,
-    &D::CHEST_ANT_D, &D::CHEST_PST_D,  &D::WAIST_B,     &D::WAIST_ANT_D,  &D::WAIST_PST_D, &D::FULL_TORSO_L,
-    &D::TORSO_L,     &D::PELVIS_H,     &D::BUTT_B,      &D::BUTT_ANT_D,   &D::BUTT_PST_D,  &D::THIGH_INT_B,
-    &D::THIGH_INT_D, &D::THIGH_B,      &D::THIGH_D,     &D::KNEE_B,       &D::KNEE_D,      &D::CALF_B,
-    &D::CALF_D,      &D::ANK_MIN_B,    &D::ANK_MIN_D,   &D::ANKLE_B,      &D::ANKLE_D,     &D::THIGH_L,
-    &D::CALF_L,      &D::FOOT_B,       &D::FOOT_L,      &D::FOOT_H,       &D::HT,          &D::WT,
-    &D::HEAD_TOP_H};
+// Spelled out in full so that no short name leaks into the files built with this one.
+float anthroDimensions::* const anthroDimensions::fields[anthroDimensions::count] = {
+    &anthroDimensions::HEAD_B, &anthroDimensions::HEAD_D, &anthroDimensions::HEAD_H,
+    &anthroDimensions::NECK_B, &anthroDimensions::NECK_D, &anthroDimensions::NECK_L,
+    &anthroDimensions::BICEP_B, &anthroDimensions::BICEP_D, &anthroDimensions::ELBOW_B,
+    &anthroDimensions::ELBOW_D, &anthroDimensions::WRIST_B, &anthroDimensions::WRIST_D,
+    &anthroDimensions::BICEP_L, &anthroDimensions::FOREARM_L, &anthroDimensions::HAND_B,
+    &anthroDimensions::HAND_D, &anthroDimensions::HAND_L, &anthroDimensions::CHEST_B,
+    &anthroDimensions::CHEST_ANT_D, &anthroDimensions::CHEST_PST_D, &anthroDimensions::WAIST_B,
+    &anthroDimensions::WAIST_ANT_D, &anthroDimensions::WAIST_PST_D, &anthroDimensions::FULL_TORSO_L,
+    &anthroDimensions::TORSO_L, &anthroDimensions::PELVIS_H, &anthroDimensions::BUTT_B,
+    &anthroDimensions::BUTT_ANT_D, &anthroDimensions::BUTT_PST_D, &anthroDimensions::THIGH_INT_B,
+    &anthroDimensions::THIGH_INT_D, &anthroDimensions::THIGH_B, &anthroDimensions::THIGH_D,
+    &anthroDimensions::KNEE_B, &anthroDimensions::KNEE_D, &anthroDimensions::CALF_B,
+    &anthroDimensions::CALF_D, &anthroDimensions::ANK_MIN_B, &anthroDimensions::ANK_MIN_D,
+    &anthroDimensions::ANKLE_B, &anthroDimensions::ANKLE_D, &anthroDimensions::THIGH_L,
+    &anthroDimensions::CALF_L, &anthroDimensions::FOOT_B, &anthroDimensions::FOOT_L,
+    &anthroDimensions::FOOT_H, &anthroDimensions::HT, &anthroDimensions::WT, &anthroDimensions::HEAD_TOP_H};
 
 const char* const anthroDimensionNames[50] = {
     "HEAD_B",      "HEAD_D",       "HEAD_H",           "NECK_B",           "NECK_D",      "NECK_L",
@@ -32,7 +39,7 @@ const char* const anthroDimensionNames[50] = {
     "CALF_L",      "FOOT_B",       "FOOT_L",           "FOOT_H",           "HIP_JNT_B",   "TPOSE_BIACROMIAL_B",
     "REGRESSED_HEIGHT", "REGRESSED_WEIGHT"};
 
-namespace {
+namespace skinLookups {
 
 // Global matrix g brought into the frame of global matrix f: g x f^-1.
 gMatrix inFrame(const gMatrix& g, const gMatrix& f)
@@ -60,7 +67,8 @@ gMatrix landmarkGlobal(tnLandmark* landmark)
 
 gVector difference(const gVector& a, const gVector& b) { return gVector(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
 
-}  // namespace
+}  // namespace skinLookups
+
 
 // The full name is built to any length: a long figure name still finds its sites.
 tnSite* tnSmoothSkinAnthroImp::_getHumanSite_(char* name)
@@ -79,18 +87,21 @@ tnLandmark* tnSmoothSkinAnthroImp::_getLandmark_(char* name)
 
 gVector tnSmoothSkinAnthroImp::_distance_(tnSite* frame, tnLandmark* a, tnLandmark* b)
 {
+    using namespace skinLookups;
     const gMatrix f = siteGlobal(frame);
     return difference(inFrame(landmarkGlobal(b), f).getTranslation(), inFrame(landmarkGlobal(a), f).getTranslation());
 }
 
 gVector tnSmoothSkinAnthroImp::_distance_(tnSite* frame, tnLandmark* a, tnSite* b)
 {
+    using namespace skinLookups;
     const gMatrix f = siteGlobal(frame);
     return difference(inFrame(siteGlobal(b), f).getTranslation(), inFrame(landmarkGlobal(a), f).getTranslation());
 }
 
 gVector tnSmoothSkinAnthroImp::_distance_(tnSite* frame, tnSite* b)
 {
+    using namespace skinLookups;
     return inFrame(siteGlobal(b), siteGlobal(frame)).getTranslation();
 }
 
@@ -101,6 +112,7 @@ float tnSmoothSkinAnthroImp::_distance_(tnSite* frame, tnSite* b, int axis)
 
 gVector tnSmoothSkinAnthroImp::_globalDistance_(tnSite* a, tnSite* b)
 {
+    using namespace skinLookups;
     return difference(siteGlobal(a).getTranslation(), siteGlobal(b).getTranslation());
 }
 

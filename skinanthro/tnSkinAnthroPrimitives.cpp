@@ -49,8 +49,8 @@ bool siteFrame(tnSite* refSite, const char* op, Frame& frame)
 }
 
 // Stored vertex coordinates to the site's frame and back: through the figure's location F when
-// the skin keeps vertices relative to it (taken as the identity for a mesh without a figure). shift, when given, is added to the global position on
-// the way in and taken off on the way out.
+// the skin keeps vertices relative to it (the identity for a mesh without a figure). shift, when
+// given, is added to the global position on the way in and taken off on the way out.
 bool vertexFrame(tnSite* refSite, tnFigure* figure, const gVector* shift, const char* op, Frame& frame)
 {
     Frame site;

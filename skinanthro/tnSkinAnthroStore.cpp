@@ -39,7 +39,7 @@ const char* const tnSmoothSkinAnthroImp::rightHandMeshNames[22] = {
     "fingernail_index_right",  "fingernail_middle_right", "fingernail_ring_right", "fingernail_pinky_right",
     "palm_right",              nullptr};
 
-namespace {
+namespace skinStore {
 
 bool inMeshTable(const char* name, const char* const* table)
 {
@@ -141,7 +141,7 @@ void restoreStoredLandmarks(tnSmoothSkinImpl* skin, const std::vector<gMatrix>& 
             landmark->setTPoseMatrix(tPoses[static_cast<size_t>(i)]);
 }
 
-}  // namespace
+}  // namespace skinStore
 
 void tnSmoothSkinAnthroImp::_synchroniseSeams_()
 {
@@ -149,7 +149,7 @@ void tnSmoothSkinAnthroImp::_synchroniseSeams_()
         return;
     for (int i = 0; i < smoothSkin->getNumMeshes(); ++i) {
         tnMeshGeometry* mesh = smoothSkin->getMeshGeometry(i);
-        if (!mesh || !mesh->getMeshInternals() || (mesh->getName() && keepsItsSeams(mesh->getName())))
+        if (!mesh || !mesh->getMeshInternals() || (mesh->getName() && skinStore::keepsItsSeams(mesh->getName())))
             continue;
         mesh->getMeshInternals()->synchroniseBoundaries();
     }
@@ -182,12 +182,12 @@ bool tnSmoothSkinAnthroImp::_restoreAnchorSite_()
 
 void tnSmoothSkinAnthroImp::_storeOriginalMeshData_()
 {
-    storeNodes(smoothSkin, originalNodeCoords);
+    skinStore::storeNodes(smoothSkin, originalNodeCoords);
     if (tnFigure* figure = human ? human->getFigure() : nullptr) {
         for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments())) {
             if (!segment->getName())
                 continue;
-            storeSites(segment, originalSiteLocations);
+            skinStore::storeSites(segment, originalSiteLocations);
             if (tnSegPhys* physics = segment->getPhysical()) {
                 gVector centre;
                 physics->getCenterOfMass(centre);
@@ -196,7 +196,7 @@ void tnSmoothSkinAnthroImp::_storeOriginalMeshData_()
             originalSegmentMasses.emplace(segment->getName(), segment->getMass());
         }
     }
-    storeLandmarks(smoothSkin, originalLandmarkTPoses);
+    skinStore::storeLandmarks(smoothSkin, originalLandmarkTPoses);
 }
 
 // The store counts as empty only when it holds nothing at all: a skin without vertices would
@@ -208,11 +208,11 @@ void tnSmoothSkinAnthroImp::_restoreOriginalMeshData_()
         _storeOriginalMeshData_();
         return;
     }
-    restoreStoredNodes(smoothSkin, originalNodeCoords);
+    skinStore::restoreStoredNodes(smoothSkin, originalNodeCoords);
     tnFigure* figure = human ? human->getFigure() : nullptr;
     if (figure && figure->getName()) {
-        restoreStoredSites(figure, originalSiteLocations);
-        restoreStoredSegments(figure, originalSegmentCOMs, originalSegmentMasses);
+        skinStore::restoreStoredSites(figure, originalSiteLocations);
+        skinStore::restoreStoredSegments(figure, originalSegmentCOMs, originalSegmentMasses);
     }
-    restoreStoredLandmarks(smoothSkin, originalLandmarkTPoses);
+    skinStore::restoreStoredLandmarks(smoothSkin, originalLandmarkTPoses);
 }
