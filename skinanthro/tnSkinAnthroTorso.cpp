@@ -163,12 +163,12 @@ private:
             torsoMeshes[m] = mesh(skinTorso::kTorsoMeshes[m]);
     }
 
-    float near(const char* a, const char* b, const char* c = nullptr, const char* d = nullptr)
+    float lowestOf(const char* a, const char* b, const char* c = nullptr, const char* d = nullptr)
     {
         return s._getNearVal_(hPoint, 1, const_cast<char*>(a), const_cast<char*>(b), const_cast<char*>(c),
                               const_cast<char*>(d));
     }
-    float far(const char* a, const char* b, const char* c = nullptr, const char* d = nullptr)
+    float highestOf(const char* a, const char* b, const char* c = nullptr, const char* d = nullptr)
     {
         return s._getFarVal_(hPoint, 1, const_cast<char*>(a), const_cast<char*>(b), const_cast<char*>(c),
                              const_cast<char*>(d));
@@ -178,11 +178,11 @@ private:
     {
         if (!hPoint)
             return;
-        levels.buttock = near("buttock_level_anterior", "buttock_right");
-        levels.waistBottom = near("omphalion", "waist_posterior", "waist_left", "waist_right");
-        levels.waistTop = far("omphalion", "waist_posterior", "waist_left", "waist_right");
-        levels.chest = far("chest_level_left", "chest_level_right");
-        levels.neck = far("neck_level_posterior", "infrathyroid", "neck_level_left", "neck_level_right");
+        levels.buttock = lowestOf("buttock_level_anterior", "buttock_right");
+        levels.waistBottom = lowestOf("omphalion", "waist_posterior", "waist_left", "waist_right");
+        levels.waistTop = highestOf("omphalion", "waist_posterior", "waist_left", "waist_right");
+        levels.chest = highestOf("chest_level_left", "chest_level_right");
+        levels.neck = highestOf("neck_level_posterior", "infrathyroid", "neck_level_left", "neck_level_right");
     }
 
     // The torso landmarks in the frame of the pelvis base before anything changes.
