@@ -1,6 +1,7 @@
 // Playback of the recording channels over the simulation tick.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,16 @@ protected:
     {
         shown.clear();
         for (int i = 0; i < ticks && tn.playbackOn; i++)
+            tnSim::advance();
+        return shown;
+    }
+    // Ticks until playback ends or the wall clock passes the limit: a real-time playback lasts
+    // by the clock, however fast the ticks run.
+    static std::vector<long> playUntilEnd(double seconds)
+    {
+        shown.clear();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (tn.playbackOn && std::chrono::steady_clock::now() < end)
             tnSim::advance();
         return shown;
     }
@@ -131,7 +142,7 @@ TEST_F(PlaybackTest, RealTimePlaysTheRecordingByItsTimes)
     tn.timeline->setRealtimeFactor(20.0f);
     tn.currentTime = 0;
     ASSERT_EQ(1, tn.timeline->playback(1, "forward", 0, 30));
-    std::vector<long> frames = play(100000);
+    std::vector<long> frames = playUntilEnd(10.0);
     EXPECT_EQ(0, tn.playbackOn);
     ASSERT_FALSE(frames.empty());
     for (size_t i = 1; i < frames.size(); i++)
