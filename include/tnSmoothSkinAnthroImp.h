@@ -251,6 +251,34 @@ protected:
     // One run of the earlier torso scaler's steps.
     struct EarlierTorsoSteps;
 
+    // The driver: stature in cm and weight in kg, -1 for one to derive; persisted takes the targets
+    // from the figure's dimension properties. False only for two -1.
+    bool _scaleHuman_(float stature, float weight, bool persisted);
+    void _correctCalfToMatchStature_(float stature);
+    void _saveScalingDimAsFigProps_();
+    // Whether the human has a skin and the rig every site, segment, mesh and landmark the scaling
+    // path names; each missing one is reported.
+    bool _rigIsComplete_();
+
+    // Segment masses and centres of mass by regression on 25 body measurements; records defined
+    // with the mass model.
+    struct massVolMeasurements;
+    struct humanSegWeights;
+    void _computeMeasurementsForMassVolume(massVolMeasurements* out);
+    float _ellipticalCircumference(float a, float b);
+    void _computeSegmentsWeight(humanSegWeights* out);
+    void _assignSegmentsWeight(humanSegWeights weights);
+    void _assignSegmentsCOM(massVolMeasurements m, humanSegWeights w);
+    float _distanceInGlblCS_(char* siteA, char* siteB, int axis);
+    gVector _distanceInGlblCS_(tnSite* a, tnSite* b);
+    void _getSegmentMidPoint(char* segment, gVector& out);
+
+    // Copying another human's scaling.
+    bool copyFromSmoothSkinHuman(tnHuman* source);
+    bool copyFromSegmentedHuman(tnHuman* source);
+    void copyFigureProperties(tnHuman* source);
+    void copyMassAndCOM(tnHuman* source);
+
     // Only derived test scalers are made without a human.
     tnSmoothSkinAnthroImp() = default;
 
