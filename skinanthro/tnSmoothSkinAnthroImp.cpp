@@ -28,7 +28,6 @@ MSG tnSmoothSkinAnthroImp::scaleHeightNweight(float, float, tnSite*) { return AN
 MSG tnSmoothSkinAnthroImp::scaleHeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
 MSG tnSmoothSkinAnthroImp::scaleWeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
 bool tnSmoothSkinAnthroImp::copyAnthroscale(tnHuman*) { return false; }
-void tnSmoothSkinAnthroImp::computeAndUpdateSegmentsMass() {}
 
 // A skin is reshaped whole: no body part or single measurement is scaled, and nothing is locked.
 MSG tnSmoothSkinAnthroImp::scaleBodyPart(BODY_PART, gVector, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
