@@ -63,6 +63,13 @@ double share(double part, double whole)
     return std::isfinite(q) ? q : 0.0;
 }
 
+// A mass in single precision; one that does not fit (a degenerate body) is none.
+float finiteMass(double kg)
+{
+    const float mass = static_cast<float>(kg);
+    return std::isfinite(mass) ? mass : 0.0f;
+}
+
 }  // namespace
 
 const SegmentNames segmentNames[ENTRY_COUNT] = {
@@ -122,7 +129,10 @@ float ellipticalCircumference(float a, float b)
     return static_cast<float>(6.283185307 * std::sqrt((double(a) * a + double(b) * b) / 2.0));
 }
 
-float headGirth(Sex sex, float headLength, float headBreadth) { return girth(kHeadGirth[sex], headLength, headBreadth); }
+float headGirth(Sex sex, float headLength, float headBreadth)
+{
+    return girth(kHeadGirth[sex], headLength, headBreadth);
+}
 float chestGirth(Sex sex, float chestDepth, float chestBreadth)
 {
     return girth(kChestGirth[sex], chestDepth, chestBreadth);
@@ -167,7 +177,7 @@ void splitRegions(Sex sex, const Regions& regions, const SplitInputs& in, float*
 {
     const Shares& s = kShares[sex];
     const double trunk = regions.trunk;
-    kg[NECK] = static_cast<float>(trunk * s.neck);
+    kg[NECK] = finiteMass(trunk * s.neck);
     const double rest = trunk * s.trunkRest;
     const double pounds = 2.2 * in.weight;
     const double thorax = 75.01 * pounds + 236.12 * in.chestGirth + 316.66 * in.upperTrunkLength - 23943.81;
@@ -176,23 +186,23 @@ void splitRegions(Sex sex, const Regions& regions, const SplitInputs& in, float*
     const double volume = thorax + abdomen + pelvis;
     const double upper = rest * share(thorax, volume);
     const double lower = rest * share(pelvis, volume);
-    kg[L3] = static_cast<float>(rest * share(abdomen, volume));
+    kg[L3] = finiteMass(rest * share(abdomen, volume));
     for (int i = 0; i < 15; ++i)
-        kg[UPPER_TRUNK_FIRST + i] = static_cast<float>(upper * s.upperTrunk[i] / s.upperTrunkTotal);
+        kg[UPPER_TRUNK_FIRST + i] = finiteMass(upper * s.upperTrunk[i] / s.upperTrunkTotal);
     for (int i = 0; i < 3; ++i)
-        kg[LOWER_TRUNK_FIRST + i] = static_cast<float>(lower * s.lowerTrunk[i] / s.lowerTrunkTotal);
-    kg[FOOT] = static_cast<float>(regions.foot * s.foot[0] / s.footTotal);
-    kg[TOES] = static_cast<float>(regions.foot * s.foot[1] / s.footTotal);
+        kg[LOWER_TRUNK_FIRST + i] = finiteMass(lower * s.lowerTrunk[i] / s.lowerTrunkTotal);
+    kg[FOOT] = finiteMass(regions.foot * s.foot[0] / s.footTotal);
+    kg[TOES] = finiteMass(regions.foot * s.foot[1] / s.footTotal);
     for (int i = 0; i < 16; ++i)
-        kg[HAND_FIRST + i] = static_cast<float>(regions.hand * s.hand[i] / s.handTotal);
+        kg[HAND_FIRST + i] = finiteMass(regions.hand * s.hand[i] / s.handTotal);
 
     const double head = regions.head;
     const double headVolume = 216.18 * in.headGirth - 121.84 * in.headLength - 5593.6;
     const double r = in.eyeballRadius;
     const double eyeballVolume = 12.566370614 * r * r * r / 3;
-    kg[HEAD] = static_cast<float>(head * share(headVolume - 2 * eyeballVolume - 2 * kEarVolume, headVolume));
-    kg[EYEBALL] = static_cast<float>(head * share(eyeballVolume, headVolume));
-    kg[EAR] = static_cast<float>(head * share(kEarVolume, headVolume));
+    kg[HEAD] = finiteMass(head * share(headVolume - 2 * eyeballVolume - 2 * kEarVolume, headVolume));
+    kg[EYEBALL] = finiteMass(head * share(eyeballVolume, headVolume));
+    kg[EAR] = finiteMass(head * share(kEarVolume, headVolume));
 }
 
 float kneeBreadth(float calfBreadth) { return static_cast<float>(0.939456709367 * calfBreadth); }
@@ -228,9 +238,10 @@ Centre headCentre(const HeadInputs& in, bool* ok)
 {
     const double Mh = in.headMass;
     const double x = in.backX + 0.238 * in.headGirth - 0.57 * in.headBreadth + 3.376;
-    const double d = (Mh * (0.246 * in.headGirth + 0.159 * in.headHeight - 6.711) -
-                      2.0 * in.eyeballMass * in.eyeballSightX - 2.0 * in.earMass * (double(in.tragionX) + in.currentCentreX)) /
-                     Mh;
+    const double ears = 2.0 * in.earMass * (double(in.tragionX) + in.currentCentreX);
+    const double d =
+        (Mh * (0.246 * in.headGirth + 0.159 * in.headHeight - 6.711) - 2.0 * in.eyeballMass * in.eyeballSightX - ears) /
+        Mh;
     const Centre c{static_cast<float>(x), static_cast<float>(in.topZ - d)};
     *ok = Mh != 0.0 && std::isfinite(c.x) && std::isfinite(c.z);
     return c;

@@ -15,21 +15,23 @@
 #include "tnSegment.h"
 #include "tnSegmentMassModel.h"
 #include "tnSite.h"
+#include "tnSkinAnthroRatio.h"
 #include "tnSmoothSkin.h"
 #include "tnSmoothSkinAnthroImp.h"
-#include "skinanthro/tnSkinAnthroRatio.h"
 
 float tnSmoothSkinAnthroImp::humanSegWeights::* const tnSmoothSkinAnthroImp::humanSegWeights::fields[count] = {
-    &humanSegWeights::neck,     &humanSegWeights::t1,         &humanSegWeights::t2,       &humanSegWeights::t3,       &humanSegWeights::t4,
-    &humanSegWeights::t5,       &humanSegWeights::t6,         &humanSegWeights::t7,       &humanSegWeights::t8,       &humanSegWeights::t9,
-    &humanSegWeights::t10,      &humanSegWeights::t11,        &humanSegWeights::t12,      &humanSegWeights::l1,       &humanSegWeights::l2,
-    &humanSegWeights::clavicle, &humanSegWeights::l4,         &humanSegWeights::l5,       &humanSegWeights::lowerTorso, &humanSegWeights::foot,
-    &humanSegWeights::toes,     &humanSegWeights::palm,       &humanSegWeights::thumb0,   &humanSegWeights::thumb1,   &humanSegWeights::thumb2,
-    &humanSegWeights::finger00, &humanSegWeights::finger01,   &humanSegWeights::finger02, &humanSegWeights::finger10, &humanSegWeights::finger11,
-    &humanSegWeights::finger12, &humanSegWeights::finger20,   &humanSegWeights::finger21, &humanSegWeights::finger22, &humanSegWeights::finger30,
-    &humanSegWeights::finger31, &humanSegWeights::finger32,   &humanSegWeights::bottomHead, &humanSegWeights::eyeball, &humanSegWeights::ear,
-    &humanSegWeights::upperArm, &humanSegWeights::lowerArm,   &humanSegWeights::l3,       &humanSegWeights::upperLeg, &humanSegWeights::lowerLeg,
-    &humanSegWeights::spare,    &humanSegWeights::upperEyelid, &humanSegWeights::hair,    &humanSegWeights::jewelry,
+    &humanSegWeights::neck, &humanSegWeights::t1, &humanSegWeights::t2, &humanSegWeights::t3, &humanSegWeights::t4,
+    &humanSegWeights::t5, &humanSegWeights::t6, &humanSegWeights::t7, &humanSegWeights::t8, &humanSegWeights::t9,
+    &humanSegWeights::t10, &humanSegWeights::t11, &humanSegWeights::t12, &humanSegWeights::l1, &humanSegWeights::l2,
+    &humanSegWeights::clavicle, &humanSegWeights::l4, &humanSegWeights::l5, &humanSegWeights::lowerTorso,
+    &humanSegWeights::foot, &humanSegWeights::toes, &humanSegWeights::palm, &humanSegWeights::thumb0,
+    &humanSegWeights::thumb1, &humanSegWeights::thumb2, &humanSegWeights::finger00, &humanSegWeights::finger01,
+    &humanSegWeights::finger02, &humanSegWeights::finger10, &humanSegWeights::finger11, &humanSegWeights::finger12,
+    &humanSegWeights::finger20, &humanSegWeights::finger21, &humanSegWeights::finger22, &humanSegWeights::finger30,
+    &humanSegWeights::finger31, &humanSegWeights::finger32, &humanSegWeights::bottomHead, &humanSegWeights::eyeball,
+    &humanSegWeights::ear, &humanSegWeights::upperArm, &humanSegWeights::lowerArm, &humanSegWeights::l3,
+    &humanSegWeights::upperLeg, &humanSegWeights::lowerLeg, &humanSegWeights::spare, &humanSegWeights::upperEyelid,
+    &humanSegWeights::hair, &humanSegWeights::jewelry,
 };
 
 namespace skinMasses {
@@ -330,11 +332,10 @@ void tnSmoothSkinAnthroImp::_assignSegmentsCOM(massVolMeasurements m, humanSegWe
     if (!tragion)
         tragion = site("bottom_head.right");
     bool ok = false;
-    const model::Centre c = model::headCentre({P("bottom_head.back")[0], P("bottom_head.top")[2], m.headCircumference,
-                                               headBreadth, headHeight, w.bottomHead, w.eyeball, w.ear,
-                                               P("right_eyeball.sight")[0], skinMasses::position(tragion)[0],
-                                               current[0]},
-                                              &ok);
+    const model::HeadInputs in{P("bottom_head.back")[0], P("bottom_head.top")[2], m.headCircumference, headBreadth,
+                               headHeight, w.bottomHead, w.eyeball, w.ear, P("right_eyeball.sight")[0],
+                               skinMasses::position(tragion)[0], current[0]};
+    const model::Centre c = model::headCentre(in, &ok);
     if (ok)
         skinMasses::setCentre(figure, model::segmentNames[model::HEAD], c);
 }
@@ -368,7 +369,8 @@ void tnSmoothSkinAnthroImp::_getSegmentMidPoint(char* segment, gVector& out)
     tnSite* proximal = figure->findSite((prefix + ".proximal").c_str());
     tnSite* distal = figure->findSite((prefix + ".distal").c_str());
     if (!proximal || !distal) {
-        error("ERROR: smooth-skin scaling: no %s %s\n", "site", (prefix + (proximal ? ".distal" : ".proximal")).c_str());
+        const std::string missing = prefix + (proximal ? ".distal" : ".proximal");
+        error("ERROR: smooth-skin scaling: no %s %s\n", "site", missing.c_str());
         return;
     }
     const gVector p = skinMasses::position(proximal), d = skinMasses::position(distal);
