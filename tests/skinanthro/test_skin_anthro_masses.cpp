@@ -376,6 +376,18 @@ TEST_F(SkinMassTest, LeftAndRightAgreeAndEyelidsAndHairWeighNothing)
     EXPECT_EQ(7.0f, mass("eyelid_lower_left"));
     EXPECT_EQ(lowerLidCentre, centre("eyelid_lower_left"));
     EXPECT_EQ(1, figure->findSegment("right_upper_leg")->getPhysical()->getCenterofmassFlag());
+
+    Weights w{};
+    w.spare = w.upperEyelid = w.hair = w.jewelry = 5;
+    {
+        TPose pose(human, skin);
+        probe->_computeSegmentsWeight(&w);
+    }
+    EXPECT_EQ(0.0f, w.spare);
+    EXPECT_EQ(0.0f, w.upperEyelid);
+    EXPECT_EQ(0.0f, w.hair);
+    EXPECT_EQ(5.0f, w.jewelry) << "not this scaler's to set";
+    expectClose(w.clavicle * 1000, mass("left_clavicle"), "the record of the T pose");
 }
 
 TEST_F(SkinMassTest, LimbAndHeadCentresFollowTheirRegressions)
