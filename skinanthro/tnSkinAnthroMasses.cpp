@@ -83,15 +83,18 @@ float bodyWeight(float kg) { return std::isfinite(kg) && kg > 0 ? kg : 0.0f; }
 
 }  // namespace skinMasses
 
-// A rig missing a measured site or landmark keeps every mass and centre as they were.
+// A rig missing a measured site or landmark keeps every mass and centre as they were. Its own check,
+// not the scaling's rig check: the ear site, eyelids and hair are optional here.
 void tnSmoothSkinAnthroImp::computeAndUpdateSegmentsMass()
 {
     tnFigure* figure = human ? human->getFigure() : nullptr;
     if (!figure)
         return;
-    bool complete = smoothSkin != nullptr;
-    if (!smoothSkin)
-        error("ERROR: smooth-skin scaling: no %s %s\n", "mesh", "skin");
+    if (!smoothSkin) {
+        error("ERROR: smooth-skin scaling: no %s %s\n", "skin", figure->getName() ? figure->getName() : "");
+        return;
+    }
+    bool complete = true;
     for (const char* name : skinMasses::kSites) {
         std::string copy(name);
         if (!_getHumanSite_(copy.data())) {
