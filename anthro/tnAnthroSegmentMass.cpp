@@ -25,6 +25,10 @@ float share(float part, float whole) { return whole == 0.0f ? 0.0f : part / whol
 
 using Names = segmentMassModel::SegmentNames;
 const Names* const kSegWeightNames = segmentMassModel::segmentNames;
+static_assert(int(humanSegWeights::COUNT) == int(segmentMassModel::ENTRY_COUNT) &&
+                  int(humanSegWeights::L3) == int(segmentMassModel::L3) &&
+                  int(humanSegWeights::HAND_FIRST) == int(segmentMassModel::HAND_FIRST),
+              "the record's entries are the mass model's");
 
 // The site "segment.site" of the figure; null when it has none.
 tnSite* findHumanSite(tnFigure* figure, const char* name)

@@ -78,6 +78,26 @@ void setCentre(tnFigure* figure, const segmentMassModel::SegmentNames& names, se
     }
 }
 
+// Every site and landmark looked up, each missing one reported.
+bool rigIsMeasurable(tnFigure* figure, tnSmoothSkinImpl* skin)
+{
+    bool complete = true;
+    for (const char* name : kSites) {
+        if (!figure->findSite(fullName(figure, name).c_str())) {
+            error("ERROR: smooth-skin scaling: no %s %s\n", "site", name);
+            complete = false;
+        }
+    }
+    for (const char* name : kLandmarks) {
+        std::string copy(name);
+        if (!skin->getLandmark(copy.data())) {
+            error("ERROR: smooth-skin scaling: no %s %s\n", "landmark", name);
+            complete = false;
+        }
+    }
+    return complete;
+}
+
 // The weight in kilograms; none, unreadable or not positive counts as 0, so that no mass is NaN.
 float bodyWeight(float kg) { return std::isfinite(kg) && kg > 0 ? kg : 0.0f; }
 
@@ -94,22 +114,7 @@ void tnSmoothSkinAnthroImp::computeAndUpdateSegmentsMass()
         error("ERROR: smooth-skin scaling: no %s %s\n", "skin", figure->getName() ? figure->getName() : "");
         return;
     }
-    bool complete = true;
-    for (const char* name : skinMasses::kSites) {
-        std::string copy(name);
-        if (!_getHumanSite_(copy.data())) {
-            error("ERROR: smooth-skin scaling: no %s %s\n", "site", name);
-            complete = false;
-        }
-    }
-    for (const char* name : skinMasses::kLandmarks) {
-        std::string copy(name);
-        if (!_getLandmark_(copy.data())) {
-            error("ERROR: smooth-skin scaling: no %s %s\n", "landmark", name);
-            complete = false;
-        }
-    }
-    if (!complete)
+    if (!skinMasses::rigIsMeasurable(figure, smoothSkin))
         return;
 
     humanBehaviors snapshot;
