@@ -18,15 +18,7 @@ tnSmoothSkinAnthroImp::~tnSmoothSkinAnthroImp() = default;
 
 using MSG = tnAnthroScale::ANTHRO_MSG;
 
-// The scaling entries and the copy come with the skin scaling; until then they are refused.
-MSG tnSmoothSkinAnthroImp::scalePercentileHeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scalePercentileWeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scalePercentileHeightNWeight(float, float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scaleHeightNpercentileWeight(float, float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scaleWeightNpercentileHeight(float, float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scaleHeightNweight(float, float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scaleHeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scaleWeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
+// The copy comes with the copying of a scaling; until then it is refused.
 bool tnSmoothSkinAnthroImp::copyAnthroscale(tnHuman*) { return false; }
 void tnSmoothSkinAnthroImp::computeAndUpdateSegmentsMass() {}
 
