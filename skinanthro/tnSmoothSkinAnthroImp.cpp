@@ -18,15 +18,6 @@ tnSmoothSkinAnthroImp::~tnSmoothSkinAnthroImp() = default;
 
 using MSG = tnAnthroScale::ANTHRO_MSG;
 
-// The scaling entries come with the skin scaling; until then they are refused.
-MSG tnSmoothSkinAnthroImp::scalePercentileHeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scalePercentileWeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scalePercentileHeightNWeight(float, float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scaleHeightNpercentileWeight(float, float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scaleWeightNpercentileHeight(float, float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scaleHeightNweight(float, float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scaleHeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scaleWeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
 void tnSmoothSkinAnthroImp::computeAndUpdateSegmentsMass() {}
 
 // A skin is reshaped whole: no body part or single measurement is scaled, and nothing is locked.
