@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <list>
 #include <string>
 #include <vector>
@@ -216,6 +217,115 @@ TEST_F(SkinCopyTest, ScalingMeasurementsAreMeasuredOnceWithTheWeightInKilograms)
     figure->setProperty("weight", tnValue("90"));
     EXPECT_EQ(first, measurementsOf(s));
     EXPECT_TRUE(messages.errors().empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// From a skinned source.
+
+// A second rig whose upper arm is a fifth longer and whose figure says 80 kg, with its scaler.
+class SkinCopyFromSkinTest : public SkinCopyTest {
+protected:
+    void SetUp() override
+    {
+        SkinCopyTest::SetUp();
+        source = skinnedSource();
+        ASSERT_NE(nullptr, source);
+        sourceScaler = dynamic_cast<tnSmoothSkinAnthroImp*>(source->initAnthroscale("NHANES"));
+        ASSERT_NE(nullptr, sourceScaler);
+        tnSite* elbow = otherFigure->findSite("other.right_upper_arm.distal");
+        ASSERT_NE(nullptr, elbow);
+        gMatrix location;
+        elbow->getLocation(&location);
+        gVector p = location.getTranslation();
+        p.scale(1.2f);
+        location.setTranslation(p);
+        elbow->setLocation(&location);
+        otherFigure->setProperty("weight", tnValue("80"));
+        // Not what the copy reads: the source's stature is measured.
+        otherFigure->setProperty("stature", tnValue("150"));
+        otherFigure->setProperty("ANTHRO_DATABASE", tnValue("CAESAR"));
+    }
+
+    tnHuman* source = nullptr;
+    tnSmoothSkinAnthroImp* sourceScaler = nullptr;
+};
+
+// Onto a never-scaled human the source's own 46 dimensions are the targets, with its measured
+// stature and its weight; then the units, database, properties, masses and centres.
+TEST_F(SkinCopyFromSkinTest, ANeverScaledHumanTakesTheSourcesDimensions)
+{
+    const Dims S = measurementsOf(sourceScaler);
+    const float stature = sourceScaler->getMeasurement(tnAnthroScale::MEAS_STATURE, tnScene::cm);
+    ASSERT_NEAR(1.2f * dims().at("BICEP_L"), S[static_cast<size_t>(fieldIndex(&D::BICEP_L))], 0.05f);
+    markSourceSegments();
+    tnSmoothSkinAnthroImp* s = scaler();
+    ASSERT_TRUE(s->setAnthroDistUnits(tnScene::ft));
+    ASSERT_TRUE(s->setAnthroWeightUnits(tnScene::lb));
+
+    ASSERT_TRUE(s->copyAnthroscale(source));
+
+    const Dims T = measurementsOf(s);
+    // The targets come back from six-decimal texts.
+    for (size_t i = 0; i < 46; ++i) {
+        EXPECT_NEAR(S[i], T[i], 1e-5f) << anthroDimensionNames[i];
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%f", static_cast<double>(S[i]));
+        EXPECT_EQ(expected, text(figure, anthroDimensionNames[i])) << anthroDimensionNames[i];
+    }
+    EXPECT_NEAR(stature, T[static_cast<size_t>(fieldIndex(&D::HT))], 1e-3f);
+    EXPECT_EQ(80.0f, T[static_cast<size_t>(fieldIndex(&D::WT))]);
+    EXPECT_EQ(tnScene::cm, s->getAnthroDistUnits());
+    EXPECT_EQ(tnScene::kg, s->getAnthroWeightUnits());
+    EXPECT_STREQ("NHANES", s->getAntrhoDatabaseName());
+    EXPECT_EQ("NHANES", text(figure, "ANTHRO_DATABASE"));
+    EXPECT_EQ("80.000000", text(figure, "weight"));
+    EXPECT_EQ("150.000000", text(figure, "stature"));
+    expectSourceMasses();
+    EXPECT_TRUE(messages.errors().empty());
+}
+
+// Onto a human scaled before, the dimension properties are written but the body follows the
+// equations for the source's stature and weight, as a scaling to them would.
+TEST_F(SkinCopyFromSkinTest, AScaledHumanFollowsTheEquations)
+{
+    const Dims S = measurementsOf(sourceScaler);
+    const float stature = sourceScaler->getMeasurement(tnAnthroScale::MEAS_STATURE, tnScene::cm);
+    tnSmoothSkinAnthroImp* s = scaler();
+    ASSERT_EQ(tnAnthroScale::ANTHRO_OK, s->scaleHeightNweight(165, 60, nullptr));
+
+    ASSERT_TRUE(s->copyAnthroscale(source));
+    const Dims T = measurementsOf(s);
+    const size_t bicep = static_cast<size_t>(fieldIndex(&D::BICEP_L));
+    EXPECT_GT(std::fabs(S[bicep] - T[bicep]), 1.0f);
+
+    ASSERT_EQ(tnAnthroScale::ANTHRO_OK, s->scaleHeightNweight(stature, 80, nullptr));
+    const Dims direct = measurementsOf(s);
+    for (size_t i = 0; i < D::count; ++i)
+        EXPECT_NEAR(direct[i], T[i], 1e-3f * std::max(1.0f, std::fabs(direct[i]))) << i;
+}
+
+// A source weight outside the accepted range leaves the body unscaled, yet the copy goes on.
+TEST_F(SkinCopyFromSkinTest, AnOutOfRangeSourceLeavesTheBodyButCopiesTheRest)
+{
+    otherFigure->setProperty("weight", tnValue("300"));
+    markSourceSegments();
+    const Dims S = measurementsOf(sourceScaler);
+    tnSmoothSkinAnthroImp* s = scaler();
+    const std::vector<gVector> before = vertices();
+
+    ASSERT_TRUE(s->copyAnthroscale(source));
+
+    const std::vector<gVector> after = vertices();
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        ASSERT_EQ(before[i], after[i]) << i;
+    char bicep[64];
+    std::snprintf(bicep, sizeof bicep, "%f", static_cast<double>(S[static_cast<size_t>(fieldIndex(&D::BICEP_L))]));
+    EXPECT_EQ(bicep, text(figure, "BICEP_L"));
+    EXPECT_EQ("300.000000", text(figure, "weight"));
+    EXPECT_EQ("NHANES", text(figure, "ANTHRO_DATABASE"));
+    EXPECT_STREQ("NHANES", s->getAntrhoDatabaseName());
+    expectSourceMasses();
 }
 
 // ---------------------------------------------------------------------------------------------
