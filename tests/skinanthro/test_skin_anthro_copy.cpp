@@ -436,6 +436,36 @@ TEST_F(SkinCopyTest, AbsentSourceDimensionsKeepThisBodysOwn)
         EXPECT_TRUE(std::isfinite(v) && v > -1);
 }
 
+// A rig the scalers cannot work on refuses the copy before anything changes: no body, scaler,
+// property or mass is touched, on either side.
+TEST_F(SkinCopyTest, AnIncompleteRigRefusesTheCopy)
+{
+    tnSmoothSkinAnthroImp* s = scaler();
+    tnHuman* source = segmentedSource();
+    ASSERT_NE(nullptr, source);
+    markSourceSegments();
+    otherFigure->setProperty("weight", tnValue("80.5"));
+    site("right_foot.normal")->setName("gone");
+    std::vector<float> masses;
+    for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments()))
+        masses.push_back(segment->getMass());
+    const std::vector<gVector> before = vertices();
+
+    EXPECT_FALSE(s->copyAnthroscale(source));
+
+    EXPECT_EQ(nullptr, source->getAnthroscale());
+    EXPECT_EQ(before, vertices());
+    std::vector<float> massesAfter;
+    for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments()))
+        massesAfter.push_back(segment->getMass());
+    EXPECT_EQ(masses, massesAfter);
+    EXPECT_EQ("72.5", text(figure, "weight"));
+    EXPECT_EQ("(none)", text(figure, "HEAD_B"));
+    const auto errors = messages.errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ("ERROR: smooth-skin scaling: no site right_foot.normal\n", errors.front());
+}
+
 // The head and hand meshes keep their seams as the scalers left them; every other mesh pushes its
 // seam vertices onto its neighbours. The rig has no seams: the test pairs one vertex of the palm
 // with one of a finger, and one of the calf with one of the foot, and pulls each pair apart before
