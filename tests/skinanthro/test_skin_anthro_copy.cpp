@@ -193,8 +193,9 @@ TEST_F(SkinCopyTest, ScalingMeasurementsAreMeasuredOnceWithTheWeightInKilograms)
 
     const Dims first = measurementsOf(s);
     const auto designed = dims();
+    const char* const lastNames[3] = {"HT", "WT", "HEAD_TOP_H"};
     for (int i = 0; i < D::count; ++i) {
-        const std::string name = i < 46 ? anthroDimensionNames[i] : std::array<const char*, 3>{"HT", "WT", "HEAD_TOP_H"}[i - 46];
+        const std::string name = i < 46 ? anthroDimensionNames[i] : lastNames[i - 46];
         EXPECT_NEAR(designed.at(name), first[i], 0.05f) << name;
     }
     EXPECT_EQ(72.5f, first[fieldIndex(&D::WT)]);
