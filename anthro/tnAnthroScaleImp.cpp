@@ -53,6 +53,18 @@ tnAnthroScaleImp::tnAnthroScaleImp(tnHuman* human, const char* databaseName)
 
 tnAnthroScaleImp::~tnAnthroScaleImp() = default;
 
+double tnAnthroScaleImp::regressedStature(double kilograms, HUMAN_TYPE type, const std::string& database)
+{
+    const Regression& row = kRegressions[database == "ANSUR" ? 0 : 1][type == HUMAN_MALE ? 0 : 1];
+    return row.statureBase + row.staturePerKG * kilograms;
+}
+
+double tnAnthroScaleImp::regressedWeight(double centimetres, HUMAN_TYPE type, const std::string& database)
+{
+    const Regression& row = kRegressions[database == "ANSUR" ? 0 : 1][type == HUMAN_MALE ? 0 : 1];
+    return row.weightPerCM * centimetres + row.weightBase;
+}
+
 double tnAnthroScaleImp::distanceFactor(int units)
 {
     static const double factors[] = {0.1, 1, 100, 2.54, 30.48, 91.44, 160934.4};
@@ -204,14 +216,13 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleHeightNweight(float stature, fl
 {
     if (exactly(stature, -1) && exactly(weight, -1))
         return ANTHRO_INVALID_VALUE;
-    const Regression& row = kRegressions[m_databaseName == "ANSUR" ? 0 : 1][m_humanType == HUMAN_MALE ? 0 : 1];
     if (exactly(stature, -1)) {
         const double kg = weight * weightFactor(m_weightUnits);
-        stature = convertCMtoAnthroDistUnits(static_cast<float>(row.statureBase + row.staturePerKG * kg));
+        stature = convertCMtoAnthroDistUnits(static_cast<float>(regressedStature(kg, m_humanType, m_databaseName)));
         weight = convertGtoAnthroWtUnits(static_cast<float>(kg * 1000));
     } else if (exactly(weight, -1)) {
         const double cm = stature * distanceFactor(m_distUnits);
-        const double kg = row.weightPerCM * cm + row.weightBase;
+        const double kg = regressedWeight(cm, m_humanType, m_databaseName);
         stature = convertCMtoAnthroDistUnits(static_cast<float>(cm));
         weight = convertGtoAnthroWtUnits(static_cast<float>(kg * 1000));
     }

@@ -122,6 +122,10 @@ public:
     // Centimetres in a distance unit, grams in a weight unit (kilograms outside g and lb).
     static float centimetresIn(float cm, int units);
     static float gramsIn(float grams, int units);
+    // The stature (cm) regressed from a weight (kg), and the weight (kg) from a stature (cm), by
+    // sex and by whether the database is exactly "ANSUR".
+    static double regressedStature(double kilograms, HUMAN_TYPE type, const std::string& database);
+    static double regressedWeight(double centimetres, HUMAN_TYPE type, const std::string& database);
 
 private:
     friend class anthroDatabase::tnAnthroDatabaseScaler;

@@ -18,17 +18,6 @@ tnSmoothSkinAnthroImp::~tnSmoothSkinAnthroImp() = default;
 
 using MSG = tnAnthroScale::ANTHRO_MSG;
 
-// The scaling entries and the copy come with the skin scaling; until then they are refused.
-MSG tnSmoothSkinAnthroImp::scalePercentileHeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scalePercentileWeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scalePercentileHeightNWeight(float, float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scaleHeightNpercentileWeight(float, float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scaleWeightNpercentileHeight(float, float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scaleHeightNweight(float, float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scaleHeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-MSG tnSmoothSkinAnthroImp::scaleWeight(float, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
-bool tnSmoothSkinAnthroImp::copyAnthroscale(tnHuman*) { return false; }
-
 // A skin is reshaped whole: no body part or single measurement is scaled, and nothing is locked.
 MSG tnSmoothSkinAnthroImp::scaleBodyPart(BODY_PART, gVector, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
 tnAnthroScale::BODY_PART_DIM tnSmoothSkinAnthroImp::getBodyPartDim(BODY_PART, int) { return BODY_PART_DIM(0); }
@@ -81,12 +70,4 @@ float tnSmoothSkinAnthroImp::_convertCMtoAnthroDistUnits_(float cm)
 float tnSmoothSkinAnthroImp::_convertGtoAnthroWtUnits_(float grams)
 {
     return tnAnthroScaleImp::gramsIn(grams, anthroWeightUnits);
-}
-
-void tnSmoothSkinAnthroImp::getScalingMeasurements(float* out)
-{
-    if (!out)
-        return;
-    for (int i = 0; i < 49; ++i)
-        out[i] = -1;
 }
