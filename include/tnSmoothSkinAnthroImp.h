@@ -311,4 +311,8 @@ protected:
     float mocapTargetDims[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     float pelvisBandNear = 0;
     float pelvisBandFar = 0;
+
+private:
+    // What the torso scalers' steps do alike.
+    struct TorsoStepsCommon;
 };
