@@ -12,12 +12,14 @@
 #include "tnMessages.h"
 #include "tnSegment.h"
 #include "tnSite.h"
+#include "tnSkinAnthroPrimitives.h"
 #include "tnSmoothSkin.h"
 #include "tnSmoothSkinAnthroImp.h"
 
 namespace skinPrims {
 
 // ---- frames ----
+// Frame and vertexFrame are declared in tnSkinAnthroPrimitives.h.
 
 // p through the affine row-vector transform m.
 inline void transformPoint(const float* p, const gMatrix& m, float* out)
@@ -28,12 +30,6 @@ inline void transformPoint(const float* p, const gMatrix& m, float* out)
 }
 
 inline bool allFinite(const float* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
-
-// Into the reference frame and back out of it, composed once per call.
-struct Frame {
-    gMatrix in;
-    gMatrix out;
-};
 
 const char* nameOf(tnSite* site) { return site->getName() ? site->getName() : ""; }
 
@@ -48,9 +44,6 @@ bool siteFrame(tnSite* refSite, const char* op, Frame& frame)
     return false;
 }
 
-// Stored vertex coordinates to the site's frame and back: through the figure's location F when
-// the skin keeps vertices relative to it (the identity for a mesh without a figure). shift, when
-// given, is added to the global position on the way in and taken off on the way out.
 bool vertexFrame(tnSite* refSite, tnFigure* figure, const gVector* shift, const char* op, Frame& frame)
 {
     Frame site;

@@ -9,7 +9,6 @@
 #include "tnFigure.h"
 #include "tnLandmark.h"
 #include "tnMeshGeometry.h"
-#include "tnMessages.h"
 #include "tnScene.h"
 #include "tnSegment.h"
 #include "tnSite.h"
@@ -61,36 +60,14 @@ gVector transformed(const gVector& p, const gMatrix& m)
     return out;
 }
 
-const char* nameOf(tnSite* site) { return site->getName() ? site->getName() : ""; }
-
 bool NodeFrame::set(tnSite* site, tnFigure* figure, const char* op)
 {
-    gMatrix global, inverseGlobal;
-    site->getGlobal(global);
-    inverseGlobal = global;
-    if (!inverseGlobal.inverse()) {
-        error("error: %s: the frame of site %s cannot be inverted; nothing moved\n", op, nameOf(site));
-        return false;
-    }
-    gMatrix location, inverseLocation;
-    if (figure && tnSmoothSkin::getSkinFrame() == tnSmoothSkin::FIGURE_FRAME) {
-        figure->getLocation(location);
-        inverseLocation = location;
-        if (!inverseLocation.inverse()) {
-            error("error: %s: the figure's location cannot be inverted; nothing moved\n", op);
-            return false;
-        }
-    }
-    in = location;
-    in.mult(inverseGlobal);
-    out = global;
-    out.mult(inverseLocation);
-    return true;
+    return skinPrims::vertexFrame(site, figure, nullptr, op, frame);
 }
 
-gVector NodeFrame::toSite(const gVector& stored) const { return transformed(stored, in); }
+gVector NodeFrame::toSite(const gVector& stored) const { return transformed(stored, frame.in); }
 
-gVector NodeFrame::toStored(const gVector& inSite) const { return transformed(inSite, out); }
+gVector NodeFrame::toStored(const gVector& inSite) const { return transformed(inSite, frame.out); }
 
 bool NodeFrame::write(tnMeshGeometry* mesh, int node, const gVector& inSite) const
 {

@@ -7,6 +7,7 @@
 
 #include "gMatrix.h"
 #include "gVector.h"
+#include "tnSkinAnthroPrimitives.h"
 #include "tnSmoothSkinAnthroImp.h"
 
 class tnFigure;
@@ -57,8 +58,7 @@ public:
     bool write(tnMeshGeometry* mesh, int node, const gVector& inSite) const;
 
 private:
-    gMatrix in;
-    gMatrix out;
+    skinPrims::Frame frame;
 };
 
 // The segments the shoulder width changes and the two joint sites it is measured on.
