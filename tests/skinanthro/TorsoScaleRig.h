@@ -6,6 +6,7 @@
 // again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -17,6 +18,7 @@
 #include "gList.h"
 #include "skinanthro/SkinScaleRig.h"
 #include "support/ReferenceAffine.h"
+#include "tnLandmark.h"
 #include "tnSegment.h"
 
 // The scaler with the torso and shoulder operations, the register and the fields they read.
@@ -113,6 +115,15 @@ struct Worst {
     }
 };
 
+// The largest distance between expected and actual points, each named by what and its index.
+inline Worst compare(const std::vector<Vec>& expected, const std::vector<Vec>& actual, const std::string& what)
+{
+    Worst worst;
+    for (size_t i = 0; i < expected.size(); ++i)
+        worst.consider(distance(expected[i], actual[i]), what + " " + std::to_string(i));
+    return worst;
+}
+
 // The shoulder-width passes worked out on a span a s + b, s the product of the passes' ratios:
 // at most maxPasses, and, with stop, only while the span is more than 0.01 from the goal.
 struct ShoulderPasses {
@@ -184,6 +195,19 @@ protected:
         return torsoRig::Frame(g);
     }
     torsoRig::Vec world(const std::string& siteName) { return torsoRig::vec(globalPosition(siteName)); }
+    // The smallest or the largest y of the named landmarks in the h-point frame.
+    double level(const std::vector<std::string>& names, bool largest)
+    {
+        const torsoRig::Frame h = frameOf("lower_torso.h_point");
+        double out = largest ? -1e9 : 1e9;
+        for (const std::string& name : names) {
+            gMatrix g;
+            landmark(name)->getGlobal(g);
+            const double y = h.in(torsoRig::translation(g))[1];
+            out = largest ? std::max(out, y) : std::min(out, y);
+        }
+        return out;
+    }
 
     // Stored vertex coordinates are relative to the figure's location in the skin frame 1.
     torsoRig::Vec vertexWorld(tnMeshGeometry* m, int i)
