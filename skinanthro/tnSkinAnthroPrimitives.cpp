@@ -19,17 +19,7 @@
 namespace skinPrims {
 
 // ---- frames ----
-// Frame and vertexFrame are declared in tnSkinAnthroPrimitives.h.
-
-// p through the affine row-vector transform m.
-inline void transformPoint(const float* p, const gMatrix& m, float* out)
-{
-    const float x = p[0], y = p[1], z = p[2];
-    for (int j = 0; j < 3; ++j)
-        out[j] = x * m.m[0][j] + y * m.m[1][j] + z * m.m[2][j] + m.m[3][j];
-}
-
-inline bool allFinite(const float* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+// Frame, vertexFrame, transformPoint and allFinite are declared in tnSkinAnthroPrimitives.h.
 
 const char* nameOf(tnSite* site) { return site->getName() ? site->getName() : ""; }
 

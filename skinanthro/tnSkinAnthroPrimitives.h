@@ -1,6 +1,8 @@
 #pragma once
 // The scaling primitives' frame of a site for stored vertex coordinates, which the torso scalers'
 // own vertex passes use too. Private to skinanthro/.
+#include <cmath>
+
 #include "gMatrix.h"
 #include "gVector.h"
 
@@ -8,6 +10,16 @@ class tnFigure;
 class tnSite;
 
 namespace skinPrims {
+
+// p through the affine row-vector transform m.
+inline void transformPoint(const float* p, const gMatrix& m, float* out)
+{
+    const float x = p[0], y = p[1], z = p[2];
+    for (int j = 0; j < 3; ++j)
+        out[j] = x * m.m[0][j] + y * m.m[1][j] + z * m.m[2][j] + m.m[3][j];
+}
+
+inline bool allFinite(const float* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
 
 // Into the reference frame and back out of it, composed once per call.
 struct Frame {

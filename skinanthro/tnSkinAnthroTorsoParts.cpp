@@ -55,8 +55,7 @@ void scaleSegment(tnSegment* segment, gVector factors)
 gVector transformed(const gVector& p, const gMatrix& m)
 {
     gVector out;
-    for (int j = 0; j < 3; ++j)
-        out[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+    skinPrims::transformPoint(p.v, m, out.v);
     return out;
 }
 
@@ -72,7 +71,7 @@ gVector NodeFrame::toStored(const gVector& inSite) const { return transformed(in
 bool NodeFrame::write(tnMeshGeometry* mesh, int node, const gVector& inSite) const
 {
     gVector stored = toStored(inSite);
-    if (!std::isfinite(stored[0]) || !std::isfinite(stored[1]) || !std::isfinite(stored[2]))
+    if (!skinPrims::allFinite(stored.v))
         return false;
     mesh->setNodeLocation(node, stored);
     return true;
