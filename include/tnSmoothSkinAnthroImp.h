@@ -311,6 +311,10 @@ protected:
     float mocapTargetDims[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     float pelvisBandNear = 0;
     float pelvisBandFar = 0;
+
+private:
+    // What the torso scalers' steps do alike.
+    struct TorsoStepsCommon;
 };
 
 // The 25 body measurements the mass regressions read, in centimetres, taken in the T pose.
