@@ -120,7 +120,8 @@ bool parseNumber(const char* text, float& out)
     return end != text && *end == '\0' && std::isfinite(out);
 }
 
-// Scales the scene's first human with its scaler (an "ANSUR" one when it has none).
+// Scales the scene's first human with its scaler (an "ANSUR" one when it has none) and says its
+// stature before and after.
 bool scaleFirstHuman(float stature, float weight)
 {
     for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures())) {
@@ -130,8 +131,11 @@ bool scaleFirstHuman(float stature, float weight)
         tnAnthroScale* scaler = human->getAnthroscale();
         if (!scaler)
             scaler = human->initAnthroscale("ANSUR");
+        const auto height = tnAnthroScale::MEAS_STATURE;
+        printf("tarn: %s stands %.2f cm tall\n", figure->getName(), scaler->getMeasurement(height, tnScene::cm));
         const int result = scaler->scaleHeightNweight(stature, weight, nullptr);
         printf("tarn: scaled %s to %g cm and %g kg: result %d\n", figure->getName(), stature, weight, result);
+        printf("tarn: %s stands %.2f cm tall\n", figure->getName(), scaler->getMeasurement(height, tnScene::cm));
         return result == tnAnthroScale::ANTHRO_OK;
     }
     fprintf(stderr, "tarn: the scene has no human to scale\n");

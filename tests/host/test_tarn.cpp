@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/ScriptRoot.h"
 
@@ -81,6 +82,30 @@ TEST(TarnHost, ReportsTheSkinOfASkinnedHumanItReads)
     ASSERT_EQ(0, runTarn(dir, "'" + data + "/skin_human.env' copy.env", out)) << out;
     EXPECT_NE(out.find("tarn: human human has a smooth skin of 3 meshes and 10 bones\n"), std::string::npos)
         << out;
+}
+
+// The skin-scaling test human scaled by tarn: its stature said before and after, the second within
+// the calf correction's 0.05 cm of the target.
+TEST(TarnHost, ScalesASkinnedHumanAndSaysItsStature)
+{
+    ScriptEnvironment environment;
+    ScratchDir dir;
+    const std::string data = std::string(TARN_TEST_DATA) + "/skinscale";
+    const std::string copy = "cd '" + data + "' && cp *.cfg *.xsf *.xmf *.xrf *.txt *.post '" + dir.path() + "'";
+    ASSERT_EQ(0, std::system(copy.c_str()));
+    std::string out;
+    ASSERT_EQ(0, runTarn(dir, "--scale 180 80 '" + data + "/skinscale_human.env' copy.env", out)) << out;
+    EXPECT_NE(out.find("tarn: scaled human to 180 cm and 80 kg: result 0\n"), std::string::npos) << out;
+    std::vector<float> statures;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        float cm = 0;
+        if (std::sscanf(line.c_str(), "tarn: human stands %f cm tall", &cm) == 1)
+            statures.push_back(cm);
+    }
+    ASSERT_EQ(2u, statures.size()) << out;
+    EXPECT_NEAR(175, statures[0], 0.1);
+    EXPECT_NEAR(180, statures[1], 0.06);
 }
 
 }  // namespace
