@@ -256,7 +256,8 @@ TEST_F(SkinScaleDriver, AFiguresSavedDimensionsAreTheFirstTargets)
         std::snprintf(text, sizeof text, "%f", rig.at(anthroDimensionNames[i]) * 1.04f);
         figure->setProperty(anthroDimensionNames[i], tnValue(text));
     }
-    const char* const malformed[][2] = {{"NECK_B", "12abc"}, {"HAND_L", "-3"}, {"FOOT_B", "nan"}, {"KNEE_D", ""}};
+    const char* const malformed[][2] = {{"NECK_B", "12abc"}, {"HAND_L", "-3"}, {"FOOT_B", "nan"},
+                                          {"KNEE_D", ""},      {"CALF_B", "0x10"}, {"THIGH_B", "1e40"}};
     for (const auto& m : malformed)
         figure->setProperty(m[0], tnValue(m[1]));
 
