@@ -210,6 +210,9 @@ TEST_F(SkinScaleDriver, TheDebugTableIsAppendedRunByRun)
     setenv("TR_ANTHRO_DEBUG", "1", 1);
     const tnAnthroScale::ANTHRO_MSG first = s->scaleHeightNweight(180, 80, nullptr);
     const tnAnthroScale::ANTHRO_MSG second = s->scaleHeightNweight(165, 60, nullptr);
+    // A new scaler of the figure that now carries the dimensions reads them back: block 2 only.
+    SkinDriverScaler reader(human, "ANSUR");
+    const tnAnthroScale::ANTHRO_MSG third = reader.scaleHeightNweight(175, 70, nullptr);
     unsetenv("TR_ANTHRO_DEBUG");
     ASSERT_EQ(s->scaleHeightNweight(170, 70, nullptr), tnAnthroScale::ANTHRO_OK);
     std::ifstream in("AnthroDebug.txt");
@@ -219,6 +222,7 @@ TEST_F(SkinScaleDriver, TheDebugTableIsAppendedRunByRun)
     ASSERT_EQ(chdir(previous), 0);
     ASSERT_EQ(first, tnAnthroScale::ANTHRO_OK);
     ASSERT_EQ(second, tnAnthroScale::ANTHRO_OK);
+    ASSERT_EQ(third, tnAnthroScale::ANTHRO_OK);
 
     const std::string separator(50, '=');
     const std::regex scriptLine(".*: [0-9]+");
@@ -228,7 +232,7 @@ TEST_F(SkinScaleDriver, TheDebugTableIsAppendedRunByRun)
     std::string all;
     for (const std::string& line : lines)
         all += line + "\n";
-    ASSERT_EQ(lines.size(), 2 * runLines) << all;
+    ASSERT_EQ(lines.size(), 3 * runLines - 2) << all;
     const char* const requests[] = {"STATURE: 180.000000  WEIGHT: 80.000000 PERSISTED: 0 MOCAP: 0",
                                     "STATURE: 165.000000  WEIGHT: 60.000000 PERSISTED: 0 MOCAP: 0"};
     for (size_t run = 0; run < 2; ++run) {
@@ -245,6 +249,8 @@ TEST_F(SkinScaleDriver, TheDebugTableIsAppendedRunByRun)
         for (size_t k = 55; k < runLines; ++k)
             EXPECT_EQ(lines[at + k], "");
     }
+    EXPECT_EQ(lines[2 * runLines], separator);
+    EXPECT_EQ(lines[2 * runLines + 1], "STATURE: 175.000000  WEIGHT: 70.000000 PERSISTED: 1 MOCAP: 0");
 }
 
 // A figure saved after a scaling carries its dimensions: the first scaling takes them as they are.
