@@ -311,4 +311,71 @@ protected:
     float mocapTargetDims[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     float pelvisBandNear = 0;
     float pelvisBandFar = 0;
+
+private:
+    // What the torso scalers' steps do alike.
+    struct TorsoStepsCommon;
+};
+
+// The 25 body measurements the mass regressions read, in centimetres, taken in the T pose.
+struct tnSmoothSkinAnthroImp::massVolMeasurements {
+    float stature;
+    float headToTorsoHeight;
+    float shoulderElbowLength;
+    float shoulderFingertipLength;
+    float chestDepth;
+    float neckToHipHeight;
+    float t1ToL2Height;
+    float l3Height;
+    float chestBreadth;
+    float reducedForearmBreadth;
+    float upperArmCircumference;
+    float forearmCircumference;
+    float thighCircumference;
+    float calfCircumference;
+    float headCircumference;
+    float chestCircumference;
+    float waistCircumference;
+    float hipCircumference;
+    float wristCircumference;
+    float ankleCircumference;
+    float footLength;
+    float handBreadth;
+    float headLength;
+    float eyeballRadius;
+    float lowerLegLength;
+};
+
+// The masses in kilograms of one side's segments; a left and right pair shares one value.
+struct tnSmoothSkinAnthroImp::humanSegWeights {
+    float neck;
+    float t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12;
+    float l1, l2;
+    float clavicle;
+    float l4, l5;
+    float lowerTorso;
+    float foot, toes;
+    float palm;
+    float thumb0, thumb1, thumb2;
+    float finger00, finger01, finger02;
+    float finger10, finger11, finger12;
+    float finger20, finger21, finger22;
+    float finger30, finger31, finger32;
+    float bottomHead;
+    float eyeball;
+    float ear;
+    float upperArm, lowerArm;
+    float l3;
+    float upperLeg, lowerLeg;
+    float spare;
+    float upperEyelid;
+    float hair;
+    float jewelry;
+
+    // One field for each entry of the mass model.
+    static constexpr int count = 49;
+    // Field i in declaration order, the order of the segment table.
+    float& operator[](int i) { return this->*fields[i]; }
+    float operator[](int i) const { return this->*fields[i]; }
+    static float humanSegWeights::* const fields[count];
 };

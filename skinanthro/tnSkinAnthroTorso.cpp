@@ -4,12 +4,13 @@
 // their joints and the torso landmarks corrected; the lower-pelvis corrections and the thorax
 // displacement that spares the band already stretched.
 #include <cmath>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tnFigure.h"
 #include "tnMeshGeometry.h"
-#include "tnScene.h"
 #include "tnSegment.h"
 #include "tnSite.h"
 #include "tnSkinAnthroRatio.h"
@@ -28,13 +29,6 @@ const char* const kJointSites[JOINT_COUNT] = {
     "t1.distal",               "neck.proximal",           "left_upper_arm.proximal", "right_upper_arm.proximal",
     "left_upper_leg.proximal", "right_upper_leg.proximal", "right_lower_leg.proximal"};
 
-const char* const kLowerSpine[] = {"l5", "l4", "l3", "l2", "l1", "t12", "t11"};
-const char* const kUpperSpine[] = {"t10", "t9", "t8", "t7", "t6", "t5", "t4", "t3", "t2", "t1"};
-
-enum TorsoMesh { THORAX_UPPER, THORAX_NECK, THORAX_ABDOMEN, ABDOMEN_PELVIS, PELVIS_LOWER, TORSO_MESH_COUNT };
-const char* const kTorsoMeshes[TORSO_MESH_COUNT] = {"thorax_upper", "thorax_neck", "thorax_abdomen",
-                                                    "abdomen_pelvis", "pelvis_lower"};
-
 struct Joints {
     tnSite* site[JOINT_COUNT] = {};
     gVector before[JOINT_COUNT];
@@ -48,6 +42,10 @@ struct Joints {
             at[j] = globalPosition(site[j]);
     }
     gVector moved(Joint j) const { return after[j] - before[j]; }
+    std::optional<gVector> movedIfThere(Joint j) const
+    {
+        return has(j) ? std::optional<gVector>(moved(j)) : std::nullopt;
+    }
     // The change of the height of hi over lo.
     float rise(Joint hi, Joint lo) const
     {
@@ -60,16 +58,15 @@ struct Joints {
     }
     // A height before the change, in the frame of the pelvis base.
     float heightOverBase(Joint j) const { return before[j][1] - before[BASE][1]; }
+    std::optional<float> heightOverBaseIfThere(Joint j) const
+    {
+        return has(j) ? std::optional<float>(heightOverBase(j)) : std::nullopt;
+    }
 };
 
 // Heights in the h-point frame (its y).
 struct Levels {
     float buttock = 0, waistBottom = 0, waistTop = 0, chest = 0, neck = 0;
-};
-
-// A start or end of a graded cross-section: the depth factor, then the breadth factor.
-struct Section {
-    float depth, breadth;
 };
 
 // The lower-pelvis correction factors of breadth, back depth and front depth.
@@ -105,14 +102,13 @@ float slope(float rise, float length)
 
 }  // namespace skinTorso
 
-// The parts it looks up are held for the one call, in which nothing deletes a part of the human.
-struct tnSmoothSkinAnthroImp::TorsoSteps {
+struct tnSmoothSkinAnthroImp::TorsoSteps : TorsoStepsCommon {
     enum class Variant { plain, female, femaleForMocap };
 
     TorsoSteps(tnSmoothSkinAnthroImp& scaler, const anthroDimensions& current, const anthroDimensions& target,
                bool withLowerPelvis, Variant variant)
-        : s(scaler), current(current), target(target), withLowerPelvis(withLowerPelvis), variant(variant),
-          femalePath(scaler.humanType != HUMAN_MALE), r(skinTorsoParts::torsoRatios(current, target))
+        : TorsoStepsCommon(scaler, current, target), current(current), target(target),
+          withLowerPelvis(withLowerPelvis), variant(variant), femalePath(scaler.humanType != HUMAN_MALE)
     {
     }
 
@@ -121,7 +117,7 @@ struct tnSmoothSkinAnthroImp::TorsoSteps {
         lookUp();
         measureLevels();
         joints.read(joints.before);
-        copyLandmarks();
+        copyLandmarks(joints.site[skinTorso::BASE]);
         scaleSkeleton();
         scalePelvisSites();
         scaleSpineSites();
@@ -141,37 +137,16 @@ struct tnSmoothSkinAnthroImp::TorsoSteps {
     }
 
 private:
-    tnSite* site(const char* name) { return s._getHumanSite_(const_cast<char*>(name)); }
-    tnSegment* segment(const char* name)
-    {
-        tnFigure* figure = s.human ? s.human->getFigure() : nullptr;
-        return figure ? figure->findSegment(name) : nullptr;
-    }
-    tnMeshGeometry* mesh(const char* name)
-    {
-        return s.smoothSkin ? s.smoothSkin->getMeshGeometry(const_cast<char*>(name)) : nullptr;
-    }
-    tnMeshGeometry* torsoMesh(skinTorso::TorsoMesh m) { return torsoMeshes[m]; }
+    using TorsoMesh = skinTorsoParts::TorsoMesh;
+
+    tnMeshGeometry* torsoMesh(TorsoMesh m) { return torsoMeshes[m]; }
 
     void lookUp()
     {
         for (int j = 0; j < skinTorso::JOINT_COUNT; ++j)
             joints.site[j] = site(skinTorso::kJointSites[j]);
         hPoint = joints.site[skinTorso::HPOINT];
-        world = tnscene ? tnscene->findSite("world.base") : nullptr;
-        for (int m = 0; m < skinTorso::TORSO_MESH_COUNT; ++m)
-            torsoMeshes[m] = mesh(skinTorso::kTorsoMeshes[m]);
-    }
-
-    float lowestOf(const char* a, const char* b, const char* c = nullptr, const char* d = nullptr)
-    {
-        return s._getNearVal_(hPoint, 1, const_cast<char*>(a), const_cast<char*>(b), const_cast<char*>(c),
-                              const_cast<char*>(d));
-    }
-    float highestOf(const char* a, const char* b, const char* c = nullptr, const char* d = nullptr)
-    {
-        return s._getFarVal_(hPoint, 1, const_cast<char*>(a), const_cast<char*>(b), const_cast<char*>(c),
-                             const_cast<char*>(d));
+        lookUpWorldAndMeshes();
     }
 
     void measureLevels()
@@ -185,26 +160,12 @@ private:
         levels.neck = highestOf("neck_level_posterior", "infrathyroid", "neck_level_left", "neck_level_right");
     }
 
-    // The torso landmarks in the frame of the pelvis base before anything changes.
-    void copyLandmarks()
-    {
-        tnSite* base = joints.site[skinTorso::BASE];
-        if (!base)
-            return;
-        gMatrix inverseBase;
-        base->getGlobal(inverseBase);
-        if (!inverseBase.inverse())
-            return;
-        for (int m = 0; m < skinTorso::TORSO_MESH_COUNT; ++m)
-            copies[m] = skinTorsoParts::landmarkCopies(torsoMeshes[m], inverseBase);
-    }
-
     void scaleSkeleton()
     {
         skinTorsoParts::scaleSegment(segment("lower_torso"), gVector(1, 1, r.pelvisH));
-        for (const char* name : skinTorso::kLowerSpine)
+        for (const char* name : skinTorsoParts::kLowerSpine)
             skinTorsoParts::scaleSegment(segment(name), gVector(1, r.torsoL, 1));
-        for (const char* name : skinTorso::kUpperSpine)
+        for (const char* name : skinTorsoParts::kUpperSpine)
             skinTorsoParts::scaleSegment(segment(name), gVector(1, r.torsoL, 1));
     }
 
@@ -215,23 +176,12 @@ private:
         s._scaleSites_(lowerTorso, gVector(r.buttPstD, r.buttB, 1), true, 0);
     }
 
-    // A spine segment's sites between two levels, front then back, in the h-point frame.
-    void spineSites(const char* name, float low, float high, skinTorso::Section frontStart,
-                    skinTorso::Section backStart, skinTorso::Section frontEnd, skinTorso::Section backEnd)
-    {
-        tnSegment* vertebra = segment(name);
-        s._scaleSitesDptBdt_(hPoint, vertebra, 1, 2, 0, frontStart.depth, frontStart.breadth, frontEnd.depth,
-                             frontEnd.breadth, low, high, false);
-        s._scaleSitesDptBdt_(hPoint, vertebra, 1, 2, 0, backStart.depth, backStart.breadth, backEnd.depth,
-                             backEnd.breadth, low, high, true);
-    }
-
     void scaleSpineSites()
     {
-        for (const char* name : skinTorso::kLowerSpine)
+        for (const char* name : skinTorsoParts::kLowerSpine)
             spineSites(name, levels.waistBottom, levels.chest, {r.waistAntD, r.waistB}, {r.waistPstD, r.waistB},
                        {r.chestAntD, r.chestB}, {r.chestPstD, r.chestB});
-        for (const char* name : skinTorso::kUpperSpine)
+        for (const char* name : skinTorsoParts::kUpperSpine)
             spineSites(name, levels.chest, levels.neck, {r.chestAntD, r.chestB}, {r.chestPstD, r.chestB},
                        {r.neckD, r.neckB}, {r.neckD, r.neckB});
     }
@@ -248,19 +198,9 @@ private:
                                        span, goal);
     }
 
-    // A torso mesh's cross-sections graded between two levels, front then back, in the h-point frame.
-    void crossSection(tnMeshGeometry* m, float low, float high, skinTorso::Section frontStart,
-                      skinTorso::Section backStart, skinTorso::Section frontEnd, skinTorso::Section backEnd)
-    {
-        s._scaleNodes_(hPoint, m, 1, 2, 0, frontStart.depth, frontStart.breadth, frontEnd.depth, frontEnd.breadth,
-                       low, high, false);
-        s._scaleNodes_(hPoint, m, 1, 2, 0, backStart.depth, backStart.breadth, backEnd.depth, backEnd.breadth, low,
-                       high, true);
-    }
-
     void scaleCrossSections()
     {
-        crossSection(torsoMesh(skinTorso::THORAX_NECK), levels.chest - 10, levels.neck + 10, {r.chestAntD, r.chestB},
+        crossSection(skinTorsoParts::THORAX_NECK, levels.chest - 10, levels.neck + 10, {r.chestAntD, r.chestB},
                      {r.chestPstD, r.chestB}, {r.neckD, r.neckB}, {r.neckD, r.neckB});
         if (femalePath)
             femaleCrossSections();
@@ -270,12 +210,12 @@ private:
 
     void maleCrossSections()
     {
-        crossSection(torsoMesh(skinTorso::THORAX_UPPER), levels.chest - 10, levels.neck + 10,
+        crossSection(skinTorsoParts::THORAX_UPPER, levels.chest - 10, levels.neck + 10,
                      {r.chestAntD, r.chestB}, {r.chestPstD, r.chestB}, {r.neckD, r.neckB}, {r.neckD, r.neckB});
-        crossSection(torsoMesh(skinTorso::THORAX_ABDOMEN), levels.waistBottom - 10, levels.chest + 10,
+        crossSection(skinTorsoParts::THORAX_ABDOMEN, levels.waistBottom - 10, levels.chest + 10,
                      {r.waistAntD, r.waistB}, {r.waistPstD, r.waistB}, {r.chestAntD, r.chestB},
                      {r.chestPstD, r.chestB});
-        crossSection(torsoMesh(skinTorso::ABDOMEN_PELVIS), levels.buttock - 10, levels.waistTop + 10,
+        crossSection(skinTorsoParts::ABDOMEN_PELVIS, levels.buttock - 10, levels.waistTop + 10,
                      {r.buttAntD, r.buttB}, {r.buttPstD, r.buttB}, {r.waistAntD, r.waistB},
                      {r.waistPstD, r.waistB});
         if (withLowerPelvis)
@@ -284,34 +224,24 @@ private:
 
     void femaleCrossSections()
     {
-        for (skinTorso::TorsoMesh m : {skinTorso::THORAX_UPPER, skinTorso::THORAX_ABDOMEN}) {
+        for (skinTorsoParts::TorsoMesh m : {skinTorsoParts::THORAX_UPPER, skinTorsoParts::THORAX_ABDOMEN}) {
             s._scaleNodes_(hPoint, torsoMesh(m), gVector(r.chestB, 1, r.chestAntD), false, 2);
             s._scaleNodes_(hPoint, torsoMesh(m), gVector(r.chestB, 1, r.chestPstD), true, 2);
         }
         const float frontDepth = static_cast<float>(skinRatio::adjusted(r.buttAntD, 2.5));
-        crossSection(torsoMesh(skinTorso::ABDOMEN_PELVIS), levels.buttock, levels.waistTop + 2,
+        crossSection(skinTorsoParts::ABDOMEN_PELVIS, levels.buttock, levels.waistTop + 2,
                      {frontDepth, r.buttB}, {r.buttPstD, r.buttB}, {r.chestAntD, r.chestB},
                      {r.chestPstD, r.chestB});
         if (withLowerPelvis && variant != Variant::plain)
             s._betaLowerPelvisFemale_(current, target);
     }
 
-    // Nodes and then landmarks of a mesh displaced by d in world axes.
-    void carry(const char* name, gVector d)
-    {
-        tnMeshGeometry* m = mesh(name);
-        s._displaceNodes_(world, m, d);
-        s._displaceLandmarks_(world, m, d);
-    }
-
-    void displaceNodes(tnMeshGeometry* m, gVector d) { s._displaceNodes_(world, m, d); }
-
     void stretchLowerPelvis()
     {
         if (!joints.has(skinTorso::HPOINT, skinTorso::BASE))
             return;
         const float rP = joints.stretch(skinTorso::HPOINT, skinTorso::BASE);
-        s._scaleNodes_(joints.site[skinTorso::BASE], torsoMesh(skinTorso::PELVIS_LOWER), gVector(1, 1, rP));
+        s._scaleNodes_(joints.site[skinTorso::BASE], torsoMesh(skinTorsoParts::PELVIS_LOWER), gVector(1, 1, rP));
     }
 
     void carryTorso()
@@ -319,41 +249,20 @@ private:
         if (!joints.has(skinTorso::HPOINT))
             return;
         const gVector d = joints.moved(skinTorso::HPOINT);
-        for (skinTorso::TorsoMesh m :
-             {skinTorso::ABDOMEN_PELVIS, skinTorso::THORAX_ABDOMEN, skinTorso::THORAX_UPPER, skinTorso::THORAX_NECK})
-            displaceNodes(torsoMesh(m), d);
+        for (TorsoMesh m : {skinTorsoParts::ABDOMEN_PELVIS, skinTorsoParts::THORAX_ABDOMEN,
+                            skinTorsoParts::THORAX_UPPER, skinTorsoParts::THORAX_NECK})
+            displaceNodes(m, d);
     }
 
-    // Each leg follows its hip; both thighs take the stretch measured on the right leg.
+    // Both thighs take the stretch measured on the right leg, from the base before the change to
+    // the knee after it.
     void carryLegs()
     {
-        gVector d;
-        if (joints.has(skinTorso::RIGHT_HIP)) {
-            d = joints.moved(skinTorso::RIGHT_HIP);
-            for (const char* name : {"thigh_right", "calf_right", "foot_right"})
-                carry(name, d);
-        }
-        float rT = 1;
-        if (joints.has(skinTorso::BASE, skinTorso::RIGHT_KNEE)) {
-            const float length =
-                joints.before[skinTorso::BASE][1] - joints.after[skinTorso::RIGHT_KNEE][1];
-            rT = std::fabs(skinTorsoParts::stretch(length - d[1], length));
-        }
-        stretchThigh("right_upper_leg.distal", "thigh_right", rT);
-        if (joints.has(skinTorso::LEFT_HIP)) {
-            const gVector left = joints.moved(skinTorso::LEFT_HIP);
-            for (const char* name : {"thigh_left", "calf_left", "foot_left"})
-                carry(name, left);
-        }
-        stretchThigh("left_upper_leg.distal", "thigh_left", rT);
-    }
-
-    void stretchThigh(const char* knee, const char* thigh, float factor)
-    {
-        tnSite* about = site(knee);
-        tnMeshGeometry* m = mesh(thigh);
-        s._scaleNodes_(about, m, gVector(1, 1, factor));
-        s._scaleLandmarks_(about, m, gVector(1, 1, factor));
+        std::optional<float> length;
+        if (joints.has(skinTorso::BASE, skinTorso::RIGHT_KNEE))
+            length = joints.before[skinTorso::BASE][1] - joints.after[skinTorso::RIGHT_KNEE][1];
+        TorsoStepsCommon::carryLegs(joints.movedIfThere(skinTorso::RIGHT_HIP),
+                                    joints.movedIfThere(skinTorso::LEFT_HIP), length);
     }
 
     void stretchAbdomen()
@@ -363,10 +272,10 @@ private:
         float rA = joints.stretch(skinTorso::L4, skinTorso::HPOINT);
         if (variant == Variant::femaleForMocap)
             rA = static_cast<float>(skinRatio::adjusted(rA, target.HT < 172 ? 1.1 : 1.175));
-        s._scaleNodes_(hPoint, torsoMesh(skinTorso::ABDOMEN_PELVIS), gVector(1, rA, 1));
+        s._scaleNodes_(hPoint, torsoMesh(skinTorsoParts::ABDOMEN_PELVIS), gVector(1, rA, 1));
         const gVector up(0, joints.rise(skinTorso::L4, skinTorso::HPOINT), 0);
-        for (skinTorso::TorsoMesh m : {skinTorso::THORAX_ABDOMEN, skinTorso::THORAX_UPPER, skinTorso::THORAX_NECK})
-            displaceNodes(torsoMesh(m), up);
+        for (TorsoMesh m : {skinTorsoParts::THORAX_ABDOMEN, skinTorsoParts::THORAX_UPPER, skinTorsoParts::THORAX_NECK})
+            displaceNodes(m, up);
     }
 
     void stretchChest()
@@ -374,10 +283,10 @@ private:
         if (!joints.has(skinTorso::T10, skinTorso::L4))
             return;
         const float rB = joints.stretch(skinTorso::T10, skinTorso::L4);
-        s._scaleNodes_(joints.site[skinTorso::L4], torsoMesh(skinTorso::THORAX_ABDOMEN), gVector(1, rB, 1));
+        s._scaleNodes_(joints.site[skinTorso::L4], torsoMesh(skinTorsoParts::THORAX_ABDOMEN), gVector(1, rB, 1));
         const gVector up(0, joints.rise(skinTorso::T10, skinTorso::L4), 0);
-        for (skinTorso::TorsoMesh m : {skinTorso::THORAX_UPPER, skinTorso::THORAX_NECK})
-            displaceNodes(torsoMesh(m), up);
+        for (skinTorsoParts::TorsoMesh m : {skinTorsoParts::THORAX_UPPER, skinTorsoParts::THORAX_NECK})
+            displaceNodes(m, up);
     }
 
     void stretchThorax()
@@ -386,12 +295,12 @@ private:
             return;
         const float rC = joints.stretch(skinTorso::T1, skinTorso::T10);
         tnSite* t10 = joints.site[skinTorso::T10];
-        tnMeshGeometry* thoraxUpper = torsoMesh(skinTorso::THORAX_UPPER);
+        tnMeshGeometry* thoraxUpper = torsoMesh(skinTorsoParts::THORAX_UPPER);
         if (femalePath)
             s._scaleNodes_(t10, thoraxUpper, gVector(1, rC, 1));
         else
             stretchThoraxBand(t10, thoraxUpper, rC);
-        displaceNodes(torsoMesh(skinTorso::THORAX_NECK), gVector(0, joints.rise(skinTorso::T1, skinTorso::T10), 0));
+        displaceNodes(skinTorsoParts::THORAX_NECK, gVector(0, joints.rise(skinTorso::T1, skinTorso::T10), 0));
     }
 
     // The band about t10 stretched; every other node of the mesh shifted with the neck.
@@ -407,73 +316,31 @@ private:
         s._disableScaledNodeCheck_();
     }
 
-    // Region bounds are heights over the pelvis base, as the copies' heights are.
+    // Region bounds are heights over the pelvis base, as the copies' heights are; the waist is l4's
+    // and the top the neck's.
     void correctLandmarks()
     {
-        using skinTorso::BASE;
-        using skinTorso::HPOINT;
-        using skinTorso::L4;
-        using skinTorso::NECK;
-        using skinTorso::T10;
-        tnSite* base = joints.site[BASE];
-        if (!base)
-            return;
-        gMatrix global;
-        base->getGlobal(global);
-        const float t10 = joints.heightOverBase(T10), neck = joints.heightOverBase(NECK);
-        const float l4 = joints.heightOverBase(L4), hip = joints.heightOverBase(HPOINT);
-        if (joints.has(T10, NECK)) {
-            correct(skinTorso::THORAX_UPPER,
-                    {t10, neck, {r.chestB, r.neckB}, {r.chestAntD, r.neckD}, {r.chestPstD, r.neckD}, r.torsoL}, global);
-            correct(skinTorso::THORAX_NECK,
-                    {t10, neck + 10, {r.neckB, r.neckB}, {r.neckD, r.neckD}, {r.neckD, r.neckD}, r.torsoL}, global);
-        }
-        if (joints.has(L4, T10))
-            correct(skinTorso::THORAX_ABDOMEN,
-                    {l4, t10, {r.waistB, r.chestB}, {r.waistAntD, r.chestAntD}, {r.waistPstD, r.chestPstD}, r.torsoL},
-                    global);
-        if (joints.has(HPOINT, L4))
-            correct(skinTorso::ABDOMEN_PELVIS,
-                    {hip, l4, {r.buttB, r.waistB}, {r.buttAntD, r.waistAntD}, {r.buttPstD, r.waistPstD}, r.torsoL},
-                    global);
-        if (joints.has(HPOINT))
-            correct(skinTorso::PELVIS_LOWER,
-                    {0, hip, {r.thighIntB, r.buttB}, {r.thighIntD, r.buttAntD}, {r.thighIntD, r.buttPstD}, r.pelvisH},
-                    global);
-    }
-
-    void correct(skinTorso::TorsoMesh m, const skinTorsoParts::LandmarkRegion& region, const gMatrix& base)
-    {
-        skinTorsoParts::correctLandmarks(torsoMeshes[m], copies[m], region, base);
+        TorsoStepsCommon::correctLandmarks(
+            joints.site[skinTorso::BASE],
+            {joints.heightOverBaseIfThere(skinTorso::HPOINT), joints.heightOverBaseIfThere(skinTorso::L4),
+             joints.heightOverBaseIfThere(skinTorso::T10), joints.heightOverBaseIfThere(skinTorso::NECK)});
     }
 
     void carryArmsNeckAndHead()
     {
-        if (joints.has(skinTorso::LEFT_ARM))
-            for (const char* name : {"bicep_left", "forearm_left"})
-                carry(name, joints.moved(skinTorso::LEFT_ARM));
-        if (joints.has(skinTorso::RIGHT_ARM))
-            for (const char* name : {"bicep_right", "forearm_right"})
-                carry(name, joints.moved(skinTorso::RIGHT_ARM));
-        if (joints.has(skinTorso::NECK))
-            for (const char* name : {"neck", "head"})
-                carry(name, joints.moved(skinTorso::NECK));
+        TorsoStepsCommon::carryArmsNeckAndHead(joints.movedIfThere(skinTorso::LEFT_ARM),
+                                               joints.movedIfThere(skinTorso::RIGHT_ARM),
+                                               joints.movedIfThere(skinTorso::NECK));
     }
 
-    tnSmoothSkinAnthroImp& s;
     const anthroDimensions current;
     const anthroDimensions target;
     const bool withLowerPelvis;
     const Variant variant;
     // The path of the cross-sections and of the thorax stretch goes by the human, not the variant.
     const bool femalePath;
-    const skinTorsoParts::TorsoRatios r;
     skinTorso::Joints joints;
     skinTorso::Levels levels;
-    tnSite* hPoint = nullptr;
-    tnSite* world = nullptr;
-    tnMeshGeometry* torsoMeshes[skinTorso::TORSO_MESH_COUNT] = {};
-    std::vector<gMatrix> copies[skinTorso::TORSO_MESH_COUNT];
 };
 
 void tnSmoothSkinAnthroImp::_betaTorsoAndPelvis_(anthroDimensions current, anthroDimensions target,

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <optional>
 
 #include "tnFigure.h"
 #include "tnLandmark.h"
 #include "tnMeshGeometry.h"
-#include "tnMessages.h"
+#include "tnScene.h"
 #include "tnSegment.h"
 #include "tnSite.h"
 #include "tnSkinAnthroRatio.h"
@@ -53,46 +55,23 @@ void scaleSegment(tnSegment* segment, gVector factors)
 gVector transformed(const gVector& p, const gMatrix& m)
 {
     gVector out;
-    for (int j = 0; j < 3; ++j)
-        out[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+    skinPrims::transformPoint(p.v, m, out.v);
     return out;
 }
 
-const char* nameOf(tnSite* site) { return site->getName() ? site->getName() : ""; }
-
 bool NodeFrame::set(tnSite* site, tnFigure* figure, const char* op)
 {
-    gMatrix global, inverseGlobal;
-    site->getGlobal(global);
-    inverseGlobal = global;
-    if (!inverseGlobal.inverse()) {
-        error("error: %s: the frame of site %s cannot be inverted; nothing moved\n", op, nameOf(site));
-        return false;
-    }
-    gMatrix location, inverseLocation;
-    if (figure && tnSmoothSkin::getSkinFrame() == tnSmoothSkin::FIGURE_FRAME) {
-        figure->getLocation(location);
-        inverseLocation = location;
-        if (!inverseLocation.inverse()) {
-            error("error: %s: the figure's location cannot be inverted; nothing moved\n", op);
-            return false;
-        }
-    }
-    in = location;
-    in.mult(inverseGlobal);
-    out = global;
-    out.mult(inverseLocation);
-    return true;
+    return skinPrims::vertexFrame(site, figure, nullptr, op, frame);
 }
 
-gVector NodeFrame::toSite(const gVector& stored) const { return transformed(stored, in); }
+gVector NodeFrame::toSite(const gVector& stored) const { return transformed(stored, frame.in); }
 
-gVector NodeFrame::toStored(const gVector& inSite) const { return transformed(inSite, out); }
+gVector NodeFrame::toStored(const gVector& inSite) const { return transformed(inSite, frame.out); }
 
 bool NodeFrame::write(tnMeshGeometry* mesh, int node, const gVector& inSite) const
 {
     gVector stored = toStored(inSite);
-    if (!std::isfinite(stored[0]) || !std::isfinite(stored[1]) || !std::isfinite(stored[2]))
+    if (!skinPrims::allFinite(stored.v))
         return false;
     mesh->setNodeLocation(node, stored);
     return true;
@@ -153,3 +132,171 @@ void correctLandmarks(tnMeshGeometry* mesh, const std::vector<gMatrix>& copies, 
 }
 
 }  // namespace skinTorsoParts
+
+tnSmoothSkinAnthroImp::TorsoStepsCommon::TorsoStepsCommon(tnSmoothSkinAnthroImp& scaler,
+                                                          const anthroDimensions& current,
+                                                          const anthroDimensions& target)
+    : s(scaler), r(skinTorsoParts::torsoRatios(current, target))
+{
+}
+
+tnSite* tnSmoothSkinAnthroImp::TorsoStepsCommon::site(const char* name)
+{
+    return s._getHumanSite_(const_cast<char*>(name));
+}
+
+tnSegment* tnSmoothSkinAnthroImp::TorsoStepsCommon::segment(const char* name)
+{
+    tnFigure* figure = s.human ? s.human->getFigure() : nullptr;
+    return figure ? figure->findSegment(name) : nullptr;
+}
+
+tnMeshGeometry* tnSmoothSkinAnthroImp::TorsoStepsCommon::mesh(const char* name)
+{
+    return s.smoothSkin ? s.smoothSkin->getMeshGeometry(const_cast<char*>(name)) : nullptr;
+}
+
+void tnSmoothSkinAnthroImp::TorsoStepsCommon::lookUpWorldAndMeshes()
+{
+    world = tnscene ? tnscene->findSite("world.base") : nullptr;
+    for (int m = 0; m < skinTorsoParts::TORSO_MESH_COUNT; ++m)
+        torsoMeshes[m] = mesh(skinTorsoParts::kTorsoMeshes[m]);
+}
+
+float tnSmoothSkinAnthroImp::TorsoStepsCommon::lowestOf(const char* a, const char* b, const char* c, const char* d)
+{
+    return s._getNearVal_(hPoint, 1, const_cast<char*>(a), const_cast<char*>(b), const_cast<char*>(c),
+                          const_cast<char*>(d));
+}
+
+float tnSmoothSkinAnthroImp::TorsoStepsCommon::highestOf(const char* a, const char* b, const char* c, const char* d)
+{
+    return s._getFarVal_(hPoint, 1, const_cast<char*>(a), const_cast<char*>(b), const_cast<char*>(c),
+                         const_cast<char*>(d));
+}
+
+void tnSmoothSkinAnthroImp::TorsoStepsCommon::copyLandmarks(tnSite* base)
+{
+    if (!base)
+        return;
+    gMatrix inverseBase;
+    base->getGlobal(inverseBase);
+    if (!inverseBase.inverse())
+        return;
+    for (int m = 0; m < skinTorsoParts::TORSO_MESH_COUNT; ++m)
+        copies[m] = skinTorsoParts::landmarkCopies(torsoMeshes[m], inverseBase);
+}
+
+void tnSmoothSkinAnthroImp::TorsoStepsCommon::spineSites(const char* name, float low, float high,
+                                                         skinTorsoParts::Section frontStart,
+                                                         skinTorsoParts::Section backStart,
+                                                         skinTorsoParts::Section frontEnd,
+                                                         skinTorsoParts::Section backEnd)
+{
+    tnSegment* vertebra = segment(name);
+    s._scaleSitesDptBdt_(hPoint, vertebra, 1, 2, 0, frontStart.depth, frontStart.breadth, frontEnd.depth,
+                         frontEnd.breadth, low, high, false);
+    s._scaleSitesDptBdt_(hPoint, vertebra, 1, 2, 0, backStart.depth, backStart.breadth, backEnd.depth,
+                         backEnd.breadth, low, high, true);
+}
+
+void tnSmoothSkinAnthroImp::TorsoStepsCommon::crossSection(skinTorsoParts::TorsoMesh m, float low, float high,
+                                                           skinTorsoParts::Section frontStart,
+                                                           skinTorsoParts::Section backStart,
+                                                           skinTorsoParts::Section frontEnd,
+                                                           skinTorsoParts::Section backEnd)
+{
+    s._scaleNodes_(hPoint, torsoMeshes[m], 1, 2, 0, frontStart.depth, frontStart.breadth, frontEnd.depth,
+                   frontEnd.breadth, low, high, false);
+    s._scaleNodes_(hPoint, torsoMeshes[m], 1, 2, 0, backStart.depth, backStart.breadth, backEnd.depth,
+                   backEnd.breadth, low, high, true);
+}
+
+void tnSmoothSkinAnthroImp::TorsoStepsCommon::displaceNodes(skinTorsoParts::TorsoMesh m, gVector d)
+{
+    s._displaceNodes_(world, torsoMeshes[m], d);
+}
+
+void tnSmoothSkinAnthroImp::TorsoStepsCommon::carry(const char* name, gVector d)
+{
+    tnMeshGeometry* m = mesh(name);
+    s._displaceNodes_(world, m, d);
+    s._displaceLandmarks_(world, m, d);
+}
+
+void tnSmoothSkinAnthroImp::TorsoStepsCommon::stretchThigh(const char* knee, const char* thigh, float factor)
+{
+    tnSite* about = site(knee);
+    tnMeshGeometry* m = mesh(thigh);
+    s._scaleNodes_(about, m, gVector(1, 1, factor));
+    s._scaleLandmarks_(about, m, gVector(1, 1, factor));
+}
+
+void tnSmoothSkinAnthroImp::TorsoStepsCommon::carryLegs(std::optional<gVector> rightHip,
+                                                        std::optional<gVector> leftHip, std::optional<float> length)
+{
+    gVector drop;
+    if (rightHip) {
+        drop = *rightHip;
+        for (const char* name : {"thigh_right", "calf_right", "foot_right"})
+            carry(name, drop);
+    }
+    const float factor = length ? std::fabs(skinTorsoParts::stretch(*length - drop[1], *length)) : 1.0f;
+    stretchThigh("right_upper_leg.distal", "thigh_right", factor);
+    if (leftHip)
+        for (const char* name : {"thigh_left", "calf_left", "foot_left"})
+            carry(name, *leftHip);
+    stretchThigh("left_upper_leg.distal", "thigh_left", factor);
+}
+
+void tnSmoothSkinAnthroImp::TorsoStepsCommon::carryArmsNeckAndHead(std::optional<gVector> leftArm,
+                                                                   std::optional<gVector> rightArm,
+                                                                   std::optional<gVector> neck)
+{
+    if (leftArm)
+        for (const char* name : {"bicep_left", "forearm_left"})
+            carry(name, *leftArm);
+    if (rightArm)
+        for (const char* name : {"bicep_right", "forearm_right"})
+            carry(name, *rightArm);
+    if (neck)
+        for (const char* name : {"neck", "head"})
+            carry(name, *neck);
+}
+
+void tnSmoothSkinAnthroImp::TorsoStepsCommon::correctLandmarks(tnSite* base,
+                                                               const skinTorsoParts::RegionBounds& b)
+{
+    if (!base)
+        return;
+    gMatrix global;
+    base->getGlobal(global);
+    if (b.t10 && b.top) {
+        correct(skinTorsoParts::THORAX_UPPER,
+                {*b.t10, *b.top, {r.chestB, r.neckB}, {r.chestAntD, r.neckD}, {r.chestPstD, r.neckD}, r.torsoL},
+                global);
+        correct(skinTorsoParts::THORAX_NECK,
+                {*b.t10, *b.top + 10, {r.neckB, r.neckB}, {r.neckD, r.neckD}, {r.neckD, r.neckD}, r.torsoL}, global);
+    }
+    if (b.waist && b.t10)
+        correct(skinTorsoParts::THORAX_ABDOMEN,
+                {*b.waist, *b.t10, {r.waistB, r.chestB}, {r.waistAntD, r.chestAntD}, {r.waistPstD, r.chestPstD},
+                 r.torsoL},
+                global);
+    if (b.hip && b.waist)
+        correct(skinTorsoParts::ABDOMEN_PELVIS,
+                {*b.hip, *b.waist, {r.buttB, r.waistB}, {r.buttAntD, r.waistAntD}, {r.buttPstD, r.waistPstD},
+                 r.torsoL},
+                global);
+    if (b.hip)
+        correct(skinTorsoParts::PELVIS_LOWER,
+                {0, *b.hip, {r.thighIntB, r.buttB}, {r.thighIntD, r.buttAntD}, {r.thighIntD, r.buttPstD}, r.pelvisH},
+                global);
+}
+
+void tnSmoothSkinAnthroImp::TorsoStepsCommon::correct(skinTorsoParts::TorsoMesh m,
+                                                      const skinTorsoParts::LandmarkRegion& region,
+                                                      const gMatrix& base)
+{
+    skinTorsoParts::correctLandmarks(torsoMeshes[m], copies[m], region, base);
+}

@@ -18,10 +18,6 @@ tnSmoothSkinAnthroImp::~tnSmoothSkinAnthroImp() = default;
 
 using MSG = tnAnthroScale::ANTHRO_MSG;
 
-// The copy comes with the copying of a scaling; until then it is refused.
-bool tnSmoothSkinAnthroImp::copyAnthroscale(tnHuman*) { return false; }
-void tnSmoothSkinAnthroImp::computeAndUpdateSegmentsMass() {}
-
 // A skin is reshaped whole: no body part or single measurement is scaled, and nothing is locked.
 MSG tnSmoothSkinAnthroImp::scaleBodyPart(BODY_PART, gVector, tnSite*) { return ANTHRO_NOT_SUPPORTED; }
 tnAnthroScale::BODY_PART_DIM tnSmoothSkinAnthroImp::getBodyPartDim(BODY_PART, int) { return BODY_PART_DIM(0); }
@@ -74,12 +70,4 @@ float tnSmoothSkinAnthroImp::_convertCMtoAnthroDistUnits_(float cm)
 float tnSmoothSkinAnthroImp::_convertGtoAnthroWtUnits_(float grams)
 {
     return tnAnthroScaleImp::gramsIn(grams, anthroWeightUnits);
-}
-
-void tnSmoothSkinAnthroImp::getScalingMeasurements(float* out)
-{
-    if (!out)
-        return;
-    for (int i = 0; i < 49; ++i)
-        out[i] = -1;
 }

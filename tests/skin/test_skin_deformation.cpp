@@ -9,49 +9,16 @@
 
 #include "gList.h"
 #include "skin/SkinAccess.h"
+#include "support/ReferenceAffine.h"
 #include "support/TestHuman.h"
 #include "tnMeshInternals.h"
 
 namespace {
 
-using Mat = std::array<std::array<double, 4>, 4>;
-
-Mat toMat(const gMatrix& g)
-{
-    Mat m{};
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++)
-            m[i][j] = g.m[i][j];
-    return m;
-}
-
-Mat product(const Mat& a, const Mat& b)
-{
-    Mat c{};
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++)
-            for (int k = 0; k < 4; k++)
-                c[i][j] += a[i][k] * b[k][j];
-    return c;
-}
-
-// The inverse of an affine row-vector transform (last column 0 0 0 1).
-Mat inverse(const Mat& m)
-{
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    Mat r{};
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) {
-            const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
-            r[i][j] = (m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1]) / det;
-        }
-    for (int j = 0; j < 3; j++)
-        r[3][j] = -(m[3][0] * r[0][j] + m[3][1] * r[1][j] + m[3][2] * r[2][j]);
-    r[3][3] = 1;
-    return r;
-}
+using refAffine::inverse;
+using refAffine::Mat;
+using refAffine::product;
+using refAffine::toMat;
 
 std::array<double, 3> apply(const std::array<double, 3>& p, const Mat& m, bool translate)
 {

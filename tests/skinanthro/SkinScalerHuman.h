@@ -51,7 +51,8 @@ protected:
         ASSERT_NE(setinstallationpaths(data.c_str(), sourceRoot()), 0);
         figure = tnFigureImp::readFromFile((data + "/skin_human.fig").c_str(), "human");
         ASSERT_NE(nullptr, figure);
-        figure->setMesh((data + "/" + rigConfiguration()).c_str());
+        if (const char* rig = rigConfiguration())
+            figure->setMesh((data + "/" + rig).c_str());
         int ok = 0;
         human = tnHuman::initHuman(figure, &ok);
         ASSERT_EQ(1, ok);
@@ -60,7 +61,8 @@ protected:
         ASSERT_NE(nullptr, skin) << "the skinned test human built no skin";
     }
 
-    // The rig the skin is built from, a file of the test data.
+    // The rig the skin is built from, a file of the test data; null for the skin the figure file
+    // names itself.
     virtual const char* rigConfiguration() { return "rig.cfg"; }
 
     // "segment.site" on the human.

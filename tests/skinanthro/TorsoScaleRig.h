@@ -6,6 +6,7 @@
 // again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -16,6 +17,8 @@
 
 #include "gList.h"
 #include "skinanthro/SkinScaleRig.h"
+#include "support/ReferenceAffine.h"
+#include "tnLandmark.h"
 #include "tnSegment.h"
 
 // The scaler with the torso and shoulder operations, the register and the fields they read.
@@ -63,53 +66,13 @@ public:
 
 namespace torsoRig {
 
-using Vec = std::array<double, 3>;
-using Mat = std::array<std::array<double, 4>, 4>;
-
-inline Mat toMat(const gMatrix& g)
-{
-    Mat m{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            m[i][j] = g.m[i][j];
-    return m;
-}
-
-inline Mat product(const Mat& a, const Mat& b)
-{
-    Mat c{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                c[i][j] += a[i][k] * b[k][j];
-    return c;
-}
-
-// The inverse of an affine row-vector transform, by cofactors of its 3x3 part.
-inline Mat inverse(const Mat& m)
-{
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    Mat r{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
-            r[i][j] = (m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1]) / det;
-        }
-    for (int j = 0; j < 3; ++j)
-        r[3][j] = -(m[3][0] * r[0][j] + m[3][1] * r[1][j] + m[3][2] * r[2][j]);
-    r[3][3] = 1;
-    return r;
-}
-
-inline Vec point(const Vec& p, const Mat& m)
-{
-    Vec out{};
-    for (int j = 0; j < 3; ++j)
-        out[j] = p[0] * m[0][j] + p[1] * m[1][j] + p[2] * m[2][j] + m[3][j];
-    return out;
-}
+// The double-precision affine helpers, under the names the torso tests use.
+using refAffine::Mat;
+using refAffine::Vec;
+using refAffine::inverse;
+using refAffine::point;
+using refAffine::product;
+using refAffine::toMat;
 
 inline Vec vec(const gVector& v) { return {v[0], v[1], v[2]}; }
 inline Vec translation(const gMatrix& m) { return {m.m[3][0], m.m[3][1], m.m[3][2]}; }
@@ -151,6 +114,15 @@ struct Worst {
         }
     }
 };
+
+// The largest distance between expected and actual points, each named by what and its index.
+inline Worst compare(const std::vector<Vec>& expected, const std::vector<Vec>& actual, const std::string& what)
+{
+    Worst worst;
+    for (size_t i = 0; i < expected.size(); ++i)
+        worst.consider(distance(expected[i], actual[i]), what + " " + std::to_string(i));
+    return worst;
+}
 
 // The shoulder-width passes worked out on a span a s + b, s the product of the passes' ratios:
 // at most maxPasses, and, with stop, only while the span is more than 0.01 from the goal.
@@ -223,6 +195,19 @@ protected:
         return torsoRig::Frame(g);
     }
     torsoRig::Vec world(const std::string& siteName) { return torsoRig::vec(globalPosition(siteName)); }
+    // The smallest or the largest y of the named landmarks in the h-point frame.
+    double level(const std::vector<std::string>& names, bool largest)
+    {
+        const torsoRig::Frame h = frameOf("lower_torso.h_point");
+        double out = largest ? -1e9 : 1e9;
+        for (const std::string& name : names) {
+            gMatrix g;
+            landmark(name)->getGlobal(g);
+            const double y = h.in(torsoRig::translation(g))[1];
+            out = largest ? std::max(out, y) : std::min(out, y);
+        }
+        return out;
+    }
 
     // Stored vertex coordinates are relative to the figure's location in the skin frame 1.
     torsoRig::Vec vertexWorld(tnMeshGeometry* m, int i)

@@ -12,6 +12,7 @@
 
 #include "gList.h"
 #include "skinanthro/SkinScaleRig.h"
+#include "skinanthro/SkinScalerHuman.h"
 #include "support/MessageCapture.h"
 #include "support/ScriptFileFinding.h"
 #include "support/StartUp.h"
@@ -40,26 +41,17 @@ public:
 };
 
 // The small skinned human of the skin's own tests: a few landmarks on a full skeleton.
-class SkinLookupTest : public ::testing::Test {
+class SkinLookupTest : public SkinScalerHuman {
 protected:
     void SetUp() override
     {
-        startUp();
-        ASSERT_TRUE(files.started());
-        const std::string data = std::string(TARN_TEST_DATA) + "/skin";
-        ASSERT_NE(setinstallationpaths(data.c_str(), sourceRoot()), 0);
-        figure = tnFigureImp::readFromFile((data + "/skin_human.fig").c_str(), "human");
-        ASSERT_NE(figure, nullptr);
-        int ok = 0;
-        human = tnHuman::initHuman(figure, &ok);
-        ASSERT_NE(human, nullptr);
-        ASSERT_NE(human->getSmoothSkin(), nullptr);
+        SkinScalerHuman::SetUp();
+        if (HasFatalFailure())
+            return;
         probe = std::make_unique<LookupProbe>(human, "ANSUR");
     }
+    const char* rigConfiguration() override { return nullptr; }
 
-    ScriptFileFinding files;
-    tnFigureImp* figure = nullptr;
-    tnHuman* human = nullptr;
     std::unique_ptr<LookupProbe> probe;
 };
 

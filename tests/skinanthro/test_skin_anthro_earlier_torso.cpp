@@ -14,33 +14,12 @@
 
 namespace skinEarlierTorsoTest {
 
+using torsoRig::compare;
 using torsoRig::Frame;
 using torsoRig::Vec;
 
-torsoRig::Worst compare(const std::vector<Vec>& expected, const std::vector<Vec>& actual, const std::string& what)
-{
-    torsoRig::Worst worst;
-    for (size_t i = 0; i < expected.size(); ++i)
-        worst.consider(torsoRig::distance(expected[i], actual[i]), what + " " + std::to_string(i));
-    return worst;
-}
-
 class EarlierTorsoTest : public TorsoScaleRig {
 protected:
-    // The largest or smallest y of the named landmarks in the h-point frame.
-    double level(const std::vector<std::string>& names, bool largest)
-    {
-        const Frame h = frameOf("lower_torso.h_point");
-        double out = largest ? -1e9 : 1e9;
-        for (const std::string& name : names) {
-            gMatrix g;
-            landmark(name)->getGlobal(g);
-            const double y = h.in(torsoRig::translation(g))[1];
-            out = largest ? std::max(out, y) : std::min(out, y);
-        }
-        return out;
-    }
-
     // pelvis_lower's landmarks corrected over the pelvis base with breadth factors graded from
     // thighIntB at the base to 1 at the h-point and the heights scaled by height.
     std::map<std::string, Vec> correctedPelvisLandmarks(const torsoRig::BodyState& before, double thighIntB,

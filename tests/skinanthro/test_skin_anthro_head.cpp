@@ -19,57 +19,19 @@
 
 #include "gList.h"
 #include "skinanthro/SkinScaleRig.h"
+#include "support/ReferenceAffine.h"
 #include "tnMeshInternals.h"
 #include "tnScene.h"
 #include "tnSegment.h"
 
 namespace skinHeadTest {
 
-using Vec = std::array<double, 3>;
-using Mat = std::array<std::array<double, 4>, 4>;
-
-Mat toMat(const gMatrix& g)
-{
-    Mat m{};
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++)
-            m[i][j] = g.m[i][j];
-    return m;
-}
-
-// The inverse of an affine row-vector transform, by cofactors of its 3x3 part.
-Mat inverse(const Mat& m)
-{
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    Mat r{};
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) {
-            const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
-            r[i][j] = (m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1]) / det;
-        }
-    for (int j = 0; j < 3; j++)
-        r[3][j] = -(m[3][0] * r[0][j] + m[3][1] * r[1][j] + m[3][2] * r[2][j]);
-    r[3][3] = 1;
-    return r;
-}
-
-Vec point(const Vec& p, const Mat& m)
-{
-    Vec out{};
-    for (int j = 0; j < 3; j++)
-        out[j] = p[0] * m[0][j] + p[1] * m[1][j] + p[2] * m[2][j] + m[3][j];
-    return out;
-}
-
-Vec direction(const Vec& p, const Mat& m)
-{
-    Vec out{};
-    for (int j = 0; j < 3; j++)
-        out[j] = p[0] * m[0][j] + p[1] * m[1][j] + p[2] * m[2][j];
-    return out;
-}
+using refAffine::direction;
+using refAffine::inverse;
+using refAffine::Mat;
+using refAffine::point;
+using refAffine::toMat;
+using refAffine::Vec;
 
 Vec vec(const float* p) { return {p[0], p[1], p[2]}; }
 Vec add(const Vec& a, const Vec& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }

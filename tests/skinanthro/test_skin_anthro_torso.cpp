@@ -16,17 +16,9 @@
 
 namespace skinTorsoTest {
 
+using torsoRig::compare;
 using torsoRig::Frame;
 using torsoRig::Vec;
-
-// The largest distance between expected and actual points.
-torsoRig::Worst compare(const std::vector<Vec>& expected, const std::vector<Vec>& actual, const std::string& what)
-{
-    torsoRig::Worst worst;
-    for (size_t i = 0; i < expected.size(); ++i)
-        worst.consider(torsoRig::distance(expected[i], actual[i]), what + " " + std::to_string(i));
-    return worst;
-}
 
 // Each point's coordinates in a frame changed by rule and brought back to the world.
 template <class Rule>
@@ -45,19 +37,6 @@ float ratio(float target, float current) { return target / current; }
 
 class TorsoScalerTest : public TorsoScaleRig {
 protected:
-    // The y of the named landmarks in the h-point frame: the smallest or the largest.
-    double level(const std::vector<std::string>& names, bool largest)
-    {
-        const Frame h = frameOf("lower_torso.h_point");
-        double out = largest ? -1e9 : 1e9;
-        for (const std::string& name : names) {
-            gMatrix g;
-            landmark(name)->getGlobal(g);
-            const double y = h.in(torsoRig::translation(g))[1];
-            out = largest ? std::max(out, y) : std::min(out, y);
-        }
-        return out;
-    }
     double buttockLevel() { return level({"buttock_level_anterior", "buttock_right"}, false); }
     double waistTop() { return level({"omphalion", "waist_posterior", "waist_left", "waist_right"}, true); }
 
