@@ -86,7 +86,7 @@ inline bool nearMatrix(const gMatrix& a, const gMatrix& b, float tolerance)
 }
 
 // Stops at the first difference of each kind, so that a broken scaling reports a few lines.
-inline void expectSameBody(const SkinScaleBody& a, const SkinScaleBody& b, float tolerance, bool withMasses = true)
+inline void expectSameBody(const SkinScaleBody& a, const SkinScaleBody& b, float tolerance)
 {
     ASSERT_EQ(a.vertices.size(), b.vertices.size());
     for (size_t i = 0; i < a.vertices.size(); ++i)
@@ -105,8 +105,6 @@ inline void expectSameBody(const SkinScaleBody& a, const SkinScaleBody& b, float
     ASSERT_EQ(a.sites.size(), b.sites.size());
     for (const auto& [name, m] : a.sites)
         EXPECT_TRUE(nearMatrix(m, b.sites.at(name), tolerance)) << "site " << name;
-    if (!withMasses)
-        return;
     for (const auto& [name, mass] : a.masses) {
         EXPECT_NEAR(mass, b.masses.at(name), tolerance) << "mass of " << name;
         EXPECT_TRUE(nearVector(a.centres.at(name), b.centres.at(name), tolerance)) << "centre of " << name;

@@ -70,15 +70,12 @@ TEST_F(SkinScaleDriver, TwoMinusOnesDoNothing)
     EXPECT_EQ(property("height"), "<none>");
 }
 
-// Every scaling starts from the unscaled rig, so returning to a shape gives it exactly. The very
-// first scaling leaves masses that follow the reshaped segments until the mass update assigns them;
-// masses and centres are compared from the second round on.
+// Every scaling starts from the unscaled rig, so returning to a shape gives it exactly.
 TEST_F(SkinScaleDriver, ScalingBackToAShapeGivesThatShapeAgain)
 {
     const struct {
         float stature, weight;
     } shapes[] = {{168, 61}, {192, 104}, {151, 48}};
-    bool withMasses = false;
     for (const auto& b : shapes) {
         SCOPED_TRACE(b.stature);
         ASSERT_EQ(s->scaleHeightNweight(170, 66, nullptr), tnAnthroScale::ANTHRO_OK);
@@ -90,8 +87,7 @@ TEST_F(SkinScaleDriver, ScalingBackToAShapeGivesThatShapeAgain)
         EXPECT_FALSE(nearVector(first.vertices[0], other.vertices[0], 1e-3f) &&
                      nearVector(first.vertices.back(), other.vertices.back(), 1e-3f));
         ASSERT_EQ(s->scaleHeightNweight(170, 66, nullptr), tnAnthroScale::ANTHRO_OK);
-        expectSameBody(first, SkinScaleBody::of(figure, skin), 1e-4f, withMasses);
-        withMasses = true;
+        expectSameBody(first, SkinScaleBody::of(figure, skin), 1e-4f);
     }
 }
 
