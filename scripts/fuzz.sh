@@ -29,6 +29,7 @@ targets=(
   "cal3d_fuzz|45|30|10|skin"
   "rig_fuzz|45|30|10|skin/rigfuzz"
   "rig_files_fuzz|45|30|10|skin/fuzz_rig_files"
+  "skin_scale_fuzz|45|30|10|"
 )
 
 names=()

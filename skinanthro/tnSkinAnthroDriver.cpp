@@ -2,9 +2,9 @@
 // stretch the calves to the stature, and keep the result as figure properties.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "tnAnthroQuery.h"
 #include "tnFigure.h"
 #include "tnGlobal.h"
 #include "tnMeshGeometry.h"
@@ -35,20 +35,14 @@ std::string propertyText(tnFigure* figure, const char* name)
     return std::string();
 }
 
-// A saved figure is outside input: only text that reads whole as a positive finite number counts.
+// A saved figure is outside input: only text that reads whole as a positive finite number counts,
+// as with the database module's answers.
 bool positiveNumber(const std::string& text, float& out)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end == begin)
+    const float value = anthroAnswerValue(text.c_str());
+    if (!(value > 0))
         return false;
-    while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r')
-        ++end;
-    const float single = static_cast<float>(value);
-    if (*end != '\0' || !std::isfinite(single) || !(single > 0))
-        return false;
-    out = single;
+    out = value;
     return true;
 }
 

@@ -51,7 +51,7 @@ const Element kElements[] = {
     {K::SITE, "t10.proximal"},
     {K::SEGMENT, "bottom_head"}, {K::SEGMENT, "ear_left"}, {K::SEGMENT, "ear_right"},
     {K::SEGMENT, "eyelid_lower_left"}, {K::SEGMENT, "eyelid_lower_right"}, {K::SEGMENT, "eyelid_upper_left"},
-    {K::SEGMENT, "eyelid_upper_right"}, {K::SEGMENT, "hair"}, {K::SEGMENT, "l1"}, {K::SEGMENT, "l2"},
+    {K::SEGMENT, "eyelid_upper_right"}, {K::SEGMENT, "l1"}, {K::SEGMENT, "l2"},
     {K::SEGMENT, "l3"}, {K::SEGMENT, "l4"}, {K::SEGMENT, "l5"}, {K::SEGMENT, "left_clavicle"},
     {K::SEGMENT, "left_eyeball"}, {K::SEGMENT, "left_finger00"}, {K::SEGMENT, "left_finger01"},
     {K::SEGMENT, "left_finger02"}, {K::SEGMENT, "left_finger10"}, {K::SEGMENT, "left_finger11"},

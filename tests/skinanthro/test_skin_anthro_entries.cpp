@@ -3,6 +3,7 @@
 // rig that lacks an element.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -197,19 +198,28 @@ TEST_F(SkinScalePercentiles, ALookupThatFailsIsOutOfRange)
     EXPECT_FALSE(hasProperty("height"));
 }
 
-// A mesh renamed in memory: the rig is incomplete, the call refused with the missing name.
-TEST_F(SkinScaleEntries, ARigWithoutAMeshIsNotSupported)
+// Elements renamed in memory: the rig is incomplete, the call refused, each missing name reported
+// once.
+TEST_F(SkinScaleEntries, ARigWithoutAnElementIsNotSupported)
 {
     tnMeshGeometry* calf = mesh("calf_left");
+    tnSite* ankle = site("right_lower_leg.distal");
+    tnLandmark* buttock = landmark("buttock_right");
     ASSERT_NE(calf, nullptr);
+    ASSERT_NE(ankle, nullptr);
+    ASSERT_NE(buttock, nullptr);
     ASSERT_NE(0, calf->setName("shin_left"));
+    ASSERT_NE(0, ankle->setName("ankle"));
+    ASSERT_NE(0, buttock->setName("seat_right"));
     const SkinScaleBody before = SkinScaleBody::of(figure, skin);
     messages.clear();
     EXPECT_EQ(s->scaleHeightNweight(180, 80, nullptr), tnAnthroScale::ANTHRO_NOT_SUPPORTED);
-    int reports = 0;
-    for (const std::string& e : messages.errors())
-        reports += e == "ERROR: smooth-skin scaling: no mesh calf_left\n";
-    EXPECT_EQ(reports, 1);
+    const std::vector<std::string> errors = messages.errors();
+    for (const char* expected : {"ERROR: smooth-skin scaling: no mesh calf_left\n",
+                                 "ERROR: smooth-skin scaling: no site right_lower_leg.distal\n",
+                                 "ERROR: smooth-skin scaling: no landmark buttock_right\n"})
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), expected), 1) << expected;
+    EXPECT_EQ(errors.size(), 3u);
     expectSameBody(before, SkinScaleBody::of(figure, skin), 0);
     EXPECT_FALSE(hasProperty("height"));
     EXPECT_EQ(scaledStature(), -1);

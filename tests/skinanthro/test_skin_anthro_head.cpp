@@ -726,8 +726,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleHandCase{"ZeroRecords", [](HeadScaler& s, const anthroDimensions&) { s._scaleHands_({}, {}); }},
         ScaleHandCase{"RightTablesGiven",
                       [](HeadScaler& s, const anthroDimensions&) {
-                          s._scaleHand_(gVector(1, 2.5f, 1), table(S::rightHandSegmentNames),
-                                        table(S::rightHandMeshNames));
+                          s._scaleHand_(gVector(1, 2.5f, 1), table(tnSmoothSkinAnthroImp::rightHandSegmentNames),
+                                        table(tnSmoothSkinAnthroImp::rightHandMeshNames));
                       }}),
     [](const ::testing::TestParamInfo<ScaleHandCase>& info) { return info.param.name; });
 
