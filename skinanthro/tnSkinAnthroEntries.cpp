@@ -123,13 +123,7 @@ MSG tnSmoothSkinAnthroImp::scaleHeightNweight(float stature, float weight, tnSit
     smoothSkin->notifyEditsOn();
     tnValue saved;
     const bool persisted = originalNodeCoords.empty() && figure->getProperty(anthroDimensionNames[0], &saved);
-    const bool recording = originalNodeCoords.empty() && originalSiteLocations.empty() &&
-                           originalSegmentMasses.empty() && originalLandmarkTPoses.empty();
     _restoreOriginalMeshData_();
-    // The first run, too, starts from the body as the store puts it back: a segment whose mass is
-    // set keeps it while its geometry changes, so that the same request always gives the same masses.
-    if (recording)
-        _restoreOriginalMeshData_();
     _scaleHuman_(cm, kg, persisted);
     _synchroniseSeams_();
     smoothSkin->notifyEditsComplete();

@@ -200,14 +200,14 @@ void tnSmoothSkinAnthroImp::_storeOriginalMeshData_()
 }
 
 // The store counts as empty only when it holds nothing at all: a skin without vertices would
-// otherwise be stored again, and its landmarks appended again, by every call.
+// otherwise be stored again, and its landmarks appended again, by every call. What was just stored
+// is put back at once: that changes no value, but a segment whose mass is set keeps it while its
+// geometry changes, so the first reshaping starts from the body exactly as every later one does.
 void tnSmoothSkinAnthroImp::_restoreOriginalMeshData_()
 {
     if (originalNodeCoords.empty() && originalSiteLocations.empty() && originalSegmentMasses.empty() &&
-        originalLandmarkTPoses.empty()) {
+        originalLandmarkTPoses.empty())
         _storeOriginalMeshData_();
-        return;
-    }
     skinStore::restoreStoredNodes(smoothSkin, originalNodeCoords);
     tnFigure* figure = human ? human->getFigure() : nullptr;
     if (figure && figure->getName()) {
