@@ -25,30 +25,6 @@ tnPsurf* surfaceOf(tnSegment* segment)
 // target / current; 1 (leave it) for a target not given or a dimension that could not be measured.
 float ratio(float target, float current) { return target > 0 && current > 0 ? target / current : 1.0f; }
 
-// A property's number: text read by atof, or a number as it is; false when it holds neither.
-bool propertyNumber(tnFigure* figure, const char* name, double& out)
-{
-    tnValue value;
-    if (!figure || figure->getProperty(name, &value) != 1)
-        return false;
-    if (value.kind == tnValue::V_STRING)
-        out = std::atof(value.text);
-    else if (value.kind == tnValue::V_LONGSTRING && value.ref.object)
-        out = std::atof(static_cast<const char*>(value.ref.object));
-    else if (value.kind == tnValue::V_NUMBER)
-        out = value.number;
-    else
-        return false;
-    return true;
-}
-
-void setNumberProperty(tnFigure* figure, const char* name, double number)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", number);
-    figure->setProperty(name, tnValue(text));
-}
-
 }  // namespace anthroCopy
 }  // namespace
 
@@ -181,7 +157,7 @@ void tnAnthroScaleImp::scaleToScalingMeasurements(const float* M)
     }
     // A weight the other scaler could not give leaves this one's.
     if (M[47] > 0)
-        setNumberProperty(m_human->getFigure(), "weight", M[47]);
+        tnAnthroScaleImp::setNumberProperty(m_human->getFigure(), "weight", M[47]);
 }
 
 void tnAnthroScaleImp::copyFigureProperties(tnHuman* other)
@@ -190,8 +166,8 @@ void tnAnthroScaleImp::copyFigureProperties(tnHuman* other)
     tnFigure* mine = m_human->getFigure();
     for (const char* name : {"weight", "stature"}) {
         double number = 0;
-        if (propertyNumber(other->getFigure(), name, number))
-            setNumberProperty(mine, name, number);
+        if (tnAnthroScaleImp::propertyNumber(other->getFigure(), name, number))
+            tnAnthroScaleImp::setNumberProperty(mine, name, number);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,16 +15,11 @@ namespace {
 constexpr double kPoundsPerKilogram = 2.202643171806167;
 
 // The text of a figure property, empty when it is absent or holds no text.
-std::string propertyText(tnFigure* figure, const char* name)
+std::string textOf(tnFigure* figure, const char* name)
 {
-    tnValue value;
-    if (!figure || !figure->getProperty(name, &value))
-        return std::string();
-    if (value.kind == tnValue::V_STRING)
-        return value.text;
-    if (value.kind == tnValue::V_LONGSTRING && value.ref.object)
-        return static_cast<const char*>(value.ref.object);
-    return std::string();
+    std::string text;
+    tnAnthroScaleImp::propertyText(figure, name, text);
+    return text;
 }
 
 bool exactly(float value, float wanted) { return value == wanted; }
@@ -86,14 +82,14 @@ double tnAnthroScaleImp::weightFactor(int units)
 tnAnthroScale::HUMAN_TYPE tnAnthroScaleImp::humanTypeOf(tnHuman* human)
 {
     tnFigure* figure = human ? human->getFigure() : nullptr;
-    return propertyText(figure, "gender") == "male" ? HUMAN_MALE : HUMAN_FEMALE;
+    return textOf(figure, "gender") == "male" ? HUMAN_MALE : HUMAN_FEMALE;
 }
 
 float tnAnthroScaleImp::weightIn(tnHuman* human, int units)
 {
     if (units < tnScene::gram || units > tnScene::lb)
         return -1.0f;
-    const std::string text = propertyText(human ? human->getFigure() : nullptr, "weight");
+    const std::string text = textOf(human ? human->getFigure() : nullptr, "weight");
     const double kilograms = std::atof(text.c_str());
     double weight = kilograms;
     if (units == tnScene::gram)
@@ -120,6 +116,40 @@ float tnAnthroScaleImp::gramsIn(float grams, int units)
     case tnScene::lb: return static_cast<float>(grams * 0.001 * kPoundsPerKilogram);
     default: return static_cast<float>(grams * 0.001);
     }
+}
+
+bool tnAnthroScaleImp::propertyText(tnFigure* figure, const char* name, std::string& out)
+{
+    tnValue value;
+    if (!figure || !name || figure->getProperty(name, &value) != 1)
+        return false;
+    if (value.kind == tnValue::V_STRING)
+        out = value.text;
+    else if (value.kind == tnValue::V_LONGSTRING && value.ref.object)
+        out = static_cast<const char*>(value.ref.object);
+    else
+        return false;
+    return true;
+}
+
+bool tnAnthroScaleImp::propertyNumber(tnFigure* figure, const char* name, double& out)
+{
+    std::string text;
+    tnValue value;
+    if (propertyText(figure, name, text))
+        out = std::atof(text.c_str());
+    else if (figure && name && figure->getProperty(name, &value) == 1 && value.kind == tnValue::V_NUMBER)
+        out = value.number;
+    else
+        return false;
+    return std::isfinite(out);
+}
+
+void tnAnthroScaleImp::setNumberProperty(tnFigure* figure, const char* name, double number)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", number);
+    figure->setProperty(name, tnValue(text));
 }
 
 void tnAnthroScaleImp::changeAnthroDatabase(char* name) { m_databaseName = name ? name : ""; }

@@ -15,6 +15,7 @@
 #include "tnHuman.h"
 
 class gList;
+class tnFigure;
 class tnJoint;
 class tnSegment;
 class tnSite;
@@ -122,6 +123,13 @@ public:
     // Centimetres in a distance unit, grams in a weight unit (kilograms outside g and lb).
     static float centimetresIn(float cm, int units);
     static float gramsIn(float grams, int units);
+    // A figure property's text; false when it is absent or holds no text.
+    static bool propertyText(tnFigure* figure, const char* name, std::string& out);
+    // A property's number, its text read by atof or a number as it is; false when it is absent,
+    // holds neither or gives no finite number.
+    static bool propertyNumber(tnFigure* figure, const char* name, double& out);
+    // The number as the property's text, with six decimals.
+    static void setNumberProperty(tnFigure* figure, const char* name, double number);
     // The stature (cm) regressed from a weight (kg), and the weight (kg) from a stature (cm), by
     // sex and by whether the database is exactly "ANSUR".
     static double regressedStature(double kilograms, HUMAN_TYPE type, const std::string& database);

@@ -23,46 +23,6 @@ namespace skinCopy {
 
 using D = anthroDimensions;
 
-// A property's number: a text read by atof or a number as it is; false when the property is
-// absent, holds neither, or gives no finite number.
-bool propertyNumber(tnFigure* figure, const char* name, double& out)
-{
-    tnValue value;
-    if (!figure || figure->getProperty(name, &value) != 1)
-        return false;
-    if (value.kind == tnValue::V_STRING)
-        out = std::atof(value.text);
-    else if (value.kind == tnValue::V_LONGSTRING && value.ref.object)
-        out = std::atof(static_cast<const char*>(value.ref.object));
-    else if (value.kind == tnValue::V_NUMBER)
-        out = value.number;
-    else
-        return false;
-    return std::isfinite(out);
-}
-
-// A property's text; false when it is absent or holds no text.
-bool propertyText(tnFigure* figure, const char* name, std::string& out)
-{
-    tnValue value;
-    if (!figure || figure->getProperty(name, &value) != 1)
-        return false;
-    if (value.kind == tnValue::V_STRING)
-        out = value.text;
-    else if (value.kind == tnValue::V_LONGSTRING && value.ref.object)
-        out = static_cast<const char*>(value.ref.object);
-    else
-        return false;
-    return true;
-}
-
-void setNumberProperty(tnFigure* figure, const char* name, double number)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", number);
-    figure->setProperty(name, tnValue(text));
-}
-
 // A value the other scaler could not give (-1, zero, negative or not finite).
 bool absent(float value) { return !(value > 0.0f) || !std::isfinite(value); }
 
@@ -163,13 +123,13 @@ bool tnSmoothSkinAnthroImp::copyFromSmoothSkinHuman(tnHuman* source)
 
     tnFigure* figure = human->getFigure();
     std::string database;
-    if (!skinCopy::propertyText(source->getFigure(), "ANTHRO_DATABASE", database))
+    if (!tnAnthroScaleImp::propertyText(source->getFigure(), "ANTHRO_DATABASE", database))
         database = "ANSUR";
     figure->setProperty("ANTHRO_DATABASE", tnValue(database.c_str()));
     setAnthroWeightUnits(tnScene::kg);
     setAnthroDistUnits(tnScene::cm);
     for (int i = 0; i < 46; ++i)
-        skinCopy::setNumberProperty(figure, anthroDimensionNames[i], dims[i]);
+        tnAnthroScaleImp::setNumberProperty(figure, anthroDimensionNames[i], dims[i]);
     // A never-scaled human takes the properties just written as its targets; its answer is not
     // passed on.
     scaleHeightNweight(stature, weight, nullptr);
@@ -230,8 +190,8 @@ void tnSmoothSkinAnthroImp::copyFigureProperties(tnHuman* source)
     tnFigure* theirs = source->getFigure();
     for (const char* name : {"weight", "stature"}) {
         double number = 0;
-        if (skinCopy::propertyNumber(theirs, name, number))
-            skinCopy::setNumberProperty(mine, name, number);
+        if (tnAnthroScaleImp::propertyNumber(theirs, name, number))
+            tnAnthroScaleImp::setNumberProperty(mine, name, number);
     }
     tnValue database;
     if (theirs->getProperty("ANTHRO_DATABASE", &database) == 1)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tnAnthroQuery.h"
+#include "tnAnthroScaleImp.h"
 #include "tnFigure.h"
 #include "tnGlobal.h"
 #include "tnMeshGeometry.h"
@@ -21,19 +22,6 @@ namespace skinDriver {
 constexpr int kBodyDimensions = 46;
 // A stature within this much (cm) of its target leaves the calves alone.
 constexpr float kStatureTolerance = 0.05f;
-
-// The text of a figure property, empty when it is absent or holds no text.
-std::string propertyText(tnFigure* figure, const char* name)
-{
-    tnValue value;
-    if (!figure || !figure->getProperty(name, &value))
-        return std::string();
-    if (value.kind == tnValue::V_STRING)
-        return value.text;
-    if (value.kind == tnValue::V_LONGSTRING && value.ref.object)
-        return static_cast<const char*>(value.ref.object);
-    return std::string();
-}
 
 // A saved figure is outside input: only text that reads whole as a positive finite number counts,
 // as with the database module's answers.
@@ -79,7 +67,9 @@ bool tnSmoothSkinAnthroImp::_scaleHuman_(float stature, float weight, bool persi
         tnFigure* figure = human->getFigure();
         for (int i = 0; i < skinDriver::kBodyDimensions; ++i) {
             float value = 0;
-            if (skinDriver::positiveNumber(skinDriver::propertyText(figure, anthroDimensionNames[i]), value))
+            std::string text;
+            tnAnthroScaleImp::propertyText(figure, anthroDimensionNames[i], text);
+            if (skinDriver::positiveNumber(text, value))
                 target[i] = value;
         }
         target.HT = stature;
