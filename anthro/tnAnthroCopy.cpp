@@ -171,20 +171,23 @@ void tnAnthroScaleImp::copyFigureProperties(tnHuman* other)
     }
 }
 
-void tnAnthroScaleImp::copyMassAndCOM(tnHuman* other)
+void tnAnthroScaleImp::copyMassAndCOM(tnHuman* other) { copySegmentMasses(m_human->getFigure(), other->getFigure()); }
+
+void tnAnthroScaleImp::copySegmentMasses(tnFigure* figure, tnFigure* source)
 {
-    tnFigure* theirs = other->getFigure();
-    for (tnSegment* segment : gList::snapshot<tnSegment>(m_human->getFigure()->getSegments())) {
-        tnSegment* namesake = segment->getName() ? theirs->findSegment(segment->getName()) : nullptr;
+    if (!figure || !source)
+        return;
+    for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments())) {
+        tnSegment* namesake = segment->getName() ? source->findSegment(segment->getName()) : nullptr;
         if (!namesake)
             continue;
         segment->setMass(namesake->getMass());
         tnSegPhys* phys = segment->getPhysical();
-        tnSegPhys* source = namesake->getPhysical();
-        if (!phys || !source)
+        tnSegPhys* theirs = namesake->getPhysical();
+        if (!phys || !theirs)
             continue;
         gVector centre;
-        source->getCenterOfMass(centre);
+        theirs->getCenterOfMass(centre);
         phys->setCenterOfMass(centre.v);
     }
 }

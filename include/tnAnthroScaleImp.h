@@ -130,6 +130,9 @@ public:
     static bool propertyNumber(tnFigure* figure, const char* name, double& out);
     // The number as the property's text, with six decimals.
     static void setNumberProperty(tnFigure* figure, const char* name, double number);
+    // Gives every segment of figure the mass and centre of mass of the source's segment of the same
+    // name; segments without a namesake, and centres without a physics record, keep theirs.
+    static void copySegmentMasses(tnFigure* figure, tnFigure* source);
     // The stature (cm) regressed from a weight (kg), and the weight (kg) from a stature (cm), by
     // sex and by whether the database is exactly "ANSUR".
     static double regressedStature(double kilograms, HUMAN_TYPE type, const std::string& database);

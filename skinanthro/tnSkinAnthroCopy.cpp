@@ -200,18 +200,7 @@ void tnSmoothSkinAnthroImp::copyFigureProperties(tnHuman* source)
 
 void tnSmoothSkinAnthroImp::copyMassAndCOM(tnHuman* source)
 {
-    tnFigure* theirs = source->getFigure();
-    for (tnSegment* segment : gList::snapshot<tnSegment>(human->getFigure()->getSegments())) {
-        tnSegment* namesake = segment->getName() ? theirs->findSegment(segment->getName()) : nullptr;
-        if (!namesake)
-            continue;
-        segment->setMass(namesake->getMass());
-        if (tnSegPhys* physics = segment->getPhysical()) {
-            gVector centre;
-            namesake->getCenterOfMass(centre);
-            physics->setCenterOfMass(centre.v);
-        }
-    }
+    tnAnthroScaleImp::copySegmentMasses(human->getFigure(), source->getFigure());
 }
 
 // Measured once, in the skin's mesh state with every joint at zero; kept from then on.
