@@ -92,6 +92,12 @@ public:
     // The 49 dimensions of the last scaling, in the order of anthroDimensions; -1 where none.
     void getScalingMeasurements(float* out);
 
+    // Motion capture: the stature and five segment lengths (upper arm, forearm, thigh, lower leg,
+    // torso) in cm, the weight unused; and one of the eight segment lengths (-1 withdraws it), the
+    // body rescaled from its unscaled shape with every length given so far.
+    bool scaleForMocap(float stature, float weight, float* lengths);
+    bool scaleBodyPartForMocap(int index, float value);
+
     // The scaling frame. count <= 0 saves every joint into values (its DOF values, or 32 floats of
     // a fixed joint's displacement and inverse) and zeroes it; count > 0 puts them back. The number
     // of floats walked.
@@ -272,6 +278,19 @@ protected:
     float _distanceInGlblCS_(char* siteA, char* siteB, int axis);
     gVector _distanceInGlblCS_(tnSite* a, tnSite* b);
     void _getSegmentMidPoint(char* segment, gVector& out);
+
+    // Motion-capture targets from the sensors' lengths, and the eight segment scalers with their
+    // shared node scaling (far -1 for none).
+    bool _getDimFromMocapSensors_(anthroDimensions* target);
+    void _mocapScaleHead_(float length);
+    void _mocapScaleNeck_(float length);
+    void _mocapScaleTorso_(float length);
+    void _mocapScalePelvis_(float length);
+    void _mocapScaleBicep_(float length);
+    void _mocapScaleForearm_(float length);
+    void _mocapScaleThigh_(float length);
+    void _mocapScaleCalf_(float length);
+    void _mocapScaleNodes_(tnSite* site, tnMeshGeometry* mesh, gVector scale, int axis, float near, float far);
 
     // Copying another human's scaling.
     bool copyFromSmoothSkinHuman(tnHuman* source);
