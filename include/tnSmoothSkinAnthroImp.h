@@ -291,6 +291,8 @@ protected:
     void _mocapScaleThigh_(float length);
     void _mocapScaleCalf_(float length);
     void _mocapScaleNodes_(tnSite* site, tnMeshGeometry* mesh, gVector scale, int axis, float near, float far);
+    // The limb pattern the four limb scalers share; limb indexes their table of names.
+    void _mocapScaleLimb_(int limb, float length);
 
     // Copying another human's scaling.
     bool copyFromSmoothSkinHuman(tnHuman* source);
