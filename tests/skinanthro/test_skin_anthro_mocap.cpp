@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "humanBehaviors.h"
 #include "skinanthro/SkinScaleBody.h"
 #include "skinanthro/SkinScaleRig.h"
 #include "tnValue.h"
@@ -38,11 +39,18 @@ protected:
         if (HasFatalFailure())
             return;
         s = std::make_unique<MocapScaler>(human, "ANSUR");
-        // The rig as read is the unscaled body in its scaling posture: what the entries measure.
+        // The unscaled body in the scaling posture, where the entries measure it.
+        humanBehaviors snapshot;
+        int mode = 0, count = 0;
+        tnHuman::supportType support = tnHuman::SEATED;
+        std::vector<float> joints(static_cast<size_t>(tnSmoothSkinAnthroImp::s_jointBufferSize_(human)));
+        tnSmoothSkinAnthroImp::s_preScaling_(human, &snapshot, &mode, joints.data(), &count, &support);
+        skin->initializeToMeshState(1);
         lowerTorso = std::fabs(globalPosition("lower_torso.distal")[1] - globalPosition("lower_torso.proximal")[1]);
         const double top = std::fabs(globalPosition("bottom_head.top")[1]);
         headTop = top - std::fabs(globalPosition("bottom_head.proximal")[1]);
         chin = top - std::fabs(globalPosition("bottom_head.menton")[1]);
+        tnSmoothSkinAnthroImp::s_postScaling_(human, snapshot, mode, joints.data(), count, support);
     }
     bool hasProperty(const char* name)
     {
@@ -180,8 +188,8 @@ TEST_F(SkinScaleMocap, TheNeckNeverGoesBelowFiveCentimetres)
     EXPECT_NEAR(s->mocapTargetDims[6], chin * 8 / headTop, 1e-3);
 }
 
-// Too short a stature: the body is the unscaled one, entries 0-5 hold the new lengths, nothing of the
-// record, the properties or the masses is written.
+// Too short a stature after a scaling: the body is the unscaled one, entries 0-5 hold the new
+// lengths, and the record and the properties still tell of the earlier scaling.
 TEST_F(SkinScaleMocap, ARefusalLeavesTheUnscaledBody)
 {
     const SkinScaleBody unscaled = body();
@@ -190,11 +198,10 @@ TEST_F(SkinScaleMocap, ARefusalLeavesTheUnscaledBody)
     tnValue height;
     ASSERT_NE(0, figure->getProperty("height", &height));
     const std::string heightText = height.tamsprint();
-    const SkinScaleBody scaled = body();
 
     EXPECT_FALSE(s->scaleForMocap(140, 70, kLengths));
-    const SkinScaleBody after = body();
-    EXPECT_TRUE(sameVertices(after.vertices, unscaled.vertices, 1e-3f));
+    // The masses too are the unscaled body's, not recomputed.
+    expectSameBody(unscaled, body(), 1e-3f);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(s->mocapTargetDims[i], kLengths[i]);
     EXPECT_NEAR(s->mocapTargetDims[5], derive(140, kLengths, 0.147).pelvis, 1e-3);
@@ -205,8 +212,6 @@ TEST_F(SkinScaleMocap, ARefusalLeavesTheUnscaledBody)
     tnValue still;
     ASSERT_NE(0, figure->getProperty("height", &still));
     EXPECT_EQ(std::string(still.tamsprint()), heightText);
-    for (const auto& [name, mass] : scaled.masses)
-        EXPECT_EQ(after.masses.at(name), mass) << name;
 }
 
 TEST_F(SkinScaleMocap, TheWeightHasNoEffect)
@@ -236,15 +241,15 @@ TEST_F(SkinScaleMocap, OneUpperArmLengthChangesOnlyTheUpperArms)
         const float expected = anthroDimensions::fields[i] == &anthroDimensions::BICEP_L ? 40 : unscaled[i];
         EXPECT_EQ(s->scalingDimensions[i], expected) << "field " << i;
     }
-    const std::set<tnMeshGeometry*> arms = {mesh("bicep_left"), mesh("bicep_right"), mesh("forearm_left"),
-                                            mesh("forearm_right")};
+    // The forearms are carried along, and the palms' wrist seams follow them.
+    const std::set<tnMeshGeometry*> arms = {mesh("bicep_left"),   mesh("bicep_right"), mesh("forearm_left"),
+                                            mesh("forearm_right"), mesh("palm_left"),  mesh("palm_right")};
     for (int i = 0; i < skin->getNumMeshes(); ++i) {
         tnMeshGeometry* m = skin->getMeshGeometry(i);
         const bool changed = !sameVertices(vertices(m), meshesBefore[i], 1e-4f);
-        if (m == mesh("bicep_left") || m == mesh("bicep_right"))
-            EXPECT_TRUE(changed) << "mesh " << i;
-        if (!arms.count(m))
-            EXPECT_FALSE(changed) << "mesh " << i;
+        const bool upperArm = m == mesh("bicep_left") || m == mesh("bicep_right");
+        EXPECT_TRUE(!upperArm || changed) << "mesh " << i;
+        EXPECT_TRUE(arms.count(m) || !changed) << "mesh " << i;
     }
     const SkinScaleBody after = body();
     for (const auto& [name, location] : before.sites) {
