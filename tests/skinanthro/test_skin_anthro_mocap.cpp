@@ -166,8 +166,12 @@ TEST_F(SkinScaleMocap, TwelveCentimetresForHeadAndNeckAreEnough)
         stature = std::nextafter(stature, 0.0f);
     ASSERT_NEAR(stature, 170, 1e-3);
 
+    const SkinScaleBody unscaled = body();
     EXPECT_FALSE(s->scaleForMocap(std::nextafter(stature, 0.0f), 70, lengths));
     EXPECT_EQ(s->mocapTargetDims[7], -1);
+    EXPECT_FALSE(hasProperty("height"));
+    EXPECT_EQ(s->scalingDimensions.HT, -1);
+    expectSameBody(unscaled, body(), 1e-3f);
     ASSERT_TRUE(s->scaleForMocap(stature, 70, lengths));
     const Derived r = derive(stature, lengths, 0.147);
     EXPECT_NEAR(r.headTopH, 7, 1e-4);
