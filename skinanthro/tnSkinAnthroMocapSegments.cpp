@@ -63,6 +63,10 @@ bool lengthRatio(const char* op, float target, float current, float& ratio)
     return false;
 }
 
+// A vertex this close to a limit counts as on it: a vertex placed at the limit reads a few ulps to
+// either side once taken through the site's frame.
+constexpr float kOnLimit = 1e-4f;
+
 // The torso lifts the arm meshes half a centimetre less above this spine length.
 constexpr float kLongTorso = 50.0f;
 constexpr float kArmLift = 0.5f;
@@ -139,6 +143,7 @@ void tnSmoothSkinAnthroImp::_mocapScaleNodes_(tnSite* site, tnMeshGeometry* mesh
         error("error: _mocapScaleNodes_: axis %d is not 0, 1 or 2; nothing moved\n", axis);
         return;
     }
+    namespace seg = skinMocapSegments;
     tnFigure* figure = human ? human->getFigure() : nullptr;
     skinPrims::Frame frame;
     if (!skinPrims::vertexFrame(site, figure ? figure : mesh->getFigure(), nullptr, "_mocapScaleNodes_", frame))
@@ -150,7 +155,7 @@ void tnSmoothSkinAnthroImp::_mocapScaleNodes_(tnSite* site, tnMeshGeometry* mesh
         mesh->getNodeCoords(i, stored);
         float t[3];
         skinPrims::transformPoint(stored.v, frame.in, t);
-        if (!(t[axis] > near) || (far != -1.0f && t[axis] > far))
+        if (!(t[axis] > near + seg::kOnLimit) || (far != -1.0f && t[axis] > far + seg::kOnLimit))
             continue;
         for (int k = 0; k < 3; ++k)
             t[k] *= scale.v[k];
