@@ -48,15 +48,24 @@ gVector position(tnSite* site)
     return p;
 }
 
-// Target over current length; false for a current length of 0 (or a quotient that is not finite),
-// whose segment is then left as it is.
-bool lengthRatio(float target, float current, float& ratio)
+// Below this a current length is taken for none: sites that coincide measure a few ulps, and a
+// quotient by that would throw the skin far away.
+constexpr float kNoLength = 1e-4f;
+
+// Target over current length; false, with a warning under op, for a segment without a length (or a
+// quotient that is not finite), which is then left as it is.
+bool lengthRatio(const char* op, float target, float current, float& ratio)
 {
-    if (current == 0.0f)
-        return false;
-    ratio = target / current;
-    return std::isfinite(ratio);
+    ratio = current < kNoLength ? 0.0f : target / current;
+    if (current >= kNoLength && std::isfinite(ratio))
+        return true;
+    warning("warning: %s: the segment's current length is %g cm; it is left as it is\n", op, current);
+    return false;
 }
+
+// A vertex this close to a limit counts as on it: a vertex placed at the limit reads a few ulps to
+// either side once taken through the site's frame.
+constexpr float kOnLimit = 1e-4f;
 
 // The torso lifts the arm meshes half a centimetre less above this spine length.
 constexpr float kLongTorso = 50.0f;
@@ -64,6 +73,7 @@ constexpr float kArmLift = 0.5f;
 
 // One limb scaler: the length is measured on the left side and both sides get its ratio.
 struct LimbNames {
+    const char* op;
     const char* proximal[2];  // left, right
     const char* distal;       // left only
     const char* segment[2];
@@ -72,26 +82,30 @@ struct LimbNames {
     float nearLimit;
 };
 
-constexpr LimbNames kBicep = {{"left_upper_arm.proximal", "right_upper_arm.proximal"},
+constexpr LimbNames kBicep = {"_mocapScaleBicep_",
+                              {"left_upper_arm.proximal", "right_upper_arm.proximal"},
                               "left_upper_arm.distal",
                               {"left_upper_arm", "right_upper_arm"},
                               {"bicep_left", "bicep_right"},
                               {{"forearm_left", nullptr}, {"forearm_right", nullptr}},
                               6.0f};
 // The hands are not carried by the forearm.
-constexpr LimbNames kForearm = {{"left_lower_arm.proximal", "right_lower_arm.proximal"},
+constexpr LimbNames kForearm = {"_mocapScaleForearm_",
+                                {"left_lower_arm.proximal", "right_lower_arm.proximal"},
                                 "left_lower_arm.distal",
                                 {"left_lower_arm", "right_lower_arm"},
                                 {"forearm_left", "forearm_right"},
                                 {{nullptr, nullptr}, {nullptr, nullptr}},
                                 1.5f};
-constexpr LimbNames kThigh = {{"left_upper_leg.proximal", "right_upper_leg.proximal"},
+constexpr LimbNames kThigh = {"_mocapScaleThigh_",
+                              {"left_upper_leg.proximal", "right_upper_leg.proximal"},
                               "left_upper_leg.distal",
                               {"left_upper_leg", "right_upper_leg"},
                               {"thigh_left", "thigh_right"},
                               {{"calf_left", "foot_left"}, {"calf_right", "foot_right"}},
                               2.5f};
-constexpr LimbNames kCalf = {{"left_lower_leg.proximal", "right_lower_leg.proximal"},
+constexpr LimbNames kCalf = {"_mocapScaleCalf_",
+                             {"left_lower_leg.proximal", "right_lower_leg.proximal"},
                              "left_lower_leg.distal",
                              {"left_lower_leg", "right_lower_leg"},
                              {"calf_left", "calf_right"},
@@ -129,6 +143,7 @@ void tnSmoothSkinAnthroImp::_mocapScaleNodes_(tnSite* site, tnMeshGeometry* mesh
         error("error: _mocapScaleNodes_: axis %d is not 0, 1 or 2; nothing moved\n", axis);
         return;
     }
+    namespace seg = skinMocapSegments;
     tnFigure* figure = human ? human->getFigure() : nullptr;
     skinPrims::Frame frame;
     if (!skinPrims::vertexFrame(site, figure ? figure : mesh->getFigure(), nullptr, "_mocapScaleNodes_", frame))
@@ -140,7 +155,7 @@ void tnSmoothSkinAnthroImp::_mocapScaleNodes_(tnSite* site, tnMeshGeometry* mesh
         mesh->getNodeCoords(i, stored);
         float t[3];
         skinPrims::transformPoint(stored.v, frame.in, t);
-        if (!(t[axis] > near) || (far != -1.0f && t[axis] > far))
+        if (!(t[axis] > near + seg::kOnLimit) || (far != -1.0f && t[axis] > far + seg::kOnLimit))
             continue;
         for (int k = 0; k < 3; ++k)
             t[k] *= scale.v[k];
@@ -174,7 +189,7 @@ void tnSmoothSkinAnthroImp::_mocapScaleLimb_(int limb, float length)
         return;
     const float current = _distance_(leftProximal, leftDistal, 2);
     float ratio = 1.0f;
-    if (!seg::lengthRatio(length, current, ratio))
+    if (!seg::lengthRatio(names.op, length, current, ratio))
         return;
     const gVector s(1.0f, 1.0f, ratio);
     const gVector d(0.0f, 0.0f, length - current);
@@ -211,7 +226,7 @@ void tnSmoothSkinAnthroImp::_mocapScaleHead_(float length)
     if (!top || !menton || !headJoint)
         return;
     float ratio = 1.0f;
-    if (!seg::lengthRatio(length, _distance_(top, menton, 2), ratio))
+    if (!seg::lengthRatio("_mocapScaleHead_", length, _distance_(top, menton, 2), ratio))
         return;
     const gVector s(1.0f, 1.0f, ratio);
     tnSite* eyes[2] = {_getHumanSite_(seg::text("bottom_head.left_eyeball")),
@@ -249,7 +264,7 @@ void tnSmoothSkinAnthroImp::_mocapScaleNeck_(float length)
     if (!base || !end)
         return;
     float ratio = 1.0f;
-    if (!seg::lengthRatio(length, _distance_(base, end, 2), ratio))
+    if (!seg::lengthRatio("_mocapScaleNeck_", length, _distance_(base, end, 2), ratio))
         return;
     const gVector s(1.0f, 1.0f, ratio);
     const gVector start = seg::globalPosition(end);
@@ -279,7 +294,7 @@ void tnSmoothSkinAnthroImp::_mocapScaleTorso_(float length)
     if (!base || !neckBase)
         return;
     float ratio = 1.0f;
-    if (!seg::lengthRatio(length, _distance_(base, neckBase, 2), ratio))
+    if (!seg::lengthRatio("_mocapScaleTorso_", length, _distance_(base, neckBase, 2), ratio))
         return;
     const gVector s(1.0f, 1.0f, ratio);
     tnSite* shoulders[2] = {_getHumanSite_(seg::text("left_upper_arm.proximal")),
@@ -332,7 +347,7 @@ void tnSmoothSkinAnthroImp::_mocapScalePelvis_(float length)
     if (!base || !end)
         return;
     float ratio = 1.0f;
-    if (!seg::lengthRatio(length, _distance_(base, end, 2), ratio))
+    if (!seg::lengthRatio("_mocapScalePelvis_", length, _distance_(base, end, 2), ratio))
         return;
     const gVector s(1.0f, 1.0f, ratio);
     const gVector start = seg::globalPosition(end);
