@@ -384,7 +384,8 @@ void tnSmoothSkinAnthroImp::_scaleSites_(tnSegment* segment, int gradeAxis, int 
     const skinPrims::Band band(gradeAxis, axis1, axis2, start1, start2, end1, end2, low, high);
     if (!segment || !skinPrims::axesValid("_scaleSites_", {gradeAxis, axis1, axis2}) || band.empty())
         return;
-    skinPrims::moveSegmentSites(segment, "_scaleSites_", [&](float* p) { return skinPrims::gradedSide(p, band, negativeSide); });
+    skinPrims::moveSegmentSites(segment, "_scaleSites_",
+                                [&](float* p) { return skinPrims::gradedSide(p, band, negativeSide); });
 }
 
 // The end sites stay: the joints there belong to the segment's length, not its breadth or depth.
@@ -405,7 +406,8 @@ void tnSmoothSkinAnthroImp::_scaleLandmarks_(tnSite* refSite, tnMeshGeometry* me
 {
     if (!skinPrims::anyPositive(scale))
         return;
-    skinPrims::moveLandmarks(refSite, mesh, "_scaleLandmarks_", [&](float* p) { return skinPrims::scaleAxes(p, scale); });
+    skinPrims::moveLandmarks(refSite, mesh, "_scaleLandmarks_",
+                             [&](float* p) { return skinPrims::scaleAxes(p, scale); });
 }
 
 void tnSmoothSkinAnthroImp::_scaleLandmarks_(tnSite* refSite, tnMeshGeometry* mesh, gVector scale,
@@ -449,7 +451,8 @@ void tnSmoothSkinAnthroImp::_scaleLandmarks_(tnSite* refSite, tnMeshGeometry* me
 
 void tnSmoothSkinAnthroImp::_displaceLandmarks_(tnSite* refSite, tnMeshGeometry* mesh, gVector offset)
 {
-    skinPrims::moveLandmarks(refSite, mesh, "_displaceLandmarks_", [&](float* p) { return skinPrims::displace(p, offset); });
+    skinPrims::moveLandmarks(refSite, mesh, "_displaceLandmarks_",
+                             [&](float* p) { return skinPrims::displace(p, offset); });
 }
 
 void tnSmoothSkinAnthroImp::_displaceLandmarks_(tnSite* refSite, tnMeshGeometry* mesh, gVector offset, int axis,
@@ -493,8 +496,8 @@ void tnSmoothSkinAnthroImp::_scaleNodes_(tnSite* refSite, tnMeshGeometry* mesh, 
         return;
     skinPrims::moveVertices(
         {"_scaleNodes_", refSite, mesh, skinPrims::figureOf(human, mesh), nullptr},
-        [&](float* p) { return skinPrims::graded(p, band); }, scaledNodeCheck, [this](int i) { return _isNodeScaled_(i); },
-        [this](int i) { _addScaledNode_(i); });
+        [&](float* p) { return skinPrims::graded(p, band); }, scaledNodeCheck,
+        [this](int i) { return _isNodeScaled_(i); }, [this](int i) { _addScaledNode_(i); });
 }
 
 void tnSmoothSkinAnthroImp::_scaleNodes_(tnSite* refSite, tnMeshGeometry* mesh, int gradeAxis, int axis1,

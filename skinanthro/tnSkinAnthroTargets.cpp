@@ -9,6 +9,7 @@
 #include "tnAnthroQuery.h"
 #include "tnFigure.h"
 #include "tnMessages.h"
+#include "tnSkinAnthroRatio.h"
 #include "tnSmoothSkinAnthroImp.h"
 
 namespace {
@@ -29,8 +30,6 @@ float ratio(float numerator, float divisor)
     return std::isfinite(r) ? r : 1;
 }
 
-// Likewise over a measured dimension, which the rig may lack (-1).
-float dimensionRatio(float numerator, float current) { return current == -1 ? 1 : ratio(numerator, current); }
 
 // A measured dimension times a factor; one the rig lacks stays without a value.
 float scaled(float current, float factor) { return current == -1 ? -1 : current * factor; }
@@ -155,7 +154,7 @@ void tnSmoothSkinAnthroImp::_computeALPHA1dimensions_(float stature, float weigh
         error("ERROR: smooth-skin scaling: no site %s\n", topSite ? neck : top);
 
     const float headHeight = 22.0f + 0.08064516f * (S - 160.0f);
-    const float fHead = dimensionRatio(headHeight, current.HEAD_H);
+    const float fHead = skinRatio::ratio(headHeight, current.HEAD_H);
     for (int i = 0; i <= 5; ++i)
         (*out)[i] = scaled(current[i], fHead);
 
@@ -185,7 +184,7 @@ void tnSmoothSkinAnthroImp::_computeBETAdimensions_(float stature, float weight,
 
     D target = current;
     regress(humanType == HUMAN_MALE ? kMale : kFemale, S, W, &target);
-    const float r = dimensionRatio(target.HEAD_D, current.HEAD_D);
+    const float r = skinRatio::ratio(target.HEAD_D, current.HEAD_D);
     target.HEAD_TOP_H = scaled(current.HEAD_TOP_H, r);
     target.NECK_L = scaled(current.NECK_L, r);
     for (int i = 0; i < 46; ++i)
