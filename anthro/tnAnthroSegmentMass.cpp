@@ -25,10 +25,6 @@ float share(float part, float whole) { return whole == 0.0f ? 0.0f : part / whol
 
 using Names = segmentMassModel::SegmentNames;
 const Names* const kSegWeightNames = segmentMassModel::segmentNames;
-static_assert(int(humanSegWeights::COUNT) == int(segmentMassModel::ENTRY_COUNT) &&
-                  int(humanSegWeights::L3) == int(segmentMassModel::L3) &&
-                  int(humanSegWeights::HAND_FIRST) == int(segmentMassModel::HAND_FIRST),
-              "the record's entries are the mass model's");
 
 // The site "segment.site" of the figure; null when it has none.
 tnSite* findHumanSite(tnFigure* figure, const char* name)
@@ -169,7 +165,7 @@ void tnAnthroScaleImp::computeMeasurementsForMassVolume(massVolMeasurements* out
 void tnAnthroScaleImp::computeSegmentsWeight(humanSegWeights* out)
 {
     using namespace segmentMass;
-    using E = humanSegWeights;
+    namespace E = segmentMassModel;
     if (!out)
         return;
     massVolMeasurements m;
@@ -196,7 +192,7 @@ void tnAnthroScaleImp::computeSegmentsWeight(humanSegWeights* out)
     kg[E::FOREARM] = r.forearm;
     kg[E::THIGH] = r.thigh;
     kg[E::LOWER_LEG] = r.shank;
-    for (int i = E::ZERO_FIRST; i < E::COUNT; ++i)
+    for (int i = E::SPARE; i < E::ENTRY_COUNT; ++i)
         kg[i] = 0;
 }
 
@@ -206,7 +202,7 @@ void tnAnthroScaleImp::assignSegmentsWeight(humanSegWeights w)
     tnFigure* figure = m_human ? m_human->getFigure() : nullptr;
     if (!figure)
         return;
-    for (int i = 0; i < humanSegWeights::COUNT; ++i)
+    for (int i = 0; i < segmentMassModel::ENTRY_COUNT; ++i)
         for (const char* name : {kSegWeightNames[i].first, kSegWeightNames[i].second})
             if (tnSegment* segment = name ? figure->findSegment(name) : nullptr)
                 segment->setMass(w.kg[i] * 1000);
@@ -216,7 +212,7 @@ void tnAnthroScaleImp::assignSegmentsWeight(humanSegWeights w)
 void tnAnthroScaleImp::assignSegmentsCOM(massVolMeasurements m, humanSegWeights w)
 {
     using namespace segmentMass;
-    using E = humanSegWeights;
+    namespace E = segmentMassModel;
     tnFigure* figure = m_human ? m_human->getFigure() : nullptr;
     if (!figure)
         return;
@@ -270,7 +266,7 @@ void tnAnthroScaleImp::assignSegmentsCOM(massVolMeasurements m, humanSegWeights 
 void tnAnthroScaleImp::assignHeadCOM(const massVolMeasurements& m, const humanSegWeights& w)
 {
     using namespace segmentMass;
-    using E = humanSegWeights;
+    namespace E = segmentMassModel;
     tnFigure* figure = m_human->getFigure();
     tnSegment* head = figure->findSegment("bottom_head");
     const float Mh = w.kg[E::HEAD], Me = w.kg[E::EYEBALL], Mr = w.kg[E::EAR];
