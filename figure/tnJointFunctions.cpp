@@ -125,9 +125,6 @@ int SetJointLimits(tnJointImp* joint, const float* lower, const float* upper)
 {
     joint->setLowerLimits(lower);
     joint->setUpperLimits(upper);
-    // Unlike the bare setters, values the new limits refuse are brought into them, where reading
-    // the joint back would bring them: what is written reads back the same.
-    joint->keepWithinLimitsInForce();
     return 1;
 }
 

@@ -19,11 +19,10 @@ constexpr int MAX_INTERPOLATIONS = 6;
 // Bounds a line search whose extrapolations keep landing short of its end.
 constexpr int MAX_TRIALS = 64;
 constexpr float SMALLEST_NORMAL = 1.1754944e-38f;
-// A first step of the identity metric that would move a variable farther than this (a radian for
-// a rotation) is taken as a sign that the gradient is far larger than the curvature behind it.
-constexpr float FIRST_MOVE = 1.0f;
 
 enum Reason { DON = 0, EPS = 1, MIN = 2, TIM = 3, FUN = 4 };
+// What one line search leaves besides a stop reason.
+enum Outcome { GO_ON = -1, FAILED = -2 };
 
 // H and the inverse Gram matrix of the active rows outlive a call and only grow; both use the
 // allocated size as their row stride. The vectors of one call are kept too, so that a solve
@@ -102,6 +101,7 @@ struct SearchResult {
     int flag;        // 1 ended on the nearest row, 0 a free step, -1 nothing accepted
     float decrease;  // entry value minus the new value
     float step;      // multiple of s from x to x+
+    float value;     // the objective at x+
 };
 
 class Minimiser {
@@ -140,13 +140,12 @@ private:
     void resetMetric();
     void removeRowFromMetric(int row);
     bool startActiveSet(int pass);
-    void chooseFirstMetric();
-    float projectedGradientNorm();
     void evaluate(float* point, float* gradient, float& f);
     SearchResult search(float fEntry, float sNorm, float alphaMax, bool rowAhead);
     void updateMetric(float step);
     bool dropTest(const std::vector<float>& u, float sNorm);
     int stepBound(float& alphaMax);
+    int step(float sNorm, float alphaMax, int nearest, float& decrease);
 
     const LimitRow* rows;
     int n, e, m;
@@ -171,8 +170,13 @@ private:
     // Per-iteration scratch, sized once per call.
     std::vector<float>&u, &rowValues, &projection, &scaled, &delta, &y, &Hy, &pg;
     float f = 0.0f;
-    // The scale of the metric's identity part, chosen at each start (chooseFirstMetric).
-    float gamma = 1.0f;
+    VarMetricProgress progress = nullptr;
+    void* data = nullptr;
+    int* timeShare = nullptr;
+    int budget = 0;
+    double start = 0.0;
+    int iterations = 0, restarts = 0;
+    float fRestart = 1e30f;
 };
 
 int Minimiser::countActive() const
@@ -314,12 +318,12 @@ void Minimiser::resetMetric()
 {
     for (int i = 0; i < n; i++)
         for (int j = 0; j < n; j++)
-            h(i, j) = i == j ? gamma : 0.0f;
+            h(i, j) = i == j ? 1.0f : 0.0f;
     for (int i = 0; i < q; i++)
         for (int j = 0; j < q; j++)
             for (const LimitTerm& a : rows[activeList[i]])
                 for (const LimitTerm& b : rows[activeList[j]])
-                    h(a.var, b.var) -= gamma * gram(i, j) * a.coeff * b.coeff;
+                    h(a.var, b.var) -= gram(i, j) * a.coeff * b.coeff;
 }
 
 // H -= y y' / (a . y) with y = H a: H no longer moves along the row just made active.
@@ -378,7 +382,7 @@ SearchResult Minimiser::search(float fEntry, float sNorm, float alphaMax, bool r
     gPlus = g;
     float gs = vec_dot(g, s);
     if (gs / (sNorm * sNorm) >= -0.001f)
-        return {-1, 0.0f, 0.0f};
+        return {-1, 0.0f, 0.0f, fEntry};
     float mu = tolerance / sNorm;
     bool limited = false;
     float alpha;
@@ -442,12 +446,13 @@ SearchResult Minimiser::search(float fEntry, float sNorm, float alphaMax, bool r
             break;
         }
     }
-    SearchResult result{accepted ? ((limited && rowAhead) ? 1 : 0) : -1, 0.0f, T};
+    SearchResult result{accepted ? ((limited && rowAhead) ? 1 : 0) : -1, 0.0f, T, f0};
     if (!failed && !atBase && fT < f0) {
         xPlus = xTrial;
         gPlus = gTrial;
         result.decrease = fEntry - fT;
         result.step = T + alpha;
+        result.value = fT;
     } else {
         xPlus = xBase;
         result.decrease = fEntry - f0;
@@ -516,7 +521,7 @@ bool Minimiser::dropTest(const std::vector<float>& u, float sNorm)
     if (pp > 0.0f)
         for (int i = 0; i < n; i++)
             for (int j = 0; j < n; j++)
-                h(i, j) += gamma * p[i] * p[j] / pp;
+                h(i, j) += p[i] * p[j] / pp;
     return true;
 }
 
@@ -542,145 +547,121 @@ int Minimiser::stepBound(float& alphaMax)
     return nearest;
 }
 
-// The identity metric's first step is -P g, cut at the nearest row. Where it would throw a
-// variable farther than FIRST_MOVE, the metric starts at the step along the gradient that would
-// bring the objective (a sum of squares, 2 f / |g|^2 for one linear residual) to zero instead: a
-// far goal's large gradient otherwise swings the joints against their limits, where the method
-// stalls.
-void Minimiser::chooseFirstMetric()
+float Minimiser::run(VarMetricProgress progressCallback, void* progressData, int* share)
 {
-    gamma = 1.0f;
-    float gg = vec_dot(g, g);
-    if (!(f > 0.0f && gg > 0.0f))
-        return;
-    for (int i = 0; i < n; i++)
-        s[i] = -g[i];
-    if (q > 0)
-        projectOut(s);
-    float alphaMax = MAX_STEP;
-    stepBound(alphaMax);  // leaves s scaled in scaled
-    float alpha = std::fmin(1.0f, alphaMax);
-    float farthest = 0.0f;
-    for (float v : scaled)
-        farthest = std::fmax(farthest, std::fabs(alpha * v));
-    if (farthest > FIRST_MOVE) {
-        gamma = 2.0f * f / gg;
-        resetMetric();
-    }
-}
-
-// The gradient's part along which the active rows let x move.
-float Minimiser::projectedGradientNorm()
-{
-    pg = g;
-    if (q > 0)
-        projectOut(pg);
-    return std::sqrt(vec_dot(pg, pg));
-}
-
-float Minimiser::run(VarMetricProgress progress, void* data, int* timeShare)
-{
-    int budget = 0;
-    double start = millisecondsNow();
+    progress = progressCallback;
+    data = progressData;
+    // The clock is read only for a caller that asked for the time share.
+    timeShare = share;
     if (timeShare) {
         budget = *timeShare;
+        start = millisecondsNow();
         *timeShare = 0;
     }
-    auto elapsed = [&]() {
-        int ms = static_cast<int>(millisecondsNow() - start);
-        if (timeShare)
-            *timeShare = ms;
-        return ms;
-    };
     if (!startActiveSet(1))
         return -1.0f;
     evaluate(x, g.data(), f);
-    chooseFirstMetric();
-    int restarts = 0, iterations = 0;
-    float fRestart = 1e30f, decrease = LARGE_DECREASE;
+    // Adding and dropping rows without a line search between them can only go on for so long
+    // unless a row keeps coming back; such a cycle ends as a stop without progress.
+    const int mostWithoutSearch = 4 * m + 16;
+    int withoutSearch = 0;
+    float decrease = LARGE_DECREASE;
     for (;;) {
-        // Checked before any work, so that add and drop cycles end too.
-        if (iterations > 0) {
-            int ms = elapsed();
-            int limit = tnSim::getMaxIters();
-            if ((budget > 0 && ms > budget) || (limit != 0 && iterations >= limit))
-                return stop(TIM);
-        }
         iterations++;
         for (int i = 0; i < n; i++) {
             s[i] = 0.0f;
             for (int j = 0; j < n; j++)
                 s[i] -= h(i, j) * g[j];
         }
-        // Rounding in the metric's updates must not let the step leave the active rows.
+        // H lies in the active rows' null space; rounding in its updates must not let the step
+        // leave them.
         if (q > 0)
             projectOut(s);
         conMultipliers(g, u);
         float sNorm = std::sqrt(vec_dot(s, s));
-        // The stop and drop tests read the gradient, whatever the metric's scale.
-        float pgNorm = projectedGradientNorm();
         bool release = false;
         for (int k = 0; k < q; k++)
             release = release || (activeList[k] >= e && u[k] > eps1);
-        if (std::isnan(sNorm) || (pgNorm <= eps1 && !release))
+        if (std::isnan(sNorm) || (sNorm <= eps1 && !release))
             return stop(EPS);
-        if (dropTest(u, pgNorm)) {
-            decrease = LARGE_DECREASE;
-            continue;
-        }
         float alphaMax = MAX_STEP;
-        int nearest = stepBound(alphaMax);
-        if (nearest >= 0 && tolerance / sNorm > alphaMax) {
-            if (!addCon(nearest))
-                return stop(FUN);
-            getNq();
-            removeRowFromMetric(nearest);
-            decrease = LARGE_DECREASE;
-            continue;
-        }
-        SearchResult result = search(f, sNorm, alphaMax, nearest >= 0);
-        decrease = result.decrease;
-        if (decrease > 0.0f) {
-            tnSim::execCallbacks("tn_var_metric_search", nullptr);
-            if (progress)
-                progress(xPlus.data(), n, data);
-        }
-        f -= decrease;
-        int ms = elapsed();
-        int limit = tnSim::getMaxIters();
-        bool outOfTime = (budget > 0 && ms > budget) || (limit != 0 && iterations >= limit);
-        if (f < target || outOfTime) {
-            std::copy(xPlus.begin(), xPlus.end(), x);
-            return stop(f < target ? MIN : TIM);
-        }
-        if (result.flag == -1 || decrease <= eps2) {
-            std::copy(xPlus.begin(), xPlus.end(), x);
-            if (restarts >= MAX_RESTARTS || fRestart - f < eps2)
-                return stop(FUN);
-            g = gPlus;
-            gamma = 1.0f;  // the restart's metric is chosen afresh
-            if (!startActiveSet(2))
-                return -1.0f;
-            chooseFirstMetric();
-            fRestart = f;
-            decrease = LARGE_DECREASE;
-            restarts++;
-        } else if (result.flag == 1) {
-            if (addCon(nearest)) {
+        int nearest = -1;
+        bool rowsChanged = dropTest(u, sNorm);
+        if (!rowsChanged) {
+            nearest = stepBound(alphaMax);
+            if (nearest >= 0 && tolerance / sNorm > alphaMax) {
+                if (!addCon(nearest))
+                    return stop(FUN);
                 getNq();
                 removeRowFromMetric(nearest);
+                rowsChanged = true;
             }
-            g = gPlus;
-            std::copy(xPlus.begin(), xPlus.end(), x);
+        }
+        if (rowsChanged) {
+            if (++withoutSearch > mostWithoutSearch)
+                return stop(FUN);
             decrease = LARGE_DECREASE;
         } else {
-            updateMetric(result.step);
-            g = gPlus;
-            std::copy(xPlus.begin(), xPlus.end(), x);
+            withoutSearch = 0;
+            int outcome = step(sNorm, alphaMax, nearest, decrease);
+            if (outcome == FAILED)
+                return -1.0f;
+            if (outcome != GO_ON)
+                return stop(outcome);
         }
         if (!(decrease > eps2))
             return stop(DON);
     }
+}
+
+// One line search from x and what follows it: a stop reason, GO_ON or FAILED.
+int Minimiser::step(float sNorm, float alphaMax, int nearest, float& decrease)
+{
+    SearchResult result = search(f, sNorm, alphaMax, nearest >= 0);
+    decrease = result.decrease;
+    if (decrease > 0.0f) {
+        tnSim::execCallbacks("tn_var_metric_search", nullptr);
+        if (progress)
+            progress(xPlus.data(), n, data);
+    }
+    // The value found at x+, not the entry value less the decrease: in single precision that
+    // difference loses the digits that belong to x+.
+    f = result.value;
+    bool outOfTime = false;
+    if (timeShare) {
+        *timeShare = static_cast<int>(millisecondsNow() - start);
+        outOfTime = budget > 0 && *timeShare > budget;
+    }
+    int limit = tnSim::getMaxIters();
+    outOfTime = outOfTime || (limit != 0 && iterations >= limit);
+    if (f < target || outOfTime) {
+        std::copy(xPlus.begin(), xPlus.end(), x);
+        return f < target ? MIN : TIM;
+    }
+    if (result.flag == -1 || decrease <= eps2) {
+        std::copy(xPlus.begin(), xPlus.end(), x);
+        if (restarts >= MAX_RESTARTS || fRestart - f < eps2)
+            return FUN;
+        g = gPlus;
+        if (!startActiveSet(2))
+            return FAILED;
+        fRestart = f;
+        decrease = LARGE_DECREASE;
+        restarts++;
+    } else if (result.flag == 1) {
+        if (addCon(nearest)) {
+            getNq();
+            removeRowFromMetric(nearest);
+        }
+        g = gPlus;
+        std::copy(xPlus.begin(), xPlus.end(), x);
+        decrease = LARGE_DECREASE;
+    } else {
+        updateMetric(result.step);
+        g = gPlus;
+        std::copy(xPlus.begin(), xPlus.end(), x);
+    }
+    return GO_ON;
 }
 
 float failed()

@@ -201,19 +201,19 @@ TEST_F(PartLifetimes, ChangedPartsMarkTheFigureWrittenToItsFile)
     EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
-// Limits set past a joint's values bring them inside, where reading the joint back would: the
-// scene reads back as written, one DOF or two, one side of the limits or the other.
-TEST_F(PartLifetimes, LimitsSetPastTheValuesKeepThemWhereTheyReadBack)
+// Limits set past a joint's values leave the values as they are (the solver brings them in); the
+// writer writes them inside the limits, where reading the joint back puts them, so the scene
+// reads back as written: one DOF or two, one side of the limits or the other.
+TEST_F(PartLifetimes, LimitsSetPastTheValuesLeaveThemAndTheSceneReadsBack)
 {
     const struct {
         const char* type;
         std::vector<float> values, lower, upper;  // an empty side is left as it is
-        std::vector<float> after;
     } cases[] = {
-        {"R(z) * R(y)", {0.2f, -0.1f}, {0.0f, 0.0f}, {-579.0f, 10360.0f}, {0.2f, 0.0f}},
-        {"R(z) * R(y)", {0.2f, -0.1f}, {-572.0f, 232.0f}, {}, {0.0f, -0.1f}},
-        {"R(z)", {1.0f}, {}, {0.5f}, {0.5f}},
-        {"R(z)", {-1.0f}, {-0.5f}, {0.5f}, {-0.5f}},
+        {"R(z) * R(y)", {0.2f, -0.1f}, {0.0f, 0.0f}, {-579.0f, 10360.0f}},
+        {"R(z) * R(y)", {0.2f, -0.1f}, {-572.0f, 232.0f}, {}},
+        {"R(z)", {1.0f}, {}, {0.5f}},
+        {"R(z)", {-1.0f}, {-0.5f}, {0.5f}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -227,7 +227,7 @@ TEST_F(PartLifetimes, LimitsSetPastTheValuesKeepThemWhereTheyReadBack)
         SetJointLimits(j, c.lower.empty() ? nullptr : c.lower.data(),
                        c.upper.empty() ? nullptr : c.upper.data());
         j->getAngles(values.data(), 0);
-        EXPECT_EQ(c.after, values);
+        EXPECT_EQ(c.values, values);
         auto texts = roundTrip();
         EXPECT_EQ(texts.first, texts.second);
     }

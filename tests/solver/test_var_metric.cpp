@@ -70,6 +70,22 @@ int countProgress(float*, int, void*)
     return 1;
 }
 
+// var_metric, with the check that the value it returns is the objective at the x it returns.
+float minimise(const LimitRow* rows, int n, int e, int m, const float* bounds, float* x,
+               VarMetricObjective objective, float target, float tolerance,
+               VarMetricProgress progress, void* data, int* timeShare)
+{
+    float f = var_metric(rows, n, e, m, bounds, x, objective, target, tolerance, progress, data,
+                         timeShare);
+    if (f >= 0.0f) {
+        std::vector<float> at(x, x + n), gradient(static_cast<size_t>(n));
+        float value = -1.0f;
+        objective(&value, gradient.data(), at.data(), n);
+        EXPECT_EQ(value, f) << "the value returned belongs to the x returned";
+    }
+    return f;
+}
+
 class VarMetric : public ::testing::Test {
 protected:
     void SetUp() override { tnPlatform::Init(); }
@@ -82,7 +98,7 @@ TEST_F(VarMetric, StartOutsideARowByMoreThanTheSlackIsRefused)
     Box box;
     box.add(0, -1.0f, 1.0f);
     float x[] = {1.02f};
-    EXPECT_EQ(-1.0f, var_metric(box.rows.data(), 1, 0, box.count(), box.bounds.data(), x,
+    EXPECT_EQ(-1.0f, minimise(box.rows.data(), 1, 0, box.count(), box.bounds.data(), x,
                                 quadraticObjective, 0.25f, 1e-6f, nullptr, nullptr, nullptr));
     EXPECT_EQ(1.02f, x[0]);
     EXPECT_EQ(-1, reachreturn);
@@ -102,7 +118,7 @@ TEST_F(VarMetric, SlightlyInfeasibleStartIsTakenWithItsRowActive)
     Box box;
     box.add(0, -1.0f, 1.0f);
     float x[] = {1.005f};
-    float f = var_metric(box.rows.data(), 1, 0, box.count(), box.bounds.data(), x,
+    float f = minimise(box.rows.data(), 1, 0, box.count(), box.bounds.data(), x,
                          quadraticObjective, 0.25f, 1e-6f, nullptr, nullptr, nullptr);
     // On its row from the start, the variable cannot move outward, and no step was taken.
     EXPECT_FLOAT_EQ(1.005f, x[0]);
@@ -116,7 +132,7 @@ TEST_F(VarMetric, UnconstrainedConvexQuadraticConverges)
     quadratic = {{1.0f, 2.0f, 0.5f, 4.0f, 1.5f}, {1.0f, -2.0f, 3.0f, 0.5f, -1.0f}};
     float x[] = {0, 0, 0, 0, 0};
     progressCalls = 0;
-    float f = var_metric(nullptr, 5, 0, 0, nullptr, x, quadraticObjective, 1e-6f, 1e-6f,
+    float f = minimise(nullptr, 5, 0, 0, nullptr, x, quadraticObjective, 1e-6f, 1e-6f,
                          countProgress, nullptr, nullptr);
     EXPECT_LT(f, 1e-6f);
     EXPECT_EQ(2, reachreturn) << "MIN";
@@ -132,7 +148,7 @@ TEST_F(VarMetric, BoundedRosenbrockEndsOnTheActiveBound)
     box.add(0, -2.0f, 0.5f);
     box.add(1, -1.0f, 2.0f);
     float x[] = {-1.2f, 1.0f};
-    float f = var_metric(box.rows.data(), 2, 0, box.count(), box.bounds.data(), x, rosenbrock,
+    float f = minimise(box.rows.data(), 2, 0, box.count(), box.bounds.data(), x, rosenbrock,
                          1e-6f, 1e-6f, nullptr, nullptr, nullptr);
     EXPECT_NEAR(0.5f, x[0], 1e-4f);
     EXPECT_NEAR(0.25f, x[1], 1e-2f);
@@ -161,7 +177,7 @@ TEST_F(VarMetric, RandomBoxedQuadraticsReachTheClampedCentres)
             x[i] = lo + (hi - lo) * unit(random);
             expected[i] = std::fmin(hi, std::fmax(lo, quadratic.c[i]));
         }
-        float f = var_metric(box.rows.data(), n, 0, box.count(), box.bounds.data(), x.data(),
+        float f = minimise(box.rows.data(), n, 0, box.count(), box.bounds.data(), x.data(),
                              quadraticObjective, 1e-7f, 1e-6f, nullptr, nullptr, nullptr);
         ASSERT_GE(f, 0.0f) << "problem " << problem;
         for (size_t i = 0; i < x.size(); i++)
@@ -173,7 +189,7 @@ TEST_F(VarMetric, ShortTimeBudgetStopsOnTimeWithTheElapsedMilliseconds)
 {
     float x[] = {-1.2f, 1.0f};
     int share = 5;
-    float f = var_metric(nullptr, 2, 0, 0, nullptr, x, slowRosenbrock, 1e-9f, 1e-6f, nullptr,
+    float f = minimise(nullptr, 2, 0, 0, nullptr, x, slowRosenbrock, 1e-9f, 1e-6f, nullptr,
                          nullptr, &share);
     EXPECT_GE(f, 0.0f);
     EXPECT_EQ(3, reachreturn) << "TIM";
@@ -185,8 +201,60 @@ TEST_F(VarMetric, IterationLimitStopsOnTime)
 {
     tnSim::setMaxIters(2);
     float x[] = {-1.2f, 1.0f};
-    var_metric(nullptr, 2, 0, 0, nullptr, x, rosenbrock, 1e-9f, 1e-6f, nullptr, nullptr, nullptr);
+    minimise(nullptr, 2, 0, 0, nullptr, x, rosenbrock, 1e-9f, 1e-6f, nullptr, nullptr, nullptr);
     EXPECT_EQ(3, reachreturn);
+}
+
+// The objective descends from 10001 to 1: the value at the end must not be the entry value less
+// the decrease, which single precision rounds to 1 where f(x) is 1.0001.
+int shiftedParabola(float* f, float* g, float* x, int)
+{
+    float d = x[0] - 100.0f;
+    *f = d * d + 1.0f;
+    g[0] = 2.0f * d;
+    return 1;
+}
+
+TEST_F(VarMetric, ReturnedValueIsTheObjectiveAtTheReturnedPoint)
+{
+    float x[] = {0.0f};
+    float f = minimise(nullptr, 1, 0, 0, nullptr, x, shiftedParabola, 0.25f, 1e-6f, nullptr,
+                       nullptr, nullptr);
+    EXPECT_NEAR(100.0f, x[0], 0.02f);
+    EXPECT_GE(f, 1.0f);
+}
+
+// One link of 10 turning about its pivot toward a goal a quarter turn away: f = 200 (1 - sin x).
+// From the straight pose the identity metric's first trial lies 200 rad out; the line searches
+// then end at the points below (the method's steps, worked in double precision), the last one
+// below the target, 8 turns and a quarter round.
+int oneLink(float* f, float* g, float* x, int)
+{
+    *f = 200.0f * (1.0f - std::sin(x[0]));
+    g[0] = -200.0f * std::cos(x[0]);
+    return 1;
+}
+
+std::vector<float> searchEnds;
+int recordSearchEnd(float* x, int, void*)
+{
+    searchEnds.push_back(x[0]);
+    return 1;
+}
+
+TEST_F(VarMetric, OneLinkQuarterTurnTakesTheMethodsSteps)
+{
+    float x[] = {0.0f};
+    searchEnds.clear();
+    float f = minimise(nullptr, 1, 0, 0, nullptr, x, oneLink, 0.25f, 1e-6f, recordSearchEnd,
+                       nullptr, nullptr);
+    EXPECT_EQ(2, reachreturn) << "MIN";
+    const float expected[] = {52.242224f, 51.905405f, 51.834001f};
+    ASSERT_EQ(3u, searchEnds.size());
+    for (size_t i = 0; i < searchEnds.size(); i++)
+        EXPECT_NEAR(expected[i], searchEnds[i], 2e-4f) << "line search " << i;
+    EXPECT_NEAR(51.834001f, x[0], 2e-4f);
+    EXPECT_NEAR(5.187e-4f, f, 2e-5f);
 }
 
 TEST_F(VarMetric, SizeLimitsAreRefused)
@@ -194,11 +262,11 @@ TEST_F(VarMetric, SizeLimitsAreRefused)
     MessageCapture messages;
     std::vector<float> x(VAR_METRIC_MAX_VARS + 1, 0.0f);
     quadratic = {std::vector<float>(x.size(), 1.0f), std::vector<float>(x.size(), 0.0f)};
-    EXPECT_EQ(-1.0f, var_metric(nullptr, VAR_METRIC_MAX_VARS + 1, 0, 0, nullptr, x.data(),
+    EXPECT_EQ(-1.0f, minimise(nullptr, VAR_METRIC_MAX_VARS + 1, 0, 0, nullptr, x.data(),
                                 quadraticObjective, 0.25f, 1e-6f, nullptr, nullptr, nullptr));
     std::vector<LimitRow> rows(VAR_METRIC_MAX_ROWS + 1, LimitRow{LimitTerm{0, 1.0f}});
     std::vector<float> bounds(rows.size(), 1.0f);
-    EXPECT_EQ(-1.0f, var_metric(rows.data(), 1, 0, static_cast<int>(rows.size()), bounds.data(),
+    EXPECT_EQ(-1.0f, minimise(rows.data(), 1, 0, static_cast<int>(rows.size()), bounds.data(),
                                 x.data(), quadraticObjective, 0.25f, 1e-6f, nullptr, nullptr,
                                 nullptr));
     EXPECT_EQ((std::vector<std::string>{"Too many variables -- more than 160 \n",
