@@ -33,6 +33,9 @@ struct WorkArrays {
     std::vector<short> active;
     std::vector<int> activeList;
     std::vector<float> vectors[15];
+    // Scratch of the active-set updates, kept so that adding and dropping rows allocate nothing.
+    std::vector<float> z, r, t, b, next;
+    std::vector<int> list, nonzero;
 
     void ensure(int n)
     {
@@ -200,14 +203,22 @@ bool Minimiser::addCon(int row)
     }
     const LimitRow& a = rows[row];
     float aa = row_dot(a, a);
-    std::vector<int> list;
+    std::vector<int>& list = work().list;
+    list.clear();
     for (int i = 0; i < m; i++)
         if (active[i])
             list.push_back(i);
-    std::vector<float> z(q, 0.0f), r(n, 0.0f);
+    std::vector<float>& z = work().z;
+    std::vector<float>& r = work().r;
+    std::vector<float>& t = work().t;
+    z.assign(static_cast<size_t>(q), 0.0f);
+    r.assign(static_cast<size_t>(n), 0.0f);
+    t.resize(static_cast<size_t>(q));
+    for (int j = 0; j < q; j++)
+        t[j] = row_dot(a, rows[list[j]]);
     for (int k = 0; k < q; k++)
         for (int j = 0; j < q; j++)
-            z[k] += gram(k, j) * row_dot(a, rows[list[j]]);
+            z[k] += gram(k, j) * t[j];
     for (const LimitTerm& t : a)
         r[t.var] += t.coeff;
     for (int k = 0; k < q; k++)
@@ -223,7 +234,8 @@ bool Minimiser::addCon(int row)
     while (pos < q && list[pos] < row)
         pos++;
     const int size = q + 1;
-    std::vector<float> next(static_cast<size_t>(size) * size);
+    std::vector<float>& next = work().next;
+    next.resize(static_cast<size_t>(size) * size);
     auto at = [&](int i, int j) -> float& { return next[static_cast<size_t>(i) * size + j]; };
     auto shift = [&](int i) { return i < pos ? i : i + 1; };
     for (int i = 0; i < q; i++) {
@@ -260,7 +272,10 @@ bool Minimiser::dropCon(int row)
         k += active[i] ? 1 : 0;
     if (q > 1) {
         float c = gram(k, k);
-        std::vector<float> b(q), next(static_cast<size_t>(q - 1) * (q - 1));
+        std::vector<float>& b = work().b;
+        std::vector<float>& next = work().next;
+        b.resize(static_cast<size_t>(q));
+        next.resize(static_cast<size_t>(q - 1) * (q - 1));
         for (int i = 0; i < q; i++)
             b[i] = gram(k, i);
         int ni = 0;
@@ -327,17 +342,23 @@ void Minimiser::resetMetric()
 }
 
 // H -= y y' / (a . y) with y = H a: H no longer moves along the row just made active.
+// Only the rows and columns where y is non-zero change: a row of few terms meets a sparse H.
 void Minimiser::removeRowFromMetric(int row)
 {
-    std::vector<float> y(n, 0.0f);
-    for (int j = 0; j < n; j++)
+    std::fill(y.begin(), y.end(), 0.0f);
+    std::vector<int>& nonzero = work().nonzero;
+    nonzero.clear();
+    for (int j = 0; j < n; j++) {
         for (const LimitTerm& t : rows[row])
             y[j] += t.coeff * h(t.var, j);
+        if (y[j] != 0.0f)
+            nonzero.push_back(j);
+    }
     float ay = row_value(rows[row], y.data());
     if (ay == 0.0f)
         return;
-    for (int i = 0; i < n; i++)
-        for (int j = 0; j < n; j++)
+    for (int i : nonzero)
+        for (int j : nonzero)
             h(i, j) -= y[i] * y[j] / ay;
 }
 
