@@ -4,13 +4,15 @@
 // positions of its sites. Given an environment file and a second path, it reads the one and writes
 // the scene to the other instead, saying what smooth skin each skinned human carries; with
 // "--scale S W" first, it scales the scene's first human to the stature S (cm) and weight W (kg)
-// before writing.
+// before writing. Information messages show only with "--verbose" (first); warnings and errors
+// always.
 #include <unistd.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "gList.h"
@@ -33,18 +35,24 @@
 
 namespace {
 
+bool verbose = false;
+
+// Some of the library's messages end without a newline: each still ends its own line here.
 int printMessage(char* text, int kind)
 {
-    fprintf(stderr, "[%c] %s", kind, text);
+    size_t length = strlen(text);
+    fprintf(stderr, "[%c] %s%s", kind, text, length > 0 && text[length - 1] == '\n' ? "" : "\n");
     return 1;
 }
+
+int printInformation(char* text, int kind) { return verbose ? printMessage(text, kind) : 1; }
 
 void installHandlers()
 {
     seterrorhandler(printMessage);
     setwarninghandler(printMessage);
-    setinfohandler(printMessage);
-    setfileinfohandler(printMessage);
+    setinfohandler(printInformation);
+    setfileinfohandler(printInformation);
 }
 
 bool isFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
@@ -177,6 +185,11 @@ int copyEnvironment(const char* from, const char* to, float stature = 0, float w
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--verbose") {
+        verbose = true;
+        argv++;
+        argc--;
+    }
     installHandlers();
     std::string root = libraryRoot();
     if (root.empty()) {
@@ -192,7 +205,8 @@ int main(int argc, char** argv)
         parseNumber(argv[3], weight) && stature > 0)
         return copyEnvironment(argv[4], argv[5], stature, weight);
     if (argc != 1) {
-        fprintf(stderr, "usage: tarn [[--scale stature-cm weight-kg] environment.env copy.env]\n");
+        fprintf(stderr, "usage: tarn [--verbose] [[--scale stature-cm weight-kg] environment.env "
+                        "copy.env]\n");
         return 2;
     }
 

@@ -14,35 +14,13 @@
 
 namespace {
 
-TEST(TarnHost, BootsWithItsOwnScriptsThenPosesTheArm)
+// Runs a program with the arguments in a scratch directory: its exit status, standard output and
+// standard error. The interpreter's memory is never freed: the sanitizer build's leak check would
+// count it.
+int runProgram(const char* program, const ScratchDir& dir, const std::string& arguments,
+               std::string& out, std::string* err = nullptr)
 {
-    ScriptEnvironment environment;
-    ScratchDir dir;
-    // The interpreter's memory is never freed: the sanitizer build's leak check would count it.
-    std::string command = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 '" TARN_HOST_PROGRAM
-                          "' 2>'" + dir.path() + "/err'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe))
-        out += buffer;
-    int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::stringstream err;
-    err << std::ifstream(dir.path() + "/err").rdbuf();
-    EXPECT_EQ(err.str().rfind("[i] Tarn human-figure simulation library.", 0), 0u) << err.str();
-    EXPECT_NE(err.str().find("[i] toolkit started.\n"), std::string::npos) << err.str();
-    EXPECT_EQ(err.str().find("[m]"), std::string::npos) << err.str();
-    EXPECT_NE(out.find("arm.hand.tip         35.6569   30.6569    0.0000\n"), std::string::npos)
-        << out;
-}
-
-// Runs tarn with the arguments in a scratch directory: its exit status and standard output.
-int runTarn(const ScratchDir& dir, const std::string& arguments, std::string& out)
-{
-    std::string command = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 '" TARN_HOST_PROGRAM
+    std::string command = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 '" + program +
                           "' " + arguments + " 2>'" + dir.path() + "/err'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -51,7 +29,66 @@ int runTarn(const ScratchDir& dir, const std::string& arguments, std::string& ou
     while (fgets(buffer, sizeof buffer, pipe))
         out += buffer;
     const int status = pclose(pipe);
+    if (err) {
+        std::stringstream text;
+        text << std::ifstream(dir.path() + "/err").rdbuf();
+        *err = text.str();
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runTarn(const ScratchDir& dir, const std::string& arguments, std::string& out,
+            std::string* err = nullptr)
+{
+    return runProgram(TARN_HOST_PROGRAM, dir, arguments, out, err);
+}
+
+TEST(TarnHost, BootsWithItsOwnScriptsThenPosesTheArm)
+{
+    ScriptEnvironment environment;
+    ScratchDir dir;
+    std::string out, err;
+    ASSERT_EQ(0, runTarn(dir, "", out, &err));
+    EXPECT_EQ("", err) << "information is shown only when asked";
+    EXPECT_NE(out.find("arm.hand.tip         35.6569   30.6569    0.0000\n"), std::string::npos)
+        << out;
+    out.clear();
+    ASSERT_EQ(0, runTarn(dir, "--verbose", out, &err));
+    EXPECT_EQ(err.rfind("[i] Tarn human-figure simulation library.", 0), 0u) << err;
+    EXPECT_NE(err.find("[i] toolkit started.\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("[m]"), std::string::npos) << err;
+}
+
+// The main job's sample reads without a warning; a scene with one surface attribute too few
+// warns, and the warning, whose text ends without a newline, still ends its own line.
+TEST(TarnHost, SampleSceneReadsCleanlyAndEveryMessageEndsItsLine)
+{
+    ScriptEnvironment environment;
+    ScratchDir dir;
+    const std::string data = std::string(TARN_TEST_DATA) + "/blocks/";
+    std::string out, err;
+    ASSERT_EQ(0, runTarn(dir, "'" + data + "sample.env' copy.env", out, &err)) << err;
+    EXPECT_EQ("", err);
+    EXPECT_EQ("tarn: wrote copy.env\n", out);
+    ASSERT_EQ(0, runTarn(dir, "--verbose '" + data + "arm.env' copy.env", out, &err)) << err;
+    EXPECT_NE(err.find("[i] reading env from"), std::string::npos) << err;
+    EXPECT_NE(err.find("has 2 attributes\n"), std::string::npos) << err;
+}
+
+// The README's minimal program: boot, read, pose, ask and write.
+TEST(TarnHost, MinimalExampleProgramPosesTheSampleAndWritesIt)
+{
+    ScriptEnvironment environment;
+    ScratchDir dir;
+    const std::string host = TARN_HOST_PROGRAM;
+    const std::string arguments = "'" + host.substr(0, host.rfind('/')) + "' '" +
+                                  TARN_TEST_DATA + "/blocks/sample.env' copy.env";
+    std::string out, err;
+    ASSERT_EQ(0, runProgram(TARN_EXAMPLE_PROGRAM, dir, arguments, out, &err)) << err;
+    EXPECT_EQ(0u, out.find("arm.lower.wrist is at ")) << out;
+    std::stringstream copy;
+    copy << std::ifstream(dir.path() + "/copy.env").rdbuf();
+    EXPECT_NE(copy.str().find("joint elbow {"), std::string::npos) << copy.str();
 }
 
 TEST(TarnHost, ScalesTheScenesFirstHumanBeforeWritingItBack)
