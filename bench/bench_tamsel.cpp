@@ -1,9 +1,10 @@
 // Generated environments of N figures, each of 20 segments with one site each and 19 joints between
 // them, in the form the writer gives. Timed are lexing the text of 1,000 figures alone (bytes per
-// second), reading N figures into an empty scene with ReadEnvironment (statements per second) and
-// deleting them again, for N from 160 to 10,000 so that the growth with N shows.
+// second), reading N figures into an empty scene with ReadEnvironment (statements per second),
+// writing the same N figures back with WriteEnvironment and deleting them again, for N from 160 to
+// 10,000 so that the growth with N shows.
 //
-// With TARN_BENCH_SMOKE set, only the smallest size is read and deleted, so that the program ends
+// With TARN_BENCH_SMOKE set, only the smallest size is read, written and deleted, so that the program ends
 // in seconds.
 //
 // The library boots as a host boots it (tnKit::Init over the source tree's script modules), since
@@ -21,6 +22,7 @@
 #include "tnConstraint.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
+#include "tnFileWriters.h"
 #include "tnLexer.h"
 #include "tnReaders.h"
 #include "tnScene.h"
@@ -162,6 +164,35 @@ void BM_ReadEnvironment(benchmark::State& state)
     state.counters["figures"] = figures;
 }
 BENCHMARK(BM_ReadEnvironment)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Apply(sizes);
+
+// Writing the scene just read: the same figures, to set beside reading them.
+void BM_WriteEnvironment(benchmark::State& state)
+{
+    const int figures = static_cast<int>(state.range(0));
+    if (!benchStarted()) {
+        state.SkipWithError("the library did not boot");
+        return;
+    }
+    emptyScene();
+    if (!readFigures(state, figures))
+        return;
+    const std::string copy = environment(figures).path + ".copy";
+    for (auto _ : state) {
+        if (!WriteEnvironment(copy.c_str(), 1, 0, nullptr, 0)) {
+            state.SkipWithError("the environment did not write");
+            break;
+        }
+    }
+    unlink(copy.c_str());
+    state.counters["statements"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * figures * STATEMENTS_PER_FIGURE,
+        benchmark::Counter::kIsRate);
+    state.counters["figures"] = figures;
+}
+BENCHMARK(BM_WriteEnvironment)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Apply(sizes);

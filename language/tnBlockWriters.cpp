@@ -96,6 +96,8 @@ void putTripleLine(std::string& out, const std::string& in, const char* field, c
 // zero and would not be written again.
 bool valuePrintsZero(float value, int decimals)
 {
+    if (value == 0.0f)  // most loads and colours: no need to print them to know
+        return true;
     tnWritingQuietly looking;
     return ::printsZero(fixed(value, decimals).c_str());
 }

@@ -1,5 +1,7 @@
 #include "tnWriter.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -47,8 +49,9 @@ public:
     }
 
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void put(const char* text) { printf("%s", text ? text : ""); }
-    void put(const char* text, size_t length) { printf("%.*s", static_cast<int>(length), text); }
+    void put(const char* text) { put(text ? text : "", text ? std::strlen(text) : 0); }
+    // As printf("%.*s") would, without reading a format.
+    void put(const char* text, size_t length);
     int length() const { return static_cast<int>(len_); }
     // False while only counting, so that a text measured first and then written reports once.
     bool writes() const { return buf_ != nullptr; }
@@ -80,6 +83,34 @@ void Sink::printf(const char* format, ...)
     va_end(args);
     if (n > 0)
         len_ += static_cast<size_t>(n);
+}
+
+void Sink::put(const char* text, size_t length)
+{
+    length = strnlen(text, length);
+    if (!bounded_) {
+        std::memcpy(buf_ + len_, text, length);
+        buf_[len_ + length] = '\0';
+    } else if (buf_ && len_ < cap_) {
+        size_t shown = std::min(cap_ - len_ - 1, length);
+        std::memcpy(buf_ + len_, text, shown);
+        buf_[len_ + shown] = '\0';
+    }
+    len_ += length;
+}
+
+// printf's "%.*f" of x (the C locale's), without reading a format: the writer's hot path.
+void fixedText(char* text, size_t size, int decimals, double x)
+{
+    if (decimals >= 0 && std::isfinite(x)) {
+        std::to_chars_result end =
+            std::to_chars(text, text + size - 1, x, std::chars_format::fixed, decimals);
+        if (end.ec == std::errc()) {
+            *end.ptr = '\0';
+            return;
+        }
+    }
+    std::snprintf(text, size, "%.*f", decimals, x);
 }
 
 // What is being written, for the message that refuses a number.
@@ -141,11 +172,12 @@ void putFixed(Sink& out, int decimals, double x, const char* suffix = "")
     if (!std::isfinite(x))
         refuseNumber(out);
     char text[512];
-    std::snprintf(text, sizeof text, "%.*f", decimals, x);
+    fixedText(text, sizeof text, decimals, x);
     const char* shown = text;
     if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1))
         ++shown;
-    out.printf("%s%s", shown, suffix);
+    out.put(shown);
+    out.put(suffix);
 }
 
 // The shortest fixed-point text (trailing zeros trimmed) that reads back as the same float.
@@ -194,7 +226,7 @@ void putDistance(Sink& out, float x)
 std::string degreesText(int decimals, float degrees)
 {
     char text[512];
-    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(degrees));
+    fixedText(text, sizeof text, decimals, static_cast<double>(degrees));
     return text;
 }
 
@@ -227,6 +259,8 @@ std::string exactDegrees(int decimals, float radians)
 // what the plain one reads back as.
 float stableDegrees(int decimals, float radians)
 {
+    if (radians == 0.0f)  // zero reads back as itself, whatever its sign
+        return toDegrees(radians);
     auto plain = [decimals](float r) { return degreesText(decimals, toDegrees(r)); };
     auto settled = [&](float r, std::string& text) {
         text = plain(r);
