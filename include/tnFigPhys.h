@@ -20,6 +20,8 @@ class tnFigPhys {
 public:
     // The most branch ends a definition keeps.
     static constexpr int kMaxBranches = 15;
+    // The most ends a one-call build takes.
+    static constexpr int kMaxOneCallBranches = 4;
 
     tnFigPhys();
     // A null figure is reported; the record is made all the same.
@@ -37,7 +39,8 @@ public:
     int addBranchToForceTreeFID(tnSegment* end);
     // Builds a tree from the definition and lists it in the scene; the definition stays.
     int createForceTreeFID();
-    // Defines root and branch ends and builds in one call.
+    // Makes the site the definition's root and builds from it to the given ends (1 to
+    // kMaxOneCallBranches of them); the ends do not join the definition's branches.
     int createFIDForceTree(int count, tnSite* site, tnSegment* ends[]);
     // The figure's first tree computes: statics or dynamics.
     int computeForceTreeInStaticModeFID();

@@ -232,11 +232,15 @@ int tnFigPhys::createFIDForceTree(int count, tnSite* site, tnSegment* ends[])
     }
     if (count < 1 || !ends)
         return 0;
-    // The ends become the definition's branches, so that the definition can build again.
-    m_ends.clear();
-    for (int i = 0; i < count; ++i)
-        storeBranch(ends[i]);
-    return createForceTreeFID();
+    if (count > kMaxOneCallBranches) {
+        error("ERROR: the number of the force tree branches is %d; it can be at most %d. \n", count,
+              kMaxOneCallBranches);
+        return 0;
+    }
+    // The ends build this tree only: the definition's branch list is left as it was, so that its
+    // count always describes ends it holds.
+    buildTree(site, std::vector<tnSegment*>(ends, ends + count));
+    return 1;
 }
 
 int tnFigPhys::computeForceTreeFID(int mode)

@@ -160,8 +160,7 @@ TEST_F(ForceTreeTest, DefinitionErrorsAreReportedWordForWord)
     }
 }
 
-// A definition holds 15 ends: the 16th, even of another figure, is dropped with two warnings. The
-// one-call build takes any number of ends and keeps the first 15 the same way.
+// A definition holds 15 ends: the 16th, even of another figure, is dropped with two warnings.
 TEST_F(ForceTreeTest, SixteenthBranchIsDroppedWithTwoWarnings)
 {
     std::vector<tnSegment*> ends;
@@ -190,15 +189,41 @@ TEST_F(ForceTreeTest, SixteenthBranchIsDroppedWithTwoWarnings)
     ASSERT_EQ(1, phys->createForceTreeFID());
     EXPECT_EQ(1, phys->isSegmentInForceTreeFID(ends[14]));
     EXPECT_EQ(0, phys->isSegmentInForceTreeFID(ends[15]));
+}
+
+// The one-call build takes 1 to 4 ends for its own tree only: the definition keeps its branches (or
+// has none), and more than 4 ends are refused, the root being kept all the same.
+TEST_F(ForceTreeTest, OneCallBuildTakesFourEndsAndLeavesTheBranches)
+{
+    ASSERT_EQ(1, phys->defineRootForForceTreeFID(top));
+    ASSERT_EQ(1, phys->addBranchToForceTreeFID(shank));
+    tnSegment* one[] = {arm};
+    ASSERT_EQ(1, phys->createFIDForceTree(1, top, one));
+    EXPECT_EQ(1, phys->getNumberOfBranches());
+    ASSERT_EQ(1, phys->createForceTreeFID());
+    const std::vector<InvDynamics*> both = trees();
+    ASSERT_EQ(2u, both.size());
+    EXPECT_TRUE(both[0]->FindIDSegment(arm) && !both[0]->FindIDSegment(shank));
+    EXPECT_TRUE(both[1]->FindIDSegment(shank) && !both[1]->FindIDSegment(arm));
+
+    ASSERT_EQ(1, phys->deleteFIDForceTree());
+    tnSegment* five[] = {thigh, shank, arm, thigh, shank};
+    MessageCapture messages;
+    ASSERT_EQ(1, phys->createFIDForceTree(4, top, five));
+    EXPECT_TRUE(messages.all().empty());
+    EXPECT_EQ(4, trees().at(0)->getNumSegments());
+    EXPECT_EQ(0, phys->getNumberOfBranches());
+    EXPECT_EQ(0, phys->createForceTreeFID());
 
     ASSERT_EQ(1, phys->deleteFIDForceTree());
     messages.clear();
-    ASSERT_EQ(1, phys->createFIDForceTree(17, top, ends.data()));
-    EXPECT_EQ(4u, messages.warnings().size());
-    EXPECT_EQ(15, phys->getNumberOfBranches());
-    EXPECT_EQ(1, phys->isSegmentInForceTreeFID(ends[14]));
-    EXPECT_EQ(0, phys->isSegmentInForceTreeFID(ends[16]));
-    EXPECT_EQ(16, trees().at(0)->getNumSegments());
+    EXPECT_EQ(0, phys->createFIDForceTree(5, top, five));
+    EXPECT_EQ(std::vector<std::string>{
+                  "ERROR: the number of the force tree branches is 5; it can be at most 4. \n"},
+              messages.errors());
+    EXPECT_EQ(nullptr, env->getForceTreesID());
+    ASSERT_EQ(1, phys->addBranchToForceTreeFID(arm));
+    EXPECT_EQ(1, phys->createForceTreeFID());
 }
 
 // Two builds make two trees: a computation touches the first only, the joint query reads both and
