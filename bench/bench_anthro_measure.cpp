@@ -1,9 +1,11 @@
-// The 49 scaling measurements of the anthropometric test human (tests/data/human/anthro_human.fig)
-// beside Orocos KDL's recursive tree solver computing the frames of the 64 sites they read. Tarn's
-// round includes the scaling frame (controls, joints, support and location saved, the neutral pose
-// taken and everything put back) and the weight; KDL's tree holds the same segments, joints and
-// sites at zero joint values and is built once, outside the timing. Before timing, every KDL site
-// frame is checked against Tarn's with the joints zeroed.
+// The frames of the 64 sites that the anthropometric test human's 49 scaling measurements read
+// (tests/data/human/anthro_human.fig), in Tarn and in Orocos KDL's recursive tree solver, like with
+// like: both compute every frame afresh each round at zero joint values (Tarn's joints are set
+// first, which puts its cached global transforms out of date). KDL's tree holds the same segments,
+// joints and sites and is built once, outside the timing; before timing, every KDL site frame is
+// checked against Tarn's with the joints zeroed. Beside them, Tarn alone: the 49 measurements as a
+// caller gets them, which open the scaling frame (controls, joints, support and location saved, the
+// neutral pose taken and everything put back) and read the weight, and that frame on its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -90,6 +92,54 @@ void Measurements_tarn(benchmark::State& state)
     state.counters["sites"] = kSiteCount;
 }
 BENCHMARK(Measurements_tarn);
+
+}  // namespace
+
+// The scaling frame is the scaler's own; its test hook opens and closes it.
+struct tnAnthroScaleImpTest {
+    static void openAndCloseFrame(tnAnthroScaleImp& scaler) { tnAnthroScaleImp::ScalingFrame frame(scaler); }
+};
+
+namespace {
+
+void ScalingFrame_tarn(benchmark::State& state)
+{
+    TarnHuman& h = tarnHuman();
+    if (!h.scaler) {
+        state.SkipWithError("the anthropometric test human has no scaler");
+        return;
+    }
+    for (auto _ : state)
+        tnAnthroScaleImpTest::openAndCloseFrame(*h.scaler);
+}
+BENCHMARK(ScalingFrame_tarn);
+
+void SiteFrames_tarn(benchmark::State& state)
+{
+    TarnHuman& h = tarnHuman();
+    std::vector<tnSite*> sites;
+    for (const char* name : kSites)
+        if (tnSite* site = h.figure ? h.figure->findSite((std::string("human.") + name).c_str()) : nullptr)
+            sites.push_back(site);
+    if (sites.size() != static_cast<size_t>(kSiteCount)) {
+        state.SkipWithError("the anthropometric test human lacks a site");
+        return;
+    }
+    std::vector<float> values(static_cast<size_t>(h.figure->getNDOFs()) + 1);
+    std::vector<float> zeros(values.size(), 0.0f);
+    const int count = resetfigurejoints(h.figure, values.data(), 0);
+    gMatrix frame;
+    for (auto _ : state) {
+        resetfigurejoints(h.figure, zeros.data(), count);
+        for (tnSite* site : sites) {
+            site->getGlobal(frame);
+            benchmark::DoNotOptimize(frame);
+        }
+    }
+    resetfigurejoints(h.figure, values.data(), count);
+    state.counters["sites"] = kSiteCount;
+}
+BENCHMARK(SiteFrames_tarn);
 
 #if TARN_BENCH_KDL
 

@@ -279,7 +279,7 @@ void BM_TarnWarm(benchmark::State& state)
 BENCHMARK(BM_TarnWarm)->Unit(benchmark::kMicrosecond);
 
 #if TARN_BENCH_CCD
-void BM_Libccd(benchmark::State& state)
+void BM_Libccd_Intersect(benchmark::State& state)
 {
     if (!ready(state))
         return;
@@ -294,8 +294,9 @@ void BM_Libccd(benchmark::State& state)
             }
             benchmark::DoNotOptimize(hit);
         }
+    state.SetLabel("a yes/no intersection test (depth when overlapping), not a distance");
 }
-BENCHMARK(BM_Libccd)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Libccd_Intersect)->Unit(benchmark::kMicrosecond);
 #endif
 
 #if TARN_BENCH_FCL

@@ -308,6 +308,7 @@ void Reach_kdl_NR_JL(benchmark::State& state)
     KDL::ChainIkSolverVel_pinv velocity(arm.chain);
     KDL::ChainIkSolverPos_NR_JL solver(arm.chain, arm.lower, arm.upper, fk, velocity);
     reachWith(state, solver);
+    state.SetLabel("solves the full 6-D pose (it has no position-only mode): not like with like");
 }
 BENCHMARK(Reach_kdl_NR_JL);
 
