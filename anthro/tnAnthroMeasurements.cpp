@@ -234,6 +234,8 @@ bool tnAnthroScaleImp::scaleMeasurementCM(MEASUREMENT m, float value, bool check
     ScalingFrame frame(*this);
     if (m < 0 || m >= kMeasurementCount)
         return true;
+    // A question leaves the masses alone: recomputed here they would replace the ones the body has
+    // (from a file, a copy, or its surfaces; all 0 without a "weight") though nothing changed.
     if (checkOnly) {
         BodyShape shape(m_human->getFigure());
         const bool possible = (this->*scalers[m])(static_cast<float>(cm), true);

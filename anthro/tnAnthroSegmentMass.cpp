@@ -173,6 +173,8 @@ void tnAnthroScaleImp::computeSegmentsWeight(humanSegWeights* out)
     // A weight that is not positive (none, or unreadable) gives every segment mass 0.
     const float weight = getWeight(tnScene::kg);
     const float W = weight > 0 ? weight : 0.0f;
+    // In centimetres like every other length of the regressions, whatever unit the scaler answers
+    // in: taken in metres it would give an upper arm less than no mass.
     const float S = getMeasurement(MEAS_SHOULDER_ELBOW_LENGTH, tnScene::cm);
 
     segmentMassModel::Regions r = segmentMassModel::regionMasses(

@@ -442,7 +442,9 @@ TEST_F(MassTest, CentresOfMassFollowTheirRegressions)
     EXPECT_EQ(palm, centre("right_palm"));
 }
 
-// Every call measures afresh: a second call on the same body gives the same masses and centres.
+// Every call measures afresh: a second call on the same body gives the same masses and centres,
+// in whatever unit the scaler answers (the regressions take centimetres; the shoulder-elbow length
+// in metres would make an upper arm weigh less than nothing).
 TEST_F(MassTest, RepeatedCallsAgree)
 {
     auto centres = [&] {
@@ -456,6 +458,7 @@ TEST_F(MassTest, RepeatedCallsAgree)
     const auto first = centres();
     gMatrix location;
     figure->getLocation(location);
+    ASSERT_TRUE(scaler->setAnthroDistUnits(tnScene::m));
     scaler->computeAndUpdateSegmentsMass();
     EXPECT_EQ(masses, segmentMasses());
     for (const auto& [name, c] : centres())
