@@ -602,14 +602,15 @@ void tnParseMesh::readSubmesh(MeshReading& reading, int s)
     char prefix[TN_PATH_MAX + 64];
     std::snprintf(prefix, sizeof prefix, "ERROR parsing %s; submesh %d:", reading.path.c_str(), s);
     reading.prefix = prefix;
-    const int slot = (*reading.counter)++;
-    // A submesh the arrays cannot hold keeps its slot in the running count, empty.
+    // A submesh the arrays cannot hold is not read: it neither counts nor takes a slot, so the
+    // submeshes after it still fit the configuration's total.
     if (vertexCount < 0 || vertexCount > MAX_SUBMESH_VERTICES || faceCount < 0 ||
         faceCount > MAX_SUBMESH_FACES || (vertexCount == 0 && faceCount > 0)) {
         error("%s %d vertices and %d faces are beyond a submesh's limits; submesh skipped\n", prefix,
               vertexCount, faceCount);
         return skipPast(reading.file, "/SUBMESH");
     }
+    const int slot = (*reading.counter)++;
     if (reading.meshes == nullptr || slot < 0 || slot >= m_submeshTotal) {
         error("%s submesh %d is beyond the %d submeshes of the configuration; submesh skipped\n", prefix,
               slot, m_submeshTotal);

@@ -18,12 +18,13 @@ struct Element {
 
 // Named by the measurement of the dimensions, the body-part scalers, the calf correction and the
 // mass model; the hands' meshes and segments and the head's meshes come from their own tables.
-// The scene site "world.base" is left out: it is not part of the rig.
+// Left out: the scene site "world.base", which is not part of the rig, and the ear site
+// "bottom_head.tragion_right", for which the mass model takes "bottom_head.right".
 const Element kElements[] = {
     {K::SITE, "bottom_head.back"}, {K::SITE, "bottom_head.front"}, {K::SITE, "bottom_head.left"},
     {K::SITE, "bottom_head.left_eyeball"}, {K::SITE, "bottom_head.proximal"}, {K::SITE, "bottom_head.right"},
     {K::SITE, "bottom_head.right_eyeball"}, {K::SITE, "bottom_head.top"},
-    {K::SITE, "bottom_head.tragion_right"}, {K::SITE, "l2.proximal"}, {K::SITE, "l3.distal"},
+    {K::SITE, "l2.proximal"}, {K::SITE, "l3.distal"},
     {K::SITE, "l3.proximal"}, {K::SITE, "l4.proximal"}, {K::SITE, "l5.back"}, {K::SITE, "l5.front"},
     {K::SITE, "l5.left"}, {K::SITE, "l5.proximal"}, {K::SITE, "l5.right"}, {K::SITE, "left_foot.proximal"},
     {K::SITE, "left_lower_arm.proximal"}, {K::SITE, "left_lower_leg.proximal"},
@@ -91,7 +92,7 @@ const Element kElements[] = {
     {K::LANDMARK, "axillary_arm_medial_right"}, {K::LANDMARK, "axillary_arm_posterior_right"},
     {K::LANDMARK, "buttock_lateral_left"}, {K::LANDMARK, "buttock_lateral_right"},
     {K::LANDMARK, "buttock_level_anterior"}, {K::LANDMARK, "buttock_right"},
-    {K::LANDMARK, "calcaneous_posterior_right"}, {K::LANDMARK, "calf_left"},
+    {K::LANDMARK, "calcaneous_posterior_right"},
     {K::LANDMARK, "calf_level_anterior_right"}, {K::LANDMARK, "calf_level_lateral_right"},
     {K::LANDMARK, "calf_level_medial_right"}, {K::LANDMARK, "calf_right"},
     {K::LANDMARK, "chest_level_anterior_right"}, {K::LANDMARK, "chest_level_left"},

@@ -304,8 +304,8 @@ TEST_F(Cal3dFiles, MalformedSubmeshesTable)
         {"submesh over 65536 vertices",
          meshHeader(2) + submeshLine(65537, 1, 0) + vertexText(0, {{0, 1}}) + faceText("0 0 0") + "</SUBMESH>\n" +
              good,
-         2,
-         {false, true},
+         1,
+         {true, false},
          {"65537 vertices and 1 faces are beyond a submesh's limits; submesh skipped\n"}},
         {"more submeshes than the configuration's total",
          meshHeader(5) + good + good + good + good + good,
@@ -342,6 +342,27 @@ TEST_F(Cal3dFiles, MalformedSubmeshesTable)
     EXPECT_EQ(std::vector<float>(meshArray[0]->getVertices(), meshArray[0]->getVertices() + 3),
               std::vector<float>({1, 2, 3}));
     EXPECT_EQ(meshArray[0]->getMaterial(0), reader.getMaterial(1));
+}
+
+// A skipped submesh is not counted: the two after it fill a configuration of two, and the running
+// submesh number in the messages is that of the slot.
+TEST_F(Cal3dFiles, ASkippedSubmeshLeavesItsSlotToTheNext)
+{
+    reader.setCounts(2, 2, 3);
+    const std::string big =
+        submeshLine(65537, 1, 0) + vertexText(0, {{0, 1}}) + faceText("0 0 0") + "</SUBMESH>\n";
+    const std::string text = meshHeader(3) + big + submeshLine(1, 0, 0) + vertexText(0, {{0, 1}}) +
+                             "</SUBMESH>\n" + submeshLine(1, 0, 0) + vertexText(0, {}) + "</SUBMESH>\n";
+    EXPECT_EQ(readMesh(text), 2);
+    ASSERT_NE(meshArray[0], nullptr);
+    ASSERT_NE(meshArray[1], nullptr);
+    EXPECT_EQ(bones(0, 0), std::vector<int>({0, -1, -1, -1}));
+    EXPECT_EQ(weights(1, 0), std::vector<float>({1, 0, 0, 0}));
+    const std::vector<std::string> errors = messages.errors();
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(anyContains(errors, "submesh 0: 65537 vertices and 1 faces are beyond a submesh's limits"));
+    EXPECT_TRUE(anyContains(errors, "tamsel: error:no bones of influence found for submesh 1, vertex 0\n"));
+    EXPECT_FALSE(anyContains(errors, "of the configuration"));
 }
 
 TEST_F(Cal3dFiles, MissingFilesAreReported)

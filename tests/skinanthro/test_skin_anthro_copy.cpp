@@ -467,6 +467,26 @@ TEST_F(SkinCopyTest, AnIncompleteRigRefusesTheCopy)
     EXPECT_EQ("ERROR: smooth-skin scaling: no site right_foot.normal\n", errors.front());
 }
 
+// Without the ear site "bottom_head.tragion_right" and a landmark "calf_left" the rig takes a copy.
+TEST_F(SkinCopyTest, ARigWithoutTheEarSiteOrALeftCalfLandmarkTakesACopy)
+{
+    tnSmoothSkinAnthroImp* s = scaler();
+    tnHuman* source = segmentedSource();
+    ASSERT_NE(nullptr, source);
+    otherFigure->setProperty("weight", tnValue("80.5"));
+    delete site("bottom_head.tragion_right");
+    ASSERT_NE(0, landmark("calf_left")->setName("shin_left"));
+    const std::vector<gVector> before = vertices();
+    messages.clear();
+
+    EXPECT_TRUE(s->copyAnthroscale(source));
+
+    EXPECT_FALSE(before == vertices()) << "the body is scaled";
+    EXPECT_EQ("80.500000", text(figure, "weight"));
+    EXPECT_NE("(none)", text(figure, "HEAD_B"));
+    EXPECT_TRUE(messages.errors().empty());
+}
+
 // The head and hand meshes keep their seams as the scalers left them; every other mesh pushes its
 // seam vertices onto its neighbours. The rig has no seams: the test pairs one vertex of the palm
 // with one of a finger, and one of the calf with one of the foot, and pulls each pair apart before

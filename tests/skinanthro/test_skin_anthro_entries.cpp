@@ -225,4 +225,33 @@ TEST_F(SkinScaleEntries, ARigWithoutAnElementIsNotSupported)
     EXPECT_EQ(scaledStature(), -1);
 }
 
+// The ear site "bottom_head.tragion_right" and a landmark "calf_left" are nothing the scaling needs:
+// without them every entry scales, and the head's centre of mass takes the head's right side for
+// the ear, so the body is the one a rig with its ear site on the head's right side gets.
+TEST_F(SkinScaleEntries, ARigWithoutTheEarSiteOrALeftCalfLandmarkIsScaled)
+{
+    tnSite* tragion = site("bottom_head.tragion_right");
+    tnLandmark* calf = landmark("calf_left");
+    ASSERT_NE(tragion, nullptr);
+    ASSERT_NE(calf, nullptr);
+    gMatrix right;
+    site("bottom_head.right")->getLocation(&right);
+    tragion->setLocation(&right);
+    ASSERT_EQ(s->scaleHeightNweight(-1, 70, nullptr), tnAnthroScale::ANTHRO_OK);
+    SkinScaleBody onTheRight = SkinScaleBody::of(figure, skin);
+    onTheRight.sites.erase("bottom_head.tragion_right");
+
+    delete tragion;
+    ASSERT_NE(0, calf->setName("shin_left"));
+    messages.clear();
+    EXPECT_EQ(s->scaleHeightNweight(-1, 70, nullptr), tnAnthroScale::ANTHRO_OK);
+    EXPECT_NEAR(scaledStature(), 172.79, 0.01);
+    expectSameBody(onTheRight, SkinScaleBody::of(figure, skin), 1e-4f);
+
+    float lengths[5] = {36, 28, 46, 44, 47};
+    EXPECT_TRUE(s->scaleForMocap(180, 70, lengths));
+    EXPECT_TRUE(s->scaleBodyPartForMocap(0, 40));
+    EXPECT_TRUE(messages.errors().empty()) << messages.errors().front();
+}
+
 }  // namespace
