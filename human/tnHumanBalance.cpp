@@ -2,6 +2,7 @@
 // constraint holds the centre of mass.
 #include <cmath>
 
+#include "gList.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnFigureConstraints.h"
@@ -9,6 +10,7 @@
 #include "tnHumanImp.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
+#include "tnScene.h"
 #include "tnSite.h"
 
 int tnHuman::setSupport(supportType support)

@@ -16,7 +16,7 @@ class tnHandle {
 public:
     tnHandle() = default;
     // Not explicit: a handle is made wherever the raw pointer used to be stored.
-    tnHandle(T* object) : m_object(object), m_serial(serialOf(object)) {}
+    tnHandle(T* object) : m_object(object), m_base(baseOf(object)), m_serial(serialOf(m_base)) {}
 
     tnHandle& operator=(T* object)
     {
@@ -25,13 +25,14 @@ public:
     }
 
     // The object while it lives, null once it went or when none was set.
-    T* get() const { return m_serial != 0 && serialOf(m_object) == m_serial ? m_object : nullptr; }
+    T* get() const { return m_serial != 0 && serialOf(m_base) == m_serial ? m_object : nullptr; }
     explicit operator bool() const { return get() != nullptr; }
 
     void reset(T* object = nullptr)
     {
         m_object = object;
-        m_serial = serialOf(object);
+        m_base = baseOf(object);
+        m_serial = serialOf(m_base);
     }
 
     // Whether an object was set and has gone since (a null handle has not "gone").
@@ -42,11 +43,12 @@ public:
     const void* address() const { return m_object; }
 
 private:
-    static std::uint64_t serialOf(const T* object)
-    {
-        return object ? tnObject::liveSerial(static_cast<const tnObject*>(object)) : 0;
-    }
+    // Only setting a handle needs T complete: reading one (get, gone, holds) goes by the object
+    // part kept beside the address, so a source that sees T declared only can still read it.
+    static const tnObject* baseOf(const T* object) { return object; }
+    static std::uint64_t serialOf(const tnObject* base) { return base ? tnObject::liveSerial(base) : 0; }
 
     T* m_object = nullptr;
+    const tnObject* m_base = nullptr;
     std::uint64_t m_serial = 0;
 };

@@ -11,6 +11,8 @@
 #include "tnConstraintFunctions.h"
 #include "tnFigureConstraints.h"
 #include "tnGlobal.h"
+#include "tnGroupJoints.h"
+#include "tnJointImp.h"
 #include "tnObjective.h"
 #include "tnScene.h"
 #include "tnTree.h"
