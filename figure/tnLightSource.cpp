@@ -52,6 +52,15 @@ void tnLightSource::touchSegment()
         m_segment->setTimestamp();
 }
 
+// The colours, intensity and attenuation are written with the light's segment; its origin and
+// direction follow the segment and are not.
+void tnLightSource::writtenValueChanged()
+{
+    touchSegment();
+    if (auto* segment = static_cast<tnSegmentImp*>(m_segment))
+        segment->blockValueChanged();
+}
+
 void tnLightSource::setOrigin(const gVector& v)
 {
     m_origin = v;
@@ -67,25 +76,25 @@ void tnLightSource::setDirection(const gVector& v)
 void tnLightSource::setColor(const gVector& v)
 {
     m_color = v;
-    touchSegment();
+    writtenValueChanged();
 }
 
 void tnLightSource::setAmbient(const gVector& v)
 {
     m_ambient = v;
-    touchSegment();
+    writtenValueChanged();
 }
 
 void tnLightSource::setAttenuation(const gVector& v)
 {
     m_attenuation = v;
-    touchSegment();
+    writtenValueChanged();
 }
 
 void tnLightSource::setIntensity(float intensity)
 {
     m_intensity = intensity;
-    touchSegment();
+    writtenValueChanged();
 }
 
 tnLightSource* NewLight(const char* name, const float* origin, const float* direction)

@@ -80,7 +80,12 @@ int tnSegmentImp::changeDisplay(segDisplayType type, int value)
         getpsurffields(m_psurf, 0x1);
         m_displayFlags.set(tnDisplayFlags::DISPLAY_1, value);
     } else if (isFlagSetType(type)) {
-        m_displayFlags.set(static_cast<tnDisplayFlags::e_displayType>(type), value);
+        const auto flag = static_cast<tnDisplayFlags::e_displayType>(type);
+        // Of these flags the segment's block writes the display mode only.
+        const int before = m_displayFlags.get(flag);
+        m_displayFlags.set(flag, value);
+        if (type == SEG_DISPLAY_MODE && m_displayFlags.get(flag) != before)
+            blockValueChanged();
     } else if (isOwnType(type)) {
         m_displayFlags.own[type - SEG_OWN_9] = static_cast<unsigned char>(value & 0xff);
     }

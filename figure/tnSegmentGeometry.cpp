@@ -103,6 +103,7 @@ void tnSegmentImp::showSurfaceKinds()
 const char* tnSegmentImp::setFileName(const char* name)
 {
     m_fileName.reset(newtext(name));
+    blockValueChanged();
     return m_fileName.get();
 }
 
@@ -151,6 +152,8 @@ void tnSegmentImp::scalePsurf(gVector& v)
     if (m_psurf == nullptr)
         return;
     scalepsurf(m_psurf, v.v);
+    // The block writes the surface's scale.
+    blockValueChanged();
     geometryChanged(sgSegment::GEOMETRY_ALL);
     if (m_phys != nullptr)
         m_phys->calcSegPhys();

@@ -229,6 +229,30 @@ int tnSegmentImp::getModified() { return getNodeFlag(NF_MODIFIED); }
 
 void tnSegmentImp::setModified(int modified) { setNodeFlag(NF_MODIFIED, modified & 1); }
 
+void tnSegmentImp::blockValueChanged()
+{
+    if (m_figure != nullptr)
+        m_figure->partChanged();
+}
+
+void tnSegmentImp::setInertiaVector(const gVector& inertia)
+{
+    m_inertiaVector = inertia;
+    blockValueChanged();
+}
+
+void tnSegmentImp::setSphere(float sphere)
+{
+    m_sphere = sphere;
+    blockValueChanged();
+}
+
+void tnSegmentImp::setVRPD(float vrpd)
+{
+    m_vrpd = vrpd;
+    blockValueChanged();
+}
+
 sgSegment* tnSegmentImp::getSG() { return m_sg; }
 
 void tnSegmentImp::setSG(sgSegment* node)

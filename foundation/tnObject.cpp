@@ -258,9 +258,21 @@ int tnObject::getProperty(const char* name, tnValue* value) { return m_propertie
 
 int tnObject::searchProperty(const char* name, tnValue* value) { return getProperty(name, value); }
 
-int tnObject::setProperty(const char* name, tnValue value) { return m_properties->set(name, value); }
+int tnObject::setProperty(const char* name, tnValue value)
+{
+    const int replaced = m_properties->set(name, value);
+    if (name != nullptr)
+        propertiesChanged();
+    return replaced;
+}
 
-int tnObject::removeProperty(const char* name) { return m_properties->remove(name); }
+int tnObject::removeProperty(const char* name)
+{
+    const int removed = m_properties->remove(name);
+    if (removed)
+        propertiesChanged();
+    return removed;
+}
 
 // A peer that replaces another lets the earlier one go.
 int tnObject::setScriptObject(PyObject* peer)

@@ -2,7 +2,8 @@
 // tnLightSource: the lighting parameters that a light segment carries for the host's display. The
 // library keeps and writes them; it lights nothing itself. Changing the origin, direction, colours,
 // intensity or attenuation renews the timestamp of the light's segment, so that its display node is
-// refreshed on the next update.
+// refreshed on the next update; changing one of those the segment's block writes (all but the
+// origin and direction) marks the segment's figure modified.
 #include "gVector.h"
 #include "tnObject.h"
 
@@ -58,6 +59,7 @@ public:
 private:
     static void initClass();
     void touchSegment();
+    void writtenValueChanged();
 
     gVector m_origin;
     gVector m_direction;

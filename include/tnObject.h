@@ -141,6 +141,8 @@ public:
 protected:
     // Each derived constructor puts its own class type here.
     void setType(tnType* type) { m_type = type; }
+    // Told after setProperty or removeProperty changed the property list; nothing here.
+    virtual void propertiesChanged() {}
 
 private:
     // A notification pass under way and the object it is serving (null once that object is

@@ -169,14 +169,20 @@ public:
     // Values the segment block reads and the writer prints back; nothing else uses the inertia or
     // the sphere value, the figure reads its vrpd.
     const gVector& getInertiaVector() const { return m_inertiaVector; }
-    void setInertiaVector(const gVector& inertia) { m_inertiaVector = inertia; }
+    void setInertiaVector(const gVector& inertia);
     float getSphere() const { return m_sphere; }
-    void setSphere(float sphere) { m_sphere = sphere; }
+    void setSphere(float sphere);
     float getVRPD() const { return m_vrpd; }
-    void setVRPD(float vrpd) { m_vrpd = vrpd; }
+    void setVRPD(float vrpd);
+    // A value the segment's block writes changed, so a figure file written before no longer holds
+    // the figure: the figure is marked modified (not while it is being read).
+    void blockValueChanged();
     // The human model's mark of the segments above the waist; the figure model only keeps it.
     int getUpperBody() const { return m_upperBody; }
     void setUpperBody(int on) { m_upperBody = on ? 1 : 0; }
+
+protected:
+    void propertiesChanged() override { blockValueChanged(); }
 
 private:
     static void initClass();

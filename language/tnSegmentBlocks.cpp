@@ -48,6 +48,8 @@ void newLight(tnSegmentImp* segment)
     const gMatrix& global = segment->getCachedGlobal();
     light->setOrigin(gVector(global.m[3][0], global.m[3][1], global.m[3][2]));
     light->setDirection(gVector(global.m[2][0], global.m[2][1], global.m[2][2]));
+    // The segment's lighting starts again from the defaults.
+    segment->blockValueChanged();
 }
 
 void materialsField(Tamkey* key, tnValue* value, tnSegmentImp* segment)
@@ -278,6 +280,39 @@ void centerOfMassField(Tamkey* key, tnValue* value, tnSegmentImp* segment)
         segment->getPhysical()->storeCenterOfMass(v);
 }
 
+// The fields of a segment block other than a light's own.
+void segmentField(Tamkey* key, tnValue* value, tnSegmentImp* segment)
+{
+    const char* name = key->name;
+    float number = 0;
+    if (!std::strcmp(name, "attribute") || !std::strcmp(name, "attributes"))
+        materialsField(key, value, segment);
+    else if (!std::strcmp(name, "psurf"))
+        psurfField(value, segment);
+    else if (!std::strcmp(name, "display_mode"))
+        displayModeField(key, value, segment);
+    else if (!std::strcmp(name, "centerofmass"))
+        centerOfMassField(key, value, segment);
+    else if (!std::strcmp(name, "inertia")) {
+        float v[3];
+        if (preparevec3(key, value, v))
+            segment->setInertiaVector(gVector(v[0], v[1], v[2]));
+    } else if (numberOf(key, value, &number)) {
+        tnSegPhys* phys = segment->getPhysical();
+        if (!std::strcmp(name, "mass")) {
+            if (phys)
+                phys->storeMass(number);
+        } else if (!std::strcmp(name, "density")) {
+            if (phys)
+                phys->storeDensity(number);
+        } else if (!std::strcmp(name, "sphere")) {
+            segment->setSphere(number);
+        } else if (!std::strcmp(name, "vrpd")) {
+            segment->setVRPD(number);
+        }
+    }
+}
+
 }  // namespace
 
 int tamblock_segment(Tamkey* key, const char* name)
@@ -319,37 +354,13 @@ int tamfield_segment(Tamkey* key, tnValue* value, void* object, int index)
     tnSegmentImp* segment = segmentFromData(object);
     if (!segment)
         return 1;
-    const char* name = key->name;
-    float number = 0;
     if (key->block == TK_NODE)
         nodeLocationField(key, value, segment, index);
-    else if (lightField(key, value, segment))
-        return 1;
-    else if (!std::strcmp(name, "attribute") || !std::strcmp(name, "attributes"))
-        materialsField(key, value, segment);
-    else if (!std::strcmp(name, "psurf"))
-        psurfField(value, segment);
-    else if (!std::strcmp(name, "display_mode"))
-        displayModeField(key, value, segment);
-    else if (!std::strcmp(name, "centerofmass"))
-        centerOfMassField(key, value, segment);
-    else if (!std::strcmp(name, "inertia")) {
-        float v[3];
-        if (preparevec3(key, value, v))
-            segment->setInertiaVector(gVector(v[0], v[1], v[2]));
-    } else if (numberOf(key, value, &number)) {
-        tnSegPhys* phys = segment->getPhysical();
-        if (!std::strcmp(name, "mass")) {
-            if (phys)
-                phys->storeMass(number);
-        } else if (!std::strcmp(name, "density")) {
-            if (phys)
-                phys->storeDensity(number);
-        } else if (!std::strcmp(name, "sphere")) {
-            segment->setSphere(number);
-        } else if (!std::strcmp(name, "vrpd")) {
-            segment->setVRPD(number);
-        }
+    else if (!lightField(key, value, segment)) {
+        segmentField(key, value, segment);
+        // Some fields store into the segment directly: one given after the figure was read
+        // changes what the figure's file holds.
+        segment->blockValueChanged();
     }
     return 1;
 }

@@ -368,10 +368,10 @@ TEST_F(FigureTest, SameVisibilityAgainChangesNothing)
 TEST_F(FigureTest, ApplyVisibilityUsesWhatTheFileSaidWithoutMarkingModified)
 {
     Bob bob;
-    bob.figure->setModified(0);
     bob.leg->setProperty("visibility", tnValue(0.0f));
     bob.top->setProperty("site_visibility", tnValue(1.0f));
     bob.base->setProperty("visibility", tnValue(1.0f));
+    bob.figure->setModified(0);
     bob.figure->applyVisibility();
     EXPECT_EQ(0, bob.leg->getDisplay(tnSegment::SEG_VISIBLE));
     EXPECT_EQ(1, bob.torso->getDisplay(tnSegment::SEG_VISIBLE));

@@ -353,11 +353,11 @@ TEST_F(SegmentTest, HidingASegmentLeavesVisibilityToEachSegment)
 TEST_F(SegmentChainTest, AnUnchangedVisibleFlagDoesNothingAtAll)
 {
     MkTamselTree();
-    figure->setModified(0);
     int rootStamp = root->getTimestamp();
     int aStamp = a->getTimestamp();
     a->setDisplay(tnSegment::SEG_DISPLAY_MODE, 3, 0);
     aStamp = a->getTimestamp();
+    figure->setModified(0);
 
     root->setDisplay(tnSegment::SEG_VISIBLE, 1, 1);
     EXPECT_EQ(root->getTimestamp(), rootStamp);

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -24,6 +25,7 @@
 #include "tnFileWriters.h"
 #include "tnGeometryHandler.h"
 #include "tnJointImp.h"
+#include "tnLightSource.h"
 #include "tnMaterialImp.h"
 #include "tnNames.h"
 #include "tnParserState.h"
@@ -408,6 +410,85 @@ TEST_F(FileWriters, FigureWhoseFileIsOverwrittenIsWrittenInline)
     std::string path = dir.path() + "/scene.env";
     ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
     EXPECT_NE(std::string::npos, contents(path).find("segment upper {"));
+}
+
+// A segment value changed after the figure was read through its own file is written with the scene
+// and reads back; the figure read through the reference is not itself marked changed.
+TEST_F(FileWriters, SegmentValueChangedAfterItsFigureFileReadsBack)
+{
+    auto upper = [] { return lookupsegment("arm.upper", 0); };
+    auto light = [] { return lookupsegment("arm.lamp", 0)->getLight(); };
+    auto triple = [](const float* v) { return fixed3(v[0]) + fixed3(v[1]) + fixed3(v[2]); };
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+        std::function<std::string()> look;  // the value that must read back
+    };
+    const std::string box = boxFile();
+    const std::vector<Edit> edits = {
+        {"property set", [&] { upper()->setProperty("grip", tnValue(2.0f)); },
+         [&] { return upper()->propertyText(0); }},
+        {"property removed", [&] { upper()->removeProperty("count"); },
+         [&] { return upper()->propertyText(0); }},
+        {"inertia", [&] { upper()->setInertiaVector(gVector(1, 2, 3)); },
+         [&] { return triple(upper()->getInertiaVector().v); }},
+        {"sphere", [&] { upper()->setSphere(4); }, [&] { return fixed3(upper()->getSphere()); }},
+        {"vrpd", [&] { upper()->setVRPD(5); }, [&] { return fixed3(upper()->getVRPD()); }},
+        {"display mode back to shaded",
+         [&] { upper()->setDisplay(tnSegment::SEG_DISPLAY_MODE, 2, 0); },
+         [&] { return std::to_string(upper()->getDisplay(tnSegment::SEG_DISPLAY_MODE)); }},
+        {"surface file",
+         [&] { upper()->setPsurf((std::string(TARN_TEST_DATA) + "/psurf/square.pss").c_str(), nullptr); },
+         [&] { return std::to_string(upper()->getPsurf()->nnodes); }},
+        {"surface scaled",
+         [&] {
+             gVector twice(2, 2, 2);
+             upper()->scaleGeometry(twice);
+         },
+         [&] { return triple(upper()->getPsurf()->scale); }},
+        {"light colour", [&] { light()->setColor(gVector(0, 1, 0)); },
+         [&] {
+             gVector c;
+             light()->getColor(c);
+             return triple(c.v);
+         }},
+        {"light intensity", [&] { light()->setIntensity(2); },
+         [&] { return fixed3(light()->getIntensity()); }},
+        {"mass by a statement", [&] { read("segment arm.upper { mass = 9; }"); },
+         [&] { return fixed3(upper()->getMass()); }},
+        {"centre of mass by a statement",
+         [&] { read("segment arm.upper { centerofmass = (1, 2, 3); }"); },
+         [&] {
+             gVector c;
+             upper()->getCenterOfMass(c);
+             return triple(c.v);
+         }},
+        {"surface rescaled by a statement",
+         [&] { read("segment arm.upper { psurf = \"" + box + "\" * scale(3, 1, 1); }"); },
+         [&] { return triple(upper()->getPsurf()->scale); }},
+    };
+    const std::string figurePath = dir.path() + "/arm.fig";
+    const std::string path = dir.path() + "/scene.env";
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        clearScene();
+        loadScene();
+        upper()->setDisplay(tnSegment::SEG_DISPLAY_MODE, 3, 0);
+        ASSERT_EQ(1, WriteFigureFile(lookupfigure("arm", 0), figurePath.c_str(), 1, 1, nullptr, 0));
+        ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+        clearScene();
+        ASSERT_EQ(1, env->load(path.c_str())) << contents(path);
+        ASSERT_EQ(0, lookupfigure("arm", 0)->getModified());
+
+        edit.apply();
+        EXPECT_EQ(1, lookupfigure("arm", 0)->getModified());
+        const std::string changed = edit.look();
+        ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+        clearScene();
+        ASSERT_EQ(1, env->load(path.c_str())) << contents(path);
+        EXPECT_EQ(changed, edit.look()) << contents(path);
+    }
+    EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
 // Materials in the order the segments first use them, those that stextures name in front (the
