@@ -7,6 +7,7 @@
 #include "gList.h"
 #include "support/CollisionScene.h"
 #include "support/StartUp.h"
+#include "tnCollision.h"
 #include "tnCollisionPair.h"
 #include "tnCollisionQueue.h"
 #include "tnGlobal.h"
@@ -199,6 +200,41 @@ TEST_F(CollisionPairs, DeepOverlapGivesANegativeDistance)
     EXPECT_LT(pair->distance(), 0.0f);
     EXPECT_EQ(pair->getSimplexSize(), 4);
     delete pair;
+}
+
+// The surface's nodes moved or scaled 0.2 into a wall 0.1 away: the next test sees it, and so does
+// the figure's box.
+TEST_F(CollisionPairs, NodesMovedIntoAWallCollide)
+{
+    struct Case {
+        const char* what;
+        void (*edit)(tnSegmentImp*);
+    };
+    const Case cases[] = {
+        {"moved", [](tnSegmentImp* s) { s->transformPsurf(translation(0.2f, 0, 0)); }},
+        {"scaled", [](tnSegmentImp* s) {
+             gVector v(1.2f, 1, 1);
+             s->scalePsurf(v);
+         }},
+    };
+    for (const Case& c : cases)
+        for (int type : {1, 3}) {
+            SCOPED_TRACE(::testing::Message() << c.what << " type " << type);
+            PlacedBox a = placedBox("a", 0, 0, 0);
+            PlacedBox wall = placedBox("wall", 1.1f, -2, -2, 5);
+            tnCollisionPairImp* pair = pairOf(a, wall);
+            EXPECT_EQ(pair->update(type), 0);
+            GetFigGlobals(a.figure);
+            c.edit(a.segment);
+            EXPECT_EQ(pair->update(type), 1);
+            GetFigGlobals(a.figure);
+            float low[3], high[3];
+            a.figure->getBBox(low, high);
+            EXPECT_NEAR(high[0], 1.2f, 1e-5f);
+            delete pair;
+            tnFigure::destroy(a.figure);
+            tnFigure::destroy(wall.figure);
+        }
 }
 
 TEST_F(CollisionPairs, OtherTypesOnlyStampTheUpdate)
