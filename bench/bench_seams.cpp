@@ -1,7 +1,8 @@
 // Seam pairing of two skin meshes of 10,000 vertices each (two 100 x 100 tubes meeting in one
 // ring of 100 vertices), beside the same pairing done with a k-d tree (nanoflann, when it is at
-// hand) and the plain search over every pair of vertices. Every side must find the very pairs the
-// skin finds, or the benchmark fails.
+// hand) and the plain search over every pair of vertices: each vertex takes the nearest vertex of
+// the neighbour within the tolerance box (ties to the lowest index). Every side must find the very
+// pairs the skin finds, or the benchmark fails.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,6 +72,28 @@ bool within(const float* a, const float* b, float e)
     return std::fabs(a[0] - b[0]) <= e && std::fabs(a[1] - b[1]) <= e && std::fabs(a[2] - b[2]) <= e;
 }
 
+double squaredDistance(const float* a, const float* b)
+{
+    double d = 0;
+    for (int k = 0; k < 3; k++)
+        d += (double(a[k]) - b[k]) * (double(a[k]) - b[k]);
+    return d;
+}
+
+// Keeps b as the partner of a when it is within the box and nearer than the best so far (or as
+// near with a lower index).
+void consider(const float* a, const float* vertices, int b, float e, int& best, double& nearest)
+{
+    const float* p = vertices + 3 * b;
+    if (!within(a, p, e))
+        return;
+    double d = squaredDistance(a, p);
+    if (best < 0 || d < nearest || (d == nearest && b < best)) {
+        best = b;
+        nearest = d;
+    }
+}
+
 void report(benchmark::State& state, const Pairs& found)
 {
     const Seam& s = seam();
@@ -133,10 +156,12 @@ void BM_SeamPairingKdTree(benchmark::State& state)
         for (int i = 0; i < s.lower->getNumNodes(); i++) {
             matches.clear();
             tree.radiusSearch(a + 3 * i, radius, matches, nanoflann::SearchParams(32, 0, false));
-            std::sort(matches.begin(), matches.end());
+            int best = -1;
+            double nearest = 0;
             for (const auto& m : matches)
-                if (within(a + 3 * i, cloud.xyz + 3 * m.first, e))
-                    found.emplace_back(i, int(m.first));
+                consider(a + 3 * i, cloud.xyz, int(m.first), e, best, nearest);
+            if (best >= 0)
+                found.emplace_back(i, best);
         }
         benchmark::DoNotOptimize(found.data());
     }
@@ -154,10 +179,14 @@ void BM_SeamPairingQuadratic(benchmark::State& state)
     Pairs found;
     for (auto _ : state) {
         found.clear();
-        for (int i = 0; i < s.lower->getNumNodes(); i++)
+        for (int i = 0; i < s.lower->getNumNodes(); i++) {
+            int best = -1;
+            double nearest = 0;
             for (int j = 0; j < s.upper->getNumNodes(); j++)
-                if (within(a + 3 * i, b + 3 * j, e))
-                    found.emplace_back(i, j);
+                consider(a + 3 * i, b, j, e, best, nearest);
+            if (best >= 0)
+                found.emplace_back(i, best);
+        }
         benchmark::DoNotOptimize(found.data());
     }
     report(state, found);

@@ -455,10 +455,12 @@ struct WorkingSets {
     }
 };
 
-// Where the iteration ended: the last cycle's nearest point, gap and cofactors.
+// Where the iteration ended: the last cycle's nearest point, gap and cofactors, and the least
+// product of the nearest point with the difference set (positive only when the hulls are apart).
 struct Outcome {
     double dsq = 0;
     double gap = 0;
+    double support = 0;
     double v[3] = {0, 0, 0};
     double lambda[4] = {0, 0, 0, 0};
     Cofactors delta;
@@ -490,8 +492,26 @@ bool startSimplex(Simplex& s, const WorkingSets& w, const option* opt, const dou
     return true;
 }
 
+// The nearest point is the origin up to rounding: far below what float coordinates resolve, far
+// above the noise of the cofactors.
+bool originOnSimplex(const Simplex& s, double dsq)
+{
+    double largest = 0;
+    for (int k = 0; k < s.nvi; k++)
+        largest = s.gram[k][k] > largest ? s.gram[k][k] : largest;
+    return dsq <= 1e-20 * largest;
+}
+
+// True when the hulls are not proven apart: no plane across the nearest point separates them.
+bool touching(const Simplex& s, const Outcome& o)
+{
+    return o.support <= 0 || originOnSimplex(s, o.dsq);
+}
+
 // The cycles: nearest point, support points and gap, until the gap meets the precision or no
-// progress is left even with the backup procedure.
+// progress is left even with the backup procedure. A gap within the precision does not end the
+// cycles while the hulls may still overlap: on overlapping hulls the nearest point then shrinks
+// towards the origin by a small gap without ever reaching it.
 void iterate(Simplex& s, const WorkingSets& w, const option* opt, double precision, int* ncy,
              Outcome& out)
 {
@@ -508,9 +528,10 @@ void iterate(Simplex& s, const WorkingSets& w, const option* opt, double precisi
         Compute_Support(w.P2, minusV, w.scratch, &hP, &i);
         Compute_Support(w.Q2, out.v, w.scratch, &hQ, &j);
         out.gap = out.dsq + hP + hQ;
+        out.support = -(hP + hQ);
         if (opt->trace != nullptr)
             std::fprintf(opt->trace, "        |Dsq=%11.7f|G=%10.7f|", out.dsq, out.gap);
-        if (precision >= out.gap)
+        if (precision >= out.gap && (out.support > 0 || originOnSimplex(s, out.dsq)))
             return;
         if (out.dsq < previous && s.nvi < 4) {
             previous = out.dsq;
@@ -598,6 +619,8 @@ float distance(int m, int n, float P[][3], float Q[][3], option* opt, float eps,
     *gfinal = static_cast<float>(o.gap);
     if (s.nvi == 4 && opt->negativeDistance == 1)
         return static_cast<float>(Compute_Dist_Neg(s.gram, o.delta));
+    if (touching(s, o))
+        return 0;
     return static_cast<float>(std::sqrt(o.dsq));
 }
 

@@ -137,12 +137,22 @@ void tnSegmentImp::dropPsurf()
 
 void tnSegmentImp::transformGeometry(gMatrix m) { transformPsurf(m); }
 
+// The nodes moved in the segment's frame: the stamps tell the collision tests and the figure's box
+// to compute their world fields again.
+void tnSegmentImp::nodesMoved()
+{
+    setTimestamp();
+    if (m_figure != nullptr)
+        m_figure->setTimestamp();
+}
+
 void tnSegmentImp::transformPsurf(gMatrix m)
 {
     if (m_psurf == nullptr)
         return;
     transformpsurf(m_psurf, m.m);
     geometryChanged(sgSegment::GEOMETRY_ALL);
+    nodesMoved();
 }
 
 void tnSegmentImp::scaleGeometry(gVector& v) { scalePsurf(v); }
@@ -157,6 +167,7 @@ void tnSegmentImp::scalePsurf(gVector& v)
     geometryChanged(sgSegment::GEOMETRY_ALL);
     if (m_phys != nullptr)
         m_phys->calcSegPhys();
+    nodesMoved();
 }
 
 void tnSegmentImp::scaleFast(gVector& v)
@@ -277,7 +288,7 @@ void tnSegmentImp::setNodeLocation(int node, gVector& v)
         m_figure->setModified(1);
     m_psurf->setNodeLocation(node, v);
     geometryChanged(sgSegment::GEOMETRY_NODES);
-    setTimestamp();
+    nodesMoved();
 }
 
 // ---- measures ----

@@ -71,6 +71,21 @@ void tnSiteImp::setLocation(gMatrix* m)
         m_firstLocation.reset(new gMatrix(*m));
     if (tnFigureImp* figure = m_segment != nullptr ? m_segment->getFigureImp() : nullptr)
         figure->partChanged();
+    stampMovedFigures();
+}
+
+// A site that the tree passes through (the figure's root site, a segment's entry site, a site with
+// joints or with figures hanging from it) moves what lies beyond it: those figures are stamped so
+// that their boxes and collision fields are computed again. A leaf site moves nothing.
+void tnSiteImp::stampMovedFigures()
+{
+    tnFigureImp* figure = m_segment != nullptr ? m_segment->getFigureImp() : nullptr;
+    if (figure != nullptr &&
+        (figure->getRoot() == this || m_rootJoint != nullptr || m_joints != nullptr))
+        figure->setTimestamp();
+    for (tnJoint* joint : gList::snapshot<tnJoint>(m_hangingJoints))
+        if (tnFigure* hanging = joint->getFigure())
+            hanging->setTimestamp();
 }
 
 void tnSiteImp::getGlobal(gMatrix& m) { getGlobal(&m); }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "gList.h"
 #include "tnObject.h"
@@ -31,41 +33,90 @@ std::unordered_map<std::string, int>& liveNames()
     return *names;
 }
 
-// Per wanted name, a number below which every numbered name (wanted1, wanted2 ...) is known taken,
-// so that the n-th observer of one name does not try the n-1 numbers before it.
-std::unordered_map<std::string, int>& firstFreeNumbers()
+// What is known of the numbered names prefix + number whose number has a given count of digits:
+// every such number below `next` is taken, except those on `freed` (a min-heap, which may also
+// hold numbers taken again since: they are checked when drawn). A long name is cut before its
+// number, so its prefix depends on that count.
+struct NumberRun {
+    int next = 0;
+    std::vector<int> freed;
+};
+
+// Numbers of more than nine digits are never reached.
+constexpr int MOST_DIGITS = 9;
+
+std::unordered_map<std::string, NumberRun>& numberRuns()
 {
-    static auto* numbers = new std::unordered_map<std::string, int>;
-    return *numbers;
+    static auto* runs = new std::unordered_map<std::string, NumberRun>;
+    return *runs;
 }
 
-// Names this long may be cut before their number, which the numbering hint does not model.
-constexpr size_t HINTED_NAME_LIMIT = tnObserver::NAME_SIZE - 1 - 12;
+std::string runKey(const std::string& prefix, size_t digits)
+{
+    return prefix + '\0' + static_cast<char>('0' + digits);
+}
 
 void enterName(const std::string& name) { ++liveNames()[name]; }
 
-// A name that leaves may free a number of every wanted name it could have been numbered from.
+bool liveNameTaken(const std::string& name) { return liveNames().count(name) > 0; }
+
+// Gives the name's number back to every run the name could belong to.
+void releaseNumber(const std::string& name)
+{
+    size_t digits = name.size();
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')
+        --digits;
+    const size_t first = name.size() > MOST_DIGITS ? name.size() - MOST_DIGITS : 0;
+    for (size_t split = std::max(digits, first); split < name.size(); ++split) {
+        if (name[split] == '0')
+            continue;
+        auto run = numberRuns().find(runKey(name.substr(0, split), name.size() - split));
+        const int number = std::stoi(name.substr(split));
+        if (run != numberRuns().end() && number < run->second.next) {
+            run->second.freed.push_back(number);
+            std::push_heap(run->second.freed.begin(), run->second.freed.end(), std::greater<>());
+        }
+    }
+}
+
 void leaveName(const std::string& name)
 {
     auto live = liveNames().find(name);
     if (live != liveNames().end() && --live->second == 0)
         liveNames().erase(live);
-    size_t digits = name.size();
-    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')
-        --digits;
-    // Numbers of more than nine digits are never reached.
-    for (size_t split = std::max(digits, name.size() >= 9 ? name.size() - 9 : 0); split < name.size();
-         ++split) {
-        if (name[split] == '0')
-            continue;
-        auto hint = firstFreeNumbers().find(name.substr(0, split));
-        const int number = std::stoi(name.substr(split));
-        if (hint != firstFreeNumbers().end() && hint->second > number)
-            hint->second = number;
-    }
+    releaseNumber(name);
 }
 
-bool liveNameTaken(const std::string& name) { return liveNames().count(name) > 0; }
+// The lowest free number of the run from low to high, taken; 0 when every one is taken.
+int takeNumber(NumberRun& run, const std::string& prefix, int low, int high)
+{
+    while (!run.freed.empty()) {
+        std::pop_heap(run.freed.begin(), run.freed.end(), std::greater<>());
+        const int number = run.freed.back();
+        run.freed.pop_back();
+        if (!liveNameTaken(prefix + std::to_string(number)))
+            return number;
+    }
+    run.next = std::max(run.next, low);
+    while (run.next <= high && liveNameTaken(prefix + std::to_string(run.next)))
+        ++run.next;
+    return run.next <= high ? run.next++ : 0;
+}
+
+// The first of wanted1, wanted2 ... that no live observer bears, each cut to fit the buffer
+// before its number.
+std::string numberedName(const std::string& wanted)
+{
+    int low = 1;
+    for (size_t digits = 1; digits <= MOST_DIGITS; ++digits, low *= 10) {
+        const std::string prefix = wanted.substr(0, tnObserver::NAME_SIZE - 1 - digits);
+        const int number =
+            takeNumber(numberRuns()[runKey(prefix, digits)], prefix, low, low * 10 - 1);
+        if (number > 0)
+            return prefix + std::to_string(number);
+    }
+    return wanted;
+}
 
 int purgeInvalidObservers(void*, tnCallback*)
 {
@@ -124,22 +175,14 @@ void tnObserver::setName(const char* name)
     if (live)
         leaveName(m_name.get());
     const std::string wanted = std::string(name ? name : "").substr(0, NAME_SIZE - 1);
-    std::string candidate = wanted;
-    if (liveNameTaken(candidate)) {
-        const bool hinted = wanted.size() <= HINTED_NAME_LIMIT;
-        int counter = hinted ? std::max(1, firstFreeNumbers()[wanted]) : 1;
-        for (;; ++counter) {
-            const std::string number = std::to_string(counter);
-            candidate = wanted.substr(0, NAME_SIZE - 1 - number.size()) + number;
-            if (!liveNameTaken(candidate))
-                break;
-        }
-        if (hinted)
-            firstFreeNumbers()[wanted] = counter + 1;
-    }
+    const std::string candidate = liveNameTaken(wanted) ? numberedName(wanted) : wanted;
     memcpy(m_name.get(), candidate.c_str(), candidate.size() + 1);
+    // An observer not live (still being made, or invalidated) holds no number: the constructor
+    // enters its name once it is live.
     if (live)
         enterName(candidate);
+    else
+        releaseNumber(candidate);
 }
 
 const char* tnObserver::getTypeName() const

@@ -4,104 +4,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 
 #include "tnLandmark.h"
 #include "tnMatrix.h"
 #include "tnMeshGeometry.h"
 #include "tnMessages.h"
+#include "tnSeamGrid.h"
 #include "tnSmoothSkin.h"
 
 namespace {
-
-// Vertices hashed into cubic cells a little over twice as wide as the tolerance (the margin
-// absorbs float rounding of the distance test): the partners of a
-// vertex lie in its own cell or the neighbouring one on the nearer side along each axis, so pairing
-// costs eight lookups per vertex.
-class SeamGrid {
-public:
-    SeamGrid(const float* vertices, int count, float tolerance)
-        : m_vertices(vertices), m_tolerance(tolerance), m_cell(2.02f * std::max(tolerance, 1e-4f))
-    {
-        std::vector<std::pair<std::uint64_t, int>> keyed;
-        keyed.reserve(static_cast<size_t>(count));
-        for (int i = 0; i < count; i++)
-            if (finite(vertices + 3 * i))
-                keyed.emplace_back(key(cellOf(vertices + 3 * i)), i);
-        std::sort(keyed.begin(), keyed.end());
-        m_order.reserve(keyed.size());
-        m_ranges.reserve(keyed.size());
-        for (size_t i = 0; i < keyed.size(); i++) {
-            if (i == 0 || keyed[i].first != keyed[i - 1].first)
-                m_ranges[keyed[i].first] = {static_cast<int>(i), 0};
-            m_ranges[keyed[i].first].second++;
-            m_order.push_back(keyed[i].second);
-        }
-    }
-
-    // The vertices within the tolerance of p on every axis, ascending.
-    void partners(const float* p, std::vector<int>& out) const
-    {
-        out.clear();
-        if (!finite(p))
-            return;
-        std::int64_t first[3], step[3];
-        for (int j = 0; j < 3; j++) {
-            double position = double(p[j]) / double(m_cell);
-            first[j] = index(p[j]);
-            step[j] = position - std::floor(position) < 0.5 ? -1 : 1;
-        }
-        for (int corner = 0; corner < 8; corner++) {
-            Cell c{first[0] + ((corner & 1) ? step[0] : 0), first[1] + ((corner & 2) ? step[1] : 0),
-                   first[2] + ((corner & 4) ? step[2] : 0)};
-            auto found = m_ranges.find(key(c));
-            if (found == m_ranges.end())
-                continue;
-            for (int i = found->second.first; i < found->second.first + found->second.second; i++)
-                if (close(p, m_vertices + 3 * m_order[static_cast<size_t>(i)]))
-                    out.push_back(m_order[static_cast<size_t>(i)]);
-        }
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
-    }
-
-private:
-    struct Cell {
-        std::int64_t x, y, z;
-    };
-
-    static bool finite(const float* p)
-    {
-        return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-    }
-    std::int64_t index(float v) const
-    {
-        double i = std::floor(double(v) / double(m_cell));
-        return static_cast<std::int64_t>(std::clamp(i, -1e15, 1e15));
-    }
-    Cell cellOf(const float* p) const { return {index(p[0]), index(p[1]), index(p[2])}; }
-    static std::uint64_t key(const Cell& c)
-    {
-        std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<std::uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-        h ^= static_cast<std::uint64_t>(c.z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-        return h;
-    }
-    bool close(const float* a, const float* b) const
-    {
-        return std::fabs(a[0] - b[0]) <= m_tolerance && std::fabs(a[1] - b[1]) <= m_tolerance &&
-               std::fabs(a[2] - b[2]) <= m_tolerance;
-    }
-
-    const float* m_vertices;
-    float m_tolerance;
-    float m_cell;
-    // The vertices ordered by cell key, and each key's run in that order. Distinct cells may share
-    // a key (and the same run may then be visited twice); the exact test and the final unique
-    // sort out both.
-    std::vector<int> m_order;
-    std::unordered_map<std::uint64_t, std::pair<int, int>> m_ranges;
-};
 
 const char* nameOf(tnMeshGeometry* mesh)
 {
@@ -144,13 +55,12 @@ void tnMeshInternals::_identifySharedVertices(int i)
         // The arrays as they stand: the skin pairs while it is built, before any deformation.
         const float* mine = m_mesh->getVertices();
         SeamGrid grid(neighbor.mesh->getVertices(), neighbor.mesh->getNumNodes(), tolerance);
-        std::vector<int> partners;
         for (int a = 0; a < m_mesh->getNumNodes(); a++) {
-            grid.partners(mine + 3 * a, partners);
-            for (int b : partners) {
-                neighbor.own.push_back(a);
-                neighbor.theirs.push_back(b);
-            }
+            const int b = grid.nearest(mine + 3 * a);
+            if (b < 0)
+                continue;
+            neighbor.own.push_back(a);
+            neighbor.theirs.push_back(b);
         }
     }
     neighbor.identified = 1;

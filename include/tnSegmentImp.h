@@ -120,6 +120,8 @@ public:
     void transformPsurf(gMatrix m);
     // Rescales the surface's nodes and recomputes the mass properties.
     void scalePsurf(gVector& v);
+    // Stamps the segment and its figure after its nodes moved.
+    void nodesMoved();
     int isPsurfScaleSaved();
     // Writes the surface as psurf text, in world coordinates when global is non-zero: 1 when
     // written.

@@ -100,6 +100,7 @@ private:
     void placeFigure(gMatrix* m);
     void leaveLists();
     void storeLocation(const gMatrix& m);
+    void stampMovedFigures();
     void dropChannel();
 
     tnSegmentImp* m_segment;

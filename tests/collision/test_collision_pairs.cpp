@@ -7,6 +7,7 @@
 #include "gList.h"
 #include "support/CollisionScene.h"
 #include "support/StartUp.h"
+#include "tnCollision.h"
 #include "tnCollisionPair.h"
 #include "tnCollisionQueue.h"
 #include "tnGlobal.h"
@@ -61,14 +62,15 @@ TEST_F(CollisionPairs, NewPairIsMarkedNotCollidingAndHangsOnBothSegments)
 
 // Each type on a unit cube and a unit cube turned 45 degrees about z (a diamond in x and y about
 // (x, y + 0.71)): near, the boxes and spheres overlap while the diamond stays 0.07 clear of the
-// cube's corner (1, 1); far, everything is apart; deep, a corner of the diamond is inside the cube
-// (placed off the symmetric spots, where the distance may stop a hair above 0 on an overlap).
+// cube's corner (1, 1); far, everything is apart; deep, a corner of the diamond is inside the cube;
+// centred, the diamond's lowest corner is the cube's, a symmetric overlap.
 TEST_F(CollisionPairs, EachTypeRunsItsOwnTest)
 {
     struct Place {
         float x, y, z;
     };
-    const Place near{1.5f, 0.6f, 0}, far{3.0f, 0.6f, 0}, deep{0.9f, 0.1f, 0.3f};
+    const Place near{1.5f, 0.6f, 0}, far{3.0f, 0.6f, 0}, deep{0.9f, 0.1f, 0.3f},
+        centred{0, 0, 0.5f};
     struct Case {
         int type;
         Place at;
@@ -77,7 +79,7 @@ TEST_F(CollisionPairs, EachTypeRunsItsOwnTest)
     const Case cases[] = {
         {1, near, 1}, {1, far, 0}, {2, near, 1}, {2, far, 0}, {3, near, 0}, {3, far, 0},
         {4, near, 0}, {4, far, 0}, {5, near, 0}, {5, far, 0}, {3, deep, 1}, {4, deep, 1},
-        {5, deep, 1},
+        {5, deep, 1}, {3, centred, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "type " << c.type << " at " << c.at.x << ", " << c.at.y);
@@ -198,6 +200,41 @@ TEST_F(CollisionPairs, DeepOverlapGivesANegativeDistance)
     EXPECT_LT(pair->distance(), 0.0f);
     EXPECT_EQ(pair->getSimplexSize(), 4);
     delete pair;
+}
+
+// The surface's nodes moved or scaled 0.2 into a wall 0.1 away: the next test sees it, and so does
+// the figure's box.
+TEST_F(CollisionPairs, NodesMovedIntoAWallCollide)
+{
+    struct Case {
+        const char* what;
+        void (*edit)(tnSegmentImp*);
+    };
+    const Case cases[] = {
+        {"moved", [](tnSegmentImp* s) { s->transformPsurf(translation(0.2f, 0, 0)); }},
+        {"scaled", [](tnSegmentImp* s) {
+             gVector v(1.2f, 1, 1);
+             s->scalePsurf(v);
+         }},
+    };
+    for (const Case& c : cases)
+        for (int type : {1, 3}) {
+            SCOPED_TRACE(::testing::Message() << c.what << " type " << type);
+            PlacedBox a = placedBox("a", 0, 0, 0);
+            PlacedBox wall = placedBox("wall", 1.1f, -2, -2, 5);
+            tnCollisionPairImp* pair = pairOf(a, wall);
+            EXPECT_EQ(pair->update(type), 0);
+            GetFigGlobals(a.figure);
+            c.edit(a.segment);
+            EXPECT_EQ(pair->update(type), 1);
+            GetFigGlobals(a.figure);
+            float low[3], high[3];
+            a.figure->getBBox(low, high);
+            EXPECT_NEAR(high[0], 1.2f, 1e-5f);
+            delete pair;
+            tnFigure::destroy(a.figure);
+            tnFigure::destroy(wall.figure);
+        }
 }
 
 TEST_F(CollisionPairs, OtherTypesOnlyStampTheUpdate)

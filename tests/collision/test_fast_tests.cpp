@@ -206,6 +206,40 @@ TEST_F(FastTests, FigureBoxCoversItsSurfaces)
     EXPECT_EQ(std::vector<float>(hi, hi + 3), (std::vector<float>{0, 0, 0}));
 }
 
+// The figure's box follows its sites: the root site placed again (the whole figure) and a joint's
+// site moved (what hangs beyond it).
+TEST_F(FastTests, FigureBoxFollowsItsSitesAndNodes)
+{
+    struct Case {
+        const char* what;
+        void (*move)(Body&);
+        float lowX, highX;
+    };
+    const Case cases[] = {
+        {"root site", [](Body& b) {
+             gMatrix m = translation(-5, 0, 0);
+             b.root->setLocation(&m);
+         }, 5, 7},
+        {"joint site", [](Body& b) {
+             gMatrix m = translation(3, 0, 0);
+             static_cast<tnSiteImp*>(b.joints[0]->site(1))->setLocation(&m);
+         }, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Body& b = body();
+        b.add("one", box({0, 0, 0}, {1, 1, 1}));
+        b.add("two", box({1, 0, 0}, {2, 1, 1}));
+        GetFigGlobals(b.figure);
+        c.move(b);
+        GetFigGlobals(b.figure);
+        float lo[3], hi[3];
+        b.figure->getBBox(lo, hi);
+        EXPECT_NEAR(lo[0], c.lowX, 1e-5f);
+        EXPECT_NEAR(hi[0], c.highX, 1e-5f);
+    }
+}
+
 TEST_F(FastTests, FigureAgainstTheScene)
 {
     Body& a = body();

@@ -137,6 +137,42 @@ TEST(PolytopeDistance, OverlapGivesZeroOrThePenetrationEstimate)
     EXPECT_EQ(negative.status, 0);
 }
 
+// A cube and a cube turned 45 degrees about z at its corner, overlapping at placements on the
+// quarter lattice, where the difference set puts the origin on or near a face or an edge of the
+// simplex: the distance is 0 however close to the origin the nearest point stops, and touching
+// faces give 0 too.
+TEST(PolytopeDistance, SymmetricOverlapsAreZero)
+{
+    const float turn = 0.785398163f;
+    auto turned = [&](float dx, float dy, float dz) {
+        Points q = cubeNodes();
+        for (Point& p : q)
+            p = {p[0] * std::cos(turn) - p[1] * std::sin(turn) + dx,
+                 p[0] * std::sin(turn) + p[1] * std::cos(turn) + dy, p[2] + dz};
+        return q;
+    };
+    const float steps[] = {-0.25f, 0, 0.25f, 0.5f};
+    const float heights[] = {-0.5f, -0.25f, 0, 0.25f, 0.5f};
+    for (float dx : steps)
+        for (float dy : steps)
+            for (float dz : heights) {
+                SCOPED_TRACE(::testing::Message() << dx << ", " << dy << ", " << dz);
+                Points P = cubeNodes();
+                Points Q = turned(dx, dy, dz);
+                Call plain;
+                EXPECT_EQ(plain.run(P, Q, 2e-7f), 0.0f);
+                Call negative;
+                negative.opt.negativeDistance = 1;
+                EXPECT_LE(negative.run(P, Q, 2e-7f), 0.0f);
+            }
+    for (float dx : {1.0f, 0.5f}) {
+        Points P = cubeNodes();
+        Points Q = shifted(cubeNodes(), dx, dx == 1 ? 0 : 1, 0);
+        Call touching;
+        EXPECT_EQ(touching.run(P, Q, 2e-7f), 0.0f) << dx;
+    }
+}
+
 TEST(PolytopeDistance, ErrorStatuses)
 {
     Points P = cubeNodes();

@@ -171,17 +171,23 @@ std::string plainObserverName(const std::string& wanted, const tnObserver* self)
     for (tnObserver* observer : tnObserver::getList() ? *tnObserver::getList() : none)
         if (observer != self)
             others.insert(observer->getName());
-    std::string candidate = wanted;
-    for (int counter = 1; others.count(candidate); ++counter)
-        candidate = wanted + std::to_string(counter);
+    const size_t room = tnObserver::NAME_SIZE - 1;
+    std::string candidate = wanted.substr(0, room);
+    for (int counter = 1; others.count(candidate); ++counter) {
+        const std::string number = std::to_string(counter);
+        candidate = wanted.substr(0, room - number.size()) + number;
+    }
     return candidate;
 }
 
-// Names that are numbered forms of others ("w1", "w12") and names freed by drops and renames must
-// give what a plain search gives.
+// Names that are numbered forms of others ("w1", "w12"), names long enough to be cut before their
+// number, and names freed by drops and renames must give what a plain search gives.
 TEST_F(ObserverTest, NumberedNamesMatchAPlainSearchAfterDropsAndRenames)
 {
-    const char* pool[] = {"w", "w1", "w12", "w1_", "", "7", "w2", "w1234567890"};
+    const size_t room = tnObserver::NAME_SIZE - 1;
+    const std::string full(room, 'w'), cutOnce = full.substr(1), cutTwice = full.substr(2) + "1";
+    const char* pool[] = {"w", "w1", "w12", "w1_", "", "7", "w2", "w1234567890",
+                          full.c_str(), cutOnce.c_str(), cutTwice.c_str()};
     std::mt19937 random(1215);
     auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
     std::vector<Probe*> live;
@@ -222,6 +228,33 @@ TEST_F(ObserverTest, ThousandsOfOneNameAreNumberedQuickly)
     probes[7]->drop();  // "watch7" is free again and is the lowest
     EXPECT_STREQ("watch7", (new Probe("watch"))->getName());
     EXPECT_STREQ("watch3000", (new Probe("watch"))->getName());
+}
+
+// Long names, cut before their number, and numbers freed low among many taken: every observer is
+// named from what is known of the taken numbers, not by trying them all again.
+TEST_F(ObserverTest, LongNamesAndFreedNumbersAreNumberedQuickly)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const std::string longName(tnObserver::NAME_SIZE + 100, 'x');
+    std::vector<Probe*> probes;
+    for (int i = 0; i < 4000; ++i)
+        probes.push_back(new Probe(longName.c_str()));
+    for (int i = 0; i < 4000; ++i)
+        probes.push_back(new Probe("watch"));
+    for (int i = 1; i < 2000; ++i) {
+        probes[size_t(4000 + i)]->drop();  // "watch<i>" is free again and is the lowest
+        Probe* again = new Probe("watch");
+        ASSERT_EQ(std::string("watch") + std::to_string(i), again->getName());
+        ASSERT_STREQ(std::string("watch" + std::to_string(3999 + i)).c_str(),
+                     (new Probe("watch"))->getName());
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string cut(tnObserver::NAME_SIZE - 1, 'x');
+    EXPECT_EQ(cut.substr(0, cut.size() - 4) + "3999", probes[3999]->getName());
+    if (!instrumentedBuild()) {
+        EXPECT_LT(seconds, 1.0);
+    }
 }
 
 TEST_F(ObserverTest, NamesOfAnyLengthFitTheirBufferAndStayUnique)

@@ -38,18 +38,31 @@ Pairs pairsWith(tnMeshGeometry* mine, tnMeshGeometry* theirs)
     return out;
 }
 
-// Every pair within the tolerance, the slow way.
+// Each vertex with its nearest neighbour vertex within the tolerance on every axis (ties to the
+// lowest index), the slow way.
 Pairs bruteForcePairs(tnMeshGeometry* mine, tnMeshGeometry* theirs, float tolerance)
 {
     Pairs out;
     const float* a = mine->getVertices();
     const float* b = theirs->getVertices();
-    for (int i = 0; i < mine->getNumNodes(); i++)
-        for (int j = 0; j < theirs->getNumNodes(); j++)
-            if (std::fabs(a[3 * i] - b[3 * j]) <= tolerance &&
-                std::fabs(a[3 * i + 1] - b[3 * j + 1]) <= tolerance &&
-                std::fabs(a[3 * i + 2] - b[3 * j + 2]) <= tolerance)
-                out.emplace_back(i, j);
+    for (int i = 0; i < mine->getNumNodes(); i++) {
+        int best = -1;
+        double nearest = 0;
+        for (int j = 0; j < theirs->getNumNodes(); j++) {
+            double d = 0;
+            bool within = true;
+            for (int k = 0; k < 3; k++) {
+                within = within && std::fabs(a[3 * i + k] - b[3 * j + k]) <= tolerance;
+                d += (double(a[3 * i + k]) - b[3 * j + k]) * (double(a[3 * i + k]) - b[3 * j + k]);
+            }
+            if (within && (best < 0 || d < nearest)) {
+                best = j;
+                nearest = d;
+            }
+        }
+        if (best >= 0)
+            out.emplace_back(i, best);
+    }
     return out;
 }
 
@@ -105,17 +118,43 @@ TEST(MeshInternals, SeamPairsVerticesWithinTheToleranceOnEveryAxis)
         {0.0059f, -0.0059f, 0.0059f}, // 1: just inside on all three axes of vertex 0
         {9, 9, 9.0061f},              // 2: just outside on one axis of vertex 2
         {0.007f, 0, 0},               // 3: 0.007 off vertex 0 along x
-        {5, 5.0059f, 5},              // 4: a second partner of vertex 1
+        {5, 5.0059f, 5},              // 4: a second, farther partner of vertex 1
         {-3, 2, 1 + e / 2},           // 5
     });
-    EXPECT_EQ(pairsWith(mine.get(), theirs.get()), (Pairs{{0, 1}, {1, 0}, {1, 4}, {3, 5}}));
+    EXPECT_EQ(pairsWith(mine.get(), theirs.get()), (Pairs{{0, 1}, {1, 0}, {3, 5}}));
 
     // Paired once: moving the meshes afterwards changes nothing.
     mine->getVertices()[0] = 100;
     mine->getMeshInternals()->_identifySharedVertices(0);
     std::list<int> own, other;
     mine->getMeshInternals()->getSharedVertices(0, own, other);
-    EXPECT_EQ(own, (std::list<int>{0, 1, 1, 3}));
+    EXPECT_EQ(own, (std::list<int>{0, 1, 3}));
+}
+
+// One partner per vertex: the nearest within the tolerance, the lowest index among equally near
+// ones, also where a whole mesh lies at one point (a mesh file read short leaves every vertex at
+// the origin): two such meshes make one pair per vertex, not one per pair of vertices.
+TEST(MeshInternals, SeamPairsEachVertexWithItsNearestPartner)
+{
+    MeshPtr mine = buildMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    MeshPtr theirs = buildMesh({
+        {0.004f, 0, 0},   // 0: a partner of vertex 0
+        {0, 0.003f, 0},   // 1: a nearer one
+        {1, 0.002f, 0},   // 2, 3: equally near vertex 1
+        {1, -0.002f, 0},
+        {2, 0, 0.001f},   // 4, 5, 6: vertex 2's nearest at one place three times
+        {2, 0, -0.001f},
+        {2, 0, 0.001f},
+    });
+    EXPECT_EQ(pairsWith(mine.get(), theirs.get()), (Pairs{{0, 1}, {1, 2}, {2, 4}}));
+
+    const int n = 4000;
+    MeshPtr shortRead = buildMesh(std::vector<std::array<float, 3>>(n, {0, 0, 0}));
+    MeshPtr otherShortRead = buildMesh(std::vector<std::array<float, 3>>(n, {0, 0, 0}));
+    Pairs pairs = pairsWith(shortRead.get(), otherShortRead.get());
+    ASSERT_EQ(pairs.size(), size_t(n));
+    for (int a = 0; a < n; a++)
+        ASSERT_EQ(pairs[size_t(a)], std::make_pair(a, 0));
 }
 
 TEST(MeshInternals, SeamPairingMatchesTheQuadraticSearch)
@@ -130,6 +169,10 @@ TEST(MeshInternals, SeamPairingMatchesTheQuadraticSearch)
         for (int i = 0; i < n; i++)
             points.push_back({lattice(random) * 0.01f + jitter(random),
                               lattice(random) * 0.01f + jitter(random), jitter(random)});
+        // One place three times, and vertices that are not finite.
+        points[5] = points[7] = points[3];
+        points[11][1] = std::nanf("");
+        points[13][0] = INFINITY;
         return points;
     };
     for (float tolerance : {0.006f, 0.0f, 0.02f}) {

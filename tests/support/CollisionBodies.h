@@ -67,14 +67,12 @@ public:
         segments.push_back(segment);
         return segment;
     }
-    // Moves the body: its root segment sits at world, a root site at the inverse. The figure is
-    // stamped as a move of the whole figure stamps it.
+    // Moves the body: its root segment sits at world, a root site at the inverse.
     void place(const gMatrix& world)
     {
         m_world = world;
         gMatrix location = inverse(world);
         root->setLocation(&location);
-        figure->setTimestamp();
     }
 
     tnFigureImp* figure = nullptr;
