@@ -134,8 +134,10 @@ void locationField(Tamkey* key, tnValue* value, void* object)
         for (tnFigureImp* attached : gList::snapshot<tnFigureImp>(figure->getAttached()))
             attached->setRootJoint();
     }
+    // Taken first: a figure that cannot be placed is destroyed by the placement.
+    const std::string name = figure->getName() ? figure->getName() : "";
     if (!SetFigureLocation(figure, &M))
-        error("figure %s: no root to place it from\n", figure->getName() ? figure->getName() : "");
+        error("figure %s: no root to place it from\n", name.c_str());
 }
 
 void rootField(Tamkey* key, tnValue* value, void* object)
