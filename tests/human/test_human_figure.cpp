@@ -9,6 +9,7 @@
 #include "tnGroupJoints.h"
 #include "tnAnthroScaleImp.h"
 #include "tnConstraint.h"
+#include "tnFigureFunctions.h"
 #include "tnGlobal.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
@@ -273,10 +274,17 @@ TEST_F(HumanFigureTest, TheSpineModelCoversTheTrunk)
     EXPECT_EQ(nullptr, joint("base_of_neck")->getGroup());
 }
 
-TEST_F(HumanFigureTest, DestroyingTheFigureTakesTheHumanAlong)
+// A human lives as long as its figure: destroying it alone is refused, and the figure takes it along.
+TEST_F(HumanFigureTest, TheHumanGoesOnlyWithItsFigure)
 {
-    ASSERT_NE(nullptr, InitHumanFigureConstraints(figure));
-    tnFigure::destroy(figure);
+    tnHuman* human = InitHumanFigureConstraints(figure);
+    ASSERT_NE(nullptr, human);
+    EXPECT_EQ(0, tnHuman::destroy(human));
+    EXPECT_EQ(std::vector<std::string>{"can't destroy the human of figure human: it goes with its "
+                                       "figure\n"},
+              errors());
+    EXPECT_EQ(human, figure->getHuman());
+    DeleteFigure(figure);
     EXPECT_EQ(0, count(env->getHumans()));
 }
 
