@@ -232,7 +232,7 @@ int tamblock_posture(Tamkey* key, const char* name)
     if (tamenclosingblock() != TK_FIGURE)
         error("invalid posture/postureref block\n");
     else
-        figure = static_cast<tnFigureImp*>(tamstate->object);
+        figure = static_cast<tnFigureImp*>(tamstate->object.get());
     if (!figure) {
         settamstate(key->id, nullptr, 0);
         return 1;
