@@ -459,7 +459,7 @@ tnChannel* channelOf(void* object) { return static_cast<tnChannel*>(static_cast<
 bool beingRead(tnChannelSet* set)
 {
     for (int up = 1; up <= gettamdepth(); up++)
-        if ((tamstate - up)->block == channelSetBlock && (tamstate - up)->object == set)
+        if ((tamstate - up)->block == channelSetBlock && (tamstate - up)->object.get() == set)
             return true;
     return false;
 }
@@ -528,11 +528,11 @@ int channelSetField(Tamkey* key, tnValue* value, void* object, int)
 int sharedChannelBlockOpen(Tamkey*, const char* name)
 {
     // The entry is still a copy of the enclosing block's.
-    if (tamstate->block != channelSetBlock || !tamstate->object) {
+    if (tamstate->block != channelSetBlock || !tamstate->object.get()) {
         error("invalid channel block\n");
         return 0;
     }
-    reader.set = static_cast<tnChannelSet*>(tamstate->object);
+    reader.set = static_cast<tnChannelSet*>(tamstate->object.get());
     reader.channelName = name ? name : "";
     reader.frameRead = false;
     settamstate(sharedChannelBlock, nullptr, 0);

@@ -144,10 +144,14 @@ void* tnFigureChannel::stuff(long frame, float fraction)
     gMatrix location = data->location;
     if (fraction != 0)
         location.interp(data->location, next->location, fraction);
+    // Null once a placement destroyed the figure; its recording channel, perhaps this one, went too.
+    tnHandle<tnFigure> placed(figure);
     if (data->root)
         reroot(data->root);
+    if (!placed.get())
+        return nullptr;
     figure->setLocation(&location);
-    return fraction != 0 ? nullptr : data;
+    return placed.get() && fraction == 0 ? data : nullptr;
 }
 
 std::string tnFigureChannel::frameText(long frame)

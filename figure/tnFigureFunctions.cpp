@@ -84,7 +84,13 @@ tnFigure* CreateFigure(const char* psurfFile, const char* name)
         return nullptr;
     }
     figure->setBeingRead(0);
+    tnHandle<tnFigureImp> placed(figure);  // null once the placement at its root destroyed it
     figure->setRoot(static_cast<tnSite*>(figure->getSites()->data));
+    if (!placed.get()) {
+        error("can't create figure!\n");
+        delete surface;
+        return nullptr;
+    }
     if (surface != nullptr) {
         segment->takePsurf(surface);
         segment->setFileName(psurfFile);

@@ -144,13 +144,14 @@ tnFigureImp::~tnFigureImp()
 {
     EndPostureTransition(this);
     deleteRecordingChannel(this);
-    if (m_human) {
-        if (tnSmoothSkinImpl* skin = rigSkin(m_human))
+    if (tnHuman* human = m_human) {
+        if (tnSmoothSkinImpl* skin = rigSkin(human))
             skin->unBuildSceneGraph();
-        tnHuman::destroy(m_human);
+        // Let go first: the human goes only with the figure that carries it.
+        m_human = nullptr;
         if (env)
             deletecirclistdata(&env->humans, this, nullptr, nullptr);
-        m_human = nullptr;
+        tnHuman::destroy(human);
     }
     releaseDisplay();
     delete m_postureList;

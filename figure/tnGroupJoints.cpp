@@ -140,6 +140,11 @@ void tnGroupJoints::forgetJoint(tnJoint* joint)
 
 float* tnGroupJoints::getMemberArray(MemberArray which)
 {
+    if (which < BASE_ANGLES || which > LOWER_TARGETS) {
+        error("group %s: no member array %d\n", getFullName() ? getFullName() : "",
+              static_cast<int>(which));
+        return nullptr;
+    }
     std::vector<float>& values = m_memberArrays[which];
     return values.empty() ? nullptr : values.data();
 }

@@ -14,13 +14,17 @@
 #include "tnHuman.h"
 #include "tnKeywords.h"
 #include "tnMessages.h"
+#include "tnObject.h"
 #include "tnParserState.h"
 #include "tnReaders.h"
 #include "tnSpine.h"
 #include "tnValue.h"
 
+// A posture is in the live-object registry, so that a holder by address (a reader's open block)
+// tells it from whatever takes its place.
 tnPosture::tnPosture(tnFigure* figure, const char* name) : tnRefObject(KIND), m_figure(figure)
 {
+    tnObject::enterLive(this, "tnPosture");
     set_detach_behavior(1);
     m_name = name ? name : "";
     const char* figureName = figure && figure->getName() ? figure->getName() : "";
@@ -33,6 +37,7 @@ tnPosture::tnPosture(tnFigure* figure, const char* name) : tnRefObject(KIND), m_
 
 tnPosture::~tnPosture()
 {
+    tnObject::leaveLive(this, "tnPosture");
     EndPostureTransitionTo(this);
     dropArguments();
     if (auto* owner = static_cast<tnFigureImp*>(m_figure)) {

@@ -172,8 +172,13 @@ int BeginPostureTransition(tnFigure* figure, tnPosture* posture, int frames)
     for (const JointAngles& e : t->startAngles)
         if (tnJoint* joint = jointNamed(figure, e.name))
             SetJointAngles(joint, e.values.data(), 0);
-    SetFigureLocation(figure, &t->start);
+    // Running before the placement: a figure that the placement destroys ends the transition as
+    // it goes, taking its constraints back and freeing the record.
     running()[figure] = t;
+    tnHandle<tnFigure> placed(figure);  // null once the placement destroyed the figure
+    SetFigureLocation(figure, &t->start);
+    if (!placed.get())
+        return 0;
     t->simFunc = BindSimulationFunction(step, t);
     return 1;
 }

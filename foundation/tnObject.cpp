@@ -343,6 +343,14 @@ std::uint64_t tnObject::liveSerial(const void* address, const char* className)
     return liveObjects().find(address);
 }
 
+std::uint64_t tnObject::liveSerialAt(const void* address)
+{
+    auto at = liveClasses().find(address);
+    if (at != liveClasses().end() && !at->second.serials.empty())
+        return at->second.serials.back();
+    return liveObjects().find(address);
+}
+
 tnObject* tnObject::liveObject(const void* address)
 {
     if (liveObjects().find(address) == 0)

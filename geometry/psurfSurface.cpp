@@ -10,6 +10,7 @@
 #include "tnMaterialImp.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
+#include "tnPsurfMaterialWatch.h"
 
 using psurfside::inRange;
 
@@ -168,6 +169,7 @@ tnPsurf* copypsurf(tnPsurf* s)
     c->flags = s->flags & ~UNCOPIED;
     if (s->getName() != nullptr)
         c->setName(s->getName());
+    psurfwatchmaterials(c);
     return c;
 }
 
@@ -287,6 +289,7 @@ tnMaterial** getpsurfattributes(tnPsurf* s)
         s->attributes = psurfalloc<tnMaterial*>(s->nattributes);
         for (int i = 0; s->attributes != nullptr && i < s->nattributes; i++)
             s->attributes[i] = tnMaterialImp::create(nullptr, nullptr);
+        psurfwatchmaterials(s);
     }
     return s->attributes;
 }
@@ -466,6 +469,7 @@ bool appendAttributes(tnPsurf* a, const tnPsurf* b)
             a->attributes[na + i] = b->attributes ? b->attributes[i] : nullptr;
     }
     a->nattributes = na + nb;
+    psurfwatchmaterials(a);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "tnGlobal.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
+#include "tnPsurfMaterialWatch.h"
 #include "tnType.h"
 
 using psurfside::inRange;
@@ -38,6 +39,7 @@ tnFigure* tnPsurf::readFromFile(char* file, char* name) { return CreateFigure(fi
 
 tnPsurf::~tnPsurf()
 {
+    psurfendwatches(this);
     releaseDerived();
     releaseFaces();
     psurffree(gnodes);

@@ -83,6 +83,11 @@ tnHuman* tnHuman::readFromFile(const char* path, const char* name)
 
 int tnHuman::destroy(tnHuman* human)
 {
+    if (human && human->m_figure && human->m_figure->getHuman() == human) {
+        error("can't destroy the human of figure %s: it goes with its figure\n",
+              human->m_figure->getName() ? human->m_figure->getName() : "");
+        return 0;
+    }
     delete human;
     return 1;
 }

@@ -137,6 +137,14 @@ tnJoint* leftShoulder(tnFigureImp* figure)
     return shoulder && shoulder->getNDOFs() == 3 ? shoulder : nullptr;
 }
 
+// A figure that hangs from no site cannot be placed: the first change of a human's support would
+// destroy it under the human, so it carries none.
+bool hangsFromASite(tnFigureImp* figure)
+{
+    tnJointImp* root = figure->getRootJointImp();
+    return root && root->site(1);
+}
+
 }  // namespace
 
 tnHumanImp* tnHumanImp::create(tnFigure* base)
@@ -187,8 +195,18 @@ tnHumanImp* tnHumanImp::create(tnFigure* base)
             figure->setModified(modified);
         return nullptr;
     };
+    tnHandle<tnFigureImp> alive(figure);  // null once rooting it at its lower torso destroyed it
     if (const char* missing = human->findParts(figure, Lookup::make)) {
+        if (!alive.get()) {
+            delete human;  // the figure went with everything the attempt made on it
+            return nullptr;
+        }
         reportMissingPart("body part", missing, figure, "be initialized as a human figure");
+        return fail();
+    }
+    if (!hangsFromASite(figure)) {
+        error("figure %s hangs from no site and cannot be initialized as a human figure.\n",
+              figure->getName() ? figure->getName() : "");
         return fail();
     }
     if (!human->complete(figure))
@@ -230,7 +248,7 @@ bool tnHumanImp::canCreate(tnFigure* base)
     // Only finds: the probe never joins the figure or the scene.
     tnHumanImp probe;
     probe.m_side[0].shoulder = shoulder;
-    return !probe.findParts(figure, Lookup::dry) &&
+    return !probe.findParts(figure, Lookup::dry) && hangsFromASite(figure) &&
            SpineFits(figure, probe.m_neck.get(), probe.m_waist.get());
 }
 
@@ -284,8 +302,12 @@ const char* tnHumanImp::findParts(tnFigureImp* figure, Lookup mode)
         return fail("right_shoulder");
     if (!site(m_lowerTorso, "lower_torso.proximal"))
         return fail(prefix + "lower_torso.proximal");
-    if (!dry)
+    if (!dry) {
+        tnHandle<tnFigureImp> placed(figure);  // null once the placement at the new root destroyed it
         figure->setRoot(m_lowerTorso.get());
+        if (!placed.get())
+            return fail(prefix + "lower_torso.proximal");  // nothing is left to look in
+    }
     if (!site(m_hPoint, "lower_torso.h_point"))
         return fail(prefix + "lower_torso.h_point");
     if (!site(L.eye, "left_eyeball.sight"))

@@ -30,8 +30,9 @@ public:
         DerivativeFunction derivative;
     };
 
-    // The human model's per-member arrays, three values per member.
-    enum MemberArray { BASE_ANGLES, PARTICIPATION, UPPER_TARGETS, LOWER_TARGETS };
+    // The human model's per-member arrays, three values per member. Any int converts to it, so that
+    // getMemberArray can refuse one that names no array.
+    enum MemberArray : int { BASE_ANGLES, PARTICIPATION, UPPER_TARGETS, LOWER_TARGETS };
 
     // Flags.
     static constexpr unsigned GF_BUSY = 0x1;   // driving its members
@@ -80,7 +81,8 @@ public:
     void clearMembers();
     // A deleted joint leaves its member record empty, so that member indices stay put.
     void forgetJoint(tnJoint* joint);
-    // Three values per member; null while there are no members.
+    // Three values per member; null while there are no members, and null with an error for a
+    // value that names no array.
     float* getMemberArray(MemberArray which);
 
     // The spine model's low and high member.

@@ -118,7 +118,8 @@ public:
     // Reads a figure file and offers the figure to initHuman; a human that fails is deleted with
     // its figure after an error. Null when there is no human.
     static tnHuman* readFromFile(const char* path, const char* name);
-    // Deletes a human (null accepted); 1.
+    // Deletes a human (null accepted); 1. A human lives as long as its figure: one that its figure
+    // still carries is refused with an error (0), and goes when the figure does.
     static int destroy(tnHuman* human);
     // The human held by a list node; null for a null node.
     static tnHuman* resolve(gList* node);

@@ -131,6 +131,9 @@ public:
     // The serial of what a script may name at the address as that class: the newest entry under
     // the class name, else the tnObject living there; 0 when neither lives there.
     static std::uint64_t liveSerial(const void* address, const char* className);
+    // The serial of whatever lives at the address: the newest object entered there by class name,
+    // else the tnObject living there; 0 when nothing does.
+    static std::uint64_t liveSerialAt(const void* address);
     // 1 when an object entered under that class name lives at the address.
     static int isLive(const void* address, const char* className);
     // The tnObject living at the address, or null.

@@ -2,6 +2,7 @@
 // The parser's context: the stack of open blocks, the grammar actions that open and close blocks,
 // file references, constructs, casts and field references, and the lookups by which block and
 // field callbacks find or create objects by their dotted full names.
+#include <cstdint>
 #include <string>
 
 #include "tnSymbolTable.h"
@@ -13,10 +14,31 @@ class tnSiteImp;
 class tnJointImp;
 class tnConstraint;
 
+// The object an open block reads into. One that the live-object registry knows (every tnObject,
+// and the records entered there by class name) is held with its serial and reads null once it
+// went; an address the registry does not know (an application block's own object) is kept as
+// given, and its owner takes it out (tamreplaceobject) before it goes.
+class TamObject {
+public:
+    TamObject(void* object = nullptr) { reset(object); }
+    TamObject& operator=(void* object)
+    {
+        reset(object);
+        return *this;
+    }
+    void* get() const;
+
+private:
+    void reset(void* object);
+
+    void* m_object = nullptr;
+    std::uint64_t m_serial = 0;
+};
+
 // One open block: the object it reads into, an index kept for its callbacks (a node, edge or face
 // number) and the block's keyword id (TK_UNDEF at the top level).
 struct Tamstate {
-    void* object;
+    TamObject object;  // null once the object went
     int index;
     int block;
 };

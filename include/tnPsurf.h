@@ -9,6 +9,7 @@
 // absent field; per-node and per-face lists are tables of arrays with a parallel count array (the
 // derived node-face, node-edge and face-edge tables hold their lists in the table's own block).
 #include <cstdio>
+#include <vector>
 
 #include "tnGeometry.h"
 
@@ -17,6 +18,7 @@ class gMatrix;
 class gVector;
 class tnFigure;
 class tnMaterial;
+class tnPsurfMaterialWatch;
 class tnType;
 struct PsurfSpares;
 
@@ -207,6 +209,9 @@ public:
     short npatches{};
     int nattributes{};            // largest face, curve or patch attribute + 1
     tnMaterial** attributes{};    // one material per attribute index; the materials are not owned
+    // Observers of the materials of a table the surface made or was given itself: one that goes
+    // leaves its entries empty (null). Ended with the surface.
+    std::vector<tnPsurfMaterialWatch*> materialwatches;
     int ncsurfs{};
     Pscsurf* csurfs{};
 

@@ -134,8 +134,10 @@ void locationField(Tamkey* key, tnValue* value, void* object)
         for (tnFigureImp* attached : gList::snapshot<tnFigureImp>(figure->getAttached()))
             attached->setRootJoint();
     }
+    // Taken first: a figure that cannot be placed is destroyed by the placement.
+    const std::string name = figure->getName() ? figure->getName() : "";
     if (!SetFigureLocation(figure, &M))
-        error("figure %s: no root to place it from\n", figure->getName() ? figure->getName() : "");
+        error("figure %s: no root to place it from\n", name.c_str());
 }
 
 void rootField(Tamkey* key, tnValue* value, void* object)
@@ -230,7 +232,7 @@ int tamblock_posture(Tamkey* key, const char* name)
     if (tamenclosingblock() != TK_FIGURE)
         error("invalid posture/postureref block\n");
     else
-        figure = static_cast<tnFigureImp*>(tamstate->object);
+        figure = static_cast<tnFigureImp*>(tamstate->object.get());
     if (!figure) {
         settamstate(key->id, nullptr, 0);
         return 1;

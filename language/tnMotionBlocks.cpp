@@ -145,8 +145,8 @@ int tamblock_motion(Tamkey* key, const char* name)
     if (enclosing != TK_MOTIONGROUP && enclosing != TK_UNDEF)
         error("invalid motion block");
     tnMotionGroup* group = defaultms;
-    if (enclosing == TK_MOTIONGROUP && tamstate->object)
-        group = static_cast<tnMotionGroup*>(static_cast<tnObject*>(tamstate->object));
+    if (enclosing == TK_MOTIONGROUP && tamstate->object.get())
+        group = static_cast<tnMotionGroup*>(static_cast<tnObject*>(tamstate->object.get()));
     const char* kind = "motion";
     if (group) {
         tnMotion* old = group->findMotion(name);

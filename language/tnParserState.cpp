@@ -46,7 +46,7 @@ int parseMode = 0;
 // The block that the most recent file reference opened, with the arguments it gave (owned).
 struct FileRefRecord {
     int block = 0;
-    void* object = nullptr;
+    TamObject object;  // reads null once the object went
     int index = 0;
     tnValue* args = nullptr;
     bool named = false;
@@ -146,18 +146,19 @@ tnFigureImp* figureOf(tnFigure* figure) { return static_cast<tnFigureImp*>(figur
 
 tnFigureImp* entryFigure(const Tamstate& entry)
 {
-    if (!entry.object)
+    void* object = entry.object.get();
+    if (!object)
         return nullptr;
     if (entry.block == TK_FIGURE)
-        return static_cast<tnFigureImp*>(entry.object);
+        return static_cast<tnFigureImp*>(object);
     if (entry.block == TK_SEGMENT || entry.block == TK_LIGHT)
-        return figureOf(static_cast<tnSegmentImp*>(entry.object)->getFigure());
+        return figureOf(static_cast<tnSegmentImp*>(object)->getFigure());
     if (entry.block == TK_SITE)
-        return figureOf(static_cast<tnSiteImp*>(entry.object)->getFigure());
+        return figureOf(static_cast<tnSiteImp*>(object)->getFigure());
     if (entry.block == TK_JOINT)
-        return figureOf(static_cast<tnJointImp*>(entry.object)->getFigure());
+        return figureOf(static_cast<tnJointImp*>(object)->getFigure());
     if (entry.block == tamblockid("posture") || entry.block == tamblockid("postureref"))
-        return figureOf(static_cast<tnPosture*>(entry.object)->getFigure());
+        return figureOf(static_cast<tnPosture*>(object)->getFigure());
     return nullptr;
 }
 
@@ -171,7 +172,7 @@ tnSegmentImp* worldSegment() { return static_cast<tnSegmentImp*>(env->getWorld()
 void* ownObject(int block, int alsoBlock = -1)
 {
     if (tamstate->block == block || (alsoBlock >= 0 && tamstate->block == alsoBlock))
-        return tamstate->object;
+        return tamstate->object.get();
     return nullptr;
 }
 
@@ -208,7 +209,7 @@ int blockId(const char* keyword)
 
 void tamblockend(const Tamstate& entry)
 {
-    void* object = entry.object;
+    void* object = entry.object.get();
     int block = entry.block;
     tnValue& v = parsevalue;
     v.nil();
@@ -296,8 +297,8 @@ void namedReference(Tamkey* key, const char* file, const char* name, const std::
 {
     if (key->callback.blockfn)
         key->callback.blockfn(key, name);
-    if (tamstate->block == TK_FIGURE && tamstate->object) {
-        auto* figure = static_cast<tnFigureImp*>(tamstate->object);
+    if (tamstate->block == TK_FIGURE && tamstate->object.get()) {
+        auto* figure = static_cast<tnFigureImp*>(tamstate->object.get());
         if (!figure->getFileName()) {
             figure->setFileName(file);
             figure->setFilePath(found.empty() ? nullptr : found.c_str());
@@ -315,8 +316,8 @@ void unnamedReference(Tamkey* key, const char* keyword)
     } else {
         error("invalid file reference: '%s'\n", keyword);
     }
-    if (lastRef.block == TK_FIGURE && lastRef.object)
-        static_cast<tnFigureImp*>(lastRef.object)->inFileRef();
+    if (lastRef.block == TK_FIGURE && lastRef.object.get())
+        static_cast<tnFigureImp*>(lastRef.object.get())->inFileRef();
 }
 
 // ---- constructs ----
@@ -340,9 +341,10 @@ int bindArguments(const char* keyword, tnValue* formals)
             if (!bindformal(f, a))
                 return 0;
     }
-    if (tamstate->block == TK_FIGURE && tamstate->object && lastRef.named && actual &&
+    auto* figure = static_cast<tnFigureImp*>(tamstate->object.get());
+    if (tamstate->block == TK_FIGURE && figure && lastRef.named && actual &&
         actual->kind != tnValue::V_UNDEFINED)
-        static_cast<tnFigureImp*>(tamstate->object)->setArgumentText(tamargumenttext(actual).c_str());
+        figure->setArgumentText(tamargumenttext(actual).c_str());
     return 1;
 }
 
@@ -370,6 +372,17 @@ bool mapKnowsParts(tnFigureImp* figure)
 
 }  // namespace
 
+void TamObject::reset(void* object)
+{
+    m_object = object;
+    m_serial = object ? tnObject::liveSerialAt(object) : 0;
+}
+
+void* TamObject::get() const
+{
+    return m_serial == 0 || tnObject::liveSerialAt(m_object) == m_serial ? m_object : nullptr;
+}
+
 Tamstate* tamstate = &stack[0];
 
 int initparser(int mode)
@@ -393,7 +406,7 @@ int gettamdepth() { return depth; }
 int tamreadinginto(const void* object)
 {
     for (int k = 0; k <= depth; k++)
-        if (object && stack[k].object == object)
+        if (object && stack[k].object.get() == object)
             return 1;
     return 0;
 }
@@ -402,9 +415,9 @@ int tamreadinginto(const void* object)
 void tamreplaceobject(const void* object, void* replacement)
 {
     for (int k = 0; object && k <= depth; k++)
-        if (stack[k].object == object)
+        if (stack[k].object.get() == object)
             stack[k].object = replacement;
-    if (object && lastRef.object == object)
+    if (object && lastRef.object.get() == object)
         lastRef.object = replacement;
 }
 
@@ -424,16 +437,16 @@ int poptamstate()
     if (depth == 0)
         return 1;
     Tamstate closed = stack[depth];
-    if (closed.block == TK_ATTRIBUTE && stack[depth - 1].block == TK_UNDEF && closed.object) {
+    if (closed.block == TK_ATTRIBUTE && stack[depth - 1].block == TK_UNDEF && closed.object.get()) {
         if (tnMaterialImp* survivor =
-                tnMaterialImp::sweepScene(static_cast<tnMaterialImp*>(closed.object)))
+                tnMaterialImp::sweepScene(static_cast<tnMaterialImp*>(closed.object.get())))
             closed.object = survivor;
     }
     tamblockend(closed);
     tamstate = &stack[--depth];
-    if (closed.block == TK_FIGURE && tamstate->block == TK_FIGURE && closed.object &&
+    if (closed.block == TK_FIGURE && tamstate->block == TK_FIGURE && closed.object.get() &&
         tnSim::getOptimizeTamselSearch() == tnSim::SEARCH_COUNT_FIGURES)
-        static_cast<tnFigureImp*>(closed.object)->inPopFigFig();
+        static_cast<tnFigureImp*>(closed.object.get())->inPopFigFig();
     return 1;
 }
 
@@ -451,7 +464,7 @@ int gettamstate(int* block, void** object, int* index)
     if (block)
         *block = tamstate->block;
     if (object)
-        *object = tamstate->object;
+        *object = tamstate->object.get();
     if (index)
         *index = tamstate->index;
     return 1;
@@ -484,7 +497,7 @@ int tamexpectconstruct(const char* keyword, void* object)
 }
 
 int getfilerefblock() { return lastRef.block; }
-void* getfilerefobject() { return lastRef.object; }
+void* getfilerefobject() { return lastRef.object.get(); }
 
 int tamopenblock(const char* keyword, const char* name)
 {
@@ -758,7 +771,7 @@ tnSiteImp* lookupsite(const char* name, int create)
         if (isWorldName(parts[1]))
             segment = worldSegment();
         else if (!parts[1] && (tamstate->block == TK_SEGMENT || tamstate->block == TK_LIGHT))
-            segment = static_cast<tnSegmentImp*>(tamstate->object);  // a segment of no figure
+            segment = static_cast<tnSegmentImp*>(tamstate->object.get());  // a segment of no figure
     } else if (create && tamstate->block == TK_FIGURE && tnSim::isParserFigureOpt(figure)) {
         segment = lookupfigsegment(parts[1], figure, 0);
         if (!segment)

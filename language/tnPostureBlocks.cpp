@@ -135,9 +135,9 @@ void RecordPostureReference(tnPosture* posture, const char* file, const char* pa
 void tamposturereference(Tamkey* key, Tamstate* state, const char* file, const char* found,
                          tnValue* arguments)
 {
-    if (!isPostureKey(key) || !state || !state->object || state->block != key->id)
+    if (!isPostureKey(key) || !state || !state->object.get() || state->block != key->id)
         return;
-    auto* posture = static_cast<tnPosture*>(state->object);
+    auto* posture = static_cast<tnPosture*>(state->object.get());
     if (found) {
         if (!posture->getFile())
             posture->setFile(file, found);

@@ -134,9 +134,15 @@ bool reroot(tnConstraint* constraint, tnSite* end, tnSite* goal)
         return false;
     info("replacing constraint `%s' by rerooting figure %s", constraint->getName(),
          figure->getName());
+    // Null once the placement at the new root destroyed the figure, and with it the constraint
+    // when the figure held it.
+    tnHandle<tnFigure> placed(figure);
+    tnHandle<tnConstraint> replaced(constraint);
     SetFigureRoot(figure, root);
-    SetFigureLocation(figure, &location);
-    DeleteConstraint(constraint);
+    if (placed.get())
+        SetFigureLocation(figure, &location);
+    if (replaced.get())
+        DeleteConstraint(replaced.get());
     return true;
 }
 

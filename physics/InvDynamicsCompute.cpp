@@ -313,6 +313,8 @@ int InvDynamics::ReadMotionChannels()
     tnSim::SetCurrentTime(a, 0);
     restorePosture();
     figure->setLocation(location);
+    if (!m_figure.get())
+        return 0;  // the placement destroyed the figure: no tree left to read rates into
     double v[3], v2[3], acc[3];
     sub3(v, P[1], P[0]);
     scale3(v, fr, v);

@@ -13,9 +13,11 @@
 #include "support/ScriptFileFinding.h"
 #include "support/StartUp.h"
 #include "support/SurfacedSegments.h"
+#include "tnCallback.h"
 #include "tnConstraint.h"
 #include "tnFigureFunctions.h"
 #include "tnNames.h"
+#include "tnPosture.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
@@ -78,6 +80,21 @@ TEST_F(FigureFunctions, CreateFigureWithoutAFileNeedsAName)
     EXPECT_EQ(0, location.m[3][0]);
     EXPECT_EQ(0, location.m[3][1]);
     EXPECT_EQ(0, location.m[3][2]);
+}
+
+// A figure made while the world has no "base" site hangs from nothing and cannot be placed:
+// placing it destroys it, and the callers that place a figure stop there.
+TEST_F(FigureFunctions, CallersStopWhenPlacingDestroysTheFigure)
+{
+    static_cast<tnNode*>(tnObject::find(env->getWorld()->getSites(), "base"))->setName("elsewhere");
+    MessageCapture messages;
+    EXPECT_EQ(nullptr, CreateFigure(boxFile().c_str(), nullptr));
+    EXPECT_EQ(std::vector<std::string>{"can't create figure!\n"}, messages.errors());
+    Chain bob("bob", 2);
+    tnPosture* pose = tnPosture::create(bob.figure, "pose");
+    EXPECT_EQ(0, BeginPostureTransition(bob.figure, pose, 3));
+    EXPECT_EQ(nullptr, env->getFigures());
+    ExecuteSimulationFunctions();  // no step is left for the figure that went
 }
 
 TEST_F(FigureFunctions, DeletingAFigureTakesTheConstraintsAimedAtIt)

@@ -422,4 +422,14 @@ TEST_F(GroupTest, PerMemberArraysGrowWithTheMembers)
     EXPECT_EQ(nullptr, group->getMemberArray(tnGroupJoints::BASE_ANGLES));
 }
 
+TEST_F(GroupTest, AValueThatNamesNoMemberArrayIsRefused)
+{
+    MessageCapture messages;
+    for (int which : {-1, 4})
+        EXPECT_EQ(nullptr, group->getMemberArray(static_cast<tnGroupJoints::MemberArray>(which)));
+    EXPECT_EQ((std::vector<std::string>{"group fig.leg: no member array -1\n",
+                                        "group fig.leg: no member array 4\n"}),
+              messages.errors());
+}
+
 }  // namespace

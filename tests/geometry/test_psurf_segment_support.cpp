@@ -33,6 +33,28 @@ TEST(PsurfWhole, AttributesAreMadeOnFirstUseAndColourTheEdges)
     s->attributes = nullptr;
 }
 
+// A surface no segment holds watches the materials of its own table: one that goes leaves its
+// entries empty, in the surface and in a copy of it, and the edges are drawn without it.
+TEST(PsurfWhole, AMaterialThatGoesLeavesItsEntriesEmpty)
+{
+    startUp();
+    PsurfPtr s = unitSquare(1);
+    tnMaterial** table = getpsurfattributes(s.get());
+    ASSERT_NE(nullptr, table);
+    tnMaterial* kept = table[0];
+    PsurfPtr copy(copypsurf(s.get()));
+    ASSERT_NE(nullptr, copy);
+    ASSERT_EQ(1, tnMaterialImp::destroy(env, table[1]));
+    EXPECT_EQ(kept, s->getMaterial(0));
+    EXPECT_EQ(nullptr, s->getMaterial(1));
+    EXPECT_EQ(nullptr, copy->getMaterial(1));
+    EXPECT_EQ(0, getpsurffields(s.get(), tnGeometry::EDGE_DISPLAYLIST));
+    for (tnPsurf* surface : {s.get(), copy.get()}) {
+        std::free(surface->attributes);
+        surface->attributes = nullptr;
+    }
+}
+
 // A copy given its original's curves and patches is written as the original is.
 TEST(PsurfCopy, CurvesAndPatchesCanBeCopiedToo)
 {

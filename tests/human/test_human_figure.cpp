@@ -9,10 +9,12 @@
 #include "tnGroupJoints.h"
 #include "tnAnthroScaleImp.h"
 #include "tnConstraint.h"
+#include "tnFigureFunctions.h"
 #include "tnGlobal.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
 #include "tnSpine.h"
+#include "tnTree.h"
 
 namespace {
 
@@ -272,11 +274,59 @@ TEST_F(HumanFigureTest, TheSpineModelCoversTheTrunk)
     EXPECT_EQ(nullptr, joint("base_of_neck")->getGroup());
 }
 
-TEST_F(HumanFigureTest, DestroyingTheFigureTakesTheHumanAlong)
+// A human lives as long as its figure: destroying it alone is refused, and the figure takes it along.
+TEST_F(HumanFigureTest, TheHumanGoesOnlyWithItsFigure)
 {
-    ASSERT_NE(nullptr, InitHumanFigureConstraints(figure));
-    tnFigure::destroy(figure);
+    tnHuman* human = InitHumanFigureConstraints(figure);
+    ASSERT_NE(nullptr, human);
+    EXPECT_EQ(0, tnHuman::destroy(human));
+    EXPECT_EQ(std::vector<std::string>{"can't destroy the human of figure human: it goes with its "
+                                       "figure\n"},
+              errors());
+    EXPECT_EQ(human, figure->getHuman());
+    DeleteFigure(figure);
     EXPECT_EQ(0, count(env->getHumans()));
+}
+
+// A figure made while the world has no "base" site hangs from nothing and cannot be placed.
+class UnplaceableHumanTest : public TamselTest {
+protected:
+    void SetUp() override
+    {
+        TamselTest::SetUp();
+        static_cast<tnNode*>(tnObject::find(env->getWorld()->getSites(), "base"))->setName("elsewhere");
+        // The read is refused for the location it cannot give, but the figure stays.
+        tnFigureImp::readFromFile((std::string(TARN_TEST_DATA) + "/human/human.fig").c_str(), "human");
+        figure = tnFigureImp::find(env->getFigures(), "human");
+        ASSERT_NE(nullptr, figure);
+        messages.clear();
+    }
+
+    tnFigureImp* figure = nullptr;
+};
+
+// Rooting it at its lower torso places it, which destroys it: making the human stops there.
+TEST_F(UnplaceableHumanTest, AFigureThatRootingDestroysBecomesNoHuman)
+{
+    // Rooted elsewhere as the reader roots a figure, without placing it.
+    figure->setRootSite(figure->findSite("human.left_toes.distal"));
+    TreeChanged(figure);
+    EXPECT_EQ(nullptr, InitHumanFigureConstraints(figure));
+    EXPECT_EQ(nullptr, env->getFigures());
+    EXPECT_EQ(0, count(env->getHumans()));
+}
+
+// Rooted there already it stays, but as no human: its first change of support would destroy it
+// under the human.
+TEST_F(UnplaceableHumanTest, AFigureHangingFromNothingBecomesNoHuman)
+{
+    EXPECT_FALSE(tnHumanImp::canCreate(figure));
+    EXPECT_EQ(nullptr, InitHumanFigureConstraints(figure));
+    EXPECT_EQ(std::vector<std::string>{"figure human hangs from no site and cannot be initialized as "
+                                       "a human figure.\n"},
+              errors());
+    EXPECT_EQ(figure, tnFigureImp::find(env->getFigures(), "human"));
+    EXPECT_EQ(nullptr, figure->getHuman());
 }
 
 TEST_F(HumanFigureTest, InitialisingOnLoadAndReadingAHumanFromItsFile)

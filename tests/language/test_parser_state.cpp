@@ -71,6 +71,41 @@ TEST_F(ParserStateTest, DisplacementReferencesNeedAJointAndItsIndex)
                                                    "invalid displacement reference\n"}));
 }
 
+// An entry and the last file reference hold their objects by serial: one that went reads null.
+TEST_F(ParserStateTest, AnObjectThatWentReadsNull)
+{
+    ASSERT_NE(nullptr, read(kFigure));
+    auto* f = static_cast<tnFigureImp*>(env->findFigure("f"));
+    ASSERT_NE(nullptr, f);
+    initparser(0);
+    ASSERT_EQ(1, pushtamstate());
+    settamstate(TK_SEGMENT, env->findSegment("f.a"), 0);
+    tamexpectconstruct("figure", f);
+    tnFigure::destroy(f);
+    void* object = &object;
+    gettamstate(nullptr, &object, nullptr);
+    EXPECT_EQ(nullptr, object);
+    EXPECT_EQ(nullptr, lookupsite("s", 0));
+    EXPECT_EQ(nullptr, getfilerefobject());
+    poptamstate();
+    env->inParser = 0;
+}
+
+// A figure that hangs from nothing (made while the world had no "base" site) is destroyed by a
+// placement: the rest of its block reads into nothing.
+TEST_F(ParserStateTest, ABlockWhoseFigureAFieldDestroyedReadsIntoNothing)
+{
+    static_cast<tnNode*>(tnObject::find(env->getWorld()->getSites(), "base"))->setName("elsewhere");
+    ASSERT_NE(nullptr, read(kFigure));
+    messages.clear();
+    read("figure f { location = trans(1, 2, 3); segment c { } site a.u { } }");
+    EXPECT_EQ(nullptr, env->getFigures());
+    EXPECT_EQ(nullptr, env->findSegment("f.c"));
+    EXPECT_EQ(errors(), (std::vector<std::string>{"figure f: no root to place it from\n",
+                                                   "invalid segment c: could not be created or found\n",
+                                                   "invalid site a.u: could not be created or found\n"}));
+}
+
 TEST_F(ParserStateTest, ItemsOfASegmentWithoutSurfaceAreReported)
 {
     ASSERT_NE(nullptr, read(kFigure));
