@@ -1,11 +1,16 @@
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gList.h"
 #include "tnAnthroScaleImp.h"
 #include "tnFigure.h"
+#include "tnGeometry.h"
 #include "tnGlobal.h"
 #include "tnJoint.h"
 #include "tnJointImp.h"
@@ -117,6 +122,62 @@ bool named(tnSegment* segment, const char* name)
     return segment->getName() && std::strcmp(segment->getName(), name) == 0;
 }
 
+using Factors = std::array<double, 3>;
+
+// A factor may not carry a coordinate beyond kLargest further out; shrinking is always allowed.
+bool grows(float coordinate, double factor)
+{
+    const double after = std::fabs(coordinate) * factor;
+    return after > tnAnthroScaleImp::kLargest && after > std::fabs(coordinate);
+}
+
+bool grows(const gVector& point, const Factors& factors)
+{
+    return grows(point[0], factors[0]) || grows(point[1], factors[1]) || grows(point[2], factors[2]);
+}
+
+// Whether a segment's sites and surface stay within kLargest when scaled by factors.
+bool segmentFits(tnSegment* segment, const Factors& factors)
+{
+    for (tnSite* site : gList::snapshot<tnSite>(segment->getSites())) {
+        gMatrix local;
+        site->getLocation(&local);
+        if (grows(local.getTranslation(), factors))
+            return false;
+    }
+    tnGeometry* geometry = segment->getGeometry();
+    float low[3], high[3];
+    if (!geometry || !geometry->bbox(static_cast<float(*)[4]>(nullptr), low, high, 0))
+        return true;
+    return !grows(gVector(low[0], low[1], low[2]), factors) && !grows(gVector(high[0], high[1], high[2]), factors);
+}
+
+// Results beyond kLargest are refused before anything is scaled, so the body stays finite with
+// room to spare for the sums and squares of measuring it. A segment listed twice is scaled twice,
+// and each segment's scaling also scales the offset of every joint of the figure.
+bool scalingFits(const std::vector<std::pair<tnSegment*, gVector>>& scaling, tnFigure* figure)
+{
+    std::map<tnSegment*, Factors> bySegment;
+    Factors joints = {1, 1, 1};
+    for (const auto& [segment, v] : scaling) {
+        Factors& total = bySegment.emplace(segment, Factors{1, 1, 1}).first->second;
+        for (int k = 0; k < 3; ++k) {
+            total[k] *= v[k];
+            joints[k] *= v[k];
+        }
+    }
+    for (const auto& [segment, total] : bySegment)
+        if (!segmentFits(segment, total))
+            return false;
+    for (tnJoint* joint : gList::snapshot<tnJoint>(figure->getJoints())) {
+        gMatrix displacement;
+        auto* imp = dynamic_cast<tnJointImp*>(joint);
+        if (imp && GetJointDisplacement(imp, &displacement, nullptr) && grows(displacement.getTranslation(), joints))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 tnAnthroScale::BODY_PART_DIM tnAnthroScaleImp::getBodyPartDim(BODY_PART part, int component)
@@ -220,6 +281,31 @@ bool tnAnthroScaleImp::validScaleFactors(const gVector& v)
     return true;
 }
 
+std::vector<std::pair<tnSegment*, gVector>> tnAnthroScaleImp::partScaling(BODY_PART part, const gVector& v)
+{
+    gList* segments = nullptr;
+    getBodyPartSegments(part, &segments);
+    const gVector clavicle(v[2], v[1], v[0]);
+    const gVector upperTorso(v[2], v[0], v[1]);
+    std::vector<std::pair<tnSegment*, gVector>> out;
+    for (tnSegment* segment : gList::snapshot<tnSegment>(segments)) {
+        if (named(segment, "left_clavicle") || named(segment, "right_clavicle"))
+            out.emplace_back(segment, clavicle);
+        else if (part == PART_TORSO && named(segment, "upper_torso"))
+            out.emplace_back(segment, upperTorso);
+        else
+            out.emplace_back(segment, v);
+    }
+    gList::destroy(&segments, nullptr);
+    return out;
+}
+
+bool tnAnthroScaleImp::partScaleFits(BODY_PART part, const gVector& v)
+{
+    tnFigure* figure = m_human ? m_human->getFigure() : nullptr;
+    return !figure || scalingFits(partScaling(part, v), figure);
+}
+
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::bodyPartScale(BODY_PART part, gVector v)
 {
     if (!validScaleFactors(v))
@@ -227,23 +313,15 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::bodyPartScale(BODY_PART part, gVecto
     tnFigure* figure = m_human ? m_human->getFigure() : nullptr;
     if (!figure)
         return ANTHRO_OK;
+    std::vector<std::pair<tnSegment*, gVector>> scaling = partScaling(part, v);
+    if (!scalingFits(scaling, figure))
+        return ANTHRO_BAD_SCALE_FACTOR;
     const int simulationMode = tn.simulationMode;
     tn.simulationMode = 0;
     gMatrix location;
     figure->getLocation(location);
-    gList* segments = nullptr;
-    getBodyPartSegments(part, &segments);
-    gVector clavicle(v[2], v[1], v[0]);
-    gVector upperTorso(v[2], v[0], v[1]);
-    for (tnSegment* segment : gList::snapshot<tnSegment>(segments)) {
-        if (named(segment, "left_clavicle") || named(segment, "right_clavicle"))
-            segment->applyScale(clavicle, 0);
-        else if (part == PART_TORSO && named(segment, "upper_torso"))
-            segment->applyScale(upperTorso, 0);
-        else
-            segment->applyScale(v, 0);
-    }
-    gList::destroy(&segments, nullptr);
+    for (auto& [segment, factors] : scaling)
+        segment->applyScale(factors, 0);
     figure->setModified(1);
     figure->setLocation(location);
     tn.simulationMode = simulationMode;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tnAnthroBodyShape.h"
 #include "tnAnthroQuery.h"
 #include "tnAnthroScaleImp.h"
 #include "tnFigure.h"
@@ -229,6 +230,9 @@ bool tnAnthroScaleImp::CUSTOMscaling(float stature, float weight)
     // -1 stays -1 in any unit: the database is asked for it.
     double S = stature == -1 ? -1.0 : stature * distanceFactor(m_distUnits);
     double W = weight == -1 ? -1.0 : weight * weightFactor(m_weightUnits);
+    // Values beyond kLargest reach neither the module nor the body.
+    if (!withinLargest(S) || !withinLargest(W))
+        return false;
     tnAnthroAnswers answers;
     askAnthroDatabase(m_databaseName.c_str(), figure->getName(), static_cast<float>(S), static_cast<float>(W),
                       answers);
@@ -242,12 +246,20 @@ bool tnAnthroScaleImp::CUSTOMscaling(float stature, float weight)
             return false;
         S = answers.stature;
     }
-    if (!(S > 1) || !(W > 1))
+    if (!(S > 1) || !(W > 1) || !withinLargest(S) || !withinLargest(W))
+        return false;
+    // Success is the stature asked for, and a body without the stature's sites has none to reach.
+    if (getLinkMeasurement(LINK_STATURE) == -1)
         return false;
 
     {
         ScalingFrame frame(*this);
+        tnAnthroBodyShape shape(figure);
         anthroDatabase::tnAnthroDatabaseScaler(*this, answers, S, W).run();
+        if (!(std::fabs(static_cast<float>(S) - getLinkMeasurement(LINK_STATURE)) <= kTolerance)) {
+            shape.restore();
+            return false;
+        }
     }
     char text[64];
     std::snprintf(text, sizeof text, "%f", W);

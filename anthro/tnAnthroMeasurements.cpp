@@ -1,15 +1,13 @@
 #include <algorithm>
-#include <cfloat>
 #include <cstring>
 #include <vector>
 
 #include "gList.h"
+#include "tnAnthroBodyShape.h"
 #include "tnAnthroScaleImp.h"
 #include "tnFigure.h"
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
-#include "tnGeometry.h"
-#include "tnHandle.h"
 #include "tnPosture.h"
 #include "tnSegment.h"
 #include "tnSite.h"
@@ -158,62 +156,7 @@ bool tnAnthroScaleImp::validateScaleValue(MEASUREMENT m, float value)
     return scaleMeasurementCM(m, value, true);
 }
 
-namespace {
-
-// The body's shape as a question found it: every segment's surface scale and every site's place on
-// its segment. Some scalers change the body and undo it even when only asked; their undo stops
-// within the loops' tolerance, so the shape is put back from here.
-class BodyShape {
-public:
-    explicit BodyShape(tnFigure* figure)
-    {
-        if (!figure)
-            return;
-        for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments())) {
-            gVector scale(1, 1, 1);
-            if (tnGeometry* geometry = segment->getGeometry())
-                geometry->getScaleVector(&scale);
-            m_segments.push_back({segment, scale});
-            for (tnSite* site : gList::snapshot<tnSite>(segment->getSites())) {
-                gMatrix local;
-                GetSiteLocation(site, &local);
-                m_sites.push_back({site, local});
-            }
-        }
-    }
-
-    void restore()
-    {
-        for (auto& [handle, saved] : m_segments) {
-            tnSegment* segment = handle.get();
-            tnGeometry* geometry = segment ? segment->getGeometry() : nullptr;
-            if (!geometry)
-                continue;
-            gVector now(1, 1, 1);
-            geometry->getScaleVector(&now);
-            gVector ratio(saved[0] / now[0], saved[1] / now[1], saved[2] / now[2]);
-            bool change = false, usable = true;
-            for (int k = 0; k < 3; ++k) {
-                change = change || ratio[k] != 1;
-                usable = usable && ratio[k] > 0 && ratio[k] <= FLT_MAX;
-            }
-            if (change && usable)
-                segment->applyScale(ratio, 0);
-        }
-        for (auto& [handle, local] : m_sites)
-            if (tnSite* site = handle.get())
-                SetSiteLocation(site, &local);
-    }
-
-private:
-    // Segments and sites that went meanwhile are not put back.
-    std::vector<std::pair<tnHandle<tnSegment>, gVector>> m_segments;
-    std::vector<std::pair<tnHandle<tnSite>, gMatrix>> m_sites;
-};
-
-}  // namespace
-
-// A target beyond the largest float is refused with the small ones: no scale factor reaches it.
+// A target beyond kLargest is refused with the small ones: no body of floats reaches it.
 bool tnAnthroScaleImp::scaleMeasurementCM(MEASUREMENT m, float value, bool checkOnly)
 {
     using Scaler = bool (tnAnthroScaleImp::*)(float, bool);
@@ -229,7 +172,7 @@ bool tnAnthroScaleImp::scaleMeasurementCM(MEASUREMENT m, float value, bool check
         &S::scaleThighClearance, &S::scaleThumbtipReachLength,
     };
     const double cm = value * distanceFactor(m_distUnits);
-    if (isMeasurementLocked(m) || !(cm > 1.0 && cm <= FLT_MAX))
+    if (isMeasurementLocked(m) || !(cm > 1.0 && withinLargest(cm)))
         return false;
     ScalingFrame frame(*this);
     if (m < 0 || m >= kMeasurementCount)
@@ -237,7 +180,7 @@ bool tnAnthroScaleImp::scaleMeasurementCM(MEASUREMENT m, float value, bool check
     // A question leaves the masses alone: recomputed here they would replace the ones the body has
     // (from a file, a copy, or its surfaces; all 0 without a "weight") though nothing changed.
     if (checkOnly) {
-        BodyShape shape(m_human->getFigure());
+        tnAnthroBodyShape shape(m_human->getFigure());
         const bool possible = (this->*scalers[m])(static_cast<float>(cm), true);
         shape.restore();
         return possible;

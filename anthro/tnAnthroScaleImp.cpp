@@ -61,6 +61,25 @@ double tnAnthroScaleImp::regressedWeight(double centimetres, HUMAN_TYPE type, co
     return row.weightPerCM * centimetres + row.weightBase;
 }
 
+bool tnAnthroScaleImp::withinLargest(double value) { return std::fabs(value) <= kLargest; }
+
+bool tnAnthroScaleImp::statureAndWeightInCMKG(float stature, float weight, int distUnits, int weightUnits,
+                                              HUMAN_TYPE type, const std::string& database, double& cm, double& kg)
+{
+    const bool noStature = exactly(stature, -1), noWeight = exactly(weight, -1);
+    if (noStature && noWeight)
+        return false;
+    cm = stature * distanceFactor(distUnits);
+    kg = weight * weightFactor(weightUnits);
+    if ((!noStature && !withinLargest(cm)) || (!noWeight && !withinLargest(kg)))
+        return false;
+    if (noStature)
+        cm = regressedStature(kg, type, database);
+    else if (noWeight)
+        kg = regressedWeight(cm, type, database);
+    return true;
+}
+
 double tnAnthroScaleImp::distanceFactor(int units)
 {
     static const double factors[] = {0.1, 1, 100, 2.54, 30.48, 91.44, 160934.4};
@@ -244,15 +263,11 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleWeightNpercentileHeight(float w
 
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleHeightNweight(float stature, float weight, tnSite* anchor)
 {
-    if (exactly(stature, -1) && exactly(weight, -1))
+    double cm, kg;
+    if (!statureAndWeightInCMKG(stature, weight, m_distUnits, m_weightUnits, m_humanType, m_databaseName, cm, kg))
         return ANTHRO_INVALID_VALUE;
-    if (exactly(stature, -1)) {
-        const double kg = weight * weightFactor(m_weightUnits);
-        stature = convertCMtoAnthroDistUnits(static_cast<float>(regressedStature(kg, m_humanType, m_databaseName)));
-        weight = convertGtoAnthroWtUnits(static_cast<float>(kg * 1000));
-    } else if (exactly(weight, -1)) {
-        const double cm = stature * distanceFactor(m_distUnits);
-        const double kg = regressedWeight(cm, m_humanType, m_databaseName);
+    // Given values pass as they are; a regressed one goes on with its partner in the scaler's units.
+    if (exactly(stature, -1) || exactly(weight, -1)) {
         stature = convertCMtoAnthroDistUnits(static_cast<float>(cm));
         weight = convertGtoAnthroWtUnits(static_cast<float>(kg * 1000));
     }
@@ -272,7 +287,9 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleWeight(float weight, tnSite* an
 
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleBodyPart(BODY_PART part, gVector scale, tnSite* anchor)
 {
-    if (!validScaleFactors(scale))
+    // Refused before the human is reseated: that and its way back would move the body a little.
+    // Rooted on a foot, the foot's part is the whole body, so this check is the stricter one.
+    if (!validScaleFactors(scale) || !partScaleFits(part, scale))
         return ANTHRO_BAD_SCALE_FACTOR;
     storeAnchorSite(anchor);
     // A part is its segments and all that hangs below them from the root; a human standing on a
@@ -289,12 +306,13 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleBodyPart(BODY_PART part, gVecto
     const bool reroot = figure && support != tnHuman::SEATED;
     if (reroot)
         m_human->setSupport(tnHuman::SEATED);
-    bodyPartScale(part, scale);
+    const ANTHRO_MSG result = bodyPartScale(part, scale);
     if (reroot) {
         m_human->putBackSupport(support, root.get());
         figure->setLocation(location);
     }
     restoreAnchorSite();
-    computeAndUpdateSegmentsMass();
-    return ANTHRO_OK;
+    if (result == ANTHRO_OK)
+        computeAndUpdateSegmentsMass();
+    return result;
 }

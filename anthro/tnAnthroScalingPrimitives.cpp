@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int kMaxPasses = 100;
-constexpr float kTolerance = 0.01f;
 // Smallest pieces of the body chains, in cm.
 constexpr float kLeastPiece = 1.0f;
 constexpr float kLeastHeadOrNeck = 3.0f;

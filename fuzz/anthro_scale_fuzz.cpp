@@ -50,17 +50,17 @@ public:
         std::memcpy(&f, &bits, sizeof f);
         return f;
     }
-    // A special value, a multiple of base between 1/4 and 4, or (when anyFloat) any float.
-    float number(float base, bool anyFloat = true)
+    // A special value, a multiple of base between 1/4 and 4, or any float.
+    float number(float base)
     {
         static const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
                                          std::numeric_limits<float>::infinity(),
                                          -std::numeric_limits<float>::infinity(),
-                                         0.0f, -1.0f, 1.0f, 1.01f, -5.0f, 1e6f};
+                                         0.0f, -1.0f, 1.0f, 1.01f, -5.0f, 1e6f, 1e30f};
         const uint8_t kind = byte();
         if (kind < 64)
             return specials[kind % (sizeof specials / sizeof specials[0])];
-        if (kind < 224 || !anyFloat)
+        if (kind < 224)
             return base * std::exp2(static_cast<float>(byte()) / 32.0f - 2.0f);
         return raw();
     }
@@ -148,9 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 1: scaler->validateScaleValue(m, in.number(scaler->getMeasurement(m))); break;
         case 2: {
             const auto part = static_cast<A::BODY_PART>(in.byte() % 11);
-            // Finite factors stay moderate: a huge one overflows the part's sites to infinity.
-            const gVector v(in.number(1, false), in.number(1, false), in.number(1, false));
-            scaler->scaleBodyPart(part, v, (in.byte() & 1) ? figure->findSite(kSites[in.byte() % 12]) : nullptr);
+            // Any float: a factor that would carry the part out of the floats is refused.
+            const gVector v(in.number(1), in.number(1), in.number(1));
+            tnSite* anchor = (in.byte() & 1) ? figure->findSite(kSites[in.byte() % 12]) : nullptr;
+            const A::ANTHRO_MSG r = scaler->scaleBodyPart(part, v, anchor);
+            check(r == A::ANTHRO_OK || r == A::ANTHRO_BAD_SCALE_FACTOR);
             break;
         }
         case 3:

@@ -5,6 +5,7 @@
 // and an optional anchor site held where it was. Works inside in centimetres and kilograms.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gMatrix.h"
@@ -137,6 +138,14 @@ public:
     // sex and by whether the database is exactly "ANSUR".
     static double regressedStature(double kilograms, HUMAN_TYPE type, const std::string& database);
     static double regressedWeight(double centimetres, HUMAN_TYPE type, const std::string& database);
+    // Largest stature, length or target (cm) and weight (kg): beyond any body, held by a float to 0.01 cm.
+    static constexpr double kLargest = 1e5;
+    // Whether a value in cm or kg is a number no larger, either way, than kLargest.
+    static bool withinLargest(double value);
+    // A stature and weight in these units as centimetres and kilograms, the one given as -1
+    // regressed from the other; false when both are -1, or either is no number or beyond kLargest.
+    static bool statureAndWeightInCMKG(float stature, float weight, int distUnits, int weightUnits,
+                                       HUMAN_TYPE type, const std::string& database, double& cm, double& kg);
 
 private:
     friend class anthroDatabase::tnAnthroDatabaseScaler;
@@ -198,6 +207,10 @@ private:
     ANTHRO_MSG bodyPartScale(BODY_PART part, gVector v);
     // Every component positive and finite.
     static bool validScaleFactors(const gVector& v);
+    // The part's segments in list order, each with the vector it is scaled by.
+    std::vector<std::pair<tnSegment*, gVector>> partScaling(BODY_PART part, const gVector& v);
+    // Whether scaling the part by v carries no site, surface node or joint offset beyond kLargest.
+    bool partScaleFits(BODY_PART part, const gVector& v);
     float getLinkMeasurement(LINK link);
     void scaleAnthroLink(LINK link, float current, float target);
 
@@ -270,6 +283,7 @@ private:
     // The loop of every scaling to a target: step(target / measure) until the measure is within
     // 0.01 cm; ends at a measure that is missing or not positive, a refused step, or after 100
     // passes. The first form starts from a measure the caller already took.
+    static constexpr float kTolerance = 0.01f;  // cm
     void converge(float target, float current, const std::function<float()>& measure,
                   const std::function<bool(float)>& step);
     void converge(float target, const std::function<float()>& measure, const std::function<bool(float)>& step);

@@ -1,6 +1,5 @@
 // The scaling entries of the smooth-skin scaler: percentiles, statures and weights turned into one
 // stature and weight, checked, and the body reshaped inside the scaling frame.
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -87,21 +86,12 @@ MSG tnSmoothSkinAnthroImp::scaleWeight(float weight, tnSite* anchor)
 
 MSG tnSmoothSkinAnthroImp::scaleHeightNweight(float stature, float weight, tnSite* anchor)
 {
-    using skinEntries::kNoValue;
     // Values that are no numbers are out of range like any other.
-    if (!std::isfinite(stature) || !std::isfinite(weight))
+    double statureCM, weightKG;
+    if (!tnAnthroScaleImp::statureAndWeightInCMKG(stature, weight, anthroDistUnits, anthroWeightUnits, humanType,
+                                                  anthroDatabase, statureCM, weightKG))
         return ANTHRO_INVALID_VALUE;
-    float cm = stature, kg = weight;
-    if (cm != kNoValue)
-        cm = static_cast<float>(cm * tnAnthroScaleImp::distanceFactor(anthroDistUnits));
-    if (kg != kNoValue)
-        kg = static_cast<float>(kg * tnAnthroScaleImp::weightFactor(anthroWeightUnits));
-    if (cm == kNoValue && kg == kNoValue)
-        return ANTHRO_INVALID_VALUE;
-    if (cm == kNoValue)
-        cm = static_cast<float>(tnAnthroScaleImp::regressedStature(kg, humanType, anthroDatabase));
-    else if (kg == kNoValue)
-        kg = static_cast<float>(tnAnthroScaleImp::regressedWeight(cm, humanType, anthroDatabase));
+    const auto cm = static_cast<float>(statureCM), kg = static_cast<float>(weightKG);
     if (!skinEntries::inRange(cm, 120, 250) || !skinEntries::inRange(kg, 25, 250))
         return ANTHRO_INVALID_VALUE;
     if (!_rigIsComplete_())

@@ -11,6 +11,7 @@
 #include "support/TamselText.h"
 #include "tnAnthroScaleImp.h"
 #include "tnFigureImp.h"
+#include "tnGeometry.h"
 #include "tnGlobal.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
@@ -20,6 +21,7 @@
 #include "tnSegmentImp.h"
 #include "tnSite.h"
 #include "tnSiteImp.h"
+#include "tnValue.h"
 
 // Every joint's values, joint-list order.
 inline std::vector<float> figureJointValues(tnFigure* figure)
@@ -32,6 +34,77 @@ inline std::vector<float> figureJointValues(tnFigure* figure)
     }
     return out;
 }
+
+// What a refused scaling must leave as it was: exactly every site's place on its segment, every
+// segment's surface scale, mass and centre of mass, and the "weight" property; every site's place
+// in the scene to rounding, since a measurement's frame puts the figure back by its location.
+class BodyState {
+public:
+    explicit BodyState(tnFigure* figure)
+    {
+        tnValue weight;
+        m_weight = figure->getProperty("weight", &weight) == 1 && weight.kind == tnValue::V_STRING ? weight.text
+                                                                                                 : "(none)";
+        for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments())) {
+            const std::string name = segment->getName();
+            gVector scale(1, 1, 1), centre;
+            if (tnGeometry* geometry = segment->getGeometry())
+                geometry->getScaleVector(&scale);
+            segment->getCenterOfMass(centre);
+            add(m_segments, name + " scale", scale);
+            add(m_segments, name + " centre", centre);
+            m_segments.push_back({name + " mass", segment->getMass()});
+            for (tnSite* site : gList::snapshot<tnSite>(segment->getSites())) {
+                gMatrix local, global;
+                site->getLocation(&local);
+                site->getGlobal(global);
+                add(m_sites, name + "." + site->getName(), local.getTranslation());
+                for (int k = 0; k < 3; ++k)
+                    m_globals.push_back(global.getTranslation()[k]);
+            }
+        }
+    }
+
+    void expectSame(const BodyState& now) const
+    {
+        expectSameSites(now);
+        expectEqual(m_segments, now.m_segments);
+        ASSERT_EQ(m_globals.size(), now.m_globals.size());
+        for (size_t i = 0; i < m_globals.size(); ++i)
+            ASSERT_NEAR(m_globals[i], now.m_globals[i], 1e-4f) << "site position " << i / 3;
+    }
+
+    // The weight property and the sites on their segments alone.
+    void expectSameSites(const BodyState& now) const
+    {
+        EXPECT_EQ(m_weight, now.m_weight) << "the weight property";
+        expectEqual(m_sites, now.m_sites);
+    }
+
+private:
+    using Values = std::vector<std::pair<std::string, float>>;
+
+    static void add(Values& values, const std::string& name, const gVector& v)
+    {
+        for (int k = 0; k < 3; ++k)
+            values.push_back({name + "[" + std::to_string(k) + "]", v[k]});
+    }
+
+    static void expectEqual(const Values& was, const Values& now)
+    {
+        ASSERT_EQ(was.size(), now.size());
+        int reported = 0;
+        for (size_t i = 0; i < was.size() && reported < 5; ++i)
+            if (!(was[i].second == now[i].second)) {
+                ADD_FAILURE() << was[i].first << ": " << was[i].second << " became " << now[i].second;
+                ++reported;
+            }
+    }
+
+    std::string m_weight;
+    Values m_segments, m_sites;
+    std::vector<float> m_globals;
+};
 
 struct tnAnthroScaleImpTest : public TamselTest {
     using S = tnAnthroScaleImp;

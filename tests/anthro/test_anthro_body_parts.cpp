@@ -274,3 +274,47 @@ TEST_F(tnAnthroScaleImpTest, InfiniteFactorsAreRefusedAndChangeNoSite)
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(m.m[3][k], after.at(name).m[3][k]) << name;
 }
+
+// Factors that are no number, not positive, or would carry a part's sites or surface out of the
+// floats are refused for every part, standing or seated, and the body stays as it was.
+TEST_F(tnAnthroScaleImpTest, FactorsThatMakeNoBodyAreRefusedForEveryPartAndChangeNothing)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float factors[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 0.0f, -1.0f, 1e20f, 1e30f};
+    for (tnHuman::supportType support : {tnHuman::SEATED, tnHuman::RIGHT_FOOT}) {
+        ASSERT_EQ(1, human->setSupport(support));
+        const BodyState before(figure);
+        for (int part = S::PART_HEAD; part <= S::PART_FOOT; ++part)
+            for (float f : factors)
+                for (int k = 0; k < 3; ++k) {
+                    gVector v(1.5f, 1.5f, 1.5f);
+                    v[k] = f;
+                    SCOPED_TRACE("support " + std::to_string(support) + " part " + std::to_string(part) +
+                                 " component " + std::to_string(k) + " = " + std::to_string(f));
+                    EXPECT_EQ(S::ANTHRO_BAD_SCALE_FACTOR,
+                              scaler->scaleBodyPart(S::BODY_PART(part), v, site("right_foot.heel")));
+                    before.expectSame(BodyState(figure));
+                }
+    }
+}
+
+// A factor that is fine alone is refused once the part it scales would leave the floats.
+TEST_F(tnAnthroScaleImpTest, RepeatedScalingStopsBeforeTheBodyLeavesTheFloats)
+{
+    int accepted = 0;
+    for (int i = 0; i < 40; ++i) {
+        const BodyState before(figure);
+        const S::ANTHRO_MSG r = scaler->scaleBodyPart(S::PART_HEAD, gVector(10, 10, 10), nullptr);
+        if (r == S::ANTHRO_OK) {
+            ++accepted;
+            continue;
+        }
+        EXPECT_EQ(S::ANTHRO_BAD_SCALE_FACTOR, r);
+        before.expectSame(BodyState(figure));
+    }
+    EXPECT_GE(accepted, 2);
+    EXPECT_LT(accepted, 40);
+    for (const auto& [name, m] : locals(figure))
+        for (int k = 0; k < 3; ++k)
+            ASSERT_TRUE(std::isfinite(m.m[3][k])) << name;
+}

@@ -3,6 +3,8 @@
 // stand in for missing answers, the answers that are met, and the frame that puts everything back.
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,73 @@ TEST_F(AnthroDatabaseTest, RefusalsChangeNothingAndAskNoFurther)
     // A looked-up 0 (an unserved database) is declined and reported as a refusal.
     EXPECT_EQ(A::ANTHRO_INVALID_VALUE, s->scaleHeightNweight(0, 70, nullptr));
     EXPECT_TRUE(logged().size() <= 1u);
+}
+
+// A stature or weight that is no number, not above 1, or beyond the largest the scaler works with
+// is refused by every entry that takes one, and the body stays as it was.
+TEST_F(AnthroDatabaseTest, StaturesAndWeightsThatMakeNoBodyAreRefusedByEveryEntryAndChangeNothing)
+{
+    useStandIn();
+    writeEquations("{}", {"ANSUR"});
+    tnAnthroScaleImp* s = scalerFor("male", "ANSUR");
+    figure->setProperty("weight", tnValue("80.000000"));
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 0.0f, -5.0f, 1e30f};
+    const struct {
+        const char* entry;
+        std::function<A::ANTHRO_MSG(float)> call;
+    } entries[] = {
+        {"scaleHeightNweight(v, 80)", [&](float v) { return s->scaleHeightNweight(v, 80, nullptr); }},
+        {"scaleHeightNweight(180, v)", [&](float v) { return s->scaleHeightNweight(180, v, nullptr); }},
+        {"scaleHeightNweight(v, -1)", [&](float v) { return s->scaleHeightNweight(v, -1, nullptr); }},
+        {"scaleHeightNweight(-1, v)", [&](float v) { return s->scaleHeightNweight(-1, v, nullptr); }},
+        {"scaleHeight(v)", [&](float v) { return s->scaleHeight(v, nullptr); }},
+        {"scaleWeight(v)", [&](float v) { return s->scaleWeight(v, site("right_foot.heel")); }},
+        {"scaleHeightNpercentileWeight(v, 50)",
+         [&](float v) { return s->scaleHeightNpercentileWeight(v, 50, nullptr); }},
+        {"scaleWeightNpercentileHeight(v, 50)",
+         [&](float v) { return s->scaleWeightNpercentileHeight(v, 50, nullptr); }},
+    };
+    const BodyState before(figure);
+    for (const auto& e : entries)
+        for (float v : values) {
+            SCOPED_TRACE(std::string(e.entry) + " with v = " + std::to_string(v));
+            EXPECT_EQ(A::ANTHRO_INVALID_VALUE, e.call(v));
+            before.expectSame(BodyState(figure));
+        }
+    // Large in one unit, beyond the floats in centimetres.
+    ASSERT_TRUE(s->setAnthroDistUnits(tnScene::mi));
+    EXPECT_EQ(A::ANTHRO_INVALID_VALUE, s->scaleHeightNweight(1e34f, 80, nullptr));
+    before.expectSame(BodyState(figure));
+}
+
+// Success means the stature asked for. A body without the stature's sites is refused before
+// anything changes; one whose stature the loop cannot bring to the target is refused and its
+// shape put back (the sites exactly, the surfaces by scaling them back).
+TEST_F(AnthroDatabaseTest, TheStatureAskedForIsReachedOrTheScalingIsRefused)
+{
+    tnAnthroScaleImp* s = scalerFor("female", "ANSUR");
+    EXPECT_EQ(A::ANTHRO_OK, s->scaleHeightNweight(5000, 80, nullptr));
+    EXPECT_NEAR(5000, stature(), 0.01);
+
+    freshHuman();
+    s = scalerFor("female", "ANSUR");
+    figure->findSite("human.bottom_head.top")->setName("crown");
+    const BodyState before(figure);
+    EXPECT_EQ(A::ANTHRO_INVALID_VALUE, s->scaleHeightNweight(170, 60, nullptr));
+    before.expectSame(BodyState(figure));
+
+    // Without torso, pelvis and legs only the head and feet are left to take up the change.
+    freshHuman();
+    s = scalerFor("female", "ANSUR");
+    figure->findJoint("waist")->setName("w");
+    for (const char* name : {"lower_torso", "left_upper_leg", "right_upper_leg", "left_lower_leg", "right_lower_leg"})
+        figure->findSegment(name)->setName((std::string(name) + "_x").c_str());
+    const float tall = stature();
+    const BodyState shape(figure);
+    EXPECT_EQ(A::ANTHRO_INVALID_VALUE, s->scaleHeightNweight(100, 60, nullptr));
+    EXPECT_NEAR(tall, stature(), 1e-3);
+    shape.expectSameSites(BodyState(figure));
 }
 
 TEST_F(AnthroDatabaseTest, PercentilesScaleToTheDatabasesValues)

@@ -356,7 +356,7 @@ TEST_F(tnAnthroScaleImpTest, LockedMeasurementsAreRefusedUntilUnlocked)
         EXPECT_NEAR(where[k], global("right_foot.normal").getTranslation()[k], 1e-4f);
 }
 
-// Targets of 1 cm or less, not numbers, or beyond any float once in centimetres are refused.
+// Targets of 1 cm or less, not numbers, or beyond 1e5 cm once in centimetres are refused.
 TEST_F(tnAnthroScaleImpTest, TargetsMustExceedOneCentimetre)
 {
     struct Row {
@@ -376,7 +376,28 @@ TEST_F(tnAnthroScaleImpTest, TargetsMustExceedOneCentimetre)
     for (float bad : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                       std::numeric_limits<float>::max()})
         EXPECT_FALSE(scaler->validateScaleValue(kOutside, bad)) << bad;
+    // Nor is one beyond the largest length the scaler works with, 1e5 cm.
     ASSERT_TRUE(scaler->setAnthroDistUnits(tnScene::mi));
     EXPECT_FALSE(scaler->validateScaleValue(kOutside, 1e34f));
-    EXPECT_TRUE(scaler->validateScaleValue(kOutside, 1e30f));
+    EXPECT_FALSE(scaler->validateScaleValue(kOutside, 1e30f));
+    EXPECT_FALSE(scaler->validateScaleValue(kOutside, 0.63f));
+    EXPECT_TRUE(scaler->validateScaleValue(kOutside, 0.62f));
+}
+
+// A target that is no number, not positive, or beyond the largest length the scaler works with is
+// refused for every measurement, asked or scaled, and the body stays as it was.
+TEST_F(tnAnthroScaleImpTest, TargetsThatMakeNoBodyAreRefusedForEveryMeasurementAndChangeNothing)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 0.0f, -5.0f, 1e30f};
+    const BodyState before(figure);
+    for (int m = 0; m < 26; ++m)
+        for (float v : values) {
+            SCOPED_TRACE("measurement " + std::to_string(m) + " to " + std::to_string(v));
+            EXPECT_FALSE(scaler->validateScaleValue(S::MEASUREMENT(m), v));
+            EXPECT_EQ(S::ANTHRO_INVALID_VALUE,
+                      scaler->scaleMeasurement(S::MEASUREMENT(m), v, true, site("right_foot.heel")));
+            EXPECT_FALSE(scaler->isMeasurementLocked(S::MEASUREMENT(m)));
+            before.expectSame(BodyState(figure));
+        }
 }
