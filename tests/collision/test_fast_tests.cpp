@@ -208,7 +208,7 @@ TEST_F(FastTests, FigureBoxCoversItsSurfaces)
 
 // The figure's box follows its sites: the root site placed again (the whole figure) and a joint's
 // site moved (what hangs beyond it).
-TEST_F(FastTests, FigureBoxFollowsItsSitesAndNodes)
+TEST_F(FastTests, FigureBoxFollowsItsSites)
 {
     struct Case {
         const char* what;
