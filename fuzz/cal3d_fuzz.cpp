@@ -1,5 +1,7 @@
 // Fuzz target: arbitrary bytes read as a Cal3D XML mesh file and as a material file by the rig
-// reader; every mesh made has faces within its vertices and influences within the bones.
+// reader; every mesh made has faces within its vertices, influences within the bones and finite
+// weights.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -46,6 +48,16 @@ tnFigureImp* testFigure()
     return figure;
 }
 
+// The reader refuses a weight that is no finite number, which would turn a posed vertex NaN.
+void checkFiniteWeights(tnMeshGeometry* mesh)
+{
+    for (int j = 0; j < mesh->getNumNodes(); j++) {
+        float weights[4];
+        check(mesh->getMeshInternals()->getVertexWeights(j, weights) == 1);
+        for (float weight : weights)
+            check(std::isfinite(weight));
+    }
+}
 
 }  // namespace
 
@@ -72,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (tnMeshGeometry* mesh : meshes)
         if (mesh) {
             checkRigMesh(mesh, kBones);
+            checkFiniteWeights(mesh);
             delete mesh;
         }
     return 0;

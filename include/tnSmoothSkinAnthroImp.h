@@ -262,9 +262,12 @@ protected:
     bool _scaleHuman_(float stature, float weight, bool persisted);
     void _correctCalfToMatchStature_(float stature);
     void _saveScalingDimAsFigProps_();
-    // Whether the human has a skin and the rig every site, segment, mesh and landmark the scaling
-    // path names; each missing one is reported.
-    bool _rigIsComplete_();
+    // What a rig check is for: the full scaling (scaleHeightNweight, and the copy from a skinned
+    // human, which runs it), the copy from a segmented human, or a motion-capture entry.
+    enum class RigUse { SCALING, SEGMENTED_COPY, MOCAP };
+    // Whether the human has a skin and the rig every site, segment, mesh and landmark that the
+    // operations of that use read; each missing one is reported.
+    bool _rigIsComplete_(RigUse use);
 
     // Segment masses and centres of mass by regression on 25 body measurements; records defined
     // with the mass model.

@@ -1,6 +1,7 @@
 #include "tnParseMesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -186,6 +187,23 @@ bool meshMaterialNumber(tnMaterial* material, int& number)
     if (material == nullptr || !material->getProperty("mesh_material_num", &value) || !value.get(n))
         return false;
     number = truncated(n);
+    return true;
+}
+
+// Whether an influence may take its slot: a bone the bones array holds and, where its weight is
+// used, a finite weight ("nan", "inf" or a number beyond the float range would make the posed
+// vertex NaN). A refused one is reported, and its slot stays empty.
+bool usableInfluence(const std::string& prefix, int id, int bone, int boneCount, float weight, bool weighted)
+{
+    if (bone < 0 || bone >= boneCount) {
+        error("%s influence bone %d out of range for vertex id%d\n", prefix.c_str(), bone, id);
+        return false;
+    }
+    if (weighted && !std::isfinite(weight)) {
+        error("%s influence weight %g out of range for vertex id%d\n", prefix.c_str(), static_cast<double>(weight),
+              id);
+        return false;
+    }
     return true;
 }
 
@@ -690,9 +708,8 @@ void tnParseMesh::readInfluences(MeshReading& reading, tnMeshGeometry* mesh, int
         int bone = -1;
         float weight = 0;
         parseInfluence(line.c_str(), bone, weight);
-        // An index the bones array does not hold leaves the slot empty.
-        if (bone < 0 || bone >= m_boneCount) {
-            error("%s influence bone %d out of range for vertex id%d\n", reading.prefix.c_str(), bone, id);
+        // Past four influences the weights are not read: each of the four gets a quarter.
+        if (!usableInfluence(reading.prefix, id, bone, m_boneCount, weight, count <= 4)) {
             rig->setInfluence(id, k, -1, 0);
             continue;
         }

@@ -91,9 +91,10 @@ bool tnSmoothSkinAnthroImp::copyAnthroscale(tnHuman* source)
     tnFigure* theirs = source ? source->getFigure() : nullptr;
     if (!source || source == human || !human || !human->getFigure() || !theirs || !theirs->getHuman())
         return false;
-    if (!_rigIsComplete_())
+    const bool skinned = source->getSmoothSkin() != nullptr;
+    if (!_rigIsComplete_(skinned ? RigUse::SCALING : RigUse::SEGMENTED_COPY))
         return false;
-    const bool copied = source->getSmoothSkin() ? copyFromSmoothSkinHuman(source) : copyFromSegmentedHuman(source);
+    const bool copied = skinned ? copyFromSmoothSkinHuman(source) : copyFromSegmentedHuman(source);
     if (!copied)
         return false;
     // Both paths leave the source with a scaler.

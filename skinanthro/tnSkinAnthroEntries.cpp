@@ -94,7 +94,7 @@ MSG tnSmoothSkinAnthroImp::scaleHeightNweight(float stature, float weight, tnSit
     const auto cm = static_cast<float>(statureCM), kg = static_cast<float>(weightKG);
     if (!skinEntries::inRange(cm, 120, 250) || !skinEntries::inRange(kg, 25, 250))
         return ANTHRO_INVALID_VALUE;
-    if (!_rigIsComplete_())
+    if (!_rigIsComplete_(RigUse::SCALING))
         return ANTHRO_NOT_SUPPORTED;
 
     tnFigure* figure = human->getFigure();

@@ -24,10 +24,6 @@ constexpr double kNeckMin = 5;
 // Beyond any human segment or stature; larger values would overflow the scaled vertices.
 constexpr double kLongest = 1000;
 
-// Sites only the motion-capture path names; the common rig check does not know them.
-const char* const kMocapSites[] = {"left_upper_arm.distal", "left_lower_arm.distal", "left_lower_leg.distal",
-                                   "bottom_head.menton", "left_toes.distal"};
-
 bool isLength(float value) { return std::isfinite(value) && value > 0 && value <= kLongest; }
 
 // Height of the head top above the head joint for a stature, and the split of the room r left for
@@ -47,17 +43,6 @@ tnSite* humanSite(tnFigure* figure, const char* name)
     if (!figure || !figure->getName())
         return nullptr;
     return figure->findSite((std::string(figure->getName()) + "." + name).c_str());
-}
-
-bool hasMocapSites(tnFigure* figure)
-{
-    bool complete = true;
-    for (const char* name : kMocapSites)
-        if (!humanSite(figure, name)) {
-            error("ERROR: smooth-skin scaling: no site %s\n", name);
-            complete = false;
-        }
-    return complete;
 }
 
 double globalY(tnSite* site)
@@ -91,7 +76,8 @@ struct Posture {
     std::vector<float> joints;
 };
 
-// Anchor on the left toes, human frozen, skin in its rig pose with an edit open, body unscaled.
+// Anchor on the left toes (none on a rig without them), human frozen, skin in its rig pose with an
+// edit open, body unscaled.
 void openFrame(tnSmoothSkinAnthroImp& scaler, tnHuman* human, tnSmoothSkinImpl* skin, Posture* posture)
 {
     scaler._storeAnchorSite_(humanSite(human->getFigure(), "left_toes.distal"));
@@ -141,7 +127,7 @@ bool tnSmoothSkinAnthroImp::scaleForMocap(float stature, float weight, float* le
         error("ERROR: motion-capture scaling: the stature and lengths must be positive lengths in cm\n");
         return false;
     }
-    if (!_rigIsComplete_() || !skinMocapEntries::hasMocapSites(human->getFigure()))
+    if (!_rigIsComplete_(RigUse::MOCAP))
         return false;
 
     skinMocapEntries::Posture posture;
@@ -207,7 +193,7 @@ bool tnSmoothSkinAnthroImp::scaleBodyPartForMocap(int index, float value)
         error("ERROR: motion-capture scaling: %g is no length for segment %d\n", static_cast<double>(value), index);
         return false;
     }
-    if (!_rigIsComplete_() || !skinMocapEntries::hasMocapSites(human->getFigure()))
+    if (!_rigIsComplete_(RigUse::MOCAP))
         return false;
 
     skinMocapEntries::Posture posture;

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "gList.h"
 #include "support/MessageCapture.h"
@@ -20,6 +22,7 @@
 #include "tnJoint.h"
 #include "tnMatrix.h"
 #include "tnMeshGeometry.h"
+#include "tnMeshInternals.h"
 #include "tnPosture.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
@@ -210,3 +213,68 @@ TEST_F(SkinnedHumanTest, WritesTheRestShapeAndGoesWithItsFigure)
 }
 
 }  // namespace
+
+// A weight that is no finite number is refused as a bone out of range is: reported, its slot left
+// empty, the rest of the rig read. The skin is built and, posed, has only finite vertices.
+TEST_F(SkinnedHumanTest, AnInfluenceWeightThatIsNoFiniteNumberIsRefused)
+{
+    std::ifstream configFile(kRigData + "/rig.cfg"), meshFile(kRigData + "/rig_body.xmf");
+    std::string config((std::istreambuf_iterator<char>(configFile)), std::istreambuf_iterator<char>());
+    const std::string mesh((std::istreambuf_iterator<char>(meshFile)), std::istreambuf_iterator<char>());
+    // The torso's vertex 4 hangs half on the pelvis (bone 0), half on the upper torso (bone 5).
+    const size_t vertex4 = mesh.find("<VERTEX ID=\"4\" NUMINFLUENCES=\"2\">");
+    const std::string halfOnThePelvis = "<INFLUENCE ID=\"0\">0.5<";
+    const size_t firstWeight = mesh.find(halfOnThePelvis, vertex4);
+    ASSERT_NE(std::string::npos, firstWeight);
+    ScratchDir scratch;
+    const std::string meshName = "mesh=rig_body.xmf";
+    config.replace(config.find(meshName), meshName.size(), "mesh=" + scratch.path() + "/rig_body.xmf");
+    const std::string configPath = scratch.write("rig.cfg", config);
+    figure->setMesh(nullptr);
+    int ok = 0;
+    human = tnHuman::initHuman(figure, &ok);
+    ASSERT_NE(nullptr, human);
+
+    const struct {
+        const char* weight;
+        const char* reported;
+    } cases[] = {{"nan", "nan"}, {"inf", "inf"}, {"-inf", "-inf"}, {"1e39", "inf"}};
+    MessageCapture messages;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.weight);
+        std::string text = mesh;
+        text.replace(firstWeight, halfOnThePelvis.size(), std::string("<INFLUENCE ID=\"0\">") + c.weight + "<");
+        scratch.write("rig_body.xmf", text);
+        figure->setMesh(configPath.c_str());
+        messages.clear();
+        tnSmoothSkinImpl* skin = tnSmoothSkinImpl::create(human);
+        ASSERT_NE(nullptr, skin);
+        ASSERT_EQ(1u, messages.errors().size()) << ::testing::PrintToString(messages.errors());
+        EXPECT_NE(std::string::npos,
+                  messages.errors()[0].find(std::string("; submesh 0: influence weight ") + c.reported +
+                                            " out of range for vertex id4\n"))
+            << messages.errors()[0];
+        ASSERT_EQ(3, skin->getNumMeshes());
+        tnMeshInternals* torso = skin->getMeshGeometry(0)->getMeshInternals();
+        int bones[4];
+        float weights[4];
+        torso->getVertexBones(4, bones);
+        torso->getVertexWeights(4, weights);
+        EXPECT_EQ(std::vector<int>({-1, 5, -1, -1}), std::vector<int>(bones, bones + 4));
+        EXPECT_EQ(std::vector<float>({0, 0.5f, 0, 0}), std::vector<float>(weights, weights + 4));
+
+        float turn[6] = {0.6f, 0.3f, 0.2f};
+        for (const char* joint : {"right_shoulder", "left_elbow", "right_hip"})
+            figure->findJoint(joint)->setAngles(turn, 0);
+        skin->update();
+        for (int i = 0; i < skin->getNumMeshes(); i++) {
+            tnMeshGeometry* m = skin->getMeshGeometry(i);
+            for (int v = 0; v < m->getNumNodes(); v++) {
+                const gVector p = vertex(m, v);
+                EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))
+                    << m->getName() << " vertex " << v;
+            }
+        }
+        delete skin;
+    }
+}

@@ -467,7 +467,9 @@ TEST_F(SkinCopyTest, AnIncompleteRigRefusesTheCopy)
     EXPECT_EQ("ERROR: smooth-skin scaling: no site right_foot.normal\n", errors.front());
 }
 
-// Without the ear site "bottom_head.tragion_right" and a landmark "calf_left" the rig takes a copy.
+// Without the ear site "bottom_head.tragion_right" and a landmark "calf_left" the rig takes a copy;
+// from a segmented human also without a site only the mass model measures, since that copy takes
+// the source's masses.
 TEST_F(SkinCopyTest, ARigWithoutTheEarSiteOrALeftCalfLandmarkTakesACopy)
 {
     tnSmoothSkinAnthroImp* s = scaler();
@@ -476,6 +478,7 @@ TEST_F(SkinCopyTest, ARigWithoutTheEarSiteOrALeftCalfLandmarkTakesACopy)
     otherFigure->setProperty("weight", tnValue("80.5"));
     delete site("bottom_head.tragion_right");
     ASSERT_NE(0, landmark("calf_left")->setName("shin_left"));
+    delete site("right_lower_arm.back");
     const std::vector<gVector> before = vertices();
     messages.clear();
 

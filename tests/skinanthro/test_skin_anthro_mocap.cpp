@@ -360,7 +360,7 @@ TEST_F(SkinScaleMocap, InvalidInputsAreRefusedBeforeAnythingChanges)
     EXPECT_EQ(s->scalingDimensions.HT, -1);
 }
 
-// A mesh the common check knows, and a site only the motion-capture path names.
+// A mesh the motion-capture scalers share with the full scaling, and a site only they read.
 TEST_F(SkinScaleMocap, ARigWithoutAnElementIsRefused)
 {
     const struct {
@@ -386,6 +386,47 @@ TEST_F(SkinScaleMocap, ARigWithoutAnElementIsRefused)
             ASSERT_NE(0, mesh("shin_left")->setName(c.name));
         }
     }
+}
+
+// The eyelids and the hands' meshes are read only by the full scaling's scalers, and the left toes'
+// tip is only the anchor: without them both motion-capture entries scale the body, holding no site
+// in place, while scaleHeightNweight still asks for what its scalers read (and not the anchor).
+TEST_F(SkinScaleMocap, ARigWithoutWhatOnlyTheFullScalingReadsIsScaled)
+{
+    tnSegment* eyelid = figure->findSegment("eyelid_upper_left");
+    tnMeshGeometry* nail = mesh("fingernail_index_left");
+    tnSite* toes = site("left_toes.distal");
+    ASSERT_NE(eyelid, nullptr);
+    ASSERT_NE(nail, nullptr);
+    ASSERT_NE(toes, nullptr);
+    ASSERT_NE(0, eyelid->setName("lid"));
+    ASSERT_NE(0, nail->setName("nail"));
+    delete toes;
+    const SkinScaleBody unscaled = body();
+    gMatrix location;
+    figure->getLocation(location);
+    messages.clear();
+
+    EXPECT_EQ(s->scaleHeightNweight(180, 70, nullptr), tnAnthroScale::ANTHRO_NOT_SUPPORTED);
+    EXPECT_EQ(messages.errors(), std::vector<std::string>({"ERROR: smooth-skin scaling: no segment eyelid_upper_left\n",
+                                                           "ERROR: smooth-skin scaling: no mesh fingernail_index_left\n"}));
+    messages.clear();
+
+    ASSERT_TRUE(s->scaleForMocap(180, 70, kLengths));
+    expectDerived(derive(180, kLengths, 0.147));
+    const SkinScaleBody scaled = body();
+    EXPECT_TRUE(scaled.finite());
+    EXPECT_NE(scaled.vertices, unscaled.vertices);
+    ASSERT_TRUE(s->scaleBodyPartForMocap(0, 40));
+    EXPECT_TRUE(body().finite());
+    EXPECT_NE(body().vertices, scaled.vertices);
+    // The human's own balance control stands on the left toes' tip, and says so when its controls
+    // come back; the scaler has nothing to report.
+    for (const std::string& error : messages.errors())
+        EXPECT_NE(error.find("cannot set its balance control"), std::string::npos) << error;
+    gMatrix after;
+    figure->getLocation(after);
+    EXPECT_TRUE(nearMatrix(after, location, 1e-4f));
 }
 
 TEST_F(SkinScaleMocap, SensorLengthsGiveTargetsOnlyWhenAllAreSet)
