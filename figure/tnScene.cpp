@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "InvDynamics.h"
 #include "gList.h"
 #include "tnASMXMLObject.h"
 #include "tnChannelSet.h"
@@ -196,6 +197,9 @@ int tnScene::delForceTreeID(InvDynamics* tree)
 
 int tnScene::destroyAllForceTreesID()
 {
+    // Each tree leaves the list as it goes; its builder's handle reads null from then on.
+    for (InvDynamics* tree : gList::snapshot<InvDynamics>(forceTrees))
+        delete tree;
     killcirclist(&forceTrees, nullptr);
     return 1;
 }

@@ -8,6 +8,7 @@
 //
 // Motion vectors hold (angular; linear), force vectors (force; moment). A transform maps
 // coordinates of a lower frame into the frame above it: x' = R x + p, R row-major.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,22 @@ public:
         bool reversed = false;       // the joint is met from its second site
     };
 
+    // A serial-checked reference to a tree: null once the tree went, and a later tree at the same
+    // address is not taken for it.
+    class Handle {
+    public:
+        Handle(InvDynamics* tree = nullptr);
+        InvDynamics* get() const;
+
+    private:
+        InvDynamics* m_tree;
+        std::uint64_t m_serial;
+    };
+
+    // The scene's force trees in list order, held so that a computation whose host callbacks take
+    // trees away leaves the rest of the walk sound.
+    static std::vector<Handle> listed();
+
     // Builds the tree over the figure's marked segments reachable from the root site's segment
     // and appends it to the scene's list of force trees.
     InvDynamics(tnFigureImp* figure, tnSiteImp* rootSite, int recalcInertia);
@@ -99,10 +116,20 @@ public:
     void FixJointScrews();
     void UnmarkFigureSegments();
 
-    // Computation: mode 2 dynamic, any other static. Each step can be called alone.
+    // Computation: mode 2 dynamic, any other static. Each step can be called alone. Dynamic mode
+    // moves the scene's time, which runs the host's callbacks: should they take the tree or another
+    // of its parts away, the computation stops with a message.
     void Compute(int mode);
+    // Compute on a held tree: false when the tree went before, or the computation stopped that way;
+    // then the tree may be gone and so may more of its parts, the asker's own among them.
+    static bool computeWhole(const Handle& tree, int mode);
+    // How many of the figure, the root site and the segments, joints and joint sites the tree
+    // holds went (a tree built without a root site counts it as gone).
+    int lostParts() const;
     void ResetSegmentMasses();
     void ResetVelocities();
+    // 1, 0 for a missing channel (the rates not read stay), -1 when the tree or one of its parts
+    // went while the time moved: nothing of the tree may be touched then.
     int ReadMotionChannels();
     void SetExternalForces();
     void ComputeVelocities();
@@ -153,6 +180,11 @@ private:
     // The D-link of the entry's k-th DOF in chain order.
     int dofLink(const _dSegment& entry, int k) const;
     int readJointRates(int index);
+    // Compute's steps: false when the computation stopped, the tree perhaps gone.
+    bool run(int mode);
+    // The root site's positions at the current frame and the two after it, the time put back:
+    // false, with the message, when the tree or one of its parts went meanwhile.
+    bool probeRootSite(long frame, double P[3][3]);
     void savePosture();
     void restorePosture();
 

@@ -6,9 +6,8 @@
 // holds what was asked about.
 #include <vector>
 
+#include "InvDynamics.h"
 #include "tnHandle.h"
-
-class InvDynamics;
 
 class tnFigure;
 class tnFigureImp;
@@ -90,6 +89,6 @@ private:
     tnHandle<tnSite> m_root;                   // a root site that went reads null: no root
     std::vector<tnHandle<tnSegment>> m_ends;   // ends that went are dropped at the next use
     int m_flags = kRecalcInertia;
-    std::vector<InvDynamics*> m_built;         // built here; dropped once the scene unlists it
+    std::vector<InvDynamics::Handle> m_built;  // built here; a tree destroyed elsewhere is dropped
     std::vector<PartWatch*> m_watches;         // invalidated, never deleted here
 };

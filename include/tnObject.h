@@ -125,7 +125,8 @@ public:
 
     // The live-object registry also answers for addresses that scripts hand back. Every tnObject is
     // in it from its constructor to its destructor; an object of another class that scripts may
-    // name enters itself by address and class name (and leaves in its destructor).
+    // name, or that handles hold, enters itself by address and class name (and leaves in its
+    // destructor).
     static void enterLive(const void* address, const char* className);
     static void leaveLive(const void* address, const char* className);
     // The serial of what a script may name at the address as that class: the newest entry under

@@ -79,7 +79,7 @@ public:
     int delJoint(tnJoint* joint);
     int delASMXMLObject(tnASMXMLObject* document);
     int delForceTreeID(InvDynamics* tree);
-    // Frees the list's nodes, not the trees; 1.
+    // Destroys every tree of the list, which leaves it empty; 1.
     int destroyAllForceTreesID();
 
     // The wanted name made unique among the listed figures, as tnObject::uniqueNameFor makes it

@@ -85,10 +85,15 @@ public:
     void getIglobal(int force, float out[3][3]);
     // The volume of the segment's surface; 0 when it cannot be had or is not positive.
     int calcVolume();
+    // Mass properties of the segment's surface at the density, in the segment frame, or in world
+    // axes from the surface's world node coordinates: 1; 0 with every output zero when there is no
+    // surface, they cannot be had, or the volume is not positive (a flat or inward-wound surface).
+    int solidProperties(float density, double* volume, double* mass, double centre[3],
+                        double inertia[3][3], bool world = false) const;
     // The figure's inertia pass over a segment with a surface: unless already computed (or when
     // forced), mass, centre and inertia from the surface at the record's density; a user-set mass
     // is kept, and so is the stored centre when user-set or forced; the inertia is stored divided
-    // by 1000. A surface whose properties cannot be had gives zeros.
+    // by 1000. A surface that solidProperties refuses gives zeros.
     void figureInertiaPass(int force);
 
     // Force-tree queries, three doubles each: the force the segment's joint carries and the

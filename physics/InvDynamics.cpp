@@ -13,7 +13,6 @@
 #include "tnJointImp.h"
 #include "tnMessages.h"
 #include "tnPsurf.h"
-#include "tnPsurfInertia.h"
 #include "tnScene.h"
 #include "tnSegPhys.h"
 #include "tnSegmentImp.h"
@@ -24,6 +23,9 @@ using namespace idkit;
 float frameRate = 30.0f;
 
 namespace {
+
+// The name trees are entered under in the live-object registry, for their handles.
+const char* const kLiveName = "InvDynamics";
 
 // The translation of a site's location within its segment, in metres.
 void siteTranslation(double out[3], tnSite* site)
@@ -43,9 +45,28 @@ int countDofs(tnJointImp* joint)
 
 }  // namespace
 
+InvDynamics::Handle::Handle(InvDynamics* tree)
+    : m_tree(tree), m_serial(tree ? tnObject::liveSerial(tree, kLiveName) : 0)
+{
+}
+
+InvDynamics* InvDynamics::Handle::get() const
+{
+    return m_serial != 0 && tnObject::liveSerial(m_tree, kLiveName) == m_serial ? m_tree : nullptr;
+}
+
+std::vector<InvDynamics::Handle> InvDynamics::listed()
+{
+    std::vector<Handle> trees;
+    for (InvDynamics* tree : gList::snapshot<InvDynamics>(env ? env->getForceTreesID() : nullptr))
+        trees.emplace_back(tree);
+    return trees;
+}
+
 InvDynamics::InvDynamics(tnFigureImp* figure, tnSiteImp* rootSite, int recalcInertia)
     : m_figure(figure), m_rootSite(rootSite)
 {
+    tnObject::enterLive(this, kLiveName);
     if (figure && figure->getName())
         m_figureName = figure->getName();
     Initialize(recalcInertia);
@@ -55,6 +76,7 @@ InvDynamics::InvDynamics(tnFigureImp* figure, tnSiteImp* rootSite, int recalcIne
 
 InvDynamics::~InvDynamics()
 {
+    tnObject::leaveLive(this, kLiveName);
     if (!env || !env->delForceTreeID(this))
         error("can't delete the force tree for the figure %s from the scene\n", m_figureName.c_str());
 }
@@ -62,6 +84,16 @@ InvDynamics::~InvDynamics()
 tnSiteImp* InvDynamics::StartSite() { return m_rootSite.get(); }
 
 int InvDynamics::FindIDFigure(tnFigureImp* figure) { return m_figure.holds(figure) ? 1 : 0; }
+
+int InvDynamics::lostParts() const
+{
+    int lost = (m_figure.gone() ? 1 : 0) + (m_rootSite ? 0 : 1);
+    for (int i = 1; i <= m_nSegments; ++i) {
+        const _dSegment& entry = m_segments[i];
+        lost += entry.segment.gone() + entry.joint.gone() + entry.jointSite.gone();
+    }
+    return lost;
+}
 
 void InvDynamics::InitSegmentArray(int n)
 {
@@ -160,11 +192,10 @@ void InvDynamics::setMassProperties(int i, int recalcInertia)
     if (!phys)
         return;
     double centre[3], M[3][3], volume, grams;
-    auto* surface = dynamic_cast<tnPsurf*>(segment->getGeometry());
     bool solid = false;
-    if (surface) {
+    if (dynamic_cast<tnPsurf*>(segment->getGeometry())) {
         phys->updateMassDensityVolume();
-        solid = PsurfInertia(surface, phys->getDensity(), &volume, &grams, centre, M) != 0;
+        solid = phys->solidProperties(phys->getDensity(), &volume, &grams, centre, M) != 0;
     }
     if (solid) {
         // About the centre of mass: the surface's matrix holds its products with a positive sign.

@@ -28,19 +28,30 @@ bool isTranslation(const double screw[6]) { return screw[0] == 0 && screw[1] == 
 
 }  // namespace
 
-void InvDynamics::Compute(int mode)
+void InvDynamics::Compute(int mode) { run(mode); }
+
+bool InvDynamics::computeWhole(const Handle& tree, int mode)
+{
+    InvDynamics* t = tree.get();
+    return t && t->run(mode);
+}
+
+bool InvDynamics::run(int mode)
 {
     if (!m_active)
-        return;
+        return true;
     GetTarnJointAngles();
     ResetSegmentMasses();
-    if (mode == 2)
-        ReadMotionChannels();
-    else
+    if (mode == 2) {
+        if (ReadMotionChannels() < 0)
+            return false;  // the tree may be gone: nothing of it is touched
+    } else {
         ResetVelocities();
+    }
     SetExternalForces();
     ComputeVelocities();
     ComputeForces();
+    return true;
 }
 
 void InvDynamics::GetTarnJointAngles()
@@ -284,6 +295,37 @@ void InvDynamics::restorePosture()
     }
 }
 
+// Each move of the time runs the host's callbacks, which may delete this tree or its parts: after
+// each the tree is looked at only through a handle, and once broken not at all.
+bool InvDynamics::probeRootSite(long a, double P[3][3])
+{
+    const Handle self(this);
+    const std::string figure = m_figureName;
+    const int lost = lostParts();
+    const auto whole = [&self, lost] {
+        InvDynamics* tree = self.get();
+        return tree && tree->lostParts() == lost;
+    };
+    for (int f = 0; f < 3; ++f) {
+        if (f > 0) {
+            tnSim::SetCurrentTime(a + f, 0);
+            if (!whole())
+                break;
+        }
+        gMatrix global;
+        GetSiteGlobal(m_rootSite.get(), &global);
+        set3(P[f], global.m[3][0], global.m[3][1], global.m[3][2]);
+    }
+    // The time comes back however the probe ended; a part that went stays gone.
+    tnSim::SetCurrentTime(a, 0);
+    if (whole())
+        return true;
+    error("ERROR: the force tree of the figure '%s', or a part of it, went while the tree computed; "
+          "the computation stops\n",
+          figure.c_str());
+    return false;
+}
+
 int InvDynamics::ReadMotionChannels()
 {
     tnSiteImp* site = m_rootSite.get();
@@ -296,25 +338,19 @@ int InvDynamics::ReadMotionChannels()
     }
     m_atRest = false;
     const float fr = frameRate;
-    const long a = tnSim::getCurrentTime();
-    gMatrix location, global;
+    gMatrix location;
     figure->getLocation(location);
     savePosture();
     double P[3][3];
-    GetSiteGlobal(site, &global);
-    for (int f = 0; f < 3; ++f) {
-        if (f > 0) {
-            tnSim::SetCurrentTime(a + f, 0);
-            GetSiteGlobal(site, &global);
-        }
-        set3(P[f], global.m[3][0], global.m[3][1], global.m[3][2]);
-    }
+    if (!probeRootSite(tnSim::getCurrentTime(), P))
+        return -1;
     // A posture never recorded is put back as it was.
-    tnSim::SetCurrentTime(a, 0);
     restorePosture();
-    figure->setLocation(location);
-    if (!m_figure.get())
-        return 0;  // the placement destroyed the figure: no tree left to read rates into
+    // The placement may destroy the figure (a root joint without a site), and with it this tree.
+    const Handle self(this);
+    m_figure.get()->setLocation(location);
+    if (!self.get() || !m_figure.get())
+        return -1;  // nothing of the tree is touched
     double v[3], v2[3], acc[3];
     sub3(v, P[1], P[0]);
     scale3(v, fr, v);

@@ -20,27 +20,6 @@ namespace {
 
 const char* printable(const char* text) { return text ? text : ""; }
 
-// A tree a part of which went: its root site or any segment, joint or joint site it holds.
-bool holdsGonePart(InvDynamics* tree)
-{
-    if (!tree->StartSite())
-        return true;
-    for (int i = 1; i <= tree->getNumSegments(); ++i) {
-        const InvDynamics::_dSegment& entry = tree->getSegmentEntry(i);
-        if (entry.segment.gone() || entry.joint.gone() || entry.jointSite.gone())
-            return true;
-    }
-    return false;
-}
-
-bool listed(InvDynamics* tree)
-{
-    for (InvDynamics* t : gList::snapshot<InvDynamics>(env ? env->getForceTreesID() : nullptr))
-        if (t == tree)
-            return true;
-    return false;
-}
-
 }  // namespace
 
 // Watches one part of a built tree; invalidated by the record before the record goes, so the
@@ -188,8 +167,8 @@ void tnFigPhys::buildTree(tnSite* root, const std::vector<tnSegment*>& ends)
         for (int which = 1; which <= 2; ++which)
             if (tnSite* site = joint->site(which))
                 site->getSegment()->setNodeFlag(tnNode::NF_TREEWALK, 1);
-    m_built.push_back(new InvDynamics(m_figure, static_cast<tnSiteImp*>(root),
-                                      (m_flags & kRecalcInertia) ? 1 : 0));
+    m_built.emplace_back(new InvDynamics(m_figure, static_cast<tnSiteImp*>(root),
+                                         (m_flags & kRecalcInertia) ? 1 : 0));
     m_flags |= kCreated;
     unmarkFIDFigureSegments();
     watchTreeParts();
@@ -248,8 +227,8 @@ int tnFigPhys::computeForceTreeFID(int mode)
     const std::vector<InvDynamics*> trees = figureTrees();
     if (trees.empty())
         return 0;
-    trees.front()->Compute(mode);
-    return 1;
+    // A computation cut short may have taken the figure, and this record with it: answer at once.
+    return InvDynamics::computeWhole(trees.front(), mode) ? 1 : 0;
 }
 
 int tnFigPhys::computeForceTreeInStaticModeFID() { return computeForceTreeFID(1); }
@@ -316,10 +295,11 @@ void tnFigPhys::watchTreeParts(const tnObject* skip)
 {
     dropWatches();
     m_built.erase(std::remove_if(m_built.begin(), m_built.end(),
-                                 [](InvDynamics* tree) { return !listed(tree); }),
+                                 [](const InvDynamics::Handle& tree) { return !tree.get(); }),
                   m_built.end());
     std::unordered_set<tnObject*> parts;
-    for (InvDynamics* tree : m_built) {
+    for (const InvDynamics::Handle& held : m_built) {
+        InvDynamics* tree = held.get();
         parts.insert(tree->StartSite());
         for (int i = 1; i <= tree->getNumSegments(); ++i) {
             const InvDynamics::_dSegment& entry = tree->getSegmentEntry(i);
@@ -337,8 +317,8 @@ void tnFigPhys::watchTreeParts(const tnObject* skip)
 void tnFigPhys::partGone(const tnObject* part)
 {
     bool destroyed = false;
-    for (InvDynamics* tree : m_built)
-        if (listed(tree) && holdsGonePart(tree)) {
+    for (const InvDynamics::Handle& held : m_built)
+        if (InvDynamics* tree = held.get(); tree && tree->lostParts() > 0) {
             delete tree;
             destroyed = true;
         }

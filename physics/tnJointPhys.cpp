@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "InvDynamics.h"
-#include "gList.h"
 #include "gVector.h"
 #include "tnJointImp.h"
 #include "tnMessages.h"
@@ -34,11 +33,14 @@ int tnJointPhys::FIDGetJointTorques(int mode, char names[][10], double* out)
     // joint had when it was built, so its values pass through a buffer of the most a joint holds.
     const int count = std::max(1, std::min(m_joint->getNDOFs(), kMaxValues));
     int found = 0;
-    for (InvDynamics* tree : gList::snapshot<InvDynamics>(env->getForceTreesID())) {
-        if (!tree->FindIDJoint(m_joint))
+    // A tree that an earlier computation's callbacks took away reads null and is passed over.
+    for (const InvDynamics::Handle& held : InvDynamics::listed()) {
+        InvDynamics* tree = held.get();
+        if (!tree || !tree->FindIDJoint(m_joint))
             continue;
-        if (mode)
-            tree->Compute(mode);
+        // A computation cut short may have taken the joint, and this record with it: stop at once.
+        if (mode && !InvDynamics::computeWhole(held, mode))
+            return 0;
         double values[kMaxValues] = {0};
         tree->GetJointTorque(m_joint, values);
         std::copy(values, values + count, out);

@@ -3,14 +3,12 @@
 #include <vector>
 
 #include "InvDynamics.h"
-#include "gList.h"
 #include "gMatrix.h"
 #include "tnCollision.h"
 #include "tnFigure.h"
 #include "tnMessages.h"
 #include "tnPsurf.h"
 #include "tnPsurfInertia.h"
-#include "tnScene.h"
 #include "tnSegmentImp.h"
 
 tnSegPhys::tnSegPhys()
@@ -92,16 +90,29 @@ void tnSegPhys::setCenterOfMass(const float c[3])
     markFigureModified();
 }
 
-int tnSegPhys::calcVolume()
+int tnSegPhys::solidProperties(float density, double* volume, double* mass, double centre[3],
+                               double inertia[3][3], bool world) const
 {
     tnPsurf* psurf = surface();
-    if (psurf == nullptr)
-        return 0;
+    const int got = psurf != nullptr &&
+                    (world ? GlobalsPsurfInertia(psurf, density, volume, mass, centre, inertia)
+                           : PsurfInertia(psurf, density, volume, mass, centre, inertia));
+    // A flat or inward-wound surface counts as none: no infinite or negative mass or density.
+    if (got && *volume > 0)
+        return 1;
+    *volume = *mass = 0;
+    for (int i = 0; i < 3; i++) {
+        centre[i] = 0;
+        for (int j = 0; j < 3; j++)
+            inertia[i][j] = 0;
+    }
+    return 0;
+}
+
+int tnSegPhys::calcVolume()
+{
     double volume, mass, centre[3], inertia[3][3];
-    if (!PsurfInertia(psurf, 1.0f, &volume, &mass, centre, inertia))
-        return 0;
-    // A flat or inward-wound surface counts as none: no infinite or negative density follows.
-    if (!(volume > 0))
+    if (!solidProperties(1.0f, &volume, &mass, centre, inertia))
         return 0;
     m_volume = static_cast<float>(volume);
     return 1;
@@ -217,12 +228,9 @@ int tnSegPhys::calcInertia(bool world)
         return 0;
     }
     double volume, mass, centre[3], inertia[3][3];
-    if (world && !GlobalsPsurfInertia(psurf, m_density, &volume, &mass, centre, inertia)) {
-        error("ERROR: GlobalsPsurfInertia failed; the  segment: %s \n", fullName(m_segment));
-        return 0;
-    }
-    if (!world && !PsurfInertia(psurf, m_density, &volume, &mass, centre, inertia)) {
-        error("ERROR: PsurfInertia failed; the  segment: %s \n", fullName(m_segment));
+    if (!solidProperties(m_density, &volume, &mass, centre, inertia, world)) {
+        error("ERROR: %s failed; the  segment: %s \n", world ? "GlobalsPsurfInertia" : "PsurfInertia",
+              fullName(m_segment));
         return 0;
     }
     setFlag(PHYS_HASCOM, 1);
@@ -267,15 +275,10 @@ void tnSegPhys::storeInertia(const double centre[3], const double inertia[3][3],
 
 void tnSegPhys::figureInertiaPass(int force)
 {
-    tnPsurf* psurf = surface();
-    if (psurf == nullptr || (getHascom() && !force))
+    if (surface() == nullptr || (getHascom() && !force))
         return;
-    double volume = 0, mass = 0, centre[3] = {0, 0, 0}, inertia[3][3] = {};
-    if (!PsurfInertia(psurf, m_density, &volume, &mass, centre, inertia)) {
-        mass = 0;
-        for (int i = 0; i < 3; i++)
-            centre[i] = 0;
-    }
+    double volume, mass, centre[3], inertia[3][3];
+    solidProperties(m_density, &volume, &mass, centre, inertia);
     if (!getMassFlag())
         m_mass = static_cast<float>(mass);
     setFlag(PHYS_HASCOM, 1);
@@ -297,15 +300,16 @@ int tnSegPhys::updateSegPhys(int force)
 
 namespace {
 
-// The scene's force trees that hold the segment, in list order.
-std::vector<InvDynamics*> treesHolding(tnSegmentImp* segment)
+// The scene's force trees that hold the segment, in list order; held, since a computation's
+// callbacks may take trees away before the walk reaches them.
+std::vector<InvDynamics::Handle> treesHolding(tnSegmentImp* segment)
 {
-    std::vector<InvDynamics*> out;
-    if (segment == nullptr || env == nullptr)
+    std::vector<InvDynamics::Handle> out;
+    if (segment == nullptr)
         return out;
-    for (InvDynamics* tree : gList::snapshot<InvDynamics>(env->getForceTreesID()))
-        if (tree->FindIDSegment(segment))
-            out.push_back(tree);
+    for (const InvDynamics::Handle& held : InvDynamics::listed())
+        if (held.get()->FindIDSegment(segment))
+            out.push_back(held);
     return out;
 }
 
@@ -334,17 +338,17 @@ void tnSegPhys::externalFromTree(InvDynamics* tree, double* local, double* inert
 
 int tnSegPhys::getForceFID(double* local, double* inertial)
 {
-    std::vector<InvDynamics*> trees = treesHolding(m_segment);
-    for (InvDynamics* tree : trees)
-        forceFromTree(tree, local, inertial);
+    std::vector<InvDynamics::Handle> trees = treesHolding(m_segment);
+    for (const InvDynamics::Handle& tree : trees)
+        forceFromTree(tree.get(), local, inertial);
     return trees.empty() ? 0 : 1;
 }
 
 int tnSegPhys::getExternalForceFID(double* local, double* inertial)
 {
-    std::vector<InvDynamics*> trees = treesHolding(m_segment);
-    for (InvDynamics* tree : trees)
-        externalFromTree(tree, local, inertial);
+    std::vector<InvDynamics::Handle> trees = treesHolding(m_segment);
+    for (const InvDynamics::Handle& tree : trees)
+        externalFromTree(tree.get(), local, inertial);
     return trees.empty() ? 0 : 1;
 }
 
@@ -363,20 +367,25 @@ int tnSegPhys::FIDGetDynamicSegmentForces(double* localForce, double* inertialFo
 int tnSegPhys::FIDGetSegmentForces(int mode, double* localForce, double* inertialForce,
                                    double* localExternal, double* inertialExternal)
 {
-    std::vector<InvDynamics*> trees = treesHolding(m_segment);
-    for (InvDynamics* tree : trees) {
-        tree->Compute(mode);
-        forceFromTree(tree, localForce, inertialForce);
-        externalFromTree(tree, localExternal, inertialExternal);
+    std::vector<InvDynamics::Handle> trees = treesHolding(m_segment);
+    for (const InvDynamics::Handle& held : trees) {
+        // A tree that an earlier computation's callbacks took away is passed over.
+        if (!held.get())
+            continue;
+        // A computation cut short may have taken the segment, and this record with it: stop at once.
+        if (!InvDynamics::computeWhole(held, mode))
+            return 0;
+        forceFromTree(held.get(), localForce, inertialForce);
+        externalFromTree(held.get(), localExternal, inertialExternal);
     }
     return trees.empty() ? 0 : 1;
 }
 
 int tnSegPhys::FIDClearSegmentForces()
 {
-    std::vector<InvDynamics*> trees = treesHolding(m_segment);
+    std::vector<InvDynamics::Handle> trees = treesHolding(m_segment);
     if (trees.empty())
         return 0;
-    trees.front()->ClearSegmentForces(m_segment);
+    trees.front().get()->ClearSegmentForces(m_segment);
     return 1;
 }

@@ -261,16 +261,20 @@ TEST(SceneLists, AddAppendsAndDelRemovesTheFirstOccurrence)
     EXPECT_EQ(nullptr, env->getJoints());
 }
 
-TEST(SceneLists, ForceTreesAreForgottenNotDestroyed)
+// The list only records trees; destroying them all is the physics tests' business.
+TEST(SceneLists, ForceTreesAreListedInOrderAndUnlisted)
 {
     startUp();
     int a = 0, b = 0;
     env->addForceTreeID(reinterpret_cast<InvDynamics*>(&a));
     env->addForceTreeID(reinterpret_cast<InvDynamics*>(&b));
     EXPECT_EQ(0, env->delForceTreeID(nullptr));
-    EXPECT_EQ(1, env->destroyAllForceTreesID());
+    ASSERT_EQ(2, circlistlength(env->getForceTreesID()));
+    EXPECT_EQ(&a, circlistnth(env->getForceTreesID(), 0)->data);
+    EXPECT_EQ(1, env->delForceTreeID(reinterpret_cast<InvDynamics*>(&a)));
+    EXPECT_EQ(0, env->delForceTreeID(reinterpret_cast<InvDynamics*>(&a)));
+    EXPECT_EQ(1, env->delForceTreeID(reinterpret_cast<InvDynamics*>(&b)));
     EXPECT_EQ(nullptr, env->getForceTreesID());
-    EXPECT_EQ(1, env->destroyAllForceTreesID());
 }
 
 TEST(SceneLookups, WorldPathsAndMisses)

@@ -1,10 +1,13 @@
 // The figure's force trees: their definition from a root site and branch ends, building, computing,
 // queries through the joint, segment and figure records, deletion, and parts that go while a tree
-// holds them.
+// holds them or while it computes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "InvDynamics.h"
@@ -15,6 +18,8 @@
 #include "support/SceneBuilders.h"
 #include "support/StartUp.h"
 #include "support/SurfaceSegment.h"
+#include "tnChannel.h"
+#include "tnChannelClasses.h"
 #include "tnFigPhys.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
@@ -22,6 +27,8 @@
 #include "tnJointPhys.h"
 #include "tnScene.h"
 #include "tnSegPhys.h"
+#include "tnSim.h"
+#include "tnTimeline.h"
 
 namespace {
 
@@ -86,7 +93,91 @@ public:
     tnFigPhys* phys = nullptr;
 };
 
+// A leg tree base -hip- thigh -knee- shank recorded over frames 0 to 2, and a host callback on the
+// scene's time that deletes one part the first time it runs: dynamic mode moves the time.
+class TimeCallbackTest : public ForceTreeTest,
+                         public ::testing::WithParamInterface<std::tuple<int, int>> {
+public:
+    void SetUp() override
+    {
+        ForceTreeTest::SetUp();
+        tnChannel::Init();
+        tn.timeline = new tnTimeline;
+        for (tnJoint* j : {static_cast<tnJoint*>(hip), static_cast<tnJoint*>(knee)}) {
+            auto* channel = new tnJointChannel(j, 0, 10);
+            for (long f = 0; f < 3; ++f) {
+                tnJointChannel::Data value{{0.1f * f, -0.2f * f}};
+                channel->put(f, &value);
+            }
+            gList::append(&tarnchannels, channel);
+        }
+        gList::append(&tarnchannels, new SiteChannel(top, 0, 10));
+        ASSERT_TRUE(built(top, {shank}));
+        tnSim::bindCallback("tnTimeline::setTime", "deletes a part", &runOnce, nullptr);
+    }
+
+    static int runOnce(void*, tnCallback*)
+    {
+        if (std::function<void()> act = std::exchange(pending, nullptr))
+            act();
+        return 0;
+    }
+
+    static std::function<void()> pending;
+};
+
+std::function<void()> TimeCallbackTest::pending;
+
 }  // namespace
+
+// Whatever part the callback deletes, the computation stops with a message, the time comes back,
+// and the tree, which named a part that went, is no longer listed.
+TEST_P(TimeCallbackTest, DeletionWhileTheTimeMovesStopsTheComputation)
+{
+    const std::function<void()> deletions[] = {
+        [this] { tnFigure::destroy(figure); },
+        [this] { tnSegment::editRemove(shank); },
+        [this] { tnJoint::destroy(knee); },
+        [this] { figure->deleteForceTreeFID(); },
+    };
+    const std::function<int()> entries[] = {
+        [this] { return figure->computeForceTreeInDynamicModeFID(); },
+        [this] {
+            char names[2][10];
+            double out[2];
+            return knee->getPhysical()->FIDGetDynamicJointTorques(names, out);
+        },
+        [this] {
+            double a[3], b[3], c[3], d[3];
+            return shank->getPhysical()->FIDGetDynamicSegmentForces(a, b, c, d);
+        },
+    };
+    pending = deletions[std::get<0>(GetParam())];
+    MessageCapture messages;
+    EXPECT_EQ(0, entries[std::get<1>(GetParam())]());
+    EXPECT_FALSE(pending);
+    EXPECT_EQ(std::vector<std::string>{"ERROR: the force tree of the figure 'fig', or a part of it, "
+                                       "went while the tree computed; the computation stops\n"},
+              messages.errors());
+    EXPECT_EQ(0, tnSim::getCurrentTime());
+    EXPECT_EQ(nullptr, env->getForceTreesID());
+}
+
+// Deletions: the figure, a segment of the tree, a joint of the tree, the figure's force trees.
+// Entries: the figure's computation, the joint's torques, the segment's forces.
+INSTANTIATE_TEST_SUITE_P(ForceTrees, TimeCallbackTest,
+                         ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, 3)));
+
+// With nothing deleted the same computations answer.
+TEST_F(TimeCallbackTest, UntouchedComputationsAnswer)
+{
+    MessageCapture messages;
+    EXPECT_EQ(1, figure->computeForceTreeInDynamicModeFID());
+    double out[2];
+    EXPECT_EQ(1, knee->getPhysical()->FIDGetDynamicJointTorques(nullptr, out));
+    EXPECT_TRUE(messages.errors().empty());
+    EXPECT_EQ(1u, trees().size());
+}
 
 TEST_F(ForceTreeTest, DefinitionErrorsAreReportedWordForWord)
 {
@@ -426,4 +517,40 @@ TEST_F(ForceTreeTest, JointThatLostDofsGetsOnlyItsOwnCount)
     EXPECT_STREQ("z", names[0]);
     float torques[1] = {0};
     EXPECT_EQ(1, figure->getJointTorquesFID(knee, torques));
+}
+
+// Destroying the scene's trees frees them: a handle on one reads null, and the figure record that
+// built them neither finds them nor takes them along when a part goes.
+TEST_F(ForceTreeTest, DestroyingAllTreesFreesThem)
+{
+    ASSERT_TRUE(built(top, {shank}));
+    ASSERT_TRUE(built(top, {arm}));
+    const std::vector<InvDynamics::Handle> held = InvDynamics::listed();
+    ASSERT_EQ(2u, held.size());
+    EXPECT_EQ(1, env->destroyAllForceTreesID());
+    EXPECT_EQ(nullptr, env->getForceTreesID());
+    for (const InvDynamics::Handle& tree : held)
+        EXPECT_EQ(nullptr, tree.get());
+    EXPECT_EQ(0, phys->findFIDForceTree());
+    tnJoint::destroy(knee);
+    ASSERT_TRUE(built(top, {arm}));
+    tnSegment::editRemove(arm);
+    EXPECT_EQ(nullptr, env->getForceTreesID());
+}
+
+// An inward-wound surface gives the tree no negative inertia: the segment counts as a point mass
+// at its record's centre.
+TEST_F(ForceTreeTest, InwardWoundSurfaceCountsAsAPointMass)
+{
+    std::vector<Point> nodes = cubeNodes();
+    for (Point& p : nodes)
+        p = {p[0] * 2 - 1, p[1] * 2 - 1, p[2] * 2 - 1};
+    auto* box = new SurfaceSegment("box", figure, buildPsurf(nodes, reversed(cubeFaces())));
+    joint("pin", site("pin", base), site("in", box), "rz");
+    box->getPhysical()->storeMass(1000);
+    ASSERT_TRUE(built(top, {box}));
+    InvDynamics* tree = trees().at(0);
+    const double* inertia = tree->getDLink(tree->getSegmentEntry(2).bodyLink).inertia;
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(0, inertia[18 + 7 * k]) << k;
 }

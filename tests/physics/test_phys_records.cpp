@@ -54,10 +54,7 @@ PsurfPtr inwardCube(float edge)
     for (Point& p : nodes)
         for (float& x : p)
             x *= edge;
-    FaceList faces = cubeFaces();
-    for (auto& face : faces)
-        std::reverse(face.begin(), face.end());
-    return buildPsurf(nodes, faces);
+    return buildPsurf(nodes, reversed(cubeFaces()));
 }
 
 class PhysRecordTest : public ::testing::Test {
@@ -742,5 +739,13 @@ TEST_F(PhysRecordTest, OnlyAPositiveVolumeCounts)
         EXPECT_EQ((std::vector<std::string>{"tnSegPhys: can't recalculate the phys. properties  of "
                                             "the segment bob." + name + "2 \n"}),
                   messages.errors());
+
+        // The figure's inertia pass refuses the same surfaces: no negative mass, no inertia.
+        figure->inertia(1);
+        EXPECT_FLOAT_EQ(0, other->getPhysical()->getMass());
+        float inertia[3][3];
+        other->getPhysical()->getInertiamat(inertia);
+        for (int i = 0; i < 9; i++)
+            EXPECT_EQ(0, inertia[i / 3][i % 3]);
     }
 }

@@ -49,13 +49,6 @@ PsurfPtr movedCube(float dx, float dy, float dz)
     return buildPsurf(nodes, cubeFaces());
 }
 
-FaceList reversed(FaceList faces)
-{
-    for (auto& face : faces)
-        std::reverse(face.begin(), face.end());
-    return faces;
-}
-
 // The union of [0,2]x[0,1]x[0,1] and [0,1]x[1,2]x[0,1]; the first node of the first face is the
 // apex. The L faces are fanned from the reflex corner, so their triangles all turn one way.
 PsurfPtr lPrism(int apexCorner)

@@ -2,6 +2,7 @@
 // Polygon surfaces built in memory for the geometry tests, filled as the psurf reader fills a
 // surface of one csurf: nodes, faces with attributes, zeroed node and face marks, scale 1 and the
 // essential fields present.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -77,6 +78,14 @@ inline std::vector<Point> cubeNodes()
 }
 
 inline PsurfPtr unitCube() { return buildPsurf(cubeNodes(), cubeFaces()); }
+
+// The faces wound the other way: a closed surface then faces inward and encloses a negative volume.
+inline FaceList reversed(FaceList faces)
+{
+    for (auto& face : faces)
+        std::reverse(face.begin(), face.end());
+    return faces;
+}
 
 // Two disjoint unit cubes in one csurf, the second 3 along x, each wound as unitCube.
 inline PsurfPtr twoCubes()
