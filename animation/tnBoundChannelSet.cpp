@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "tnBlockWriters.h"
 #include "tnChannelClasses.h"
 #include "tnChannelSet.h"
 #include "tnChannelSetMotion.h"
@@ -163,11 +166,10 @@ void tnBoundChannelSet::dropFigure(tnFigure* figure)
                 return binding->getFigure() == figure;
             }),
             b.end());
-    auto& p = m_pending;
-    p.erase(std::remove_if(p.begin(), p.end(), [figure](const auto& pair) {
-                return pair.first == figure;
-            }),
-            p.end());
+    for (auto* pairs : {&m_pending, &m_prototypes})
+        pairs->erase(std::remove_if(pairs->begin(), pairs->end(),
+                                    [figure](const auto& pair) { return pair.first == figure; }),
+                     pairs->end());
     for (size_t i = 0; i < m_figures.size(); i++)
         if (m_figures[i] == figure) {
             m_watches[i]->release();
@@ -181,6 +183,7 @@ void tnBoundChannelSet::dropAll()
 {
     m_bindings.clear();
     m_pending.clear();
+    m_prototypes.clear();
     m_renew = false;
     for (Watch* watch : m_watches)
         watch->release();
@@ -194,15 +197,7 @@ void tnBoundChannelSet::prepareRenewal()
 {
     if (m_renew)
         return;
-    for (const auto& binding : m_bindings) {
-        tnFigure* figure = binding->getFigure();
-        const char* prototype = binding->getChannel()->getPrototype();
-        if (!figure || !prototype)
-            continue;
-        std::pair<tnFigure*, std::string> pair(figure, prototype);
-        if (std::find(m_pending.begin(), m_pending.end(), pair) == m_pending.end())
-            m_pending.push_back(pair);
-    }
+    m_pending = m_prototypes;
     m_bindings.clear();
     m_renew = true;
 }
@@ -264,6 +259,9 @@ tnBoundChannelSet::BindRC tnBoundChannelSet::bindToPrototype(const char* prototy
     if (!matched)
         return BIND_NO_PROTOTYPE;
     addFigure(figure);
+    std::pair<tnFigure*, std::string> pair(figure, prototype);
+    if (std::find(m_prototypes.begin(), m_prototypes.end(), pair) == m_prototypes.end())
+        m_prototypes.push_back(pair);
     return result;
 }
 
@@ -277,6 +275,12 @@ int tnBoundChannelSet::bindByType(int code)
             n++;
         }
     return n;
+}
+
+const std::vector<std::pair<tnFigure*, std::string>>& tnBoundChannelSet::getPrototypes()
+{
+    renew();
+    return m_prototypes;
 }
 
 const char* tnBoundChannelSet::getFigureBinding(tnFigure* figure)
@@ -370,6 +374,18 @@ int tnBoundChannelSet::saveCS(const char* path, int first, int last, int step, i
 
 // ---- text ----
 
+namespace {
+
+// In double quotes as the lexer reads the text back.
+std::string quotedText(const char* text)
+{
+    std::string out(static_cast<size_t>(sprintquoted(nullptr, text)) + 1, '\0');
+    out.resize(static_cast<size_t>(sprintquoted(&out[0], text)));
+    return out;
+}
+
+}  // namespace
+
 int sprintboundchannelset(char* out, tnBoundChannelSet* bound, int level)
 {
     if (!bound || !bound->getName() || !*bound->getName() || !bound->getChannelSet() ||
@@ -380,19 +396,15 @@ int sprintboundchannelset(char* out, tnBoundChannelSet* bound, int level)
     setindent(outer, level);
     setindent(inner, level + 1);
     std::string text = std::string(outer) + "boundchannelset " + bound->getName() + " {\n";
-    text += std::string(outer) + "    channelset = \"" + bound->getChannelSet()->getName() + "\";\n";
-    text += std::string(outer) + "    bindings = (\n";
-    bool first = true;
-    for (tnFigure* figure : bound->getFigures()) {
-        const char* prototype = bound->getFigureBinding(figure);
-        if (!prototype)
-            continue;
-        text += first ? "" : ",\n";
-        text += std::string(inner) + "    (figure)" + (figure->getName() ? figure->getName() : "") +
-                ", \"" + prototype + "\"";
-        first = false;
-    }
-    text += ");\n";
+    text += std::string(outer) + "    channelset = " +
+            quotedText(bound->getChannelSet()->getName()) + ";\n";
+    std::string pairs;
+    for (const auto& [figure, prototype] : bound->getPrototypes())
+        pairs += std::string(pairs.empty() ? "" : ",\n") + inner + "    (figure)" +
+                 legalname(figure->getName()) + ", " + quotedText(prototype.c_str());
+    // An empty list does not read: a set that binds no figure has no line.
+    if (!pairs.empty())
+        text += std::string(outer) + "    bindings = (\n" + pairs + ");\n";
     text += std::string(outer) + "}\n";
     std::memcpy(out, text.c_str(), text.size() + 1);
     return static_cast<int>(text.size());

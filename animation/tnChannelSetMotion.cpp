@@ -43,9 +43,11 @@ bool readString(tnValue** list, std::string& text)
 
 }  // namespace
 
+// The take's own frames pace it: no velocity control, as reading the motion gives it.
 tnChannelSetMotion::tnChannelSetMotion(const char* name, tnBoundChannelSet* set)
     : tnMotion(name, CODE), m_bound(set)
 {
+    setVelocityControl(VC_UNSHAPED);
 }
 
 tnChannelSetMotion* tnChannelSetMotion::create(const char* name, tnBoundChannelSet* set)

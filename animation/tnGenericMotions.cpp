@@ -139,6 +139,10 @@ const char* fullNameOrEmpty(const tnObject* object)
     return object && object->getFullName() ? object->getFullName() : "";
 }
 
+// The full name as the scene's blocks name the object: a name that is no identifier is written
+// there in its legal form, which is the name it reads back with.
+std::string writtenName(const tnObject* object) { return legalname(fullNameOrEmpty(object)); }
+
 }  // namespace
 
 // ---- dummy ----
@@ -325,7 +329,7 @@ int tnScaleSegMotion::apply(long frame)
 
 int tnScaleSegMotion::sprint(char** cursor)
 {
-    RecordArgumentString(cursor, fullNameOrEmpty(m_segment));
+    RecordArgumentString(cursor, writtenName(m_segment).c_str());
     RecordArgumentVector(cursor, m_end.v, 3);
     return 1;
 }
@@ -403,7 +407,7 @@ int tnColorMotion::apply(long frame)
 
 int tnColorMotion::sprint(char** cursor)
 {
-    RecordArgumentString(cursor, fullNameOrEmpty(m_material));
+    RecordArgumentString(cursor, writtenName(m_material).c_str());
     RecordArgumentVector(cursor, m_end.v, 3);
     return 1;
 }
@@ -411,16 +415,9 @@ int tnColorMotion::sprint(char** cursor)
 int tnColorMotion::scan(tnValue* list)
 {
     const std::string name = GetString(&list);
-    if (!name.empty()) {
-        // Found among the live materials even while a file is read.
-        const unsigned parsing = env ? env->inParser : 0;
-        if (env)
-            env->inParser = 0;
-        tnMaterial* material = tnMaterialImp::find(name.c_str(), nullptr);
-        if (env)
-            env->inParser = parsing;
-        setMaterial(material);
-    }
+    // While a file is read, among the live materials and those the file defined before.
+    if (!name.empty())
+        setMaterial(tnMaterialImp::find(name.c_str(), nullptr));
     readVector(&list, m_end);
     return init();
 }
@@ -436,6 +433,16 @@ int tnColorMotion::init()
         m_channel = channel;
     }
     return tnMotion::init();
+}
+
+int ColoredByMotion(tnMaterial* material)
+{
+    for (tnMotion* motion : tnMotion::all()) {
+        auto* color = dynamic_cast<tnColorMotion*>(motion);
+        if (material && color && color->getMaterial() == material && color->getTimeline())
+            return 1;
+    }
+    return 0;
 }
 
 // ---- support ----

@@ -7,6 +7,7 @@
 
 #include "gList.h"
 #include "tnFigureImp.h"
+#include "tnGenericMotions.h"
 #include "tnMaterialImp.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
@@ -98,7 +99,8 @@ void tnMaterialImp::adoptSceneMaterials()
     for (tnMaterialImp* m : *parsed) {
         if (m->isOwner(env))
             shared.push_back(m);
-        else if (!usedByAnyFigure(m) && !namedBySolidTexture(m, s_liveRegistry, s_parseRegistry))
+        else if (!usedByAnyFigure(m) && !namedBySolidTexture(m, s_liveRegistry, s_parseRegistry) &&
+                 !ColoredByMotion(m))
             unused.push_back(m);
     }
     for (tnMaterialImp* m : std::set<tnMaterialImp*>(unused.begin(), unused.end()))

@@ -184,6 +184,7 @@ int tnSiteImp::setName(const char* name) { return rename(name, true); }
 int tnSiteImp::rename(const char* name, bool follow)
 {
     tnFigureImp::PartRename renaming(figureOf(m_segment), follow && name);
+    const std::string oldFullName = getFullName() ? getFullName() : "";
     if (name != nullptr) {
         gList* siblings = m_segment ? m_segment->getSites() : env->getSites();
         // Room for a keyword suffix and a number.
@@ -196,6 +197,11 @@ int tnSiteImp::rename(const char* name, bool follow)
     } else {
         setFullName(nullptr, getName());
     }
+    // The recording channel goes by the full name, as a joint's does: renaming the site, its
+    // segment or its figure takes the channel along.
+    if (!oldFullName.empty())
+        if (tnChannel* channel = FindChannel(tarnchannels, oldFullName.c_str(), this))
+            channel->rename(getFullName());
     if (m_sg != nullptr)
         m_sg->name(getFullName());
     structureChanged();

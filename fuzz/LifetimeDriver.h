@@ -3,8 +3,9 @@
 // holding the test human, a plain chain, a second figure, materials, constraints of every kind,
 // motions of each family on the timeline, recording channels, glyphs and a product-structure
 // document; a byte string read as a sequence of public calls on it that create, delete and rename
-// its objects, split and merge figures, solve, step, play, record and write the scene; and the
-// round trip: the scene written, read into an empty scene and written again gives the same text.
+// its objects, make and edit paths and takes, split and merge figures, solve, step, play, record
+// and write the scene; and the round trip: the scene and its motions written, read into an empty
+// scene and written again give the same text and the same surfaces.
 //
 // Objects are chosen by index into the live lists the library keeps, so a sequence reaches objects
 // deleted while others still refer to them. The caller starts file finding through the script
@@ -34,6 +35,7 @@
 #include "tnBoundChannelSet.h"
 #include "tnChannel.h"
 #include "tnChannelSet.h"
+#include "tnChannelSetMotion.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnFigureFunctions.h"
@@ -46,6 +48,8 @@
 #include "tnHuman.h"
 #include "tnHumanArmMotion.h"
 #include "tnHumanFunctions.h"
+#include "tnHumanImp.h"
+#include "tnHumanMotion.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnJointMotion.h"
@@ -55,7 +59,10 @@
 #include "tnMotion.h"
 #include "tnMotionText.h"
 #include "tnNames.h"
+#include "tnPath.h"
+#include "tnPathMotion.h"
 #include "tnPlatform.h"
+#include "tnPsurf.h"
 #include "tnReaders.h"
 #include "tnRotation.h"
 #include "tnScene.h"
@@ -64,13 +71,20 @@
 #include "tnSiteImp.h"
 #include "tnTimeline.h"
 #include "tnTypeTable.h"
+#include "tnWriter.h"
 
 namespace lifetime {
 
 // The input read front to back; past its end every read gives 0.
 class Bytes {
 public:
-    Bytes(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    // edges: set when number() hands out an edge of a float.
+    Bytes(const uint8_t* data, size_t size, bool* edges = nullptr)
+        : m_data(data), m_size(size), m_edges(edges)
+    {
+        if (m_edges)
+            *m_edges = false;
+    }
     bool more() const { return m_at < m_size; }
     uint8_t byte() { return m_at < m_size ? m_data[m_at++] : 0; }
     int index() { return byte(); }
@@ -82,8 +96,11 @@ public:
                                       -std::numeric_limits<float>::infinity(), 3.4e38f, 1e-45f,
                                       -1e-45f};
         uint8_t kind = byte();
-        if (kind >= 250)
+        if (kind >= 250) {
+            if (m_edges)
+                *m_edges = true;
             return edges[kind - 250];
+        }
         int16_t whole = static_cast<int16_t>(byte() | byte() << 8);
         return static_cast<float>(whole) / static_cast<float>(1 + kind % 64);
     }
@@ -112,6 +129,7 @@ private:
     const uint8_t* m_data;
     size_t m_size;
     size_t m_at = 0;
+    bool* m_edges;
 };
 
 template <class T>
@@ -288,7 +306,7 @@ public:
     std::string run(const uint8_t* data, size_t size)
     {
         build();
-        Bytes in(data, size);
+        Bytes in(data, size, &m_edges);
         std::string problem;
         for (int ops = 0; in.more() && ops < 64 && problem.empty(); ++ops)
             problem = operation(in);
@@ -298,12 +316,12 @@ public:
         return problem;
     }
 
-    // The scene as written now.
+    // The scene as written now: the environment, then its motions in the same file.
     std::string written()
     {
         const std::string path = scenePath();
         unlink(path.c_str());
-        if (!env->save(path.c_str(), 0))
+        if (!env->save(path.c_str(), 0) || !env->saveMotions(path.c_str(), "a", 1, 0))
             return "(scene not written)";
         std::ifstream file(path);
         std::stringstream text;
@@ -311,33 +329,46 @@ public:
         return text.str();
     }
 
-    // Written, emptied, read back and written again: empty when both texts are the same.
+    // Written, emptied, read back and written again: empty when both texts are the same and the
+    // surfaces read back are those written. A value the writer refused counts as a difference,
+    // unless the sequence itself handed out the edges of a float; a scene the writer declines
+    // whole (a figure without a site) is no round trip.
     std::string roundTrip()
     {
         stopTimeline();
+        const std::vector<tnMotion*> held = holdBack();
+        const unsigned long refused = tnWriteRefusals();
         const std::string first = written();
-        if (first == "(scene not written)")
-            return std::string();  // a refused write is not a round trip
+        if (tnWriteRefusals() != refused && !m_edges)
+            return "the writer refused a value of the scene:\n" + first;
+        if (first == "(scene not written)" || tnWriteRefusals() != refused) {
+            for (tnMotion* motion : held)
+                tn.timeline->add(motion);
+            return std::string();
+        }
+        const std::string shapes = surfaces();
         const std::string path = scenePath();
-        empty();
+        empty(false);
         writeFile(path, first);
         env->load(path.c_str());
         const std::string second = written();
-        if (sameUpToLastDigit(first, second))
+        if (sameUpToLastDigit(first, second) && surfaces() == shapes)
             return std::string();
-        return "the scene read back writes differently:\n--- first\n" + first + "--- second\n" +
-               second;
+        return "the scene read back writes differently:\n--- first\n" + first + shapes +
+               "--- second\n" + second + surfaces();
     }
 
-    // Empties the scene of everything the driver can make.
-    void empty()
+    // Empties the scene of everything the driver can make; the takes are the data of files of
+    // their own (as the human's surfaces are) and stay while the scene is read back.
+    void empty(bool withTakes = true)
     {
         stopTimeline();
         tnMotion::destroyAll();
         for (auto* bound : gList::snapshot<tnBoundChannelSet>(tnBoundChannelSet::globalList))
             tnBoundChannelSet::destroy(bound, 0);
-        for (tnChannelSet* set : gList::snapshot<tnChannelSet>(tnChannelSet::globalList))
-            tnChannelSet::destroy(set);
+        if (withTakes)
+            for (tnChannelSet* set : gList::snapshot<tnChannelSet>(tnChannelSet::globalList))
+                tnChannelSet::destroy(set);
         for (tnChannel* channel : gList::snapshot<tnChannel>(tarnchannels))
             DeleteChannel(channel);
         gList::destroy(&tarnchannels, nullptr);
@@ -412,6 +443,55 @@ public:
 
 private:
     std::string scenePath() const { return m_scratch + "/scene.env"; }
+
+    // Motions that do not read back as the scene stands, taken off the timeline so that the scene
+    // is written without them; the ones taken.
+    static std::vector<tnMotion*> holdBack()
+    {
+        std::vector<tnMotion*> held;
+        for (tnMotion* motion : motions())
+            if (motion->getTimeline() && !readsBack(motion)) {
+                tn.timeline->remove(motion);
+                held.push_back(motion);
+            }
+        return held;
+    }
+
+    // Reading a human foot motion sets its foot's control and hands the support over, and reading a
+    // torso motion rebuilds the spine group with its parameters, as making them does: a human
+    // changed since reads back changed. A human that lost a body part reads back as a plain figure,
+    // which takes no human motion. A support motion whose site went writes a cast of no name, and
+    // a material named with a dot is read back as a figure's.
+    static bool readsBack(tnMotion* motion)
+    {
+        const int type = motion->getMotionType();
+        if (type == tnHumanMotion::FOOT || type == tnHumanMotion::TORSO)
+            return false;
+        if (dynamic_cast<tnHumanMotion*>(motion))
+            return tnHumanImp::canCreate(motion->getFigure());
+        if (auto* attach = dynamic_cast<tnTimedAttach*>(motion))
+            return attach->getSite() != nullptr;
+        auto* color = dynamic_cast<tnColorMotion*>(motion);
+        const char* material = color && color->getMaterial() ? color->getMaterial()->getName() : nullptr;
+        return !material || !std::strchr(material, '.');
+    }
+
+    // Each segment's surface by its node and face counts, in name order: an edit the text lost
+    // shows here.
+    static std::string surfaces()
+    {
+        std::vector<std::string> lines;
+        for (tnSegmentImp* segment : segments())
+            if (tnPsurf* surface = segment->getPsurf())
+                lines.push_back(std::string(segment->getFullName() ? segment->getFullName() : "") +
+                                " " + std::to_string(surface->nnodes) + " nodes " +
+                                std::to_string(surface->nfaces) + " faces\n");
+        std::sort(lines.begin(), lines.end());
+        std::string out;
+        for (const std::string& line : lines)
+            out += line;
+        return out;
+    }
 
     static void writeFile(const std::string& path, const std::string& text)
     {
@@ -583,7 +663,7 @@ private:
         case 20: saveTo(in); break;
         case 21: deleteConstraints(in); break;
         case 22: segmentProperty(in); break;
-        default: step(1); break;
+        default: pathOrTake(in); break;
         }
         return std::string();
     }
@@ -794,8 +874,10 @@ private:
         switch (in.byte() % 7) {
         case 0:
             if (figure) {
-                auto* joints = new tnJointMotion(in.name().c_str());
-                joints->addFigureJoints(figure, 1);
+                auto* joints =
+                    static_cast<tnJointMotion*>(CreateJointMotion(in.name().c_str(), figure));
+                if (joints)
+                    joints->addFigureJoints(figure, 1);
                 m = joints;
             }
             break;
@@ -990,11 +1072,14 @@ private:
             document->save();
     }
 
+    // The primitive edits the surface alone: as the segment's own edits do, the caller marks the
+    // segment modified, so that the writer saves the surface beside the scene.
     static void editSurface(Bytes& in)
     {
         tnSegmentImp* segment = pick(segments(), in.index());
-        if (segment && segment->getPsurf())
-            deletenode(segment->getPsurf(), in.index(), in.byte() & 1);
+        tnPsurf* surface = segment ? segment->getPsurf() : nullptr;
+        if (surface && deletenode(surface, in.index(), in.byte() & 1))
+            segment->setModified(1);
     }
 
     // A long left-leaning expression: the evaluator must not run out of stack.
@@ -1044,6 +1129,68 @@ private:
         }
     }
 
+    static std::vector<tnPath*> paths() { return gList::snapshot<tnPath>(tnPath::_list); }
+
+    // A new path, a path edited, or a motion that runs a path or plays a new take.
+    static void pathOrTake(Bytes& in)
+    {
+        tnPath* path = pick(paths(), in.index());
+        const int points = path ? path->numPoints() : 0;
+        tnSite* point = points ? path->nthPoint(in.index() % points) : nullptr;
+        switch (in.byte() % 6) {
+        case 0: tnPath::create(in.name().c_str()); break;
+        case 1:
+            if (path)
+                path->newPoint(in.byte() % 4 - 1);
+            break;
+        case 2:
+            if (path && point)
+                path->deletePoint(point);
+            break;
+        case 3:
+            if (path && point && (in.byte() & 1))
+                path->reverse();
+            else if (path && point)
+                path->reversepoint(point);
+            break;
+        case 4: pathMotion(in, path); break;
+        default: take(in); break;
+        }
+    }
+
+    static void pathMotion(Bytes& in, tnPath* path)
+    {
+        if (!path)
+            return;
+        tnSegmentImp* segment = path->getSegment();
+        const std::string name = in.name();
+        tnFigureImp* carried = pick(figures(), in.index());
+        tnPathMotion* motion = in.byte() & 1 && carried
+                                   ? new tnFigurePathMotion(name.c_str(), segment, carried)
+                                   : new tnPathMotion(name.c_str(), segment);
+        motion->setParams(in.byte() & 1 ? tnPathMotion::FORWARD : tnPathMotion::REVERSE);
+        schedule(motion, in.byte() % 8, in.byte() % 8);
+    }
+
+    // A take of a joint and its figure, a few frames grabbed, played by a channel-set motion.
+    static void take(Bytes& in)
+    {
+        tnJointImp* joint = pick(joints(), in.index());
+        if (!joint)
+            return;
+        gList* objects = nullptr;
+        appendcirclist(&objects, static_cast<tnObject*>(joint));
+        tnBoundChannelSet* bound = tnBoundChannelSet::createEmpty(in.name().c_str(), objects);
+        killcirclist(&objects, nullptr);
+        bound->resize(in.byte() % 4 + 1);
+        for (int frame = 0; frame <= bound->getSize(); ++frame)
+            bound->grab(frame);
+        tnChannelSetMotion* motion = tnChannelSetMotion::create(in.name().c_str(), bound);
+        if (motion)
+            motion->setParams(in.byte() & 1);
+        schedule(motion, in.byte() % 8, in.byte() % 8);
+    }
+
     static void segmentProperty(Bytes& in)
     {
         if (tnSegmentImp* segment = pick(segments(), in.index()))
@@ -1052,6 +1199,7 @@ private:
 
     std::string m_root;
     std::string m_scratch;
+    bool m_edges = false;  // the sequence handed out the edges of a float
 };
 
 }  // namespace lifetime

@@ -1,6 +1,7 @@
 // Fuzz target: the bytes read as a sequence of public calls on a scene of every kind of object
 // (LifetimeDriver.h); a crash or a sanitizer report, also while the scene is written and read
-// back, fails the run, and so does a scene read back that writes other text.
+// back, fails the run, and so does a scene and its motions read back that write other text or
+// hold other surfaces, or a value the writer refuses that the bytes did not ask for.
 #include <stdlib.h>
 
 #include <cstdint>

@@ -126,18 +126,17 @@ void supportLine(BehaviorText& out, tnHuman* human)
         out.text() += out.indent() + "support = \"" + support + "\";\n";
 }
 
+// The spine's settings follow every torso control, a released one too: they are the spine's own
+// (set by setTorsoSpineParams, changed by freeing the neck) and no other line holds them.
 void torsoLines(BehaviorText& out, tnHuman* human)
 {
     const int type = asRead(human->getTorsoControlType(), torso_controls, old_torso_controls);
-    std::string arguments;
-    if (type != tnHuman::TORSO_RELEASE) {
-        char buffer[160];
-        // The interp flag as a number, so that it reads back.
-        std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d,", human->getTorsoLow(),
-                      human->getTorsoHigh(), human->getTorsoInitiator(), human->getTorsoResistor());
-        arguments = buffer + fixed(human->getTorsoResistance(), 0) + "," +
-                    (human->getTorsoInterp() ? "1" : "0");
-    }
+    char buffer[160];
+    // The interp flag as a number, so that it reads back.
+    std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d,", human->getTorsoLow(), human->getTorsoHigh(),
+                  human->getTorsoInitiator(), human->getTorsoResistor());
+    const std::string arguments = buffer + fixed(human->getTorsoResistance(), 0) + "," +
+                                  (human->getTorsoInterp() ? "1" : "0");
     out.line("torso", NO_SIDE_WORD, controlWord(type, torso_controls), arguments);
     out.line("torso", NO_SIDE_WORD, "centered", human->getTorsoCentered() ? "1" : "0");
 }

@@ -93,6 +93,8 @@ public:
     int getDirection() const { return m_direction; }
     void setDirection(int direction) { m_direction = direction; }
     const std::vector<tnFigure*>& getFigures() const { return m_figures; }
+    // Each figure with the prototypes it was bound by, in binding order: what binds it again.
+    const std::vector<std::pair<tnFigure*, std::string>>& getPrototypes();
     int numBindings();
     tnChannelBinding* getBinding(int i);
 
@@ -120,6 +122,9 @@ private:
     std::vector<std::unique_ptr<tnChannelBinding>> m_bindings;
     int m_current = 0;
     int m_direction = 0;
+    // The figure and prototype pairs bound, each once, whether or not every channel found its
+    // object; a figure that goes takes its pairs along.
+    std::vector<std::pair<tnFigure*, std::string>> m_prototypes;
     // Figure and prototype pairs to bind again once the set has its new channels.
     std::vector<std::pair<tnFigure*, std::string>> m_pending;
     bool m_renew = false;

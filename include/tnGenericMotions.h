@@ -173,3 +173,6 @@ private:
 
 // The motion of a generic type code (17, 21, 22, 30, 31, 32), or null for another code.
 tnMotion* CreateGenericMotion(int code, const char* name, tnFigure* figure);
+// Whether a colour motion on the timeline colours the material: a scene file holds such a material
+// whether or not a figure uses it, or the motion would not read back.
+int ColoredByMotion(tnMaterial* material);

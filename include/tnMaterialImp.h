@@ -164,7 +164,7 @@ public:
     // this one is deleted and the other returned; else null.
     static tnMaterialImp* sweepScene(tnMaterialImp* material);
     // After an environment was read: the parse-time materials join the live registry; those no
-    // figure uses are dropped. 1.
+    // figure uses and no colour motion colours are dropped. 1.
     static int loadScene();
     // After a figure file was read: the figure takes what was read for it. 0 when the figure
     // already has a live list, else 1.

@@ -393,6 +393,12 @@ void putPhysics(std::string& out, tnSegmentImp* segment, const std::string& in)
         std::string mass = printed([&](char* b) { return sprintmass(b, phys->getMass()); });
         appendf(out, "%smass = %s;\n", in.c_str(), mass.c_str());
     }
+    // A density the user gave decides the mass of a segment without one; it is not derived
+    // again from anything written, so it is written as it is.
+    if (phys->getDensityFlag()) {
+        tnWritingField naming("density");
+        appendf(out, "%sdensity = %s;\n", in.c_str(), trimmed(phys->getDensity()).c_str());
+    }
     const gVector& inertia = segment->getInertiaVector();
     if (!triplePrintsZero(inertia.v, 2))
         putTripleLine(out, in, "inertia", inertia.v);
@@ -441,11 +447,12 @@ void putSegment(std::string& out, tnSegmentImp* segment, const char* name, const
                     fixed(surface->scale[1], 6).c_str(), fixed(surface->scale[2], 6).c_str());
         }
         out += ";\n";
-        segment->loadMaterials();
-        if (segment->getNMaterials() > 0 && withAttributes) {
-            out += in;
-            putMaterials(out, segment, plainNames);
-        }
+    }
+    // Materials without a surface file too: a new path's segment has one and no surface.
+    segment->loadMaterials();
+    if (segment->getNMaterials() > 0 && withAttributes) {
+        out += in;
+        putMaterials(out, segment, plainNames);
     }
     int mode = segment->getDisplay(tnSegment::SEG_DISPLAY_MODE);
     if (mode != 2)

@@ -217,7 +217,9 @@ struct ConstraintReader {
     }
 
     // Spring widths or rest values in degrees, one per DOF of the start joint; a constraint
-    // without a start joint takes none.
+    // without a start joint takes none. SetJointLimitSpring stores the widths as rest values too:
+    // a DOF whose rest still goes with its width takes the width read as its rest (the joint may
+    // come from an older figure file), one whose rest was set apart since keeps it.
     static void jointValues(Tamkey* key, tnValue* value, tnConstraint* c, bool widths)
     {
         auto* joint = static_cast<tnJointImp*>(c->getStartJoint());
@@ -230,13 +232,20 @@ struct ConstraintReader {
         }
         int i = 0;
         for (tnDOF* dof = joint->getDOFs(); dof && i < count; dof = dof->next, ++i) {
-            float& held = widths ? dof->tolerance : dof->rest;
             const float radians = static_cast<float>(values[i] * RADIANS_PER_DEGREE);
-            // The line repeats the joint's own value as an angle is printed: a value that prints
-            // the same keeps the joint's finer one.
-            if (!samePrinted(radians, held))
-                held = radians;
+            if (!widths || samePrinted(dof->rest, dof->tolerance))
+                keepFiner(dof->rest, radians);
+            if (widths)
+                keepFiner(dof->tolerance, radians);
         }
+    }
+
+    // The line repeats the joint's own value as an angle is printed: a value that prints the same
+    // keeps the joint's finer one.
+    static void keepFiner(float& held, float radians)
+    {
+        if (!samePrinted(radians, held))
+            held = radians;
     }
 
     static bool samePrinted(float a, float b)

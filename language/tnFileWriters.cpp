@@ -22,6 +22,7 @@
 #include "tnFindfile.h"
 #include "tnHuman.h"
 #include "tnHumanImp.h"
+#include "tnGenericMotions.h"
 #include "tnGeometryHandler.h"
 #include "tnGroupJoints.h"
 #include "tnJointImp.h"
@@ -730,7 +731,8 @@ int WriteEnvironmentBody(std::string& out, int withConstraints, int forceAttachm
         gList::append(&figures, f);
     }
     for (tnMaterialImp* material : materialsOf(env))
-        if (figure ? material->isUsedBy(figure) : material->isUsedBy(figures))
+        if (figure ? material->isUsedBy(figure)
+                   : material->isUsedBy(figures) || ColoredByMotion(material))
             WriteAttribute(out, material, base);
     out += "\n";
     putWorldSites(out);

@@ -186,11 +186,11 @@ struct Behavior {
         int control = 0;
         if (!lookup(&control, first, torso_controls, old_torso_controls))
             return "no such torso control";
-        if (control == tnHuman::TORSO_SET_PARAMETERS) {
+        const bool older = control == tnHuman::TORSO_SET_PARAMETERS;
+        if (older)
             noLonger("Torso", first);
-            control = tnHuman::TORSO_RELEASE;
-        }
-        if (control == tnHuman::TORSO_RELEASE) {
+        // A release needs no spine settings (older files give none); when they follow, they hold.
+        if (older || (control == tnHuman::TORSO_RELEASE && n < 8)) {
             human->setTorsoControl(tnHuman::TORSO_RELEASE);
             return nullptr;
         }

@@ -246,6 +246,12 @@ void tamblockend(const Tamstate& entry)
     else if (block == blockId("channelset") || block == blockId("sharedchannel")) {
         v.kind = tnValue::V_CHANNEL;
         v.ref.object = object;
+    } else if (block == blockId("posture") && object) {
+        // A posture defined in place has no file to be read again: it keeps the pose its block
+        // gave as its text. One read from its file or from its own text is left as it is.
+        auto* posture = static_cast<tnPosture*>(object);
+        if (!posture->getFile() && !posture->getCachedText())
+            posture->saveToBuffer();
     }
 }
 

@@ -110,8 +110,9 @@ TEST_F(BoundSetTest, StuffGrabAndResizeGoThroughTheBindings)
     EXPECT_EQ(1, bound->grab(9));
 }
 
-// The bound-set block names each figure bound through a figure channel with that channel's
-// prototype; read back it binds the same figures again.
+// The bound-set block names each bound figure with the prototype it was bound by, whatever its
+// channels' classes (a take of joints alone too); read back it binds the same figures again. A set
+// that binds no figure writes no bindings list: an empty one does not read.
 TEST_F(BoundSetTest, TextWrittenAndReadBack)
 {
     Chain a("A", 3), b("B", 3), c("C", 3);
@@ -121,14 +122,15 @@ TEST_F(BoundSetTest, TextWrittenAndReadBack)
     tnBoundChannelSet* bound = tnBoundChannelSet::create("duo", set);
     bound->bindToPrototype("p", a.figure);
     bound->bindToPrototype("q", b.figure);
-    bound->bindToPrototype("r", c.figure);  // no figure channel: no entry
+    bound->bindToPrototype("r", c.figure);  // a joint channel alone
     char text[1024] = "";
     const std::string expected =
         "boundchannelset duo {\n"
         "    channelset = \"pq\";\n"
         "    bindings = (\n"
         "        (figure)A, \"p\",\n"
-        "        (figure)B, \"q\");\n"
+        "        (figure)B, \"q\",\n"
+        "        (figure)C, \"r\");\n"
         "}\n";
     EXPECT_EQ(static_cast<int>(expected.size()), sprintboundchannelset(text, bound, 0));
     EXPECT_EQ(expected, text);
@@ -141,9 +143,18 @@ TEST_F(BoundSetTest, TextWrittenAndReadBack)
     EXPECT_EQ(set, back->getChannelSet());
     EXPECT_STREQ("p", back->getFigureBinding(a.figure));
     EXPECT_STREQ("q", back->getFigureBinding(b.figure));
+    EXPECT_EQ(3u, back->getFigures().size());
     char again[1024] = "";
     sprintboundchannelset(again, back, 0);
     EXPECT_EQ(expected, again);
+
+    const std::string unbound = "boundchannelset none {\n    channelset = \"pq\";\n}\n";
+    EXPECT_EQ(static_cast<int>(unbound.size()),
+              sprintboundchannelset(again, tnBoundChannelSet::create("none", set), 0));
+    EXPECT_EQ(unbound, again);
+    tnBoundChannelSet::destroy(tnBoundChannelSet::find("none"), 0);
+    read(unbound);
+    EXPECT_TRUE(errors().empty()) << errors().front();
 
     EXPECT_EQ(0, sprintboundchannelset(again, tnBoundChannelSet::create("bare", nullptr), 0));
     EXPECT_EQ(0, sprintboundchannelset(again, nullptr, 0));

@@ -11,8 +11,12 @@
 #include "gList.h"
 #include "support/ChannelScene.h"
 #include "support/ScratchDir.h"
+#include "tnBoundChannelSet.h"
+#include "tnChannelSet.h"
+#include "tnChannelSetMotion.h"
 #include "tnGenericMotions.h"
 #include "tnJointMotion.h"
+#include "tnMaterialImp.h"
 #include "tnScene.h"
 
 namespace {
@@ -136,4 +140,46 @@ TEST_F(MotionSaving, ASceneWithMotionsReadsBackWithThem)
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(before, motions());
     EXPECT_EQ(first, written());
+}
+
+// Motions of what the same file defines read back: a colour motion of a material that a figure
+// uses and of one that only the motion names (renamed to a name the file writes legalised), a take
+// of joint channels alone played by a channel-set motion made through the API, and one of a bound
+// set that binds no figure.
+TEST_F(MotionSaving, MotionsOfWhatTheFileDefinesReadBack)
+{
+    read(std::string("attribute red { color = (1, 0, 0); }\n"
+                     "attribute blue { color = (0, 0, 1); }\n") +
+         sceneText +
+         "segment arm.upper { attribute = red; }\n"
+         "channelset take { size = 2; fps = 30;\n"
+         "    sharedchannel realtime { type = \"realtime\"; frame[0] = 0; frame[2] = 0.0667; }\n"
+         "    sharedchannel elbow { type = \"joint\"; protofiletype = \"arm\"; object = \"elbow\";\n"
+         "        frame[0] = (0.1); frame[2] = (0.5); } }\n");
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    tnMaterial* red = tnMaterialImp::find("red", nullptr);
+    tnMaterial* blue = tnMaterialImp::find("blue", nullptr);
+    tnChannelSet* take = tnChannelSet::find("take");
+    ASSERT_TRUE(red && blue && take);
+    blue->setName("light blue");
+    schedule(new tnColorMotion("fade", red), 0, 20);
+    schedule(new tnColorMotion("tint", blue), 5, 20);
+    tnBoundChannelSet* played = tnBoundChannelSet::create("played", take);
+    ASSERT_EQ(tnBoundChannelSet::BIND_OK, played->bindToPrototype("arm", env->findFigure("arm")));
+    schedule(tnChannelSetMotion::create("replay", played), 0, 2);
+    schedule(tnChannelSetMotion::create("idle", tnBoundChannelSet::create("unbound", take)), 0, 2);
+
+    const std::vector<std::string> before = motions();
+    ASSERT_EQ(4u, before.size());
+    const std::string first = written();
+    env->clear();
+    tnMotion::destroyAll();
+    tnMaterialImp::destroy(env, nullptr);
+    ASSERT_EQ(1, env->load(path().c_str())) << first;
+    EXPECT_TRUE(errors().empty()) << errors().front() << first;
+    EXPECT_EQ(before, motions());
+    EXPECT_EQ(first, written());
+    tnBoundChannelSet* back = tnBoundChannelSet::find("played");
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(2, back->numBindings());  // the realtime channel and the elbow
 }

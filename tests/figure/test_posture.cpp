@@ -340,3 +340,38 @@ TEST_F(PostureTest, UnknownNamesInAPostureBlockAreWarnedAbout)
     ASSERT_EQ(2u, got.size());
     EXPECT_EQ("'d' is no field of this block\n", got[0]);
 }
+
+// A posture block of a figure file poses the figure as it is read and keeps that pose as its text:
+// posing the figure in it later gives the pose again, each posture its own.
+TEST_F(PostureTest, PosturesOfAFigureFileKeepTheirPoses)
+{
+    const std::string file = scratch.write("arm.fig", R"(figure {
+    segment upper { }
+    segment lower { }
+    site upper.top { }
+    site upper.bottom { location = trans(0, -10, 0); }
+    site lower.top { }
+    joint elbow { connect upper.bottom to lower.top; type = R(x); }
+    root = upper.top;
+    posture bent { joint elbow->displacement = (30deg); };
+    posture straight { joint elbow->displacement = (0deg); };
+}
+)");
+    tnFigureImp* arm = tnFigureImp::readFromFile(file.c_str(), "arm");
+    ASSERT_NE(nullptr, arm);
+    tnJoint* joint = arm->findJoint("elbow");
+    ASSERT_NE(nullptr, joint);
+    const struct {
+        const char* posture;
+        float angle;
+    } cases[] = {{"bent", 0.5235988f}, {"straight", 0.0f}, {"bent", 0.5235988f}};
+    for (const auto& c : cases) {
+        float moved = 1.0f;
+        SetJointAngles(joint, &moved, 0);
+        EXPECT_EQ(1, arm->pose(c.posture)) << c.posture;
+        float angle = -1.0f;
+        GetJointAngles(joint, &angle, 0);
+        EXPECT_NEAR(c.angle, angle, 1e-5) << c.posture;
+    }
+    EXPECT_TRUE(warnings().empty()) << warnings().front();
+}

@@ -19,6 +19,7 @@
 #include "support/ScratchDir.h"
 #include "support/TamselText.h"
 #include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
 #include "tnFileArchive.h"
 #include "tnDOF.h"
 #include "tnFigureImp.h"
@@ -31,6 +32,7 @@
 #include "tnParserState.h"
 #include "tnPath.h"
 #include "tnPsurf.h"
+#include "tnReaders.h"
 #include "tnScene.h"
 #include "tnSegPhys.h"
 #include "tnSegmentImp.h"
@@ -88,6 +90,8 @@ std::string snapshot()
                 line += " scale " + fixed3(p->scale[0]) + fixed3(p->scale[1]) + fixed3(p->scale[2]);
             if (s->getPhysical() && s->getPhysical()->getMassFlag())
                 line += " mass " + fixed3(s->getPhysical()->getMass());
+            if (s->getPhysical() && s->getPhysical()->getDensityFlag())
+                line += " density " + fixed3(s->getPhysical()->getDensity());
             lines.push_back(line + (s->getLight() ? " light" : "") + s->propertyText(0));
         }
         for (tnSiteImp* site : gList::snapshot<tnSiteImp>(f->getSites()))
@@ -228,6 +232,55 @@ TEST_F(FileWriters, SwitchedOffAndOwnedConstraintsAreNotWritten)
     lookupconstraint("reach", 0)->setBehavior(1);
     ASSERT_EQ(1, WriteEnvironment(path.c_str(), 0, 0, nullptr, 0));
     EXPECT_EQ(std::string::npos, contents(path).find("constraint"));
+}
+
+// What the API sets beyond the text's own lines is written so that it reads back: a density the
+// user gave (the unit box of density 2.5 weighs 2.5 g, not the 1 g of the default density), the
+// material of a new path's segment, which has no surface, and a limit spring's rest values when
+// the joint's own lines come from a figure file written before the spring was set.
+TEST_F(FileWriters, SettingsBeyondTheBlocksReadBack)
+{
+    const struct {
+        const char* what;
+        void (*change)(const std::string& directory);
+        std::string (*observe)();
+    } cases[] = {
+        {"density", [](const std::string&) { lookupsegment("arm.lower", 0)->getPhysical()->setDensity(2.5f); },
+         [] {
+             tnSegPhys* phys = lookupsegment("arm.lower", 0)->getPhysical();
+             phys->updateMassDensityVolume();
+             return std::to_string(phys->getDensityFlag()) + " " + fixed3(phys->getDensity()) + " " +
+                    fixed3(phys->getMass());
+         }},
+        {"new path", [](const std::string&) { tnPath::create("route"); },
+         [] { return materials(lookupsegment("route.paths", 0)); }},
+        {"limit spring",
+         [](const std::string& directory) {
+             ReadTamselString("figure swing { segment a { } segment b { } site a.o { } site a.e { }\n"
+                              "    site b.o { } joint hinge { connect a.e to b.o; type = R(z); }\n"
+                              "    root = a.o; }\n");
+             const std::string file = directory + "/swing.fig";
+             WriteFigureFile(lookupfigure("swing", 0), file.c_str(), 1, 0, nullptr, 0);
+             float width[1] = {0.3f};
+             SetJointLimitSpring(lookupjoint("swing.hinge", 0), width, nullptr);
+         },
+         [] {
+             tnDOF* dof = lookupjoint("swing.hinge", 0)->getDOFs();
+             return fixed3(dof->rest) + " " + fixed3(dof->tolerance);
+         }},
+    };
+    const std::string path = dir.path() + "/scene.env";
+    for (const auto& c : cases) {
+        loadScene();
+        c.change(dir.path());
+        const std::string before = c.observe();
+        ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0)) << c.what;
+        clearScene();
+        ASSERT_EQ(1, env->load(path.c_str())) << c.what;
+        EXPECT_TRUE(errors().empty()) << c.what << ": " << errors().front();
+        EXPECT_EQ(before, c.observe()) << c.what << "\n" << contents(path);
+        clearScene();
+    }
 }
 
 // A write that cannot be done returns 0 with an error naming the file and keeps the old one.

@@ -22,6 +22,7 @@
 #include "tnParserState.h"
 #include "tnPosture.h"
 #include "tnScene.h"
+#include "tnSpine.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ const char* const kFresh =
     "behavior = (\"pelvis\",\"release\");\n"
     "behavior = (\"knees\",\"left\",\"release\");\n"
     "behavior = (\"knees\",\"right\",\"release\");\n"
-    "behavior = (\"torso\",\"release\");\n"
+    "behavior = (\"torso\",\"release\",1,17,17,1,100,1);\n"
     "behavior = (\"torso\",\"centered\",0);\n"
     "behavior = (\"foot\",\"left\",\"hold rel. to human\");\n"
     "behavior = (\"foot\",\"right\",\"hold rel. to human\");\n"
@@ -78,6 +79,41 @@ TEST_F(HumanStatements, FreshHumanWritesItsControls)
     EXPECT_EQ(0u, wrapped.find("figure human {\n    behavior = (\"balance\",\"release\");\n")) << wrapped;
     EXPECT_EQ(wrapped.size() - 2, wrapped.rfind("}\n"));
     EXPECT_EQ(0, sprinthumanbehaviors(nullptr, nullptr, nullptr, 0, 0));
+}
+
+// The spine's settings go with every torso control, a released one too, and read back: those set
+// through the human and those that freeing the neck leaves (low, initiator and resistor 1).
+TEST_F(HumanStatements, SpineSettingsReadBackUnderEveryTorsoControl)
+{
+    const struct {
+        tnHuman::torsoCtrlType control;
+        int low, high, initiator, resistor;
+        float resistance;
+        int interp;
+        bool freeNeck;
+    } cases[] = {
+        {tnHuman::TORSO_RELEASE, 2, 12, 5, 2, 40.0f, 0, false},
+        {tnHuman::TORSO_RELEASE, 0, 17, 0, 0, 100.0f, 1, true},
+        {tnHuman::TORSO_KEEP_VERTICAL, 3, 15, 3, 15, 70.0f, 1, false},
+    };
+    auto settings = [&] {
+        return std::vector<float>{float(human->getTorsoLow()),       float(human->getTorsoHigh()),
+                                  float(human->getTorsoInitiator()), float(human->getTorsoResistor()),
+                                  human->getTorsoResistance(),      float(human->getTorsoInterp())};
+    };
+    for (const auto& c : cases) {
+        human->setTorsoControl(c.control);
+        human->setTorsoSpineParams(c.low, c.high, c.initiator, c.resistor, c.resistance, c.interp);
+        if (c.freeNeck)
+            UnbindSpineNeck(human->getSpine());
+        const std::vector<float> before = settings();
+        const std::string written = text(1);
+        human->setTorsoSpineParams(1, 17, 17, 1, 100.0f, 1);  // a fresh human's
+        inFigure(written);
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        EXPECT_EQ(before, settings()) << written;
+        EXPECT_EQ(written, text(1));
+    }
 }
 
 // Controls set through the human, written with released parts and read back over other controls,
@@ -342,7 +378,7 @@ TEST_F(HumanStatements, ControlsOnlyOlderWordsNameAreWrittenAsTheReleasesTheyRea
     human->setFootControl(tnHuman::LEFT, static_cast<tnHuman::footCtrlType>(5), nullptr);
     const std::string written = text(1);
     for (const char* line : {"(\"pelvis\",\"release\");", "(\"knees\",\"left\",\"release\");",
-                             "(\"torso\",\"release\");", "(\"foot\",\"right\",\"release\");",
+                             "(\"torso\",\"release\",1,17,17,1,100,1);", "(\"foot\",\"right\",\"release\");",
                              "(\"arm\",\"left\",\"release\");", "(\"foot\",\"left\",\"unnamed 5\");"})
         EXPECT_NE(std::string::npos, written.find(line)) << line << "\n" << written;
     inFigure(written);

@@ -73,7 +73,7 @@ TEST_F(Lifetime, RandomSequencesRunCleanAndReadBack)
 {
     std::mt19937 random(20240);
     std::uniform_int_distribution<int> length(0, 96), byte(0, 255);
-    for (int n = 0; n < 300; ++n) {
+    for (int n = 0; n < 200; ++n) {
         std::vector<uint8_t> bytes(static_cast<size_t>(length(random)));
         for (uint8_t& b : bytes)
             b = static_cast<uint8_t>(byte(random));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -337,6 +338,30 @@ TEST_F(InvDynTest, TranslationRatesAreInMetres)
     EXPECT_NEAR(0.3, t->getDLink(2).qd, 1e-6);
     EXPECT_NEAR(9, t->getDLink(2).qdd, 1e-4);
     EXPECT_NEAR(9, torques(t, rail)[0], 1e-4);
+}
+
+// The root site's recording channel follows every rename that changes the site's full name, as
+// the joint's does: the rates still come from the channels.
+TEST_F(BoxPendulumTest, RatesFollowTheRootSiteThroughRenames)
+{
+    record(swing, 0.0f, 0.1f, 0.3f);
+    MessageCapture capture;
+    const struct {
+        const char* renamed;
+        std::function<void()> rename;
+    } cases[] = {
+        {"site", [&] { top->setName("peak"); }},
+        {"segment", [&] { base->setName("stand"); }},
+        {"figure", [&] { figure->setName("rig"); }},
+    };
+    for (const auto& c : cases) {
+        c.rename();
+        InvDynamics* t = tree(top);
+        t->Compute(2);
+        EXPECT_NEAR(22.506, torques(t, swing)[0], 1e-3) << c.renamed;
+        EXPECT_NE(nullptr, FindChannel(tarnchannels, top->getFullName(), top)) << c.renamed;
+    }
+    EXPECT_TRUE(capture.errors().empty()) << capture.errors().front();
 }
 
 TEST_F(BoxPendulumTest, MissingChannelsKeepTheLastRates)
