@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,27 +69,26 @@ bool under(const std::string& path, const std::string& directory)
 // is beyond any motion the readers make.
 constexpr size_t MOTION_TEXT_ROOM = 1 << 20;
 
-template <typename Print>
-std::string printedMotion(Print print)
-{
-    std::vector<char> buffer(MOTION_TEXT_ROOM, '\0');
-    print(buffer.data());
-    return buffer.data();
-}
-
 std::string motionsText(int timelineOnly)
 {
+    // One room for every motion, not cleared: the writers only need it to start empty.
+    std::unique_ptr<char[]> room(new char[MOTION_TEXT_ROOM]);
+    auto printed = [&](auto print) {
+        room[0] = '\0';
+        print(room.get());
+        return std::string(room.get()) + "\n";
+    };
     std::string out;
     for (tnMotion* motion : gList::snapshot<tnMotion>(tn.motions)) {
         if (motion->getMotionGroup() != defaultms || motion->getMotionType() == 1)
             continue;
         if (timelineOnly && !motion->getTimeline())
             continue;
-        out += printedMotion([&](char* b) { return sprintmotion(b, motion, 0, 0); }) + "\n";
+        out += printed([&](char* b) { return sprintmotion(b, motion, 0, 0); });
     }
     for (tnMotionGroup* group : gList::snapshot<tnMotionGroup>(motiongroups))
         if (group != defaultms)
-            out += printedMotion([&](char* b) { return sprintmotiongroup(b, group, 0, 0); }) + "\n";
+            out += printed([&](char* b) { return sprintmotiongroup(b, group, 0, 0); });
     return out;
 }
 
