@@ -19,7 +19,7 @@
 namespace skinPrims {
 
 // ---- frames ----
-// Frame, vertexFrame, transformPoint and allFinite are declared in tnSkinAnthroPrimitives.h.
+// Frame, vertexFrame, transformPoint(4) and allFinite are declared in tnSkinAnthroPrimitives.h.
 
 const char* nameOf(tnSite* site) { return site->getName() ? site->getName() : ""; }
 
@@ -90,7 +90,8 @@ void reportUnwritten(const char* op, int count, const char* what)
         warning("warning: %s left %d %s in place: their new positions are not finite\n", op, count, what);
 }
 
-// ---- rules, on a position in the operation's frame; false leaves the element unwritten ----
+// ---- rules, on a position in the operation's frame; false leaves the element unwritten, whatever
+// the rule did to the position ----
 
 // R1.
 inline bool scaleAxes(float* p, const gVector& scale)
@@ -109,7 +110,7 @@ inline bool scaleSide(float* p, const gVector& scale, bool negativeSide, int sid
     return onSide(p, sideAxis, negativeSide) && scaleAxes(p, scale);
 }
 
-inline bool inBand(float x, float low, float high) { return low < x && x < high; }
+inline bool inBand(float x, float low, float high) { return (low < x) & (x < high); }
 
 // A graded band: factors run linearly from the start factors at low to the end factors at high.
 struct Band {
@@ -144,16 +145,21 @@ inline bool grade(float* p, const Band& band)
     return true;
 }
 
-// R3.
+// R3. Graded whether in the band or not (the walkers drop p on false): no branch on the data.
 inline bool graded(float* p, const Band& band)
 {
-    return inBand(p[band.gradeAxis], band.low, band.high) && grade(p, band);
+    const bool in = inBand(p[band.gradeAxis], band.low, band.high);
+    grade(p, band);
+    return in;
 }
 
 // R4: the side is that of axis1.
 inline bool gradedSide(float* p, const Band& band, bool negativeSide)
 {
-    return inBand(p[band.gradeAxis], band.low, band.high) && onSide(p, band.axis1, negativeSide) && grade(p, band);
+    const bool in = inBand(p[band.gradeAxis], band.low, band.high);
+    const bool side = onSide(p, band.axis1, negativeSide);
+    grade(p, band);
+    return in & side;
 }
 
 // R5.
@@ -293,24 +299,30 @@ void moveLandmarks(tnSite* refSite, tnMeshGeometry* mesh, const char* op, Rule r
 template <class Rule, class Skip, class Written>
 int moveVertexArray(float* vertices, int count, const Frame& frame, Rule rule, Skip skip, Written written)
 {
+    // Copies: a vertex store might alias frame, whose rows would then be reloaded for every vertex.
+    const gMatrix in = frame.in, out = frame.out;
+    // A vertex that stays has its would-be position stored in discard: a select by index, where a
+    // branch on random vertex data would be mispredicted often, and late.
+    float discard[3];
+    float* targets[2] = {discard, nullptr};
     int unwritten = 0;
     for (int i = 0; i < count; ++i) {
         if (skip(i))
             continue;
         float* vertex = vertices + 3 * i;
-        float p[3], x[3];
-        transformPoint(vertex, frame.in, p);
-        if (!rule(p))
-            continue;
-        transformPoint(p, frame.out, x);
-        if (!allFinite(x)) {
-            ++unwritten;
-            continue;
-        }
-        vertex[0] = x[0];
-        vertex[1] = x[1];
-        vertex[2] = x[2];
-        written(i);
+        float p[4], x[4];
+        transformPoint4(vertex, in, p);
+        const bool moved = rule(p);
+        transformPoint4(p, out, x);
+        const bool write = moved & allFinite(x);
+        unwritten += moved != write;
+        targets[1] = vertex;
+        float* to = targets[write];
+        to[0] = x[0];
+        to[1] = x[1];
+        to[2] = x[2];
+        if (write)
+            written(i);
     }
     return unwritten;
 }

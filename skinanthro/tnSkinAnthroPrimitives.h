@@ -11,15 +11,27 @@ class tnSite;
 
 namespace skinPrims {
 
-// p through the affine row-vector transform m.
-inline void transformPoint(const float* p, const gMatrix& m, float* out)
+// p through the affine row-vector transform m, in all four lanes of its rows (the fourth is of no
+// use): whole rows let the sums vectorise.
+inline void transformPoint4(const float* p, const gMatrix& m, float* out)
 {
     const float x = p[0], y = p[1], z = p[2];
-    for (int j = 0; j < 3; ++j)
+    for (int j = 0; j < 4; ++j)
         out[j] = x * m.m[0][j] + y * m.m[1][j] + z * m.m[2][j] + m.m[3][j];
 }
 
-inline bool allFinite(const float* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+// p through the affine row-vector transform m.
+inline void transformPoint(const float* p, const gMatrix& m, float* out)
+{
+    float lanes[4];
+    transformPoint4(p, m, lanes);
+    out[0] = lanes[0];
+    out[1] = lanes[1];
+    out[2] = lanes[2];
+}
+
+// x * 0 is 0 for a finite x and NaN for any other: one test, no branch.
+inline bool allFinite(const float* p) { return p[0] * 0 + p[1] * 0 + p[2] * 0 == 0; }
 
 // Into the reference frame and back out of it, composed once per call.
 struct Frame {
