@@ -68,18 +68,27 @@ TEST_F(Lifetime, EveryKeptSequenceReadsBackAsWritten)
 }
 
 // A fixed-seed run over random sequences: no fault while running, writing or reading back, and
-// every scene read back writes the text it was read from.
-TEST_F(Lifetime, RandomSequencesRunCleanAndReadBack)
+// every scene read back writes the text it was read from. The one stream of 200 sequences is run
+// in four shards of 50, each in its own process, so that the shards run side by side.
+class LifetimeShard : public Lifetime, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LifetimeShard, RandomSequencesRunCleanAndReadBack)
 {
+    constexpr int perShard = 50;
+    const int first = GetParam() * perShard;
     std::mt19937 random(20240);
     std::uniform_int_distribution<int> length(0, 96), byte(0, 255);
-    for (int n = 0; n < 200; ++n) {
+    for (int n = 0; n < first + perShard; ++n) {
         std::vector<uint8_t> bytes(static_cast<size_t>(length(random)));
         for (uint8_t& b : bytes)
             b = static_cast<uint8_t>(byte(random));
-        ASSERT_EQ("", run(bytes)) << "sequence " << n;
+        if (n >= first) {
+            ASSERT_EQ("", run(bytes)) << "sequence " << n;
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sequences, LifetimeShard, ::testing::Range(0, 4));
 
 // Two written scenes compare equal but for a printed decimal one unit off in its last digit (up
 // to 5e-4 off for finer ones); names, integers and every other character must match.
