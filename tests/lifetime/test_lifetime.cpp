@@ -68,8 +68,8 @@ TEST_F(Lifetime, EveryKeptSequenceReadsBackAsWritten)
 }
 
 // A fixed-seed run over random sequences: no fault while running, writing or reading back, and
-// every scene read back writes the text it was read from. The one stream of 200 sequences is run
-// in four shards of 50, each in its own process, so that the shards run side by side.
+// every scene read back writes the text it was read from. The one stream of 300 sequences is run
+// in six shards of 50, each in its own process, so that the shards run side by side.
 class LifetimeShard : public Lifetime, public ::testing::WithParamInterface<int> {};
 
 TEST_P(LifetimeShard, RandomSequencesRunCleanAndReadBack)
@@ -88,7 +88,7 @@ TEST_P(LifetimeShard, RandomSequencesRunCleanAndReadBack)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, LifetimeShard, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(Sequences, LifetimeShard, ::testing::Range(0, 6));
 
 // Two written scenes compare equal but for a printed decimal one unit off in its last digit (up
 // to 5e-4 off for finer ones); names, integers and every other character must match.
