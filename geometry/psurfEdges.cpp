@@ -44,11 +44,14 @@ struct EdgeRecord {
 };
 
 // Per tail node a list of edge records, kept as linked runs in pages of records taken as needed.
-// Its storage comes from the blocks set aside for the build and goes back to them.
+// Its storage comes from the blocks set aside for the build and goes back to them. A table that
+// will hold at most records (the faces' corners) takes one page of that size, not a whole page.
 class EdgeTable {
 public:
-    EdgeTable(tnPsurf* s, int nodes)
-        : m_s(s), m_nodes(nodes), m_first(psurfreusearray<int>(s, nodes, false)),
+    EdgeTable(tnPsurf* s, int nodes, long records)
+        : m_s(s), m_nodes(nodes),
+          m_pageSize(records < PAGE_SIZE ? static_cast<int>(std::max(records, 1L)) : PAGE_SIZE),
+          m_first(psurfreusearray<int>(s, nodes, false)),
           m_last(psurfreusearray<int>(s, nodes, false))
     {
         if (nodes > 0 && (m_first == nullptr || m_last == nullptr)) {
@@ -75,7 +78,7 @@ public:
     {
         int index = m_count;
         if ((index & PAGE_MASK) == 0) {
-            m_pages.push_back(psurfreusearray<EdgeRecord>(m_s, PAGE_SIZE, false));
+            m_pages.push_back(psurfreusearray<EdgeRecord>(m_s, m_pageSize, false));
             if (m_pages.back() == nullptr)
                 throw std::bad_alloc();
         }
@@ -105,7 +108,7 @@ private:
         keep(m_first, nodeBytes);
         keep(m_last, nodeBytes);
         for (EdgeRecord* page : m_pages)
-            keep(page, PAGE_SIZE * sizeof(EdgeRecord));
+            keep(page, static_cast<size_t>(m_pageSize) * sizeof(EdgeRecord));
         m_first = m_last = nullptr;
         m_pages.clear();
     }
@@ -119,6 +122,7 @@ private:
 
     tnPsurf* m_s;
     int m_nodes;
+    int m_pageSize;  // records in each page
     std::vector<EdgeRecord*> m_pages;
     int m_count = 0;
     int* m_first;
@@ -160,7 +164,10 @@ struct EdgeArrays {
 // the csurf.
 bool csurfEdges(tnPsurf* s, const Pscsurf& csurf, int firstNode, int firstFace, EdgeArrays& out)
 {
-    EdgeTable table(s, csurf.ncount);
+    long corners = 0;
+    for (int i = 0; i < csurf.fcount; i++)
+        corners += std::max(0, s->nfacenodes[firstFace + i]);
+    EdgeTable table(s, csurf.ncount, corners);
     int firstReport = 1;
     for (int i = 0; i < csurf.fcount; i++) {
         int f = firstFace + i;
