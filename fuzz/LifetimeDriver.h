@@ -242,15 +242,25 @@ inline size_t decimalAt(const std::string& text, size_t at, int* decimals)
 // in their last digit, or up to 5e-4 apart for finer ones. A place reached again through joints
 // whose angles were printed to 1e-4 degrees moves by about that much, and near gimbal lock an
 // angle taken from a transform composed again can print a digit off; everything else must match
-// exactly.
+// exactly. A scene that holds large coordinates widens that by their float rounding: a place
+// composed again through a site 14,592 cm out moves by a float step there, 0.001 cm.
 inline bool sameUpToLastDigit(const std::string& a, const std::string& b)
 {
+    double largest = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        int decimals = 0;
+        if (const size_t n = decimalAt(a, i, &decimals)) {
+            largest = std::max(largest, std::fabs(std::strtod(a.c_str() + i, nullptr)));
+            i += n - 1;
+        }
+    }
+    const double rounding = largest * std::ldexp(1.0, -20);  // eight float steps at the largest
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         int da = 0, db = 0;
         const size_t na = decimalAt(a, i, &da), nb = decimalAt(b, j, &db);
         if (na && nb && da == db) {
-            const double unit = std::max(std::pow(10.0, -da), 5e-4);
+            const double unit = std::max({std::pow(10.0, -da), 5e-4, rounding});
             const double x = std::strtod(a.c_str() + i, nullptr), y = std::strtod(b.c_str() + j, nullptr);
             if (std::fabs(x - y) > unit * 1.001)
                 return false;

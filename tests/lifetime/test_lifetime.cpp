@@ -112,6 +112,11 @@ TEST(LifetimeCompare, NumbersMayDifferOnlyInTheirLastDigit)
         {"site pnt2.5 {", "site pnt3.5 {", false},
         {"site a->b", "site a->c", false},
         {"x = 1.5;", "x = 1.5;\n", false},
+        // A large coordinate in the scene widens the step by its float rounding (0.014 here).
+        {"site p = trans(14592.0000cm); loc = trans(-0.8262cm);",
+         "site p = trans(14592.0000cm); loc = trans(-0.8271cm);", true},
+        {"site p = trans(14592.0000cm); loc = trans(-0.8262cm);",
+         "site p = trans(14592.0000cm); loc = trans(-0.8462cm);", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.same, lifetime::sameUpToLastDigit(c.a, c.b)) << c.a << " / " << c.b;
