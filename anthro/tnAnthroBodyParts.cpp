@@ -152,10 +152,12 @@ bool segmentFits(tnSegment* segment, const Factors& factors)
     return !grows(gVector(low[0], low[1], low[2]), factors) && !grows(gVector(high[0], high[1], high[2]), factors);
 }
 
+}  // namespace
+
 // Results beyond kLargest are refused before anything is scaled, so the body stays finite with
 // room to spare for the sums and squares of measuring it. A segment listed twice is scaled twice,
 // and each segment's scaling also scales the offset of every joint of the figure.
-bool scalingFits(const std::vector<std::pair<tnSegment*, gVector>>& scaling, tnFigure* figure)
+bool tnAnthroScaleImp::scalingFits(const std::vector<std::pair<tnSegment*, gVector>>& scaling, tnFigure* figure)
 {
     std::map<tnSegment*, Factors> bySegment;
     Factors joints = {1, 1, 1};
@@ -177,8 +179,6 @@ bool scalingFits(const std::vector<std::pair<tnSegment*, gVector>>& scaling, tnF
     }
     return true;
 }
-
-}  // namespace
 
 tnAnthroScale::BODY_PART_DIM tnAnthroScaleImp::getBodyPartDim(BODY_PART part, int component)
 {

@@ -204,11 +204,10 @@ private:
                           [&](float r) {
                               if (m_scaler.bodyPartScale(P::PART_TORSO, gVector(1, r, 1)) != P::ANTHRO_OK)
                                   return false;
-                              // The foot takes the torso's vector, so its ankle height keeps the
-                              // value driven above and its breadth follows the stature.
-                              m_scaler.bodyPartScale(P::PART_FOOT, gVector(1, r, 1));
-                              for (P::BODY_PART part : {P::PART_PELVIS, P::PART_UPPER_LEG, P::PART_LOWER_LEG,
-                                                        P::PART_HEAD, P::PART_NECK})
+                              // The foot's y is its breadth, which adds nothing to the stature and
+                              // was just driven to its target: the foot stretches by its height.
+                              for (P::BODY_PART part : {P::PART_FOOT, P::PART_PELVIS, P::PART_UPPER_LEG,
+                                                        P::PART_LOWER_LEG, P::PART_HEAD, P::PART_NECK})
                                   m_scaler.bodyPartScale(part, gVector(1, 1, r));
                               return true;
                           });

@@ -1,9 +1,11 @@
 // Reading and setting the three dimensions of one body part of the human's figure.
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "gMatrix.h"
 #include "gVector.h"
+#include "tnAnthroScaleImp.h"
 #include "tnFigureAnthropometry.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
@@ -28,6 +30,29 @@ gVector segmentScale(tnSegment* segment, const gMatrix& frame, const float* fact
         scale[axis] = factors[closestaxis(frame.m, row)];
     }
     return scale;
+}
+
+// Each segment with its scale to give the part the target dimensions; false, after an error, when
+// the part cannot take them.
+bool partScaling(tnFigure* figure, const std::vector<tnSegment*>& segments, const gMatrix& frame,
+                 const gVector& target, const float* dims, std::vector<std::pair<tnSegment*, gVector>>& scaling)
+{
+    float factors[3];
+    for (int k = 0; k < 3; ++k) {
+        factors[k] = target[k] / dims[k];
+        // A mirrored or flattened part is no resizing.
+        if (!(std::isfinite(factors[k]) && factors[k] > 0)) {
+            error("setAnthroScale: cannot give the part dimension %g (measured %g)\n", target[k], dims[k]);
+            return false;
+        }
+    }
+    for (tnSegment* segment : segments)
+        scaling.emplace_back(segment, segmentScale(segment, frame, factors));
+    // The scalers' bound: a body beyond it has no finite masses or measures.
+    if (tnAnthroScaleImp::scalingFits(scaling, figure))
+        return true;
+    error("setAnthroScale: part dimensions (%g, %g, %g) are beyond any body\n", target[0], target[1], target[2]);
+    return false;
 }
 
 }  // namespace
@@ -72,20 +97,11 @@ int tnHuman::setAnthroScale(anthroPart part, gVector target)
     float dims[3];
     gMatrix frame;
     const int found = getfigureanthropometry(figure, part, segments, dims, &frame, nullptr);
-    float factors[3];
-    bool ok = found > 0;
-    for (int k = 0; ok && k < 3; ++k) {
-        factors[k] = target[k] / dims[k];
-        // A mirrored or flattened part is no resizing.
-        ok = std::isfinite(factors[k]) && factors[k] > 0;
-        if (!ok)
-            error("setAnthroScale: cannot give the part dimension %g (measured %g)\n", target[k], dims[k]);
-    }
+    std::vector<std::pair<tnSegment*, gVector>> scaling;
+    const bool ok = found > 0 && partScaling(figure, segments, frame, target, dims, scaling);
     if (ok) {
-        for (tnSegment* segment : segments) {
-            gVector scale = segmentScale(segment, frame, factors);
+        for (auto& [segment, scale] : scaling)
             segment->applyScale(scale, 0);
-        }
         figure->setModified(1);
     }
     if (count > 0)

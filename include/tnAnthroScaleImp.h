@@ -146,6 +146,9 @@ public:
     // regressed from the other; false when both are -1, or either is no number or beyond kLargest.
     static bool statureAndWeightInCMKG(float stature, float weight, int distUnits, int weightUnits,
                                        HUMAN_TYPE type, const std::string& database, double& cm, double& kg);
+    // Whether scaling each segment by its vector, in order, carries no site, surface node or joint
+    // offset of the figure beyond kLargest; shrinking always fits.
+    static bool scalingFits(const std::vector<std::pair<tnSegment*, gVector>>& scaling, tnFigure* figure);
 
 private:
     friend class anthroDatabase::tnAnthroDatabaseScaler;

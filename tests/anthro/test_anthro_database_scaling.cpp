@@ -313,14 +313,14 @@ TEST_F(AnthroDatabaseTest, AnsweredLengthsAreMetAndAnEditedModuleAnswersAnew)
     EXPECT_NEAR(20, s->getMeasurement(A::MEAS_HAND_LENGTH), 0.01);
     EXPECT_NEAR(28, s->getMeasurement(A::MEAS_FOOT_LENGTH), 0.01);
     EXPECT_NEAR(182, s->getMeasurement(A::MEAS_STATURE), 0.01);
-    // The stature loop scales the thigh along its length and the foot along its second axis, as it
-    // does the torso: the foot's breadth changes by the loop's ratio, its ankle height stays.
+    // The stature loop stretches the thigh and the foot along their heights by the same ratio: the
+    // answered foot breadth holds, the ankle height follows the loop.
     float measured[49];
     s->getScalingMeasurements(measured);
     const float ratio = measured[41] / 30;
     ASSERT_GT(std::fabs(ratio - 1), 0.02f);
-    EXPECT_NEAR(10 * ratio, measured[43], 0.01);
-    EXPECT_NEAR(8, measured[45], 0.01);
+    EXPECT_NEAR(10, measured[43], 0.01);
+    EXPECT_NEAR(8 * ratio, measured[45], 0.01);
 
     writeEquations("{('HEAD', 1): 19.5, ('HAND', 2): 18.25, ('FOOT', 1): 26.75}", {"Custom"});
     EXPECT_EQ(A::ANTHRO_OK, s->scaleHeightNweight(170, 70, nullptr));

@@ -364,3 +364,31 @@ TEST_F(FigureAnthropometryTest, SetAnthroScaleRestoresTheHumanAndFollowsTheLegLe
         expectNear(m, after.at(name), 1e-5f, name);
     EXPECT_FLOAT_EQ(110.0f, human->getLegLength());
 }
+
+// Dimensions that would carry the part beyond any body are refused, as the scalers refuse theirs:
+// one error, nothing changed (a head of 1e30 cm had an infinite mass).
+TEST_F(FigureAnthropometryTest, DimensionsBeyondAnyBodyAreRefusedAndChangeNothing)
+{
+    struct Case {
+        H::anthroPart part;
+        gVector target;
+    } cases[] = {
+        {H::ANTHRO_HEAD, gVector(1e30f, 2, 1)},
+        {H::ANTHRO_HEAD, gVector(2, 2, 1e6f)},
+        {H::ANTHRO_UPPER_ARM, gVector(4, 4, 1e30f)},
+        {H::ANTHRO_TORSO, gVector(4, 1e7f, 49)},
+        {H::ANTHRO_FOOT, gVector(19, 4, 1e30f)},
+    };
+    human->setSupport(H::LEFT_FOOT);
+    const BodyState before(figure);
+    const std::vector<float> joints = jointValues();
+    for (const Case& c : cases) {
+        MessageCapture capture;
+        EXPECT_EQ(0, human->setAnthroScale(c.part, c.target)) << c.part;
+        EXPECT_EQ(1u, capture.errors().size()) << c.part;
+    }
+    before.expectSame(BodyState(figure));
+    EXPECT_EQ(joints, jointValues());
+    EXPECT_EQ(H::LEFT_FOOT, human->getSupport());
+    EXPECT_FLOAT_EQ(90.0f, human->getLegLength());
+}
