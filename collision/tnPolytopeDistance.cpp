@@ -511,7 +511,8 @@ bool touching(const Simplex& s, const Outcome& o)
 // The cycles: nearest point, support points and gap, until the gap meets the precision or no
 // progress is left even with the backup procedure. A gap within the precision does not end the
 // cycles while the hulls may still overlap: on overlapping hulls the nearest point then shrinks
-// towards the origin by a small gap without ever reaching it.
+// towards the origin by a small gap without ever reaching it. When such cycles run out of progress
+// with the last gap still within the precision, the hulls touch or overlap and the run succeeded.
 void iterate(Simplex& s, const WorkingSets& w, const option* opt, double precision, int* ncy,
              Outcome& out)
 {
@@ -544,7 +545,7 @@ void iterate(Simplex& s, const WorkingSets& w, const option* opt, double precisi
             continue;
         }
         if (backup == 1) {
-            out.status = 3;
+            out.status = precision >= out.gap ? 0 : 3;
             return;
         }
         backup = 1;

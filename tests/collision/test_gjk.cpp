@@ -161,16 +161,90 @@ TEST(PolytopeDistance, SymmetricOverlapsAreZero)
                 Points Q = turned(dx, dy, dz);
                 Call plain;
                 EXPECT_EQ(plain.run(P, Q, 2e-7f), 0.0f);
+                EXPECT_EQ(plain.status, 0);
                 Call negative;
                 negative.opt.negativeDistance = 1;
                 EXPECT_LE(negative.run(P, Q, 2e-7f), 0.0f);
+                EXPECT_EQ(negative.status, 0);
             }
     for (float dx : {1.0f, 0.5f}) {
         Points P = cubeNodes();
         Points Q = shifted(cubeNodes(), dx, dx == 1 ? 0 : 1, 0);
         Call touching;
         EXPECT_EQ(touching.run(P, Q, 2e-7f), 0.0f) << dx;
+        EXPECT_EQ(touching.status, 0) << dx;
     }
+}
+
+namespace {
+
+// The corners of a box of the given sides from `corner` along the columns of the rotation R.
+Points orientedBox(const float R[3][3], const Point& corner, const float sides[3])
+{
+    Points box;
+    for (int i = 0; i < 8; i++) {
+        const float local[3] = {(i & 1) * sides[0], ((i >> 1) & 1) * sides[1],
+                                ((i >> 2) & 1) * sides[2]};
+        Point p = corner;
+        for (int r = 0; r < 3; r++)
+            for (int c = 0; c < 3; c++)
+                p[r] += R[r][c] * local[c];
+        box.push_back(p);
+    }
+    return box;
+}
+
+}  // namespace
+
+// Two equal boxes resting face to face, the second slid along the shared face, turned and placed
+// at random: the cycles go on past the met precision (the hulls are not proven apart) until no
+// progress is left, and that end is a success with distance 0, not "epsilon too small".
+TEST(PolytopeDistance, TouchingBoxesMeetThePrecision)
+{
+    std::mt19937 random(72);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    int backedUp = 0;
+    for (int round = 0; round < 2000; round++) {
+        float q[4];
+        float norm = 0;
+        do {
+            norm = 0;
+            for (float& c : q) {
+                c = unit(random);
+                norm += c * c;
+            }
+        } while (norm > 1 || norm < 1e-3f);
+        norm = std::sqrt(norm);
+        const float w = q[0] / norm, x = q[1] / norm, y = q[2] / norm, z = q[3] / norm;
+        const float R[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)},
+                               {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
+                               {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}};
+        const float sides[3] = {0.2f + std::abs(unit(random)), 0.2f + std::abs(unit(random)),
+                                0.2f + std::abs(unit(random))};
+        const Point at = {5 * unit(random), 5 * unit(random), 5 * unit(random)};
+        const float slide[3] = {sides[0], 0.9f * sides[1] * unit(random),
+                                0.9f * sides[2] * unit(random)};
+        Point next = at;
+        for (int r = 0; r < 3; r++)
+            for (int c = 0; c < 3; c++)
+                next[r] += R[r][c] * slide[c];
+        Points P = orientedBox(R, at, sides);
+        Points Q = orientedBox(R, next, sides);
+
+        SCOPED_TRACE(round);
+        Call call;
+        std::string text = traced(call, P, Q, 1e-6f);
+        ASSERT_EQ(call.status, 0);
+        EXPECT_LE(call.gfinal, 1e-6f);
+        const std::string end = " Successfull Termination     |\n" + DASHES + "\n";
+        ASSERT_GT(text.size(), end.size());
+        EXPECT_EQ(text.substr(text.size() - end.size()), end);
+        backedUp += text.find(" Redoing cycle with backup   |") != std::string::npos;
+        float d = call.run(P, Q, 1e-6f);
+        EXPECT_GE(d, 0);
+        EXPECT_LE(d, 1e-5f);
+    }
+    EXPECT_GT(backedUp, 100);  // the no-progress end is reached, not only the gap's
 }
 
 TEST(PolytopeDistance, ErrorStatuses)
