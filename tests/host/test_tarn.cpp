@@ -1,8 +1,6 @@
 // tarn, the host program, as a user runs it from the build directory.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,32 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "support/RunProgram.h"
 #include "support/ScriptRoot.h"
 
 namespace {
-
-// Runs a program with the arguments in a scratch directory: its exit status, standard output and
-// standard error. The interpreter's memory is never freed: the sanitizer build's leak check would
-// count it.
-int runProgram(const char* program, const ScratchDir& dir, const std::string& arguments,
-               std::string& out, std::string* err = nullptr)
-{
-    std::string command = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 '" + program +
-                          "' " + arguments + " 2>'" + dir.path() + "/err'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe))
-        out += buffer;
-    const int status = pclose(pipe);
-    if (err) {
-        std::stringstream text;
-        text << std::ifstream(dir.path() + "/err").rdbuf();
-        *err = text.str();
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 int runTarn(const ScratchDir& dir, const std::string& arguments, std::string& out,
             std::string* err = nullptr)
