@@ -1,7 +1,6 @@
 // Fuzz target: arbitrary bytes read as a Cal3D XML mesh file and as a material file by the rig
-// reader; every mesh made has faces within its vertices, influences within the bones and finite
-// weights.
-#include <cmath>
+// reader; every mesh made has faces within its vertices, influences within the bones and weights
+// whose blend stays finite.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,6 +13,7 @@
 #include "tnMeshGeometry.h"
 #include "tnMeshInternals.h"
 #include "tnParseMesh.h"
+#include "tnRigText.h"
 
 // The reader's private readers, reached as the skin tests reach them.
 struct tnParseMeshTest {
@@ -48,14 +48,14 @@ tnFigureImp* testFigure()
     return figure;
 }
 
-// The reader refuses a weight that is no finite number, which would turn a posed vertex NaN.
-void checkFiniteWeights(tnMeshGeometry* mesh)
+// The reader refuses a weight whose blend cannot stay finite, which would turn a posed vertex NaN.
+void checkUsableWeights(tnMeshGeometry* mesh)
 {
     for (int j = 0; j < mesh->getNumNodes(); j++) {
         float weights[4];
         check(mesh->getMeshInternals()->getVertexWeights(j, weights) == 1);
         for (float weight : weights)
-            check(std::isfinite(weight));
+            check(usableRigFraction(weight));
     }
 }
 
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (tnMeshGeometry* mesh : meshes)
         if (mesh) {
             checkRigMesh(mesh, kBones);
-            checkFiniteWeights(mesh);
+            checkUsableWeights(mesh);
             delete mesh;
         }
     return 0;

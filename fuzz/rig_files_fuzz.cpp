@@ -1,8 +1,9 @@
 // Fuzz target: the first byte picks one rig file (mesh, material, twist, mesh names, neighbours,
 // landmarks) and the rest is its text, in an otherwise valid rig: the skinned test human's rig
 // copied to a folder of its own with that one file replaced. The skin is built on the test human,
-// posed, read, and written out by sections, then deleted. Every mesh it holds is whole, the scene
-// is no longer being read, and the folder's files are put back for the next input.
+// posed, read, and written out by sections, then deleted. Every mesh it holds is whole, every
+// landmark weight and twist bone fraction can enter a blend, the scene is no longer being read,
+// and the folder's files are put back for the next input.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "gList.h"
 #include "gMatrix.h"
 #include "gVector.h"
+#include "tnBone.h"
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
 #include "tnHuman.h"
@@ -29,6 +31,7 @@
 #include "tnMaterialImp.h"
 #include "tnMeshGeometry.h"
 #include "tnMeshInternals.h"
+#include "tnRigText.h"
 #include "tnScene.h"
 #include "tnSmoothSkin.h"
 
@@ -207,7 +210,13 @@ void exercise(tnSmoothSkinImpl* skin, RigCopy& rig)
         if (tnLandmark* landmark = skin->getLandmark(i)) {
             gMatrix global;
             landmark->getGlobal(global);
+            if (auto* made = dynamic_cast<tnLandmarkImpl*>(landmark))
+                for (int k = 0; k < 4; k++)
+                    check(usableRigFraction(made->getInfluenceWeight(k)));
         }
+    for (int i = 0; i < skin->getNumBones(); i++)
+        if (auto* bone = dynamic_cast<tnTwistBone*>(skin->getBone(i)))
+            check(usableRigFraction(bone->getRelativeOffset()) && usableRigFraction(bone->getScale()));
     for (int i = 0; i < skin->getNumBodySections(); i++)
         check(skin->getBodySection(i) != nullptr);
     std::string out = rig.folder + "/out";

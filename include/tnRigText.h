@@ -45,6 +45,10 @@ bool parseFaceRecord(const char* line, int& a, int& b, int& c);
 // The bone index (the quoted attribute) and weight (between '>' and '<') of an influence element;
 // false when either is missing.
 bool parseInfluence(const char* line, int& bone, float& weight);
+// Whether a weight or other fraction a rig file gives (an influence weight, a twist bone's share or
+// place along its link) may enter a blend: a finite number within +-1e6. Beyond that the blend
+// overflows to inf or NaN; real fractions lie far inside.
+bool usableRigFraction(float value);
 
 // Keyed values: past the line's first token, the blank-separated pieces holding '='; for each key
 // in order the first piece whose text before its first '=' or '"' is the key gives the text

@@ -259,6 +259,13 @@ bool LandmarkFileReader::readLandmark()
             error("error: landmark construction: could not match bone name %s to a segment\n", values[1]);
         weights[k] = 0;
         parseTaggedFloat(line(), weights[k]);
+        // A weight the blend cannot carry leaves its slot empty, as in a mesh file.
+        if (!usableRigFraction(weights[k])) {
+            error("error: landmark %s influence weight %g out of range for bone %s\n", name.c_str(),
+                  static_cast<double>(weights[k]), values[1]);
+            segments[k] = nullptr;
+            weights[k] = 0;
+        }
     }
     landmarks.push_back(tnLandmarkImpl::create(&name[0], tPose, segments, weights));
     return true;

@@ -1,7 +1,6 @@
 #include "tnParseMesh.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -191,15 +190,15 @@ bool meshMaterialNumber(tnMaterial* material, int& number)
 }
 
 // Whether an influence may take its slot: a bone the bones array holds and, where its weight is
-// used, a finite weight ("nan", "inf" or a number beyond the float range would make the posed
-// vertex NaN). A refused one is reported, and its slot stays empty.
+// used, a weight whose blend stays finite ("nan", "inf" or 1e38 would make the posed vertex NaN).
+// A refused one is reported, and its slot stays empty.
 bool usableInfluence(const std::string& prefix, int id, int bone, int boneCount, float weight, bool weighted)
 {
     if (bone < 0 || bone >= boneCount) {
         error("%s influence bone %d out of range for vertex id%d\n", prefix.c_str(), bone, id);
         return false;
     }
-    if (weighted && !std::isfinite(weight)) {
+    if (weighted && !usableRigFraction(weight)) {
         error("%s influence weight %g out of range for vertex id%d\n", prefix.c_str(), static_cast<double>(weight),
               id);
         return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -258,6 +259,8 @@ bool parseInfluence(const char* line, int& bone, float& weight)
     weight = w;
     return true;
 }
+
+bool usableRigFraction(float value) { return std::isfinite(value) && std::fabs(value) <= 1e6f; }
 
 namespace {
 

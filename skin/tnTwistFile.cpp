@@ -176,6 +176,13 @@ bool tnParseMesh::readTwistRegion(FILE* file, TwistRegion& region)
     for (int b = 0; b < n && lines.next(line); b++) {
         float offset = 0, scale = 0;
         std::sscanf(line.c_str(), "%f %f", &offset, &scale);
+        // Both are fractions (of the link's length, of the twist): a bone the blend cannot carry is
+        // left out, as a mesh file's influence is.
+        if (!usableRigFraction(offset) || !usableRigFraction(scale)) {
+            error("error: twist bone %d of joint %s out of range: offset %g, scale %g\n", b, region.joint.c_str(),
+                  static_cast<double>(offset), static_cast<double>(scale));
+            continue;
+        }
         region.offsets.push_back(offset);
         region.scales.push_back(scale);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <list>
 #include <string>
@@ -453,6 +454,53 @@ TEST_F(LandmarkFileTest, ReadsEachSectionAndReportsWhatItCannotMatch)
         reader.freeLandmarkRig(rig);
         for (tnMeshGeometry* mesh : meshes)
             mesh->getMeshInternals()->setLandmarkRefs({});
+    }
+}
+
+// A weight whose blend cannot stay finite is refused as the mesh reader refuses it: reported, its
+// slot left without a segment, the rest of the file read. One within the bound is kept. Either way
+// the landmark's blend stays finite.
+TEST_F(LandmarkFileTest, AnInfluenceWeightWhoseBlendCannotStayFiniteIsRefused)
+{
+    const struct {
+        const char* weight;
+        const char* reported;  // null for a weight that is kept
+    } cases[] = {{"nan", "nan"},     {"-inf", "-inf"},   {"1e39", "inf"},      {"1e38", "1e+38"},
+                 {"3e38", "3e+38"},  {"-1e38", "-1e+38"}, {"1e7", "1e+07"},    {"0.5", nullptr},
+                 {"1e6", nullptr},   {"-1e6", nullptr},   {"999999.9", nullptr}};
+    const gVector at(40, 90, 10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.weight);
+        const std::string text = human(2, 0, 0, 0, 0) +
+                                 landmarkText("knee", "40 90 10", {"pelvis 0.5", std::string("shank.L ") + c.weight}) +
+                                 landmarkText("ankle", "4 -5 6", {"shank.L 1"});
+        EXPECT_EQ(1, read(text));
+        ASSERT_EQ(2, rig.nLandmarks);
+        tnLandmarkImpl* knee = landmark(0);
+        EXPECT_EQ(segment("lower_torso"), knee->getInfluenceSegment(0));
+        float share = 0.5f;
+        if (c.reported) {
+            EXPECT_EQ(std::string("error: landmark knee influence weight ") + c.reported +
+                          " out of range for bone shank.L\n",
+                      errorText());
+            EXPECT_EQ(nullptr, knee->getInfluenceSegment(1));
+            EXPECT_EQ(0, knee->getInfluenceWeight(1));
+        } else {
+            EXPECT_EQ("", errorText());
+            EXPECT_EQ(segment("left_shank"), knee->getInfluenceSegment(1));
+            EXPECT_EQ(std::strtof(c.weight, nullptr), knee->getInfluenceWeight(1));
+            share += knee->getInfluenceWeight(1);
+        }
+        EXPECT_EQ(segment("left_shank"), landmark(1)->getInfluenceSegment(0)) << "the next landmark is read";
+        // At rest each slot carries the rest position: the blend is it times the kept weights.
+        knee->initialize();
+        gMatrix m;
+        knee->getGlobal(m);
+        for (int k = 0; k < 3; k++) {
+            ASSERT_TRUE(std::isfinite(m.m[3][k])) << "component " << k;
+            EXPECT_NEAR(share * at[k], m.m[3][k], 1e-5f * std::fabs(share * at[k]) + 1e-3f) << "component " << k;
+        }
+        reader.freeLandmarkRig(rig);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -214,9 +215,11 @@ TEST_F(SkinnedHumanTest, WritesTheRestShapeAndGoesWithItsFigure)
 
 }  // namespace
 
-// A weight that is no finite number is refused as a bone out of range is: reported, its slot left
-// empty, the rest of the rig read. The skin is built and, posed, has only finite vertices.
-TEST_F(SkinnedHumanTest, AnInfluenceWeightThatIsNoFiniteNumberIsRefused)
+// A weight whose blend cannot stay finite (no finite number, or beyond a million either way) is
+// refused as a bone out of range is: reported, its slot left empty, the rest of the rig read. One
+// within the bound is kept. Either way the skin is built and, posed, has only finite vertices and
+// normals.
+TEST_F(SkinnedHumanTest, AnInfluenceWeightWhoseBlendCannotStayFiniteIsRefused)
 {
     std::ifstream configFile(kRigData + "/rig.cfg"), meshFile(kRigData + "/rig_body.xmf");
     std::string config((std::istreambuf_iterator<char>(configFile)), std::istreambuf_iterator<char>());
@@ -237,8 +240,11 @@ TEST_F(SkinnedHumanTest, AnInfluenceWeightThatIsNoFiniteNumberIsRefused)
 
     const struct {
         const char* weight;
-        const char* reported;
-    } cases[] = {{"nan", "nan"}, {"inf", "inf"}, {"-inf", "-inf"}, {"1e39", "inf"}};
+        const char* reported;  // null for a weight that is kept
+    } cases[] = {{"nan", "nan"},     {"inf", "inf"},        {"-inf", "-inf"}, {"1e39", "inf"},
+                 {"1e38", "1e+38"},  {"3e38", "3e+38"},     {"-1e38", "-1e+38"}, {"1e7", "1e+07"},
+                 {"-1.5e6", "-1.5e+06"}, {"0.5", nullptr}, {"1e6", nullptr}, {"-1e6", nullptr},
+                 {"999999.9", nullptr}};
     MessageCapture messages;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.weight);
@@ -249,19 +255,25 @@ TEST_F(SkinnedHumanTest, AnInfluenceWeightThatIsNoFiniteNumberIsRefused)
         messages.clear();
         tnSmoothSkinImpl* skin = tnSmoothSkinImpl::create(human);
         ASSERT_NE(nullptr, skin);
-        ASSERT_EQ(1u, messages.errors().size()) << ::testing::PrintToString(messages.errors());
-        EXPECT_NE(std::string::npos,
-                  messages.errors()[0].find(std::string("; submesh 0: influence weight ") + c.reported +
-                                            " out of range for vertex id4\n"))
-            << messages.errors()[0];
         ASSERT_EQ(3, skin->getNumMeshes());
         tnMeshInternals* torso = skin->getMeshGeometry(0)->getMeshInternals();
         int bones[4];
         float weights[4];
         torso->getVertexBones(4, bones);
         torso->getVertexWeights(4, weights);
-        EXPECT_EQ(std::vector<int>({-1, 5, -1, -1}), std::vector<int>(bones, bones + 4));
-        EXPECT_EQ(std::vector<float>({0, 0.5f, 0, 0}), std::vector<float>(weights, weights + 4));
+        if (c.reported) {
+            ASSERT_EQ(1u, messages.errors().size()) << ::testing::PrintToString(messages.errors());
+            EXPECT_NE(std::string::npos,
+                      messages.errors()[0].find(std::string("; submesh 0: influence weight ") + c.reported +
+                                                " out of range for vertex id4\n"))
+                << messages.errors()[0];
+            EXPECT_EQ(std::vector<int>({-1, 5, -1, -1}), std::vector<int>(bones, bones + 4));
+            EXPECT_EQ(std::vector<float>({0, 0.5f, 0, 0}), std::vector<float>(weights, weights + 4));
+        } else {
+            EXPECT_TRUE(messages.errors().empty()) << ::testing::PrintToString(messages.errors());
+            EXPECT_EQ(std::vector<int>({0, 5, -1, -1}), std::vector<int>(bones, bones + 4));
+            EXPECT_EQ(std::strtof(c.weight, nullptr), weights[0]);
+        }
 
         float turn[6] = {0.6f, 0.3f, 0.2f};
         for (const char* joint : {"right_shoulder", "left_elbow", "right_hip"})
@@ -270,9 +282,13 @@ TEST_F(SkinnedHumanTest, AnInfluenceWeightThatIsNoFiniteNumberIsRefused)
         for (int i = 0; i < skin->getNumMeshes(); i++) {
             tnMeshGeometry* m = skin->getMeshGeometry(i);
             for (int v = 0; v < m->getNumNodes(); v++) {
+                gVector n;
+                m->getNodeNormal(v, n);
                 const gVector p = vertex(m, v);
                 EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))
                     << m->getName() << " vertex " << v;
+                EXPECT_TRUE(std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2]))
+                    << m->getName() << " normal " << v;
             }
         }
         delete skin;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <cmath>
+#include <cstdlib>
 #include <list>
 #include <random>
 #include <string>
@@ -830,6 +831,66 @@ TEST_F(TwistSkin, RigFailuresAndTwistBoneCounts)
     EXPECT_EQ(skin->getNumBones(), 13);
     EXPECT_EQ(skin->getNumTwistBones(), 3);
     EXPECT_NE(dynamic_cast<tnTwistBone*>(skin->getBone(12)), nullptr);
+}
+
+// A twist bone's place along its link and its share of the twist are fractions: one whose blend
+// cannot stay finite is refused, as an influence weight is, and the bone left out; the rest of the
+// file is read. Within the bound the bone is kept. Either way the bent arm's skin stays finite.
+TEST_F(TwistSkin, ATwistBoneWhoseFractionsCannotStayFiniteIsLeftOut)
+{
+    std::ifstream in(kTwistData + "/twist_arm.txt");
+    const std::string twist((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string middle = "\n0.5 0.5\n";
+    ASSERT_NE(twist.find(middle), std::string::npos);
+    const struct {
+        const char *offset, *scale;
+        bool refused;
+    } cases[] = {{"1e+38", "0.5", true}, {"-1e+38", "0.5", true}, {"-inf", "0.5", true}, {"nan", "0.5", true},
+                 {"0.5", "nan", true},   {"0.5", "3e+38", true},  {"0.5", "-1e+07", true}, {"0.5", "0.25", false},
+                 {"1e6", "0.5", false},  {"0.5", "-1e6", false}};  // refused ones written as reported
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.offset) + " " + c.scale);
+        std::string text = twist;
+        text.replace(text.find(middle), middle.size(), std::string("\n") + c.offset + " " + c.scale + "\n");
+        const std::string config = configWith("twist=twist_arm.txt", "twist=" + scratch.write("twist_odd.txt", text));
+        MessageCapture messages;
+        testing::internal::CaptureStdout();
+        tnSmoothSkinImpl* skin = makeSkin(config);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_NE(skin, nullptr);
+        tnTwistLink* link = skin->getTwistLink(figure->findJoint("left_elbow"));
+        ASSERT_NE(link, nullptr);
+        if (c.refused) {
+            ASSERT_EQ(messages.errors().size(), 1u);
+            EXPECT_EQ(messages.errors()[0], std::string("error: twist bone 1 of joint left_elbow out of range: ") +
+                                                "offset " + c.offset + ", scale " + c.scale + "\n");
+            EXPECT_EQ(printed, "error expected twist bones: 3; actual: 2\n");
+            EXPECT_EQ(link->getNBones(), 2);
+        } else {
+            EXPECT_TRUE(messages.errors().empty()) << messages.errors().front();
+            ASSERT_EQ(link->getNBones(), 3);
+            std::vector<std::pair<float, float>> bones;
+            for (int b = 0; b < 3; b++)
+                bones.emplace_back(link->getBone(b)->getRelativeOffset(), link->getBone(b)->getScale());
+            const std::pair<float, float> read(std::strtof(c.offset, nullptr), std::strtof(c.scale, nullptr));
+            EXPECT_EQ(std::count(bones.begin(), bones.end(), read), 1);
+        }
+        float bent[2] = {0.6f, 0.4f};
+        figure->findJoint("left_elbow")->setAngles(bent, 0);
+        skin->update();
+        for (int i = 0; i < skin->getNumMeshes(); i++) {
+            tnMeshGeometry* mesh = skin->getMeshGeometry(i);
+            for (int v = 0; v < mesh->getNumNodes(); v++)
+                for (int k = 0; k < 3; k++) {
+                    ASSERT_TRUE(std::isfinite(mesh->getVertices()[3 * v + k])) << mesh->getName() << " vertex " << v;
+                    ASSERT_TRUE(std::isfinite(mesh->getNormals()[3 * v + k])) << mesh->getName() << " normal " << v;
+                }
+        }
+        float straight[2] = {0, 0};
+        figure->findJoint("left_elbow")->setAngles(straight, 0);
+        tnSmoothSkinTest::give(human, nullptr);
+        delete skin;
+    }
 }
 
 // ---- deformation with a twist link ----
