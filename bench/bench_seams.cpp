@@ -1,8 +1,8 @@
 // Seam pairing of two skin meshes of 10,000 vertices each (two 100 x 100 tubes meeting in one
 // ring of 100 vertices), beside the same pairing done with a k-d tree (nanoflann, when it is at
-// hand) and the plain search over every pair of vertices: each vertex takes the nearest vertex of
-// the neighbour within the tolerance box (ties to the lowest index). Every side must find the very
-// pairs the skin finds, or the benchmark fails.
+// hand) and the plain search over every pair of vertices: every pair within the tolerance box, by
+// own vertex, then the neighbour's. Every side must find the very pairs the skin finds, or the
+// benchmark fails.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -72,28 +72,6 @@ bool within(const float* a, const float* b, float e)
     return std::fabs(a[0] - b[0]) <= e && std::fabs(a[1] - b[1]) <= e && std::fabs(a[2] - b[2]) <= e;
 }
 
-double squaredDistance(const float* a, const float* b)
-{
-    double d = 0;
-    for (int k = 0; k < 3; k++)
-        d += (double(a[k]) - b[k]) * (double(a[k]) - b[k]);
-    return d;
-}
-
-// Keeps b as the partner of a when it is within the box and nearer than the best so far (or as
-// near with a lower index).
-void consider(const float* a, const float* vertices, int b, float e, int& best, double& nearest)
-{
-    const float* p = vertices + 3 * b;
-    if (!within(a, p, e))
-        return;
-    double d = squaredDistance(a, p);
-    if (best < 0 || d < nearest || (d == nearest && b < best)) {
-        best = b;
-        nearest = d;
-    }
-}
-
 void report(benchmark::State& state, const Pairs& found)
 {
     const Seam& s = seam();
@@ -105,12 +83,12 @@ void report(benchmark::State& state, const Pairs& found)
         state.SkipWithError("the pairs differ from the skin's");
 }
 
-void BM_SeamPairing(benchmark::State& state)
+// Pairs lower with upper on every iteration, then checks the pairs.
+void pairEveryTime(benchmark::State& state, tnMeshGeometry* lower, tnMeshGeometry* upper)
 {
-    const Seam& s = seam();
-    tnMeshInternals* rig = s.lower->getMeshInternals();
+    tnMeshInternals* rig = lower->getMeshInternals();
     for (auto _ : state) {
-        rig->setNeighbors({s.upper.get()});
+        rig->setNeighbors({upper});
         rig->_identifySharedVertices(0);
     }
     std::list<int> own, theirs;
@@ -121,7 +99,27 @@ void BM_SeamPairing(benchmark::State& state)
         found.emplace_back(a, *b++);
     report(state, found);
 }
+
+void BM_SeamPairing(benchmark::State& state)
+{
+    const Seam& s = seam();
+    pairEveryTime(state, s.lower.get(), s.upper.get());
+}
 BENCHMARK(BM_SeamPairing)->Unit(benchmark::kMillisecond);
+
+// The same seam with the last vertex of the upper tube far out, as a stray vertex of a mesh file
+// would be: the same pairs, in about the same time.
+void BM_SeamPairingFarVertex(benchmark::State& state)
+{
+    const Seam& s = seam();
+    static const MeshPtr upper = [] {
+        MeshPtr mesh = tube(0.5f * float(rings() - 1));
+        mesh->getVertices()[3 * (mesh->getNumNodes() - 1)] = 1e30f;
+        return mesh;
+    }();
+    pairEveryTime(state, s.lower.get(), upper.get());
+}
+BENCHMARK(BM_SeamPairingFarVertex)->Unit(benchmark::kMillisecond);
 
 #if TARN_BENCH_NANOFLANN
 // The neighbour's vertex array as nanoflann reads points.
@@ -156,12 +154,10 @@ void BM_SeamPairingKdTree(benchmark::State& state)
         for (int i = 0; i < s.lower->getNumNodes(); i++) {
             matches.clear();
             tree.radiusSearch(a + 3 * i, radius, matches, nanoflann::SearchParams(32, 0, false));
-            int best = -1;
-            double nearest = 0;
+            std::sort(matches.begin(), matches.end());
             for (const auto& m : matches)
-                consider(a + 3 * i, cloud.xyz, int(m.first), e, best, nearest);
-            if (best >= 0)
-                found.emplace_back(i, best);
+                if (within(a + 3 * i, cloud.xyz + 3 * m.first, e))
+                    found.emplace_back(i, int(m.first));
         }
         benchmark::DoNotOptimize(found.data());
     }
@@ -179,14 +175,10 @@ void BM_SeamPairingQuadratic(benchmark::State& state)
     Pairs found;
     for (auto _ : state) {
         found.clear();
-        for (int i = 0; i < s.lower->getNumNodes(); i++) {
-            int best = -1;
-            double nearest = 0;
+        for (int i = 0; i < s.lower->getNumNodes(); i++)
             for (int j = 0; j < s.upper->getNumNodes(); j++)
-                consider(a + 3 * i, b, j, e, best, nearest);
-            if (best >= 0)
-                found.emplace_back(i, best);
-        }
+                if (within(a + 3 * i, b + 3 * j, e))
+                    found.emplace_back(i, j);
         benchmark::DoNotOptimize(found.data());
     }
     report(state, found);

@@ -51,18 +51,15 @@ void tnMeshInternals::_identifySharedVertices(int i)
     if (neighbor.identified)
         return;
     float tolerance = tnSmoothSkin::s_seamVertexEpsilon;
-    if (neighbor.mesh != nullptr && tolerance >= 0) {
-        // The arrays as they stand: the skin pairs while it is built, before any deformation.
-        const float* mine = m_mesh->getVertices();
-        SeamGrid grid(neighbor.mesh->getVertices(), neighbor.mesh->getNumNodes(), tolerance);
-        for (int a = 0; a < m_mesh->getNumNodes(); a++) {
-            const int b = grid.nearest(mine + 3 * a);
-            if (b < 0)
-                continue;
-            neighbor.own.push_back(a);
-            neighbor.theirs.push_back(b);
-        }
-    }
+    // The arrays as they stand: the skin pairs while it is built, before any deformation.
+    if (neighbor.mesh != nullptr &&
+        SeamGrid::pairVertices(m_mesh->getVertices(), m_mesh->getNumNodes(),
+                               neighbor.mesh->getVertices(), neighbor.mesh->getNumNodes(),
+                               tolerance, neighbor.own, neighbor.theirs))
+        warning("seam of meshes %s and %s: vertices with more than %d partners within %g keep "
+                "their %d nearest",
+                nameOf(m_mesh), nameOf(neighbor.mesh), int(SeamGrid::MOST_PARTNERS),
+                double(tolerance), int(SeamGrid::MOST_PARTNERS));
     neighbor.identified = 1;
 }
 

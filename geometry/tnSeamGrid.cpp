@@ -2,10 +2,45 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_map>
 
-SeamGrid::SeamGrid(const float* vertices, int count, float tolerance)
-    : m_vertices(vertices), m_tolerance(tolerance), m_reach(double(tolerance) * (1 + 1e-5))
+namespace {
+
+// Cell coordinates stop here, clear of the ends of 64 bits; the keys wrap them round anyway.
+constexpr double CELL_LIMIT = 1152921504606846976.0;  // 2^60
+
+// Nearest first, ties to the lower index.
+bool nearer(const SeamGrid::Near& a, const SeamGrid::Near& b)
 {
+    return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
+}
+
+// Keeps the MOST_PARTNERS nearest, ordered by index; true when some went.
+bool keepNearest(std::vector<SeamGrid::Near>& found)
+{
+    bool cut = found.size() > SeamGrid::MOST_PARTNERS;
+    if (cut) {
+        auto last = found.begin() + std::ptrdiff_t(SeamGrid::MOST_PARTNERS);
+        std::nth_element(found.begin(), last, found.end(), nearer);
+        found.erase(last, found.end());
+    }
+    auto byIndex = [](const SeamGrid::Near& a, const SeamGrid::Near& b) {
+        return a.index < b.index;
+    };
+    if (found.size() > 1)
+        std::sort(found.begin(), found.end(), byIndex);
+    return cut;
+}
+
+}  // namespace
+
+// A tolerance of 0 still makes cells of some size: 2e-4, fine beside any mesh's spacing.
+SeamGrid::SeamGrid(const float* vertices, int count, float tolerance)
+    : m_vertices(vertices), m_tolerance(tolerance), m_reach(double(tolerance) * (1 + 1e-5)),
+      m_cell(std::max(3 * m_reach, 2e-4))
+{
+    if (!(tolerance >= 0))
+        return;
     std::vector<int> kept;
     kept.reserve(size_t(std::max(count, 0)));
     for (int i = 0; i < count; i++)
@@ -17,8 +52,17 @@ SeamGrid::SeamGrid(const float* vertices, int count, float tolerance)
     fill(kept);
 }
 
-// The box of the vertices and the cell size: about one vertex per cell over a surface spanning
-// the box's two largest sides.
+// Monotone in v, so that a tolerance box never misses the cell of a vertex inside it. An infinite
+// tolerance makes infinite cells: every vertex in one.
+std::int64_t SeamGrid::cellOf(double v) const
+{
+    double i = std::floor(v / m_cell);
+    if (std::isnan(i))
+        return 0;
+    return static_cast<std::int64_t>(std::clamp(i, -CELL_LIMIT, CELL_LIMIT));
+}
+
+// The box of the vertices, and a table at most half full.
 void SeamGrid::measure(const std::vector<int>& kept)
 {
     for (int k = 0; k < 3; k++)
@@ -28,17 +72,14 @@ void SeamGrid::measure(const std::vector<int>& kept)
             m_low[k] = std::min(m_low[k], double(vertex(i)[k]));
             m_high[k] = std::max(m_high[k], double(vertex(i)[k]));
         }
-    double side[3] = {m_high[0] - m_low[0], m_high[1] - m_low[1], m_high[2] - m_low[2]};
-    std::sort(side, side + 3);
-    double spacing = std::sqrt(side[2] * side[1] / double(kept.size()));
-    m_cell = std::max({2.02 * m_reach, 2e-4, std::isfinite(spacing) ? spacing : 0.0});
     size_t capacity = 16;
-    m_shift = 60;
-    while (capacity < 2 * kept.size()) {
+    while (capacity < 2 * kept.size())
         capacity *= 2;
+    m_slots.assign(capacity, Slot{0, 0, 0});
+    m_mask = capacity - 1;
+    m_shift = 64;
+    for (size_t c = capacity; c > 1; c /= 2)
         m_shift--;
-    }
-    m_slots.resize(capacity);
 }
 
 // Counts the vertices of each cell, lays the cells' runs out in table order and fills them in
@@ -55,92 +96,173 @@ void SeamGrid::fill(const std::vector<int>& kept)
     for (Slot& slot : m_slots) {
         slot.start = start;
         start += slot.count;
+        m_cells += slot.count > 0;
         slot.count = 0;
     }
-    m_order.resize(kept.size());
+    m_entries.resize(kept.size());
     for (size_t n = 0; n < kept.size(); n++) {
         Slot& slot = m_slots[slotOf[n]];
-        m_order[size_t(slot.start + slot.count++)] = kept[n];
+        const float* p = vertex(kept[n]);
+        m_entries[size_t(slot.start + slot.count++)] = Entry{{p[0], p[1], p[2]}, kept[n], false};
     }
     for (Slot& slot : m_slots)
-        if (slot.count > 1)
-            dropRepeatedPositions(slot);
+        if (slot.count > int(MOST_PARTNERS))
+            thinPlaces(slot);
 }
 
 SeamGrid::Slot& SeamGrid::place(std::uint64_t k)
 {
-    size_t mask = m_slots.size() - 1;
     size_t at = home(k);
-    while (m_slots[at].key != EMPTY && m_slots[at].key != k)
-        at = (at + 1) & mask;
+    while (m_slots[at].count > 0 && m_slots[at].key != k)
+        at = (at + 1) & m_mask;
     m_slots[at].key = k;
     return m_slots[at];
 }
 
 const SeamGrid::Slot* SeamGrid::find(std::uint64_t k) const
 {
-    size_t mask = m_slots.size() - 1;
-    for (size_t at = home(k);; at = (at + 1) & mask) {
+    for (size_t at = home(k);; at = (at + 1) & m_mask) {
+        if (m_slots[at].count == 0)
+            return nullptr;
         if (m_slots[at].key == k)
             return &m_slots[at];
-        if (m_slots[at].key == EMPTY)
-            return nullptr;
     }
 }
 
-// Sorted by position, then index, the first of each position stays: a cell of many vertices at
-// one place (a mesh read short, all at the origin) is searched as one vertex.
-void SeamGrid::dropRepeatedPositions(Slot& slot)
+// Of the vertices at one place only the lowest MOST_PARTNERS indices can be among the nearest of
+// anything: the rest go, the last kept one marked.
+void SeamGrid::thinPlaces(Slot& slot)
 {
-    int* run = m_order.data() + slot.start;
-    auto before = [this](int a, int b) {
-        const float* p = vertex(a);
-        const float* q = vertex(b);
-        return std::tie(p[0], p[1], p[2], a) < std::tie(q[0], q[1], q[2], b);
+    Entry* run = m_entries.data() + slot.start;
+    auto before = [](const Entry& a, const Entry& b) {
+        return std::tie(a.p[0], a.p[1], a.p[2], a.index) <
+               std::tie(b.p[0], b.p[1], b.p[2], b.index);
     };
     std::sort(run, run + slot.count, before);
-    auto samePlace = [this](int a, int b) {
-        const float* p = vertex(a);
-        const float* q = vertex(b);
-        return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
-    };
-    slot.count = int(std::unique(run, run + slot.count, samePlace) - run);
+    int kept = 0;
+    size_t atPlace = 0;
+    for (int n = 0; n < slot.count; n++) {
+        const Entry& e = run[n];
+        bool samePlace = kept > 0 && e.p[0] == run[kept - 1].p[0] &&
+                         e.p[1] == run[kept - 1].p[1] && e.p[2] == run[kept - 1].p[2];
+        atPlace = samePlace ? atPlace + 1 : 1;
+        if (atPlace <= MOST_PARTNERS)
+            run[kept++] = e;
+        else
+            run[kept - 1].more = true;
+    }
+    slot.count = kept;
 }
 
-void SeamGrid::closest(const Slot& slot, const float* p, int& best, double& bestDistance) const
+bool SeamGrid::scan(const Slot& slot, const float* p, std::vector<Near>& found) const
 {
-    for (int n = slot.start; n < slot.start + slot.count; n++) {
-        const int i = m_order[size_t(n)];
-        const float* q = vertex(i);
-        if (!close(p, q))
+    bool more = false;
+    const Entry* end = m_entries.data() + slot.start + slot.count;
+    for (const Entry* e = end - slot.count; e != end; ++e) {
+        if (!close(p, e->p))
             continue;
         double d = 0;
         for (int k = 0; k < 3; k++)
-            d += (double(p[k]) - q[k]) * (double(p[k]) - q[k]);
-        if (best < 0 || d < bestDistance || (d == bestDistance && i < best)) {
-            best = i;
-            bestDistance = d;
-        }
+            d += (double(p[k]) - e->p[k]) * (double(p[k]) - e->p[k]);
+        found.push_back(Near{d, e->index});
+        more = more || e->more;
     }
+    return more;
 }
 
-int SeamGrid::nearest(const float* p) const
+bool SeamGrid::within(const float* p, std::vector<Near>& found) const
 {
-    if (m_slots.empty() || !finite(p))
-        return -1;
+    if (m_cells == 0 || !finite(p))
+        return false;
     std::int64_t low[3], high[3];
     for (int k = 0; k < 3; k++) {
         if (p[k] < m_low[k] - m_reach || p[k] > m_high[k] + m_reach)
-            return -1;
-        low[k] = cell(k, p[k] - m_reach);
-        high[k] = cell(k, p[k] + m_reach);
+            return false;
+        low[k] = cellOf(p[k] - m_reach);
+        high[k] = cellOf(p[k] + m_reach);
     }
-    int best = -1;
-    double bestDistance = 0;
+    bool more = false;
     for (std::int64_t z = low[2]; z <= high[2]; z++)
         for (std::int64_t y = low[1]; y <= high[1]; y++)
             for (std::int64_t x = low[0]; x <= high[0]; x++)
                 if (const Slot* slot = find(key(x, y, z)))
-                    closest(*slot, p, best, bestDistance);
-    return best;
+                    more = scan(*slot, p, found) || more;
+    return more;
+}
+
+// Each own vertex takes its nearest partners from a grid over theirs, and every vertex of theirs
+// is counted as it is found; only where one of theirs was found by more than MOST_PARTNERS (input
+// out of the ordinary) is a grid over own built, to find which own vertices it keeps.
+bool SeamGrid::pairVertices(const float* own, int ownCount, const float* theirs, int theirCount,
+                            float tolerance, std::vector<int>& ownPairs,
+                            std::vector<int>& theirPairs)
+{
+    ownPairs.clear();
+    theirPairs.clear();
+    SeamGrid grid(theirs, theirCount, tolerance);
+    if (grid.cells() == 0)
+        return false;
+    std::vector<int> found(size_t(theirCount), 0);
+    bool cut = pairWithNearest(grid, own, ownCount, found, ownPairs, theirPairs);
+    std::vector<int> crowded;
+    for (int b = 0; b < theirCount; b++)
+        if (found[size_t(b)] > int(MOST_PARTNERS))
+            crowded.push_back(b);
+    if (crowded.empty())
+        return cut;
+    SeamGrid mine(own, ownCount, tolerance);
+    dropUnkept(mine, theirs, crowded, ownPairs, theirPairs);
+    return true;
+}
+
+// Pairs each vertex of own with its nearest partners in the grid, counting in found how often
+// each vertex of the grid was found.
+bool SeamGrid::pairWithNearest(const SeamGrid& grid, const float* own, int ownCount,
+                               std::vector<int>& found, std::vector<int>& ownPairs,
+                               std::vector<int>& theirPairs)
+{
+    std::vector<Near> near;
+    bool cut = false;
+    for (int a = 0; a < ownCount; a++) {
+        near.clear();
+        cut = grid.within(own + 3 * a, near) || cut;
+        for (const Near& n : near)
+            found[size_t(n.index)]++;
+        cut = keepNearest(near) || cut;
+        for (const Near& n : near) {
+            ownPairs.push_back(a);
+            theirPairs.push_back(n.index);
+        }
+    }
+    return cut;
+}
+
+// Drops the pairs of the crowded vertices of theirs with own vertices (in the grid mine) that are
+// not among their nearest.
+void SeamGrid::dropUnkept(const SeamGrid& mine, const float* theirs,
+                          const std::vector<int>& crowded, std::vector<int>& ownPairs,
+                          std::vector<int>& theirPairs)
+{
+    std::unordered_map<int, std::vector<int>> keeps;
+    std::vector<Near> near;
+    for (int b : crowded) {
+        near.clear();
+        mine.within(theirs + 3 * b, near);
+        keepNearest(near);
+        std::vector<int>& kept = keeps[b];
+        for (const Near& n : near)
+            kept.push_back(n.index);
+    }
+    size_t out = 0;
+    for (size_t k = 0; k < ownPairs.size(); k++) {
+        auto keep = keeps.find(theirPairs[k]);
+        if (keep != keeps.end() &&
+            !std::binary_search(keep->second.begin(), keep->second.end(), ownPairs[k]))
+            continue;
+        ownPairs[out] = ownPairs[k];
+        theirPairs[out] = theirPairs[k];
+        out++;
+    }
+    ownPairs.resize(out);
+    theirPairs.resize(out);
 }

@@ -42,9 +42,10 @@ public:
     int getNNeighbors() const { return static_cast<int>(m_neighbors.size()); }
     // Null outside 0 .. count - 1.
     tnMeshGeometry* getNeighbor(int i) const;
-    // Pairs each vertex of this mesh with the nearest vertex of neighbour i within the seam
-    // tolerance on every axis (ties to the lowest index), in this mesh's vertex order; once per
-    // neighbour. The skin calls it for every neighbour while it is built.
+    // Pairs every vertex of this mesh with every vertex of neighbour i within the seam tolerance
+    // on every axis, ordered by this mesh's vertex, then the neighbour's; once per neighbour. A
+    // vertex takes at most 16 partners, its nearest (a warning says when one had more). The skin
+    // calls it for every neighbour while it is built.
     void _identifySharedVertices(int i);
     // Appends the pairs with neighbour i: this mesh's vertices to own, the neighbour's to theirs.
     void getSharedVertices(int i, std::list<int>& own, std::list<int>& theirs) const;
