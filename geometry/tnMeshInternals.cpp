@@ -57,7 +57,7 @@ void tnMeshInternals::_identifySharedVertices(int i)
                                neighbor.mesh->getVertices(), neighbor.mesh->getNumNodes(),
                                tolerance, neighbor.own, neighbor.theirs))
         warning("seam of meshes %s and %s: vertices with more than %d partners within %g keep "
-                "their %d nearest",
+                "their %d nearest\n",
                 nameOf(m_mesh), nameOf(neighbor.mesh), int(SeamGrid::MOST_PARTNERS),
                 double(tolerance), int(SeamGrid::MOST_PARTNERS));
     neighbor.identified = 1;
