@@ -21,13 +21,14 @@ constexpr size_t ARGUMENT_SIZE = 1024;
 
 int templateSwitch = 0;
 
-// Appends the argument, with a comma unless it opens the list; the cursor stays on the NUL.
+// Appends the argument, with a comma unless it opens the list; the cursor stays on the NUL. The
+// argument is whole: a joint's full name may be longer than an argument's customary room.
 void putArgument(char** cursor, const char* text)
 {
     char* at = *cursor;
     if (at[-1] != '(')
         *at++ = ',';
-    size_t length = strnlen(text, ARGUMENT_SIZE - 1);
+    size_t length = std::strlen(text);
     std::memcpy(at, text, length);
     at[length] = '\0';
     *cursor = at + length;

@@ -318,14 +318,15 @@ void tnFigureImp::setHuman(tnHuman* human)
     figurehumanchanged();
 }
 
-// Names are kept whole however long: the room grows with the name.
+// Numbering keeps a unique name within the longest name, so that it reads back whole.
 int tnFigureImp::setName(const char* name)
 {
-    if (!name)
+    std::string cut;
+    if (!name || !admitName(name, cut, "figure"))
         return 0;
     std::string oldFullName = getFullName() ? getFullName() : "";
     bool hadFullName = getFullName() != nullptr;
-    const size_t room = std::max<size_t>(1024, std::strlen(name) + 32);
+    const size_t room = NAME_MAX_LENGTH + 1;
     const std::string unique =
         env ? env->uniqueFigureName(name, room) : tnObject::uniqueNameFor(name, nullptr, room);
     tnObject::setName(unique.c_str());

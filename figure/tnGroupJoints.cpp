@@ -55,14 +55,14 @@ void tnGroupJoints::unlinkJoints()
 
 int tnGroupJoints::setName(const char* name)
 {
+    std::string cut;
+    if (!admitName(name, cut, "group"))
+        return 0;
     tnChannel* channel = FindChannel(tarnchannels, getFullName(), this);
     if (name) {
-        // Room for the numbering that makes the name unique.
-        std::vector<char> buffer(std::strlen(name) + 10);
-        std::strcpy(buffer.data(), name);
-        tnObject::uniqueName(buffer.data(), m_figure ? m_figure->getGroups() : nullptr,
-                             buffer.size());
-        tnObject::setName(buffer.data());
+        const std::string unique = tnObject::uniqueNameFor(
+            name, m_figure ? m_figure->getGroups() : nullptr, NAME_MAX_LENGTH + 1);
+        tnObject::setName(unique.c_str());
     }
     setFullName(m_figure ? m_figure->getName() : nullptr, getName());
     if (channel)

@@ -85,6 +85,8 @@ tnJointImp::tnJointImp(const char* name, tnFigureImp* figure)
         m_sg = sg::factory->sgMakeJoint(this);
     m_phys = new tnJointPhys(this);
     if (tnSim::isParserFigureOpt(figure)) {
+        std::string cut;
+        admitName(name, cut, "joint");
         tnObject::setName(name);
         setFullName(figure->getFullName(), name);
     } else {
@@ -111,18 +113,19 @@ tnJointImp::~tnJointImp()
     freeval(m_nstrength);
 }
 
-// Names longer than the customary 1023 characters are kept whole rather than cut.
 int tnJointImp::setName(const char* name) { return rename(name, true); }
 
 int tnJointImp::rename(const char* name, bool follow)
 {
+    std::string cut;
+    if (!admitName(name, cut, "joint"))
+        return 0;
     tnFigureImp::PartRename renaming(m_figure, follow && name);
     std::string oldFullName = getFullName() ? getFullName() : "";
     bool hadFullName = getFullName() != nullptr;
     if (name) {
-        size_t size = std::strlen(name) + 32;
         const std::string unique = tnObject::uniqueNameFor(
-            name, m_figure ? m_figure->getJoints() : nullptr, size < 1024 ? 1024 : size);
+            name, m_figure ? m_figure->getJoints() : nullptr, NAME_MAX_LENGTH + 1);
         const std::string oldName = getName() ? getName() : "";
         tnObject::setName(unique.c_str());
         if (m_figure)

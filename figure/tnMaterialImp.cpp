@@ -258,6 +258,9 @@ int tnMaterialImp::setName(const char* name)
 {
     if (debugOn(dbg::get))
         printf("tnMaterialImp::setName(%s <- %s)\n", printable(getName()), printable(name));
+    std::string cut;
+    if (!admitName(name, cut, "material"))
+        return 0;
     if (name) {
         tnObject::setName(name);
         std::string full = getFullName() ? getFullName() : "";

@@ -345,7 +345,9 @@ int tnMaterialImp::uniqueNameWRT(tnObject* owner)
             ++it;
             continue;
         }
-        setName((base + separator + std::to_string(counter++)).c_str());
+        // The number stays whole within the longest name.
+        const std::string suffix = separator + std::to_string(counter++);
+        setName((base.substr(0, NAME_MAX_LENGTH - suffix.size()) + suffix).c_str());
         it = list->begin();
     }
     return 1;

@@ -37,13 +37,6 @@ const NamedType tnSegmentImp::display_mode[] = {
 tnType* tnSegmentImp::s_classType = nullptr;
 gList* tnSegmentImp::s_joints = nullptr;
 
-namespace {
-
-// Names are cut to this many characters, terminator included, before they are made unique.
-constexpr size_t NAME_BUFFER_SIZE = 1024;
-
-}  // namespace
-
 void tnSegmentImp::initClass() { s_classType = new tnType(tnNode::getClassType(), "tnSegmentImp"); }
 
 tnType* tnSegmentImp::getClassType()
@@ -120,6 +113,8 @@ tnSegment* tnSegmentImp::createInMemory(tnFigure* figure, const char* name)
 
 void tnSegmentImp::nameUnchecked(const char* name)
 {
+    std::string cut;
+    admitName(name, cut, "segment");
     tnObject::setName(name);
     setFullName(m_figure ? m_figure->getName() : nullptr, getName());
 }
@@ -135,11 +130,13 @@ int tnSegmentImp::setName(const char* name) { return rename(name, true); }
 
 int tnSegmentImp::rename(const char* name, bool follow)
 {
+    std::string cut;
+    if (!admitName(name, cut, "segment"))
+        return 0;
     tnFigureImp::PartRename renaming(m_figure, follow && name);
     if (name != nullptr) {
         gList* list = m_figure ? m_figure->getSegments() : env->getSegments();
-        const std::string wanted(name, strnlen(name, NAME_BUFFER_SIZE - 1));
-        const std::string unique = tnObject::uniqueNameFor(wanted, list, NAME_BUFFER_SIZE);
+        const std::string unique = tnObject::uniqueNameFor(name, list, NAME_MAX_LENGTH + 1);
         const std::string oldName = getName() ? getName() : "";
         tnObject::setName(unique.c_str());
         if (m_figure)

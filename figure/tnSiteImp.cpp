@@ -175,6 +175,8 @@ tnSiteImp* tnSiteImp::resolve(gList* node)
 
 void tnSiteImp::nameUnchecked(const char* name)
 {
+    std::string cut;
+    admitName(name, cut, "site");
     tnObject::setName(name);
     setFullName(m_segment ? m_segment->getFullName() : nullptr, getName());
 }
@@ -183,12 +185,14 @@ int tnSiteImp::setName(const char* name) { return rename(name, true); }
 
 int tnSiteImp::rename(const char* name, bool follow)
 {
+    std::string cut;
+    if (!admitName(name, cut, "site"))
+        return 0;
     tnFigureImp::PartRename renaming(figureOf(m_segment), follow && name);
     const std::string oldFullName = getFullName() ? getFullName() : "";
     if (name != nullptr) {
         gList* siblings = m_segment ? m_segment->getSites() : env->getSites();
-        // Room for a keyword suffix and a number.
-        const std::string unique = tnObject::uniqueNameFor(name, siblings, std::strlen(name) + 64);
+        const std::string unique = tnObject::uniqueNameFor(name, siblings, NAME_MAX_LENGTH + 1);
         tnObject::setName(unique.c_str());
     }
     if (m_segment != nullptr) {

@@ -134,6 +134,22 @@ int tnObject::setName(const char* name)
     return 1;
 }
 
+bool tnObject::admitName(const char*& name, std::string& cut, const char* what) const
+{
+    const size_t length = name ? std::strlen(name) : 0;
+    if (length <= NAME_MAX_LENGTH)
+        return true;
+    if (m_name) {
+        error("%s %.200s: a name of %zu characters is refused (at most %zu)\n", what, m_name.get(),
+              length, NAME_MAX_LENGTH);
+        return false;
+    }
+    cut.assign(name, NAME_MAX_LENGTH);
+    name = cut.c_str();
+    error("%s: a name of %zu characters is cut to its first %zu\n", what, length, NAME_MAX_LENGTH);
+    return true;
+}
+
 // A null name leaves no full name.
 void tnObject::setFullName(const char* prefix, const char* name)
 {

@@ -33,8 +33,10 @@ int valtopartialvec(float out[], int supplied[], int n, tnValue* value);
 // Texts of a string, a name or a vector of them, taken as written (no evaluation); pointers into
 // the values. The count of texts, or 0.
 int valtostringvec(char* out[], int n, tnValue* value);
-// The inline text of a string or a name, else null.
+// The inline text of a string or a name (a long name's text), else null.
 char* valtostring(tnValue* value);
+// The name of a variable as written, however long; null for any other kind.
+char* valtovarname(const tnValue* value);
 // The evaluated value, or the evaluated elements of a vector, into out (room for n); the count.
 int valtoarray(tnValue out[], int n, tnValue* value);
 // 0 for null or undefined, a vector's element count, else 1; nothing is evaluated.

@@ -42,6 +42,14 @@ public:
 
     // Stores a copy of the name and stamps the object; 1. A null name changes nothing: 0.
     virtual int setName(const char* name);
+    // The longest name of a figure, segment, site, joint, joint group, constraint or material: the
+    // description language reads no longer one back.
+    static constexpr size_t NAME_MAX_LENGTH = 1023;
+    // Whether the object may take the name, checked before its renaming begins. A name longer than
+    // NAME_MAX_LENGTH is reported: an object that has a name keeps it (false); a new object takes
+    // the name's first NAME_MAX_LENGTH characters, kept in cut and then pointed to by name (true).
+    // what is the kind of object for the message.
+    bool admitName(const char*& name, std::string& cut, const char* what) const;
     char* getName() const { return m_name.get(); }
     // "prefix.name", or a copy of the name for a null prefix; stamps the object. A null name
     // leaves no full name.

@@ -112,8 +112,9 @@ tnConstraint* lookupconstraint(const char* name, int create);
 // from 1: its segment, with the zero-based index in *index; null after a report.
 tnSegmentImp* lookupitem(const char* name, int* index, int kind, const char* keyword);
 
-// Room of the work copy a full name is split in; a longer name matches nothing.
-constexpr int TAM_NAME_MAX = 1024;
+// Room of the work copy a full name is split in, as long as the longest word the reader takes: a
+// full name of three parts of 1023 characters each splits whole. A longer name matches nothing.
+constexpr int TAM_NAME_MAX = 8096;
 // Split a name at its dots (empty parts skipped) into at most one, two or three parts, filled from
 // the back so that parts[count - 1] is the last one; missing leading parts are null. Each returns 0
 // when the name has more parts (or is too long), else 1. work holds TAM_NAME_MAX bytes.

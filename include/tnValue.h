@@ -5,8 +5,8 @@
 // Heap values live in one of two families that are never mixed: copy()/destroy() (new and delete)
 // and dupval()/freeval() (calloc and free). A heap value owns the rest of its next chain, the
 // elements of a vector, the operands of an operator node, the name and arguments of a function
-// call and the text of a long string; these texts are malloc'd and released with free(). A value
-// never owns the objects it refers to, nor the DOF chain of a V_DOF.
+// call and the text of a long string or a long variable name; these texts are malloc'd and
+// released with free(). A value never owns the objects it refers to, nor the DOF chain of a V_DOF.
 //
 // A reference to a figure, segment, site, joint, constraint, psurf item (by its segment) or joint
 // DOF is a checked handle: beside the address it keeps the object's serial number
@@ -56,16 +56,19 @@ public:
         V_TEXTURE = 23,
         V_CHANNEL = 24,
         V_DOFREF = 26,
+        // A variable name of STRING_SIZE characters or more, its text held as a long string's.
+        V_LONGVARIABLE = 30,
         V_LONGSTRING = 31,
         V_GLYPH = 32
     };
 
-    // Room of the inline text, terminator included; longer texts become V_LONGSTRING.
+    // Room of the inline text, terminator included; longer texts become V_LONGSTRING (and longer
+    // variable names V_LONGVARIABLE).
     static constexpr int STRING_SIZE = 256;
 
     // Payload views.
     struct Reference {
-        void* object;  // scene object; a vector's first element; a long string's text
+        void* object;  // scene object; a vector's first element; a long string's or name's text
         int index;     // item number of a psurf node, edge, face, curve or patch
         std::uint64_t serial;  // the scene object's serial number when the reference was made
     };

@@ -84,9 +84,7 @@ const char* argumentReference(tnValue& evaluated, tnValue* written)
 {
     if (evaluated.kind == tnValue::V_STRING)
         return evaluated.text;
-    if (written && written->kind == tnValue::V_VARIABLE)
-        return written->text;
-    return nullptr;
+    return valtovarname(written);
 }
 
 }  // namespace

@@ -134,8 +134,8 @@ struct ConstraintReader {
 
     static void type(Tamkey* key, tnValue* value, tnConstraint* c)
     {
-        if (value->kind == tnValue::V_VARIABLE) {
-            SetObjectiveByName(c, value->text, nullptr);
+        if (const char* name = valtovarname(value)) {
+            SetObjectiveByName(c, name, nullptr);
             return;
         }
         if (value->kind != tnValue::V_VECTOR)

@@ -34,20 +34,21 @@ void makeUndefined(tnValue* result) { result->kind = tnValue::V_UNDEFINED; }
 // A bare name: its variable's value, or the number 0 for an undeclared name.
 void evalVariable(tnValue* result, const tnValue* value, bool quiet)
 {
-    SYMBOL* symbol = lookupsymbol(value->text);
+    const char* name = valtovarname(value);
+    SYMBOL* symbol = lookupsymbol(name);
     if (symbol) {
         *result = symbol->value;
         // Each use gets a chain of its own, so that joining or handing it to a joint leaves the
         // variable's chain (and any other use of it) alone.
         if (result->kind == tnValue::V_DOF)
             result->ref.object = tamcopydofs(static_cast<tnDOF*>(result->ref.object));
-    } else if (tamkeyword(value->text)) {
+    } else if (tamkeyword(name)) {
         if (!quiet)
-            error("invalid variable name: '%s'\n", value->text);
+            error("invalid variable name: '%s'\n", name);
         makeUndefined(result);
     } else {
         if (!quiet)
-            warning("undeclared identifier '%s'\n", value->text);
+            warning("undeclared identifier '%s'\n", name);
         result->set(0.0f);
     }
 }
@@ -98,6 +99,7 @@ int evaluate(tnValue* result, tnValue* value, bool quiet)
     }
     switch (value->kind) {
     case tnValue::V_VARIABLE:
+    case tnValue::V_LONGVARIABLE:
         evalVariable(result, value, quiet);
         if (reportstale(result))
             makeUndefined(result);
@@ -484,8 +486,17 @@ int valtostringvec(char* out[], int n, tnValue* value)
 
 char* valtostring(tnValue* value)
 {
-    if (value && (value->kind == tnValue::V_STRING || value->kind == tnValue::V_VARIABLE))
+    if (value && value->kind == tnValue::V_STRING)
         return value->text;
+    return valtovarname(value);
+}
+
+char* valtovarname(const tnValue* value)
+{
+    if (value && value->kind == tnValue::V_VARIABLE)
+        return const_cast<char*>(value->text);
+    if (value && value->kind == tnValue::V_LONGVARIABLE)
+        return static_cast<char*>(value->ref.object);
     return nullptr;
 }
 

@@ -111,6 +111,21 @@ void setText(tnValue* value, tnValue::vType kind, const char* text)
     value->text[tnValue::STRING_SIZE - 1] = '\0';
 }
 
+// A name too long to be held inline is held whole in a copy that lasts until the next parse begins,
+// as long as parsevalue may show it: object names and full names read back uncut.
+void setVariable(tnValue* value, const char* name)
+{
+    const size_t length = name ? std::strlen(name) : 0;
+    if (length < static_cast<size_t>(tnValue::STRING_SIZE)) {
+        setText(value, tnValue::V_VARIABLE, name);
+        return;
+    }
+    longTexts().emplace_back(new char[length + 1]);
+    std::memcpy(longTexts().back().get(), name, length + 1);
+    value->kind = tnValue::V_LONGVARIABLE;
+    value->ref.object = longTexts().back().get();
+}
+
 }  // namespace
 
 int tamparse()
@@ -292,7 +307,7 @@ void tamsetparsevalue(tnValue* value)
 void tamsetvariable(const char* name)
 {
     parsevalue.nil();
-    setText(&parsevalue, tnValue::V_VARIABLE, name);
+    setVariable(&parsevalue, name);
 }
 
 void tamreport(const char* message) { error("%s", message); }
@@ -322,8 +337,8 @@ tnValue* tamoperator(tnValue* left, tnValue* right, int op)
 tnValue* tamunitorcast(tnValue* value, const char* word)
 {
     tnValue* result = newtamval();
-    if (value && value->kind == tnValue::V_VARIABLE) {
-        tamcast(result, value->text, word);
+    if (const char* type = valtovarname(value)) {
+        tamcast(result, type, word);
         return result;
     }
     tnValue number;
@@ -344,7 +359,7 @@ tnValue* tamunitorcast(tnValue* value, const char* word)
 tnValue* tamvariable(const char* name)
 {
     tnValue* value = newtamval();
-    setText(value, tnValue::V_VARIABLE, name);
+    setVariable(value, name);
     return value;
 }
 

@@ -666,11 +666,12 @@ int findunit(const char* word)
 
 SYMBOL* bindformal(tnValue* formal, tnValue* actual)
 {
-    if (!formal || formal->kind != tnValue::V_VARIABLE) {
+    const char* name = valtovarname(formal);
+    if (!name) {
         error("invalid formal argument: expecting identifier\n");
         return nullptr;
     }
-    SYMBOL* symbol = getsymbol(formal->text);
+    SYMBOL* symbol = getsymbol(name);
     if (symbol) {
         tnValue value;
         evalval(&value, actual);

@@ -180,7 +180,8 @@ void psurfField(tnValue* value, tnSegmentImp* segment)
     rescaleInPlace(surface, scale);
 }
 
-// A subscript from text replaces the node index; one outside the surface is refused.
+// A subscript from text replaces the node index; one outside the surface is refused. The moved node
+// stamps the segment and its figure, so that collision tests and the figure's box see it.
 void nodeLocationField(Tamkey* key, tnValue* value, tnSegmentImp* segment, int index)
 {
     float v[3];
@@ -196,6 +197,7 @@ void nodeLocationField(Tamkey* key, tnValue* value, tnSegmentImp* segment, int i
         return;
     }
     std::memcpy(surface->nodes[index], v, sizeof v);
+    segment->nodesMoved();
 }
 
 void lightAmbientField(Tamkey* key, tnValue* value, tnLightSource* light)

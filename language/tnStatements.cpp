@@ -83,10 +83,10 @@ Tamkey* fieldOfBlock(const char* name, int block)
 // A bare name stands for the site of that name; false after reporting a name that is none.
 bool resolveSite(tnValue* operand, tnValue& out)
 {
-    if (operand && operand->kind == tnValue::V_VARIABLE) {
-        tnSiteImp* site = lookupsite(operand->text, 0);
+    if (const char* name = valtovarname(operand)) {
+        tnSiteImp* site = lookupsite(name, 0);
         if (!site) {
-            error("no such site: %s\n", operand->text);
+            error("no such site: %s\n", name);
             return false;
         }
         out.nil();

@@ -77,7 +77,7 @@ void copyOwned(tnValue* v, const Family& family)
         pending.pop_back();
         if (copy->kind == tnValue::V_FUNCALL)
             copy->call.name = duptext(copy->call.name);
-        else if (copy->kind == tnValue::V_LONGSTRING)
+        else if (copy->kind == tnValue::V_LONGSTRING || copy->kind == tnValue::V_LONGVARIABLE)
             // A copy may outlive the parser's string pool, so it keeps a text of its own.
             copy->ref.object = duptext(static_cast<char*>(copy->ref.object));
         forEachOwned(copy, [&](tnValue*& link) {
@@ -115,7 +115,7 @@ void releaseChain(tnValue* v, const Family& family)
         });
         if (value->kind == tnValue::V_FUNCALL)
             std::free(value->call.name);
-        else if (value->kind == tnValue::V_LONGSTRING)
+        else if (value->kind == tnValue::V_LONGSTRING || value->kind == tnValue::V_LONGVARIABLE)
             std::free(value->ref.object);
         family.release(value);
     }

@@ -817,6 +817,9 @@ private:
         case tnValue::V_UNDEFINED: out_.put("(undefined)"); break;
         case tnValue::V_UNSUPPLIED: out_.put("$"); break;
         case tnValue::V_VARIABLE: putInline(out_, "var(%.*s)", v); break;
+        case tnValue::V_LONGVARIABLE:
+            out_.printf("var(%s)", static_cast<const char*>(v->ref.object));
+            break;
         case tnValue::V_OPERATOR: expandOperator(v); break;
         case tnValue::V_NUMBER: putNumber(out_, v->number); break;
         case tnValue::V_MATRIX: putTransform(out_, v->matrix); break;

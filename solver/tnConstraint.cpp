@@ -1,5 +1,6 @@
 #include "tnConstraint.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,9 @@ size_t suffixNumber(const std::string& text, const std::string& base, size_t lim
 // The names are gathered once, so that many constraints of one name stay quick to make.
 int tnConstraint::setName(const char* name)
 {
+    std::string cut;
+    if (!admitName(name, cut, "constraint"))
+        return 0;
     const std::string base = name ? name : "C";
     const std::string first = name ? name : "C0";
     if (getName() != nullptr && first == getName())
@@ -171,10 +175,24 @@ int tnConstraint::setName(const char* name)
     }
     std::string candidate = first;
     if (firstTaken) {
+        // A base near the longest name gives way to the number; the counts above do not know the
+        // names so cut, so those are looked for.
+        auto numbered = [&base](size_t n) {
+            const std::string digits = std::to_string(n);
+            return base.substr(0, NAME_MAX_LENGTH - digits.size()) + digits;
+        };
+        auto cutAndTaken = [&base, &numbered, &others](size_t n) {
+            if (base.size() + std::to_string(n).size() <= NAME_MAX_LENGTH)
+                return false;
+            const std::string cutName = numbered(n);
+            return std::any_of(others.begin(), others.end(), [&cutName](tnConstraint* other) {
+                return other->getName() != nullptr && cutName == other->getName();
+            });
+        };
         size_t n = 1;
-        while (used[n])
+        while ((n < used.size() && used[n]) || cutAndTaken(n))
             n++;
-        candidate = base + std::to_string(n);
+        candidate = numbered(n);
     }
     tnObject::setName(candidate.c_str());
     setFullName(nullptr, candidate.c_str());

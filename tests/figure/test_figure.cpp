@@ -191,13 +191,16 @@ TEST_F(FigureTest, RenamingLeavesOtherFiguresChannelsAlone)
     EXPECT_STREQ("a", stranger->getName());
 }
 
-TEST_F(FigureTest, VeryLongNamesAreKeptWhole)
+// A name the reader could not take back is cut to the longest that it takes, and numbered within it.
+TEST_F(FigureTest, VeryLongNamesAreCutToTheLongestThatReadsBack)
 {
+    MessageCapture messages;
     std::string name(3000, 'x');
     auto* figure = new tnFigureImp(name.c_str());
-    EXPECT_EQ(name, figure->getName());
+    EXPECT_EQ(name.substr(0, 1023), figure->getName());
     auto* second = new tnFigureImp(name.c_str());
-    EXPECT_EQ(name + "0", second->getName());
+    EXPECT_EQ(name.substr(0, 1022) + "0", second->getName());
+    EXPECT_EQ(2u, messages.errors().size());
 }
 
 // Parts

@@ -510,9 +510,10 @@ TEST_F(JointTest, NamesAreUniqueWithinTheFigureAndFullNamesFollowIt)
     EXPECT_EQ(1, joint->setName("knee"));  // its own name is taken by itself
     EXPECT_STREQ("knee1", joint->getName());
 
-    std::string longName(5000, 'k');
+    std::string longName(1023, 'k');
     EXPECT_EQ(1, joint->setName(longName.c_str()));
     EXPECT_EQ(longName, joint->getName());
+    EXPECT_EQ("fig." + longName, joint->getFullName());
 
     char path[] = "fig.knee0";
     char* p = path;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -27,6 +28,7 @@
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
 #include "tnJointImp.h"
+#include "tnMaterialImp.h"
 #include "tnNames.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
@@ -627,6 +629,59 @@ TEST_F(NamesTest, RenamingASiteWithoutANameOnlyRefreshesItsFullName)
     EXPECT_EQ(0, RenameSegment(nullptr, "x"));
     EXPECT_EQ(0, RenameSite(nullptr, "x"));
     EXPECT_EQ(0, RenameJoint(nullptr, "x"));
+}
+
+// Names longer than 1023 characters would not read back: renaming to one is refused and the object
+// keeps its names; a new object takes the first 1023 characters; numbering stays within 1023.
+TEST_F(NamesTest, NamesStayWithinTheLongestThatReadsBack)
+{
+    NeckedBob bob;
+    struct Case {
+        const char* what;
+        std::function<tnObject*(const char*)> make;
+    };
+    const Case cases[] = {
+        {"figure", [](const char* n) { return NewFigure(n); }},
+        {"segment", [&bob](const char* n) { return NewSegment(n, bob.figure); }},
+        {"site", [&bob](const char* n) { return NewSite(n, bob.head); }},
+        {"joint", [&bob](const char* n) { return NewJoint(n, bob.figure); }},
+        {"group", [&bob](const char* n) { return new tnGroupJoints(n, 1, bob.figure); }},
+        {"constraint", [](const char* n) { return NewConstraint(n); }},
+        {"material", [&bob](const char* n) {
+             // Taken over by the figure: numbered among its materials.
+             tnMaterialImp* m = tnMaterialImp::create(n, env);
+             m->makeLocal(bob.figure);
+             return m;
+         }},
+    };
+    const std::string longest(1023, 'q'), over(1024, 'q'), far(5000, 'r');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageCapture messages;
+        tnObject* first = c.make(longest.c_str());
+        EXPECT_EQ(longest, first->getName());
+        const std::string full = first->getFullName();
+        // The numbered names are cut: a third must not take the second's.
+        const std::string second = c.make(longest.c_str())->getName();
+        const std::string third = c.make(longest.c_str())->getName();
+        EXPECT_EQ(1023u, second.size());
+        EXPECT_EQ(1023u, third.size());
+        EXPECT_EQ(3u, std::set<std::string>({longest, second, third}).size());
+        EXPECT_EQ(std::vector<std::string>{}, messages.errors());
+
+        EXPECT_EQ(0, first->setName(over.c_str()));
+        EXPECT_EQ(longest, first->getName());
+        EXPECT_EQ(full, first->getFullName());
+        ASSERT_EQ(1u, messages.errors().size());
+        EXPECT_EQ(c.what + (" " + longest.substr(0, 200)) +
+                      ": a name of 1024 characters is refused (at most 1023)\n",
+                  messages.errors()[0]);
+
+        EXPECT_EQ(far.substr(0, 1023), c.make(far.c_str())->getName());
+        ASSERT_EQ(2u, messages.errors().size());
+        EXPECT_EQ(c.what + std::string(": a name of 5000 characters is cut to its first 1023\n"),
+                  messages.errors()[1]);
+    }
 }
 
 // ---- figure order ----

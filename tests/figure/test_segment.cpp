@@ -218,7 +218,7 @@ TEST_F(SegmentTest, ParserOptimisedNamingSkipsTheUniquenessSearch)
     env->inParser = 0;
 }
 
-TEST_F(SegmentTest, RenamingRenamesTheSitesAndCutsOverlongNames)
+TEST_F(SegmentTest, RenamingRenamesTheSitesAndRefusesOverlongNames)
 {
     tnSegmentImp* arm = new tnSegmentImp("arm", figure);
     tnSiteImp* tip = NewSite("tip", arm);
@@ -231,9 +231,11 @@ TEST_F(SegmentTest, RenamingRenamesTheSitesAndCutsOverlongNames)
     EXPECT_GT(arm->getTimestamp(), stamp);
     EXPECT_EQ(env->isCleanTree(), 0);
 
+    MessageCapture messages;
     const std::string longName(3000, 'n');
-    arm->setName(longName.c_str());
-    EXPECT_EQ(std::string(arm->getName()), longName.substr(0, 1023));
+    EXPECT_EQ(0, arm->setName(longName.c_str()));
+    EXPECT_EQ(fullNameOrNull(tip), "bob.leg.tip");
+    EXPECT_EQ(1u, messages.errors().size());
 }
 
 // ---- lookup ----

@@ -167,15 +167,20 @@ TEST_F(SiteTest, SegmentRenameCarriesTheSitesFullNames)
 
 TEST_F(SiteTest, LongNamesAndPathsDoNotOverrun)
 {
+    MessageCapture messages;
     std::string name(9000, 'q');
     tnSiteImp* site = NewSite(name.c_str(), world);
-    EXPECT_EQ(site->getName(), name);
+    EXPECT_EQ(site->getName(), name.substr(0, 1023));
     tnSiteImp* again = NewSite(name.c_str(), world);
-    EXPECT_EQ(std::string(again->getName()), name + "0");
+    EXPECT_EQ(std::string(again->getName()), name.substr(0, 1022) + "0");
     std::string path = "world." + name;
     char* cursor = &path[0];
+    EXPECT_EQ(tnSite::find(nullptr, &cursor), nullptr);
+    path = "world." + name.substr(0, 1023);
+    cursor = &path[0];
     EXPECT_EQ(tnSite::find(nullptr, &cursor), site);
     EXPECT_EQ(cursor, nullptr);
+    EXPECT_EQ(2u, messages.errors().size());
 }
 
 TEST_F(SiteTest, FindsSitesByDottedPath)

@@ -9,6 +9,7 @@
 #include "DofPhys.h"
 #include "gVector.h"
 #include "support/TamselText.h"
+#include "tnCollision.h"
 #include "tnDOF.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
@@ -133,6 +134,24 @@ TEST_F(BlocksScene, NodeLocationOutsideTheSurfaceWritesNothing)
     ASSERT_NE(nullptr, read("segment arm.upper { node 2 { location = (7, 8, 9); } }"));
     EXPECT_EQ(8.0f, node(1, 1));
     EXPECT_EQ(before[2][1], node(2, 1));
+}
+
+// A node block's move is seen by the next box of the figure, which collision tests take their
+// world fields from by the same stamps.
+TEST_F(BlocksScene, NodeMovedByANodeBlockMovesTheFigureBox)
+{
+    auto* figure = static_cast<tnFigureImp*>(upper->getFigure());
+    GetFigGlobals(figure);
+    ASSERT_NE(nullptr, read("segment arm.upper { node 8 { location = (50, 50, 50); } }"));
+    gMatrix node;
+    ASSERT_EQ(1, upper->getNodeGlobal(7, &node));
+    GetFigGlobals(figure);
+    float low[3], high[3];
+    figure->getBBox(low, high);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_LE(low[k], node.m[3][k]) << k;
+        EXPECT_GE(high[k], node.m[3][k]) << k;
+    }
 }
 
 TEST_F(BlocksScene, PsurfErrorsLeaveTheSurface)
