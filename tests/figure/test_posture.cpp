@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/ChainFigure.h"
 #include "support/ScratchDir.h"
 #include "support/TamselText.h"
 #include "support/TextLines.h"
@@ -374,4 +375,17 @@ TEST_F(PostureTest, PosturesOfAFigureFileKeepTheirPoses)
         EXPECT_NEAR(c.angle, angle, 1e-5) << c.posture;
     }
     EXPECT_TRUE(warnings().empty()) << warnings().front();
+}
+
+// A figure made while the world has no "base" site hangs from nothing: placing it as its posture
+// says destroys it with its postures, and applying the posture stops there.
+TEST_F(PostureTest, ApplyingStopsWhenThePlacementDestroysTheFigure)
+{
+    static_cast<tnNode*>(tnObject::find(env->getWorld()->getSites(), "base"))->setName("elsewhere");
+    Chain bob("bob", 2);
+    tnPosture* pose = tnPosture::create(bob.figure, "pose");
+    ASSERT_NE(nullptr, pose->saveToBuffer());
+    pose->apply();
+    EXPECT_EQ(nullptr, env->findFigure("bob"));
+    EXPECT_EQ(figure, env->findFigure("man"));
 }
