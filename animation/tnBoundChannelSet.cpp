@@ -386,7 +386,7 @@ std::string quotedText(const char* text)
 
 }  // namespace
 
-int sprintboundchannelset(char* out, tnBoundChannelSet* bound, int level)
+int sprintboundchannelset(std::string& out, tnBoundChannelSet* bound, int level)
 {
     if (!bound || !bound->getName() || !*bound->getName() || !bound->getChannelSet() ||
         !bound->getChannelSet()->getName())
@@ -406,8 +406,17 @@ int sprintboundchannelset(char* out, tnBoundChannelSet* bound, int level)
     if (!pairs.empty())
         text += std::string(outer) + "    bindings = (\n" + pairs + ");\n";
     text += std::string(outer) + "}\n";
-    std::memcpy(out, text.c_str(), text.size() + 1);
+    out += text;
     return static_cast<int>(text.size());
+}
+
+int sprintboundchannelset(char* out, tnBoundChannelSet* bound, int level)
+{
+    std::string text;
+    int n = sprintboundchannelset(text, bound, level);
+    if (n > 0)
+        std::memcpy(out, text.c_str(), text.size() + 1);
+    return n;
 }
 
 // ---- making a take from objects ----

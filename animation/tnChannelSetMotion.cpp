@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "gList.h"
 #include "tnBoundChannelSet.h"
@@ -145,12 +146,9 @@ int tnChannelSetMotion::apply(long t)
 
 int tnChannelSetMotion::presprint(char** cursor)
 {
-    int n = sprintboundchannelset(*cursor, m_bound, 0);
-    if (n > 0) {
-        *cursor += n;
-        *(*cursor)++ = '\n';
-        **cursor = '\0';
-    }
+    std::string block;
+    if (sprintboundchannelset(block, m_bound, 0) > 0)
+        RecordString(cursor, (block + "\n").c_str());
     return 1;
 }
 

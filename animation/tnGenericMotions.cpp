@@ -14,6 +14,7 @@
 #include "tnConstraintFunctions.h"
 #include "tnEval.h"
 #include "tnFigureImp.h"
+#include "tnHandle.h"
 #include "tnMaterialImp.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -186,7 +187,11 @@ int tnFigureMotion::apply(long frame)
         return 1;
     gMatrix at;
     linterpmatrix(at.m, m_start.m, m_end.m, progress(this, frame));
+    // Null once the placement destroyed the figure, which took this motion along: nothing is left.
+    tnHandle<tnFigure> placed(figure);
     figure->setLocation(&at);
+    if (!placed.get())
+        return 1;
     // The human's hold goals follow the moved figure.
     if (figure->getHuman())
         SetBehaviorHoldConstraints(static_cast<tnFigureImp*>(figure));

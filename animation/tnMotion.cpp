@@ -293,18 +293,6 @@ void tnMotion::setGroup(tnMotionGroup* group)
 
 // ---- text ----
 
-char* tnMotion::serialize()
-{
-    static char text[TEXT_SIZE];
-    std::vector<char> work(64 * TEXT_SIZE);
-    char* cursor = work.data();
-    *cursor++ = '(';
-    *cursor = '\0';
-    sprint(&cursor);
-    std::snprintf(text, sizeof text, "%s);", work.data());
-    return text;
-}
-
 int tnMotion::parse(const char* text)
 {
     tnValue* value = text ? ReadTamselString(text) : nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Dstruct.h"
@@ -22,8 +23,6 @@ tnType* tnMotionGroup::s_classType = nullptr;
 
 namespace {
 
-// A group's text must fit this; each member's block is far shorter.
-constexpr size_t GROUP_TEXT_SIZE = 809600;
 constexpr long NO_START = 100000;
 
 bool sameName(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
@@ -270,9 +269,8 @@ int tnMotionGroup::save(const char* path)
         error("motion group %s: no file to save to\n", getName());
         return 0;
     }
-    std::vector<char> text(GROUP_TEXT_SIZE);
-    text[0] = '\0';
-    sprintmotiongroup(text.data(), this, 0, 1);
+    std::string text;
+    sprintmotiongroup(text, this, 0, 1);
     char clean[TN_PATH_MAX];
     std::snprintf(clean, sizeof clean, "%s", path);
     cleanuppath(clean, sizeof clean);
@@ -284,7 +282,7 @@ int tnMotionGroup::save(const char* path)
         error("cannot open motion group file %s for writing\n", clean);
         return 0;
     }
-    std::fputs(text.data(), file);
+    std::fputs(text.c_str(), file);
     m_file = ownedCopy(clean);
     m_fileCopy = ownedCopy(clean);
     char start[64];
@@ -304,30 +302,40 @@ int tnMotionGroup::save(const char* path)
     return 1;
 }
 
-int sprintmotiongroup(char* buffer, tnMotionGroup* group, int indent, int templateMode)
+int sprintmotiongroup(std::string& out, tnMotionGroup* group, int indent, int templateMode)
 {
-    if (!buffer || !group)
+    if (!group)
         return 0;
-    char* end = buffer + std::strlen(buffer);
     char pad[64];
     setindent(pad, indent);
+    const char* name = group->getName() ? group->getName() : "";
     if (!templateMode && group->getFile()) {
-        end += std::sprintf(end, "%smotiongroup [\"%s\"] ", pad, group->getFile());
+        out += std::string(pad) + "motiongroup [\"" + group->getFile() + "\"] ";
         if (group->getArgumentText())
-            end += std::sprintf(end, "%s ", group->getArgumentText());
-        std::sprintf(end, "%s;\n", group->getName());
+            out += std::string(group->getArgumentText()) + " ";
+        out += std::string(name) + ";\n";
         return 1;
     }
     if (templateMode) {
         group->setArgumentText("(fig, start, durate)");
-        std::sprintf(end, "motiongroup (fig, start, durate) {\n");
+        out += "motiongroup (fig, start, durate) {\n";
     } else {
-        std::sprintf(end, "%smotiongroup %s {\n", pad, group->getName());
+        out += std::string(pad) + "motiongroup " + name + " {\n";
     }
     for (tnMotion* member : std::vector<tnMotion*>(group->getMotions()))
         if (!isGroupMotion(member))
-            sprintmotion(buffer, member, indent + 1, templateMode);
-    std::strcat(buffer, "\n}\n");
+            sprintmotion(out, member, indent + 1, templateMode);
+    out += "\n}\n";
+    return 1;
+}
+
+int sprintmotiongroup(char* buffer, tnMotionGroup* group, int indent, int templateMode)
+{
+    if (!buffer || !group)
+        return 0;
+    std::string text;
+    sprintmotiongroup(text, group, indent, templateMode);
+    std::memcpy(buffer + std::strlen(buffer), text.c_str(), text.size() + 1);
     return 1;
 }
 

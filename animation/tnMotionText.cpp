@@ -1,7 +1,9 @@
 #include "tnMotionText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "NamedType.h"
@@ -18,17 +20,69 @@ namespace {
 
 constexpr int SEC_ROW = 14;  // "sec" in unitvalues
 constexpr size_t ARGUMENT_SIZE = 1024;
+// The data text that serialize hands out.
+constexpr size_t SERIAL_TEXT_SIZE = 1024;
+// What a cursor writer starts with at the end of the text; it grows as the writers need.
+constexpr size_t CURSOR_ROOM_START = 256;
 
 int templateSwitch = 0;
+
+// A text that cursor writers (presprint, sprint, postsprint) append to: the argument writers grow
+// it when their cursor lies in it and move the cursor along. A writer that writes other motions
+// (a script's arguments may) opens a room of its own and the outer one returns after it.
+struct CursorRoom {
+    std::string* text;
+    size_t base;  // where this writer began
+    CursorRoom* outer;
+};
+
+CursorRoom* activeRoom = nullptr;
+
+// Room for n characters and a NUL at the cursor when it writes into the active room; a cursor into
+// a caller's own buffer is the caller's to size.
+void makeRoom(char** cursor, size_t n)
+{
+    if (!activeRoom)
+        return;
+    std::string& text = *activeRoom->text;
+    char* begin = &text[0];
+    const std::less<const char*> before;
+    if (before(*cursor, begin) || before(begin + text.size(), *cursor))
+        return;
+    const size_t at = static_cast<size_t>(*cursor - begin);
+    if (at + n < text.size())
+        return;
+    // Doubling what this writer has taken keeps the filling linear in what it writes.
+    const size_t taken = text.size() - activeRoom->base;
+    text.resize(std::max(at + n + 1, activeRoom->base + 2 * taken), '\0');
+    *cursor = &text[0] + at;
+}
+
+// Runs a cursor writer on the end of out and keeps what it wrote up to its NUL.
+template <class Write>
+void writeAtCursor(std::string& out, Write write)
+{
+    const size_t base = out.size();
+    out.resize(base + CURSOR_ROOM_START, '\0');
+    struct Opened {
+        CursorRoom room;
+        Opened(std::string& text, size_t at) : room{&text, at, activeRoom} { activeRoom = &room; }
+        ~Opened() { activeRoom = room.outer; }
+    } opened(out, base);
+    char* cursor = &out[base];
+    write(&cursor);
+    out.resize(base + strnlen(out.data() + base, out.size() - base));
+}
 
 // Appends the argument, with a comma unless it opens the list; the cursor stays on the NUL. The
 // argument is whole: a joint's full name may be longer than an argument's customary room.
 void putArgument(char** cursor, const char* text)
 {
+    const size_t length = std::strlen(text);
+    makeRoom(cursor, length + 1);
     char* at = *cursor;
     if (at[-1] != '(')
         *at++ = ',';
-    size_t length = std::strlen(text);
     std::memcpy(at, text, length);
     at[length] = '\0';
     *cursor = at + length;
@@ -40,6 +94,15 @@ int sprintfactor(char* buffer, long frames, long total)
     float factor = total != 0 ? static_cast<float>(frames) / static_cast<float>(total) : 0.0f;
     return sprintfloat(buffer, factor, PLAIN);
 }
+
+std::string indentText(int level)
+{
+    char text[64];
+    setindent(text, level);
+    return text;
+}
+
+const char* textOrEmpty(const char* text) { return text ? text : ""; }
 
 }  // namespace
 
@@ -56,24 +119,33 @@ int sprintmotion(char* buffer, tnMotion* motion, int indent, int templateMode)
     return motion ? motion->tamsprint(buffer, indent) : 0;
 }
 
+int sprintmotion(std::string& out, tnMotion* motion, int indent, int templateMode)
+{
+    templateSwitch = templateMode;
+    return motion ? motion->appendText(out, indent) : 0;
+}
+
 int tnMotion::tamsprint(char* buffer, int indent)
 {
-    char* cursor = buffer + std::strlen(buffer);
-    if (!templateSwitch) {
-        presprint(&cursor);
-        cursor = buffer + std::strlen(buffer);
-    }
-    char outer[64];
-    char inner[64];
-    setindent(outer, indent);
-    setindent(inner, indent + 1);
-    cursor += std::sprintf(cursor, "%smotion %s {\n", outer, getName() ? getName() : "");
+    std::string text;
+    appendText(text, indent);
+    std::memcpy(buffer + std::strlen(buffer), text.c_str(), text.size() + 1);
+    return 1;
+}
+
+int tnMotion::appendText(std::string& out, int indent)
+{
+    if (!templateSwitch)
+        writeAtCursor(out, [this](char** cursor) { presprint(cursor); });
+    const std::string outer = indentText(indent);
+    const std::string inner = indentText(indent + 1);
+    out += outer + "motion " + textOrEmpty(getName()) + " {\n";
     if (templateSwitch)
-        cursor += std::sprintf(cursor, "%sfigure = fig;\n", inner);
+        out += inner + "figure = fig;\n";
     else if (getFigure())
-        cursor += std::sprintf(cursor, "%sfigure = (figure)%s;\n", inner, getFigure()->getName());
+        out += inner + "figure = (figure)" + textOrEmpty(getFigure()->getName()) + ";\n";
     const char* typeName = types ? types->findName(getMotionType()) : nullptr;
-    cursor += std::sprintf(cursor, "%stype = \"%s\";\n", inner, typeName ? typeName : "unknown");
+    out += inner + "type = \"" + (typeName ? typeName : "unknown") + "\";\n";
     if (getMotionType() != 0) {
         char number[64];
         tnMotionGroup* group = getMotionGroup();
@@ -81,39 +153,46 @@ int tnMotion::tamsprint(char* buffer, int indent)
         long gd = group ? group->duration(-1) : 0;
         if (templateSwitch) {
             sprintfactor(number, getStartTime() - g0, gd);
-            cursor += std::sprintf(cursor, "%sstarttime = start + (%s * durate);\n", inner, number);
+            out += inner + "starttime = start + (" + number + " * durate);\n";
             sprintfactor(number, getDuration(), gd);
-            cursor += std::sprintf(cursor, "%sduration = %s * durate;\n", inner, number);
+            out += inner + "duration = " + number + " * durate;\n";
         } else {
             sprintframes(number, getStartTime());
-            cursor += std::sprintf(cursor, "%sstarttime = %s;\n", inner, number);
+            out += inner + "starttime = " + number + ";\n";
             sprintframes(number, getDuration());
-            cursor += std::sprintf(cursor, "%sduration = %s;\n", inner, number);
+            out += inner + "duration = " + number + ";\n";
         }
         if (!isActive())
-            cursor += std::sprintf(cursor, "%soff = %d;\n", inner, 1);
-        if (getVelocityControl() != VC_UNSHAPED) {
-            const char* name = TypeName(getVelocityControl(), velocity_controls);
-            cursor += std::sprintf(cursor, "%svelocitycontrol = \"%s\";\n", inner, name ? name : "");
-        }
-        if (getWeightFunction() != WF_NONE) {
-            const char* name = TypeName(getWeightFunction(), weight_functions);
-            cursor += std::sprintf(cursor, "%sweightfunction = \"%s\";\n", inner, name ? name : "");
-        }
-        cursor += tnObject::tamsprint(cursor, indent + 1);
-        cursor += std::sprintf(cursor, "%sdata = (", inner);
-        sprint(&cursor);
-        cursor = buffer + std::strlen(buffer);
-        cursor += std::sprintf(cursor, ");\n");
+            out += inner + "off = 1;\n";
+        if (getVelocityControl() != VC_UNSHAPED)
+            out += inner + "velocitycontrol = \"" +
+                   textOrEmpty(TypeName(getVelocityControl(), velocity_controls)) + "\";\n";
+        if (getWeightFunction() != WF_NONE)
+            out += inner + "weightfunction = \"" +
+                   textOrEmpty(TypeName(getWeightFunction(), weight_functions)) + "\";\n";
+        out += propertyText(indent + 1);
+        out += inner + "data = (";
+        writeAtCursor(out, [this](char** cursor) { sprint(cursor); });
+        out += ");\n";
     }
-    cursor += std::sprintf(cursor, "%s}\n", outer);
-    postsprint(&cursor);
+    out += outer + "}\n";
+    writeAtCursor(out, [this](char** cursor) { postsprint(cursor); });
     return 1;
+}
+
+char* tnMotion::serialize()
+{
+    static char text[SERIAL_TEXT_SIZE];
+    std::string work = "(";
+    writeAtCursor(work, [this](char** cursor) { sprint(cursor); });
+    std::snprintf(text, sizeof text, "%s);", work.c_str());
+    return text;
 }
 
 void RecordString(char** cursor, const char* text)
 {
     size_t length = std::strlen(text);
+    makeRoom(cursor, length);
     std::memcpy(*cursor, text, length + 1);
     *cursor += length;
 }

@@ -16,6 +16,7 @@
 #include "tnFindfile.h"
 #include "tnGeometry.h"
 #include "tnGroupJoints.h"
+#include "tnHandle.h"
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
@@ -172,8 +173,10 @@ int tnFigureImp::pose(tnPosture* posture)
     std::vector<tnPosture*> postures = attachedPostures(this);
     if (!posture || std::find(postures.begin(), postures.end(), posture) == postures.end())
         return 0;
+    tnHandle<tnFigureImp> placed(this);  // null once the posture's placement destroyed the figure
     posture->apply();
-    SetBehaviorHoldConstraints(this);
+    if (placed.get())
+        SetBehaviorHoldConstraints(this);
     return 1;
 }
 

@@ -5,12 +5,14 @@
 #include <iterator>
 #include <new>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "gList.h"
 #include "tnFigureImp.h"
 #include "tnFileWriters.h"
 #include "tnFindfile.h"
+#include "tnHandle.h"
 #include "tnHuman.h"
 #include "tnKeywords.h"
 #include "tnMessages.h"
@@ -138,12 +140,18 @@ int tnPosture::apply()
     auto* figure = static_cast<tnFigureImp*>(m_figure);
     if (!figure)
         return 1;
-    if (m_cached)
-        ReadPostureText(figure, this, m_cached->c_str());
-    else if (m_foundPath)
+    // Null once a placement the posture makes destroyed the figure, and this posture with it.
+    tnHandle<tnFigureImp> placed(figure);
+    if (m_cached) {
+        const std::string text = *m_cached;  // the reader may outlive the posture that held it
+        ReadPostureText(figure, this, text.c_str());
+    } else if (m_foundPath) {
         ReadPostureFile(figure, m_name.c_str(), m_foundPath->c_str(), m_arguments);
-    else
+    } else {
         warning("posture %s has no file to read\n", m_fullName.c_str());
+    }
+    if (!placed.get())
+        return 1;
     if (tnHuman* human = figure->getHuman())
         if (human->getSpine())
             InitSpineAngles(human->getSpine());

@@ -11,6 +11,7 @@
 #include "tnCallback.h"
 #include "tnConstraintFunctions.h"
 #include "tnFigureImp.h"
+#include "tnHandle.h"
 #include "tnHuman.h"
 #include "tnJoint.h"
 #include "tnJointFunctions.h"
@@ -159,7 +160,15 @@ int BeginPostureTransition(tnFigure* figure, tnPosture* posture, int frames)
     if (rootKnown)
         root->getGlobal(t->start);
     doHumanBehaviors = 0;
+    // Null once a placement destroyed the figure: the posture's, before the transition runs, or
+    // the one at its start, which ends the running transition as the figure goes.
+    tnHandle<tnFigure> placed(figure);
     posture->apply();
+    if (!placed.get()) {
+        doHumanBehaviors = 1;
+        delete t;
+        return 0;
+    }
     t->target = takeAngles(figure);
     GetFigureLocation(figure, &t->targetLocation);
     if (!rootKnown) {
@@ -175,7 +184,6 @@ int BeginPostureTransition(tnFigure* figure, tnPosture* posture, int frames)
     // Running before the placement: a figure that the placement destroys ends the transition as
     // it goes, taking its constraints back and freeing the record.
     running()[figure] = t;
-    tnHandle<tnFigure> placed(figure);  // null once the placement destroyed the figure
     SetFigureLocation(figure, &t->start);
     if (!placed.get())
         return 0;

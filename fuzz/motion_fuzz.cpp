@@ -3,7 +3,6 @@
 // read are written back and destroyed.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "TamselFuzz.h"
 #include "tnBoundChannelSet.h"
@@ -33,14 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ready;
     std::string text(reinterpret_cast<const char*>(data), size);
     ReadTamselString(text.c_str());
-    std::vector<char> buffer(1 << 20);
     for (tnMotionGroup* group : gList::snapshot<tnMotionGroup>(motiongroups)) {
-        buffer[0] = '\0';
-        sprintmotiongroup(buffer.data(), group, 0, 0);
+        std::string written;
+        sprintmotiongroup(written, group, 0, 0);
     }
     for (tnBoundChannelSet* bound : gList::snapshot<tnBoundChannelSet>(tnBoundChannelSet::globalList)) {
-        buffer[0] = '\0';
-        sprintboundchannelset(buffer.data(), bound, 0);
+        std::string written;
+        sprintboundchannelset(written, bound, 0);
         bound->stuff(bound->getCurrentFrame(), 0.5f);
     }
     tn.timeline->execute(0);

@@ -133,6 +133,8 @@ private:
 // Writes the bound set's "boundchannelset" block at the indentation level into out; its length, 0
 // (nothing written) without bound set, name, channel set or set name.
 int sprintboundchannelset(char* out, tnBoundChannelSet* bound, int level);
+// The same block appended to out.
+int sprintboundchannelset(std::string& out, tnBoundChannelSet* bound, int level);
 
 // The description-language readers of the "boundchannelset" block and its fields.
 struct Tamkey;

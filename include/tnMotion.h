@@ -5,6 +5,7 @@
 // the group and the observers that delete the motion with the objects it drives; subclasses do the
 // acting. Motions are made by type code through the factory "motion_types".
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tnHandle.h"
@@ -81,8 +82,12 @@ public:
     virtual void description(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // ---- text ----
-    // Appends the motion's block after the text already in the buffer; 1.
+    // Appends the motion's block after the text already in the buffer, which the caller makes long
+    // enough; 1.
     int tamsprint(char* buffer, int indent) override;
+    // Appends the block to the text, which grows to hold it; 1. Classes shape their text through
+    // presprint, sprint and postsprint, which both forms run.
+    int appendText(std::string& out, int indent);
     virtual int presprint(char**) { return 1; }
     virtual int postsprint(char**) { return 1; }
     // Writes the class's data arguments at the cursor; the base class has none.

@@ -95,6 +95,8 @@ int DeleteMotionGroup(tnMotionGroup* group);
 // Deletes every group but the default one; 1.
 int DeleteMotionGroups();
 
-// The group's text: a template, a reference line to its file, or a block of its members. The
-// caller makes the buffer long enough. 1.
+// The group's text: a template, a reference line to its file, or a block of its members, after
+// the text already in the buffer. The caller makes the buffer long enough. 1; 0 for null.
 int sprintmotiongroup(char* buffer, tnMotionGroup* group, int indent, int templateMode);
+// The same, appended to a text that grows to hold it.
+int sprintmotiongroup(std::string& out, tnMotionGroup* group, int indent, int templateMode);

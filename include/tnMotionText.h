@@ -4,13 +4,19 @@
 //
 // Each argument writer formats one argument, puts a comma first unless the character before the
 // cursor is "(", copies the text with its terminating NUL and leaves the cursor on that NUL, so the
-// next piece overwrites it. Arguments longer than 1023 characters are cut.
+// next piece overwrites it. Arguments longer than 1023 characters are cut. While a motion writes
+// itself into a growing text (sprintmotion, serialize), a cursor into that text gets the room it
+// needs; a cursor into a caller's own buffer is the caller's to size.
+#include <string>
+
 class gMatrix;
 class tnMotion;
 
 // Sets the template switch (kept until the next call) and writes the motion's block after the text
 // already in the buffer; the motion's tamsprint result.
 int sprintmotion(char* buffer, tnMotion* motion, int indent, int templateMode);
+// The same, appended to a text that grows to hold it.
+int sprintmotion(std::string& out, tnMotion* motion, int indent, int templateMode);
 // The switch as the last sprintmotion left it.
 int motionTemplateMode();
 

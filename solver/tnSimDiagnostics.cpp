@@ -17,9 +17,6 @@
 
 namespace {
 
-// A motion's text has no measuring pass; this is the room of a whole motion group's file.
-constexpr size_t MOTION_TEXT_SIZE = 809600;
-
 // Task rows are at most nine (a position and two directions); joint objectives have one entry per
 // DOF of the chain.
 std::string objectiveText(tnConstraint* constraint)
@@ -64,10 +61,9 @@ void tnSim::debugConstraints(int onlyActive)
 
 void tnSim::debugMotions(int)
 {
-    std::vector<char> text(MOTION_TEXT_SIZE);
     for (tnMotion* motion : std::vector<tnMotion*>(tnMotion::all())) {
-        text[0] = '\0';
-        sprintmotion(text.data(), motion, 0, 0);
-        tnLog("%s\n", text.data());
+        std::string text;
+        sprintmotion(text, motion, 0, 0);
+        tnLog("%s\n", text.c_str());
     }
 }

@@ -15,6 +15,7 @@
 #include "tnMaterialImp.h"
 #include "tnMotionText.h"
 #include "tnScene.h"
+#include "tnSim.h"
 
 namespace {
 
@@ -375,4 +376,27 @@ TEST_F(GenericMotionTest, TimedConstraintWhoseOwnConstraintWentDoesNothing)
     char* cursor = text.data();
     EXPECT_EQ(1, m->presprint(&cursor));
     EXPECT_EQ(text.data(), cursor);
+}
+
+// A figure made while the world has no "base" site hangs from nothing: the motion's first
+// placement destroys it, and the motion with it. Playing on from the timeline stops there.
+TEST_F(GenericMotionTest, FigureMotionStopsWhenItsPlacementDestroysTheFigure)
+{
+    static_cast<tnNode*>(tnObject::find(env->getWorld()->getSites(), "base"))->setName("elsewhere");
+    Chain bob("bob", 2);
+    auto* m = make<tnFigureMotion>(22, "slide", bob.figure, 0, 10);
+    gMatrix end;
+    end.m[3][0] = 30.0f;
+    ASSERT_EQ(1, m->setParams(end));
+    // The figure's recording channel, made as the run starts, would place it first.
+    InitChannels(&tarnchannels, 30);
+    for (tnChannel* channel : gList::snapshot<tnChannel>(tarnchannels))
+        channel->activate(0);
+    tn.timeline->add(m);
+    tn.timeline->execute(0);
+    ASSERT_NE(nullptr, env->getFigures());
+    for (int tick = 0; tick < 3; ++tick)
+        tnSim::advance();
+    EXPECT_EQ(nullptr, env->getFigures());
+    EXPECT_EQ(0, tn.timeline->numMotions());
 }

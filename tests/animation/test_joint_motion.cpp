@@ -146,6 +146,20 @@ TEST_F(JointMotionTest, TwoJointsWrittenInDegreesReadBackInRadians)
     EXPECT_EQ(data, std::string(again->serialize()));
 }
 
+// 128 joints whose full names are near the longest argument make a data text of over 100 KB: the
+// shared text keeps its first 1023 characters and nothing is written past the working text.
+TEST_F(JointMotionTest, SerializingLongJointNamesKeepsTheStartOfTheText)
+{
+    Chain chain(std::string(1000, 'c').c_str(), 129);
+    tnJointMotion* m = make("long", chain.figure);
+    ASSERT_EQ(1, m->addFigureJoints(chain.figure, 1));
+    ASSERT_EQ(128, m->getNumberOfJoints());
+    const std::string data = m->serialize();
+    EXPECT_EQ(1023u, data.size());
+    const std::string first = "(128\n\t,(joint)" + std::string(1000, 'c') + ".j1\n\t,(";
+    EXPECT_EQ(first, data.substr(0, first.size()));
+}
+
 TEST_F(JointMotionTest, RefusedData)
 {
     Chain bob("bob", 2);

@@ -183,3 +183,54 @@ TEST_F(MotionSaving, MotionsOfWhatTheFileDefinesReadBack)
     ASSERT_NE(nullptr, back);
     EXPECT_EQ(2, back->numBindings());  // the realtime channel and the elbow
 }
+
+// Motion text beyond any fixed room: a group of 260 joint motions over 128 joints each (about a
+// megabyte), saved by the scene and as the group's template file, and a figure motion whose
+// figure's name alone is longer than a megabyte. Every block is written whole.
+TEST_F(MotionSaving, MotionTextBeyondAMegabyteIsWrittenWhole)
+{
+    auto countOf = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            n++;
+        return n;
+    };
+    auto fileText = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    Chain chain("long", 129);
+    auto* group = new tnMotionGroup("many");
+    for (int i = 0; i < 260; ++i) {
+        auto* m = static_cast<tnJointMotion*>(CreateJointMotion(("m" + std::to_string(i)).c_str(),
+                                                                chain.figure));
+        ASSERT_EQ(1, m->addFigureJoints(chain.figure, 1));
+        ASSERT_EQ(128, m->getNumberOfJoints());
+        m->setGroup(group);
+        schedule(m, i, 10);
+    }
+    const std::string name(1100000, 'n');
+    Chain tall(name.c_str(), 1);
+    ASSERT_EQ(name, tall.figure->getName());
+    schedule(tnMotion::create(22, "slide", tall.figure), 0, 10);
+    ASSERT_TRUE(errors().empty()) << errors().front();
+
+    const std::string scene = dir.path() + "/motions.env";
+    ASSERT_EQ(1, env->saveMotions(scene.c_str(), "w", 0, 0));
+    const std::string saved = fileText(scene);
+    EXPECT_GT(saved.size(), name.size() + (size_t(1) << 20));
+    EXPECT_EQ(261u, countOf(saved, "motion "));  // the group's members and the slide
+    EXPECT_EQ(260u * 128u, countOf(saved, "(joint)long.j"));
+    EXPECT_NE(std::string::npos, saved.find("    figure = (figure)" + name + ";\n"));
+    EXPECT_EQ("\n}\n\n", saved.substr(saved.size() - 4));
+
+    const std::string file = dir.path() + "/many.mot";
+    ASSERT_EQ(1, group->save(file.c_str()));
+    const std::string templated = fileText(file);
+    EXPECT_GT(templated.size(), size_t(1) << 20);
+    EXPECT_EQ(260u, countOf(templated, "figure = fig;\n"));
+    EXPECT_EQ(260u * 128u, countOf(templated, "(joint)long.j"));
+    EXPECT_EQ("\n}\n", templated.substr(templated.size() - 3));
+}

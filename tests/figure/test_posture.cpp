@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/ChainFigure.h"
 #include "support/ScratchDir.h"
 #include "support/TamselText.h"
 #include "support/TextLines.h"
@@ -374,4 +375,27 @@ TEST_F(PostureTest, PosturesOfAFigureFileKeepTheirPoses)
         EXPECT_NEAR(c.angle, angle, 1e-5) << c.posture;
     }
     EXPECT_TRUE(warnings().empty()) << warnings().front();
+}
+
+// A figure made while the world has no "base" site hangs from nothing: the placement its posture
+// makes destroys it with its postures. Applying the posture, posing the figure in it and beginning
+// a transition toward it each stop there.
+TEST_F(PostureTest, PosingStopsWhenThePlacementDestroysTheFigure)
+{
+    static_cast<tnNode*>(tnObject::find(env->getWorld()->getSites(), "base"))->setName("elsewhere");
+    for (const std::string way : {"apply", "pose", "begin"}) {
+        Chain bob(("bob_" + way).c_str(), 2);
+        tnPosture* pose = tnPosture::create(bob.figure, "pose");
+        ASSERT_NE(nullptr, pose->saveToBuffer());
+        if (way == "apply")
+            EXPECT_EQ(1, pose->apply());
+        else if (way == "pose")
+            EXPECT_EQ(1, bob.figure->pose(pose));
+        else
+            EXPECT_EQ(0, BeginPostureTransition(bob.figure, pose, 3));
+        EXPECT_EQ(nullptr, env->findFigure(("bob_" + way).c_str())) << way;
+        EXPECT_EQ(figure, env->findFigure("man"));
+        EXPECT_EQ(1, doHumanBehaviors) << way;
+        tick();
+    }
 }
