@@ -186,7 +186,7 @@ TEST_F(MotionSaving, MotionsOfWhatTheFileDefinesReadBack)
 
 // Motion text beyond any fixed room: a group of 260 joint motions over 128 joints each (about a
 // megabyte), saved by the scene and as the group's template file, and a figure motion whose
-// figure's name alone is longer than a megabyte. Every block is written whole.
+// figure's name is the longest a name may be. Every block is written whole.
 TEST_F(MotionSaving, MotionTextBeyondAMegabyteIsWrittenWhole)
 {
     auto countOf = [](const std::string& text, const std::string& what) {
@@ -211,7 +211,7 @@ TEST_F(MotionSaving, MotionTextBeyondAMegabyteIsWrittenWhole)
         m->setGroup(group);
         schedule(m, i, 10);
     }
-    const std::string name(1100000, 'n');
+    const std::string name(tnObject::NAME_MAX_LENGTH, 'n');
     Chain tall(name.c_str(), 1);
     ASSERT_EQ(name, tall.figure->getName());
     schedule(tnMotion::create(22, "slide", tall.figure), 0, 10);
