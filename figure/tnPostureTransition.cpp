@@ -200,10 +200,15 @@ int PostureTransitionStep(PostureTransition* t)
         putHumanBack(figure);
         tnPosture* posture = t->posture;
         finishRecord(t);
+        // Null once the posture's placement destroyed the figure, and the posture with it.
+        tnHandle<tnFigure> placed(figure);
         posture->apply();
         doHumanBehaviors = 1;
+        if (!placed.get())
+            return 1;
         posture->apply();
-        SetBehaviorHoldConstraints(static_cast<tnFigureImp*>(figure));
+        if (placed.get())
+            SetBehaviorHoldConstraints(static_cast<tnFigureImp*>(figure));
         return 1;
     }
     ++t->count;
