@@ -4,8 +4,14 @@
 // writing the same N figures back with WriteEnvironment and deleting them again, for N from 160 to
 // 10,000 so that the growth with N shows.
 //
-// With TARN_BENCH_SMOKE set, only the smallest size is read, written and deleted, so that the program ends
-// in seconds.
+// One star figure of N joints is timed too, for N of 2,000 and 16,000: a base segment with N sites,
+// N segments of one site and N one-rotation joints from the base's sites to them, as
+// scripts/star-figure.py writes it. It is read, written and the scene cleared (tnScene::clear);
+// each larger size reports "growth", its time over the smallest size's, beside "size", its joints
+// over the smallest size's: equal figures mean time linear in the parts.
+//
+// With TARN_BENCH_SMOKE set, only the smallest size is read, written and deleted (the star at 250
+// and 2,000 joints), so that the program ends in seconds.
 //
 // The library boots as a host boots it (tnKit::Init over the source tree's script modules), since
 // the readers find their files through the interpreter's file finding.
@@ -13,9 +19,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "benchHost.h"
 #include "gList.h"
@@ -62,10 +71,33 @@ std::string environmentText(int figures)
     return text;
 }
 
-// The text of N figures and a scratch file holding it, removed at exit.
+// A star figure of N joints (see the top of the file); every site of the base lies on a circle.
+std::string starText(int joints)
+{
+    std::string text = "figure star {\n    segment base { }\n    site base.root { }\n";
+    char line[160];
+    for (int i = 0; i < joints; ++i) {
+        const double angle = 2 * M_PI * i / joints;
+        std::snprintf(line, sizeof line,
+                      "    site base.s%d { location = trans(%.4f cm, %.4f cm, 0 cm); }\n", i,
+                      10 * std::cos(angle), 10 * std::sin(angle));
+        text += line;
+    }
+    for (int i = 0; i < joints; ++i)
+        text += "    segment l" + std::to_string(i) + " { }\n    site l" + std::to_string(i) +
+                ".p { }\n";
+    for (int i = 0; i < joints; ++i) {
+        const std::string n = std::to_string(i);
+        text += "    joint j" + n + " {\n        connect base.s" + n + " to l" + n + ".p;\n";
+        text += "        type = R(z);\n    }\n";
+    }
+    return text + "    root = base.root;\n}\n";
+}
+
+// A text and a scratch file holding it, removed at exit.
 class Environment {
 public:
-    explicit Environment(int figures) : text(environmentText(figures))
+    explicit Environment(std::string written) : text(std::move(written))
     {
         char name[] = "/tmp/tarn_bench_XXXXXX.env";
         int fd = mkstemps(name, 4);
@@ -94,7 +126,30 @@ public:
 const Environment& environment(int figures)
 {
     static std::map<int, Environment> made;
-    return made.try_emplace(figures, figures).first->second;
+    auto at = made.find(figures);
+    return at != made.end() ? at->second
+                            : made.try_emplace(figures, environmentText(figures)).first->second;
+}
+
+const Environment& starEnvironment(int joints)
+{
+    static std::map<int, Environment> made;
+    auto at = made.find(joints);
+    return at != made.end() ? at->second : made.try_emplace(joints, starText(joints)).first->second;
+}
+
+// False (the benchmark skipped) when the library did not boot or the text got no scratch file.
+bool ready(benchmark::State& state, const Environment& text)
+{
+    if (!benchStarted()) {
+        state.SkipWithError("the library did not boot");
+        return false;
+    }
+    if (text.path.empty()) {
+        state.SkipWithError("no scratch file for the text");
+        return false;
+    }
+    return true;
 }
 
 void emptyScene()
@@ -143,14 +198,8 @@ BENCHMARK(BM_Lex)->Unit(benchmark::kMillisecond);
 void BM_ReadEnvironment(benchmark::State& state)
 {
     const int figures = static_cast<int>(state.range(0));
-    if (!benchStarted()) {
-        state.SkipWithError("the library did not boot");
+    if (!ready(state, environment(figures)))
         return;
-    }
-    if (environment(figures).path.empty()) {
-        state.SkipWithError("no scratch file for the environment");
-        return;
-    }
     for (auto _ : state) {
         state.PauseTiming();
         emptyScene();
@@ -223,5 +272,100 @@ BENCHMARK(BM_DeleteFigures)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Apply(sizes);
+
+// ---- one star figure of many joints ----
+
+// Two runs of each size, timed by the benchmark itself: 2,000 and 16,000 joints, or 250 and 2,000
+// in a smoke run.
+void starRuns(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+    for (int joints : {250, 2000, 16000})
+        if (benchSmoke() ? joints <= 2000 : joints >= 2000)
+            benchmark->Arg(joints);
+}
+
+// Sets "growth" (seconds per iteration over those of the benchmark's first, smallest size) and
+// "size" (joints over that size's).
+void reportGrowth(benchmark::State& state, const char* benchmark, int joints, double seconds)
+{
+    static std::map<std::string, std::pair<int, double>> smallest;
+    const std::pair<int, double>& first =
+        smallest.try_emplace(benchmark, joints, seconds).first->second;
+    state.counters["growth"] = first.second > 0 ? seconds / first.second : 0;
+    state.counters["size"] = static_cast<double>(joints) / first.first;
+    state.counters["joints"] = joints;
+}
+
+// Reads the star into an emptied scene; false (the benchmark skipped) when it did not read whole.
+bool readStar(benchmark::State& state, int joints)
+{
+    env->clear();
+    tnFigure* star = nullptr;
+    if (ReadEnvironment(starEnvironment(joints).path.c_str()))
+        star = env->findFigure("star");
+    if (!star || star->getNJoints() != joints || star->getNSegments() != joints + 1) {
+        state.SkipWithError("the star figure did not read");
+        return false;
+    }
+    return true;
+}
+
+// Runs the timed step once per iteration after the untimed one, and reports its growth.
+template <class Untimed, class Timed>
+void timeStar(benchmark::State& state, const char* name, Untimed untimed, Timed timed)
+{
+    const int joints = static_cast<int>(state.range(0));
+    if (!ready(state, starEnvironment(joints)))
+        return;
+    double total = 0;
+    for (auto _ : state) {
+        if (!untimed(state, joints))
+            break;
+        const auto start = std::chrono::steady_clock::now();
+        const bool done = timed(state, joints);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        total += took.count();
+        if (!done)
+            break;
+    }
+    if (state.iterations() > 0)
+        reportGrowth(state, name, joints, total / static_cast<double>(state.iterations()));
+}
+
+void BM_ReadStar(benchmark::State& state)
+{
+    auto clear = [](benchmark::State&, int) { return env->clear() == 1; };
+    timeStar(state, "read", clear, readStar);
+}
+BENCHMARK(BM_ReadStar)->Apply(starRuns);
+
+void BM_WriteStar(benchmark::State& state)
+{
+    const std::string copy = "/tmp/tarn_bench_star_" + std::to_string(getpid()) + ".env";
+    auto write = [&copy](benchmark::State& s, int) {
+        if (WriteEnvironment(copy.c_str(), 1, 0, nullptr, 0))
+            return true;
+        s.SkipWithError("the star did not write");
+        return false;
+    };
+    timeStar(state, "write", readStar, write);
+    unlink(copy.c_str());
+}
+BENCHMARK(BM_WriteStar)->Apply(starRuns);
+
+void BM_ClearStar(benchmark::State& state)
+{
+    auto clear = [](benchmark::State& s, int) {
+        env->clear();
+        if (circlistlength(env->getFigures()) == 0)
+            return true;
+        s.SkipWithError("figures were left after clearing");
+        return false;
+    };
+    timeStar(state, "clear", readStar, clear);
+}
+BENCHMARK(BM_ClearStar)->Apply(starRuns);
 
 }  // namespace

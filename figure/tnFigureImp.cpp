@@ -220,18 +220,25 @@ void tnFigureImp::rehangAttached()
         env->setCleanTree(0);
 }
 
+// The lists go one part at a time: their name indexes go first.
 void tnFigureImp::deleteParts()
 {
+    m_joints.forgetNames();
+    m_segments.forgetNames();
+    m_sites.forgetNames();
+    // A part that goes leaves every named list still holding it (tnObject's destructor), so each
+    // loop ends; an empty node is taken off by hand.
     while (m_joints) {
-        auto* joint = static_cast<tnJoint*>(m_joints->next->data);
-        tnJointImp::destroy(joint);
-        deletecirclistdata(&m_joints, joint, nullptr, nullptr);
+        auto* joint = static_cast<tnJoint*>(m_joints.list()->next->data);
+        if (!tnJointImp::destroy(joint))
+            m_joints.remove(nullptr);
     }
     while (m_segments) {
-        auto* segment = static_cast<tnSegment*>(m_segments->next->data);
-        delete segment;
-        // A segment that failed to leave the list must not be deleted twice.
-        deletecirclistdata(&m_segments, segment, nullptr, nullptr);
+        auto* segment = static_cast<tnSegment*>(m_segments.list()->next->data);
+        if (segment)
+            delete segment;
+        else
+            m_segments.remove(nullptr);
     }
     // Last: the joints' destructors still reach their groups.
     for (tnGroupJoints* group : gList::snapshot<tnGroupJoints>(m_groups))
@@ -240,9 +247,9 @@ void tnFigureImp::deleteParts()
 
 void tnFigureImp::freeRecord()
 {
-    gList::destroy(&m_segments, nullptr);
-    gList::destroy(&m_sites, nullptr);
-    gList::destroy(&m_joints, nullptr);
+    m_segments.clear();
+    m_sites.clear();
+    m_joints.clear();
     gList::destroy(&m_groups, nullptr);
     // Each posture leaves the list as it goes.
     while (m_postures)
@@ -446,32 +453,34 @@ void tnFigureImp::partRenamed(tnSite* site)
 
 void tnFigureImp::addJoint(tnJoint* joint)
 {
-    appendcirclist(&m_joints, joint);
+    m_joints.append(joint);
     if (joint && joint->getName() && tnSim::isParserFigureOpt(this))
         m_jointNames[joint->getName()] = joint;
 }
 
 void tnFigureImp::addSegment(tnSegment* segment)
 {
-    appendcirclist(&m_segments, segment);
+    m_segments.append(segment);
     if (segment && segment->getName() && tnSim::isParserFigureOpt(this))
         m_segmentNames[segment->getName()] = segment;
 }
 
-void tnFigureImp::addSite(tnSite* site) { appendcirclist(&m_sites, site); }
+void tnFigureImp::addSite(tnSite* site) { m_sites.append(site); }
+
+bool tnFigureImp::listsJoint(const tnJoint* joint) const { return m_joints.holds(joint); }
 
 int tnFigureImp::delJoint(tnJoint* joint)
 {
     if (joint)
         forgetName(m_jointNames, joint, joint->getName());
-    return deletecirclistdata(&m_joints, joint, nullptr, nullptr);
+    return m_joints.remove(joint);
 }
 
 int tnFigureImp::delSegment(tnSegment* segment)
 {
     if (segment)
         forgetName(m_segmentNames, segment, segment->getName());
-    return deletecirclistdata(&m_segments, segment, nullptr, nullptr);
+    return m_segments.remove(segment);
 }
 
 // A centre-of-mass site that goes or moves to another figure is made again on next need.
@@ -479,7 +488,7 @@ int tnFigureImp::delSite(tnSite* site)
 {
     if (site != nullptr && site == m_comSite)
         m_comSite = nullptr;
-    return deletecirclistdata(&m_sites, site, nullptr, nullptr);
+    return m_sites.remove(site);
 }
 
 void tnFigureImp::getLocation(gMatrix& m) { getLocation(&m); }
@@ -629,7 +638,8 @@ float tnFigureImp::getVRPD()
 {
     if (!m_sites)
         return 0.0f;
-    auto* segment = static_cast<tnSegmentImp*>(static_cast<tnSite*>(m_sites->data)->getSegment());
+    auto* site = static_cast<tnSite*>(m_sites.list()->data);
+    auto* segment = static_cast<tnSegmentImp*>(site->getSegment());
     return segment ? segment->getVRPD() : 0.0f;
 }
 

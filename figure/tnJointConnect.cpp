@@ -98,7 +98,7 @@ int tnJointImp::assignConnectivity(tnSite* first, tnSite* second)
     }
     addcirclist(static_cast<tnSiteImp*>(first)->jointsRef(), this);
     addcirclist(static_cast<tnSiteImp*>(second)->jointsRef(), this);
-    if (findcirclistnode(figure->getJoints(), this, nullptr) == nullptr)
+    if (!figure->listsJoint(this))
         figure->addJoint(this);
     m_first = first;
     m_second = second;

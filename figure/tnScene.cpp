@@ -108,9 +108,8 @@ tnType* tnScene::getClassType()
 }
 
 tnScene::tnScene()
-    : cleanTree(0), asmxmlObjects(nullptr), world(nullptr), figures(nullptr), segments(nullptr),
-      sites(nullptr), joints(nullptr), constraints(nullptr), forceTrees(nullptr), humans(nullptr),
-      changeTimestamp(tnGlobal::setTimestamp()),
+    : cleanTree(0), asmxmlObjects(nullptr), world(nullptr), figures(nullptr), constraints(nullptr),
+      forceTrees(nullptr), humans(nullptr), changeTimestamp(tnGlobal::setTimestamp()),
       constraintSets(nullptr), modified(0), skipSurfaceFiles(0), inParser(0),
       transformsDeferred(0), gravity(9.8067f), m_figureNames(new tnSceneFigureNames)
 {
@@ -152,9 +151,9 @@ void tnScene::addFigure(tnFigure* figure)
     gList::append(&figures, figure);
     m_figureNames->add(figure);
 }
-void tnScene::addSegment(tnSegment* segment) { gList::append(&segments, segment); }
-void tnScene::addSite(tnSite* site) { gList::append(&sites, site); }
-void tnScene::addJoint(tnJoint* joint) { gList::append(&joints, joint); }
+void tnScene::addSegment(tnSegment* segment) { segments.append(segment); }
+void tnScene::addSite(tnSite* site) { sites.append(site); }
+void tnScene::addJoint(tnJoint* joint) { joints.append(joint); }
 void tnScene::addASMXMLObject(tnASMXMLObject* document) { gList::append(&asmxmlObjects, document); }
 void tnScene::addForceTreeID(InvDynamics* tree) { gList::append(&forceTrees, tree); }
 
@@ -178,12 +177,12 @@ tnFigure* tnScene::findListedFigure(const char* name) { return m_figureNames->fi
 
 int tnScene::delSegment(tnSegment* segment)
 {
-    return deletecirclistdata(&segments, segment, nullptr, nullptr);
+    return segments.remove(segment);
 }
 
-int tnScene::delSite(tnSite* site) { return deletecirclistdata(&sites, site, nullptr, nullptr); }
+int tnScene::delSite(tnSite* site) { return sites.remove(site); }
 
-int tnScene::delJoint(tnJoint* joint) { return deletecirclistdata(&joints, joint, nullptr, nullptr); }
+int tnScene::delJoint(tnJoint* joint) { return joints.remove(joint); }
 
 int tnScene::delASMXMLObject(tnASMXMLObject* document)
 {

@@ -197,7 +197,7 @@ void tnSegmentImp::takeSites(tnSegmentImp* merged)
         s->setName(name.data());
         addSite(s);
     }
-    gList::destroy(&merged->m_sites, nullptr);
+    merged->m_sites.clear();
 }
 
 // The surface of the merged segment, moved into this segment's frame, joins this one's; the

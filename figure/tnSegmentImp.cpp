@@ -47,7 +47,7 @@ tnType* tnSegmentImp::getClassType()
 }
 
 tnSegmentImp::tnSegmentImp(const char* name, tnFigureImp* figure)
-    : m_psurf(nullptr), m_geometry(nullptr), m_sites(nullptr), m_light(nullptr),
+    : m_psurf(nullptr), m_geometry(nullptr), m_light(nullptr),
       m_materials(nullptr), m_nmaterials(0), m_figure(figure), m_kind(1), m_path(nullptr),
       m_rootSite(nullptr), m_derivedUse(0), m_phys(nullptr), m_sg(nullptr), m_absScale(1, 1, 1)
 {
@@ -81,12 +81,15 @@ tnSegmentImp::~tnSegmentImp()
     if (m_kind == 3)
         delete m_path;
     m_path = nullptr;
-    // A site leaves the list in its destructor; one that fails to is taken off here, so the loop
-    // always ends.
+    // A site leaves the list in its destructor, and whatever named list still holds it when it
+    // goes (tnObject's destructor), so the loop always ends; an empty node is taken off by hand.
+    m_sites.forgetNames();
     while (m_sites != nullptr) {
-        tnSite* site = static_cast<tnSite*>(m_sites->next->data);
-        delete site;
-        deletecirclistdata(&m_sites, site, nullptr, nullptr);
+        tnSite* site = static_cast<tnSite*>(m_sites.list()->next->data);
+        if (site)
+            delete site;
+        else
+            m_sites.remove(nullptr);
     }
     releasePsurf();
     delete m_geometry;
@@ -266,11 +269,11 @@ gList* tnSegmentImp::getSites() { return m_sites; }
 
 int tnSegmentImp::getNSites() { return circlistlength(m_sites); }
 
-void tnSegmentImp::addSite(tnSite* site) { gList::append(&m_sites, site); }
+void tnSegmentImp::addSite(tnSite* site) { m_sites.append(site); }
 
 int tnSegmentImp::delSite(tnSite* site)
 {
-    return deletecirclistdata(&m_sites, site, nullptr, nullptr);
+    return m_sites.remove(site);
 }
 
 // The list keeps its nodes from call to call (trimmed or grown at the front, so its last node, the

@@ -14,6 +14,7 @@
 #include "tnGlobal.h"
 #include "tnKeywords.h"
 #include "tnMessages.h"
+#include "tnNamedList.h"
 #include "tnPropertyList.h"
 #include "tnSim.h"
 #include "tnType.h"
@@ -103,6 +104,8 @@ tnObject::tnObject()
 // observers.
 tnObject::~tnObject()
 {
+    if (!m_listings.empty())
+        tnNamedList::gone(this);
     liveObjects().erase(this);
     // Its own place, not a walk of the list: deleting many waiting objects stays linear.
     if (m_ready == 0)
@@ -130,6 +133,8 @@ int tnObject::setName(const char* name)
     if (name == nullptr)
         return 0;
     m_name = copyText(name);
+    if (!m_listings.empty())
+        tnNamedList::renamed(this);
     setTimestamp();
     return 1;
 }
@@ -392,6 +397,8 @@ tnObject* tnObject::find(gList* list, const char* name)
 {
     if (name == nullptr)
         return nullptr;
+    if (tnNamedList* named = tnNamedList::of(list))
+        return named->find(name);
     for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node)) {
         tnObject* object = static_cast<tnObject*>(node->data);
         if (object && object->m_name && strcmp(object->m_name.get(), name) == 0)
@@ -402,10 +409,39 @@ tnObject* tnObject::find(gList* list, const char* name)
 
 namespace {
 
+// As numberName. With a named list's hints the numbers start where that list knows every lower
+// one taken, and the number found is kept; names long enough to be cut before their number (ten
+// digits at most) take no hint.
+template <typename Taken>
+std::string numberWith(std::string base, Taken& taken, size_t size, tnNamedList* hints)
+{
+    if (size == 0)
+        return std::string();
+    base = base.substr(0, size - 1);
+    std::string candidate = base;
+    if (!taken(candidate))
+        return candidate;
+    if (endsInDigit(base))
+        base += '_';
+    const bool hinted = hints && base.size() + 11 <= size;
+    for (int i = hinted ? hints->firstFreeNumber(base) : 0;; ++i) {
+        const std::string number = std::to_string(i);
+        if (number.size() >= size)
+            break;
+        candidate = base.substr(0, size - 1 - number.size()) + number;
+        if (!taken(candidate)) {
+            if (hinted)
+                hints->numberedFrom(base, i);
+            break;
+        }
+    }
+    return candidate;
+}
+
 // The wanted name made a legal identifier, cut to fit, and numbered when taken says it is in use.
 // The result is still checked against the names in use after it was cut.
 template <typename Taken>
-std::string uniqueWith(const std::string& wanted, Taken& taken, size_t size)
+std::string uniqueWith(const std::string& wanted, Taken& taken, size_t size, tnNamedList* hints)
 {
     if (size == 0)
         return std::string();
@@ -414,7 +450,7 @@ std::string uniqueWith(const std::string& wanted, Taken& taken, size_t size)
     LegalizeTamName(legal.data(), wanted.c_str(), suffix);
     std::string result = std::string(legal.data()).substr(0, size - 1);
     if (taken(result))
-        result = tnObject::numberName(legal.data(), taken, size);
+        result = numberWith(legal.data(), taken, size, hints);
     return result;
 }
 
@@ -428,11 +464,15 @@ void tnObject::uniqueName(char* name, gList* list, size_t size)
     memcpy(name, result.c_str(), result.size() + 1);
 }
 
-// The names in use are gathered once, and only after one pass of comparisons found the name taken
-// (most names are free), so naming the n-th object of one name costs one pass over the list
-// rather than one per number tried.
+// A named list answers from its index. Of any other list the names in use are gathered once, and
+// only after one pass of comparisons found the name taken (most names are free), so naming the
+// n-th object of one name costs one pass over the list rather than one per number tried.
 std::string tnObject::uniqueNameFor(const std::string& wanted, gList* list, size_t size)
 {
+    if (tnNamedList* named = tnNamedList::of(list)) {
+        auto taken = [named](const std::string& candidate) { return named->taken(candidate); };
+        return uniqueWith(wanted, taken, size, named);
+    }
     std::unordered_set<std::string_view> names;
     bool gathered = false;
     auto taken = [&](const std::string& candidate) {
@@ -448,29 +488,17 @@ std::string tnObject::uniqueNameFor(const std::string& wanted, gList* list, size
         }
         return names.count(candidate) > 0;
     };
-    return uniqueWith(wanted, taken, size);
+    return uniqueWith(wanted, taken, size, nullptr);
 }
 
 std::string tnObject::uniqueNameFor(const std::string& wanted,
                                     const std::function<bool(const std::string&)>& taken, size_t size)
 {
-    return uniqueWith(wanted, taken, size);
+    return uniqueWith(wanted, taken, size, nullptr);
 }
 
 std::string tnObject::numberName(std::string base, const std::function<bool(const std::string&)>& taken,
                                  size_t size)
 {
-    if (size == 0)
-        return std::string();
-    base = base.substr(0, size - 1);
-    std::string candidate = base;
-    for (int i = 0; taken(candidate); ++i) {
-        if (i == 0 && endsInDigit(base))
-            base += '_';
-        const std::string number = std::to_string(i);
-        if (number.size() >= size)
-            break;
-        candidate = base.substr(0, size - 1 - number.size()) + number;
-    }
-    return candidate;
+    return numberWith(std::move(base), taken, size, nullptr);
 }

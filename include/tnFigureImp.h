@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tnFigure.h"
+#include "tnNamedList.h"
 
 class tnGroupJoints;
 class tnJointImp;
@@ -96,6 +97,8 @@ public:
     int delJoint(tnJoint* joint) override;
     int delSegment(tnSegment* segment) override;
     int delSite(tnSite* site) override;
+    // Whether the joint is on the figure's joint list, without walking it.
+    bool listsJoint(const tnJoint* joint) const;
 
     void getLocation(gMatrix& m) override;
     // The root site's global transform into m when given; a pointer to the root site's own cached
@@ -336,15 +339,15 @@ private:
                      int (tnSegPhys::*query)(double*, double*), gVector& force, gVector& moment);
 
     gList* m_postures = nullptr;  // data: tnPosture*
-    gList* m_segments = nullptr;  // data: tnSegment*, owned
+    tnNamedList m_segments;  // data: tnSegment*, owned
     // Parse-time name maps; they own their keys and follow removals and renames of their parts.
     std::map<std::string, tnSegment*> m_segmentNames;
     std::map<std::string, tnJoint*> m_jointNames;
     int m_numPopFigFig = 0;
     int m_numPushFig = 0;
     int m_numFileRef = 0;
-    gList* m_sites = nullptr;        // data: tnSite*, owned by their segments
-    gList* m_joints = nullptr;       // data: tnJoint*, owned; the root joint is not on it
+    tnNamedList m_sites;             // data: tnSite*, owned by their segments
+    tnNamedList m_joints;            // data: tnJoint*, owned; the root joint is not on it
     gList* m_constraints = nullptr;  // data: tnConstraint* whose end effector lies here
     char* m_fileName = nullptr;
     char* m_archive = nullptr;

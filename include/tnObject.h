@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tnGlobal.h"
+#include "tnNamedList.h"
 #include "tnPyImp.h"
 #include "tnSubject.h"
 #include "tnValue.h"
@@ -181,6 +182,10 @@ private:
     tnObject* m_notifyNext = nullptr;
     std::unique_ptr<tnPropertyList> m_properties;
     PyObject* m_peer;
+    // Where named lists hold the object; tnNamedList keeps them, and takes the object off every
+    // one still holding it when it goes (see ~tnObject).
+    std::vector<tnNamedList::Listing> m_listings;
+    friend class tnNamedList;
 
     static tnType* s_classType;
     static tnObject* notifyList;  // the first waiting object, the most recently queued

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "tnNamedList.h"
 #include "tnObject.h"
 
 class gList;
@@ -140,14 +141,15 @@ public:
     // Any other path is named in a warning and 0 returned.
     static int archiveCollects(const char* path);
 
-    // The lists own nothing: objects add and remove themselves.
+    // The lists own nothing: objects add and remove themselves. The named ones change only
+    // through the add and del members, which keep their indexes.
     unsigned cleanTree : 1;        // the environment tree is current
     gList* asmxmlObjects;          // tnASMXMLObject*
     tnSegment* world;              // "world", the segment of no figure
     gList* figures;                // tnFigure*, human figures first
-    gList* segments;               // every tnSegment*, the world's included
-    gList* sites;                  // every tnSite*, "base" included
-    gList* joints;                 // every tnJoint*
+    tnNamedList segments;          // every tnSegment*, the world's included
+    tnNamedList sites;             // every tnSite*, "base" included
+    tnNamedList joints;            // every tnJoint*
     gList* constraints;            // every tnConstraint*
     gList* forceTrees;             // InvDynamics*
     gList* humans;                 // the tnFigure* that carry a human

@@ -8,6 +8,7 @@
 
 #include "NamedType.h"
 #include "tnDisplayFlags.h"
+#include "tnNamedList.h"
 #include "tnSegment.h"
 
 class tnBone;
@@ -213,7 +214,7 @@ private:
     tnPsurf* m_psurf;
     tnGeometry* m_geometry;
     std::unique_ptr<char[]> m_fileName;
-    gList* m_sites;  // data: tnSite*, owned
+    tnNamedList m_sites;  // data: tnSite*, owned
     tnLightSource* m_light;
     // The array is owned, the materials are not: one that goes is replaced in it (dropMaterial).
     tnMaterial** m_materials;

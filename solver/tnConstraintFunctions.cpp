@@ -334,7 +334,7 @@ int SetConstraintStatus(tnConstraint* c, int active) { return c ? c->setActive(a
 // Every DOF of every joint takes the value, however long its chain.
 void SetChainStiffness(tnConstraint*, float stiffness)
 {
-    for (tnJoint* joint : gList::snapshot<tnJoint>(env ? env->joints : nullptr)) {
+    for (tnJoint* joint : gList::snapshot<tnJoint>(env ? env->getJoints() : nullptr)) {
         std::vector<float> values(static_cast<size_t>(joint->getNDOFs()) + 6, stiffness);
         SetJointStiffness(static_cast<tnJointImp*>(joint), values.data());
     }

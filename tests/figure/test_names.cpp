@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -30,6 +31,7 @@
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
 #include "tnNames.h"
+#include "tnReaders.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
@@ -779,6 +781,269 @@ TEST_F(NamesTest, FigureNamesFromTheIndexMatchAWalkOfTheList)
     MessageCapture quiet;
     for (tnFigureImp* figure : unlisted)
         tnFigure::destroy(figure);
+}
+
+// ---- a figure's parts by name ----
+
+// The first object of the list bearing the name, found by walking the list.
+tnObject* walkedPart(gList* list, const char* name)
+{
+    for (gList* node = circlistiterator(list, nullptr); node; node = circlistiterator(list, node)) {
+        auto* object = static_cast<tnObject*>(node->data);
+        if (object && object->getName() && std::strcmp(object->getName(), name) == 0)
+            return object;
+    }
+    return nullptr;
+}
+
+// The name that naming wanted on the list gives, the names in use found by walking the list.
+std::string walkedUniqueName(gList* list, const std::string& wanted)
+{
+    auto taken = [list](const std::string& name) {
+        return walkedPart(list, name.c_str()) != nullptr;
+    };
+    return tnObject::uniqueNameFor(wanted, taken, 1024);
+}
+
+// Every part list of the scene: the figure's three, each segment's sites and the scene's three.
+std::vector<gList*> partLists(tnFigureImp* figure)
+{
+    std::vector<gList*> lists = {figure->getSegments(), figure->getJoints(), figure->getSites(),
+                                 env->getSegments(),    env->getSites(),     env->getJoints()};
+    for (tnSegment* segment : gList::snapshot<tnSegment>(env->getSegments()))
+        lists.push_back(segment->getSites());
+    return lists;
+}
+
+// Each list answers every name of the pool and every name it holds, and names each of them, as a
+// walk of it does.
+void expectListsAnswerAsWalks(tnFigureImp* figure, const std::vector<std::string>& pool)
+{
+    for (gList* list : partLists(figure)) {
+        std::vector<std::string> names = pool;
+        for (tnObject* object : gList::snapshot<tnObject>(list))
+            if (object->getName())
+                names.push_back(object->getName());
+        for (const std::string& name : names) {
+            ASSERT_EQ(walkedPart(list, name.c_str()), tnObject::find(list, name.c_str())) << name;
+            ASSERT_EQ(walkedUniqueName(list, name), tnObject::uniqueNameFor(name, list, 1024))
+                << name;
+        }
+    }
+}
+
+// Makes, renames (also without the uniqueness search, as the parser's fast lookup does), connects,
+// lists twice and deletes segments, sites and joints of one figure in a fixed random order, with
+// names that clash or are numbered forms of others; every name given, every lookup and every
+// joint's listing must be what a walk of the lists gives.
+TEST_F(NamesTest, PartNamesFromTheIndexMatchWalksOfTheLists)
+{
+    const std::vector<std::string> pool = {"a", "a0", "a1", "b2", "b2_0", "b", "segment", "x y"};
+    std::mt19937 random(20270104);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    tnFigureImp* figure = NewFigure("parts");
+    const int segmentsBefore = circlistlength(env->getSegments());
+    const int sitesBefore = circlistlength(env->getSites());
+    std::vector<tnSegmentImp*> segments;
+    std::vector<tnSiteImp*> sites;
+    std::vector<tnJointImp*> joints;
+    auto forget = [](auto& parts, auto* part) {
+        parts.erase(std::find(parts.begin(), parts.end(), part));
+    };
+    // The segment's sites go with it; its joints are disconnected first.
+    auto deleteSegment = [&](tnSegmentImp* segment) {
+        for (tnSite* site : gList::snapshot<tnSite>(segment->getSites())) {
+            for (tnJointImp* joint : gList::snapshot<tnJointImp>(site->getJoints()))
+                AssignJointConnectivity(joint, nullptr, nullptr);
+            forget(sites, static_cast<tnSiteImp*>(site));
+        }
+        forget(segments, segment);
+        delete segment;
+    };
+    MessageCapture quiet;
+    for (int step = 0; step < 300; ++step) {
+        const std::string wanted = pool[pick(pool.size())];
+        const size_t action = segments.empty() ? 0 : pick(16);
+        if (action < 3) {
+            const std::string expected = walkedUniqueName(figure->getSegments(), wanted);
+            segments.push_back(NewSegment(wanted.c_str(), figure));
+            ASSERT_EQ(expected, segments.back()->getName()) << "step " << step;
+        } else if (action < 6) {
+            tnSegmentImp* segment = segments[pick(segments.size())];
+            const std::string expected = walkedUniqueName(segment->getSites(), wanted);
+            sites.push_back(NewSite(wanted.c_str(), segment));
+            ASSERT_EQ(expected, sites.back()->getName()) << "step " << step;
+        } else if (action == 6) {
+            const std::string expected = walkedUniqueName(figure->getJoints(), wanted);
+            joints.push_back(NewJoint(wanted.c_str(), figure));
+            ASSERT_EQ(expected, joints.back()->getName()) << "step " << step;
+        } else if (action == 7) {
+            tnSegmentImp* segment = segments[pick(segments.size())];
+            const std::string expected = walkedUniqueName(figure->getSegments(), wanted);
+            segment->setName(wanted.c_str());
+            ASSERT_EQ(expected, segment->getName()) << "step " << step;
+        } else if (action == 8 && !sites.empty()) {
+            tnSiteImp* site = sites[pick(sites.size())];
+            const std::string expected = walkedUniqueName(site->getSegment()->getSites(), wanted);
+            site->setName(wanted.c_str());
+            ASSERT_EQ(expected, site->getName()) << "step " << step;
+        } else if (action == 9 && !joints.empty()) {
+            tnJointImp* joint = joints[pick(joints.size())];
+            const std::string expected = walkedUniqueName(figure->getJoints(), wanted);
+            joint->setName(wanted.c_str());
+            ASSERT_EQ(expected, joint->getName()) << "step " << step;
+        } else if (action == 10) {
+            // Names shared within a list: the first in list order is found.
+            tnObject* part = pick(2) ? static_cast<tnObject*>(segments[pick(segments.size())])
+                                     : sites.empty() ? nullptr : sites[pick(sites.size())];
+            if (part)
+                part->tnObject::setName(wanted.c_str());
+        } else if (action == 11 && !joints.empty() && sites.size() > 1) {
+            AssignJointConnectivity(joints[pick(joints.size())], sites[pick(sites.size())],
+                                    sites[pick(sites.size())]);
+        } else if (action == 12 && !joints.empty()) {
+            tnJointImp* joint = joints[pick(joints.size())];
+            forget(joints, joint);
+            deletejoint(joint);
+        } else if (action == 13 && !sites.empty()) {
+            tnSiteImp* site = sites[pick(sites.size())];
+            if (site->getJoints() == nullptr) {
+                forget(sites, site);
+                DeleteSite(site);
+            }
+        } else if (action == 14) {
+            deleteSegment(segments[pick(segments.size())]);
+        } else if (action == 15) {
+            env->addSegment(segments[pick(segments.size())]);  // listed twice: each node goes
+        }
+        for (tnJointImp* joint : joints)
+            ASSERT_EQ(listed(figure->getJoints(), joint), figure->listsJoint(joint));
+        expectListsAnswerAsWalks(figure, pool);
+        if (HasFailure())
+            FAIL() << "step " << step;
+    }
+    for (tnJointImp* joint : joints)
+        deletejoint(joint);  // a disconnected joint has left its figure's list
+    while (!segments.empty())
+        deleteSegment(segments.back());
+    EXPECT_EQ(nullptr, figure->getSites());
+    EXPECT_EQ(segmentsBefore, circlistlength(env->getSegments()));
+    EXPECT_EQ(sitesBefore, circlistlength(env->getSites()));
+    DeleteFigure(figure);
+}
+
+// The seconds the fastest of five runs of work took.
+template <class Work>
+double fastestOfFive(Work work)
+{
+    double fastest = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        fastest = std::min(fastest, took.count());
+    }
+    return fastest;
+}
+
+// Finding a site, naming one after it and taking it off and back on its segment's list cost about
+// as much on a segment of 10,000 sites as on one of ten: none of them walks the list.
+TEST_F(NamesTest, FindingNamingAndUnlistingASiteDoNotWalkItsSegment)
+{
+    tnFigureImp* figure = NewFigure("many");
+    auto sitesTimed = [figure](const char* name, int count) {
+        tnSegmentImp* segment = NewSegment(name, figure);
+        tnSiteImp* last = nullptr;
+        for (int i = 0; i < count; ++i)
+            last = NewSite(("s" + std::to_string(i)).c_str(), segment);
+        return fastestOfFive([segment, last] {
+            char numbered[64];
+            for (int i = 0; i < 500; ++i) {
+                EXPECT_EQ(last, FindSite(segment->getSites(), last->getName()));
+                UniqueSiteName(numbered, last->getName(), segment->getSites());
+                EXPECT_EQ(1, segment->delSite(last));
+                segment->addSite(last);
+            }
+            EXPECT_EQ(std::string(last->getName()) + "_0", numbered);
+        });
+    };
+    const double few = sitesTimed("few", 10);
+    const double many = sitesTimed("many", 10000);
+    DeleteFigure(figure);
+    // Walks made it a thousand times as much; instrumented builds are too slow for a bound.
+    if (!instrumentedBuild()) {
+        EXPECT_LT(many, 10 * few + 0.002) << few << " s for 10 sites";
+    }
+}
+
+// A star of segments l0 ... l39 joined to base, read from blocks in a fixed random order: segments
+// opened again, sites named before their segment's block, joints connected again to other sites.
+// Every part is found where its name puts it as a walk of the lists finds it, and every joint
+// joins the sites its last connect statement names.
+TEST_F(NamesTest, ReadPartsAreWhereWalksOfTheListsFindThem)
+{
+    std::mt19937 random(20270105);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    std::map<std::string, std::set<std::string>> sites;     // segment -> its sites
+    std::map<int, std::pair<std::string, std::string>> ends;  // joint -> its base and leaf sites
+    std::string text = "figure star {\n";
+    for (int step = 0; step < 600; ++step) {
+        const int leaf = static_cast<int>(pick(40));
+        const std::string segment = pick(3) ? "l" + std::to_string(leaf) : "base";
+        const std::string site = "p" + std::to_string(pick(6));
+        const size_t action = pick(4);
+        if (action == 0) {
+            text += "    segment " + segment + " { }\n";
+            sites[segment];
+        } else if (action == 1) {
+            text += "    site " + segment + "." + site + " { }\n";
+            sites[segment].insert(site);
+        } else {
+            const std::string leafName = "l" + std::to_string(leaf);
+            if (sites["base"].empty() || sites[leafName].empty())
+                continue;
+            const std::set<std::string>& bases = sites["base"];
+            const std::set<std::string>& leaves = sites[leafName];
+            auto from = std::next(bases.begin(), static_cast<long>(pick(bases.size())));
+            auto to = std::next(leaves.begin(), static_cast<long>(pick(leaves.size())));
+            text += "    joint j" + std::to_string(leaf) + " { connect base." + *from + " to " +
+                    leafName + "." + *to + "; }\n";
+            ends[leaf] = {*from, *to};
+        }
+    }
+    text += "}\n";
+    MessageCapture messages;
+    ReadTamselString(text.c_str());
+    EXPECT_EQ(std::vector<std::string>(), messages.errors());
+    auto* star = static_cast<tnFigureImp*>(env->findFigure("star"));
+    ASSERT_NE(nullptr, star) << text;
+
+    std::vector<std::string> names;
+    for (const auto& [segment, its] : sites) {
+        names.push_back(segment);
+        names.insert(names.end(), its.begin(), its.end());
+    }
+    for (const auto& [leaf, sitesOf] : ends)
+        names.push_back("j" + std::to_string(leaf));
+    expectListsAnswerAsWalks(star, names);
+    EXPECT_EQ(static_cast<int>(sites.size()), star->getNSegments());
+    for (const auto& [segment, its] : sites) {
+        auto* found = static_cast<tnSegmentImp*>(walkedPart(star->getSegments(), segment.c_str()));
+        ASSERT_NE(nullptr, found) << segment;
+        EXPECT_EQ(static_cast<int>(its.size()), found->getNSites()) << segment;
+    }
+    EXPECT_EQ(static_cast<int>(ends.size()), star->getNJoints());
+    tnSegment* base = static_cast<tnSegment*>(walkedPart(star->getSegments(), "base"));
+    for (const auto& [leaf, sitesOf] : ends) {
+        const std::string name = "j" + std::to_string(leaf);
+        auto* joint = static_cast<tnJointImp*>(walkedPart(star->getJoints(), name.c_str()));
+        ASSERT_NE(nullptr, joint) << name;
+        auto* leafSegment = static_cast<tnSegment*>(
+            walkedPart(star->getSegments(), ("l" + std::to_string(leaf)).c_str()));
+        EXPECT_EQ(walkedPart(base->getSites(), sitesOf.first.c_str()), joint->site(1)) << name;
+        EXPECT_EQ(walkedPart(leafSegment->getSites(), sitesOf.second.c_str()), joint->site(2))
+            << name;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
 #include "tnGlobal.h"
+#include "tnJointImp.h"
 #include "tnKit.h"
 #include "tnObserver.h"
 #include "tnScene.h"
@@ -244,9 +245,11 @@ TEST(SceneSettings, ObserversHearTheTreeRebuiltOncePerTick)
 TEST(SceneLists, AddAppendsAndDelRemovesTheFirstOccurrence)
 {
     startUp();
-    int a = 0, b = 0;
-    tnJoint* first = reinterpret_cast<tnJoint*>(&a);
-    tnJoint* second = reinterpret_cast<tnJoint*>(&b);
+    // Joints of no figure, made apart from every list: the scene's part lists index their objects.
+    tnJointImp firstJoint("first", nullptr);
+    tnJointImp secondJoint("second", nullptr);
+    tnJoint* first = &firstJoint;
+    tnJoint* second = &secondJoint;
     env->addJoint(first);
     env->addJoint(second);
     env->addJoint(first);
