@@ -233,6 +233,9 @@ void tnFigureImp::deleteParts()
         if (!tnJointImp::destroy(joint))
             m_joints.remove(nullptr);
     }
+    // Before the sites: a joint taken off the list may still be connected to some.
+    for (tnJointImp* joint : unlistedJoints())
+        tnJointImp::destroy(joint);
     while (m_segments) {
         auto* segment = static_cast<tnSegment*>(m_segments.list()->next->data);
         if (segment)
@@ -453,6 +456,7 @@ void tnFigureImp::partRenamed(tnSite* site)
 
 void tnFigureImp::addJoint(tnJoint* joint)
 {
+    m_unlistedJoints.erase(static_cast<tnJointImp*>(joint));
     m_joints.append(joint);
     if (joint && joint->getName() && tnSim::isParserFigureOpt(this))
         m_jointNames[joint->getName()] = joint;
@@ -471,9 +475,36 @@ bool tnFigureImp::listsJoint(const tnJoint* joint) const { return m_joints.holds
 
 int tnFigureImp::delJoint(tnJoint* joint)
 {
-    if (joint)
-        forgetName(m_jointNames, joint, joint->getName());
-    return m_joints.remove(joint);
+    if (joint == nullptr)
+        return m_joints.remove(joint);
+    forgetName(m_jointNames, joint, joint->getName());
+    const int removed = m_joints.remove(joint);
+    if (removed && joint->getFigure() == this)
+        noteUnlisted(static_cast<tnJointImp*>(joint), true);
+    return removed;
+}
+
+void tnFigureImp::noteUnlisted(tnJointImp* joint, bool unlisted)
+{
+    if (unlisted)
+        m_unlistedJoints.insert(joint);
+    else
+        m_unlistedJoints.erase(joint);
+}
+
+std::vector<tnJointImp*> tnFigureImp::unlistedJoints() const
+{
+    return std::vector<tnJointImp*>(m_unlistedJoints.begin(), m_unlistedJoints.end());
+}
+
+void tnFigureImp::passUnlistedJoints(tnFigureImp* to)
+{
+    MovingParts moving;
+    for (tnJointImp* joint : unlistedJoints()) {
+        joint->setFigure(to);
+        std::string name = joint->getName() ? joint->getName() : "";
+        joint->setName(name.c_str());
+    }
 }
 
 int tnFigureImp::delSegment(tnSegment* segment)

@@ -211,6 +211,17 @@ void tnFigureImp::chooseRootSite()
         setRootSite(static_cast<tnSite*>(getSites()->data));
 }
 
+void tnFigureImp::dropRootSite()
+{
+    auto* old = static_cast<tnSiteImp*>(m_rootSite);
+    m_rootSite = nullptr;
+    if (old && old->getRootJoint() == m_rootJoint)
+        old->setRootJoint(nullptr);
+    if (m_rootJoint && m_rootJoint->site(2) == old)
+        m_rootJoint->setSite(2, nullptr);
+    chooseRootSite();
+}
+
 int tnFigureImp::setRoot() { return 1; }
 
 // The result is that of the final placement: 0 when the tree builder could not connect the figure

@@ -56,7 +56,21 @@ tnJoint* tnJoint::createInMemory(tnFigure* figure, const char* name)
         error("tnJoint::createInMemory: no figure\n");
         return nullptr;
     }
-    return new tnJointImp(name, static_cast<tnFigureImp*>(figure));
+    auto* joint = new tnJointImp(name, static_cast<tnFigureImp*>(figure));
+    // Listed nowhere yet, it still goes with its figure.
+    static_cast<tnFigureImp*>(figure)->noteUnlisted(joint, true);
+    return joint;
+}
+
+void tnJointImp::setFigure(tnFigureImp* figure)
+{
+    if (figure == m_figure)
+        return;
+    if (m_figure)
+        m_figure->noteUnlisted(this, false);
+    m_figure = figure;
+    if (figure && !figure->listsJoint(this))
+        figure->noteUnlisted(this, true);
 }
 
 int unrefjoint(tnSite* site, tnJointImp* joint)
@@ -225,9 +239,11 @@ void moveSites(tnFigureImp* from, tnFigureImp* to)
     }
 }
 
+// The joints off the list come along, still off it.
 void moveJoints(tnFigureImp* from, tnFigureImp* to)
 {
     tnFigureImp::MovingParts moving;
+    from->passUnlistedJoints(to);
     for (tnJointImp* joint : gList::snapshot<tnJointImp>(from->getJoints())) {
         from->delJoint(joint);
         joint->setFigure(to);

@@ -96,6 +96,8 @@ tnJointImp::tnJointImp(const char* name, tnFigureImp* figure)
 
 tnJointImp::~tnJointImp()
 {
+    if (m_figure)
+        m_figure->noteUnlisted(this, false);
     freeAxisCaches();
     delete[] m_weightCache;
     deleteChannel(this, getFullName());

@@ -141,6 +141,23 @@ void moveBeyond(tnSite* entry, tnFigureImp* target, tnFigureImp* source)
     TreeChanged(target);
 }
 
+// Merged from its root segment, a figure keeps only what its tree does not reach; it is rooted
+// again at a site of its own, so it must keep one when it keeps anything.
+bool keepsARoot(tnFigureImp* figure, tnSegmentImp* merged)
+{
+    tnSite* root = figure->getRoot();
+    if (root == nullptr || root->getSegment() != merged)
+        return true;
+    bool keepsParts = false;
+    for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(figure->getSegments()))
+        if (segment->getRootSite() == nullptr) {
+            if (segment->getSites() != nullptr)
+                return true;
+            keepsParts = true;
+        }
+    return !keepsParts;
+}
+
 // The figures may not hang from each other's moved parts: the kept figure would hang from itself.
 bool mergeable(tnSegmentImp* kept, tnSegmentImp* merged)
 {
@@ -161,6 +178,11 @@ bool mergeable(tnSegmentImp* kept, tnSegmentImp* merged)
         error("can't merge %s into %s: figure %s hangs from figure %s\n",
               orEmpty(merged->getFullName()), orEmpty(kept->getFullName()),
               orEmpty(fk->getName()), orEmpty(fm->getName()));
+        return false;
+    }
+    if (fk != fm && !keepsARoot(fm, merged)) {
+        error("can't merge %s into %s: figure %s would keep no site to be rooted at\n",
+              orEmpty(merged->getFullName()), orEmpty(kept->getFullName()), orEmpty(fm->getName()));
         return false;
     }
     return true;
@@ -256,12 +278,11 @@ int tnSegmentImp::editMerge(tnSegment* a, tnSegment* b)
     tnMaterialImp::mergeSegment(fm, fk);
     TreeChanged(fk);
     TreeChanged(fm);
+    // The root site may have gone over with the merged parts: the figure must not reach for it.
+    if (fm->getRoot() != nullptr && fm->getRoot()->getFigure() != fm)
+        fm->dropRootSite();
     if (fm->getSegments() == nullptr) {
-        // The root site went over with its segment: the figure must not reach for it.
-        if (auto* root = static_cast<tnSiteImp*>(fm->getRoot()))
-            if (root->getFigure() != fm)
-                root->setRootJoint(nullptr);
-        fm->setRootSite(nullptr);
+        fm->passUnlistedJoints(fk);
         DeleteFigure(fm);
     } else if (fm != fk) {
         fm->becomeHumanWhenComplete();

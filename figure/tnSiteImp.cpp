@@ -115,13 +115,8 @@ void tnSiteImp::leaveLists()
         error("~Site() WARNING : can not delete the site %s from the figure list\n", full);
     // A figure rooted here takes at once the root the tree builder would give it, so that what is
     // written before the next rebuild names the root a read makes; nothing may reach for this site.
-    if (figure != nullptr && figure->getRoot() == this) {
-        figure->setRootSite(nullptr);
-        figure->chooseRootSite();
-        if (tnJointImp* root = figure->getRootJointImp())
-            if (root->site(2) == this)
-                root->setSite(2, nullptr);
-    }
+    if (figure != nullptr && figure->getRoot() == this)
+        figure->dropRootSite();
     if (!env->delSite(this))
         error("~Site() WARNING : can not delete the site %s from the env.list\n", full);
 }

@@ -6,6 +6,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "tnFigure.h"
@@ -99,6 +100,14 @@ public:
     int delSite(tnSite* site) override;
     // Whether the joint is on the figure's joint list, without walking it.
     bool listsJoint(const tnJoint* joint) const;
+    // A joint of this figure that leaves its joint list alive (detached, or made in memory) is
+    // kept apart (unlisted true) until it is listed again, moves to another figure or goes.
+    void noteUnlisted(tnJointImp* joint, bool unlisted);
+    // The figure's joints that are off its joint list, in no particular order.
+    std::vector<tnJointImp*> unlistedJoints() const;
+    // Every unlisted joint becomes the other figure's, still unlisted, under its own name made
+    // unique there.
+    void passUnlistedJoints(tnFigureImp* to);
 
     void getLocation(gMatrix& m) override;
     // The root site's global transform into m when given; a pointer to the root site's own cached
@@ -229,6 +238,9 @@ public:
     void setRootSite(tnSite* site) { m_rootSite = site; }
     // A figure without a root site takes its most recently added site (none when it has none).
     void chooseRootSite();
+    // The root site leaves the figure (it goes, or moves to another figure): nothing of the figure
+    // reaches for it any more, and the figure takes the root the tree builder would give it.
+    void dropRootSite();
     tnJointImp* getRootJointImp() { return m_rootJoint; }
 
     // The human model installs and removes the human; the figure owns it.
@@ -348,6 +360,8 @@ private:
     int m_numFileRef = 0;
     tnNamedList m_sites;             // data: tnSite*, owned by their segments
     tnNamedList m_joints;            // data: tnJoint*, owned; the root joint is not on it
+    // Owned too: a joint that goes leaves it (~tnJointImp), the rest go with the figure.
+    std::unordered_set<tnJointImp*> m_unlistedJoints;
     gList* m_constraints = nullptr;  // data: tnConstraint* whose end effector lies here
     char* m_fileName = nullptr;
     char* m_archive = nullptr;

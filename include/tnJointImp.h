@@ -123,8 +123,9 @@ public:
     void setRootSite(tnSite* site) { m_rootSite = site; }
     int getDepth() const { return m_depth; }
     void setDepth(int depth) { m_depth = depth; }
-    // Moves the joint to another figure (a merge or a split); nothing else changes.
-    void setFigure(tnFigureImp* figure) { m_figure = figure; }
+    // Moves the joint to another figure (a merge or a split); nothing else changes but which
+    // figure keeps it while it is off a joint list.
+    void setFigure(tnFigureImp* figure);
     int getSpecialKind() const { return m_special; }
     void setSpecialKind(int kind) { m_special = kind; }
     // The caches GetJointAxes fills: three floats per DOF, one kind letter per DOF, one weight per
