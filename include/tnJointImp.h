@@ -168,7 +168,7 @@ private:
     // setAngles for every joint but the common one it handles itself.
     int setAnglesInTurn(const float* values, int order);
 
-    tnFigureImp* m_figure;
+    tnFigureImp* m_figure;  // listed there or kept apart (noteUnlisted): the joint goes with it
     tnSite* m_first;
     tnSite* m_second;
     tnSite* m_rootSite;
