@@ -9,6 +9,8 @@
 #include "NamedType.h"
 #include "gMatrix.h"
 #include "tnFigure.h"
+#include "tnLexer.h"
+#include "tnMessages.h"
 #include "tnMotion.h"
 #include "tnMotionGroup.h"
 #include "tnNames.h"
@@ -103,6 +105,30 @@ std::string indentText(int level)
 }
 
 const char* textOrEmpty(const char* text) { return text ? text : ""; }
+
+// Whether the lexer reads the quoted text back whole: it keeps strings below its text's room, and
+// a backslash before a quote or at the end has no written form (\\ and \" are read as they are).
+bool quotedReadsBack(const char* text)
+{
+    const size_t length = std::strlen(text);
+    if (length >= static_cast<size_t>(LEX_TEXT_SIZE)) {
+        error("motion data: a text of %zu characters is longer than %d: written empty\n", length,
+              LEX_TEXT_SIZE - 1);
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] != '\\')
+            continue;
+        if (i + 1 == length || text[i + 1] == '"') {
+            error("motion data: a backslash before a quote or at the end of \"%.80s\" cannot be "
+                  "read back: written empty\n",
+                  text);
+            return false;
+        }
+        ++i;  // the pair is read as it is written
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -207,13 +233,12 @@ void RecordArgumentString(char** cursor, const char* text)
 
 void RecordArgumentQuoteString(char** cursor, const char* text)
 {
-    std::string quoted = "\"";
-    for (const char* c = text ? text : ""; *c; c++) {
-        if (*c == '"')
-            quoted += '\\';
-        quoted += *c;
-    }
-    quoted += '"';
+    const char* given = text ? text : "";
+    // Written, such a text would read back as another (a script's arguments as broken code).
+    if (!quotedReadsBack(given))
+        given = "";
+    std::string quoted(static_cast<size_t>(sprintquoted(nullptr, given)) + 1, '\0');
+    quoted.resize(static_cast<size_t>(sprintquoted(&quoted[0], given)));
     putArgument(cursor, quoted.c_str());
 }
 

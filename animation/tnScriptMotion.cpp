@@ -185,7 +185,7 @@ const char* tnScriptMotion::callMethod(const char* method, const char* text)
                       : tnPyImp::Run_Method(getObject(), method, "O", &answer, "()");
     if (failed)
         return nullptr;
-    const char* result = tnPy::asString(answer);
+    const char* result = tnPy::answerText(answer);
     tnPyImp::decRef(answer);
     return result;
 }

@@ -109,8 +109,7 @@ int tnFileArchive::pushDir(const char* a, const char* b)
     if (s_archive == nullptr)
         return 0;
     std::string name = std::string(a ? a : "") + (b ? b : "");
-    evaluate(callOf("push_dir", name.c_str()));
-    return 1;
+    return callNumber(callOf("push_dir", name.c_str()));
 }
 
 int tnFileArchive::popDir()

@@ -139,6 +139,20 @@ char* tnPy::asString(PyObject* object)
     return answer(unescape(form));
 }
 
+// UTF-8, as texts travel into script calls ("s"), so that an answer can be handed back unchanged.
+char* tnPy::answerText(PyObject* object)
+{
+    if (!tnPyInternal::running() || object == nullptr || !PyUnicode_Check(object))
+        return asString(object);
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(object, &size);
+    if (text == nullptr) {
+        PyErr_Clear();
+        return answer({});
+    }
+    return answer(std::string(text, static_cast<size_t>(size)));
+}
+
 gMatrix* tnPy::evalToMatrix(const char* text) { return tnTS::evalString(text).getMatrix(); }
 
 gVector* tnPy::evalToVector(const char* text) { return tnTS::evalString(text).getVector(); }

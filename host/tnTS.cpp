@@ -66,6 +66,14 @@ void setErrorFlags()
     s.errorFlag = 1;
 }
 
+// A call refused before it reaches the script keeps its reason as a TypeError, as the interpreter
+// would have raised it.
+void refuseCall(const char* format, PyObject* object)
+{
+    PyErr_Format(PyExc_TypeError, format, Py_TYPE(object)->tp_name);
+    setErrorFlags();
+}
+
 // The wrapper classes, by their names in the main module, with their codes.
 const struct {
     const char* name;
@@ -524,8 +532,10 @@ tnTS tnTS::call(const char* name, const tnTS* args, const tnTS* keywords)
         return tnTS();
     }
     PyObject* kw = keywords ? keywords->getPyObject() : nullptr;
-    if (kw && !PyDict_Check(kw))
+    if (kw && !PyDict_Check(kw)) {
+        refuseCall("keyword arguments must be a dict, not '%.200s'", kw);
         return tnTS();
+    }
     Ref callable;
     if (name) {
         callable.reset(PyObject_GetAttrString(object, name));
@@ -533,6 +543,8 @@ tnTS tnTS::call(const char* name, const tnTS* args, const tnTS* keywords)
     } else if (PyCallable_Check(object)) {
         Py_INCREF(object);
         callable.reset(object);
+    } else {
+        refuseCall("'%.200s' object is not callable", object);
     }
     if (callable == nullptr || errorOccurred())
         return tnTS();
@@ -555,8 +567,12 @@ tnTS tnTS::callFunc(const char* name, const tnTS* args, const tnTS* keywords)
     if (function == nullptr)
         PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
     setErrorFlags();
-    if (function == nullptr || !PyFunction_Check(function))
+    if (function == nullptr)
         return tnTS();
+    if (!PyFunction_Check(function)) {
+        refuseCall("'%.200s' object is not a plain function", function);
+        return tnTS();
+    }
     return tnTS(function).call(nullptr, args, keywords);
 }
 

@@ -4,6 +4,7 @@
 // one archive is open at a time; without one every operation answers 0 or null and calls nothing.
 //
 // Arguments travel inside the call texts in the interpreter's own quoted form, so any path is data.
+// A file or folder name that would land outside the archive's directory is refused with an error.
 // Text answers stay valid until the next text answer of the archive; callers copy what they keep.
 #include <memory>
 #include <string>
@@ -21,7 +22,9 @@ public:
     static int saveToFile(const char* file);
     // Moves the archive's directory; the module's answer.
     static int moveToDirectory(const char* dir);
-    // Enters the sub-directory named by a followed by b (null b: a alone); 1.
+    // Enters the sub-directory named by a followed by b (null b: a alone); 1, or 0 (with an error)
+    // for a name that would lie outside the archive's directory, whose popDir then stays in the
+    // current one.
     static int pushDir(const char* a, const char* b);
     // Leaves it; 1.
     static int popDir();

@@ -22,7 +22,9 @@ int motionTemplateMode();
 
 void RecordArgument(char** cursor, const char* text);
 void RecordArgumentString(char** cursor, const char* text);
-// Double quotes inside are preceded by a backslash.
+// Quoted as the language writes strings, so that the lexer reads the text back whole; a text it
+// could not (8,096 characters or more, a backslash before a quote or at the end) is refused with
+// an error and written empty.
 void RecordArgumentQuoteString(char** cursor, const char* text);
 void RecordArgumentInt(char** cursor, int value);
 void RecordArgumentFloat(char** cursor, float value);

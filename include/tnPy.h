@@ -30,6 +30,10 @@ public:
     // The text form of any script object: its representation without enclosing quotes, with \\, \n
     // and \t turned back into their characters; empty for null, None or a failed representation.
     static char* asString(PyObject* object);
+    // The text of a script answer: a string's exact characters in UTF-8 (no escapes to undo; empty
+    // when it has no UTF-8 form), the text form (asString) of any other object; in the same shared
+    // buffer.
+    static char* answerText(PyObject* object);
 
     // The value of an expression evaluated through a script-object handle (tnTS), which reports
     // nothing: a new heap copy (owned by the caller) of a Matrix4's or Vector3's library value, or

@@ -30,8 +30,8 @@ public:
     // The held object, no new reference; null when none.
     PyObject* getObject() const;
 
-    // "tarnscript" motions only: the method called with the text (or nothing for null); the text
-    // form of its answer in the interpreter's shared buffer, or null.
+    // "tarnscript" motions only: the method called with the text (or nothing for null); its
+    // answer's text (a string's exact characters) in the interpreter's shared buffer, or null.
     const char* callMethod(const char* method, const char* text);
     // Observes every live library object that "_getNthObject" names, but the motion's figure.
     void observeAllObjects();

@@ -4,7 +4,8 @@ zip file.
 openArchive() makes the archive in a new temporary directory; closeArchive() removes that
 directory unless it was moved with rename_dir. Files are copied into the current directory of the
 archive (push_dir and pop_dir move it); each copy is recorded under its source path and id, so that
-the saved files can name it. A save id, when given, is the file name the copy takes.
+the saved files can name it. A save id, when given, is the file name the copy takes. A name that
+would land outside the archive's folder (a ".." part, an absolute path) is refused with an error.
 """
 import os
 import shutil
@@ -27,7 +28,21 @@ class Archive:
     def _current(self):
         return os.path.join(self.root, *self.stack)
 
+    def _inside(self, target, strictly=True):
+        """Whether target lands in the archive's folder (strictly: below it)."""
+        root = os.path.realpath(self.root)
+        target = os.path.realpath(target)
+        return target.startswith(root + os.sep) or (not strictly and target == root)
+
+    def _refuse(self, name):
+        raise ValueError("archive: %r would lie outside the archive's folder" % name)
+
     def push_dir(self, name):
+        target = os.path.join(self._current(), name)
+        if not self._inside(target, strictly=False):
+            # Kept in the current folder, so that the caller's pop_dir still leaves it.
+            self.stack.append("")
+            self._refuse(name)
         self.stack.append(name)
         os.makedirs(self._current(), exist_ok=True)
         return 1
@@ -50,6 +65,8 @@ class Archive:
         name = saveid or os.path.basename(path) or "file"
         if ext:
             name = os.path.splitext(name)[0] + (ext if ext.startswith(".") else "." + ext)
+        if not self._inside(os.path.join(self._current(), name)):
+            self._refuse(name)
         name = self._free_name(name)
         target = os.path.join(self._current(), name)
         self.names[(path, id)] = os.path.relpath(target, self.root)
@@ -61,7 +78,10 @@ class Archive:
             return 1
         if not os.path.isfile(path):
             return 0
-        name = self._free_name(saveid or os.path.basename(path))
+        name = saveid or os.path.basename(path)
+        if not self._inside(os.path.join(self._current(), name)):
+            self._refuse(name)
+        name = self._free_name(name)
         target = os.path.join(self._current(), name)
         try:
             shutil.copyfile(path, target)

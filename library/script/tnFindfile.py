@@ -11,6 +11,8 @@ import os
 
 INSTALLATION_FILE = "~/.tr4.install"
 PALETTE_FILE = "~/.tr4palette.env"
+# Paths are bytes: any a file name may hold travel through the installation file unchanged.
+_ENCODING = ("utf-8", "surrogateescape")
 
 _main_path = None
 _install_path = None
@@ -72,7 +74,7 @@ def readInstallationFile():
     global _installed
     entries = []
     try:
-        with open(_installation_file(), encoding="utf-8") as f:
+        with open(_installation_file(), encoding=_ENCODING[0], errors=_ENCODING[1]) as f:
             for line in f:
                 line = line.strip()
                 if line and not line.startswith("#"):
@@ -85,7 +87,7 @@ def readInstallationFile():
 
 def _write_installation_file():
     try:
-        with open(_installation_file(), "w", encoding="utf-8") as f:
+        with open(_installation_file(), "w", encoding=_ENCODING[0], errors=_ENCODING[1]) as f:
             for entry in _installed:
                 f.write(entry + "\n")
         return 1
@@ -93,11 +95,22 @@ def _write_installation_file():
         return 0
 
 
+def _listable(entry):
+    """Whether the installation file reads the entry back as it is: one line, kept whole."""
+    try:
+        entry.encode(*_ENCODING)
+    except UnicodeError:
+        return False
+    return "\n" not in entry and "\r" not in entry and entry == entry.strip()
+
+
 def installFile(path):
     """Adds an existing file or directory to the installation; 1 when it is listed."""
     if not path or not os.path.exists(os.path.expanduser(path)):
         return 0
     full = _full(path)
+    if not _listable(full):
+        raise ValueError("installation: %r cannot be listed in the installation file" % full)
     if full not in _installed:
         _installed.append(full)
         if not _write_installation_file():

@@ -36,6 +36,18 @@ protected:
         return dynamic_cast<tnScriptMotion*>(defaultms->findMotion(name));
     }
 
+    // The bytes of the text as hexadecimal digits, to hand any text to a script as data.
+    static std::string hex(const std::string& text)
+    {
+        std::string digits;
+        for (unsigned char c : text) {
+            char pair[3];
+            std::snprintf(pair, sizeof pair, "%02x", c);
+            digits += pair;
+        }
+        return digits;
+    }
+
     // The text form of a script expression.
     static std::string eval(const std::string& expression)
     {
@@ -79,13 +91,7 @@ TEST_F(ScriptMotionTest, MotionNameReachesTheClassAsItIs)
     m.setClass("walker");
     tnValue dummy("dummy");
     ASSERT_EQ(1, m.scan(&dummy));
-    std::string hex;
-    for (const char* c = name; *c; c++) {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(*c));
-        hex += digits;
-    }
-    EXPECT_EQ(hex, eval("__import__('walker').log[0][1].encode().hex()"));
+    EXPECT_EQ(hex(name), eval("__import__('walker').log[0][1].encode().hex()"));
     EXPECT_TRUE(errors().empty());
 }
 
@@ -203,6 +209,48 @@ TEST_F(ScriptMotionTest, PrintedArgumentsAreWrittenAndReadBack)
     ASSERT_NE(nullptr, plain);
     EXPECT_NE(std::string::npos, blockText(plain).find("    data = (\"'a', seconds=1\");\n"));
     EXPECT_EQ(nullptr, plain->callMethod("_printArgs", nullptr));  // a method it lacks
+}
+
+// The printed arguments are taken as the script wrote them and written so that they read back
+// whole; a text the lexer cannot read back is refused where it is written.
+TEST_F(ScriptMotionTest, PrintedArgumentsOfAnyTextReadBackWhole)
+{
+    const std::string longest = "s='" + std::string(8091, 'a') + "'";  // 8,095 characters
+    const struct {
+        std::string printed;
+        std::string data;      // as written, "" for the long texts
+        std::string received;  // by the class when read back, as a script literal
+        bool refused;
+    } cases[] = {
+        {"s='a', t=\"b\"", "\"s='a', t=\\\"b\\\"\"", "((), {'s': 'a', 't': 'b'})", false},
+        {"s='a\\\\\"b', t='c:\\\\'", "\"s='a\\\\\\\"b', t='c:\\\\'\"",
+         "((), {'s': 'a\\\\\"b', 't': 'c:\\\\'})", false},
+        {"'\xc3\xa9',\n\tt=1", "\"'\xc3\xa9',\n\tt=1\"", "(('\xc3\xa9',), {'t': 1})", false},
+        {"s=\"a\\\"b\"", "\"\"", "((), {})", true},
+        {"s=1\\", "\"\"", "((), {})", true},  // a backslash at the end
+        {longest, "", "((), {'s': '" + std::string(8091, 'a') + "'})", false},
+        {longest + " ", "", "((), {})", true},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        tnScriptMotion* m = readMotion("clips.Echo", "\"\"", "    tarnscript = 1;\n");
+        ASSERT_NE(nullptr, m) << c.printed;
+        ASSERT_EQ(1, tnPy::evalSimple(("__import__('clips').printed = bytes.fromhex('" +
+                                       hex(c.printed) + "').decode()")
+                                          .c_str()));
+        const std::string text = blockText(m);
+        EXPECT_STREQ(c.printed.c_str(), m->getArguments());
+        if (!c.data.empty()) {
+            EXPECT_NE(std::string::npos, text.find("    data = (" + c.data + ");\n")) << text;
+        }
+        EXPECT_EQ(c.refused, !errors().empty()) << c.printed;
+        messages.clear();
+        read(text);
+        EXPECT_TRUE(errors().empty()) << c.printed << ": " << errors()[0];
+        ASSERT_NE(nullptr, defaultms->findMotion("m1")) << c.printed;
+        EXPECT_EQ("True", eval("__import__('clips').log[-1][1:] == (" + c.received + ")"))
+            << c.printed << ": " << eval("__import__('clips').log[-1][1:]");
+    }
 }
 
 TEST_F(ScriptMotionTest, ObservesTheLiveObjectsItNames)

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -176,6 +178,53 @@ TEST_F(Archive, GathersAndNamesFilesForASavedScene)
     EXPECT_EQ(tnFileArchive::stop(), 1);
     EXPECT_FALSE(std::filesystem::exists(root));
     EXPECT_TRUE(capture.errors().empty());
+}
+
+// A folder or file name that would land outside the archive's folder is refused with an error,
+// and nothing is written there; a refused folder still leaves with its popDir.
+TEST_F(Archive, NamesOutsideTheArchiveAreRefused)
+{
+    ScratchDir dir;
+    const std::string source = dir.file("in/source.txt", "text");
+    const std::string outside = dir.path() + "/x";
+    ASSERT_EQ(tnFileArchive::start(), 1);
+    const std::string root = tnFileArchive::getDirectory();
+    ASSERT_EQ(tnFileArchive::pushDir("bob", "_files"), 1);
+    const std::string up = std::filesystem::relative(outside, root + "/bob_files").string();
+    ASSERT_EQ(up.rfind("../../", 0), 0u) << up;
+    const struct {
+        std::string name;
+        std::function<bool(const char*)> refused;
+    } cases[] = {
+        {up + "/pushed", [](const char* n) { return tnFileArchive::pushDir(n, nullptr) == 0; }},
+        {outside + "/pushed", [](const char* n) { return tnFileArchive::pushDir(n, "") == 0; }},
+        {up + "/made.env",
+         [](const char* n) { return *tnFileArchive::makePath("x.env", nullptr, nullptr, n) == 0; }},
+        {outside + "/made.env",
+         [](const char* n) { return *tnFileArchive::makePath("x.env", nullptr, nullptr, n) == 0; }},
+        {up + "/copied.txt",
+         [&](const char* n) { return tnFileArchive::copyFile(source.c_str(), nullptr, n) == 0; }},
+        {outside + "/copied.txt",
+         [&](const char* n) { return tnFileArchive::copyFile(source.c_str(), nullptr, n) == 0; }},
+        {"../..", [](const char* n) { return tnFileArchive::pushDir(n, nullptr) == 0; }},
+    };
+    for (const auto& c : cases) {
+        capture.clear();
+        EXPECT_TRUE(c.refused(c.name.c_str())) << c.name;
+        const std::vector<std::string> errors = capture.errors();
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& e) {
+            return e.find("would lie outside the archive's folder") != std::string::npos;
+        })) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(outside)) << c.name;
+    }
+    // The three refused folders leave with their pops, and bob_files with the fourth.
+    for (int pops = 0; pops < 3; ++pops)
+        EXPECT_EQ(tnFileArchive::popDir(), 1);
+    EXPECT_STREQ(tnFileArchive::makePath("in/arm", ".fig", nullptr, nullptr),
+                 (root + "/bob_files/arm.fig").c_str());
+    EXPECT_EQ(tnFileArchive::popDir(), 1);
+    EXPECT_EQ(tnFileArchive::copyFile(source.c_str(), nullptr, "kept.txt"), 1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(root + "/kept.txt"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,6 +42,12 @@ protected:
         char found[TN_PATH_MAX] = "";
         int where = findfile(found, name.c_str(), parent);
         return {where, found};
+    }
+
+    static std::string contents(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     ScriptFileFinding files;
@@ -183,6 +190,45 @@ TEST_F(Findfile, InstalledFilesAreNamedBareAndListed)
     fclose(opened);
     EXPECT_EQ(openfile(out, "arm.fig"), nullptr);
     EXPECT_EQ(tnOpenFile(nullptr, "r"), nullptr);
+}
+
+// The installation file holds one path a line, without its blanks at the ends: a folder whose
+// name would not read back as itself is refused, and the file keeps its entries.
+TEST_F(Findfile, InstalledNamesReadBackOrAreRefused)
+{
+    const std::string listed = path("more");
+    dir.file("more/.keep", "");
+    ASSERT_EQ(installfile(listed.c_str()), 1);
+    const std::string file = files.home() + "/.tr4.install";
+    const struct {
+        const char* name;
+        bool refused;
+    } cases[] = {
+        {"nl\nname", true}, {"cr\rname", true}, {"blank ", true}, {"tab\t", true},
+        {"byte\xff", false},  // no UTF-8, and still read back
+        {"it's \"odd\" #1", false},
+    };
+    for (const auto& c : cases) {
+        capture.clear();
+        const std::string before = contents(file);
+        const std::string folder = path(c.name);
+        dir.file(std::string(c.name) + "/.keep", "");
+        EXPECT_EQ(installfile(folder.c_str()), c.refused ? 0 : 1) << c.name;
+        EXPECT_EQ(capture.errors().empty(), !c.refused) << c.name;
+        if (c.refused) {
+            EXPECT_EQ(contents(file), before) << c.name;
+        }
+        EXPECT_EQ(readinstallationfile(), c.refused ? 1 : 2) << c.name;
+        char* list[2] = {nullptr, nullptr};
+        getinstalledfiles(list, 2);
+        EXPECT_EQ(list[0], listed) << c.name;
+        EXPECT_EQ(list[1], c.refused ? std::string() : folder) << c.name;
+        free(list[0]);
+        free(list[1]);
+        if (!c.refused) {
+            EXPECT_EQ(removeinstalledfile(folder.c_str()), 1) << c.name;
+        }
+    }
 }
 
 TEST_F(Findfile, InstallationFileAndCachedDirectory)

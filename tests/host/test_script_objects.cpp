@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -300,6 +301,43 @@ TEST_F(ScriptObjects, CallsKeepTheirErrorsInTheFlags)
     EXPECT_STREQ(target.evalToThis("'%s' * 2", "ab").asString(), "abab");
     EXPECT_STREQ(target.asString(), "abab");
     EXPECT_EQ(tnTS::evalSimple("raise ValueError()"), 0);
+    EXPECT_TRUE(capture.errors().empty());
+}
+
+// Calls refused before they reach the script still leave their reason in the flags.
+TEST_F(ScriptObjects, RefusedCallsLeaveATypeErrorInTheFlags)
+{
+    ASSERT_EQ(tnTS::evalSimple("calls = []\n"
+                               "class Box:\n"
+                               "    def __init__(self): calls.append('made')\n"
+                               "def record(*a, **k): calls.append('called')\n"
+                               "builtin = len"),
+              1);
+    tnTS five = value("5"), record = value("record"), list = value("[1]");
+    const struct {
+        const char* what;
+        std::function<tnTS()> call;
+        const char* message;
+    } cases[] = {
+        {"a number", [&] { return five.call(nullptr, nullptr, nullptr); },
+         "'int' object is not callable"},
+        {"keywords in a list", [&] { return record.call(nullptr, nullptr, &list); },
+         "keyword arguments must be a dict, not 'list'"},
+        {"a class by name", [] { return tnTS::callFunc("Box", nullptr, nullptr); },
+         "'type' object is not a plain function"},
+        {"a built-in by name", [] { return tnTS::callFunc("builtin", nullptr, nullptr); },
+         "'builtin_function_or_method' object is not a plain function"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(tnTS::evalSimple("ok = 1"), 1);  // the flags start clear
+        EXPECT_EQ(c.call().isEmpty(), 1) << c.what;
+        EXPECT_EQ(tnTS::errorOccurred(), 1) << c.what;
+        PyObject *type, *error, *traceback;
+        tnTS::getErrorFlags(type, error, traceback);
+        EXPECT_STREQ(tnPy::asString(type), "<class 'TypeError'>") << c.what;
+        EXPECT_STREQ(tnPy::asString(error), c.message) << c.what;
+    }
+    EXPECT_STREQ(tnPy::evalToString("calls"), "[]");
     EXPECT_TRUE(capture.errors().empty());
 }
 

@@ -34,3 +34,12 @@ class Observing(Clip):
 class Blank(Clip):
     def __repr__(self):
         return ''
+
+
+# What Echo's _printArgs answers; set by the tests.
+printed = ''
+
+
+class Echo(Clip):
+    def _printArgs(self):
+        return printed
