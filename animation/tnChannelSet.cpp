@@ -189,7 +189,7 @@ std::FILE* tnChannelSet::openText(const char* path, const char* name, int first,
     }
     // The channels force their last frame only when they meet the end exactly: ending the range
     // on a written frame keeps a repeated tail from being left out and lost.
-    last = first + static_cast<int>(size) * step;
+    last = static_cast<int>(first + size * step);
     std::fprintf(file, "channelset %s {\n", name ? name : "");
     std::fprintf(file, "    size = %d;\n", static_cast<int>(size));
     std::fprintf(file, "    fps = %d;\n", fps);

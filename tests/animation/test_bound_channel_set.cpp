@@ -14,7 +14,16 @@
 
 namespace {
 
-using BoundSetTest = ChannelTakeTest;
+class BoundSetTest : public ChannelTakeTest {
+protected:
+    // A bound set "play" of the set with the chain's figure bound to prototype "arm".
+    static tnBoundChannelSet* playArm(Chain& chain, tnChannelSet* set)
+    {
+        tnBoundChannelSet* bound = tnBoundChannelSet::create("play", set);
+        EXPECT_EQ(tnBoundChannelSet::BIND_OK, bound->bindToPrototype("arm", chain.figure));
+        return bound;
+    }
+};
 
 }  // namespace
 
@@ -256,8 +265,7 @@ TEST_F(BoundSetTest, CreateEmptyAndSave)
 TEST_F(BoundSetTest, SavedTakeIsNamedAfterItsChannelSet)
 {
     Chain a("a", 3);
-    tnBoundChannelSet* bound = tnBoundChannelSet::create("play", take("arm", "arm", 4, 30, 2));
-    ASSERT_EQ(tnBoundChannelSet::BIND_OK, bound->bindToPrototype("arm", a.figure));
+    tnBoundChannelSet* bound = playArm(a, take("arm", "arm", 4, 30, 2));
     ScratchDir dir;
     const std::string path = dir.path() + "/arm.env";
     ASSERT_EQ(1, bound->saveCS(path.c_str(), 0, 4, 1, 0, nullptr));
@@ -276,8 +284,7 @@ TEST_F(BoundSetTest, ASavedRangeEndsOnAWrittenFrame)
         tnJointChannel::Data value{{f < 3 ? 0.1f : 0.5f}};
         j1->put(f, &value);
     }
-    tnBoundChannelSet* bound = tnBoundChannelSet::create("play", set);
-    ASSERT_EQ(tnBoundChannelSet::BIND_OK, bound->bindToPrototype("arm", a.figure));
+    tnBoundChannelSet* bound = playArm(a, set);
     ScratchDir dir;
     ASSERT_EQ(1, bound->saveCS((dir.path() + "/held.env").c_str(), 0, 10, 3, 0, "held"));
     read(dir.read("held.env"));
@@ -297,8 +304,7 @@ TEST_F(BoundSetTest, ASavedRangeEndsOnAWrittenFrame)
 TEST_F(BoundSetTest, SavingARangeItCannotWriteIsRefused)
 {
     Chain a("a", 2);
-    tnBoundChannelSet* bound = tnBoundChannelSet::create("play", take("arm", "arm", 4, 30, 1));
-    ASSERT_EQ(tnBoundChannelSet::BIND_OK, bound->bindToPrototype("arm", a.figure));
+    tnBoundChannelSet* bound = playArm(a, take("arm", "arm", 4, 30, 1));
     ScratchDir dir;
     const std::string path = dir.path() + "/never.env";
     struct Case {
@@ -318,9 +324,11 @@ TEST_F(BoundSetTest, SavingARangeItCannotWriteIsRefused)
         EXPECT_EQ((std::vector<std::string>{refusal, refusal}), errors());
         EXPECT_FALSE(std::filesystem::exists(path));
     }
-    // The longest take that reads back is written.
-    ASSERT_EQ(1, bound->saveCS(path.c_str(), 0, static_cast<int>(longest), 1 << 12, 0, nullptr));
-    EXPECT_NE(std::string::npos, dir.read("never.env").find("    size = 64;\n"));
+    // The longest take that reads back is written, and the widest range at a step that fits it.
+    ASSERT_EQ(1, bound->saveCS(path.c_str(), 0, static_cast<int>(longest), 1 << 14, 0, nullptr));
+    EXPECT_NE(std::string::npos, dir.read("never.env").find("    size = 16;\n"));
+    ASSERT_EQ(1, bound->saveCS(path.c_str(), INT_MIN, INT_MAX, 1 << 24, 0, nullptr));
+    EXPECT_NE(std::string::npos, dir.read("never.env").find("    size = 255;\n"));
 }
 
 // A set destroyed before its bound sets leaves them without set; a set whose channels are replaced
@@ -438,8 +446,7 @@ TEST_F(BoundSetTest, PlayingOnPastAFigureItsPlacementDestroys)
             }
             set->addChannel(label(channel, "hand", joint.c_str()));
         }
-        tnBoundChannelSet* bound = tnBoundChannelSet::create("play", set);
-        ASSERT_EQ(tnBoundChannelSet::BIND_OK, bound->bindToPrototype("arm", a.figure));
+        tnBoundChannelSet* bound = playArm(a, set);
         if (k.second) {
             ASSERT_EQ(tnBoundChannelSet::BIND_OK, bound->bindToPrototype(k.second, b.figure));
         }
