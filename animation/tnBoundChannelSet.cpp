@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,6 +162,7 @@ void tnBoundChannelSet::addFigure(tnFigure* figure)
 
 void tnBoundChannelSet::dropFigure(tnFigure* figure)
 {
+    m_drops++;
     auto& b = m_bindings;
     b.erase(std::remove_if(b.begin(), b.end(), [figure](const auto& binding) {
                 return binding->getFigure() == figure;
@@ -181,6 +183,7 @@ void tnBoundChannelSet::dropFigure(tnFigure* figure)
 
 void tnBoundChannelSet::dropAll()
 {
+    m_drops++;
     m_bindings.clear();
     m_pending.clear();
     m_prototypes.clear();
@@ -198,6 +201,7 @@ void tnBoundChannelSet::prepareRenewal()
     if (m_renew)
         return;
     m_pending = m_prototypes;
+    m_drops++;
     m_bindings.clear();
     m_renew = true;
 }
@@ -321,6 +325,22 @@ tnChannelBinding* tnBoundChannelSet::getBinding(int i)
 
 // ---- frames ----
 
+// Walks a copy: a figure channel's placement can destroy its figure, whose bindings then go.
+void tnBoundChannelSet::eachBinding(const std::function<void(tnChannelBinding*)>& act)
+{
+    std::vector<tnChannelBinding*> walk;
+    for (const auto& binding : m_bindings)
+        walk.push_back(binding.get());
+    const unsigned long drops = m_drops;
+    auto held = [this](tnChannelBinding* binding) {
+        return std::any_of(m_bindings.begin(), m_bindings.end(),
+                           [binding](const auto& kept) { return kept.get() == binding; });
+    };
+    for (tnChannelBinding* binding : walk)
+        if (m_drops == drops || held(binding))
+            act(binding);
+}
+
 int tnBoundChannelSet::getSize() const { return m_set ? m_set->getSize() : 0; }
 
 void tnBoundChannelSet::stuff(int frame, float fraction)
@@ -328,8 +348,9 @@ void tnBoundChannelSet::stuff(int frame, float fraction)
     renew();
     if (debugOn(dbg::ani))
         std::printf("stuff: %s frame=%2d/%d, fraction=%.4f\n", getName(), frame, getSize(), fraction);
-    for (const auto& binding : m_bindings)
-        binding->getChannel()->stuffbind(frame, binding.get(), fraction);
+    eachBinding([frame, fraction](tnChannelBinding* binding) {
+        binding->getChannel()->stuffbind(frame, binding, fraction);
+    });
 }
 
 int tnBoundChannelSet::grab(long frame)
@@ -337,8 +358,7 @@ int tnBoundChannelSet::grab(long frame)
     renew();
     if (!m_set || frame > getSize())
         return 0;
-    for (const auto& binding : m_bindings)
-        binding->getChannel()->grabbind(frame, binding.get());
+    eachBinding([frame](tnChannelBinding* binding) { binding->getChannel()->grabbind(frame, binding); });
     return 1;
 }
 
@@ -357,18 +377,15 @@ int tnBoundChannelSet::saveCS(const char* path, int first, int last, int step, i
                               const char* name)
 {
     renew();
-    if (getSize() == 0 || step == 0 || m_bindings.empty() || !m_set || !path)
+    if (getSize() == 0 || m_bindings.empty() || !m_set || !path)
         return 0;
-    std::FILE* file = std::fopen(path, "w");
+    std::FILE* file = tnChannelSet::openText(path, name ? name : m_set->getName(), first, last, step,
+                                             fps ? fps : m_set->getFPS());
     if (!file)
         return 0;
-    std::fprintf(file, "channelset %s {\n", name ? name : m_set->getName());
-    std::fprintf(file, "    size = %d;\n", (last - first) / step);
-    std::fprintf(file, "    fps = %d;\n", fps ? fps : m_set->getFPS());
     for (const auto& binding : m_bindings)
         binding->getChannel()->writeToFile(file, first, last, step, 1);
-    std::fprintf(file, "}\n");
-    std::fclose(file);
+    tnChannelSet::closeText(file);
     return 1;
 }
 

@@ -52,6 +52,32 @@ std::string blockName(const std::string& line)
     return line.substr(from, line.find_first_of(" \t", from) - from);
 }
 
+// The type row name the writer puts in the comment after the opening brace; empty when none.
+std::string blockType(const std::string& line)
+{
+    const size_t open = line.find("/*");
+    if (open == std::string::npos)
+        return "";
+    const size_t from = line.find_first_not_of(" \t", open + 2);
+    if (from == std::string::npos)
+        return "";
+    const size_t end = line.find_first_of(" \t*", from);
+    return line.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+// The channel of the block: of its name and type, since a figure may share its name with a
+// built-in channel ("realtime", "conslist"); of its name alone in a block that gives no type.
+tnChannel* blockChannel(gList* channels, const std::string& name, const std::string& type)
+{
+    if (type.empty())
+        return FindChannel(channels, name.c_str(), nullptr);
+    for (tnChannel* channel : gList::snapshot<tnChannel>(channels))
+        if (channel->getName() && name == channel->getName() && channel->getTypeName() &&
+            type == channel->getTypeName())
+            return channel;
+    return nullptr;
+}
+
 // A leading "\t[n]" gives the frame; otherwise the frame stays.
 void frameNumber(const std::string& line, long& frame)
 {
@@ -123,7 +149,7 @@ int ReadChannels(const char* path, gList* channels)
         if (!startsWith(line, "channe"))
             continue;
         const std::string name = blockName(line);
-        tnChannel* channel = FindChannel(channels, name.c_str(), nullptr);
+        tnChannel* channel = blockChannel(channels, name, blockType(line));
         if (!channel) {
             warning("can't find channel %s\n", name.c_str());
             continue;

@@ -172,27 +172,42 @@ int tnChannelSet::getRealtimeMethod() const
 
 // ---- saving ----
 
+std::FILE* tnChannelSet::openText(const char* path, const char* name, int first, int& last, int step,
+                                  int fps)
+{
+    // A step below 1 would never reach the end of the range; a take longer than a channel holds
+    // would not read back.
+    const long long size = step < 1 ? -1 : (static_cast<long long>(last) - first) / step;
+    if (!(size >= 0 && size <= tnChannel::MAX_FRAMES)) {
+        error("can't save channelset frames %d..%d by %d\n", first, last, step);
+        return nullptr;
+    }
+    std::FILE* file = path ? std::fopen(path, "w") : nullptr;
+    if (!file) {
+        error("can't open file '%s'!\n", path ? path : "");
+        return nullptr;
+    }
+    // The channels force their last frame only when they meet the end exactly: ending the range
+    // on a written frame keeps a repeated tail from being left out and lost.
+    last = static_cast<int>(first + size * step);
+    std::fprintf(file, "channelset %s {\n", name ? name : "");
+    std::fprintf(file, "    size = %d;\n", static_cast<int>(size));
+    std::fprintf(file, "    fps = %d;\n", fps);
+    return file;
+}
+
+void tnChannelSet::closeText(std::FILE* file)
+{
+    std::fprintf(file, "}\n");
+    std::fclose(file);
+}
+
 int tnChannelSet::saveSubset(const char* path, gList* subset, const char* name, int first, int last,
                              int step, int fps)
 {
-    // A step below 1 would never reach the end of the range.
-    if (step < 1 || last < first) {
-        error("can't save channelset frames %d..%d by %d\n", first, last, step);
+    std::FILE* file = openText(path, name ? name : getName(), first, last, step, fps);
+    if (!file)
         return 0;
-    }
-    FILE* file = path ? std::fopen(path, "w") : nullptr;
-    if (!file) {
-        error("can't open file '%s'!\n", path ? path : "");
-        return 0;
-    }
-    const char* setName = name ? name : getName();
-    std::fprintf(file, "channelset %s {\n", setName);
-    const int size = (last - first) / step;
-    // The channels force their last frame only when they meet the end exactly: ending the range
-    // on a written frame keeps a repeated tail from being left out and lost.
-    last = first + size * step;
-    std::fprintf(file, "    size = %d;\n", size);
-    std::fprintf(file, "    fps = %d;\n", fps);
     // The written times start at 0; the channel's own times are put back exactly afterwards.
     auto* clock = first > 0 ? static_cast<tnRealtimeChannel*>(
                                   tnChannel::findByType(subset ? subset : m_channels, tnChannel::REALTIME))
@@ -209,8 +224,7 @@ int tnChannelSet::saveSubset(const char* path, gList* subset, const char* name, 
     if (clock)
         for (long f = clock->getStart(); f <= clock->getEnd(); f++)
             clock->put(f, &kept[static_cast<size_t>(f - clock->getStart())]);
-    std::fprintf(file, "}\n");
-    std::fclose(file);
+    closeText(file);
     return 1;
 }
 

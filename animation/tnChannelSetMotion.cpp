@@ -117,8 +117,11 @@ int tnChannelSetMotion::preaction()
             human->bodyNeutral();
     m_bound->setDirection(m_direction);
     m_bound->setCurrentFrame(m_direction == REVERSE ? m_bound->getSize() : 0);
+    // Null once the placement destroyed a bound figure, which took this motion along.
+    tnHandle<tnChannelSetMotion> self(this);
     m_bound->stuff(m_bound->getCurrentFrame(), 0.0f);
-    apply(getStartTime());
+    if (self.get())
+        apply(getStartTime());
     return 1;
 }
 

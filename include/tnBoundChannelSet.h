@@ -8,6 +8,7 @@
 // it, a destroyed set leaves the bound set without set, and a set read again gets its bindings
 // renewed on the next use, so no binding outlives its channel or its object.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -80,8 +81,9 @@ public:
     int grab(long frame);
     // Grows every bound channel and the set to frames 0..size; 0 when it would not grow.
     int resize(int size);
-    // Writes the bound channels as a channel set; 0 (nothing written) when there is nothing to
-    // write or the file does not open.
+    // Writes the bound channels as a channel set over frames first..last by step, ending on a
+    // written frame; 0 (nothing written) when there is nothing to write, and after an error when
+    // the range cannot be written (tnChannelSet::openText) or the file does not open.
     int saveCS(const char* path, int first, int last, int step, int fps, const char* name);
 
     const char* getName() const { return m_name.c_str(); }
@@ -113,6 +115,8 @@ private:
     // The set is read again: the bindings go, to be renewed on the next use.
     void prepareRenewal();
     void renew();
+    // Acts on each binding in order, passing over those that went meanwhile.
+    void eachBinding(const std::function<void(tnChannelBinding*)>& act);
 
     std::vector<tnFigure*> m_figures;  // watched: a figure that goes is dropped with its bindings
     std::vector<Watch*> m_watches;  // one per figure, invalidated, never deleted here
@@ -128,6 +132,7 @@ private:
     // Figure and prototype pairs to bind again once the set has its new channels.
     std::vector<std::pair<tnFigure*, std::string>> m_pending;
     bool m_renew = false;
+    unsigned long m_drops = 0;  // counts the times bindings were dropped: a walk looks again after one
 };
 
 // Writes the bound set's "boundchannelset" block at the indentation level into out; its length, 0

@@ -11,6 +11,7 @@ class gList;
 // Every channel but constraint-list and group-joint ones, frames 0 to the timeline's total
 // duration; 1, or 0 when the file cannot be written.
 int WriteChannels(const char* path, gList* channels);
-// Reads the frames of each block into the list's channel of that name; blocks of channels the list
-// lacks are warned about and passed over. 1, or 0 when the file cannot be read.
+// Reads the frames of each block into the list's channel of that name and of the type in the
+// block's comment (of the name alone without one); blocks of channels the list lacks are warned
+// about and passed over. 1, or 0 when the file cannot be read.
 int ReadChannels(const char* path, gList* channels);

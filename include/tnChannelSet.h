@@ -57,13 +57,22 @@ public:
     int getRealtimeMethod() const;
 
     // Writes the channels (those in subset when given) as the text of a set named name, frames
-    // first..last by step; 0 when the file cannot be opened.
+    // first..last by step; 0, after an error and with no file, when the range cannot be written
+    // or the file cannot be opened.
     int saveSubset(const char* path, gList* subset, const char* name, int first, int last, int step,
                    int fps);
     // Saves recording channels as a set: all of them, or the realtime channel and those of the
     // listed figures (missing ones reported).
     static int save(const char* path, gList* figures, const char* name, int first, int last,
                     int step, int fps);
+    // Opens the text of a set named name over frames first..last by step and writes its size and
+    // fps; last becomes the last frame written, so the range ends on one. Null, after an error and
+    // with no file, when step is below 1, last before first, the take longer than a channel holds,
+    // or the file cannot be opened. The caller writes the channels, then closeText.
+    static std::FILE* openText(const char* path, const char* name, int first, int& last, int step,
+                               int fps);
+    // Ends the text and closes the file.
+    static void closeText(std::FILE* file);
     // Every recorded frame of every recording channel; 0 without recording channels.
     static int saveInternal(const char* path, const char* name);
     // Reads a set file with the environment reader; null when it fails or holds no set.

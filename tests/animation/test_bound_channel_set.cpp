@@ -2,8 +2,10 @@
 // the "boundchannelset" text, and what a bound set does when its set or figures go.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/ChannelTake.h"
 #include "support/ScratchDir.h"
@@ -12,7 +14,16 @@
 
 namespace {
 
-using BoundSetTest = ChannelTakeTest;
+class BoundSetTest : public ChannelTakeTest {
+protected:
+    // A bound set "play" of the set with the chain's figure bound to prototype "arm".
+    static tnBoundChannelSet* playArm(Chain& chain, tnChannelSet* set)
+    {
+        tnBoundChannelSet* bound = tnBoundChannelSet::create("play", set);
+        EXPECT_EQ(tnBoundChannelSet::BIND_OK, bound->bindToPrototype("arm", chain.figure));
+        return bound;
+    }
+};
 
 }  // namespace
 
@@ -254,13 +265,70 @@ TEST_F(BoundSetTest, CreateEmptyAndSave)
 TEST_F(BoundSetTest, SavedTakeIsNamedAfterItsChannelSet)
 {
     Chain a("a", 3);
-    tnBoundChannelSet* bound = tnBoundChannelSet::create("play", take("arm", "arm", 4, 30, 2));
-    ASSERT_EQ(tnBoundChannelSet::BIND_OK, bound->bindToPrototype("arm", a.figure));
+    tnBoundChannelSet* bound = playArm(a, take("arm", "arm", 4, 30, 2));
     ScratchDir dir;
     const std::string path = dir.path() + "/arm.env";
     ASSERT_EQ(1, bound->saveCS(path.c_str(), 0, 4, 1, 0, nullptr));
     EXPECT_EQ(0u, dir.read("arm.env").find("channelset arm {\n    size = 4;\n    fps = 30;\n"))
         << dir.read("arm.env");
+}
+
+// A range its step does not divide ends on its last written frame: the tail the take holds
+// unchanged is written and reads back.
+TEST_F(BoundSetTest, ASavedRangeEndsOnAWrittenFrame)
+{
+    Chain a("a", 2);
+    tnChannelSet* set = take("arm", "arm", 10, 30, 1);
+    auto* j1 = static_cast<tnJointChannel*>(FindChannel(set->getChannels(), "j1", nullptr));
+    for (long f = 0; f <= 10; f++) {
+        tnJointChannel::Data value{{f < 3 ? 0.1f : 0.5f}};
+        j1->put(f, &value);
+    }
+    tnBoundChannelSet* bound = playArm(a, set);
+    ScratchDir dir;
+    ASSERT_EQ(1, bound->saveCS((dir.path() + "/held.env").c_str(), 0, 10, 3, 0, "held"));
+    read(dir.read("held.env"));
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    tnChannelSet* back = tnChannelSet::find("held");
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(3, back->getSize());
+    auto* held = static_cast<tnJointChannel*>(FindChannel(back->getChannels(), "j1", nullptr));
+    ASSERT_NE(nullptr, held);
+    const float expected[] = {0.1f, 0.5f, 0.5f, 0.5f};  // take frames 0, 3, 6 and 9
+    for (long k = 0; k <= 3; k++)
+        EXPECT_FLOAT_EQ(expected[k], held->getAngle(k, 0)) << "frame " << k;
+}
+
+// A range that cannot be written is refused with an error and no file, by a bound set as by a
+// channel set: last before first, a step below 1, a take longer than a channel set reads back.
+TEST_F(BoundSetTest, SavingARangeItCannotWriteIsRefused)
+{
+    Chain a("a", 2);
+    tnBoundChannelSet* bound = playArm(a, take("arm", "arm", 4, 30, 1));
+    ScratchDir dir;
+    const std::string path = dir.path() + "/never.env";
+    struct Case {
+        int first, last, step;
+    };
+    const long longest = tnChannel::MAX_FRAMES;
+    const Case cases[] = {{10, 0, 1}, {0, 10, -1}, {0, 10, 0}, {1, 0, -1},
+                          {0, static_cast<int>(longest) + 1, 1}, {INT_MIN, INT_MAX, 1}};
+    for (const Case& k : cases) {
+        const std::string refusal = "can't save channelset frames " + std::to_string(k.first) + ".." +
+                                    std::to_string(k.last) + " by " + std::to_string(k.step) + "\n";
+        SCOPED_TRACE(refusal);
+        messages.clear();
+        EXPECT_EQ(0, bound->saveCS(path.c_str(), k.first, k.last, k.step, 0, nullptr));
+        EXPECT_EQ(0, bound->getChannelSet()->saveSubset(path.c_str(), nullptr, nullptr, k.first,
+                                                          k.last, k.step, 30));
+        EXPECT_EQ((std::vector<std::string>{refusal, refusal}), errors());
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    // The longest take that reads back is written, and the widest range at a step that fits it.
+    ASSERT_EQ(1, bound->saveCS(path.c_str(), 0, static_cast<int>(longest), 1 << 14, 0, nullptr));
+    EXPECT_NE(std::string::npos, dir.read("never.env").find("    size = 16;\n"));
+    ASSERT_EQ(1, bound->saveCS(path.c_str(), INT_MIN, INT_MAX, 1 << 24, 0, nullptr));
+    EXPECT_NE(std::string::npos, dir.read("never.env").find("    size = 255;\n"));
 }
 
 // A set destroyed before its bound sets leaves them without set; a set whose channels are replaced
@@ -350,4 +418,47 @@ TEST_F(BoundSetTest, ReadingTheSetAgainRenewsItsBindings)
     EXPECT_TRUE(set->hasChannel(bound->getBinding(0)->getChannel()));
     bound->stuff(2, 0);
     EXPECT_FLOAT_EQ(5, angle(a.joints[0]));
+}
+
+// A figure made while the world has no "base" site hangs from nothing: playing its figure channel
+// places it, which destroys it, and its bindings go while the set is playing them. The set plays
+// the bindings left, those of a figure bound after it too, and plays and records on afterwards.
+TEST_F(BoundSetTest, PlayingOnPastAFigureItsPlacementDestroys)
+{
+    static_cast<tnNode*>(tnObject::find(env->getWorld()->getSites(), "base"))->setName("elsewhere");
+    struct Case {
+        const char* second;  // the prototype the second figure is bound by; null: none
+        bool secondStays;    // a take of joints alone places nothing
+    };
+    const Case cases[] = {{nullptr, false}, {"arm", false}, {"hand", true}};
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.second ? k.second : "one figure");
+        const std::string first = "a" + std::to_string(n), second = "b" + std::to_string(n++);
+        Chain a(first.c_str(), 3), b(second.c_str(), 3);
+        tnChannelSet* set = take("arm", "arm", 4, 30, 2, 0.1f);
+        for (int i = 1; i <= 2; i++) {
+            const std::string joint = "j" + std::to_string(i);
+            auto* channel = new tnJointChannel(nullptr, 0, 4, joint.c_str());
+            for (long f = 0; f <= 4; f++) {
+                tnJointChannel::Data value{{-jointValue(i, f)}};
+                channel->put(f, &value);
+            }
+            set->addChannel(label(channel, "hand", joint.c_str()));
+        }
+        tnBoundChannelSet* bound = playArm(a, set);
+        if (k.second) {
+            ASSERT_EQ(tnBoundChannelSet::BIND_OK, bound->bindToPrototype(k.second, b.figure));
+        }
+        bound->stuff(2, 0);
+        EXPECT_EQ(nullptr, env->findFigure(first.c_str()));
+        EXPECT_EQ(k.second && !k.secondStays, env->findFigure(second.c_str()) == nullptr);
+        EXPECT_EQ(k.secondStays ? 3 : 1, bound->numBindings());  // the realtime channel stays
+        EXPECT_EQ(k.secondStays ? 1u : 0u, bound->getFigures().size());
+        for (int i = 1; k.secondStays && i <= 2; i++)
+            EXPECT_FLOAT_EQ(-jointValue(i, 2), angle(b.joints[static_cast<size_t>(i - 1)]));
+        bound->stuff(3, 0.5f);
+        EXPECT_EQ(1, bound->grab(4));
+        EXPECT_EQ(1, tnBoundChannelSet::destroy(bound, 1));
+    }
 }

@@ -113,3 +113,38 @@ TEST_F(ChannelFileTest, ATimelineOfNoLengthWritesOneFrame)
     EXPECT_EQ(std::string::npos, text.find("[1]"));
     EXPECT_EQ(0, WriteChannels((scratch.path() + "/no/such/dir").c_str(), tarnchannels));
 }
+
+// Figures named like the built-in channels ("realtime", "conslist") read back into their own
+// channels: each block is found by its name and its type.
+TEST_F(ChannelFileTest, FiguresNamedLikeBuiltInChannelsReadBack)
+{
+    Chain realtime("realtime", 2), conslist("conslist", 2);
+    ASSERT_STREQ("realtime", realtime.figure->getName());
+    ASSERT_STREQ("conslist", conslist.figure->getName());
+    tn.timeline->add(motion("m", 0, 4));
+    InitChannels(&tarnchannels, 4);
+    for (int frame = 0; frame <= 4; frame++) {
+        for (Chain* chain : {&realtime, &conslist}) {
+            gMatrix place;
+            place.setTranslation(gVector(10.0f * frame, static_cast<float>(frame), 0));
+            chain->figure->setLocation(&place);
+        }
+        GrabChannels(tarnchannels, frame, 1);
+    }
+    std::vector<std::string> before;
+    for (tnChannel* channel : gList::snapshot<tnChannel>(tarnchannels))
+        for (long f = 0; f <= 4; f++)
+            before.push_back(channel->frameText(f));
+    ASSERT_EQ(1, WriteChannels(path("take").c_str(), tarnchannels));
+    ClearChannels(tarnchannels);
+    ASSERT_EQ(1, ReadChannels(path("take").c_str(), tarnchannels));
+    EXPECT_TRUE(messages.errors().empty()) << messages.errors().front();
+    EXPECT_TRUE(messages.warnings().empty()) << messages.warnings().front();
+    size_t i = 0;
+    for (tnChannel* channel : gList::snapshot<tnChannel>(tarnchannels))
+        for (long f = 0; f <= 4; f++, i++) {
+            if (channel->getChannelType() == tnChannel::CONSLIST)  // not written
+                continue;
+            EXPECT_EQ(before[i], channel->frameText(f)) << channel->getFullName() << " frame " << f;
+        }
+}

@@ -221,3 +221,34 @@ TEST_F(ChannelSetMotionTest, ArchiveSavesTheSetsOfTheMotions)
     EXPECT_EQ(2, ArchiveChannelSetMotions(nullptr));  // saved again, no lines
     EXPECT_EQ(1, tnFileArchive::stop());
 }
+
+// Figures made while the world has no "base" site hang from nothing: the take's first frame places
+// them as the motion starts, which destroys them and the motion with them. Playing ends there.
+TEST_F(ChannelSetMotionTest, PlayingEndsWhenThePlacementDestroysTheFigures)
+{
+    static_cast<tnNode*>(tnObject::find(env->getWorld()->getSites(), "base"))->setName("elsewhere");
+    for (int figures : {1, 2}) {
+        SCOPED_TRACE(std::to_string(figures) + " figures");
+        const std::string first = "a" + std::to_string(figures), second = "b" + std::to_string(figures);
+        Chain a(first.c_str(), 2), b(second.c_str(), 2);
+        tnChannelSetMotion* m = play(a, take("t", "arm", 30, 30, 1), 0, 0);
+        tnBoundChannelSet* bound = m->getBoundChannelSet();
+        if (figures == 2) {
+            ASSERT_EQ(tnBoundChannelSet::BIND_OK, bound->bindToPrototype("arm", b.figure));
+            ASSERT_EQ(1, m->init());
+        }
+        // The figures' recording channels, made as the run starts, would place them first.
+        InitChannels(&tarnchannels, 30);
+        for (tnChannel* channel : gList::snapshot<tnChannel>(tarnchannels))
+            channel->activate(0);
+        tn.timeline->add(m);
+        tn.timeline->execute(0);
+        for (int i = 0; i < 3; i++)
+            tnSim::advance();
+        EXPECT_EQ(nullptr, env->findFigure(first.c_str()));
+        EXPECT_EQ(figures == 1, env->findFigure(second.c_str()) != nullptr);
+        EXPECT_EQ(0, tn.timeline->numMotions());
+        EXPECT_EQ(0, bound->numBindings());
+        tnBoundChannelSet::destroy(bound, 1);
+    }
+}
