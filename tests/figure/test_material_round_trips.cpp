@@ -173,10 +173,11 @@ TEST_F(MaterialRoundTrips, ChangedMaterialsReadBackAsTheyWere)
     const std::vector<Row> rows = {
         {"a rename to a name the figure uses is refused",
          [this] {
-             segment("s2")->setMaterial(material("blue", f));
-             EXPECT_EQ(0, material("blue", f)->setName("paint"));
+             tnMaterialImp* blue = material("blue", f);
+             segment("s2")->setMaterial(blue);
+             EXPECT_EQ(0, blue->setName("paint"));
              EXPECT_EQ(1u, errors().size());
-             EXPECT_STREQ("blue", material("blue", f)->getName());
+             EXPECT_STREQ("blue", blue->getName());
          },
          {"f.s1: f.paint(1.00,0.00,0.00) f.blue(0.00,0.00,1.00)", "f.s2: f.blue(0.00,0.00,1.00)"}},
         {"a split keeps every setting of the new figure's copy",
@@ -217,7 +218,10 @@ TEST_F(MaterialRoundTrips, ChangedMaterialsReadBackAsTheyWere)
         loadBase();
         row.change();
         EXPECT_EQ(row.expected, describeScene());
-        ASSERT_EQ(1, saveClearLoad()) << written;
+        const int loaded = saveClearLoad();
+        EXPECT_EQ(1, loaded) << written;
+        if (loaded != 1)
+            continue;
         EXPECT_TRUE(errors().empty()) << errors().front() << written;
         EXPECT_EQ(row.expected, describeScene()) << written;
     }
