@@ -159,8 +159,8 @@ public:
     int isNamedBySolidTexture() const;
     int makeLocal(tnObject* owner) override;
     int makeShared() override;
-    // Renames the material (name0, name1 ... or name_0 ... after a digit) until no other material
-    // of the owner's live list bears its name. 1.
+    // Renames the material (name0, name1 ... or name_0 ... after a digit) to the first name no
+    // other material of the owner's live list, nor of its own owner's, bears. 1.
     int uniqueNameWRT(tnObject* owner);
     // "figure.name" for a material a figure owns, the name a reader finds it by from any block;
     // empty for the scene's or nobody's.
