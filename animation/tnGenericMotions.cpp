@@ -410,9 +410,14 @@ int tnColorMotion::apply(long frame)
     return 1;
 }
 
+// A figure's material by figure and name even when its full name lacks the figure: the reader
+// looks a bare name up among the scene's materials.
 int tnColorMotion::sprint(char** cursor)
 {
-    RecordArgumentString(cursor, writtenName(m_material).c_str());
+    const std::string qualified =
+        m_material ? static_cast<tnMaterialImp*>(m_material)->figureQualifiedName() : "";
+    const std::string name = qualified.empty() ? writtenName(m_material) : legalname(qualified.c_str());
+    RecordArgumentString(cursor, name.c_str());
     RecordArgumentVector(cursor, m_end.v, 3);
     return 1;
 }

@@ -14,6 +14,7 @@
 #include "tnColor.h"
 #include "tnFindfile.h"
 #include "tnFresnel.h"
+#include "tnMessages.h"
 #include "tnNameText.h"
 #include "tnString.h"
 #include "tnType.h"
@@ -108,6 +109,45 @@ bool sameTexture(tnTexture* a, tnTexture* b)
     if (!a || !b)
         return a == b;
     return sameText(a->file, b->file) && a->nreps == b->nreps && a->kind == b->kind;
+}
+
+// A texture with copies of its file text and of the textures it blends; the materials it blends
+// are shared.
+tnTexture* copyTexture(const tnTexture& from)
+{
+    auto* copy = new tnTexture;
+    copy->kind = from.kind;
+    copy->file = from.file ? newtext(from.file) : nullptr;
+    copy->nreps = from.nreps;
+    copy->scale = from.scale;
+    for (int i = 0; i < 2; ++i) {
+        if (!from.sub[i])
+            continue;
+        copy->sub[i] = new tnSubTexture(*from.sub[i]);
+        if (from.sub[i]->type == tnSubTexture::TEXTURE && from.sub[i]->ref)
+            copy->sub[i]->ref = copyTexture(*static_cast<tnTexture*>(from.sub[i]->ref));
+    }
+    return copy;
+}
+
+tnSolidTexture* copySolidTexture(const tnSolidTexture& from)
+{
+    auto* copy = new tnSolidTexture;
+    copy->type = from.type ? newtext(from.type) : nullptr;
+    copy->first = from.first;
+    copy->second = from.second;
+    copy->size = from.size;
+    return copy;
+}
+
+Fresnel* copyFresnel(const Fresnel& from)
+{
+    auto* copy = new Fresnel(from.name);
+    std::copy(from.spectrum, from.spectrum + SPECTRUM_SAMPLES, copy->spectrum);
+    std::copy(from.rgb, from.rgb + 3, copy->rgb);
+    std::copy(from.nk, from.nk + 6, copy->nk);
+    copy->color = from.color ? new XYZ(*from.color) : nullptr;
+    return copy;
 }
 
 }  // namespace
@@ -232,6 +272,23 @@ tnMaterialImp& tnMaterialImp::operator=(const tnMaterialImp& other)
     return *this;
 }
 
+// Assignment leaves the records out, since it cannot share them; a copy made for another owner
+// takes copies of its own.
+void tnMaterialImp::copyRecords(const tnMaterialImp& other)
+{
+    if (&other == this)
+        return;
+    freeRecords();
+    wrap = other.wrap ? new gMatrix(*other.wrap) : nullptr;
+    stexture = other.stexture ? copySolidTexture(*other.stexture) : nullptr;
+    fresnel = other.fresnel ? copyFresnel(*other.fresnel) : nullptr;
+    if (tnTexture* texture = firstTexture(other.m_textures))
+        createTexture(copyTexture(*texture));
+    else
+        freeTextures();
+    setTimestamp();
+}
+
 int tnMaterialImp::clear()
 {
     if (m_sg)
@@ -261,6 +318,12 @@ int tnMaterialImp::setName(const char* name)
     std::string cut;
     if (!admitName(name, cut, "material"))
         return 0;
+    // Two materials of one owner under one name would write two blocks that read back as one.
+    if (name && nameTakenInOwner(name)) {
+        error("material %s: the name %s is taken by another material of its owner\n",
+              fullNameOf(this), name);
+        return 0;
+    }
     if (name) {
         tnObject::setName(name);
         std::string full = getFullName() ? getFullName() : "";

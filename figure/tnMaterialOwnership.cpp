@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "gList.h"
@@ -14,15 +15,6 @@
 #include "tnSegmentImp.h"
 
 namespace {
-
-// Whether another material of the list bears the material's name.
-bool nameTaken(const tnMaterialImp::MaterialList& list, const tnMaterialImp* material)
-{
-    const char* name = material->getName();
-    return name && std::any_of(list.begin(), list.end(), [&](const tnMaterialImp* other) {
-               return other != material && other->getName() && std::strcmp(other->getName(), name) == 0;
-           });
-}
 
 bool namesInSolidTexture(const tnMaterialImp::MaterialList& list, const tnMaterialImp* material)
 {
@@ -110,7 +102,7 @@ void tnMaterialImp::adoptSceneMaterials()
         parsed->remove(m);
     MaterialList& live = makeList(s_liveRegistry, env);
     for (tnMaterialImp* m : *parsed) {
-        if (nameTaken(live, m)) {
+        if (nameTaken(live, m, m->getName())) {
             m->uniqueNameWRT(env);
             m->setFullName("scene", m->getName());
         }
@@ -152,8 +144,12 @@ int tnMaterialImp::isKeptBy(tnFigure* figure)
     auto* imp = dynamic_cast<tnFigureImp*>(figure);
     if (!imp)
         return 0;
-    return imp->getMesh() || figureUses(imp, this) ||
-           namedBySolidTexture(this, s_liveRegistry, s_parseRegistry);
+    return imp->getMesh() || figureUses(imp, this) || isNamedBySolidTexture();
+}
+
+int tnMaterialImp::isNamedBySolidTexture() const
+{
+    return namedBySolidTexture(this, s_liveRegistry, s_parseRegistry) ? 1 : 0;
 }
 
 int tnMaterialImp::loadScene()
@@ -213,7 +209,7 @@ int tnMaterialImp::loadStatement()
 
 // The copy that `figure` gets of a material it shares with another figure: a material of that name
 // it has already, else a new one (fresh: made directly, even when the name is taken), renamed to
-// be unique, listed first.
+// be unique, listed first; it keeps every setting of the original.
 tnMaterialImp* tnMaterialImp::copyForFigure(tnMaterialImp* m, tnFigure* figure, int fresh)
 {
     tnMaterialImp* copy = nullptr;
@@ -226,6 +222,7 @@ tnMaterialImp* tnMaterialImp::copyForFigure(tnMaterialImp* m, tnFigure* figure, 
     }
     copy->setFullName(figure->getName(), copy->getName());
     *copy = *m;
+    copy->copyRecords(*m);
     return copy;
 }
 
@@ -293,7 +290,7 @@ int tnMaterialImp::createJoint(tnFigure* from, tnFigure* to)
     list = listOf(s_liveRegistry, from);
     while (!list->empty()) {
         tnMaterialImp* m = list->front();
-        if (nameTaken(target, m))
+        if (nameTaken(target, m, m->getName()))
             m->uniqueNameWRT(to);
         m->setFullName(to->getName(), m->getName());
         target.push_front(m);
@@ -309,6 +306,14 @@ tnFigure* tnMaterialImp::figureOwning(const tnMaterialImp* material)
             std::find(entry.second.begin(), entry.second.end(), material) != entry.second.end())
             return dynamic_cast<tnFigure*>(entry.first);
     return nullptr;
+}
+
+std::string tnMaterialImp::figureQualifiedName() const
+{
+    tnFigure* figure = figureOwning(this);
+    if (!figure || !figure->getName() || !getName())
+        return "";
+    return std::string(figure->getName()) + "." + getName();
 }
 
 // A segment refers to its own figure's materials and the scene's only: a file names a material

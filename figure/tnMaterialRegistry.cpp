@@ -152,6 +152,23 @@ void tnMaterialImp::releaseHolders(const std::set<tnMaterialImp*>& doomed)
     }
 }
 
+bool tnMaterialImp::nameTaken(const MaterialList& list, const tnMaterialImp* material,
+                              const char* name)
+{
+    return name && std::any_of(list.begin(), list.end(), [&](const tnMaterialImp* other) {
+               return other != material && other->getName() && std::strcmp(other->getName(), name) == 0;
+           });
+}
+
+bool tnMaterialImp::nameTakenInOwner(const char* name) const
+{
+    for (const Registry* registry : {&s_liveRegistry, &s_parseRegistry})
+        for (const auto& entry : *registry)
+            if (contains(entry.second, this) && nameTaken(entry.second, this, name))
+                return true;
+    return false;
+}
+
 // ---- figures' use of materials ----
 
 tnSegmentImp* tnMaterialImp::firstSegmentUsing(tnFigure* figure, tnMaterial* material)
@@ -329,28 +346,23 @@ int tnMaterialImp::isOwner(tnObject* owner)
     return list && contains(*list, this) ? 1 : 0;
 }
 
+// A number the material's own owner already uses is skipped too, since the rename would be refused.
 int tnMaterialImp::uniqueNameWRT(tnObject* owner)
 {
-    if (!getName())
+    MaterialList* list = listOf(s_liveRegistry, owner ? owner : env);
+    if (!getName() || !list || !nameTaken(*list, this, getName()))
         return 1;
     const std::string base = getName();
     const char* separator = endsInDigit(base) ? "_" : "";
-    MaterialList* list = listOf(s_liveRegistry, owner ? owner : env);
-    if (!list)
-        return 1;
-    int counter = 0;
-    for (auto it = list->begin(); it != list->end();) {
-        tnMaterialImp* other = *it;
-        if (other == this || !other->getName() || std::strcmp(other->getName(), getName()) != 0) {
-            ++it;
-            continue;
-        }
+    for (int counter = 0;; ++counter) {
         // The number stays whole within the longest name.
-        const std::string suffix = separator + std::to_string(counter++);
-        setName((base.substr(0, NAME_MAX_LENGTH - suffix.size()) + suffix).c_str());
-        it = list->begin();
+        const std::string suffix = separator + std::to_string(counter);
+        const std::string name = base.substr(0, NAME_MAX_LENGTH - suffix.size()) + suffix;
+        if (!nameTaken(*list, this, name.c_str()) && !nameTakenInOwner(name.c_str())) {
+            setName(name.c_str());
+            return 1;
+        }
     }
-    return 1;
 }
 
 int tnMaterialImp::setMaterial(tnSegment* segment)

@@ -333,6 +333,10 @@ void tnSegmentImp::addPiece(const std::string& base, int i)
     tnSegmentImp* segment = NewSegment(name.data(), m_figure);
     segment->setModified(1);
     segment->setPsurf(file.c_str(), nullptr);
+    // The piece's faces kept their attribute numbers: the cut segment's materials go with them.
+    tnPsurf* surface = segment->getPsurf();
+    if (surface != nullptr && m_materials != nullptr && surface->nattributes <= m_nmaterials)
+        segment->setMaterials(m_materials, surface->nattributes);
     tnSiteImp* base0 = NewSite("base", segment);
     std::vector<char> jointName(std::strlen(segment->getName()) + 64);
     UniqueJointName(jointName.data(), segment->getName(), m_figure->getJoints());
@@ -364,6 +368,7 @@ int tnSegmentImp::editSplit(tnSegment* segment, const char* dir, segSplitType ty
     if (n == 0)
         return 0;
     takeDisplayDown(s->m_figure, false);
+    s->loadMaterials();
     for (int i = 0; i < n; i++)
         s->addPiece(base, i);
     s->dropPsurf();

@@ -66,8 +66,7 @@ void clearVisited(tnPsurf* s)
 }
 
 // One connected set of faces with the nodes they use, renumbered from 0.
-void writeConnected(tnPsurf* s, FILE* out, const std::vector<int>& faces, bool withBase,
-                    int& running)
+void writeConnected(tnPsurf* s, FILE* out, const std::vector<int>& faces, int& running)
 {
     std::vector<int> map(static_cast<size_t>(s->nnodes), -1);
     for (int f : faces)
@@ -97,9 +96,8 @@ void writeConnected(tnPsurf* s, FILE* out, const std::vector<int>& faces, bool w
         }
         if (smooth(s, f))
             std::fputs("[smooth] ", out);
-        if (withBase && i == 0)
-            std::fputs("[attribute 0] ", out);
-        else if (!withBase && (i == 0 || attributeOf(s, f) != attributeOf(s, faces[i - 1])))
+        // Every piece keeps its faces' attribute numbers, so that it can take the same materials.
+        if (i == 0 || attributeOf(s, f) != attributeOf(s, faces[i - 1]))
             std::fprintf(out, "[attribute %d] ", attributeOf(s, f));
         std::fprintf(out, "; \t{%4d, %4d }\n", ++running, static_cast<int>(i) + 1);
     }
@@ -132,8 +130,7 @@ int csurfize(tnPsurf* s, FILE* file, const char* base)
             clearVisited(s);
             return 0;
         }
-        writeConnected(s, out.get(), std::vector<int>(set.begin(), set.begin() + count),
-                       base != nullptr, running);
+        writeConnected(s, out.get(), std::vector<int>(set.begin(), set.begin() + count), running);
         if (base != nullptr)
             written++;
     }
@@ -166,7 +163,7 @@ int splitAlongCsurfs(tnPsurf* s, FILE* file, const char* base)
                 std::fprintf(out, "%d ", s->facenodes[f][i] - firstNode + 1);
             if (smooth(s, f))
                 std::fputs("[smooth] ", out);
-            std::fprintf(out, "[attribute %d]; \n", base ? 0 : attributeOf(s, f));
+            std::fprintf(out, "[attribute %d]; \n", attributeOf(s, f));
         }
         std::fputs(";;\n", out);
         firstNode += c.ncount;

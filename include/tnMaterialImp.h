@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <set>
+#include <string>
 
 #include "gVector.h"
 #include "tnMaterial.h"
@@ -74,9 +75,13 @@ public:
     // ---- the record ----
 
     tnMaterialImp& operator=(const tnMaterialImp& other);
+    // The wrap, solid texture, fresnel setting and texture of other, as copies of this material's
+    // own.
+    void copyRecords(const tnMaterialImp& other);
     // Back to the defaults; keeps the name, full name and owner. 1.
     int clear();
-    // Keeps the owner prefix of the full name. 1.
+    // Keeps the owner prefix of the full name. 1; 0 (reported, the name kept) for a name another
+    // material of the same owner bears.
     int setName(const char* name) override;
 
     int setColor(const gVector& c) override;
@@ -150,11 +155,16 @@ public:
     // Whether an environment read back keeps this material of the figure: the figure has a mesh
     // or uses it, or a solid texture names it.
     int isKeptBy(tnFigure* figure);
+    // Whether the solid texture of a registered material names this one.
+    int isNamedBySolidTexture() const;
     int makeLocal(tnObject* owner) override;
     int makeShared() override;
-    // Renames the material (name0, name1 ... or name_0 ... after a digit) until no other material
-    // of the owner's live list bears its name. 1.
+    // Renames the material (name0, name1 ... or name_0 ... after a digit) to the first name no
+    // other material of the owner's live list, nor of its own owner's, bears. 1.
     int uniqueNameWRT(tnObject* owner);
+    // "figure.name" for a material a figure owns, the name a reader finds it by from any block;
+    // empty for the scene's or nobody's.
+    std::string figureQualifiedName() const;
     // 1 when the segment's figure or the scene knows a material of this name.
     int setMaterial(tnSegment* segment);
 
@@ -227,6 +237,10 @@ private:
     static Registry& inForce();
     static MaterialList* listOf(Registry& registry, tnObject* owner);
     static MaterialList& makeList(Registry& registry, tnObject* owner);
+    // Whether another material of the list bears the name.
+    static bool nameTaken(const MaterialList& list, const tnMaterialImp* material, const char* name);
+    // Whether another material of an owner's list that holds this one bears the name.
+    bool nameTakenInOwner(const char* name) const;
     static void forget(tnMaterialImp* material);
     static void discard(tnMaterialImp* material);
     static void discardList(Registry& registry, tnObject* owner);

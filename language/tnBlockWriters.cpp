@@ -165,6 +165,14 @@ std::string connectName(tnSite* site, tnFigure* figure)
 void putAttribute(std::string& out, tnMaterial* material, int level, const char* base,
                   const char* owner);
 
+// A material that a texture names: a figure's by figure and name, since the reader looks a bare
+// name up among the scene's materials.
+std::string textureMaterialName(tnMaterial* material)
+{
+    const std::string qualified = static_cast<tnMaterialImp*>(material)->figureQualifiedName();
+    return legalname(qualified.empty() ? material->getName() : qualified.c_str());
+}
+
 void putTexture(std::string& out, tnTexture* texture, const char* base, const char* owner)
 {
     char kind[2] = {texture->kind, '\0'};
@@ -178,7 +186,7 @@ void putTexture(std::string& out, tnTexture* texture, const char* base, const ch
             if (sub->type == tnSubTexture::TEXTURE)
                 putTexture(out, static_cast<tnTexture*>(sub->ref), base, owner);
             else
-                out += legalname(static_cast<tnMaterial*>(sub->ref)->getName());
+                out += textureMaterialName(static_cast<tnMaterial*>(sub->ref));
         }
     }
     if (texture->scale != 1.0f)
@@ -227,8 +235,8 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
     if (tnSolidTexture* st = m->stexture) {
         tnWritingField naming("stexture");
         appendf(out, "%sstexture = (%s,%s,%s,%s);\n", in.c_str(), quoted(st->type).c_str(),
-                st->first ? legalname(st->first->getName()).c_str() : "",
-                st->second ? legalname(st->second->getName()).c_str() : "",
+                st->first ? textureMaterialName(st->first).c_str() : "",
+                st->second ? textureMaterialName(st->second).c_str() : "",
                 trimmed(st->size).c_str());
     }
     if (m->wrap) {

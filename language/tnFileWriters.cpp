@@ -730,9 +730,11 @@ int WriteEnvironmentBody(std::string& out, int withConstraints, int forceAttachm
         loadMaterials(f);
         gList::append(&figures, f);
     }
+    // A material that only a solid texture names is written too: the texture's block names it.
     for (tnMaterialImp* material : materialsOf(env))
         if (figure ? material->isUsedBy(figure)
-                   : material->isUsedBy(figures) || ColoredByMotion(material))
+                   : material->isUsedBy(figures) || ColoredByMotion(material) ||
+                         material->isNamedBySolidTexture())
             WriteAttribute(out, material, base);
     out += "\n";
     putWorldSites(out);

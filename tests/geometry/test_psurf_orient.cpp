@@ -142,12 +142,13 @@ TEST(PsurfOrient, CsurfizeWritesEachConnectedSetToItsOwnFile)
               "{  0 }     0.000000     0.000000     0.000000 { 0 }\n");
     EXPECT_EQ(countOf(first, "\n;;\n"), 2u);
     EXPECT_NE(first.find(";;\n1 3 4 2 [attribute 0] ; \t{   1,    1 }\n"), std::string::npos);
-    // With a base name only the first face names an attribute.
-    EXPECT_EQ(countOf(second, "[attribute"), 1u);
+    // Every piece names its faces' attributes where they change, so that it keeps its materials.
+    EXPECT_EQ(countOf(second, "[attribute"), 3u);
     EXPECT_NE(second.find("{  7 }     4.000000     1.000000     1.000000 { 15 }\n"),
               std::string::npos);
     // Faces in the order the connected set was found, numbered over all sets and within this one.
-    EXPECT_NE(second.find(";;\n1 3 4 2 [attribute 0] ; \t{   7,    1 }\n1 2 6 5 ; \t{   8,    2 }\n"),
+    EXPECT_NE(second.find(";;\n1 3 4 2 [attribute 0] ; \t{   7,    1 }\n"
+                          "1 2 6 5 [attribute 3] ; \t{   8,    2 }\n"),
               std::string::npos);
     EXPECT_NE(second.find("5 6 8 7 [smooth] ; \t{  12,    6 }\n"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(base + "2.pss"));
@@ -211,7 +212,7 @@ TEST(PsurfOrient, SplitAlongCsurfs)
     EXPECT_NE(text.find("1 2 3 [smooth] [attribute 3]; \n"), std::string::npos);
 
     EXPECT_EQ(splitAlongCsurfs(a.get(), nullptr, (dir.path() + "/c").c_str()), 2);
-    EXPECT_NE(dir.read("c1.pss").find("1 2 3 [smooth] [attribute 0]; \n"), std::string::npos);
+    EXPECT_NE(dir.read("c1.pss").find("1 2 3 [smooth] [attribute 3]; \n"), std::string::npos);
     EXPECT_EQ(splitAlongCsurfs(unitCube().get(), nullptr, (dir.path() + "/one").c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/one0.pss"));
 }
