@@ -7,6 +7,7 @@
 #include "tnConstraintFunctions.h"
 #include "tnFigureConstraints.h"
 #include "tnFigureImp.h"
+#include "tnHumanFinite.h"
 #include "tnHumanImp.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
@@ -264,7 +265,8 @@ int tnHuman::setBalanceControl(balanceCtrlType type, float interpX, float interp
     const Side& R = m_side[1];
     if (!canRun("set its balance control",
                 {&m_balanceC, &L.foot, &R.foot, &L.sole, &R.sole, &L.toes, &R.toes, &L.footDistal,
-                 &R.footDistal, &m_lowerTorso}))
+                 &R.footDistal, &m_lowerTorso}) ||
+        !acceptFinite(this, "set its balance control", std::isfinite(interpX) && std::isfinite(interpZ)))
         return 0;
     const int stored = getBalanceControlType();
     // Feet held relative to an object or the world keep that hold across the change.
