@@ -25,8 +25,13 @@ int tnHuman::setSupport(supportType support)
         root = m_side[0].toes.get();
     else if (support == RIGHT_FOOT)
         root = m_side[1].toes.get();
-    if (root && m_figure)
+    if (root && m_figure) {
+        // Null once re-rooting placed a figure hanging from nothing, which took this human along.
+        tnHandle<tnFigure> placed(m_figure);
         m_figure->setRoot(root);
+        if (!placed.get())
+            return 0;
+    }
     m_support = support;
     // A supporting foot places the figure through its goal before every solve, so a solve that
     // moved the root joint would be undone on the next tick and the posture would swing without
@@ -37,7 +42,8 @@ int tnHuman::setSupport(supportType support)
 
 void tnHuman::putBackSupport(supportType support, tnSite* root)
 {
-    setSupport(support);
+    if (!setSupport(support))
+        return;
     if (root && m_figure && m_figure->getRoot() != root)
         m_figure->setRoot(root);
 }
