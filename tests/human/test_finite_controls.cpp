@@ -115,23 +115,35 @@ TEST_F(FiniteControlsTest, FiniteValuesStillAct)
     EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
-// A human whose figure hangs from nothing goes with the figure when placed; the placement and
-// the turn stop there.
+// A human whose figure hangs from nothing goes with the figure when placed or re-rooted; the
+// placement, the turn and the support change stop there.
 TEST_F(FiniteControlsTest, PlacementThatDestroysTheFigureStopsThere)
 {
-    for (int turn = 0; turn < 2; ++turn) {
-        SCOPED_TRACE(turn ? "rotateBy" : "setLocation");
-        if (turn) {
+    gVector up(0, 1, 0);
+    gMatrix there;
+    there.m[3][0] = 20;
+    struct Case {
+        const char* what;
+        std::function<int(tnHuman*)> call;
+    };
+    const Case cases[] = {
+        // First, while the human still stands on its left foot.
+        {"setSupport", [&](tnHuman* h) { return h->setSupport(tnHuman::SEATED); }},
+        {"setLocation", [&](tnHuman* h) { return h->setLocation(there); }},
+        {"rotateBy", [&](tnHuman* h) { return h->rotateBy(0.5f, up, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!figure) {
             figure = tnFigureImp::readFromFile(humanFile().c_str(), "human");
             ASSERT_NE(nullptr, figure);
             human = static_cast<tnHumanImp*>(InitHumanFigureConstraints(figure));
             ASSERT_NE(nullptr, human);
         }
         figure->getRootJoint()->assignConnectivity(nullptr, nullptr);
-        gVector up(0, 1, 0);
-        gMatrix there;
-        there.m[3][0] = 20;
-        EXPECT_EQ(0, turn ? human->rotateBy(0.5f, up, 1) : human->setLocation(there));
+        EXPECT_EQ(0, c.call(human));
         EXPECT_EQ(nullptr, env->findFigure("human"));
+        figure = nullptr;
+        human = nullptr;
     }
 }
