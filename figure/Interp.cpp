@@ -92,14 +92,15 @@ int Interp::sampleIndex(float t) const
 {
     if (t >= 1)
         return m_samples - 1;
-    if (t <= 0)
+    // NaN lands here too: it names no sample, and an index cast from it would point anywhere.
+    if (!(t > 0))
         return 0;
     return static_cast<int>(std::floor((m_samples - 1) * static_cast<double>(t) + 0.5));
 }
 
 int Interp::eval(float t)
 {
-    if (!m_spline)
+    if (!m_spline || !std::isfinite(t))
         return 0;
     const int k = sampleIndex(t);
     float v[kChannels];

@@ -121,6 +121,16 @@ Parts partsBeyond(tnSiteImp* site)
 
 }  // namespace
 
+int FigureHangsFromASite(tnFigure* figure)
+{
+    if (figure == nullptr)
+        return 0;
+    if (env && !env->isCleanTree())
+        MkTamselTree();
+    tnJoint* root = figure->getRootJoint();
+    return root && root->getRootSite() ? 1 : 0;
+}
+
 int tnFigureImp::setLocation(gMatrix m) { return setLocation(&m); }
 
 // The target is taken relative to the site the figure hangs from wherever that site is, so that
@@ -129,15 +139,13 @@ int tnFigureImp::setLocation(gMatrix* m)
 {
     if (m == nullptr)
         return 0;
-    if (env && !env->isCleanTree())
-        MkTamselTree();
-    tnSite* from = m_rootJoint ? m_rootJoint->getRootSite() : nullptr;
-    if (from == nullptr) {
+    if (!FigureHangsFromASite(this)) {
         // A figure the parser still holds is left to the parse and its clean-up.
         if (!isBeingRead())
             destroy(this);
         return 0;
     }
+    tnSite* from = m_rootJoint->getRootSite();
     gMatrix inverse;
     inverthomomatrix(inverse.m, globalOf(from).m);
     gMatrix displacement;

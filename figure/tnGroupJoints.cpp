@@ -8,6 +8,7 @@
 #include "gList.h"
 #include "tnChannel.h"
 #include "tnFigureImp.h"
+#include "tnFinite.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnMessages.h"
@@ -167,6 +168,19 @@ int tnGroupJoints::driveMembers(const float* parameters)
         sum += SetJointAngles(joint, values, 1);
     }
     return sum;
+}
+
+bool tnGroupJoints::drivesFinite(const float* parameters)
+{
+    for (const Member& member : m_members) {
+        if (!member.joint.get() || !member.angles)
+            continue;
+        float values[kMemberValues] = {};
+        member.angles(this, values, parameters);
+        if (!allFinite(values, kMemberValues))
+            return false;
+    }
+    return true;
 }
 
 // ---- the flat functions ----

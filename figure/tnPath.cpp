@@ -11,6 +11,7 @@
 #include "tnGlobal.h"
 #include "tnMaterialImp.h"
 #include "tnMatrix.h"
+#include "tnMessages.h"
 #include "tnNames.h"
 #include "tnPathChannels.h"
 #include "tnSegmentImp.h"
@@ -108,8 +109,17 @@ void tnPath::forgetSite(tnSite* site)
     }
 }
 
+bool tnPath::acceptsParameter(float t) const
+{
+    if (!std::isfinite(t))
+        error("path %s: the parameter %g is not finite\n", getName() ? getName() : "", t);
+    return std::isfinite(t);
+}
+
 int tnPath::addpoint(float t, tnSite* site, int direction)
 {
+    if (!acceptsParameter(t))
+        return 0;
     m_points.push_back({site, t, direction});
     // Points of equal t keep the order in which they came.
     std::stable_sort(m_points.begin(), m_points.end(), pointEarlier);
@@ -225,6 +235,8 @@ int tnPath::interpolate()
 
 gMatrix tnPath::eval(float t, int withRotation)
 {
+    if (!acceptsParameter(t))
+        return m_interp->getSample(0);
     if (!m_interp->eval(t))
         return m_interp->getSample(t);
     gMatrix m = m_interp->getSample(t);
@@ -295,6 +307,8 @@ float tnPath::time(tnSite* site) const
 
 int tnPath::settime(tnSite* site, float t)
 {
+    if (!acceptsParameter(t))
+        return -1;
     for (PathPoint& p : m_points)
         if (p.site == site)
             p.t = t;
@@ -363,7 +377,7 @@ float tnPath::getLength(float t) const
 
 float tnPath::getTime(float length) const
 {
-    if (length <= 0 || m_lengths.empty())
+    if (!(length > 0) || m_lengths.empty())
         return 0;
     const int last = static_cast<int>(m_lengths.size()) - 1;
     if (length >= m_lengths.back())

@@ -10,6 +10,7 @@
 #include "sgFactory.h"
 #include "tnCollision.h"
 #include "tnFigureImp.h"
+#include "tnFinite.h"
 #include "tnJoint.h"
 #include "tnJointImp.h"
 #include "tnLexer.h"
@@ -283,6 +284,13 @@ void tnSegmentImp::setNodeLocation(int node, gVector& v)
 {
     if (!checkNode(node, "setNodeLocation"))
         return;
+    // The surface reader refuses such a node too: every distance and box measured from it would
+    // be NaN.
+    if (!allFinite(v)) {
+        error("setNodeLocation: node %d of segment %s: a location that is not finite is refused\n", node,
+              orEmpty(getFullName()));
+        return;
+    }
     setModified(1);
     if (m_figure != nullptr)
         m_figure->setModified(1);

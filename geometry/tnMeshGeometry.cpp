@@ -9,9 +9,11 @@
 #include "sg.h"
 #include "sgFactory.h"
 #include "tnFigure.h"
+#include "tnFinite.h"
 #include "tnHuman.h"
 #include "tnMaterial.h"
 #include "tnMatrix.h"
+#include "tnMessages.h"
 #include "tnMeshInternals.h"
 #include "tnSegment.h"
 #include "tnSmoothSkin.h"
@@ -198,8 +200,13 @@ int tnMeshGeometry::bbox(gMatrix m, float* min, float* max, int accumulate)
 
 void tnMeshGeometry::setNodeLocation(int node, gVector& p)
 {
-    if (isVertex(node))
-        std::memcpy(m_vertices + 3 * node, p.v, sizeof p.v);
+    if (!isVertex(node))
+        return;
+    if (!allFinite(p)) {
+        error("node %d: a location that is not finite is refused\n", node);
+        return;
+    }
+    std::memcpy(m_vertices + 3 * node, p.v, sizeof p.v);
 }
 
 int tnMeshGeometry::deleteNode(int, int) { return 0; }

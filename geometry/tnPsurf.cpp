@@ -14,6 +14,7 @@
 #include "tnFigureFunctions.h"
 #include "tnFileArchive.h"
 #include "tnFindfile.h"
+#include "tnFinite.h"
 #include "tnGlobal.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -338,6 +339,11 @@ void tnPsurf::setNodeLocation(int n, gVector& p)
 {
     if (nodes == nullptr || !inRange(n, nnodes))
         return;
+    // As the reader refuses it: a distance or box measured from such a node is NaN.
+    if (!allFinite(p)) {
+        error("node %d: a location that is not finite is refused\n", n);
+        return;
+    }
     cpvector(nodes[n], p.v);
     timestamp = tnGlobal::setTimestamp();
     flags &= ~static_cast<unsigned>(NODE_NORMALS | FACE_NORMAL);

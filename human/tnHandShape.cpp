@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -426,8 +427,12 @@ int tnHandShape::applyToFig(tnFigure* figure, int side, const char* name, float 
         if ((handSide == "right") != (side == 1))
             error("ERROR: side mismatch when applying posture to standalone hand");
     }
+    if (!std::isfinite(percent)) {
+        error("ERROR: handshape %s: a percent that is not finite is refused\n", name ? name : "");
+        return 0;
+    }
     const std::vector<float>* target = getEntry(name);
-    if (percent < 0.0f || percent > 100.0f || !target)
+    if (!(percent >= 0.0f && percent <= 100.0f) || !target)
         return 0;
     const std::vector<float>& neutral =
         m_neutral ? m_entries.at(m_neutral) : m_entries.begin()->second;

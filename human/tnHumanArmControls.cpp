@@ -1,5 +1,6 @@
 // What each hand of a human does, where its arm chain starts, and the shoulder angles.
 #include <cmath>
+#include <vector>
 
 #include "tnAngleUnits.h"
 #include "tnConstraint.h"
@@ -7,6 +8,7 @@
 #include "tnFigure.h"
 #include "tnFigureConstraints.h"
 #include "tnGroupJoints.h"
+#include "tnHumanFinite.h"
 #include "tnHumanImp.h"
 #include "tnHumanSides.h"
 #include "tnHumanSymmetry.h"
@@ -216,6 +218,12 @@ int tnHuman::setShoulderAngles(int side, const gVector& angles)
     tnGroupJoints* group = shoulderGroup(m_side[side].shoulder.get());
     float* q = group ? group->getParameters() : nullptr;
     if (!q || group->getParameterCount() < 3)
+        return 0;
+    std::vector<float> wanted(q, q + group->getParameterCount());
+    for (int k = 0; k < 3; ++k)
+        wanted[k] = angles[k];
+    if (!acceptFinite(this, "set its shoulder angles",
+                      allFinite(angles) && group->drivesFinite(wanted.data())))
         return 0;
     DeleteConstraintSets();
     for (int k = 0; k < 3; ++k)

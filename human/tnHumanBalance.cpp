@@ -7,6 +7,7 @@
 #include "tnConstraintFunctions.h"
 #include "tnFigureConstraints.h"
 #include "tnFigureImp.h"
+#include "tnHumanFinite.h"
 #include "tnHumanImp.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
@@ -24,8 +25,13 @@ int tnHuman::setSupport(supportType support)
         root = m_side[0].toes.get();
     else if (support == RIGHT_FOOT)
         root = m_side[1].toes.get();
-    if (root && m_figure)
+    if (root && m_figure) {
+        // Null once re-rooting placed a figure hanging from nothing, which took this human along.
+        tnHandle<tnFigure> placed(m_figure);
         m_figure->setRoot(root);
+        if (!placed.get())
+            return 0;
+    }
     m_support = support;
     // A supporting foot places the figure through its goal before every solve, so a solve that
     // moved the root joint would be undone on the next tick and the posture would swing without
@@ -36,7 +42,8 @@ int tnHuman::setSupport(supportType support)
 
 void tnHuman::putBackSupport(supportType support, tnSite* root)
 {
-    setSupport(support);
+    if (!setSupport(support))
+        return;
     if (root && m_figure && m_figure->getRoot() != root)
         m_figure->setRoot(root);
 }
@@ -264,7 +271,8 @@ int tnHuman::setBalanceControl(balanceCtrlType type, float interpX, float interp
     const Side& R = m_side[1];
     if (!canRun("set its balance control",
                 {&m_balanceC, &L.foot, &R.foot, &L.sole, &R.sole, &L.toes, &R.toes, &L.footDistal,
-                 &R.footDistal, &m_lowerTorso}))
+                 &R.footDistal, &m_lowerTorso}) ||
+        !acceptFinite(this, "set its balance control", std::isfinite(interpX) && std::isfinite(interpZ)))
         return 0;
     const int stored = getBalanceControlType();
     // Feet held relative to an object or the world keep that hold across the change.

@@ -1,6 +1,7 @@
 // Where the head and the eyes of a human look, the fixation point, and neck centring.
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnHumanFinite.h"
 #include "tnHumanImp.h"
 #include "tnHumanSymmetry.h"
 #include "tnMatrix.h"
@@ -64,7 +65,8 @@ void tnHuman::recordFixation(tnConstraint* c)
 int tnHuman::setHeadControl(headCtrlType type, gMatrix* transform, tnSite* site)
 {
     if (!canRun("set its head control", {&m_headC}) ||
-        (type == HEAD_FIXATE && !canRun("set its head control", {&m_headSight})))
+        (type == HEAD_FIXATE && !canRun("set its head control", {&m_headSight})) ||
+        !acceptFinite(this, "set its head control", !transform || allFinite(*transform)))
         return 0;
     switch (type) {
     case HEAD_RELEASE:
@@ -93,7 +95,8 @@ int tnHuman::setEyesControl(eyeCtrlType type, gMatrix* transform, tnSite* site)
     auto* self = static_cast<tnHumanImp*>(this);
     tnConstraint* left = m_side[0].eyeC.get();
     tnConstraint* right = m_side[1].eyeC.get();
-    if (!canRun("set its eyes control", {&m_side[0].eyeC, &m_side[1].eyeC}))
+    if (!canRun("set its eyes control", {&m_side[0].eyeC, &m_side[1].eyeC}) ||
+        !acceptFinite(this, "set its eyes control", !transform || allFinite(*transform)))
         return 0;
     if (type == EYES_FIXATE_HEAD) {
         if (site)

@@ -1,6 +1,7 @@
 // The trunk of a human bent through its spine model and held by the spine constraint, and the
 // pelvis control.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "gList.h"
@@ -9,6 +10,7 @@
 #include "tnConstraintFunctions.h"
 #include "tnFigureImp.h"
 #include "tnGroupJoints.h"
+#include "tnHumanFinite.h"
 #include "tnHumanImp.h"
 #include "tnHumanSymmetry.h"
 #include "tnJointImp.h"
@@ -53,6 +55,8 @@ int tnHuman::setTorsoControl(torsoCtrlType type)
 int tnHuman::setTorsoSpineParams(int low, int high, int initiator, int resistor, float resistance,
                                  int interp)
 {
+    if (!acceptFinite(this, "take that torso resistance", std::isfinite(resistance)))
+        return 0;
     SetSpineParameters(m_spine, low, high, initiator, resistor);
     m_spine->resistance = resistance / 100.0f;
     m_spine->interp = interp;
@@ -62,6 +66,9 @@ int tnHuman::setTorsoSpineParams(int low, int high, int initiator, int resistor,
 int tnHuman::bendTorso(torsoParams mode, const gVector& angles, int low, int high, int initiator,
                        int resistor, float resistance, int interp)
 {
+    if (!acceptFinite(this, "bend its torso so", allFinite(angles) &&
+                      (mode != INPUT_PARAMETERS || std::isfinite(resistance))))
+        return 0;
     m_torsoParamMode = mode;
     // The fixed modes name joint 17 as the top; a shorter trunk uses its own top joint.
     const int top = std::max(0, std::min(17, m_spine->jointCount - 1));

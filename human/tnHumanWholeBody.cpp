@@ -7,8 +7,10 @@
 #include "tnConstraintFunctions.h"
 #include "tnFigPhys.h"
 #include "tnFigureImp.h"
+#include "tnHandle.h"
 #include "tnHandShape.h"
 #include "tnHuman.h"
+#include "tnHumanFinite.h"
 #include "tnMessages.h"
 #include "tnRotation.h"
 #include "tnScene.h"
@@ -95,13 +97,21 @@ int tnHuman::shapeHand(int side, const char* shape, float amount)
 
 int tnHuman::setLocation(gMatrix location)
 {
+    if (!acceptFinite(this, "move there", allFinite(location)))
+        return 0;
+    // Null once the placement destroyed the figure of a human hanging from nothing, and this human.
+    tnHandle<tnFigure> placed(m_figure);
     m_figure->setLocation(location);
+    if (!placed.get())
+        return 0;
     SetBehaviorHoldConstraints(static_cast<tnFigureImp*>(m_figure));
     return 1;
 }
 
 int tnHuman::rotateBy(float angle, gVector& axis, int world)
 {
+    if (!acceptFinite(this, "turn so", std::isfinite(angle) && allFinite(axis)))
+        return 0;
     gMatrix location, turn;
     m_figure->getLocation(location);
     axisangletomatrix(turn.m, axis.v, angle);

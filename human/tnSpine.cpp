@@ -218,7 +218,7 @@ int check_spine_parameters(tnSpine* spine)
         return error("highjoint not in range\n"), 0;
     if (spine->low > spine->high)
         std::swap(spine->low, spine->high);
-    if (spine->resistance < 0.0f || spine->resistance > 1.0f)
+    if (!(spine->resistance >= 0.0f && spine->resistance <= 1.0f))
         return error("resistance not in range 0.0 to 1.0\n"), 0;
     return 1;
 }

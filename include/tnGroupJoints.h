@@ -90,6 +90,10 @@ public:
     int16_t getLastMember() const { return m_last; }
     void setMemberRange(int16_t first, int16_t last);
 
+    // Whether every member's angle function gives finite values for these parameters; changes
+    // nothing, so that a caller can refuse parameters before they reach a joint.
+    bool drivesFinite(const float* parameters);
+
     unsigned getGroupFlags() const { return m_flags; }
     int isBusy() const { return (m_flags & GF_BUSY) ? 1 : 0; }
 

@@ -74,6 +74,9 @@ int matrixtodof(tnDOF* dof, const float m[4][4]);
 gMatrix* GetFigureLocation(tnFigure* figure, gMatrix* out);
 // The figure's setLocation and its result.
 int SetFigureLocation(tnFigure* figure, gMatrix* m);
+// 1 when the figure's root joint hangs from a site, after the scene's tree is brought up to date;
+// 0 for a null figure or one hanging from nothing, which any placement destroys.
+int FigureHangsFromASite(tnFigure* figure);
 // Like the site functions these return nothing and ignore a null segment.
 // The segment's global transform, brought up to date, into out when given.
 void GetSegmentGlobal(tnSegment* segment, gMatrix* out);

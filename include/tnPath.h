@@ -112,6 +112,8 @@ private:
     // The "XYZ" angles of the curve's own frame at t: z along the velocity, y up where it can be.
     gVector evalIntRot(float t) const;
     void initLengthTable();
+    // Whether t is finite; reports it when not.
+    bool acceptsParameter(float t) const;
     // Index of the site's first point, or -1.
     int firstPointOf(const tnSite* site) const;
 

@@ -14,6 +14,7 @@
 #include "tnFigure.h"
 #include "tnFigureImp.h"
 #include "tnHuman.h"
+#include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnLandmark.h"
 #include "tnMatrix.h"
@@ -95,6 +96,12 @@ tnSmoothSkinImpl* tnSmoothSkinImpl::create(tnHuman* human)
     tnFigure* figure = human ? human->getFigure() : nullptr;
     if (figure == nullptr || tnPosture::find(figure, REST_POSTURE) == nullptr) {
         error("error: unable to find rig initialization posture (TPose) on this figure.\n");
+        return nullptr;
+    }
+    // Binding poses and places the figure, which destroys one hanging from nothing with its human.
+    if (!FigureHangsFromASite(figure)) {
+        error("error: figure %s hangs from no site and cannot be skinned.\n",
+              figure->getName() ? figure->getName() : "");
         return nullptr;
     }
     int ok = 0;
@@ -331,8 +338,9 @@ void tnSmoothSkinImpl::_popState()
         error("error: tnSmoothSkinImpl - no state pushed\n");
         return;
     }
-    // Twice: the location of a posed figure depends on its posture and the other way round.
-    for (int pass = 0; pass < 2; pass++) {
+    // Twice: the location of a posed figure depends on its posture and the other way round. A
+    // figure cut loose since the push stays as it is: placing it would destroy it and this skin.
+    for (int pass = 0; pass < 2 && FigureHangsFromASite(m_human->getFigure()); pass++) {
         m_human->setLocation(m_savedLocation);
         if (tnPosture* posture = savedPosture())
             posture->apply();
@@ -397,7 +405,7 @@ void tnSmoothSkinImpl::notifyEditsComplete()
 
 void tnSmoothSkinImpl::initializeToMeshState(int deform)
 {
-    if (m_human) {
+    if (m_human && FigureHangsFromASite(m_human->getFigure())) {
         m_human->poseBody(REST_POSTURE);
         gMatrix root;
         getRigRoot(root);

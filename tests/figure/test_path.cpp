@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Interp.h"
 #include "gList.h"
 #include "support/MathAssertions.h"
+#include "support/MessageCapture.h"
 #include "support/SceneBuilders.h"
 #include "support/StartUp.h"
 #include "tnFigure.h"
@@ -65,6 +67,38 @@ TEST_F(PathTest, SampleIndexRoundsToTheNearestSampleAndClamps)
     } cases[] = {{0.5f, 15}, {0.51f, 15}, {0.52f, 16}, {-3, 0}, {7, 30}, {0, 0}, {1, 30}};
     for (const auto& c : cases)
         EXPECT_EQ(c.index, interp.sampleIndex(c.t)) << "t = " << c.t;
+}
+
+// A parameter that is not finite names no sample: evaluating there is refused with an error and
+// answers the path's start, leaving the samples and the moving site alone.
+TEST_F(PathTest, ParametersThatAreNotFiniteAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    tnPath* path = pathThrough({translation(1, 2, 3), translation(10, 0, 0)});
+    tnSite* moving = path->getMovingSite();
+    ASSERT_NE(nullptr, moving);
+    gMatrix site;
+    moving->getLocation(&site);
+    const gMatrix start = path->getInterp()->sample(0);
+    const gMatrix middle = path->getInterp()->sample(15);
+    EXPECT_EQ(0, path->getInterp()->sampleIndex(nan));
+    for (float t : {nan, inf, -inf}) {
+        MessageCapture capture;
+        for (int withRotation = 0; withRotation < 2; ++withRotation)
+            EXPECT_TRUE(matricesNear(start, path->eval(t, withRotation), 0)) << t;
+        EXPECT_EQ(0, path->addpoint(t, path->nthPoint(0), 0));
+        path->settime(path->nthPoint(1), t);
+        EXPECT_EQ(4u, capture.errors().size()) << t;
+        EXPECT_EQ(2, path->numPoints());
+        EXPECT_EQ(1.0f, path->time(path->nthPoint(1)));
+        EXPECT_TRUE(std::isfinite(path->getLength(t)));
+        EXPECT_TRUE(std::isfinite(path->getTime(t)));
+    }
+    gMatrix after;
+    moving->getLocation(&after);
+    EXPECT_TRUE(matricesNear(site, after, 0));
+    EXPECT_TRUE(matricesNear(middle, path->getInterp()->sample(15), 0));
 }
 
 TEST_F(PathTest, InterpolatorWithoutFitEvaluatesNothing)

@@ -2,7 +2,9 @@
 // for the whole surface and per face, nodes, measures, scaling and saving.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -265,6 +267,40 @@ TEST_F(SegmentGeometry, ClosestNodeIsTheLowestOfEquallyNearNodesInWorldCoordinat
     gMatrix m;
     ASSERT_EQ(1, s->getNodeGlobal(7, &m));
     EXPECT_TRUE(componentsNear(m.m[3], gVector(11, 1, 1).v, 3, TOL));
+}
+
+// A node the surface reader would refuse is refused when set too: the surface, the segment's
+// modified flag and the distance to another box stay as they were.
+TEST_F(SegmentGeometry, NodesThatAreNotFiniteAreRefused)
+{
+    tnSegmentImp* s = surfacedSegment(figure, "leg", unitCube());
+    tnSegmentImp* other = surfacedSegment(figure, "foot", unitCube());
+    gMatrix away;
+    away.m[3][0] = 5;
+    hang(other, away);
+    float before = -1, v[3];
+    ASSERT_EQ(1, s->getMinDistance(other, &before, v, 0.01f));
+    ASSERT_TRUE(std::isfinite(before));
+    s->setModified(0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const gVector bad[] = {{nan, 0, 0}, {0, inf, 0}, {0, 0, -inf}, {nan, nan, nan}};
+    for (const gVector& b : bad) {
+        gVector p = b;
+        MessageCapture capture;
+        s->setNodeLocation(7, p);
+        s->getPsurf()->setNodeLocation(6, p);
+        EXPECT_EQ(2u, capture.errors().size());
+    }
+    EXPECT_EQ(0, s->getModified());
+    for (int node = 6; node < 8; ++node) {
+        gMatrix m;
+        ASSERT_EQ(1, s->getNodeGlobal(node, &m));
+        EXPECT_TRUE(componentsNear(m.m[3], gVector(node == 7 ? 1.0f : 0.0f, 1, 1).v, 3, TOL)) << node;
+    }
+    float after = -1;
+    ASSERT_EQ(1, s->getMinDistance(other, &after, v, 0.01f));
+    EXPECT_EQ(before, after);
 }
 
 TEST_F(SegmentGeometry, MinDistanceToItselfIsZeroAndToNothingAnError)

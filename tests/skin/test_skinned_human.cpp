@@ -294,3 +294,28 @@ TEST_F(SkinnedHumanTest, AnInfluenceWeightWhoseBlendCannotStayFiniteIsRefused)
         delete skin;
     }
 }
+
+// Binding and editing a skin pose and place the figure; a figure hanging from nothing would go
+// with that, its human and skin along. Such a figure is not skinned, and a skinned one cut loose
+// later is left where it is.
+TEST_F(SkinnedHumanTest, AFigureHangingFromNothingIsNotPlacedByItsSkin)
+{
+    human = InitHumanFigureConstraints(figure);
+    ASSERT_NE(nullptr, human);
+    figure->getRootJoint()->assignConnectivity(nullptr, nullptr);
+    MessageCapture messages;
+    EXPECT_EQ(0, human->buildSmoothSkin());
+    EXPECT_EQ(1u, messages.errors().size());
+    EXPECT_EQ(figure, env->findFigure("human"));
+
+    tnFigure::destroy(figure);
+    figure = tnFigureImp::readFromFile((kRigData + "/skin_human.fig").c_str(), "human");
+    ASSERT_NE(nullptr, figure);
+    tnSmoothSkinImpl* skin = makeHuman();
+    ASSERT_NE(nullptr, skin);
+    figure->getRootJoint()->assignConnectivity(nullptr, nullptr);
+    skin->notifyEditsOn();
+    skin->notifyEditsComplete();
+    EXPECT_EQ(figure, env->findFigure("human"));
+    EXPECT_EQ(skin, human->getSmoothSkin());
+}

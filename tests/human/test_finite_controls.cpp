@@ -1,0 +1,149 @@
+// Human controls given values that are not finite, or finite values that would drive a joint to
+// one: refused with an error, the figure left exactly as it was. And a human whose own placement
+// destroys its figure.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "gList.h"
+#include "support/StandingHuman.h"
+#include "tnHandShape.h"
+#include "tnJoint.h"
+#include "tnRotation.h"
+#include "tnSpine.h"
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Every joint value of the figure and its location.
+std::vector<float> stateOf(tnFigure* figure)
+{
+    std::vector<float> values;
+    for (tnJoint* joint : gList::snapshot<tnJoint>(figure->getJoints())) {
+        float v[6] = {};
+        const int n = joint->getAngles(v, 0);
+        values.insert(values.end(), v, v + (n > 0 ? n : 0));
+    }
+    gMatrix location;
+    figure->getLocation(location);
+    values.insert(values.end(), &location.m[0][0], &location.m[0][0] + 16);
+    return values;
+}
+
+// Bit for bit, so that a NaN that crept in never passes for a change or for none.
+bool same(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+bool finite(const std::vector<float>& values)
+{
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
+}  // namespace
+
+class FiniteControlsTest : public StandingHumanTest {};
+
+TEST_F(FiniteControlsTest, ValuesThatAreNotFiniteAreRefusedAndChangeNothing)
+{
+    tnHandShape* hands = tnHandShape::create("no_such_hands.data", figure->getHumanVersion() > 5.0f);
+    ASSERT_NE(nullptr, hands);
+    ASSERT_EQ(1, hands->addEntry(human, tnHuman::LEFT, "open"));
+    const std::string shape = "open";
+    gVector up(0, 1, 0), nowhere(kNaN, 0, 0);
+    gMatrix lost;
+    lost.m[3][0] = kNaN;
+    gMatrix far;
+    far.m[3][2] = kInf;
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+    };
+    const Case cases[] = {
+        {"curl NaN", [&] { return human->bendTorso(tnHuman::CURL_FROM_NECK, gVector(kNaN, 0, 0), 1, 17, 1, 17, 100, 1); }},
+        {"bend inf", [&] { return human->bendTorso(tnHuman::BEND_FROM_WAIST, gVector(0, 0, -kInf), 1, 17, 17, 1, 100, 1); }},
+        {"resistance NaN", [&] { return human->bendTorso(tnHuman::INPUT_PARAMETERS, gVector(0.1f, 0, 0), 1, 17, 17, 1, kNaN, 1); }},
+        {"spine resistance NaN", [&] { return human->setTorsoSpineParams(1, 17, 17, 1, kNaN, 1); }},
+        {"shoulder NaN", [&] { return human->setShoulderAngles(tnHuman::LEFT, gVector(kNaN, kNaN, kNaN)); }},
+        {"shoulder 1e30", [&] { return human->setShoulderAngles(tnHuman::RIGHT, gVector(1e30f, -1e30f, 1e30f)); }},
+        {"hand NaN percent", [&] { return hands->apply(human, tnHuman::LEFT, shape.c_str(), kNaN); }},
+        {"location NaN", [&] { return human->setLocation(lost); }},
+        {"location inf", [&] { return human->setLocation(far); }},
+        {"turn NaN", [&] { return human->rotateBy(kNaN, up, 1); }},
+        {"turn about NaN", [&] { return human->rotateBy(0.5f, nowhere, 0); }},
+        {"balance NaN", [&] { return human->setBalanceControl(tnHuman::FOLLOW_FEET, kNaN, 0); }},
+        {"head at NaN", [&] { return human->setHeadControl(tnHuman::HEAD_FIXATE, &lost, nullptr); }},
+        {"eyes at inf", [&] { return human->setEyesControl(tnHuman::EYES_FIXATE, &far, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<float> before = stateOf(figure);
+        const float resistance = human->getTorsoResistance();
+        const int mode = human->getTorsoParams();
+        const int balance = human->getBalanceControlType();
+        messages.clear();
+        EXPECT_EQ(0, c.call());
+        EXPECT_EQ(1u, errors().size());
+        EXPECT_TRUE(same(before, stateOf(figure)));
+        EXPECT_EQ(resistance, human->getTorsoResistance());
+        EXPECT_EQ(mode, human->getTorsoParams());
+        EXPECT_EQ(balance, human->getBalanceControlType());
+        tick();
+        EXPECT_TRUE(finite(stateOf(figure))) << "a tick after";
+    }
+}
+
+// Within the same calls finite values still act.
+TEST_F(FiniteControlsTest, FiniteValuesStillAct)
+{
+    const std::vector<float> before = stateOf(figure);
+    EXPECT_EQ(1, human->setShoulderAngles(tnHuman::LEFT, gVector(0.3f, 0.2f, 0.1f)));
+    EXPECT_FALSE(same(before, stateOf(figure)));
+    human->bendTorso(tnHuman::BEND_FROM_WAIST, gVector(0.4f, 0, 0), 0, 0, 0, 0, 0, 0);
+    gVector torso;
+    human->getTorsoAngles(torso);
+    EXPECT_NEAR(0.4f, torso[0], 1e-4f);
+    gVector up(0, 1, 0);
+    EXPECT_EQ(1, human->rotateBy(0.5f, up, 1));
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// A human whose figure hangs from nothing goes with the figure when placed or re-rooted; the
+// placement, the turn and the support change stop there.
+TEST_F(FiniteControlsTest, PlacementThatDestroysTheFigureStopsThere)
+{
+    gVector up(0, 1, 0);
+    gMatrix there;
+    there.m[3][0] = 20;
+    struct Case {
+        const char* what;
+        std::function<int(tnHuman*)> call;
+    };
+    const Case cases[] = {
+        // First, while the human still stands on its left foot.
+        {"setSupport", [&](tnHuman* h) { return h->setSupport(tnHuman::SEATED); }},
+        {"setLocation", [&](tnHuman* h) { return h->setLocation(there); }},
+        {"rotateBy", [&](tnHuman* h) { return h->rotateBy(0.5f, up, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!figure) {
+            figure = tnFigureImp::readFromFile(humanFile().c_str(), "human");
+            ASSERT_NE(nullptr, figure);
+            human = static_cast<tnHumanImp*>(InitHumanFigureConstraints(figure));
+            ASSERT_NE(nullptr, human);
+        }
+        figure->getRootJoint()->assignConnectivity(nullptr, nullptr);
+        EXPECT_EQ(0, c.call(human));
+        EXPECT_EQ(nullptr, env->findFigure("human"));
+        figure = nullptr;
+        human = nullptr;
+    }
+}
