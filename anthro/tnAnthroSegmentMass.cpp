@@ -5,6 +5,7 @@
 #include "anthro/tnAnthroMassRecords.h"
 #include "tnAnthroScaleImp.h"
 #include "tnFigure.h"
+#include "tnMessages.h"
 #include "tnPsurf.h"
 #include "tnSegPhys.h"
 #include "tnSegmentMassModel.h"
@@ -180,16 +181,21 @@ void tnAnthroScaleImp::computeSegmentsWeight(humanSegWeights* out)
     segmentMassModel::Regions r = segmentMassModel::regionMasses(
         {W, S, m.headGirth, m.neckToHipLength, m.chestGirth, m.upperArmGirth, m.forearmGirth, m.wristGirth,
          m.wristBreadth, m.palmBreadth, m.thighGirth, m.calfGirth, m.lowerLegLength, m.ankleGirth, m.footLength});
-    // Every region, the limbs too, is normalised to the weight.
+    // Every region, the limbs too, is normalised to the weight, once those made negative are none.
+    bool dropped = segmentMassModel::dropNegativeRegions(r);
     const float k = share(W, segmentMassModel::regionTotal(r));
     for (float* region : {&r.head, &r.trunk, &r.upperArm, &r.forearm, &r.hand, &r.thigh, &r.shank, &r.foot})
         *region *= k;
 
     float* kg = out->kg;
-    segmentMassModel::splitRegions(sexOf(getHumanType()), r,
-                                   {W, m.chestGirth, m.upperTrunkLength, m.l3Length, m.waistGirth, m.hipGirth,
-                                    m.headGirth, m.headLength, m.eyeballRadius},
-                                   kg);
+    dropped = segmentMassModel::splitRegions(sexOf(getHumanType()), r,
+                                             {W, m.chestGirth, m.upperTrunkLength, m.l3Length, m.waistGirth,
+                                              m.hipGirth, m.headGirth, m.headLength, m.eyeballRadius},
+                                             kg) ||
+              dropped;
+    if (dropped)
+        warning("WARNING: a segment mass regression gives this body a negative share; it is taken as 0 "
+                "and the others share its whole\n");
     kg[E::UPPER_ARM] = r.upperArm;
     kg[E::FOREARM] = r.forearm;
     kg[E::THIGH] = r.thigh;

@@ -70,6 +70,23 @@ float finiteMass(double kg)
     return std::isfinite(mass) ? mass : 0.0f;
 }
 
+// A share that a regression makes negative is none: true when it was.
+bool dropNegative(double& share)
+{
+    if (!(share < 0))
+        return false;
+    share = 0;
+    return true;
+}
+
+bool dropNegative(float& share)
+{
+    double value = share;
+    const bool dropped = dropNegative(value);
+    share = static_cast<float>(value);
+    return dropped;
+}
+
 }  // namespace
 
 const SegmentNames segmentNames[ENTRY_COUNT] = {
@@ -167,22 +184,33 @@ Regions regionMasses(const RegionInputs& in)
     return r;
 }
 
+bool dropNegativeRegions(Regions& r)
+{
+    bool dropped = false;
+    for (float* region : {&r.head, &r.trunk, &r.upperArm, &r.forearm, &r.hand, &r.thigh, &r.shank, &r.foot})
+        dropped = dropNegative(*region) || dropped;
+    return dropped;
+}
+
 float regionTotal(const Regions& r)
 {
     return static_cast<float>(double(r.head) + r.trunk +
                               2.0 * (double(r.upperArm) + r.forearm + r.hand + r.thigh + r.shank + r.foot));
 }
 
-void splitRegions(Sex sex, const Regions& regions, const SplitInputs& in, float* kg)
+bool splitRegions(Sex sex, const Regions& regions, const SplitInputs& in, float* kg)
 {
     const Shares& s = kShares[sex];
     const double trunk = regions.trunk;
     kg[NECK] = finiteMass(trunk * s.neck);
     const double rest = trunk * s.trunkRest;
     const double pounds = 2.2 * in.weight;
-    const double thorax = 75.01 * pounds + 236.12 * in.chestGirth + 316.66 * in.upperTrunkLength - 23943.81;
-    const double abdomen = 290.54 * in.l3Length + 70.58 * in.waistGirth - 7.97 * pounds - 3803.99;
-    const double pelvis = 362.75 * in.hipGirth - 23179.36;
+    double thorax = 75.01 * pounds + 236.12 * in.chestGirth + 316.66 * in.upperTrunkLength - 23943.81;
+    double abdomen = 290.54 * in.l3Length + 70.58 * in.waistGirth - 7.97 * pounds - 3803.99;
+    double pelvis = 362.75 * in.hipGirth - 23179.36;
+    bool dropped = dropNegative(thorax);
+    dropped = dropNegative(abdomen) || dropped;
+    dropped = dropNegative(pelvis) || dropped;
     const double volume = thorax + abdomen + pelvis;
     const double upper = rest * share(thorax, volume);
     const double lower = rest * share(pelvis, volume);
@@ -197,12 +225,19 @@ void splitRegions(Sex sex, const Regions& regions, const SplitInputs& in, float*
         kg[HAND_FIRST + i] = finiteMass(regions.hand * s.hand[i] / s.handTotal);
 
     const double head = regions.head;
-    const double headVolume = 216.18 * in.headGirth - 121.84 * in.headLength - 5593.6;
+    double headVolume = 216.18 * in.headGirth - 121.84 * in.headLength - 5593.6;
     const double r = in.eyeballRadius;
-    const double eyeballVolume = 12.566370614 * r * r * r / 3;
-    kg[HEAD] = finiteMass(head * share(headVolume - 2 * eyeballVolume - 2 * kEarVolume, headVolume));
+    double eyeballVolume = 12.566370614 * r * r * r / 3;
+    double skull = headVolume - 2 * eyeballVolume - 2 * kEarVolume;
+    bool headDropped = dropNegative(skull);
+    headDropped = dropNegative(eyeballVolume) || headDropped;
+    // Renormalised to the parts that are left; exactly the head's volume when none was dropped.
+    if (headDropped)
+        headVolume = skull + 2 * eyeballVolume + 2 * kEarVolume;
+    kg[HEAD] = finiteMass(head * share(skull, headVolume));
     kg[EYEBALL] = finiteMass(head * share(eyeballVolume, headVolume));
     kg[EAR] = finiteMass(head * share(kEarVolume, headVolume));
+    return dropped || headDropped;
 }
 
 float kneeBreadth(float calfBreadth) { return static_cast<float>(0.939456709367 * calfBreadth); }

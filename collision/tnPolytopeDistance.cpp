@@ -1,6 +1,7 @@
 #include "tnPolytopeDistance.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -183,18 +184,18 @@ double products(const Cloud& c, const double dir[3], double start, double* out)
     return best;
 }
 
-// The first point of largest product with dir, as a sequential scan with a strict comparison
-// gives it; the products are taken without branches into scratch first. Index 0 stays the answer
-// when no product exceeds the start value (NaN or huge coordinates).
+// The first point of largest product with dir, as a sequential scan from point 0's product with a
+// strict comparison gives it, so hulls of any finite size have a support; the products are taken
+// without branches into scratch first. A NaN product at point 0 keeps index 0.
 void Compute_Support(const Cloud& c, const double dir[3], double* scratch, double* h, int* index)
 {
-    const double start = -1e30;
-    double best = products(c, dir, start, scratch);
-    *h = best;
+    double best = products(c, dir, -std::numeric_limits<double>::infinity(), scratch);
+    *h = scratch[0];
     *index = 0;
-    if (!(best > start))
+    if (!(best > scratch[0]))
         return;
-    for (int k = 0; k < c.count; k++)
+    *h = best;
+    for (int k = 1; k < c.count; k++)
         if (scratch[k] == best) {
             *index = k;
             return;

@@ -5,6 +5,7 @@
 #include "gList.h"
 #include "sgFactory.h"
 #include "tnConstraint.h"
+#include "tnFigPhys.h"
 #include "tnFigureConstraints.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
@@ -145,6 +146,8 @@ tnFigure* tnJointImp::editRemove(tnJoint* joint) { return tnFigure::editSplit(jo
 int invalidatesegmentvisitor(tnSegmentImp* segment, void**)
 {
     segment->invalid();
+    // The segment lives on: the force trees that hold it must still hear when it goes.
+    KeepWatchingForceTreePart(segment);
     if (sg* node = segment->getSG())
         node->unBuild();
     return 1;
@@ -153,14 +156,16 @@ int invalidatesegmentvisitor(tnSegmentImp* segment, void**)
 int invalidatesitevisitor(tnSite* site, void**)
 {
     site->invalid();
+    KeepWatchingForceTreePart(site);
     return 1;
 }
 
 int invalidatejointvisitor(tnJointImp* joint, void**)
 {
     joint->invalid();
-    // The joint lives on: the constraints that start at it must still hear when it goes.
+    // The joint lives on: the constraints and force trees that name it must still hear when it goes.
     KeepWatchingJoint(joint);
+    KeepWatchingForceTreePart(joint);
     if (sg* node = joint->getSG())
         node->unBuild();
     return 1;

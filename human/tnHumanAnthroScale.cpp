@@ -32,6 +32,15 @@ gVector segmentScale(tnSegment* segment, const gMatrix& frame, const float* fact
     return scale;
 }
 
+bool normalPositive(float value) { return std::isnormal(value) && value > 0; }
+
+// Reports dimensions that no scaler takes; false.
+bool beyondAnyBody(const gVector& target)
+{
+    error("setAnthroScale: part dimensions (%g, %g, %g) are beyond any body\n", target[0], target[1], target[2]);
+    return false;
+}
+
 // Each segment with its scale to give the part the target dimensions; false, after an error, when
 // the part cannot take them.
 bool partScaling(tnFigure* figure, const std::vector<tnSegment*>& segments, const gMatrix& frame,
@@ -40,8 +49,11 @@ bool partScaling(tnFigure* figure, const std::vector<tnSegment*>& segments, cons
     float factors[3];
     for (int k = 0; k < 3; ++k) {
         factors[k] = target[k] / dims[k];
-        // A mirrored or flattened part is no resizing.
-        if (!(std::isfinite(factors[k]) && factors[k] > 0)) {
+        if (target[k] > tnAnthroScaleImp::kLargest)
+            return beyondAnyBody(target);
+        // A mirrored or flattened part is no resizing, and one no normal float holds could not be
+        // measured or set back.
+        if (!(normalPositive(target[k]) && normalPositive(factors[k]) && normalPositive(1 / factors[k]))) {
             error("setAnthroScale: cannot give the part dimension %g (measured %g)\n", target[k], dims[k]);
             return false;
         }
@@ -49,10 +61,7 @@ bool partScaling(tnFigure* figure, const std::vector<tnSegment*>& segments, cons
     for (tnSegment* segment : segments)
         scaling.emplace_back(segment, segmentScale(segment, frame, factors));
     // The scalers' bound: a body beyond it has no finite masses or measures.
-    if (tnAnthroScaleImp::scalingFits(scaling, figure))
-        return true;
-    error("setAnthroScale: part dimensions (%g, %g, %g) are beyond any body\n", target[0], target[1], target[2]);
-    return false;
+    return tnAnthroScaleImp::scalingFits(scaling, figure) || beyondAnyBody(target);
 }
 
 }  // namespace

@@ -91,4 +91,10 @@ private:
     int m_flags = kRecalcInertia;
     std::vector<InvDynamics::Handle> m_built;  // built here; a tree destroyed elsewhere is dropped
     std::vector<PartWatch*> m_watches;         // invalidated, never deleted here
+    const tnObject* m_unwatched = nullptr;     // identity only: a live part told it went
+    friend void KeepWatchingForceTreePart(const tnObject* part);
 };
+
+// Called right after a live part of a figure told its observers that it is gone (its figure is
+// merged or taken down): the force trees that hold it watch it again, so that they still go with it.
+void KeepWatchingForceTreePart(const tnObject* part);

@@ -125,6 +125,8 @@ private:
         SLOT_COUNT
     };
     void getSlot(Slot slot, float out[3]) const;
+    // The volume of the segment's surface into *volume, untouched and false when there is none.
+    bool surfaceVolume(float* volume) const;
     void setSlot(Slot slot, const float in[3]);
 
     int FIDGetSegmentForces(int mode, double* localForce, double* inertialForce,

@@ -61,6 +61,8 @@ struct Regions {
 };
 // The regions' masses before normalisation; each limb region is one side's.
 Regions regionMasses(const RegionInputs& in);
+// Regions that a regression makes negative are none; true when one was.
+bool dropNegativeRegions(Regions& r);
 // The sum the normalisation divides the weight by: head, trunk and both sides of every limb.
 float regionTotal(const Regions& r);
 
@@ -69,8 +71,9 @@ struct SplitInputs {
     float headGirth, headLength, eyeballRadius;
 };
 // Shares the head, trunk, hand and foot masses of regions among their segments, into entries 0 to
-// 39 and 42 of kg; the limb entries and 45 to 48 are left to the caller.
-void splitRegions(Sex sex, const Regions& regions, const SplitInputs& in, float* kg);
+// 39 and 42 of kg; the limb entries and 45 to 48 are left to the caller. A part's share that a
+// volume regression makes negative is none, the others renormalised to the whole: true when one was.
+bool splitRegions(Sex sex, const Regions& regions, const SplitInputs& in, float* kg);
 
 // A centre of mass in its segment's frame: x and z, y being 0.
 struct Centre {

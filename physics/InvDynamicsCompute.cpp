@@ -518,6 +518,8 @@ int InvDynamics::InertialToLocal(tnSegment* segment, double out[3], double in[3]
 
 void InvDynamics::AttachForce(tnSiteImp* site, double force[3])
 {
+    if (refusesForce(site, force))
+        return;
     const int i = site ? FindIDSegment(site->getSegment()) : 0;
     tnSite* jointSite = i ? m_segments[i].jointSite.get() : nullptr;
     if (!jointSite)

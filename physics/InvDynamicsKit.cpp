@@ -1,6 +1,20 @@
 #include "InvDynamicsKit.h"
 
+#include "tnMessages.h"
+#include "tnSite.h"
+
 namespace idkit {
+
+bool refusesForce(const tnSite* site, const double force[3])
+{
+    if (std::isfinite(force[0]) && std::isfinite(force[1]) && std::isfinite(force[2]))
+        return false;
+    const char* name = site ? site->getFullName() : nullptr;
+    error("ERROR: the force (%g, %g, %g) attached to the site '%s' is not finite; nothing is "
+          "attached\n",
+          force[0], force[1], force[2], name ? name : "(nil)");
+    return true;
+}
 
 void rotX(double o[9], double t)
 {

@@ -9,6 +9,8 @@
 
 #include "InvDynamics.h"
 
+class tnSite;
+
 namespace idkit {
 
 // Values a joint or its channel holds at most.
@@ -280,5 +282,9 @@ void blockRearrange(double o[36], const double m[36]);
 // Spatial inertia of mass m at centre c with inertia J about c, K = [c]x:
 // [[m K^T, m 1], [J + m K K^T, m K]].
 void spatialInertia(double o[36], double m, const double c[3], const double J[9]);
+
+// Reports a force to be attached at the site that has a component that is not finite; true when
+// it did, and the caller then attaches nothing.
+bool refusesForce(const tnSite* site, const double force[3]);
 
 }  // namespace idkit

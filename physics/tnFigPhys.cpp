@@ -20,6 +20,20 @@ namespace {
 
 const char* printable(const char* text) { return text ? text : ""; }
 
+// The records that left a live part unwatched until its observers' list is empty again. Never
+// freed, so that parts invalidated late in the process's exit still find it.
+std::vector<tnFigPhys*>& waitingRecords()
+{
+    static auto* records = new std::vector<tnFigPhys*>;
+    return *records;
+}
+
+void stopWaiting(tnFigPhys* record)
+{
+    std::vector<tnFigPhys*>& records = waitingRecords();
+    records.erase(std::remove(records.begin(), records.end(), record), records.end());
+}
+
 }  // namespace
 
 // Watches one part of a built tree; invalidated by the record before the record goes, so the
@@ -63,6 +77,7 @@ tnFigPhys::tnFigPhys(tnFigure* figure) : m_figure(static_cast<tnFigureImp*>(figu
 
 tnFigPhys::~tnFigPhys()
 {
+    stopWaiting(this);
     dropWatches();
     if (m_flags & kCreated)
         for (InvDynamics* tree : figureTrees())
@@ -324,7 +339,24 @@ void tnFigPhys::partGone(const tnObject* part)
         }
     if (destroyed && figureTrees().empty())
         m_flags &= ~kCreated;
-    // A part told UP_GONE while it lives (its observers invalidated) is watched no more: watching
-    // it again would join the very list it is emptying.
+    // A part told UP_GONE while it lives (its observers invalidated) cannot be watched again until
+    // its list is empty: watching it now would join the very list it is emptying. Its figure code
+    // has it watched again then (KeepWatchingForceTreePart).
     watchTreeParts(part);
+    if (tnObject::liveSerial(part) != 0) {
+        stopWaiting(this);
+        m_unwatched = part;
+        waitingRecords().push_back(this);
+    }
+}
+
+void KeepWatchingForceTreePart(const tnObject* part)
+{
+    const std::vector<tnFigPhys*> records = waitingRecords();
+    for (tnFigPhys* record : records)
+        if (record->m_unwatched == part) {
+            stopWaiting(record);
+            record->m_unwatched = nullptr;
+            record->watchTreeParts();
+        }
 }

@@ -1,5 +1,6 @@
 #include "tnSegPhys.h"
 
+#include <cmath>
 #include <vector>
 
 #include "InvDynamics.h"
@@ -109,14 +110,16 @@ int tnSegPhys::solidProperties(float density, double* volume, double* mass, doub
     return 0;
 }
 
-int tnSegPhys::calcVolume()
+bool tnSegPhys::surfaceVolume(float* volume) const
 {
-    double volume, mass, centre[3], inertia[3][3];
-    if (!solidProperties(1.0f, &volume, &mass, centre, inertia))
-        return 0;
-    m_volume = static_cast<float>(volume);
-    return 1;
+    double v, mass, centre[3], inertia[3][3];
+    if (!solidProperties(1.0f, &v, &mass, centre, inertia))
+        return false;
+    *volume = static_cast<float>(v);
+    return true;
 }
+
+int tnSegPhys::calcVolume() { return surfaceVolume(&m_volume) ? 1 : 0; }
 
 void tnSegPhys::storeMass(float mass)
 {
@@ -139,6 +142,13 @@ void tnSegPhys::storeCenterOfMass(const float c[3])
 
 void tnSegPhys::setMass(float mass)
 {
+    // No infinite or negative mass: the inverse dynamics would carry it into every torque.
+    if (!(mass >= 0 && std::isfinite(mass))) {
+        error("ERROR: the mass %g could not be set; the segment %s takes a finite mass of 0 or "
+              "more \n",
+              mass, fullName(m_segment));
+        return;
+    }
     m_mass = mass;
     setFlag(PHYS_MASS, 1);
     if (getDensityFlag()) {
@@ -162,19 +172,30 @@ void tnSegPhys::setMass(float mass)
 
 void tnSegPhys::setDensity(float density)
 {
+    if (!std::isfinite(density)) {
+        error("ERROR: the density %g couldn't be set; the segment %s takes a finite density \n",
+              density, fullName(m_segment));
+        return;
+    }
     if (!(density > 0))
         return;
-    m_density = density;
-    setFlag(PHYS_DENSITY, 1);
+    float volume = 0;
     if (getMassFlag()) {
-        m_volume = m_mass / m_density;
-    } else if (calcVolume()) {
-        m_mass = m_density * m_volume;
-    } else {
+        volume = m_mass / density;
+    } else if (!surfaceVolume(&volume)) {
+        storeDensity(density);
         error("ERROR: the density %.2f couldn't be set; the segment %s has no psurf \n", density,
               fullName(m_segment));
         return;
+    } else if (!std::isfinite(density * volume)) {
+        error("ERROR: the density %g couldn't be set; the segment %s would get an infinite mass \n",
+              density, fullName(m_segment));
+        return;
+    } else {
+        m_mass = density * volume;
     }
+    storeDensity(density);
+    m_volume = volume;
     markFigureModified();
 }
 

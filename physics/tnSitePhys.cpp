@@ -1,6 +1,7 @@
 #include "tnSitePhys.h"
 
 #include "InvDynamics.h"
+#include "InvDynamicsKit.h"
 #include "gList.h"
 #include "gMatrix.h"
 #include "tnMatrix.h"
@@ -93,6 +94,9 @@ int tnSitePhys::addMoment(int kind, const float moment[3])
 
 int tnSitePhys::FIDAttachForceToSite(float* force)
 {
+    const double asked[3] = {force[0], force[1], force[2]};
+    if (idkit::refusesForce(m_site, asked))
+        return 0;
     if (!addForce(0, force))
         error("can't calculate localforce attached to the site '%s'\n",
               m_site ? siteName(m_site) : "(nil)");
@@ -103,6 +107,9 @@ int tnSitePhys::FIDAttachForceToSite(float* force)
 int tnSitePhys::FIDAttachWeightToSite(float weight)
 {
     float force[3] = {0, -weight * (env ? env->getGravity() : 0.0f), 0};
+    const double asked[3] = {0, force[1], 0};
+    if (idkit::refusesForce(m_site, asked))
+        return 0;
     if (!addForce(0, force))
         error("can't calc. localforce for a weight  attached to the site '%s'\n",
               m_site ? siteName(m_site) : "(nil)");

@@ -217,6 +217,9 @@ struct MassTest : public tnAnthroScaleImpTest {
         double G = 0.074 * W + 0.138 * m[12] - 4.641;
         double L = 0.141 * m[13] + 0.042 * m[24] - 3.421;
         double Pf = 0.003 * W + 0.048 * m[19] + 0.027 * m[20] - 0.869;
+        // A region or trunk part regressed below 0 has no share.
+        for (double* region : {&H, &T, &A, &F, &N, &G, &L, &Pf})
+            *region = std::max(0.0, *region);
         const double k = W / (H + T + 2 * (A + F + N + G + L + Pf));
         H *= k, T *= k, A *= k, F *= k, N *= k, G *= k, L *= k, Pf *= k;
         out.H = H, out.T = T;
@@ -224,9 +227,9 @@ struct MassTest : public tnAnthroScaleImpTest {
         kg[0] = T * (female ? 2.0 : 2.5) / 48.3;
         const double R = T * (female ? 46.3 : 45.8) / 48.3;
         const double W2 = 2.2 * W;
-        const double Vu = 75.01 * W2 + 236.12 * m[15] + 316.66 * m[6] - 23943.81;
-        const double Vm = 290.54 * m[7] + 70.58 * m[16] - 7.97 * W2 - 3803.99;
-        const double Vl = 362.75 * m[17] - 23179.36;
+        const double Vu = std::max(0.0, 75.01 * W2 + 236.12 * m[15] + 316.66 * m[6] - 23943.81);
+        const double Vm = std::max(0.0, 290.54 * m[7] + 70.58 * m[16] - 7.97 * W2 - 3803.99);
+        const double Vl = std::max(0.0, 362.75 * m[17] - 23179.36);
         const double V = Vu + Vm + Vl;
         const std::vector<double> upper =
             female ? std::vector<double>{0.224, 0.453, 0.518, 0.683, 0.765, 0.771, 0.848, 1.242, 1.419, 1.401,
@@ -335,7 +338,7 @@ TEST_F(MassTest, WomanManAndOtherTypes)
         return segmentMasses();
     };
     const auto woman = run(S::HUMAN_FEMALE), man = run(S::HUMAN_MALE), other = run(2);
-    EXPECT_NE(woman.at("t10"), man.at("t10"));
+    EXPECT_NE(woman.at("lower_torso"), man.at("lower_torso"));
     EXPECT_NE(woman.at("right_palm"), man.at("right_palm"));
     EXPECT_EQ(man, other);
 }
@@ -504,3 +507,40 @@ TEST_F(MassTest, ACentreNeedingAMissingSiteKeepsItsValue)
             ->setName(std::string(c.site).substr(std::string(c.site).find('.') + 1).c_str());
     }
 }
+
+namespace {
+
+// The test human, which has no chest-depth or l3 sites, scaled to statures and weights where the
+// trunk's volume regressions, unmended, gave segments masses below 0 or above the body's.
+class NegativeShareTest : public tnAnthroScaleImpTest,
+                          public ::testing::WithParamInterface<std::array<float, 2>> {};
+
+}  // namespace
+
+TEST_P(NegativeShareTest, NoSegmentWeighsLessThanNothingOrMoreThanTheBody)
+{
+    const float stature = GetParam()[0], weight = GetParam()[1];
+    messages.clear();
+    ASSERT_EQ(S::ANTHRO_OK, scaler->scaleHeightNweight(stature, weight, nullptr));
+    EXPECT_EQ(std::vector<std::string>{"WARNING: a segment mass regression gives this body a negative share; it "
+                                       "is taken as 0 and the others share its whole\n"},
+              warnings());
+    humanSegWeights w;
+    segmentWeights(&w);
+    double total = 0;
+    for (int i = 0; i < kEntries; ++i) {
+        EXPECT_GE(w.kg[i], 0.0f) << "entry " << i;
+        EXPECT_LE(w.kg[i], weight) << "entry " << i;
+        total += w.kg[i] * double(std::max<size_t>(1, kEntryNames[i].size()));
+    }
+    EXPECT_NEAR(weight, total, 1e-3 * weight);
+    for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments())) {
+        EXPECT_GE(segment->getMass(), 0.0f) << segment->getName();
+        EXPECT_LE(segment->getMass(), weight * 1000) << segment->getName();
+    }
+    EXPECT_TRUE(errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(AnthroMass, NegativeShareTest,
+                         ::testing::Values(std::array<float, 2>{163, 63}, std::array<float, 2>{175, 75},
+                                           std::array<float, 2>{200, 60}));

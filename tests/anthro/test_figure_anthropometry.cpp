@@ -366,7 +366,8 @@ TEST_F(FigureAnthropometryTest, SetAnthroScaleRestoresTheHumanAndFollowsTheLegLe
 }
 
 // Dimensions that would carry the part beyond any body are refused, as the scalers refuse theirs:
-// one error, nothing changed (a head of 1e30 cm had an infinite mass).
+// one error, nothing changed (a head of 1e30 cm had an infinite mass); so are dimensions too small
+// for a float to hold the part.
 TEST_F(FigureAnthropometryTest, DimensionsBeyondAnyBodyAreRefusedAndChangeNothing)
 {
     struct Case {
@@ -378,6 +379,12 @@ TEST_F(FigureAnthropometryTest, DimensionsBeyondAnyBodyAreRefusedAndChangeNothin
         {H::ANTHRO_UPPER_ARM, gVector(4, 4, 1e30f)},
         {H::ANTHRO_TORSO, gVector(4, 1e7f, 49)},
         {H::ANTHRO_FOOT, gVector(19, 4, 1e30f)},
+        // Beyond the scalers' largest, though each segment alone stays within it.
+        {H::ANTHRO_TORSO, gVector(4, 34, 4e5f)},
+        // Targets or factors that no normal float holds: the part could not be set back.
+        {H::ANTHRO_HEAD, gVector(1e-40f, 2, 1)},
+        {H::ANTHRO_HEAD, gVector(2e-38f, 2, 1)},
+        {H::ANTHRO_UPPER_ARM, gVector(4, std::nanf(""), 30)},
     };
     human->setSupport(H::LEFT_FOOT);
     const BodyState before(figure);

@@ -106,6 +106,24 @@ TEST(PolytopeDistance, CubesThreeApartColdThenWarm)
     EXPECT_EQ(warm.status, 0);
 }
 
+// Cubes of side s placed s apart, small to far beyond where every support product exceeds 1e30:
+// the distance is the gap with the nearest faces' corners, whatever the scale.
+TEST(PolytopeDistance, CubesOfAnySizeHaveTheirGap)
+{
+    for (float s : {1e-6f, 1.0f, 1e8f, 1e14f, 1e16f, 1e18f}) {
+        SCOPED_TRACE(s);
+        Points P = cubeNodes();
+        for (Point& p : P)
+            p = {p[0] * s, p[1] * s, p[2] * s};
+        Points Q = shifted(P, 2 * s, 0, 0);
+        Call call;
+        EXPECT_NEAR(call.run(P, Q, 1e-6f), s, 1e-5 * s);
+        EXPECT_EQ(call.status, 0);
+        EXPECT_NEAR(call.zp[0], s, 1e-5 * s);
+        EXPECT_NEAR(call.zq[0], 2 * s, 1e-5 * s);
+    }
+}
+
 TEST(PolytopeDistance, TwoPoints)
 {
     Points P = {{1, 2, 3}};

@@ -503,6 +503,44 @@ TEST_F(ForceTreeTest, PartsThatGoTakeTheirTreesAlong)
     EXPECT_EQ(nullptr, env->getForceTreesID());
 }
 
+namespace {
+
+// The leg tree to the thigh, then an edit ending in the hip's deletion.
+class TreeAfterEditTest : public ForceTreeTest, public ::testing::WithParamInterface<int> {};
+
+}  // namespace
+
+// Edits that take the figure's display down first tell every part it is gone while it lives; the
+// tree still goes with the joint that is deleted after them.
+TEST_P(TreeAfterEditTest, JointDeletedAfterAnEditTakesItsTreeAlong)
+{
+    const std::function<void()> edits[] = {
+        [this] { tnJoint::destroy(hip); },
+        [this] { tnJoint::editRemove(hip); },
+        [this] {
+            figure->releaseDisplay();
+            tnJoint::destroy(hip);
+        },
+        [this] {
+            arm->takePsurf(unitCube().release());
+            shank->takePsurf(unitCube().release());
+            ASSERT_EQ(1, tnSegment::editMerge(arm, shank));
+            tnJoint::destroy(hip);
+        },
+    };
+    ASSERT_TRUE(built(top, {thigh}));
+    edits[GetParam()]();
+    EXPECT_EQ(nullptr, env->getForceTreesID());
+    EXPECT_EQ(0, phys->findFIDForceTree());
+    int count = -1;
+    EXPECT_EQ(0, phys->getFIDForceTreeMasses(&count, nullptr, nullptr));
+    EXPECT_EQ(0, phys->getCreationFlagFID());
+}
+
+// Destroy alone, editRemove, releaseDisplay then destroy, editMerge of two other segments then
+// destroy.
+INSTANTIATE_TEST_SUITE_P(ForceTrees, TreeAfterEditTest, ::testing::Range(0, 4));
+
 // A joint that lost DOFs after the build gets no more values than it has now, though the tree
 // still computes the DOFs it was built with.
 TEST_F(ForceTreeTest, JointThatLostDofsGetsOnlyItsOwnCount)

@@ -423,6 +423,61 @@ TEST_F(PhysRecordTest, AttachedWeightReachesTheForceTreeHoldingTheSegment)
     EXPECT_TRUE(near3(world, 1, 0, 0, 0));
 }
 
+// Forces with a component that is not finite reach neither the site's record nor a tree: the
+// joint's torques stay those of gravity alone.
+TEST_F(PhysRecordTest, ForcesThatAreNotFiniteAreRefused)
+{
+    SurfaceSegment* arm = addArm();
+    InvDynamics* t = tree();
+    tnSiteImp* handSite = static_cast<tnSiteImp*>(figure->findSite("bob.arm.hand"));
+    tnSitePhys* hand = handSite->getPhysical();
+    tnJoint* elbow = figure->findJoint("elbow");
+    ASSERT_NE(nullptr, elbow);
+    t->Compute(1);
+    double before[1];
+    t->GetJointTorque(elbow, before);
+    const float inf = INFINITY, nan = std::nanf("");
+    const struct {
+        std::function<int()> attach;
+        const char* force;
+    } cases[] = {
+        {[&] { float f[3] = {nan, 0, 0}; return hand->FIDAttachForceToSite(f); }, "(nan, 0, 0)"},
+        {[&] { float f[3] = {0, inf, 0}; return hand->FIDAttachForceToSite(f); }, "(0, inf, 0)"},
+        {[&] { float f[3] = {1, 0, -inf}; return hand->FIDAttachForceToSite(f); }, "(1, 0, -inf)"},
+        {[&] { return hand->FIDAttachWeightToSite(-nan); }, "(0, nan, 0)"},
+        {[&] { return hand->FIDAttachWeightToSite(1e38f); }, "(0, -inf, 0)"},
+        {[&] {
+             double f[3] = {0, 0, nan};
+             t->AttachForce(handSite, f);
+             return 0;
+         },
+         "(0, 0, nan)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.force);
+        MessageCapture messages;
+        EXPECT_EQ(0, c.attach());
+        EXPECT_EQ(std::vector<std::string>{std::string("ERROR: the force ") + c.force +
+                                           " attached to the site 'bob.arm.hand' is not finite; "
+                                           "nothing is attached\n"},
+                  messages.errors());
+    }
+    EXPECT_EQ(0, hand->isForceAttached());
+    EXPECT_EQ(0, hand->isWeightAttached());
+    float world[3];
+    hand->getGlobalForce(world);
+    EXPECT_TRUE(near3(world, 0, 0, 0, 0));
+    double external[3];
+    t->GetSegmentExternalForce(arm, external);
+    EXPECT_EQ(0, external[0]);
+    EXPECT_EQ(0, external[1]);
+    EXPECT_EQ(0, external[2]);
+    t->Compute(1);
+    double after[1];
+    t->GetJointTorque(elbow, after);
+    EXPECT_EQ(before[0], after[0]);
+}
+
 // ---- segment records ----
 
 TEST_F(PhysRecordTest, FreshSegmentRecordHoldsNothing)
@@ -564,6 +619,41 @@ TEST_F(PhysRecordTest, MassDensityAndVolumeRules)
          },
          6, 2, 3, M | D,
          {"ERROR: can't calculate inertial properties of the segment {} without psurf \n"}},
+        {"masses that are not finite or below 0 are refused", false,
+         [](tnSegPhys* p) {
+             p->setMass(std::nanf(""));
+             p->setMass(INFINITY);
+             p->setMass(-1000);
+         },
+         0, 1, 0, 0,
+         {"ERROR: the mass nan could not be set; the segment {} takes a finite mass of 0 or more \n",
+          "ERROR: the mass inf could not be set; the segment {} takes a finite mass of 0 or more \n",
+          "ERROR: the mass -1000 could not be set; the segment {} takes a finite mass of 0 or more "
+          "\n"}},
+        {"a refused mass keeps the one before", false,
+         [this](tnSegPhys* p) {
+             p->setMass(500);
+             figure->setModified(0);
+             p->setMass(-1);
+         },
+         500, 0.5f, 1000, M,
+         {"ERROR: the mass -1 could not be set; the segment {} takes a finite mass of 0 or more \n"}},
+        {"densities that are not finite, or whose mass overflows, are refused", false,
+         [](tnSegPhys* p) {
+             p->setDensity(std::nanf(""));
+             p->setDensity(-INFINITY);
+             p->setDensity(1e38f);
+         },
+         0, 1, 0, 0,
+         {"ERROR: the density nan couldn't be set; the segment {} takes a finite density \n",
+          "ERROR: the density -inf couldn't be set; the segment {} takes a finite density \n",
+          "ERROR: the density 1e+38 couldn't be set; the segment {} would get an infinite mass \n"}},
+        {"a huge density after a mass only shrinks the volume", false,
+         [](tnSegPhys* p) {
+             p->setMass(500);
+             p->setDensity(1e38f);
+         },
+         500, 1e38f, 5e-36f, M | D, {}},
         {"no surface: no mass", true, [](tnSegPhys* p) { p->setMass(40); }, 40, 1, 0, M,
          {"ERROR: the mass 40.00 could not be set; the segment {} has no psurf \n"}},
         {"no surface: no density", true, [](tnSegPhys* p) { p->setDensity(2); }, 0, 2, 0, D,

@@ -581,7 +581,8 @@ TEST_F(SkinMassTest, GlobalDistancesAndMidpointsByFullName)
 
 namespace skinMassTests {
 
-// Quotients no ordinary body produces: an eyeball that outweighs any head, and a head without mass.
+// Quotients no ordinary body produces: an eyeball that outweighs any head, whose rest is then none
+// and the eyeballs share the head, and a head without mass.
 TEST(SegmentMassModelTest, ShareWithoutAFiniteQuotientIsNone)
 {
     namespace model = segmentMassModel;
@@ -590,10 +591,10 @@ TEST(SegmentMassModelTest, ShareWithoutAFiniteQuotientIsNone)
     float kg[model::ENTRY_COUNT];
     for (float& v : kg)
         v = -7;
-    model::splitRegions(model::MALE, regions, in, kg);
+    EXPECT_TRUE(model::splitRegions(model::MALE, regions, in, kg));
     EXPECT_EQ(0.0f, kg[model::HEAD]);
-    EXPECT_EQ(0.0f, kg[model::EYEBALL]);
-    EXPECT_TRUE(std::isfinite(kg[model::EAR]));
+    EXPECT_FLOAT_EQ(2.0f, kg[model::EYEBALL]);
+    EXPECT_EQ(0.0f, kg[model::EAR]);
     EXPECT_NEAR(30 * 2.5 / 48.3, kg[model::NECK], 1e-5);
     EXPECT_EQ(-7.0f, kg[model::UPPER_ARM]) << "the limbs are the caller's";
 
