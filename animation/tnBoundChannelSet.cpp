@@ -494,17 +494,6 @@ bool isFigure(tnValue* value, tnFigure*& figure)
     return v.kind == tnValue::V_FIGURE && v.get(figure) && figure;
 }
 
-bool isString(tnValue* value, std::string& text)
-{
-    tnValue v;
-    evalval(&v, value);
-    if (v.kind != tnValue::V_STRING && v.kind != tnValue::V_LONGSTRING)
-        return false;
-    const char* s = valtostring(&v);
-    text = s ? s : "";
-    return true;
-}
-
 tnValue* elements(tnValue& v)
 {
     return v.kind == tnValue::V_VECTOR ? static_cast<tnValue*>(v.ref.object) : nullptr;
@@ -513,7 +502,7 @@ tnValue* elements(tnValue& v)
 bool readChannelSet(tnBoundChannelSet* bound, tnValue& v)
 {
     std::string name;
-    if (!isString(&v, name)) {
+    if (!evaltext(&v, name)) {
         error("boundchannelset: bad channelset\n");
         return false;
     }
@@ -572,7 +561,7 @@ bool readBindings(tnBoundChannelSet* bound, tnValue& v)
             break;
         }
         std::string prototype;
-        if (!isString(after, prototype))
+        if (!evaltext(after, prototype))
             error("invalid prototype in list");
         else if (bound->bindToPrototype(prototype.c_str(), figure) == tnBoundChannelSet::BIND_NO_PROTOTYPE)
             error("invalid binding (%s, %s) in list", figure->getName(), prototype.c_str());

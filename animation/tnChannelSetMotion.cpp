@@ -31,15 +31,9 @@ bool readString(tnValue** list, std::string& text)
 {
     if (!*list)
         return false;
-    tnValue v;
-    evalval(&v, *list);
+    tnValue* value = *list;
     *list = (*list)->next;
-    const char* s = v.kind == tnValue::V_STRING || v.kind == tnValue::V_LONGSTRING ? valtostring(&v)
-                                                                                     : nullptr;
-    if (!s)
-        return false;
-    text = s;
-    return true;
+    return evaltext(value, text);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "tnFigure.h"
 #include "tnFindfile.h"
 #include "tnKeywords.h"
 #include "tnMessages.h"
@@ -44,6 +45,18 @@ void traceGroup(const char* format, Args... args)
 tnObject* findGroupObject(gList* list, const char* name)
 {
     return FindMotionGroup(list, name);
+}
+
+// The template's members are written over "fig", so the figure they drive reads them back. Without
+// a member that has one, the group motion's name stands.
+std::string templateFigure(const tnMotionGroup& group)
+{
+    for (tnMotion* member : group.getMotions())
+        if (!isGroupMotion(member) && member->getFigure() && member->getFigure()->getName())
+            return member->getFigure()->getName();
+    const auto& members = group.getMotions();
+    tnMotion* first = members.empty() ? nullptr : members.front();
+    return first && first->getName() ? first->getName() : "";
 }
 
 }  // namespace
@@ -98,9 +111,10 @@ void tnGroupMotion::updatetime()
 tnMotionGroup::tnMotionGroup(const char* name)
 {
     setType(getClassType());
-    char unique[UNIQUE_NAME_SIZE + 32];
-    UniqueName(unique, name, "_group", findGroupObject, motiongroups);
-    setName(unique);
+    // Room for a name of any length, its suffix and a number.
+    std::vector<char> unique(std::strlen(name ? name : "") + std::strlen("_group") + 14);
+    UniqueName(unique.data(), name, "_group", findGroupObject, motiongroups);
+    setName(unique.data());
     gList::append(&motiongroups, this);
     add(new tnGroupMotion(getName(), this));
 }
@@ -261,6 +275,23 @@ void tnMotionGroup::setArgumentText(const char* text)
     m_arguments = text ? ownedCopy(text) : nullptr;
 }
 
+void tnMotionGroup::setFile(const char* file, const char* found)
+{
+    if (m_file || !file)
+        return;
+    m_file = ownedCopy(file);
+    m_fileCopy = ownedCopy(found ? found : file);
+}
+
+std::string tnMotionGroup::referenceArguments(const char* figure, long start, long duration)
+{
+    char from[64];
+    char length[64];
+    sprintframes(from, start);
+    sprintframes(length, duration);
+    return std::string("((figure)") + (figure ? figure : "") + ", " + from + ", " + length + ")";
+}
+
 gList* tnMotionGroup::getMotionGroupList() { return motiongroups; }
 
 int tnMotionGroup::save(const char* path)
@@ -285,15 +316,7 @@ int tnMotionGroup::save(const char* path)
     std::fputs(text.c_str(), file);
     m_file = ownedCopy(clean);
     m_fileCopy = ownedCopy(clean);
-    char start[64];
-    char length[64];
-    sprintframes(start, m_start);
-    sprintframes(length, m_duration);
-    tnMotion* first = m_motions.empty() ? nullptr : m_motions.front();
-    char arguments[UNIQUE_NAME_SIZE + 160];
-    std::snprintf(arguments, sizeof arguments, "((figure)%s, %s, %s)",
-                  first && first->getName() ? first->getName() : "", start, length);
-    setArgumentText(arguments);
+    setArgumentText(referenceArguments(templateFigure(*this).c_str(), m_start, m_duration).c_str());
     int closed = std::fclose(file);
     if (closed != 0) {
         error("cannot write motion group file %s\n", clean);

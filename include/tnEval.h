@@ -52,3 +52,6 @@ int countvals(tnValue* value);
 int GetValue(tnValue** list, int kind, void* out);
 // The next argument's text through GetValue; empty when it is no string (reported by GetValue).
 std::string GetString(tnValue** list);
+// The text of the value evaluated, when it is a string of any length; false for another kind,
+// without a message.
+bool evaltext(tnValue* value, std::string& text);

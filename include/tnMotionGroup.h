@@ -66,8 +66,16 @@ public:
     // the file cannot be written.
     int save(const char* path);
     const char* getFile() const { return m_file.get(); }
+    // The path a file reference found the group's file at.
+    const char* getFoundPath() const { return m_fileCopy.get(); }
+    // What a file reference read the group from (file as given, path found); a group that already
+    // has a file keeps it.
+    void setFile(const char* file, const char* found);
     const char* getArgumentText() const { return m_arguments.get(); }
     void setArgumentText(const char* text);
+    // The argument text of a reference to a group's file: "((figure)<figure>, <start>, <duration>)"
+    // with the frames in seconds, as save writes it.
+    static std::string referenceArguments(const char* figure, long start, long duration);
 
     static gList* getMotionGroupList();
 

@@ -579,6 +579,9 @@ void storeArgument(const tnValue& v, void* out)
     }
 }
 
+// The word for what an argument turned out to be; a long string has none of its own.
+const char* foundKind(int kind) { return kind == tnValue::V_LONGSTRING ? "string" : valname(kind); }
+
 }  // namespace
 
 // A null out takes the argument without storing it.
@@ -590,8 +593,11 @@ int GetValue(tnValue** list, int kind, void* out)
     }
     tnValue v;
     evalval(&v, *list);
+    // A text of any length is a string to a reader that wants one.
+    if (kind == tnValue::V_STRING && v.kind == tnValue::V_LONGSTRING)
+        kind = tnValue::V_LONGSTRING;
     if (v.kind != kind) {
-        error("expecting %s, got a %s\n", valname(kind), valname(v.kind));
+        error("expecting %s, got a %s\n", valname(kind), foundKind(v.kind));
         return 0;
     }
     if (!takeable(kind))
@@ -610,6 +616,17 @@ std::string GetString(tnValue** list)
     std::string word(text);
     std::free(text);
     return word;
+}
+
+bool evaltext(tnValue* value, std::string& text)
+{
+    tnValue v;
+    evalval(&v, value);
+    char* s = nullptr;
+    if (!v.get(s) || !s)
+        return false;
+    text = s;
+    return true;
 }
 
 // Exactly three numbers, or nothing is stored.

@@ -45,13 +45,14 @@ long frames(float number) { return tamtoint(std::round(number)); }
 
 bool namedField(tnMotion* motion, const char* field, tnValue& v)
 {
-    if (v.kind != tnValue::V_STRING) {
+    char* text = nullptr;
+    if (!v.get(text)) {
         error("motion: bad string, got %s\n", valname(v.kind));
         return false;
     }
     bool velocity = !std::strcmp(field, "velocitycontrol");
     int value = 0;
-    if (!FindNamedType(&value, v.text, velocity ? velocity_controls : weight_functions)) {
+    if (!FindNamedType(&value, text, velocity ? velocity_controls : weight_functions)) {
         error("motion: bad control\n");
         return false;
     }

@@ -3,6 +3,7 @@
 #include "tnParserState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "tnLexer.h"
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
+#include "tnMotionGroup.h"
 #include "tnNames.h"
 #include "tnParser.h"
 #include "tnPosture.h"
@@ -299,6 +301,14 @@ bool figureReadFrom(const char* name, const char* file)
     return figure && figure->getFileName() && std::strcmp(figure->getFileName(), file) == 0;
 }
 
+// The motion group the current entry fills, or null.
+tnMotionGroup* currentMotionGroup()
+{
+    if (tamstate->block != blockId("motiongroup") || !tamstate->object.get())
+        return nullptr;
+    return static_cast<tnMotionGroup*>(static_cast<tnObject*>(tamstate->object.get()));
+}
+
 void namedReference(Tamkey* key, const char* file, const char* name, const std::string& found)
 {
     if (key->callback.blockfn)
@@ -311,6 +321,9 @@ void namedReference(Tamkey* key, const char* file, const char* name, const std::
             figure->inFileRef();
         }
     }
+    // The group is written as the same reference again.
+    if (tnMotionGroup* group = currentMotionGroup())
+        group->setFile(file, found.empty() ? nullptr : found.c_str());
 }
 
 void unnamedReference(Tamkey* key, const char* keyword)
@@ -327,6 +340,20 @@ void unnamedReference(Tamkey* key, const char* keyword)
 }
 
 // ---- constructs ----
+
+// A figure, a start and a duration in the form the group's save wrote them, so that the group is
+// written as the same reference again; other arguments as printed.
+std::string groupArgumentText(tnValue* actual)
+{
+    tnValue parts[3];
+    tnFigure* figure = nullptr;
+    if (actual->kind != tnValue::V_VECTOR || countvals(actual) != 3 ||
+        valtoarray(parts, 3, actual) != 3 || !parts[0].get(figure) ||
+        parts[1].kind != tnValue::V_NUMBER || parts[2].kind != tnValue::V_NUMBER)
+        return tamargumenttext(actual);
+    return tnMotionGroup::referenceArguments(figure->getName(), tamtoint(std::round(parts[1].number)),
+                                             tamtoint(std::round(parts[2].number)));
+}
 
 int bindArguments(const char* keyword, tnValue* formals)
 {
@@ -351,6 +378,9 @@ int bindArguments(const char* keyword, tnValue* formals)
     if (tamstate->block == TK_FIGURE && figure && lastRef.named && actual &&
         actual->kind != tnValue::V_UNDEFINED)
         figure->setArgumentText(tamargumenttext(actual).c_str());
+    tnMotionGroup* group = currentMotionGroup();
+    if (group && lastRef.named && actual && actual->kind != tnValue::V_UNDEFINED)
+        group->setArgumentText(groupArgumentText(actual).c_str());
     return 1;
 }
 
@@ -827,12 +857,13 @@ tnConstraint* lookupconstraint(const char* name, int create)
     const char* dot = std::strchr(name, '.');
     if (!env || std::strlen(name) >= TAM_NAME_MAX)
         return nullptr;
-    gList* list = env->getConstraints();
-    // A figure part that names no figure (the figure was renamed or split off since the
-    // constraint was named) searches the scene's list, so the block is not lost.
-    if (tnFigureImp* figure = dot ? lookupfigure(std::string(name, dot).c_str(), 0) : nullptr)
-        list = figure->getConstraints();
-    if (tnConstraint* found = FindConstraint(list, name))
+    // The figure's list first, then the scene's: a constraint the file being read defined joins
+    // its figure only when the read ends, and one whose figure part names no figure (renamed or
+    // split off since it was named) is only there.
+    tnFigureImp* figure = dot ? lookupfigure(std::string(name, dot).c_str(), 0) : nullptr;
+    if (tnConstraint* found = figure ? FindConstraint(figure->getConstraints(), name) : nullptr)
+        return found;
+    if (tnConstraint* found = FindConstraint(env->getConstraints(), name))
         return found;
     return create ? NewConstraint(name) : nullptr;
 }

@@ -144,9 +144,9 @@ TEST_F(MotionTest, ADuplicateMemberIsRenamedAddedAndSaved)
     EXPECT_NE(std::string::npos, saved.find("    motion step0 {\n        figure = fig;\n"));
     EXPECT_NE(std::string::npos, saved.find("starttime = start + (0.5000 * durate);"));
 
-    // Saved, the group is written as a reference to its file.
-    EXPECT_STREQ("((figure)walk, 0sec, 2sec)", walk->getArgumentText());
-    EXPECT_EQ("motiongroup [\"" + std::string(walk->getFile()) + "\"] ((figure)walk, 0sec, 2sec) walk;\n",
+    // Saved, the group is written as a reference to its file, over the figure its members drive.
+    EXPECT_STREQ("((figure)bob, 0sec, 2sec)", walk->getArgumentText());
+    EXPECT_EQ("motiongroup [\"" + std::string(walk->getFile()) + "\"] ((figure)bob, 0sec, 2sec) walk;\n",
               groupText(walk));
 }
 
