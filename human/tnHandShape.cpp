@@ -389,7 +389,8 @@ int tnHandShape::addEntry(tnHuman* human, int side, const char* name)
     if (!name)
         return 0;
     if (!savableName(name)) {
-        error("hand shape name \"%s\" cannot be saved: a name is one word, not \"version=\"\n", name);
+        error("hand shape \"%s\" not added: a name must be one word without blanks, not \"version=\"\n",
+              name);
         return 0;
     }
     deleteEntry(name);
