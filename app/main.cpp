@@ -163,7 +163,8 @@ void reportSkins()
 }
 
 // Reads an environment, reports its skins, scales its first human when asked (a stature above 0)
-// and writes the scene back, constraints included.
+// and writes the scene back, constraints and postures included: a human's rig posture is needed
+// to read the copy back.
 int copyEnvironment(const char* from, const char* to, float stature = 0, float weight = 0)
 {
     if (!env->load(from)) {
@@ -173,7 +174,7 @@ int copyEnvironment(const char* from, const char* to, float stature = 0, float w
     reportSkins();
     if (stature > 0 && !scaleFirstHuman(stature, weight))
         return 1;
-    if (!WriteEnvironment(to, 1, 0, nullptr, 0)) {
+    if (!WriteEnvironment(to, 1, 1, nullptr, 0)) {
         fprintf(stderr, "tarn: could not write %s\n", to);
         return 1;
     }

@@ -32,5 +32,5 @@ int main(int argc, char** argv)
     gVector at;
     wrist->getGlobalPosition(at);
     printf("arm.lower.wrist is at %.3f %.3f %.3f\n", at.v[0], at.v[1], at.v[2]);
-    return WriteEnvironment(argv[3], 1, 0, nullptr, 0) ? 0 : 1;
+    return WriteEnvironment(argv[3], 1, 1, nullptr, 0) ? 0 : 1;
 }

@@ -264,8 +264,9 @@ int tnScene::load(const char* path)
     std::vector<tnHandle<tnConstraint>> earlier;
     for (tnConstraint* c : gList::snapshot<tnConstraint>(constraints))
         earlier.emplace_back(c);
-    tnValue* result = ReadEnvironment(path);
-    if (result)
+    bool read = false;
+    ReadEnvironment(path, &read);
+    if (read)
         setDirectory(path);
     gList* held = nullptr;
     for (const tnHandle<tnConstraint>& c : earlier)
@@ -275,15 +276,16 @@ int tnScene::load(const char* path)
     gList::destroy(&held, nullptr);
     tn.constraintSolver = solver;
     tnMaterialImp::loadScene();
-    initHumans();
+    // A figure deleted here was read but is lost: the load fails, the messages having said why.
+    bool lost = initHumans() > 0;
     tnSim::execCallbacks("load_post", nullptr);
-    return result ? 1 : 0;
+    return read && !lost ? 1 : 0;
 }
 
 // Human creation re-sorts the figure list, so the walk goes over a copy: every figure present at
 // the start is offered once, in list order. Failed figures go only after the walk, each checked
-// to be still listed.
-void tnScene::initHumans()
+// to be still listed. The number of figures deleted.
+int tnScene::initHumans()
 {
     std::vector<tnFigure*> failed;
     for (tnFigure* figure : gList::snapshot<tnFigure>(figures)) {
@@ -299,6 +301,7 @@ void tnScene::initHumans()
     for (tnFigure* figure : failed)
         if (findcirclistnode(figures, figure, nullptr))
             tnFigure::destroy(figure);
+    return static_cast<int>(failed.size());
 }
 
 // Each figure is checked to be still listed before it goes, in case an earlier destruction took

@@ -87,6 +87,18 @@ int angleUnit(const std::string& token)
     return 0;
 }
 
+// The file holds a name as one token; the reader would take "version=" before the first entry
+// for the version line.
+bool savableName(const char* name)
+{
+    if (!*name || std::strcmp(name, "version=") == 0)
+        return false;
+    for (const char* c = name; *c; ++c)
+        if (std::isspace(static_cast<unsigned char>(*c)))
+            return false;
+    return true;
+}
+
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
@@ -377,6 +389,11 @@ int tnHandShape::addEntry(tnHuman* human, int side, const char* name)
 {
     if (!name)
         return 0;
+    if (!savableName(name)) {
+        error("hand shape \"%s\" not added: a name must be one word without blanks, not \"version=\"\n",
+              name);
+        return 0;
+    }
     deleteEntry(name);
     if (!human || (side != 0 && side != 1))
         return 0;

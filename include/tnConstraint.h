@@ -78,6 +78,9 @@ public:
     static tnTypeTable* getEndEffectorTypeTable();
     static tnTypeTable* getOrientationTypeTable();
     static tnTypeTable* getPositionTypeTable();
+    // Whether the orientation objective uses both direction vectors (align_direction's aim and
+    // goal directions, planar_direction's direction and normal): its "param" holds the two.
+    static bool usesTwoDirections(int orientationType);
 
     // The first free name of "name", "name1", "name2" ... among the scene's constraints; 1.
     int setName(const char* name) override;

@@ -23,6 +23,9 @@ tnValue* ReadPostureFile(tnFigureImp* figure, const char* name, const char* path
 tnValue* ReadPostureText(tnFigureImp* figure, tnPosture* posture, const char* text);
 // Reads an environment file into the scene.
 tnValue* ReadEnvironment(const char* path);
+// The same, setting readCleanly to whether the file was found and parsed without an error, also
+// when it gave no value (a scene without objects).
+tnValue* ReadEnvironment(const char* path, bool* readCleanly);
 // Reads one top-level statement from a file the caller opened and keeps, leaving it right after
 // the statement.
 tnValue* ReadTamselStatement(FILE* file);

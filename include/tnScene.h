@@ -115,7 +115,8 @@ public:
     void setMassUnits(const char* unit);
 
     // Reads an ".env" file into the scene, adding to what it holds: 1 when the file was read
-    // without errors, else 0 (any other extension: 0 at once, nothing read).
+    // without errors, an empty one too, and no figure was deleted for a human that failed, else 0
+    // (any other extension: 0 at once, nothing read).
     int load(const char* path);
     // Destroys every figure but the cameras and the smooth-marked ones, and the motions; 1.
     int clear();
@@ -166,8 +167,9 @@ public:
 
 private:
     static void initClass();
-    // Offers every figure to the human model; destroys those whose human failed.
-    void initHumans();
+    // Offers every figure to the human model; destroys those whose human failed and answers how
+    // many it destroyed.
+    int initHumans();
 
     // The figures by name; add/delFigure and figureRenamed keep it.
     std::unique_ptr<tnSceneFigureNames> m_figureNames;

@@ -104,7 +104,8 @@ int printvalue(tnValue* value);
 // "R(z) * T(x) * ...", one factor per DOF in chain order.
 int sprintdofaxis(char* buffer, tnDOF* dof);
 // "(" one item per DOF ")": the value, lower and upper limit as a distance or angle by kind; the
-// rest value and tolerance as angles whatever the kind; stiffness and damping with two decimals.
+// rest value and tolerance as angles whatever the kind; stiffness and damping with two decimals
+// where those read back as the value, else as sprinttrimmed.
 int sprintdisplacement(char* buffer, tnDOF* dof);
 // The values as a joint outside any group reads them back: one beyond its limits in force as the
 // nearest limit.

@@ -495,6 +495,46 @@ void putSegment(std::string& out, tnSegmentImp* segment, const char* name, const
     appendf(out, "%s}\n", writertext::indent(level).c_str());
 }
 
+// "<indent><field> = " the text print gives ";\n".
+template <typename Print>
+void putPrintedLine(std::string& out, const std::string& in, const char* field, Print print)
+{
+    tnWritingField naming(field);
+    appendf(out, "%s%s = %s;\n", in.c_str(), field, printed(print).c_str());
+}
+
+bool anyNonZero(const std::vector<float>& values, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (values[static_cast<size_t>(i)] != 0.0f)
+            return true;
+    return false;
+}
+
+// Stiffness and damping, each only when some DOF has it.
+void putDofPhysLines(std::string& out, const std::string& in, tnJointImp* joint, tnDOF* dofs)
+{
+    int n = countdofs(dofs);
+    std::vector<float> stiffness(static_cast<size_t>(n > MOST_DOFS ? n : MOST_DOFS), 0.0f);
+    std::vector<float> damping(stiffness);
+    joint->getStiffness(stiffness.data());
+    joint->getDamp(damping.data());
+    if (anyNonZero(stiffness, n))
+        putPrintedLine(out, in, "stiffness", [&](char* b) { return sprintstiff(b, dofs); });
+    if (anyNonZero(damping, n))
+        putPrintedLine(out, in, "damp", [&](char* b) { return sprintdamp(b, dofs); });
+}
+
+// The strength values as they were read.
+void putStrengthLines(std::string& out, const std::string& in, tnJointImp* joint)
+{
+    const std::pair<const char*, tnValue*> strengths[] = {{"pstrength", joint->getPositiveStrength()},
+                                                          {"nstrength", joint->getNegativeStrength()}};
+    for (const auto& strength : strengths)
+        if (strength.second)
+            putPrintedLine(out, in, strength.first, [&](char* b) { return sprintvalue(b, strength.second); });
+}
+
 void putJoint(std::string& out, tnJointImp* joint, const char* name, long withDisplacement, int level)
 {
     const std::string in = writertext::indent(level + 1);
@@ -510,16 +550,8 @@ void putJoint(std::string& out, tnJointImp* joint, const char* name, long withDi
                 connectName(to, joint->getFigure()).c_str());
     if (tnDOF* dofs = joint->getDOFs()) {
         out += printed([&](char* b) { return sprintdoffields(b, dofs, withDisplacement, level + 1); });
-        int n = countdofs(dofs);
-        std::vector<float> stiffness(static_cast<size_t>(n > MOST_DOFS ? n : MOST_DOFS), 0.0f);
-        joint->getStiffness(stiffness.data());
-        bool any = false;
-        for (int i = 0; i < n; ++i)
-            any = any || !valuePrintsZero(stiffness[static_cast<size_t>(i)], 2);
-        tnWritingField naming("stiffness");
-        if (any)
-            appendf(out, "%sstiffness = %s;\n", in.c_str(),
-                    printed([&](char* b) { return sprintstiff(b, dofs); }).c_str());
+        putDofPhysLines(out, in, joint, dofs);
+        putStrengthLines(out, in, joint);
     } else {
         gMatrix displacement;
         GetJointDisplacement(joint, &displacement, nullptr);

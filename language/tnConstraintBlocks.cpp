@@ -177,7 +177,7 @@ struct ConstraintReader {
                 return 0;
             }
             c->m_aimDirection = gVector(vectors[s][0], vectors[s][1], vectors[s][2]);
-        } else if (c->m_orientationType == tnConstraint::align_direction) {
+        } else if (tnConstraint::usesTwoDirections(c->m_orientationType)) {
             if (n < s + 2) {
                 invalidveclen(key->name, s + 2);
                 return 0;

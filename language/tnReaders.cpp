@@ -279,8 +279,12 @@ tnValue* ReadPostureText(tnFigureImp* figure, tnPosture* posture, const char* te
     return parseInFigure(figure, [&] { tamexpectconstruct("posture", posture); });
 }
 
-tnValue* ReadEnvironment(const char* path)
+tnValue* ReadEnvironment(const char* path) { return ReadEnvironment(path, nullptr); }
+
+tnValue* ReadEnvironment(const char* path, bool* readCleanly)
 {
+    if (readCleanly)
+        *readCleanly = false;
     if (refuseNested())
         return nullptr;
     std::string found;
@@ -298,6 +302,8 @@ tnValue* ReadEnvironment(const char* path)
     infofile("env", nullptr, found.c_str(), nullptr);
     tamparse();
     tnValue* result = answer();
+    if (readCleanly)
+        *readCleanly = tamlasterrors == 0;
     terminatelex();
     rerootheldfigures();
     registerNewConstraints();

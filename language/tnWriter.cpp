@@ -444,13 +444,25 @@ void putDofList(Sink& out, const tnDOF* dof, Item item)
     out.put(")");
 }
 
+// Two decimals where they read back as the value, which keeps the usual text; else the shortest
+// text that does, so that a stiffness of 0.004 is not read back as 0.
+void putTwoDecimalsExactly(Sink& out, float x)
+{
+    char text[512];
+    fixedText(text, sizeof text, 2, x);
+    if (std::isfinite(x) && std::strtof(text, nullptr) == x)
+        putFixed(out, 2, x);
+    else
+        putTrimmed(out, x);
+}
+
 // A DOF without its physics record has neither stiffness nor damping: it prints as 0.
 void putStiffness(Sink& out, const tnDOF& d)
 {
-    putFixed(out, 2, d.phys ? d.phys->stiffness : 0.0f);
+    putTwoDecimalsExactly(out, d.phys ? d.phys->stiffness : 0.0f);
 }
 
-void putDamping(Sink& out, const tnDOF& d) { putFixed(out, 2, d.phys ? d.phys->damping : 0.0f); }
+void putDamping(Sink& out, const tnDOF& d) { putTwoDecimalsExactly(out, d.phys ? d.phys->damping : 0.0f); }
 
 void putValueOf(Sink& out, const tnDOF& d) { putDofValue(out, d.kind, d.value); }
 // A joint outside any group reads a value beyond its limits in force as the nearest limit, so that
@@ -511,7 +523,7 @@ void putRestLines(Sink& out, const char* lead, const tnDOF* dof, bool always = f
 }
 
 // Damping and stiffness always count as zero in a chain, so no "damp" or "stiff" line is written:
-// the joint block writes the stiffness itself.
+// the joint block writes those itself.
 void putDofFields(Sink& out, tnDOF* dof, long withDisplacement, int level)
 {
     char indent[4 * 10 + 1];

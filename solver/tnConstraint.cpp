@@ -600,6 +600,11 @@ int tnConstraint::getDirectionVectors(gVector* aim, gVector* goal)
     return 1;
 }
 
+bool tnConstraint::usesTwoDirections(int orientationType)
+{
+    return orientationType == align_direction || orientationType == planar_direction;
+}
+
 int tnConstraint::setPlaneNormalVectors(gVector* direction, gVector* normal)
 {
     return setDirectionVectors(direction, normal);

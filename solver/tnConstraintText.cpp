@@ -107,9 +107,9 @@ std::string tnConstraint::tamtext(int indent)
     std::string param;
     if (m_positionType == point_to_line || m_positionType == point_to_plane)
         param = vectorText(m_lineVector);
-    if (m_orientationType == aim || m_orientationType == align_direction)
+    if (m_orientationType == aim || usesTwoDirections(m_orientationType))
         param += (param.empty() ? "" : ",") + vectorText(m_aimDirection);
-    if (m_orientationType == align_direction)
+    if (usesTwoDirections(m_orientationType))
         param += "," + vectorText(m_goalDirection);
     if (!param.empty())
         out += format("%s    param = (%s);\n", pad, param.c_str());

@@ -7,6 +7,8 @@
 #include "gList.h"
 #include "support/CountingObserver.h"
 #include "support/MessageCapture.h"
+#include "support/ScratchDir.h"
+#include "support/TamselText.h"
 #include "support/StartUp.h"
 #include "tnCallback.h"
 #include "tnConstraint.h"
@@ -442,6 +444,21 @@ TEST(SceneLoad, UnreadableFileFailsButTheLaterStepsRun)
               capture.errors());
     EXPECT_EQ(2, calls);
     EXPECT_EQ((std::vector<std::string>{"bob"}), sceneFigureNames());  // nothing is cleared
+}
+
+class SceneFiles : public TamselTest {
+protected:
+    ScratchDir dir;
+};
+
+// A scene without figures is written and reads back: nothing in it is an error.
+TEST_F(SceneFiles, AnEmptySceneSavedLoads)
+{
+    const std::string path = dir.path() + "/empty.env";
+    ASSERT_EQ(1, env->save(path.c_str(), 1));
+    EXPECT_EQ(1, env->load(path.c_str()));
+    EXPECT_EQ(std::vector<std::string>{}, errors());
+    EXPECT_EQ(nullptr, env->getFigures());
 }
 
 // Condition subjects

@@ -95,6 +95,13 @@ TEST(TarnHost, ReportsTheSkinOfASkinnedHumanItReads)
     ASSERT_EQ(0, runTarn(dir, "'" + data + "/skin_human.env' copy.env", out)) << out;
     EXPECT_NE(out.find("tarn: human human has a smooth skin of 3 meshes and 10 bones\n"), std::string::npos)
         << out;
+    // The copy carries the rig posture, so it reads back with the human and its skin.
+    ASSERT_EQ(0, std::system(("cp '" + data + "/skin_tpose.post' '" + dir.path() + "'").c_str()));
+    std::string again, err;
+    ASSERT_EQ(0, runTarn(dir, "copy.env again.env", again, &err)) << err;
+    EXPECT_NE(again.find("tarn: human human has a smooth skin of 3 meshes and 10 bones\n"), std::string::npos)
+        << again << err;
+    EXPECT_EQ(std::string::npos, err.find("[e]")) << err;
 }
 
 // The skin-scaling test human scaled by tarn: its stature said before and after, the second within

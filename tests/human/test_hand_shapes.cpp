@@ -322,6 +322,28 @@ TEST_F(HandShapeApplyTest, RecordedHandReappliesExactly)
     EXPECT_EQ(0, library->addEntry(human, 1, nullptr));
 }
 
+// A name the file cannot hold as one token is refused where it is added, so that what save writes
+// always loads: "version=" as the first name would be read as the version line.
+TEST_F(HandShapeApplyTest, NamesTheFileCannotHoldAreRefused)
+{
+    for (const char* bad : {"", "two words", "tab\tin", "line\nbreak", "version="}) {
+        const std::string path = dir.path() + "/recorded.data";
+        tnHandShape* recorded = tnHandShape::create(path.c_str(), 0);
+        ASSERT_EQ(1, recorded->addEntry(human, 1, "wave"));
+        messages.clear();
+        EXPECT_EQ(0, recorded->addEntry(human, 1, bad)) << bad;
+        EXPECT_EQ(1u, errors().size()) << bad;
+        EXPECT_EQ(1, recorded->getNumEntries()) << bad;
+        EXPECT_STREQ("wave", recorded->getNeutral()) << bad;
+        ASSERT_EQ(1, recorded->save(nullptr));
+        tnHandShape* back = tnHandShape::load(path.c_str());
+        ASSERT_NE(nullptr, back) << bad << ": " << dir.read("recorded.data");
+        EXPECT_EQ(1, back->getNumEntries());
+        delete back;
+        delete recorded;
+    }
+}
+
 TEST_F(HandShapeApplyTest, LayoutOfAnotherVersionIsAMismatch)
 {
     figure->setHumanVersion(6.0f);

@@ -168,6 +168,37 @@ TEST_F(BlocksObjects, ConstraintReadsFieldsAsWritten)
               errors());
 }
 
+// The objectives that use two directions read them from "param" and write them there, so a
+// planar_direction constraint keeps its direction and normal through its written block.
+TEST_F(BlocksObjects, TwoDirectionObjectivesReadAndWriteTheirVectors)
+{
+    readArm();
+    for (const char* type : {"align_direction", "planar_direction"}) {
+        const std::string text = std::string("constraint turn { endeffector = (site)arm.lower.wrist; "
+                                             "goal = (site)arm.upper.shoulder; type = ") +
+                                 type + "; param = ((0, 1, 0), (0.6, 0, 0.8)); startjoint = arm.elbow; }";
+        ASSERT_NE(nullptr, read(text)) << type;
+        tnConstraint* c = lookupconstraint("turn", 0);
+        ASSERT_NE(nullptr, c);
+        gVector direction, normal;
+        c->getPlaneNormalVectors(&direction, &normal);
+        EXPECT_EQ(gVector(0, 1, 0), direction) << type;
+        EXPECT_EQ(gVector(0.6f, 0, 0.8f), normal) << type;
+        const std::string written = c->tamtext(0);
+        DeleteConstraint(c);
+        ASSERT_NE(nullptr, read(written)) << written;
+        c = lookupconstraint("turn", 0);
+        ASSERT_NE(nullptr, c);
+        gVector again, againNormal;
+        c->getPlaneNormalVectors(&again, &againNormal);
+        EXPECT_EQ(direction, again) << written;
+        EXPECT_EQ(normal, againNormal) << written;
+        EXPECT_EQ(written, c->tamtext(0));
+        DeleteConstraint(c);
+    }
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
 TEST_F(BlocksObjects, UnknownStartJointDeletesTheConstraint)
 {
     readArm();

@@ -25,6 +25,7 @@
 #include "tnFigureImp.h"
 #include "tnFileWriters.h"
 #include "tnGeometryHandler.h"
+#include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnLightSource.h"
 #include "tnMaterialImp.h"
@@ -280,6 +281,60 @@ TEST_F(FileWriters, SettingsBeyondTheBlocksReadBack)
         EXPECT_TRUE(errors().empty()) << c.what << ": " << errors().front();
         EXPECT_EQ(before, c.observe()) << c.what << "\n" << contents(path);
         clearScene();
+    }
+}
+
+// A joint's damping, strengths and stiffness come back from a saved scene as the same floats; a
+// stiffness whose two decimals read back exactly keeps that text, and a joint without these
+// settings gets none of their lines.
+TEST_F(FileWriters, JointPhysicalSettingsReadBackExactly)
+{
+    const struct {
+        const char* fields;
+        const char* written;  // a line the file must hold, or null
+        std::vector<const char*> absent;  // fields the file must not name
+    } cases[] = {
+        {"damp = (1.5, 2.5); pstrength = (3, 4); nstrength = (5, 6); stiffness = (1, 0.004);",
+         "stiffness = (1.00,0.004);", {}},
+        {"stiffness = (0.125, 0.5);", "stiffness = (0.125,0.50);", {"damp", "strength"}},
+        {"damp = (0, 0.001); pstrength = (2.5, 7);", "damp = (0.00,0.001);", {"nstrength", "stiffness"}},
+        {"", nullptr, {"stiffness", "damp", "strength"}},
+    };
+    auto observe = [] {
+        tnJointImp* joint = lookupjoint("f.j", 0);
+        float stiffness[6] = {}, damping[6] = {}, positive[6] = {}, negative[6] = {};
+        joint->getStiffness(stiffness);
+        joint->getDamp(damping);
+        const int p = GetJointStrength(joint, positive, nullptr);
+        const int n = GetJointStrength(joint, nullptr, negative);
+        char text[256];
+        std::snprintf(text, sizeof text, "stiff %.9g %.9g damp %.9g %.9g strength %d %.9g %.9g %d %.9g %.9g",
+                      stiffness[0], stiffness[1], damping[0], damping[1], p, positive[0], positive[1], n,
+                      negative[0], negative[1]);
+        return std::string(text);
+    };
+    const std::string path = dir.path() + "/joint.env";
+    for (const auto& c : cases) {
+        ASSERT_NE(nullptr, ReadTamselString((std::string("figure f { segment a { } segment b { }\n"
+                                                         "    site a.o { } site a.e { } site b.o { }\n"
+                                                         "    joint j { connect a.e to b.o; type = R(x) * R(y); ") +
+                                             c.fields + " }\n    root = a.o; }\n").c_str()))
+            << c.fields;
+        const std::string before = observe();
+        ASSERT_EQ(1, env->save(path.c_str(), 0)) << c.fields;
+        const std::string written = contents(path);
+        env->clear();
+        ASSERT_EQ(1, env->load(path.c_str())) << c.fields << "\n" << written;
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        EXPECT_EQ(before, observe()) << written;
+        if (c.written) {
+            EXPECT_NE(std::string::npos, written.find(c.written)) << written;
+        }
+        for (const char* field : c.absent)
+            EXPECT_EQ(std::string::npos, written.find(field)) << written;
+        ASSERT_EQ(1, env->save(path.c_str(), 0));
+        EXPECT_EQ(written, contents(path));
+        env->clear();
     }
 }
 

@@ -2,6 +2,7 @@
 // the skeleton, written out, and gone with its figure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "tnMeshGeometry.h"
 #include "tnMeshInternals.h"
 #include "tnPosture.h"
+#include "tnReaders.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSmoothSkin.h"
@@ -211,6 +213,42 @@ TEST_F(SkinnedHumanTest, WritesTheRestShapeAndGoesWithItsFigure)
 
     tnFigure::destroy(figure);
     figure = nullptr;
+}
+
+// A scene copy of the skinned human reads back with its skin when it is written with its
+// postures: the rig posture comes with it. Written without them the human cannot initialise, and the load that
+// deletes it fails while the rest of the scene stays read.
+TEST(SkinnedHumanScene, ACopyReadsBackOnlyWithItsRigPosture)
+{
+    startUp();
+    ScriptFileFinding files;
+    ASSERT_TRUE(files.started());
+    ASSERT_NE(setinstallationpaths(kRigData.c_str(), sourceRoot()), 0);
+    ScratchDir dir;
+    MessageCapture messages;
+    const std::string copy = dir.path() + "/copy.env";
+    for (int withPostures : {1, 0}) {
+        ASSERT_EQ(1, env->load((kRigData + "/skin_human.env").c_str()));
+        ASSERT_NE(nullptr, ReadTamselString("figure box { segment b { } site b.o { } root = b.o; }"));
+        ASSERT_EQ(1, env->save(copy.c_str(), withPostures));
+        const std::string written = dir.read("copy.env");
+        env->clear();
+        messages.clear();
+        EXPECT_EQ(withPostures, env->load(copy.c_str())) << withPostures;
+        EXPECT_NE(nullptr, env->findFigure("box")) << withPostures;
+        tnHuman* human = env->findHuman("human");
+        EXPECT_EQ(withPostures == 1, human != nullptr && human->getSmoothSkin() != nullptr) << withPostures;
+        const std::vector<std::string> errors = messages.errors();
+        const bool deleted = std::any_of(errors.begin(), errors.end(), [](const std::string& e) {
+            return e.find("human did not initialize successfully; deleting figure human") != std::string::npos;
+        });
+        EXPECT_EQ(withPostures == 0, deleted) << withPostures;
+        if (withPostures) {
+            EXPECT_EQ(std::vector<std::string>{}, errors);
+        }
+        EXPECT_EQ(withPostures == 1, written.find("postureref [\"skin_tpose.post\"] TPose;") != std::string::npos);
+        env->clear();
+    }
 }
 
 }  // namespace

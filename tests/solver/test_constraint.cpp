@@ -572,7 +572,7 @@ TEST_F(BodyFigureTest, BlockTypeAndParamLines)
          "param = ((0,1,0));"},
         {C::aim, C::none, 0.0f, {}, {0, 0, -1}, {}, "type = aim;", "param = ((0,0,-1));"},
         {C::planar_direction, C::point_to_point, 0.0f, {}, {1, 0, 0}, {0, 0, 1},
-         "type = planar_direction;", nullptr},
+         "type = planar_direction;", "param = ((1,0,0),(0,0,1));"},
     };
     for (const Row& row : rows) {
         tnConstraint c("c");
