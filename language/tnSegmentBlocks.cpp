@@ -1,4 +1,5 @@
 // The segment table: "segment", "light" and psurf item blocks and their fields.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -302,10 +303,17 @@ void segmentField(Tamkey* key, tnValue* value, tnSegmentImp* segment)
     } else if (numberOf(key, value, &number)) {
         tnSegPhys* phys = segment->getPhysical();
         if (!std::strcmp(name, "mass")) {
-            if (phys)
+            // As setMass: no body has a mass below 0 or beyond the floats.
+            if (!(number >= 0 && std::isfinite(number)))
+                error("segment %s: mass %g is not a finite mass of 0 or more: ignored\n",
+                      segment->getFullName(), number);
+            else if (phys)
                 phys->storeMass(number);
         } else if (!std::strcmp(name, "density")) {
-            if (phys)
+            if (!std::isfinite(number))
+                error("segment %s: density %g is not finite: ignored\n", segment->getFullName(),
+                      number);
+            else if (phys)
                 phys->storeDensity(number);
         } else if (!std::strcmp(name, "sphere")) {
             segment->setSphere(number);

@@ -22,6 +22,7 @@
 #include "tnMotionGroup.h"
 #include "tnParserState.h"
 #include "tnScene.h"
+#include "tnSegPhys.h"
 #include "tnTimeline.h"
 
 namespace {
@@ -144,6 +145,36 @@ TEST_F(BlocksObjects, RootAndAttachmentErrors)
     EXPECT_EQ(0, arm->getSmoothSkin());
     ASSERT_NE(nullptr, read("figure arm { Smooth = yes; }"));
     EXPECT_EQ(1, arm->getSmoothSkin());
+}
+
+// A mass or density no body has is refused where it is read; the segment keeps what it had.
+TEST_F(BlocksObjects, MassesAndDensitiesNoBodyHasAreRefused)
+{
+    const struct {
+        const char* field;
+        const char* message;
+    } cases[] = {
+        {"mass = -5;", "segment arm.upper: mass -5 is not a finite mass of 0 or more: ignored\n"},
+        {"mass = 1e39;", "segment arm.upper: mass inf is not a finite mass of 0 or more: ignored\n"},
+        {"mass = -1e39;", "segment arm.upper: mass -inf is not a finite mass of 0 or more: ignored\n"},
+        {"density = 1e39;", "segment arm.upper: density inf is not finite: ignored\n"},
+    };
+    readArm();
+    tnSegPhys* phys = lookupsegment("arm.upper", 0)->getPhysical();
+    ASSERT_NE(nullptr, phys);
+    const float mass = phys->getMass();
+    const float density = phys->getDensity();
+    for (const auto& c : cases) {
+        messages.clear();
+        read(std::string("figure arm { segment upper { ") + c.field + " } }");
+        EXPECT_EQ(std::vector<std::string>{c.message}, errors()) << c.field;
+        EXPECT_EQ(mass, phys->getMass()) << c.field;
+        EXPECT_EQ(density, phys->getDensity()) << c.field;
+    }
+    messages.clear();
+    read("figure arm { segment upper { mass = 0; } }");
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(0.0f, phys->getMass());
 }
 
 TEST_F(BlocksObjects, ConstraintReadsFieldsAsWritten)
