@@ -32,6 +32,10 @@ gVector segmentScale(tnSegment* segment, const gMatrix& frame, const float* fact
     return scale;
 }
 
+// A part is measured in the figure's global frame, where a float resolves about 1e-5 cm: below
+// this a part's measure is off by more than a thousandth, and the part could not be set back.
+constexpr float kSmallest = 1e-2f;
+
 bool normalPositive(float value) { return std::isnormal(value) && value > 0; }
 
 // Reports dimensions that no scaler takes; false.
@@ -49,7 +53,7 @@ bool partScaling(tnFigure* figure, const std::vector<tnSegment*>& segments, cons
     float factors[3];
     for (int k = 0; k < 3; ++k) {
         factors[k] = target[k] / dims[k];
-        if (target[k] > tnAnthroScaleImp::kLargest)
+        if (target[k] > tnAnthroScaleImp::kLargest || target[k] < kSmallest)
             return beyondAnyBody(target);
         // A mirrored or flattened part is no resizing, and one no normal float holds could not be
         // measured or set back.

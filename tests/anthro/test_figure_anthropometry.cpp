@@ -385,6 +385,9 @@ TEST_F(FigureAnthropometryTest, DimensionsBeyondAnyBodyAreRefusedAndChangeNothin
         {H::ANTHRO_HEAD, gVector(1e-40f, 2, 1)},
         {H::ANTHRO_HEAD, gVector(2e-38f, 2, 1)},
         {H::ANTHRO_UPPER_ARM, gVector(4, std::nanf(""), 30)},
+        // Normal floats all, but too small for the part to be measured, so set back, at all.
+        {H::ANTHRO_HAND, gVector(1e-36f, 1e-36f, 1e-36f)},
+        {H::ANTHRO_HAND, gVector(10, 16, 1e-3f)},
     };
     human->setSupport(H::LEFT_FOOT);
     const BodyState before(figure);
