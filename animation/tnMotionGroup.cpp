@@ -301,7 +301,12 @@ int tnMotionGroup::save(const char* path)
         return 0;
     }
     std::string text;
+    const unsigned long refused = tnWriteRefusals();
     sprintmotiongroup(text, this, 0, 1);
+    if (tnWriteRefusals() != refused) {
+        error("%s not written: it would not read back\n", path);
+        return 0;
+    }
     char clean[TN_PATH_MAX];
     std::snprintf(clean, sizeof clean, "%s", path);
     cleanuppath(clean, sizeof clean);

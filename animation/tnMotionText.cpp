@@ -235,8 +235,10 @@ void RecordArgumentQuoteString(char** cursor, const char* text)
 {
     const char* given = text ? text : "";
     // Written, such a text would read back as another (a script's arguments as broken code).
-    if (!quotedReadsBack(given))
+    if (!quotedReadsBack(given)) {
+        tnCountWriteRefusal();
         given = "";
+    }
     std::string quoted(static_cast<size_t>(sprintquoted(nullptr, given)) + 1, '\0');
     quoted.resize(static_cast<size_t>(sprintquoted(&quoted[0], given)));
     putArgument(cursor, quoted.c_str());

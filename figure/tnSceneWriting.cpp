@@ -27,6 +27,7 @@
 #include "tnReaders.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
+#include "tnWriter.h"
 
 namespace {
 
@@ -175,15 +176,21 @@ int tnScene::savePositions(const char* path, int includeCameras, int attachmentF
 
 int tnScene::saveMotions(const char* path, const char* mode, int timelineOnly, int withHeader)
 {
+    std::string out;
+    if (withHeader)
+        sprintfileheader(out, "Motion", path, generatedBy().c_str());
+    const unsigned long refused = tnWriteRefusals();
+    appendMotions(out, timelineOnly);
+    // A motion that would not read back as it stands leaves the file as it was.
+    if (tnWriteRefusals() != refused) {
+        error("%s not written: it would not read back\n", orEmpty(path));
+        return 0;
+    }
     FILE* file = path && mode ? std::fopen(path, mode) : nullptr;
     if (!file) {
         error("can't open %s for output %s!", orEmpty(path), orEmpty(mode));
         return 0;
     }
-    std::string out;
-    if (withHeader)
-        sprintfileheader(out, "Motion", path, generatedBy().c_str());
-    appendMotions(out, timelineOnly);
     bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
     ok = std::fclose(file) == 0 && ok;
     if (!ok)

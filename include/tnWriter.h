@@ -46,6 +46,8 @@ public:
 // The values refused since the program started: a file writer that sees the count grow while it
 // builds its text writes no file.
 unsigned long tnWriteRefusals();
+// Counts a value that a writer elsewhere refused and reported itself.
+void tnCountWriteRefusal();
 // Whether a number's text reads back as zero ("0.00cm" does, "0.01" and "nan" do not): what is
 // written only when not zero is tested as it is printed, so that writing what was read writes
 // the same.

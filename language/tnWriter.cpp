@@ -879,6 +879,12 @@ tnWritingQuietly::~tnWritingQuietly() { --writing().quiet; }
 
 unsigned long tnWriteRefusals() { return refusals(); }
 
+void tnCountWriteRefusal()
+{
+    if (writing().quiet == 0)
+        ++refusals();
+}
+
 bool printsZero(const char* text)
 {
     if (!text || !*text)

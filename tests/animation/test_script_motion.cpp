@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/MotionScene.h"
+#include "support/ScratchDir.h"
 #include "tnFigureFunctions.h"
 #include "tnMotionText.h"
 #include "tnPy.h"
@@ -251,6 +252,30 @@ TEST_F(ScriptMotionTest, PrintedArgumentsOfAnyTextReadBackWhole)
         EXPECT_EQ("True", eval("__import__('clips').log[-1][1:] == (" + c.received + ")"))
             << c.printed << ": " << eval("__import__('clips').log[-1][1:]");
     }
+}
+
+// Arguments that could not be read back leave the motion files as they were, and the saves say so.
+TEST_F(ScriptMotionTest, ArgumentsThatCannotReadBackAreNotSaved)
+{
+    const ScratchDir dir;
+    const std::string motions = dir.write("motions.mot", "old\n");
+    const std::string group = dir.write("group.mot", "old\n");
+    tnScriptMotion* m = readMotion("clips.Echo", "\"\"", "    tarnscript = 1;\n");
+    ASSERT_NE(nullptr, m);
+    ASSERT_EQ(1, tnPy::evalSimple("__import__('clips').printed = 's=1\\\\'"));
+    messages.clear();
+    EXPECT_EQ(0, env->saveMotions(motions.c_str(), "w", 0, 1));
+    EXPECT_EQ(0, defaultms->save(group.c_str()));
+    EXPECT_EQ(4u, errors().size());  // each save: the argument text, then the file
+    EXPECT_NE(std::string::npos, errors()[1].find("not written: it would not read back"));
+    EXPECT_EQ("old\n", dir.read("motions.mot"));
+    EXPECT_EQ("old\n", dir.read("group.mot"));
+
+    ASSERT_EQ(1, tnPy::evalSimple("__import__('clips').printed = 's=1'"));
+    messages.clear();
+    EXPECT_EQ(1, env->saveMotions(motions.c_str(), "w", 0, 1));
+    EXPECT_TRUE(errors().empty());
+    EXPECT_NE(std::string::npos, dir.read("motions.mot").find("data = (\"s=1\");"));
 }
 
 TEST_F(ScriptMotionTest, ObservesTheLiveObjectsItNames)
