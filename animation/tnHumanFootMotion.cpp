@@ -57,14 +57,16 @@ int tnHumanFootMotion::getGoal(gMatrix* goal) const
 
 const NamedType* tnHumanFootMotion::getSideTypes() { return sides; }
 
-// Standing on the foot that moves hands the support to the other foot.
-void tnHumanFootMotion::handOverSupport()
+// Standing on the foot that moves hands the support to the other foot. False once that re-rooted a
+// figure hanging from nothing and so destroyed it, its human and this motion.
+bool tnHumanFootMotion::handOverSupport()
 {
     const int support = m_human->getSupport();
     if (m_side == 0 && support == tnHuman::LEFT_FOOT)
-        m_human->setSupport(tnHuman::RIGHT_FOOT);
-    else if (m_side == 1 && support == tnHuman::RIGHT_FOOT)
-        m_human->setSupport(tnHuman::LEFT_FOOT);
+        return m_human->setSupport(tnHuman::RIGHT_FOOT) != 0;
+    if (m_side == 1 && support == tnHuman::RIGHT_FOOT)
+        return m_human->setSupport(tnHuman::LEFT_FOOT) != 0;
+    return true;
 }
 
 int tnHumanFootMotion::init()
@@ -74,7 +76,8 @@ int tnHumanFootMotion::init()
         m_endSite = m_human->getFootDistalSite(m_side);
     } else {
         m_endSite = m_human->getToesSite(m_side);
-        handOverSupport();
+        if (!handOverSupport())
+            return 0;
     }
     if (m_constraint.get())
         m_constraint.get()->setEndEffectorSite(m_endSite.get());
@@ -87,7 +90,8 @@ int tnHumanFootMotion::init()
 
 int tnHumanFootMotion::preaction()
 {
-    handOverSupport();
+    if (!handOverSupport())
+        return 1;
     if (m_endSite.get())
         m_start = globalOf(m_endSite.get());
     return 1;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -360,6 +361,8 @@ void tnAnthroScaleImp::scaleAnthroLink(LINK link, float current, float target)
 
 float tnAnthroScaleImp::getMeasurement(MEASUREMENT m)
 {
+    if (!placeable(m_human, __func__))
+        return -1.0f;
     float cm;
     {
         ScalingFrame frame(*this);
@@ -383,6 +386,10 @@ float tnAnthroScaleImp::getMeasurement(MEASUREMENT m, tnScene::distUnits units)
 
 void tnAnthroScaleImp::getScalingMeasurements(float* out)
 {
+    if (!placeable(m_human, __func__)) {
+        std::fill(out, out + 49, -1.0f);
+        return;
+    }
     ScalingFrame frame(*this);
     for (int i = 0; i < 49; ++i)
         out[i] = -1;

@@ -30,6 +30,8 @@ float ratio(float target, float current) { return target > 0 && current > 0 ? ta
 
 bool tnAnthroScaleImp::copyAnthroscale(tnHuman* other)
 {
+    if (!placeable(m_human, __func__) || !placeable(other, __func__))
+        return false;
     tnFigure* mine = m_human ? m_human->getFigure() : nullptr;
     tnFigure* theirs = other ? other->getFigure() : nullptr;
     if (!other || other == m_human || !mine || !theirs || !theirs->getHuman())

@@ -135,6 +135,8 @@ bool tnAnthroScaleImp::isMeasurementLocked(MEASUREMENT m)
 
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleMeasurement(MEASUREMENT m, float value, bool lock, tnSite* anchor)
 {
+    if (!placeable(m_human, __func__))
+        return ANTHRO_INVALID_VALUE;
     if (!validateScaleValue(m, value))
         return ANTHRO_INVALID_VALUE;
     storeAnchorSite(anchor);
@@ -153,6 +155,8 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleMeasurement(MEASUREMENT m, floa
 
 bool tnAnthroScaleImp::validateScaleValue(MEASUREMENT m, float value)
 {
+    if (!placeable(m_human, __func__))
+        return false;
     return scaleMeasurementCM(m, value, true);
 }
 

@@ -7,6 +7,8 @@
 #include "tnFigure.h"
 #include "tnGlobal.h"
 #include "tnJoint.h"
+#include "tnJointFunctions.h"
+#include "tnMessages.h"
 #include "tnScene.h"
 #include "tnSite.h"
 
@@ -34,6 +36,15 @@ float axisDistance(const char* a, const char* b, int axis, bool local)
 }
 
 }  // namespace
+
+bool tnAnthroScaleImp::placeable(tnHuman* human, const char* entry)
+{
+    tnFigure* figure = human ? human->getFigure() : nullptr;
+    if (!figure || FigureHangsFromASite(figure))
+        return true;
+    error("%s: the figure of human %s hangs from no site\n", entry, figure->getName() ? figure->getName() : "");
+    return false;
+}
 
 void tnAnthroScaleImp::storeBehaviors(humanBehaviors* out) { storeHumanBehaviors(m_human, out); }
 

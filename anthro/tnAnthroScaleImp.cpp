@@ -215,6 +215,8 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::databaseScaling(float stature, float
 // Percentile lookups answer in cm and kg; -1 means the database has no value there.
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scalePercentileHeight(float percentile, tnSite* anchor)
 {
+    if (!placeable(m_human, __func__))
+        return ANTHRO_INVALID_VALUE;
     const float cm = getStatureValueInCM(m_databaseName.c_str(), percentile, static_cast<tnHuman::gender>(m_humanType));
     if (exactly(cm, -1))
         return ANTHRO_NO_PERCENTILE_VALUE;
@@ -223,6 +225,8 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scalePercentileHeight(float percenti
 
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scalePercentileWeight(float percentile, tnSite* anchor)
 {
+    if (!placeable(m_human, __func__))
+        return ANTHRO_INVALID_VALUE;
     const float kg = getWeightValueInKG(m_databaseName.c_str(), percentile, static_cast<tnHuman::gender>(m_humanType));
     if (exactly(kg, -1))
         return ANTHRO_NO_PERCENTILE_VALUE;
@@ -233,6 +237,8 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scalePercentileWeight(float percenti
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scalePercentileHeightNWeight(float staturePercentile,
                                                                          float weightPercentile, tnSite* anchor)
 {
+    if (!placeable(m_human, __func__))
+        return ANTHRO_INVALID_VALUE;
     const auto sex = static_cast<tnHuman::gender>(m_humanType);
     const float cm = getStatureValueInCM(m_databaseName.c_str(), staturePercentile, sex);
     if (exactly(cm, -1))
@@ -246,6 +252,8 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scalePercentileHeightNWeight(float s
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleHeightNpercentileWeight(float stature, float weightPercentile,
                                                                          tnSite* anchor)
 {
+    if (!placeable(m_human, __func__))
+        return ANTHRO_INVALID_VALUE;
     const float kg = getWeightValueInKG(m_databaseName.c_str(), weightPercentile, static_cast<tnHuman::gender>(m_humanType));
     if (exactly(kg, -1))
         return ANTHRO_NO_PERCENTILE_VALUE;
@@ -255,6 +263,8 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleHeightNpercentileWeight(float s
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleWeightNpercentileHeight(float weight, float staturePercentile,
                                                                          tnSite* anchor)
 {
+    if (!placeable(m_human, __func__))
+        return ANTHRO_INVALID_VALUE;
     const float cm = getStatureValueInCM(m_databaseName.c_str(), staturePercentile, static_cast<tnHuman::gender>(m_humanType));
     if (exactly(cm, -1))
         return ANTHRO_NO_PERCENTILE_VALUE;
@@ -263,6 +273,8 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleWeightNpercentileHeight(float w
 
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleHeightNweight(float stature, float weight, tnSite* anchor)
 {
+    if (!placeable(m_human, __func__))
+        return ANTHRO_INVALID_VALUE;
     double cm, kg;
     if (!statureAndWeightInCMKG(stature, weight, m_distUnits, m_weightUnits, m_humanType, m_databaseName, cm, kg))
         return ANTHRO_INVALID_VALUE;
@@ -276,17 +288,23 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleHeightNweight(float stature, fl
 
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleHeight(float stature, tnSite* anchor)
 {
+    if (!placeable(m_human, __func__))
+        return ANTHRO_INVALID_VALUE;
     return scaleHeightNweight(stature, convertGtoAnthroWtUnits(getWeight(tnScene::gram)), anchor);
 }
 
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleWeight(float weight, tnSite* anchor)
 {
+    if (!placeable(m_human, __func__))
+        return ANTHRO_INVALID_VALUE;
     const float stature = convertCMtoAnthroDistUnits(getMeasurement(MEAS_STATURE, tnScene::cm));
     return scaleHeightNweight(stature, weight, anchor);
 }
 
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleBodyPart(BODY_PART part, gVector scale, tnSite* anchor)
 {
+    if (!placeable(m_human, __func__))
+        return ANTHRO_INVALID_VALUE;
     // Refused before the human is reseated: that and its way back would move the body a little.
     // Rooted on a foot, the foot's part is the whole body, so this check is the stricter one.
     if (!validScaleFactors(scale) || !partScaleFits(part, scale))

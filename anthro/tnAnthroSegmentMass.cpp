@@ -95,6 +95,8 @@ void tnAnthroScaleImp::computeAndUpdateSegmentsMass()
 {
     if (!m_human || !m_human->getFigure())
         return;
+    if (!placeable(m_human, __func__))
+        return;
     ScalingFrame frame(*this);
     massVolMeasurements m;
     computeMeasurementsForMassVolume(&m);

@@ -77,6 +77,8 @@ int tnHuman::getAnthroScale(anthroPart part, gVector& dims)
     auto* figure = dynamic_cast<tnFigureImp*>(m_figure);
     if (!figure)
         return 0;
+    if (!tnAnthroScaleImp::placeable(this, __func__))
+        return 0;
     const supportType support = static_cast<supportType>(m_support);
     gMatrix location;
     figure->getLocation(location);
@@ -95,6 +97,8 @@ int tnHuman::setAnthroScale(anthroPart part, gVector target)
 {
     auto* figure = dynamic_cast<tnFigureImp*>(m_figure);
     if (!figure)
+        return 0;
+    if (!tnAnthroScaleImp::placeable(this, __func__))
         return 0;
     const int simulationMode = tn.simulationMode;
     tn.simulationMode = 0;

@@ -225,8 +225,8 @@ void standingSole(tnConstraint* sole)
 }  // namespace
 
 // From seated to standing on the left foot, both feet held; a human whose left toes were cut off
-// stays seated.
-void tnHumanImp::leaveSeated()
+// stays seated. False once the re-rooting destroyed the figure, and this human.
+bool tnHumanImp::leaveSeated()
 {
     auto* figure = static_cast<tnFigureImp*>(m_figure);
     for (Side& side : m_side) {
@@ -246,14 +246,16 @@ void tnHumanImp::leaveSeated()
     gMatrix held;
     m_balanceC.get()->getGoalTransform(&held);
     SetHoldConstraint(m_balanceC.get(), &held);
-    if (leftToesCarryBody())
-        setSupport(LEFT_FOOT);
+    const bool kept = !leftToesCarryBody() || setSupport(LEFT_FOOT);
     DeleteConstraintSets();
+    return kept;
 }
 
-void tnHumanImp::releaseBalance()
+// False once seating destroyed the figure of a human hanging from nothing, and this human.
+bool tnHumanImp::releaseBalance()
 {
-    setSupport(SEATED);
+    if (!setSupport(SEATED))
+        return false;
     for (Side& side : m_side) {
         SetConstraintStatus(side.foot.get(), 0);
         side.sole.get()->setObjectiveTypes(tnConstraint::align_frame, tnConstraint::point_to_point);
@@ -262,6 +264,7 @@ void tnHumanImp::releaseBalance()
     }
     m_balanceC.get()->setEndEffectorSite(m_lowerTorso.get());
     SetHoldConstraint(m_balanceC.get(), nullptr);
+    return true;
 }
 
 int tnHuman::setBalanceControl(balanceCtrlType type, float interpX, float interpZ)
@@ -288,7 +291,8 @@ int tnHuman::setBalanceControl(balanceCtrlType type, float interpX, float interp
     };
     if (stored == RELEASE_BALANCE && (type == FOLLOW_FEET || type == HOLD_POSITION)) {
         rememberFeet();
-        self->leaveSeated();
+        if (!self->leaveSeated())
+            return 0;
     }
     const int position =
         type == HOLD_ELEVATION ? tnConstraint::point_to_point : tnConstraint::point_to_line;
@@ -313,7 +317,8 @@ int tnHuman::setBalanceControl(balanceCtrlType type, float interpX, float interp
         break;
     case RELEASE_BALANCE:
         rememberFeet();
-        self->releaseBalance();
+        if (!self->releaseBalance())
+            return 0;
         setField(m_body, kBalanceShift, 4, RELEASE_BALANCE);
         break;
     case USE_UPPER_BODY:

@@ -292,10 +292,12 @@ int tnHuman::moveFoot(sides side, gMatrix goal)
         c = m_side[s].sole.get();
     } else if (side == LEFT && m_support == LEFT_FOOT) {
         c = m_side[0].foot.get();
-        setSupport(RIGHT_FOOT);
+        if (!setSupport(RIGHT_FOOT))
+            return 0;
     } else if (side == RIGHT && m_support == RIGHT_FOOT) {
         c = m_side[1].foot.get();
-        setSupport(LEFT_FOOT);
+        if (!setSupport(LEFT_FOOT))
+            return 0;
     }
     if (c)
         setGoal(c, goal);

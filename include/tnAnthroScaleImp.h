@@ -149,6 +149,9 @@ public:
     // Whether scaling each segment by its vector, in order, carries no site, surface node or joint
     // offset of the figure beyond kLargest; shrinking always fits.
     static bool scalingFits(const std::vector<std::pair<tnSegment*, gVector>>& scaling, tnFigure* figure);
+    // Whether the human's figure hangs from a site (or there is none), so that seating and placing
+    // it keeps it; else an error naming the entry, for a placement would destroy figure and human.
+    static bool placeable(tnHuman* human, const char* entry);
 
 private:
     friend class anthroDatabase::tnAnthroDatabaseScaler;

@@ -29,7 +29,7 @@ public:
     int init() override;
 
 private:
-    void handOverSupport();
+    bool handOverSupport();
 
     int m_side = 0;
     // A deleted one reads null and the motion leaves it out.

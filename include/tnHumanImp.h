@@ -139,8 +139,8 @@ private:
     // cut off they are reported and the human does not stand on them, as its figure rooted there
     // would lose its body's place.
     bool leftToesCarryBody();
-    void leaveSeated();
-    void releaseBalance();
+    bool leaveSeated();
+    bool releaseBalance();
     void followFeet();
     void followAttachment();
     void followSupportGoal();

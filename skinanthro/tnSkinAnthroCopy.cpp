@@ -91,6 +91,8 @@ bool tnSmoothSkinAnthroImp::copyAnthroscale(tnHuman* source)
     tnFigure* theirs = source ? source->getFigure() : nullptr;
     if (!source || source == human || !human || !human->getFigure() || !theirs || !theirs->getHuman())
         return false;
+    if (!tnAnthroScaleImp::placeable(human, __func__) || !tnAnthroScaleImp::placeable(source, __func__))
+        return false;
     const bool skinned = source->getSmoothSkin() != nullptr;
     if (!_rigIsComplete_(skinned ? RigUse::SCALING : RigUse::SEGMENTED_COPY))
         return false;
@@ -210,8 +212,8 @@ void tnSmoothSkinAnthroImp::getScalingMeasurements(float* out)
     if (!out)
         return;
     if (scalingDimensions.HEAD_B == -1) {
-        // Without a skin there is nothing to measure.
-        if (!human || !human->getFigure() || !smoothSkin) {
+        // Without a skin, or with a figure that placing would destroy, nothing is measured.
+        if (!human || !human->getFigure() || !smoothSkin || !tnAnthroScaleImp::placeable(human, __func__)) {
             for (int i = 0; i < anthroDimensions::count; ++i)
                 out[i] = -1;
             return;

@@ -29,6 +29,8 @@ using MSG = tnAnthroScale::ANTHRO_MSG;
 
 MSG tnSmoothSkinAnthroImp::scalePercentileHeight(float percentile, tnSite* anchor)
 {
+    if (!tnAnthroScaleImp::placeable(human, __func__))
+        return ANTHRO_INVALID_VALUE;
     const float cm = getStatureValueInCM(anthroDatabase.c_str(), percentile, skinEntries::sexOf(humanType));
     if (cm == skinEntries::kNoValue)
         return ANTHRO_NO_PERCENTILE_VALUE;
@@ -37,6 +39,8 @@ MSG tnSmoothSkinAnthroImp::scalePercentileHeight(float percentile, tnSite* ancho
 
 MSG tnSmoothSkinAnthroImp::scalePercentileWeight(float percentile, tnSite* anchor)
 {
+    if (!tnAnthroScaleImp::placeable(human, __func__))
+        return ANTHRO_INVALID_VALUE;
     const float kg = getWeightValueInKG(anthroDatabase.c_str(), percentile, skinEntries::sexOf(humanType));
     if (kg == skinEntries::kNoValue)
         return ANTHRO_NO_PERCENTILE_VALUE;
@@ -47,6 +51,8 @@ MSG tnSmoothSkinAnthroImp::scalePercentileWeight(float percentile, tnSite* ancho
 MSG tnSmoothSkinAnthroImp::scalePercentileHeightNWeight(float staturePercentile, float weightPercentile,
                                                         tnSite* anchor)
 {
+    if (!tnAnthroScaleImp::placeable(human, __func__))
+        return ANTHRO_INVALID_VALUE;
     const tnHuman::gender sex = skinEntries::sexOf(humanType);
     const float cm = getStatureValueInCM(anthroDatabase.c_str(), staturePercentile, sex);
     if (cm == skinEntries::kNoValue)
@@ -59,6 +65,8 @@ MSG tnSmoothSkinAnthroImp::scalePercentileHeightNWeight(float staturePercentile,
 
 MSG tnSmoothSkinAnthroImp::scaleHeightNpercentileWeight(float stature, float weightPercentile, tnSite* anchor)
 {
+    if (!tnAnthroScaleImp::placeable(human, __func__))
+        return ANTHRO_INVALID_VALUE;
     const float kg = getWeightValueInKG(anthroDatabase.c_str(), weightPercentile, skinEntries::sexOf(humanType));
     if (kg == skinEntries::kNoValue)
         return ANTHRO_NO_PERCENTILE_VALUE;
@@ -67,6 +75,8 @@ MSG tnSmoothSkinAnthroImp::scaleHeightNpercentileWeight(float stature, float wei
 
 MSG tnSmoothSkinAnthroImp::scaleWeightNpercentileHeight(float weight, float staturePercentile, tnSite* anchor)
 {
+    if (!tnAnthroScaleImp::placeable(human, __func__))
+        return ANTHRO_INVALID_VALUE;
     const float cm = getStatureValueInCM(anthroDatabase.c_str(), staturePercentile, skinEntries::sexOf(humanType));
     if (cm == skinEntries::kNoValue)
         return ANTHRO_NO_PERCENTILE_VALUE;
@@ -75,17 +85,23 @@ MSG tnSmoothSkinAnthroImp::scaleWeightNpercentileHeight(float weight, float stat
 
 MSG tnSmoothSkinAnthroImp::scaleHeight(float stature, tnSite* anchor)
 {
+    if (!tnAnthroScaleImp::placeable(human, __func__))
+        return ANTHRO_INVALID_VALUE;
     return scaleHeightNweight(stature, getWeight(), anchor);
 }
 
 MSG tnSmoothSkinAnthroImp::scaleWeight(float weight, tnSite* anchor)
 {
+    if (!tnAnthroScaleImp::placeable(human, __func__))
+        return ANTHRO_INVALID_VALUE;
     const float stature = _convertCMtoAnthroDistUnits_(getMeasurement(MEASUREMENT(0), tnScene::cm));
     return scaleHeightNweight(stature, weight, anchor);
 }
 
 MSG tnSmoothSkinAnthroImp::scaleHeightNweight(float stature, float weight, tnSite* anchor)
 {
+    if (!tnAnthroScaleImp::placeable(human, __func__))
+        return ANTHRO_INVALID_VALUE;
     // Values that are no numbers are out of range like any other.
     double statureCM, weightKG;
     if (!tnAnthroScaleImp::statureAndWeightInCMKG(stature, weight, anthroDistUnits, anthroWeightUnits, humanType,

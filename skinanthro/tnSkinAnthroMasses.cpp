@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "humanBehaviors.h"
+#include "tnAnthroScaleImp.h"
 #include "tnFigure.h"
 #include "tnLandmark.h"
 #include "tnMessages.h"
@@ -114,7 +115,7 @@ void tnSmoothSkinAnthroImp::computeAndUpdateSegmentsMass()
         error("ERROR: smooth-skin scaling: no %s %s\n", "skin", figure->getName() ? figure->getName() : "");
         return;
     }
-    if (!skinMasses::rigIsMeasurable(figure, smoothSkin))
+    if (!skinMasses::rigIsMeasurable(figure, smoothSkin) || !tnAnthroScaleImp::placeable(human, __func__))
         return;
 
     humanBehaviors snapshot;

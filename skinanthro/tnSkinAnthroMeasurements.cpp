@@ -121,6 +121,8 @@ float tnSmoothSkinAnthroImp::getMeasurement(MEASUREMENT m, tnScene::distUnits un
     const double factor = tnAnthroScaleImp::distanceFactor(units);
     if (m < 0 || m >= table::kCount || factor <= 0 || !human || !human->getFigure())
         return -1;
+    if (!tnAnthroScaleImp::placeable(human, __func__))
+        return -1;
     const table::MeasurementRow& row = table::kRows[m];
     std::string nameA(row.a), nameB(row.b);
     tnSite* a = _getHumanSite_(nameA.data());

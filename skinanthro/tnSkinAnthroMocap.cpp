@@ -7,6 +7,7 @@
 
 #include "humanBehaviors.h"
 #include "sgFactory.h"
+#include "tnAnthroScaleImp.h"
 #include "tnFigure.h"
 #include "tnMessages.h"
 #include "tnSite.h"
@@ -127,7 +128,7 @@ bool tnSmoothSkinAnthroImp::scaleForMocap(float stature, float weight, float* le
         error("ERROR: motion-capture scaling: the stature and lengths must be positive lengths in cm\n");
         return false;
     }
-    if (!_rigIsComplete_(RigUse::MOCAP))
+    if (!_rigIsComplete_(RigUse::MOCAP) || !tnAnthroScaleImp::placeable(human, __func__))
         return false;
 
     skinMocapEntries::Posture posture;
@@ -193,7 +194,7 @@ bool tnSmoothSkinAnthroImp::scaleBodyPartForMocap(int index, float value)
         error("ERROR: motion-capture scaling: %g is no length for segment %d\n", static_cast<double>(value), index);
         return false;
     }
-    if (!_rigIsComplete_(RigUse::MOCAP))
+    if (!_rigIsComplete_(RigUse::MOCAP) || !tnAnthroScaleImp::placeable(human, __func__))
         return false;
 
     skinMocapEntries::Posture posture;

@@ -393,3 +393,18 @@ TEST_F(StepMotionTest, RandomStepsReadBackTheirFields)
 }
 
 }  // namespace
+
+// Handing the support over re-roots the figure; one hanging from nothing goes with its human and
+// the motion, and the motion stops there.
+TEST_F(LegHeadMotionTest, FootMotionOfAHumanHangingFromNothingStopsWhenItsFigureGoes)
+{
+    ASSERT_EQ(1, human->setBalanceControl(tnHuman::FOLLOW_FEET, 0.5f, 0.0f));
+    ASSERT_EQ(tnHuman::LEFT_FOOT, human->getSupport());
+    const std::string name = figure->getName();
+    figure->getRootJoint()->assignConnectivity(nullptr, nullptr);
+    auto* foot = new tnHumanFootMotion("foot", human);
+    foot->setParams(0, at(12.5f, -3.25f, 40.0f));
+    EXPECT_EQ(nullptr, env->findFigure(name.c_str()));
+    figure = nullptr;
+    human = nullptr;
+}

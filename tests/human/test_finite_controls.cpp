@@ -125,12 +125,19 @@ TEST_F(FiniteControlsTest, PlacementThatDestroysTheFigureStopsThere)
     struct Case {
         const char* what;
         std::function<int(tnHuman*)> call;
+        // Made to stand on its left foot before it is cut loose.
+        bool standing = false;
     };
     const Case cases[] = {
         // First, while the human still stands on its left foot.
         {"setSupport", [&](tnHuman* h) { return h->setSupport(tnHuman::SEATED); }},
         {"setLocation", [&](tnHuman* h) { return h->setLocation(there); }},
         {"rotateBy", [&](tnHuman* h) { return h->rotateBy(0.5f, up, 1); }},
+        {"setBalanceControl standing up",
+         [&](tnHuman* h) { return h->setBalanceControl(tnHuman::FOLLOW_FEET, 0.5f, 0.0f); }},
+        {"setBalanceControl sitting down",
+         [&](tnHuman* h) { return h->setBalanceControl(tnHuman::RELEASE_BALANCE, 0.5f, 0.0f); }, true},
+        {"moveFoot on the supporting foot", [&](tnHuman* h) { return h->moveFoot(tnHuman::LEFT, there); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,6 +146,9 @@ TEST_F(FiniteControlsTest, PlacementThatDestroysTheFigureStopsThere)
             ASSERT_NE(nullptr, figure);
             human = static_cast<tnHumanImp*>(InitHumanFigureConstraints(figure));
             ASSERT_NE(nullptr, human);
+            if (c.standing) {
+                ASSERT_EQ(1, human->setBalanceControl(tnHuman::FOLLOW_FEET, 0.5f, 0.0f));
+            }
         }
         figure->getRootJoint()->assignConnectivity(nullptr, nullptr);
         EXPECT_EQ(0, c.call(human));
@@ -147,3 +157,4 @@ TEST_F(FiniteControlsTest, PlacementThatDestroysTheFigureStopsThere)
         human = nullptr;
     }
 }
+
