@@ -156,7 +156,7 @@ TEST(TarnHost, CopiesReadBackAwayFromTheFolderTheyWereMadeIn)
             << c.folder << ": " << out << err;
         std::string again;
         EXPECT_EQ(0, runTarn(away, "copy.env again.env", again, &err)) << c.folder << ": " << err;
-        EXPECT_EQ(std::string::npos, err.find("[e]")) << c.folder << ": " << err;
+        EXPECT_EQ("", err) << c.folder;  // nothing missing, not even a posture file
         EXPECT_NE(std::string::npos, again.find(c.said)) << c.folder << ": " << again;
         EXPECT_NE(std::string::npos, again.find("tarn: wrote again.env")) << again;
     }
