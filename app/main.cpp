@@ -6,6 +6,7 @@
 // "--scale S W" first, it scales the scene's first human to the stature S (cm) and weight W (kg)
 // before writing. Information messages show only with "--verbose" (first); warnings and errors
 // always.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -20,6 +21,7 @@
 #include "tnAnthroScale.h"
 #include "tnFigureImp.h"
 #include "tnFileWriters.h"
+#include "tnFindfile.h"
 #include "tnHuman.h"
 #include "tnJoint.h"
 #include "tnJointFunctions.h"
@@ -128,6 +130,25 @@ bool parseNumber(const char* text, float& out)
     return end != text && *end == '\0' && std::isfinite(out);
 }
 
+// What a scaling's result code stands for: its name and what the scaler answered.
+std::string resultText(int result)
+{
+    switch (result) {
+    case tnAnthroScale::ANTHRO_OK:
+        return "ANTHRO_OK";
+    case tnAnthroScale::ANTHRO_NOT_SUPPORTED:
+        return "ANTHRO_NOT_SUPPORTED: this human's scaler does not offer the scaling";
+    case tnAnthroScale::ANTHRO_BAD_SCALE_FACTOR:
+        return "ANTHRO_BAD_SCALE_FACTOR: a scale factor not above 0";
+    case tnAnthroScale::ANTHRO_NO_PERCENTILE_VALUE:
+        return "ANTHRO_NO_PERCENTILE_VALUE: the database has no value for the percentile";
+    case tnAnthroScale::ANTHRO_INVALID_VALUE:
+        return "ANTHRO_INVALID_VALUE: a stature or weight the scaler does not accept";
+    default:
+        return "not a result the scalers give";
+    }
+}
+
 // Scales the scene's first human with its scaler (an "ANSUR" one when it has none) and says its
 // stature before and after.
 bool scaleFirstHuman(float stature, float weight)
@@ -142,7 +163,11 @@ bool scaleFirstHuman(float stature, float weight)
         const auto height = tnAnthroScale::MEAS_STATURE;
         printf("tarn: %s stands %.2f cm tall\n", figure->getName(), scaler->getMeasurement(height, tnScene::cm));
         const int result = scaler->scaleHeightNweight(stature, weight, nullptr);
-        printf("tarn: scaled %s to %g cm and %g kg: result %d\n", figure->getName(), stature, weight, result);
+        if (result == tnAnthroScale::ANTHRO_OK)
+            printf("tarn: scaled %s to %g cm and %g kg: result %d\n", figure->getName(), stature, weight, result);
+        else
+            printf("tarn: scaled %s to %g cm and %g kg: result %d (%s)\n", figure->getName(), stature, weight,
+                   result, resultText(result).c_str());
         printf("tarn: %s stands %.2f cm tall\n", figure->getName(), scaler->getMeasurement(height, tnScene::cm));
         return result == tnAnthroScale::ANTHRO_OK;
     }
@@ -162,13 +187,32 @@ void reportSkins()
     }
 }
 
+// Why the library read nothing from the path, when it is one of the cases where it says nothing
+// itself; empty otherwise (its own messages said why).
+std::string unreadReason(const char* path)
+{
+    if (!*path)
+        return "a scene needs a file name";
+    struct stat st;
+    if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode))
+        return "it is a folder, not a scene file";
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || std::strchr(dot, '/') || std::strcmp(dot, ".env") != 0)
+        return "a scene file's name ends in \".env\"";
+    char found[TN_PATH_MAX];
+    if (!findfile(found, path, nullptr, sizeof found))
+        return "no such file here or in the installed data folders";
+    return {};
+}
+
 // Reads an environment, reports its skins, scales its first human when asked (a stature above 0)
 // and writes the scene back, constraints and postures included: a human's rig posture is needed
 // to read the copy back.
 int copyEnvironment(const char* from, const char* to, float stature = 0, float weight = 0)
 {
     if (!env->load(from)) {
-        fprintf(stderr, "tarn: could not read %s\n", from);
+        const std::string why = unreadReason(from);
+        fprintf(stderr, "tarn: could not read %s%s%s\n", from, why.empty() ? "" : ": ", why.c_str());
         return 1;
     }
     reportSkins();

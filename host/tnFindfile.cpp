@@ -303,18 +303,27 @@ const char* bareName(const char* path)
     return slash ? slash + 1 : path;
 }
 
-// A file deeper inside an installed data directory is not found again by its bare name: only
-// the name that finds the same file may stand for it.
-bool foundByBareName(const char* path)
+// Whether a lookup of the path's bare name finds that very file.
+template <typename Lookup>
+bool findsItself(const char* path, Lookup lookup)
 {
     std::vector<char> found(TN_PATH_MAX, '\0');
-    if (!installedfile(found.data(), bareName(path), found.size()))
+    if (!lookup(found.data(), bareName(path), found.size()))
         return false;
     std::vector<char> clean(TN_PATH_MAX, '\0');
     std::snprintf(clean.data(), clean.size(), "%s", path);
     cleanuppath(clean.data(), clean.size());
     cleanuppath(found.data(), found.size());
     return std::strcmp(clean.data(), found.data()) == 0;
+}
+
+// A file deeper inside an installed data directory is not found again by its bare name: only
+// the name that finds the same file may stand for it. A file of the current folder is found by
+// its bare name only from that folder (a host booted with "." installs the folder it started
+// in), so it is written relative to the file that names it, as a file beside that file is.
+bool foundByBareName(const char* path)
+{
+    return findsItself(path, installedfile) && !findsItself(path, iscwdfile);
 }
 
 }  // namespace

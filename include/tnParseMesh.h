@@ -117,6 +117,7 @@ private:
     short m_boneCount = -1;
     short m_twistLinkCount = -1;
     short m_twistBoneCount = -1;
+    std::string m_configPath;  // the configuration file, beside which its files are looked for
     std::vector<std::string> m_meshFileNames;
     std::vector<std::string> m_materialFileNames;
     // Absent when the configuration names none; a given name may be empty.

@@ -13,9 +13,10 @@ constexpr int TN_RIG_LINE_MAX = 8095;
 // The next line of at most maxChars characters (a longer one comes in pieces, each a line), with
 // a '\r' before its newline dropped and the newline kept. False at the end of the file.
 bool readRigLine(FILE* file, std::string& line, int maxChars = TN_RIG_LINE_MAX);
-// The rig file found by name (no parent file) and opened, with the path found; null after
+// The rig file found by name (in the current folder, then beside the configuration file when one
+// is given, then in the installed data folders) and opened, with the path found; null after
 // reporting "ERROR: can't find <kind> file ..." or "ERROR: can't open <kind> file ...".
-FILE* openRigFile(const char* name, const char* kind, std::string& path);
+FILE* openRigFile(const char* name, const char* kind, std::string& path, const char* configuration = nullptr);
 // The line without its line end, as messages quote it.
 std::string unterminated(const std::string& line);
 // A comment ('#' first) or an empty line, which scanning readers pass over.

@@ -14,6 +14,7 @@
 #include "tnGlobal.h"
 #include "tnJointFunctions.h"
 #include "tnKeywords.h"
+#include "tnLexer.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
 #include "tnParserState.h"
@@ -195,8 +196,11 @@ int meshField(Tamkey* key, tnValue* value, tnFigureImp* figure)
     evalval(&v, value);
     if (!checktype(&v, tnValue::V_STRING, key->name))
         return 1;
+    // After the current folder, beside the file read, where the writer names it from.
+    char directory[LEX_NAME_MAX] = "";
+    getcurrentlexdir(directory);
     std::string found;
-    if (!tamfindfile(found, v.text, nullptr)) {
+    if (!tamfindfile(found, v.text, directory)) {
         error("Cannot find Cal3D config file %s in path %s \n", v.text, found.c_str());
         return 0;
     }

@@ -1,12 +1,15 @@
 #include "tnFileWriters.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -212,11 +215,14 @@ bool putAll(FILE* file, const std::string& text)
     return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
 }
 
-// The new file takes the old one's permissions, or the usual ones for a new file.
+// The new file takes the old one's owner and permissions, or the usual ones for a new file. Only
+// a privileged caller can give the file away; otherwise it stays the caller's.
 void setMode(int fd, const std::string& path)
 {
     struct stat old;
     if (::stat(path.c_str(), &old) == 0) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+            errno = 0;
         ::fchmod(fd, old.st_mode & 07777);
         return;
     }
@@ -330,6 +336,79 @@ bool replaceFile(const char* path, const std::string& target, const std::string&
     return true;
 }
 
+// The whole text through the descriptor, across short writes and interruptions. A pipe whose
+// reader went away fails with EPIPE here instead of ending the host with its signal.
+bool writeAll(int fd, const std::string& text)
+{
+    sigset_t pipeSignal, before;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            ok = false;
+    }
+    int code = errno;
+    if (!ok && code == EPIPE && !sigismember(&before, SIGPIPE)) {
+        const timespec now = {0, 0};
+        sigtimedwait(&pipeSignal, nullptr, &now);  // the signal this write raised, not delivered
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = code;
+    return ok;
+}
+
+// What stands at the target and is not a regular file of one name (a pipe, a device, a file with
+// other hard links) gets the text as opening it for writing would give it: in place, so that the
+// node stays what it is and every name of it sees the text. A pipe waits for its reader.
+bool writeInPlace(const char* path, const std::string& text)
+{
+    int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failWrite(path, errno);
+    struct stat st;
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = writeAll(fd, text);
+    if (ok && regular)
+        ok = ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
+    int code = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    return ok || failWrite(path, code);
+}
+
+// A file whose own permission bits forbid writing is refused, as opening it would be, also for a
+// caller whose privileges pass over those bits: replacing it would undo what its owner set.
+bool writable(const struct stat& st, const char* path)
+{
+    return (st.st_mode & S_IWUSR) != 0 && ::access(path, W_OK) == 0;
+}
+
+// A regular file of one name, or none, is replaced whole; a block device is refused (a scene is
+// never a disk's contents); anything else is written in place. The path is asked first as the
+// system follows it, since some links (/dev/stdout) lead to no name that can be followed here.
+bool putFile(const char* path, const std::string& target, const std::string& text)
+{
+    struct stat st;
+    if (::stat(path, &st) != 0)
+        return replaceFile(path, target, text);
+    if (S_ISBLK(st.st_mode)) {
+        error("cannot write %s: it names a block device\n", path);
+        return false;
+    }
+    if (!writable(st, path))
+        return failWrite(path, EACCES);
+    if (S_ISREG(st.st_mode) && st.st_nlink == 1)
+        return replaceFile(path, target, text);
+    return writeInPlace(path, text);
+}
+
 // False, with an error naming the file, when the writer refused a value since the count was taken:
 // a file that would not read back as the scene stands is not written at all.
 bool readsBack(const char* path, unsigned long refusedBefore)
@@ -338,6 +417,16 @@ bool readsBack(const char* path, unsigned long refusedBefore)
         return true;
     error("%s not written: it would not read back\n", path);
     return false;
+}
+
+// A text inside the header comment: a "*/" of its own would close the comment early and leave
+// the rest to the reader as statements, so it is written "* /".
+std::string inComment(const char* text)
+{
+    std::string out = text;
+    for (size_t at = 0; (at = out.find("*/", at)) != std::string::npos; at += 3)
+        out.replace(at, 2, "* /");
+    return out;
 }
 
 }  // namespace
@@ -366,7 +455,7 @@ int WriteTextFile(const char* path, const std::string& text)
     }
     if (target != path && !CheckWritePath(target.c_str()))
         return 0;
-    return replaceFile(path, target, text) ? 1 : 0;
+    return putFile(path, target, text) ? 1 : 0;
 }
 
 int sprintfileheader(std::string& out, const char* kind, const char* path, const char* text)
@@ -374,11 +463,11 @@ int sprintfileheader(std::string& out, const char* kind, const char* path, const
     size_t before = out.size();
     out += "/*\n";
     if (path)
-        out += std::string(" * ") + orEmpty(kind) + " file \"" + path + "\"\n";
+        out += " * " + inComment(orEmpty(kind)) + " file \"" + inComment(path) + "\"\n";
     else
-        out += std::string(" * ") + orEmpty(kind) + " file\n";
+        out += " * " + inComment(orEmpty(kind)) + " file\n";
     if (text)
-        out += std::string(" * ") + text + "\n";
+        out += " * " + inComment(text) + "\n";
     out += " */\n";
     return static_cast<int>(out.size() - before);
 }
@@ -570,11 +659,12 @@ const char* supportName(tnFigureImp* figure)
     return name ? name : "";
 }
 
-// The mesh and version lines of a human's figure.
-void putHumanFields(std::string& out, tnFigureImp* figure)
+// The mesh and version lines of a human's figure. The mesh is named relative to the file written,
+// as the reader looks for it beside the file it reads after the current folder.
+void putHumanFields(std::string& out, tnFigureImp* figure, const char* base)
 {
     if (figure->getMesh())
-        out += "    mesh = " + quoted(relative("", figure->getMesh(), figure->getName()).c_str()) + ";\n";
+        out += "    mesh = " + quoted(relative(base, figure->getMesh(), figure->getName()).c_str()) + ";\n";
     if (figure->getHumanVersion() > 0) {
         char version[64];
         std::snprintf(version, sizeof version, "    human_version = %.2f;\n",
@@ -705,7 +795,7 @@ int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
                 sprintattribute(out, material, 1, base, figure->getName());
         // Any figure's: they read back into a plain figure too, so one that stopped being a
         // human keeps them.
-        putHumanFields(out, figure);
+        putHumanFields(out, figure, base);
         WriteSegmentsAndJoints(out, figure, base, 1, human ? 0 : 1, 0);
         WriteFigureRoot(out, figure, 1, 0);
     }
@@ -890,7 +980,7 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
         for (tnMaterialImp* material : table)
             sprintattribute(out, material, 1, base, figure->getName());
     }
-    putHumanFields(out, figure);
+    putHumanFields(out, figure, base);
     WriteSegmentsAndJoints(out, figure, base, withAttributes, withDisplacement, 1);
     WriteFigureRoot(out, figure, 1, 0);
     WritePostureRefs(out, figure, "", keepPath ? base : clean.c_str());

@@ -584,10 +584,14 @@ void putString(Sink& out, const tnValue* value)
     putQuoted(out, text ? text : "", text ? std::strlen(text) : 0);
 }
 
+// Whole numbers print without decimals; one merely close to whole (1.5e-7, 2.00003) prints all the
+// decimals it needs to read back, where "%.0f" would round it to the whole number.
 void putNumber(Sink& out, float x)
 {
-    if (std::fabs(x - std::trunc(x)) < 0.0001f)
+    if (std::isfinite(x) && x == std::trunc(x))
         out.printf("%.0f", x);
+    else if (std::fabs(x - std::trunc(x)) < 0.0001f)
+        putTrimmed(out, x);
     else
         putFloat(out, x, -1);
 }

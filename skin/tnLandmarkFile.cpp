@@ -608,7 +608,7 @@ int tnParseMesh::_readLandmarkFile(char* fileName, tnFigure* figure, tnLandmarkI
 {
     const char* name = fileName ? fileName : "";
     std::string path;
-    FILE* file = openRigFile(name, "landmark", path);
+    FILE* file = openRigFile(name, "landmark", path, m_configPath.c_str());
     // Every section hands over the objects it made, in order; counts are what was made.
     LandmarkFileReader reader(file, name, figure, meshes, m_submeshTotal < 0 ? 0 : m_submeshTotal);
     if (file) {

@@ -259,7 +259,8 @@ tnParseMesh::tnParseMesh(int* ok, char* configPath, tnBone*** bones, tnFigure* f
     SceneParsing parsing;
     // Named here for the landmark reader; the name lives only while the rig is read.
     std::string landmarkFile;
-    if (!readConfiguration(configPath ? configPath : "", landmarkFile))
+    m_configPath = configPath ? configPath : "";
+    if (!readConfiguration(m_configPath.c_str(), landmarkFile))
         return;
     _readSkeleton(bones, figure);
     char** names = nullptr;
@@ -446,7 +447,7 @@ int tnParseMesh::_readSkeleton(tnBone*** bones, tnFigure* figure)
     std::string path;
     FILE* file = nullptr;
     if (m_skeletonFile)
-        file = openRigFile(m_skeletonFile->c_str(), "Cal3D skeletonFile", path);
+        file = openRigFile(m_skeletonFile->c_str(), "Cal3D skeletonFile", path, m_configPath.c_str());
     std::string line;
     int listed = 0;
     if (file) {
@@ -550,7 +551,7 @@ void tnParseMesh::nameMeshes(tnMeshGeometry** meshes, char** names, tnFigure* fi
 int tnParseMesh::_readMaterialFile(char* fileName, tnMaterial** material, tnFigure* figure)
 {
     std::string path;
-    FILE* file = openRigFile(fileName, "Cal3D material", path);
+    FILE* file = openRigFile(fileName, "Cal3D material", path, m_configPath.c_str());
     if (file == nullptr)
         return 0;
     tnMaterial* made = tnMaterialImp::create(materialName(fileName).c_str(), figure);
@@ -587,7 +588,7 @@ int tnParseMesh::_readMaterialFile(char* fileName, tnMaterial** material, tnFigu
 int tnParseMesh::_readMeshFile(tnMeshGeometry*** meshes, char* fileName, int* counter, tnFigure* figure)
 {
     MeshReading reading{nullptr, "", "", meshes ? *meshes : nullptr, counter, figure, ""};
-    reading.file = openRigFile(fileName, "Cal3D meshFile", reading.path);
+    reading.file = openRigFile(fileName, "Cal3D meshFile", reading.path, m_configPath.c_str());
     if (reading.file == nullptr)
         return 0;
     std::string& line = reading.line;
@@ -760,7 +761,8 @@ void tnParseMesh::readFaces(MeshReading& reading, tnMeshGeometry* mesh, int vert
 int tnParseMesh::_readMeshNames(char*** names)
 {
     std::string path;
-    FILE* file = openRigFile(m_meshNameFile ? m_meshNameFile->c_str() : "", "mesh name configuration", path);
+    FILE* file = openRigFile(m_meshNameFile ? m_meshNameFile->c_str() : "", "mesh name configuration", path,
+                             m_configPath.c_str());
     if (file == nullptr)
         return 0;
     const int total = std::max<int>(0, m_submeshTotal);

@@ -53,11 +53,13 @@ bool readRigLine(FILE* file, std::string& line, int maxChars)
     return true;
 }
 
-FILE* openRigFile(const char* name, const char* kind, std::string& path)
+// Beside the configuration too: a rig written elsewhere with its configuration named relative to
+// it then reads back from any folder.
+FILE* openRigFile(const char* name, const char* kind, std::string& path, const char* configuration)
 {
     char found[TN_PATH_MAX];
     std::snprintf(found, sizeof found, "%s", name);
-    if (!findfile(found, name, nullptr)) {
+    if (!findfile(found, name, configuration && *configuration ? configuration : nullptr)) {
         error("ERROR: can't find %s file %s, path: %s\n", kind, name, found);
         return nullptr;
     }

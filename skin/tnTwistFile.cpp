@@ -85,7 +85,7 @@ int tnParseMesh::_readTwistFile(tnFigure* figure, tnTwistLink*** twistLinks, tnM
     if (!m_twistFile)
         return 1;
     std::string path;
-    FILE* file = openRigFile(m_twistFile->c_str(), "twist configuration", path);
+    FILE* file = openRigFile(m_twistFile->c_str(), "twist configuration", path, m_configPath.c_str());
     if (file == nullptr)
         return 0;
     std::string line;
@@ -289,7 +289,8 @@ int tnParseMesh::_readMeshNeighbors(tnMeshGeometry** meshes)
     if (!m_meshNeighborFile)
         return 1;
     std::string path;
-    FILE* file = openRigFile(m_meshNeighborFile->c_str(), "mesh neighbor configuration", path);
+    FILE* file =
+        openRigFile(m_meshNeighborFile->c_str(), "mesh neighbor configuration", path, m_configPath.c_str());
     if (file == nullptr)
         return 0;
     std::string line;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -126,6 +127,73 @@ TEST(TarnHost, ScalesASkinnedHumanAndSaysItsStature)
     ASSERT_EQ(2u, statures.size()) << out;
     EXPECT_NEAR(175, statures[0], 0.1);
     EXPECT_NEAR(180, statures[1], 0.06);
+}
+
+// Files that the scene found in the folder tarn ran in are named relative to the copy, so the copy
+// reads back from its own folder, where none of them is: the sample's surface, and the main job's
+// scaled skinned human with its rig configuration, rig files and postures. Each data folder is
+// copied with its sibling "human", which holds surfaces the skinned human names from beside it.
+TEST(TarnHost, CopiesReadBackAwayFromTheFolderTheyWereMadeIn)
+{
+    ScriptEnvironment environment;
+    const struct {
+        const char* folder;
+        const char* arguments;
+        const char* said;
+    } cases[] = {
+        {"blocks", "sample.env", ""},
+        {"skinscale", "--scale 180 80 skinscale_human.env", "tarn: human human has a smooth skin of"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir work, away;
+        const std::string data = TARN_TEST_DATA;
+        const std::string copy = "cp -r '" + data + "/" + c.folder + "' '" + data + "/human' '" + work.path() + "'";
+        ASSERT_EQ(0, std::system(copy.c_str()));
+        const std::string folder = work.path() + "/" + c.folder;
+        std::string out, err;
+        ASSERT_EQ(0, runProgramIn(TARN_HOST_PROGRAM, folder, std::string(c.arguments) + " '" + away.path() +
+                                                                 "/copy.env'", out, &err))
+            << c.folder << ": " << out << err;
+        std::string again;
+        EXPECT_EQ(0, runTarn(away, "copy.env again.env", again, &err)) << c.folder << ": " << err;
+        EXPECT_EQ("", err) << c.folder;  // nothing missing, not even a posture file
+        EXPECT_NE(std::string::npos, again.find(c.said)) << c.folder << ": " << again;
+        EXPECT_NE(std::string::npos, again.find("tarn: wrote again.env")) << again;
+    }
+}
+
+// A scene that is not read, or a scaling that fails, says why.
+TEST(TarnHost, SaysWhyItReadNothingAndWhatAScalingResultMeans)
+{
+    ScriptEnvironment environment;
+    ScratchDir dir;
+    const std::string data = TARN_TEST_DATA;
+    ASSERT_EQ(0, std::system(("cp '" + data + "/blocks/sample.env' '" + dir.path() + "/copy.txt'").c_str()));
+    std::filesystem::create_directories(dir.path() + "/scenes.env");
+    std::filesystem::create_directories(dir.path() + "/scenes");
+    ASSERT_EQ(0, std::system(("cd '" + data + "/skin' && cp *.cfg *.xsf *.xmf *.xrf *.txt *.post '" +
+                              dir.path() + "'").c_str()));
+    const struct {
+        std::string arguments, said;
+    } cases[] = {
+        {"copy.txt out.env", "tarn: could not read copy.txt: a scene file's name ends in \".env\"\n"},
+        {"scenes out.env", "tarn: could not read scenes: it is a folder, not a scene file\n"},
+        {"scenes.env out.env", "tarn: could not read scenes.env: it is a folder, not a scene file\n"},
+        {"'' out.env", "tarn: could not read : a scene needs a file name\n"},
+        {"missing.env out.env", "tarn: could not read missing.env: no such file here or in the installed data folders\n"},
+        {"--scale 180 -80 '" + data + "/human/anthro_human.env' out.env",
+         "tarn: scaled human to 180 cm and -80 kg: result 5 (ANTHRO_INVALID_VALUE: a stature or weight the "
+         "scaler does not accept)\n"},
+        {"--scale 180 80 '" + data + "/skin/skin_human.env' out.env",
+         "tarn: scaled human to 180 cm and 80 kg: result 1 (ANTHRO_NOT_SUPPORTED: this human's scaler does not "
+         "offer the scaling)\n"},
+    };
+    for (const auto& c : cases) {
+        std::string out, err;
+        EXPECT_EQ(1, runTarn(dir, c.arguments, out, &err)) << c.arguments;
+        EXPECT_NE(std::string::npos, (out + err).find(c.said)) << c.arguments << "\n" << out << err;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + "/out.env")) << c.arguments;
+    }
 }
 
 }  // namespace

@@ -1,16 +1,24 @@
 // File writers: environments and figure files written, the scene cleared, and read back the same.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "DofPhys.h"
 #include "gList.h"
@@ -395,6 +403,135 @@ TEST_F(FileWriters, WritesFollowLinksAndRefusePathsThatNameNoFile)
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(4u, files);  // source.env, target.env, its link and the long name; no temporary
+}
+
+// Only a regular file of one name, or none, is replaced by a new file: a pipe's reader gets the
+// text, a device stays a device, every name of a hard-linked file sees the text, and a file that
+// its permission bits make read-only is refused, also for a caller whose privileges pass over them.
+TEST_F(FileWriters, WritesReplaceOnlyARegularFileOfOneName)
+{
+    loadScene();
+    auto write = [](const std::string& path) { return WriteEnvironment(path.c_str(), 1, 0, nullptr, 0); };
+
+    const std::string pipe = dir.path() + "/pipe.env";
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0644));
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_LE(0, reader);
+    ASSERT_EQ(1, write(pipe)) << errors().front();
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, static_cast<size_t>(n));
+    close(reader);
+    EXPECT_NE(std::string::npos, received.find("figure arm")) << received;
+    struct stat st;
+    ASSERT_EQ(0, stat(pipe.c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // A pipe whose reader leaves after one byte fails a text longer than the pipe holds, and the
+    // process goes on.
+    tnSegmentImp* upper = lookupsegment("arm.upper", 0);
+    for (int i = 0; i < 8000; ++i)
+        upper->setProperty(("p" + std::to_string(i)).c_str(), tnValue(0.5f));
+    std::thread early([&] {
+        const int fd = open(pipe.c_str(), O_RDONLY);
+        char byte;
+        EXPECT_EQ(1, ::read(fd, &byte, 1));
+        close(fd);
+    });
+    messages.clear();
+    EXPECT_EQ(0, write(pipe));
+    early.join();
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ("cannot write " + pipe + ": Broken pipe\n", errors().front());
+    for (int i = 0; i < 8000; ++i)
+        upper->removeProperty(("p" + std::to_string(i)).c_str());
+
+    const std::string first = dir.write("first.env", "old text\n");
+    const std::string second = dir.path() + "/second.env";
+    ASSERT_EQ(0, link(first.c_str(), second.c_str()));
+    messages.clear();
+    ASSERT_EQ(1, write(second));
+    EXPECT_NE(std::string::npos, contents(first).find("figure arm"));
+    EXPECT_EQ(contents(first), contents(second));
+    ASSERT_EQ(0, stat(first.c_str(), &st));
+    EXPECT_EQ(2u, st.st_nlink);
+
+    const std::string locked = dir.write("locked.env", "old text\n");
+    ASSERT_EQ(0, chmod(locked.c_str(), 0444));
+    EXPECT_EQ(0, write(locked));
+    ASSERT_EQ(1u, errors().size());
+    EXPECT_EQ("cannot write " + locked + ": Permission denied\n", errors()[0]);
+    EXPECT_EQ("old text\n", contents(locked));
+
+    if (geteuid() != 0)
+        return;  // only a privileged caller makes device nodes and owns others' files
+    const std::string null = dir.path() + "/null.env";
+    ASSERT_EQ(0, mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)));
+    messages.clear();
+    EXPECT_EQ(1, write(null)) << errors().front();
+    ASSERT_EQ(0, stat(null.c_str(), &st));
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    // A file of another user that its owner lets the caller write keeps its owner.
+    const std::string theirs = dir.write("theirs.env", "old text\n");
+    ASSERT_EQ(0, chown(theirs.c_str(), 4321, 4321));
+    ASSERT_EQ(1, write(theirs));
+    ASSERT_EQ(0, stat(theirs.c_str(), &st));
+    EXPECT_EQ(4321u, st.st_uid);
+    EXPECT_NE(std::string::npos, contents(theirs).find("figure arm"));
+}
+
+// The header names the written file inside a comment: a "*/" in the path must not close it.
+TEST_F(FileWriters, HeaderCommentHoldsAnyPath)
+{
+    loadScene();
+    const std::string before = snapshot();
+    for (const char* folder : {"v2*", "a*/b*/**"}) {
+        std::filesystem::create_directories(dir.path() + "/" + folder);
+        const std::string path = dir.path() + "/" + folder + "/copy.env";
+        ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 1, nullptr, 0)) << folder;
+        const std::string written = contents(path);
+        EXPECT_NE(std::string::npos, written.find("* /copy.env")) << written;
+        clearScene();
+        messages.clear();
+        ASSERT_EQ(1, env->load(path.c_str())) << folder << ": " << errors().front();
+        EXPECT_EQ(before, snapshot()) << folder;
+    }
+}
+
+// Values within 0.0001 of a whole number print all the decimals they need: they read back as the
+// same float, where "%.0f" made 1.5e-7 into 0; whole numbers keep their plain form.
+TEST_F(FileWriters, NumbersCloseToWholeReadBackAsTheSameFloat)
+{
+    loadScene();
+    std::mt19937 random(85);
+    std::uniform_int_distribution<int> whole(-1000, 1000);
+    std::uniform_real_distribution<float> exponent(-45.0f, -4.0f);
+    std::vector<float> values = {1.5e-7f, -0.000001f, 2.00003f, -7.00009f, 1e-45f, 3.0f, -0.0f};
+    for (int i = 0; i < 200; ++i) {
+        // Away from zero, so that the whole number is the value's truncation.
+        const float w = static_cast<float>(whole(random));
+        const float offset = std::pow(10.0f, exponent(random));
+        values.push_back(w + (w < 0 || (w == 0 && i % 2) ? -offset : offset));
+    }
+    tnSegmentImp* upper = lookupsegment("arm.upper", 0);
+    for (size_t i = 0; i < values.size(); ++i)
+        upper->setProperty(("v" + std::to_string(i)).c_str(), tnValue(values[i]));
+    const std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    const std::string written = contents(path);
+    EXPECT_NE(std::string::npos, written.find("v5 = 3;")) << written;
+    clearScene();
+    ASSERT_EQ(1, env->load(path.c_str())) << errors().front();
+    upper = lookupsegment("arm.upper", 0);
+    ASSERT_NE(nullptr, upper);
+    for (size_t i = 0; i < values.size(); ++i) {
+        tnValue read;
+        ASSERT_TRUE(upper->getProperty(("v" + std::to_string(i)).c_str(), &read)) << i;
+        ASSERT_EQ(tnValue::V_NUMBER, read.kind) << i;
+        EXPECT_EQ(0, std::memcmp(&values[i], &read.number, sizeof(float)))
+            << i << ": " << values[i] << " read back as " << read.number;
+    }
 }
 
 // A number that is not finite, or that overflows in its unit's conversion, has no text that reads

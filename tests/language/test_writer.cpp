@@ -310,7 +310,7 @@ TEST(WriterValues, EveryKindThatPrintsWithoutSceneObjects)
         {new tnValue(), "(undefined)"},
         {ofKind(tnValue::V_UNSUPPLIED), "$"},
         {var("x"), "var(x)"},
-        {num(2.00003f), "2"},
+        {num(2.00003f), "2.00003"},  // close to whole, yet not whole: all its decimals
         {num(2.5f), "2.5000"},
         {num(-3.0f), "-3"},
         {num(2.99999f), "3.0000"},

@@ -9,14 +9,14 @@
 
 #include "support/ScratchDir.h"
 
-// Runs a program with the arguments in a scratch directory: its exit status, standard output and
-// standard error. The interpreter's memory is never freed: the sanitizer build's leak check would
-// count it.
-inline int runProgram(const char* program, const ScratchDir& dir, const std::string& arguments,
-                      std::string& out, std::string* err = nullptr)
+// Runs a program with the arguments in a folder (its standard error goes to a file "err" there):
+// its exit status, standard output and standard error. The interpreter's memory is never freed:
+// the sanitizer build's leak check would count it.
+inline int runProgramIn(const char* program, const std::string& folder, const std::string& arguments,
+                        std::string& out, std::string* err = nullptr)
 {
-    std::string command = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 '" + program +
-                          "' " + arguments + " 2>'" + dir.path() + "/err'";
+    std::string command = "cd '" + folder + "' && ASAN_OPTIONS=detect_leaks=0 '" + program + "' " +
+                          arguments + " 2>'" + folder + "/err'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return -1;
@@ -26,8 +26,15 @@ inline int runProgram(const char* program, const ScratchDir& dir, const std::str
     const int status = pclose(pipe);
     if (err) {
         std::stringstream text;
-        text << std::ifstream(dir.path() + "/err").rdbuf();
+        text << std::ifstream(folder + "/err").rdbuf();
         *err = text.str();
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The program run in a scratch directory.
+inline int runProgram(const char* program, const ScratchDir& dir, const std::string& arguments,
+                      std::string& out, std::string* err = nullptr)
+{
+    return runProgramIn(program, dir.path(), arguments, out, err);
 }
