@@ -1153,10 +1153,11 @@ std::string matrixProperty()
 // materials: the same text both times, the same scene and the same setting.
 TEST_F(FileWriters, SettingsReadBackInAFreshProcess)
 {
-    const std::string deep = dir.path() + "/" + std::string(60, 'd') + "/" + std::string(60, 'e') + "/" +
-                             std::string(60, 'f') + "/" + std::string(60, 'g');
-    std::filesystem::create_directories(deep);
-    std::filesystem::copy_file(partFile(), deep + "/part.pss");
+    // The scene is read from a deep folder and saved above it: the files it names get long names.
+    const std::string deep = std::string(64, 'd') + "/" + std::string(64, 'e') + "/" + std::string(64, 'f') +
+                             "/" + std::string(64, 'g');
+    std::filesystem::create_directories(dir.path() + "/" + deep);
+    std::filesystem::copy_file(partFile(), dir.path() + "/" + deep + "/part.pss");
     const struct {
         const char* what;
         const char* top;
@@ -1164,8 +1165,8 @@ TEST_F(FileWriters, SettingsReadBackInAFreshProcess)
         std::string (*observe)();
     } cases[] = {
         {"file names of 256 characters or more",
-         "attribute t { color = (1, 0, 0); texture = (\"DEEP/part.pss\", \"p\", 4); }",
-         "segment c { psurf = \"DEEP/part.pss\" * scale(2, 2, 2); attribute = t; }\n"
+         "attribute t { color = (1, 0, 0); texture = (\"part.pss\", \"p\", 4); }",
+         "segment c { psurf = \"part.pss\" * scale(2, 2, 2); attribute = t; }\n"
          "    site c.o { } joint k { connect b.e to c.o; }",
          surfaceAndTextures},
         {"calls of unknown functions and bare names",
@@ -1192,9 +1193,8 @@ TEST_F(FileWriters, SettingsReadBackInAFreshProcess)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string scene = replaced(replaced(SETTINGS_SCENE, "TOP", c.top), "EXTRA", c.extra);
-        scene = replaced(replaced(replaced(scene, "BOX", boxFile()), "TWO",
-                                  std::string(TARN_TEST_DATA) + "/blocks/twoboxes.pss"), "DEEP", deep);
-        ASSERT_EQ(1, env->load(dir.write("source.env", scene).c_str()));
+        scene = replaced(replaced(scene, "BOX", boxFile()), "TWO", std::string(TARN_TEST_DATA) + "/blocks/twoboxes.pss");
+        ASSERT_EQ(1, env->load(dir.file(deep + "/source.env", scene).c_str()));
         ASSERT_TRUE(errors().empty()) << errors().front();
         const std::string before = snapshot() + (c.observe ? c.observe() : "");
         const std::string first = dir.path() + "/first.env", second = dir.path() + "/second.env";
@@ -1204,7 +1204,7 @@ TEST_F(FileWriters, SettingsReadBackInAFreshProcess)
         EXPECT_EQ(contents(first), replaced(contents(second), "second.env", "first.env")) << err;
         clearScene();
         destroySceneMaterials();
-        ASSERT_EQ(1, env->load(second.c_str())) << contents(second);
+        EXPECT_EQ(1, env->load(second.c_str())) << contents(second);
         EXPECT_TRUE(errors().empty()) << errors().front() << contents(second);
         EXPECT_EQ(before, snapshot() + (c.observe ? c.observe() : "")) << contents(second);
         clearScene();
