@@ -1129,6 +1129,14 @@ std::string postures()
     return out;
 }
 
+std::string postureNames()
+{
+    std::string out;
+    for (tnPosture* posture : *lookupfigure("f", 0)->getPostureList())
+        out += std::string(posture->getName()) + " ";
+    return out;
+}
+
 // The scene's materials, which emptying the scene keeps.
 void destroySceneMaterials()
 {
@@ -1163,6 +1171,7 @@ TEST_F(FileWriters, SettingsReadBackInAFreshProcess)
         const char* top;
         const char* extra;
         std::string (*observe)();
+        void (*change)() = nullptr;
     } cases[] = {
         {"file names of 256 characters or more",
          "attribute t { color = (1, 0, 0); texture = (\"part.pss\", \"p\", 4); }",
@@ -1189,6 +1198,9 @@ TEST_F(FileWriters, SettingsReadBackInAFreshProcess)
         {"posture of the scene file", "", "posture bent { joint j->displacement = (20, 10); }\n"
          "    joint j->displacement = (5, 0);", postures},
         {"scaled matrix property", "", "segment a { mtx = scale(2, 1, 1) * trans(1, 2, 3); }", matrixProperty},
+        // written as the figure stands, and read back with that text
+        {"posture made and never saved", "", "", postureNames,
+         [] { tnPosture::create(lookupfigure("f", 0), "made"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1196,6 +1208,8 @@ TEST_F(FileWriters, SettingsReadBackInAFreshProcess)
         scene = replaced(replaced(scene, "BOX", boxFile()), "TWO", std::string(TARN_TEST_DATA) + "/blocks/twoboxes.pss");
         ASSERT_EQ(1, env->load(dir.file(deep + "/source.env", scene).c_str()));
         ASSERT_TRUE(errors().empty()) << errors().front();
+        if (c.change)
+            c.change();
         const std::string before = snapshot() + (c.observe ? c.observe() : "");
         const std::string first = dir.path() + "/first.env", second = dir.path() + "/second.env";
         ASSERT_EQ(1, env->save(first.c_str(), 1));
