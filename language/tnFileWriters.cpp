@@ -765,8 +765,6 @@ void putHook(std::string& out, tnFigureImp* figure)
 
 }  // namespace
 
-// Inline figures carry their root line: a figure block without one does not read back. A human's
-// joint blocks carry no displacements: its second block holds them, after its support.
 int WriteFigurePose(std::string& out, tnFigureImp* figure)
 {
     const bool human = writtenAsHuman(figure);
@@ -778,6 +776,8 @@ int WriteFigurePose(std::string& out, tnFigureImp* figure)
     return 1;
 }
 
+// Inline figures carry their root line: a figure block without one does not read back. A human's
+// joint blocks carry no displacements: its second block holds them, after its support.
 int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
 {
     tnWritingObject writing("figure", figure->getName());

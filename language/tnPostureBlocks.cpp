@@ -87,6 +87,34 @@ size_t postureBody(const std::string& text)
     return std::string::npos;
 }
 
+// The text from the index on, one level deeper: a line that starts inside a quoted text or a
+// comment is left as it is.
+void putIndented(std::string& out, const std::string& text, size_t from)
+{
+    bool quoted = false, comment = false;
+    for (size_t at = from; at < text.size(); ++at) {
+        const char c = text[at];
+        const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+        out += c;
+        if (comment || quoted) {
+            if (quoted && c == '\\' && next) {
+                out += next;
+                ++at;
+            } else if (comment ? c == '*' && next == '/' : c == '"') {
+                comment = quoted = false;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '/' && next == '*') {
+            comment = true;
+            out += next;
+            ++at;
+        } else if (c == '\n' && next && next != '\n') {
+            out += "    ";
+        }
+    }
+}
+
 // A posture without a file of its own, inside its figure's block: its text, or for one that
 // has none (made but never saved) the figure as it stands, as saving it to its text would.
 bool putInlinePosture(std::string& out, tnPosture* posture)
@@ -102,15 +130,7 @@ bool putInlinePosture(std::string& out, tnPosture* posture)
         return false;
     }
     out += "    posture " + legalname(posture->getName()) + " {";
-    size_t line = body;
-    while (line < text.size()) {
-        size_t end = text.find('\n', line);
-        end = end == std::string::npos ? text.size() : end + 1;
-        if (line > body && text[line] != '\n')
-            out += "    ";
-        out.append(text, line, end - line);
-        line = end;
-    }
+    putIndented(out, text, body);
     if (out.back() != '\n')
         out += "\n";
     return true;
