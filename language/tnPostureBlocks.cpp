@@ -129,6 +129,12 @@ bool putInlinePosture(std::string& out, tnPosture* posture)
         warning("posture %s: its text holds no posture block: not written\n", posture->getFullName());
         return false;
     }
+    // Such a block keeps the figure's place across the ground, so the figure first stands where
+    // the posture's own location line has it: the posture reads back with that line.
+    const size_t location = text.rfind("\n    location = ");
+    const size_t end = location == std::string::npos ? location : text.find(";\n", location);
+    if (end != std::string::npos && location > body)
+        out.append(text, location + 1, end + 2 - (location + 1));
     out += "    posture " + legalname(posture->getName()) + " {";
     putIndented(out, text, body);
     if (out.back() != '\n')

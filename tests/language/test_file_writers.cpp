@@ -1195,8 +1195,9 @@ TEST_F(FileWriters, SettingsReadBackInAFreshProcess)
          "    ndata = (((0.25, 0, 0, 0), (0, 0, 0, 0), (0, 0, 0, 0), (0, 0, 0, 0)),\n"
          "    ((0, 0, 0, 0), (0, 0, 0, 0), (0, 0, 0, 0), (0, 0, 0, 1e-7))); }",
          strengthTables},
+        // kept where the figure stood when it was read, not where the figure stands now
         {"posture of the scene file", "", "posture bent { joint j->displacement = (20, 10); }\n"
-         "    joint j->displacement = (5, 0);", postures},
+         "    joint j->displacement = (5, 0); location = trans(5, 0, 7);", postures},
         {"scaled matrix property", "", "segment a { mtx = scale(2, 1, 1) * trans(1, 2, 3); }", matrixProperty},
         // written as the figure stands, and read back with that text
         {"posture made and never saved", "", "", postureNames,
