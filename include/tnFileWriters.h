@@ -47,6 +47,9 @@ int RelativizeGeometryProperty(tnObject* object, const char* base, std::string& 
 int RestoreGeometryProperty(tnObject* object, const std::string& kept);
 int WriteFigureAttributeReferences(std::string& out, tnFigureImp* figure, int level, int fullNames);
 int WriteFigureLocation(std::string& out, tnFigureImp* figure, int level, int fullForm);
+// The figure's pose as it stands, as lines of its figure block: its joints (a human's support and
+// joint groups too), root and location; 1.
+int WriteFigurePose(std::string& out, tnFigureImp* figure);
 int WriteConstraint(std::string& out, tnConstraint* constraint);
 int WriteJointDisplacement(std::string& out, tnJointImp* joint, int level, int fullName);
 int WriteAttribute(std::string& out, tnMaterial* material, const char* base);

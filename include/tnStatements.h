@@ -13,6 +13,9 @@ int doconnect(tnValue* a, tnValue* b);
 int preparevec3(Tamkey* key, tnValue* value, float out[3]);
 int checkblock(Tamkey* key, int block, int expected);
 int checktype(tnValue* value, int kind, const char* name);
+// The text of a string of either length (a file name may pass the inline limit); null after
+// invalidexpr's report for any other value.
+char* checkstring(tnValue* value, const char* name);
 int argfloat(tnValue* value, float* out);
 int argvec(tnValue* value, float out[3]);
 int parse_a_vec_float(tnValue* value, float* out, const char* name);

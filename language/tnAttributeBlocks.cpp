@@ -154,11 +154,12 @@ std::unique_ptr<tnTexture> readTexture(tnValue* vector)
 {
     tnValue* element = static_cast<tnValue*>(vector->ref.object);
     tnValue v;
-    if (!element || evaluated(v, element) != tnValue::V_STRING) {
+    char* name = nullptr;  // a long path is a string of the long kind
+    if (!element || !evaluated(v, element) || !v.get(name)) {
         error("invalid file name in texture vector\n");
         return nullptr;
     }
-    std::string file = v.text;
+    std::string file = name;
     element = element->next;
     if (!element) {
         error("invalid length of texture vector: expecting type field\n");

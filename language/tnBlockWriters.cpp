@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "DofPhys.h"
 #include "NonUniformScale.h"
 #include "gList.h"
 #include "gMatrix.h"
@@ -24,6 +25,7 @@
 #include "tnMessages.h"
 #include "tnNames.h"
 #include "tnPath.h"
+#include "tnPropertyList.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
 #include "tnSegPhys.h"
@@ -308,6 +310,35 @@ std::string siteLocation(tnSiteImp* site, int segmentScaled)
     return writertext::transform(writtenLocation(site).m);
 }
 
+// Properties beyond the visibility, which the statement form writes itself.
+bool hasOwnProperties(tnSiteImp* site)
+{
+    tnPropertyList* properties = site->getPropertyList();
+    if (!properties)
+        return false;
+    for (const char* property : properties->names())
+        if (std::strcmp(property, "visibility") != 0)
+            return true;
+    return false;
+}
+
+void putLoads(std::string& out, tnSiteImp* site, const std::string& in)
+{
+    tnSitePhys* phys = site->getPhysical();
+    if (!phys)
+        return;
+    float v[3];
+    phys->getLocalForce(v);
+    putLoadLine(out, in, "localforce", v);
+    phys->getGlobalForce(v);
+    putLoadLine(out, in, "globalforce", v);
+    phys->getLocalMoment(v);
+    putLoadLine(out, in, "localmoment", v);
+    phys->getGlobalMoment(v);
+    putLoadLine(out, in, "globalmoment", v);
+}
+
+// A site with loads or properties is a block: the statement form carries neither.
 void putSite(std::string& out, tnSiteImp* site, const char* name, int level, int segmentScaled)
 {
     const std::string in = writertext::indent(level);
@@ -315,20 +346,11 @@ void putSite(std::string& out, tnSiteImp* site, const char* name, int level, int
     tnWritingObject writing("site", site->getFullName());
     tnWritingField naming("location");
     const std::string location = siteLocation(site, segmentScaled);
-    if (loaded(site)) {
-        tnSitePhys* phys = site->getPhysical();
+    if (loaded(site) || hasOwnProperties(site)) {
         appendf(out, "%ssite %s {\n", in.c_str(), own.c_str());
         const std::string inner = writertext::indent(level + 1);
         appendf(out, "%slocation = %s;\n", inner.c_str(), location.c_str());
-        float v[3];
-        phys->getLocalForce(v);
-        putLoadLine(out, inner, "localforce", v);
-        phys->getGlobalForce(v);
-        putLoadLine(out, inner, "globalforce", v);
-        phys->getLocalMoment(v);
-        putLoadLine(out, inner, "localmoment", v);
-        phys->getGlobalMoment(v);
-        putLoadLine(out, inner, "globalmoment", v);
+        putLoads(out, site, inner);
         putProperties(out, site, level);
         appendf(out, "%s}\n", in.c_str());
         return;
@@ -344,7 +366,8 @@ const char* displayModeName(int mode)
     return name ? name : "shaded";
 }
 
-void putMaterials(std::string& out, tnSegmentImp* segment, int plainNames)
+// A light block reads its materials only as "attribute", which takes a list as well.
+void putMaterials(std::string& out, tnSegmentImp* segment, int plainNames, bool lightBlock = false)
 {
     segment->loadMaterials();
     int count = segment->getNMaterials();
@@ -355,7 +378,7 @@ void putMaterials(std::string& out, tnSegmentImp* segment, int plainNames)
         appendf(out, "attribute = %s;\n", materialName(materials[0], segment, plainNames).c_str());
         return;
     }
-    out += "attributes = (";
+    out += lightBlock ? "attribute = (" : "attributes = (";
     for (int i = 0; i < count; ++i)
         out += (i ? "," : "") + materialName(materials[i], segment, plainNames);
     out += ");\n";
@@ -376,6 +399,8 @@ void putLight(std::string& out, tnLightSource* light, const std::string& in)
     }
     putTripleLine(out, in, "color", color.v);
     putTripleLine(out, in, "ambient", ambient.v);
+    if (light->getConcentration() != 0)
+        appendf(out, "%sconcentration = %d;\n", in.c_str(), light->getConcentration());
 }
 
 void putPhysics(std::string& out, tnSegmentImp* segment, const std::string& in)
@@ -460,7 +485,7 @@ void putSegment(std::string& out, tnSegmentImp* segment, const char* name, const
     segment->loadMaterials();
     if (segment->getNMaterials() > 0 && withAttributes) {
         out += in;
-        putMaterials(out, segment, plainNames);
+        putMaterials(out, segment, plainNames, light != nullptr);
     }
     int mode = segment->getDisplay(tnSegment::SEG_DISPLAY_MODE);
     if (mode != 2)
@@ -535,6 +560,28 @@ void putStrengthLines(std::string& out, const std::string& in, tnJointImp* joint
             putPrintedLine(out, in, strength.first, [&](char* b) { return sprintvalue(b, strength.second); });
 }
 
+// A strength table, one block of four rows of four per DOF, when any of its numbers is set.
+void putStrengthTable(std::string& out, const std::string& in, const char* field, tnDOF* dofs,
+                      float (DofPhys::*table)[4][4])
+{
+    bool any = false;
+    std::string text = "(";
+    for (tnDOF* dof = dofs; dof; dof = dof->next) {
+        const float(*rows)[4] = GetDofPhys(dof)->*table;
+        text += dof == dofs ? "(" : ",(";
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) {
+                any = any || rows[r][k] != 0.0f;
+                text += (k ? "," : r ? ",(" : "(") + trimmed(rows[r][k]) + (k == 3 ? ")" : "");
+            }
+        text += ")";
+    }
+    if (!any)
+        return;
+    tnWritingField naming(field);
+    appendf(out, "%s%s = %s);\n", in.c_str(), field, text.c_str());
+}
+
 void putJoint(std::string& out, tnJointImp* joint, const char* name, long withDisplacement, int level)
 {
     const std::string in = writertext::indent(level + 1);
@@ -552,6 +599,8 @@ void putJoint(std::string& out, tnJointImp* joint, const char* name, long withDi
         out += printed([&](char* b) { return sprintdoffields(b, dofs, withDisplacement, level + 1); });
         putDofPhysLines(out, in, joint, dofs);
         putStrengthLines(out, in, joint);
+        putStrengthTable(out, in, "pdata", dofs, &DofPhys::pdata);
+        putStrengthTable(out, in, "ndata", dofs, &DofPhys::ndata);
     } else {
         gMatrix displacement;
         GetJointDisplacement(joint, &displacement, nullptr);

@@ -41,6 +41,15 @@ int checktype(tnValue* value, int kind, const char* name)
     return 0;
 }
 
+char* checkstring(tnValue* value, const char* name)
+{
+    char* text = nullptr;
+    if (value && value->get(text))
+        return text;
+    invalidexpr(name);
+    return nullptr;
+}
+
 int argfloat(tnValue* value, float* out)
 {
     if (value && value->kind == tnValue::V_NUMBER) {

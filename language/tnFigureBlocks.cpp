@@ -194,14 +194,15 @@ int meshField(Tamkey* key, tnValue* value, tnFigureImp* figure)
 {
     tnValue v;
     evalval(&v, value);
-    if (!checktype(&v, tnValue::V_STRING, key->name))
+    const char* file = checkstring(&v, key->name);
+    if (!file)
         return 1;
     // After the current folder, beside the file read, where the writer names it from.
     char directory[LEX_NAME_MAX] = "";
     getcurrentlexdir(directory);
     std::string found;
-    if (!tamfindfile(found, v.text, directory)) {
-        error("Cannot find Cal3D config file %s in path %s \n", v.text, found.c_str());
+    if (!tamfindfile(found, file, directory)) {
+        error("Cannot find Cal3D config file %s in path %s \n", file, found.c_str());
         return 0;
     }
     figure->setMesh(found.c_str());
@@ -282,8 +283,8 @@ int tamfield_figure(Tamkey* key, tnValue* value, void* object, int)
     tnValue v;
     evalval(&v, value);
     if (!std::strcmp(name, "archive")) {
-        if (checktype(&v, tnValue::V_STRING, name))
-            figure->setArchive(v.text);
+        if (const char* archive = checkstring(&v, name))
+            figure->setArchive(archive);
     } else if (checktype(&v, tnValue::V_NUMBER, name)) {
         figure->setHumanVersion(v.number);  // "human_version"
     }

@@ -765,6 +765,17 @@ void putHook(std::string& out, tnFigureImp* figure)
 
 }  // namespace
 
+int WriteFigurePose(std::string& out, tnFigureImp* figure)
+{
+    const bool human = writtenAsHuman(figure);
+    if (human)
+        out += "    support = " + quoted(supportName(figure)) + ";\n";
+    putJointDisplacements(out, figure, human);
+    WriteFigureRoot(out, figure, 1, 0);
+    WriteFigureLocation(out, figure, 1, 0);
+    return 1;
+}
+
 // Inline figures carry their root line: a figure block without one does not read back. A human's
 // joint blocks carry no displacements: its second block holds them, after its support.
 int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)

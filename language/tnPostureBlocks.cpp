@@ -1,5 +1,6 @@
 // The posture block writer, posture references in figure and environment files, and the reader's
 // record of a posture's file reference.
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "tnJointImp.h"
 #include "tnKeywords.h"
 #include "tnKit.h"
+#include "tnMessages.h"
 #include "tnNames.h"
 #include "tnLexer.h"
 #include "tnParserState.h"
@@ -56,6 +58,88 @@ void putGroups(std::string& out, tnFigureImp* figure, const std::string& indent)
         out += indent + "jointcouple " + legalname(group->getName()) + "->displacement = " +
                vector + ";\n";
     }
+}
+
+// Where the body of the posture block that text holds starts, just after its opening brace
+// (comments before the keyword and a quoted label skipped); npos when it holds no posture block.
+size_t postureBody(const std::string& text)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        if (std::isspace(static_cast<unsigned char>(text[at])))
+            ++at;
+        else if (text.compare(at, 2, "/*") == 0 && text.find("*/", at + 2) != std::string::npos)
+            at = text.find("*/", at + 2) + 2;
+        else
+            break;
+    }
+    if (text.compare(at, 7, "posture") != 0)
+        return std::string::npos;
+    bool quoted = false;
+    for (at += 7; at < text.size(); ++at) {
+        if (quoted && text[at] == '\\')
+            ++at;
+        else if (text[at] == '"')
+            quoted = !quoted;
+        else if (!quoted && text[at] == '{')
+            return at + 1;
+    }
+    return std::string::npos;
+}
+
+// The text from the index on, one level deeper: a line that starts inside a quoted text or a
+// comment is left as it is.
+void putIndented(std::string& out, const std::string& text, size_t from)
+{
+    bool quoted = false, comment = false;
+    for (size_t at = from; at < text.size(); ++at) {
+        const char c = text[at];
+        const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+        out += c;
+        if (comment || quoted) {
+            if (quoted && c == '\\' && next) {
+                out += next;
+                ++at;
+            } else if (comment ? c == '*' && next == '/' : c == '"') {
+                comment = quoted = false;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '/' && next == '*') {
+            comment = true;
+            out += next;
+            ++at;
+        } else if (c == '\n' && next && next != '\n') {
+            out += "    ";
+        }
+    }
+}
+
+// A posture without a file of its own, inside its figure's block: its text, or for one that
+// has none (made but never saved) the figure as it stands, as saving it to its text would.
+bool putInlinePosture(std::string& out, tnPosture* posture)
+{
+    std::string text;
+    if (const char* cached = posture->getCachedText())
+        text = cached;
+    else
+        sprintposturedefinition(text, posture, 0);
+    const size_t body = postureBody(text);
+    if (body == std::string::npos) {
+        warning("posture %s: its text holds no posture block: not written\n", posture->getFullName());
+        return false;
+    }
+    // Such a block keeps the figure's place across the ground, so the figure first stands where
+    // the posture's own location line has it: the posture reads back with that line.
+    const size_t location = text.rfind("\n    location = ");
+    const size_t end = location == std::string::npos ? location : text.find(";\n", location);
+    if (end != std::string::npos && location > body)
+        out.append(text, location + 1, end + 2 - (location + 1));
+    out += "    posture " + legalname(posture->getName()) + " {";
+    putIndented(out, text, body);
+    if (out.back() != '\n')
+        out += "\n";
+    return true;
 }
 
 bool isPostureKey(Tamkey* key)
@@ -176,12 +260,38 @@ int WritePostureRefs(std::string& out, tnFigureImp* figure, const std::string& p
     return wrote ? 1 : 0;
 }
 
+namespace {
+
+// The figure's postures that have no file of its own, each as a posture block; since reading a
+// block poses the figure, its present pose follows them. 1 when one was written.
+int WriteInlinePostures(std::string& out, tnFigureImp* figure, const std::string& prefix)
+{
+    std::string blocks;
+    for (tnRefObject* record : gList::snapshot<tnRefObject>(*figure->getAttachmentList())) {
+        if (record->getKind() != tnPosture::KIND)
+            continue;
+        auto* posture = static_cast<tnPosture*>(record);
+        if (!posture->getFile() && std::strcmp(posture->getName(), "__") != 0)
+            putInlinePosture(blocks, posture);
+    }
+    if (blocks.empty())
+        return 0;
+    out += prefix + blocks;
+    WriteFigurePose(out, figure);
+    return 1;
+}
+
+}  // namespace
+
 int WritePostureRefBlocks(std::string& out, const char* base)
 {
     if (!env)
         return 1;
-    for (tnFigureImp* figure : gList::snapshot<tnFigureImp>(env->getFigures()))
-        if (WritePostureRefs(out, figure, "figure " + legalname(figure->getName()) + " {\n", base))
+    for (tnFigureImp* figure : gList::snapshot<tnFigureImp>(env->getFigures())) {
+        const std::string prefix = "figure " + legalname(figure->getName()) + " {\n";
+        const int referenced = WritePostureRefs(out, figure, prefix, base);
+        if (WriteInlinePostures(out, figure, referenced ? "" : prefix) || referenced)
             out += "}\n\n";
+    }
     return 1;
 }

@@ -97,30 +97,23 @@ void displayModeField(Tamkey* key, tnValue* value, tnSegmentImp* segment)
 bool psurfValue(tnValue* value, std::string& file, float scale[3], bool& scaled)
 {
     tnValue v;
-    scaled = false;
-    if (value && value->kind == tnValue::V_OPERATOR) {
-        if (value->op.oper != '*') {
-            error("invalid operation in psurf assignment: '%c'\n", value->op.oper);
-            return false;
-        }
-        evalval(&v, value->op.left);
-        if (!checktype(&v, tnValue::V_STRING, "psurf"))
-            return false;
-        file = v.text;
-        evalval(&v, value->op.right);
-        if (!checktype(&v, tnValue::V_MATRIX, "psurf"))
-            return false;
-        for (int i = 0; i < 3; ++i)
-            scale[i] = v.matrix[i][i];
-        scaled = true;
-        return true;
-    }
-    evalval(&v, value);
-    char* text = nullptr;
-    if (v.kind != tnValue::V_LONGSTRING && !checktype(&v, tnValue::V_STRING, "psurf"))
+    scaled = value && value->kind == tnValue::V_OPERATOR;
+    if (scaled && value->op.oper != '*') {
+        error("invalid operation in psurf assignment: '%c'\n", value->op.oper);
         return false;
-    v.get(text);
-    file = text ? text : "";
+    }
+    evalval(&v, scaled ? value->op.left : value);
+    const char* text = checkstring(&v, "psurf");
+    if (!text)
+        return false;
+    file = text;
+    if (!scaled)
+        return true;
+    evalval(&v, value->op.right);
+    if (!checktype(&v, tnValue::V_MATRIX, "psurf"))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        scale[i] = v.matrix[i][i];
     return true;
 }
 

@@ -810,11 +810,19 @@ private:
               text(rightInParentheses ? ")" : "")});
     }
 
+    // The arguments as the parser takes them again: several are held as one vector, whose
+    // parentheses are the call's own, so that a call read back is the same call.
     void expandCall(tnValue* call)
     {
-        out_.printf("%s(", call->call.name ? call->call.name : "");
-        if (call->call.args)
-            then({list(call->call.args), text(")")});
+        out_.put(call->call.name ? call->call.name : "");
+        tnValue* args = call->call.args;
+        if (args && args->kind == tnValue::V_VECTOR) {
+            expandList(static_cast<tnValue*>(args->ref.object));
+            return;
+        }
+        out_.put("(");
+        if (args)
+            then({value(args), text(")")});
         else
             out_.put(")");
     }
@@ -832,13 +840,13 @@ private:
         switch (v->kind) {
         case tnValue::V_UNDEFINED: out_.put("(undefined)"); break;
         case tnValue::V_UNSUPPLIED: out_.put("$"); break;
-        case tnValue::V_VARIABLE: putInline(out_, "var(%.*s)", v); break;
-        case tnValue::V_LONGVARIABLE:
-            out_.printf("var(%s)", static_cast<const char*>(v->ref.object));
-            break;
+        // A bare name reads back as the same unresolved name.
+        case tnValue::V_VARIABLE: putInline(out_, "%.*s", v); break;
+        case tnValue::V_LONGVARIABLE: out_.put(static_cast<const char*>(v->ref.object)); break;
         case tnValue::V_OPERATOR: expandOperator(v); break;
         case tnValue::V_NUMBER: putNumber(out_, v->number); break;
-        case tnValue::V_MATRIX: putTransform(out_, v->matrix); break;
+        // With its scale, as joint displacements: the plain form would drop it.
+        case tnValue::V_MATRIX: putScaledTransform(out_, v->matrix); break;
         case tnValue::V_STRING:
         case tnValue::V_LONGSTRING: putString(out_, v); break;
         case tnValue::V_VECTOR: expandList(static_cast<tnValue*>(v->ref.object)); break;

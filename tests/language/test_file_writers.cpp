@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "gList.h"
 #include "psurf.h"
 #include "SampleTexts.h"
+#include "support/RunProgram.h"
 #include "support/ScratchDir.h"
 #include "support/TamselText.h"
 #include "tnConstraint.h"
@@ -39,6 +41,7 @@
 #include "tnMaterialImp.h"
 #include "tnNames.h"
 #include "tnParserState.h"
+#include "tnPosture.h"
 #include "tnPath.h"
 #include "tnPsurf.h"
 #include "tnReaders.h"
@@ -1061,4 +1064,166 @@ TEST_F(FileWriters, MergedSurfaceWithANodeDeletedReadsBack)
     EXPECT_NE(std::string::npos, contents(dir.path() + "/scene.env").find("psurf = \"a.s.pss\";"));
     ASSERT_NE(nullptr, lookupsegment("a.s", 0)->getPsurf());
     EXPECT_EQ(nodes, lookupsegment("a.s", 0)->getPsurf()->nnodes);
+}
+
+namespace {
+
+// Figure f: segments a and b joined by j (two DOFs); each case adds its settings at TOP and EXTRA.
+const char* const SETTINGS_SCENE =
+    "TOP\n"
+    "figure f {\n"
+    "    segment a { psurf = \"BOX\"; }\n"
+    "    segment b { psurf = \"BOX\"; }\n"
+    "    site a.o { } site a.e { } site b.o { } site b.e { }\n"
+    "    joint j { connect a.e to b.o; type = R(x) * R(y); }\n"
+    "    root = a.o;\n"
+    "    EXTRA\n"
+    "}\n";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string numbers(const float* v, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += fixed3(v[i]) + " ";
+    return out;
+}
+
+// What snapshot() leaves out of each case's setting.
+std::string surfaceAndTextures()
+{
+    tnSegmentImp* c = lookupsegment("f.c", 0);
+    tnMaterialImp* t = tnMaterialImp::find("t", nullptr);
+    std::string out = c && c->getFileName() ? c->getFileName() : "no surface";
+    for (tnTexture* texture : gList::snapshot<tnTexture>(t ? t->getTextures() : nullptr))
+        out += std::string(" texture ") + texture->file + " " + std::to_string(texture->nreps);
+    return out;
+}
+
+std::string concentration()
+{
+    tnSegmentImp* lamp = lookupsegment("f.lamp", 0);
+    return lamp && lamp->getLight() ? std::to_string(lamp->getLight()->getConcentration()) : "no light";
+}
+
+std::string strengthTables()
+{
+    std::string out;
+    for (tnDOF* d = lookupjoint("f.j", 0)->getDOFs(); d; d = d->next)
+        out += numbers(&GetDofPhys(d)->pdata[0][0], 16) + "/ " + numbers(&GetDofPhys(d)->ndata[0][0], 16);
+    return out;
+}
+
+std::string postures()
+{
+    std::string out;
+    for (tnPosture* posture : *lookupfigure("f", 0)->getPostureList())
+        out += std::string(posture->getName()) + ": " +
+               (posture->getCachedText() ? posture->getCachedText() : "no text") + "\n";
+    return out;
+}
+
+std::string postureNames()
+{
+    std::string out;
+    for (tnPosture* posture : *lookupfigure("f", 0)->getPostureList())
+        out += std::string(posture->getName()) + " ";
+    return out;
+}
+
+// The scene's materials, which emptying the scene keeps.
+void destroySceneMaterials()
+{
+    gList* list = tnMaterialImp::getMaterials(env);
+    for (tnMaterial* m : gList::snapshot<tnMaterial>(list))
+        tnMaterialImp::destroy(env, m);
+    gList::destroy(&list, nullptr);
+}
+
+std::string matrixProperty()
+{
+    tnValue value;
+    lookupsegment("f.a", 0)->getProperty("mtx", &value);
+    return value.kind == tnValue::V_MATRIX ? matrix(gMatrix(value.matrix)) + fixed3(value.matrix[0][0])
+                                           : "no matrix";
+}
+
+}  // namespace
+
+// Each setting saved with the postures, read and saved again by the host program in a fresh process
+// (which starts without this scene's materials), and read back here into an emptied scene without
+// materials: the same text both times, the same scene and the same setting.
+TEST_F(FileWriters, SettingsReadBackInAFreshProcess)
+{
+    // The scene is read from a deep folder and saved above it: the files it names get long names.
+    const std::string deep = std::string(64, 'd') + "/" + std::string(64, 'e') + "/" + std::string(64, 'f') +
+                             "/" + std::string(64, 'g');
+    std::filesystem::create_directories(dir.path() + "/" + deep);
+    std::filesystem::copy_file(partFile(), dir.path() + "/" + deep + "/part.pss");
+    const struct {
+        const char* what;
+        const char* top;
+        const char* extra;
+        std::string (*observe)();
+        void (*change)() = nullptr;
+    } cases[] = {
+        {"file names of 256 characters or more",
+         "attribute t { color = (1, 0, 0); texture = (\"part.pss\", \"p\", 4); }",
+         "segment c { psurf = \"part.pss\" * scale(2, 2, 2); attribute = t; }\n"
+         "    site c.o { } joint k { connect b.e to c.o; }",
+         surfaceAndTextures},
+        {"calls of unknown functions and bare names",
+         "", "segment a { call = foo(1, 2); one = foo(1); nested = foo((1, 2), bar(x)); }", nullptr},
+        {"light of two materials",
+         "attribute shiny { color = (1, 1, 1); } attribute dull { color = (0.6, 0.4, 0.2); }",
+         "light lamp { psurf = \"TWO\"; attribute = (shiny, dull); } site lamp.o { }\n"
+         "    joint h { connect a.o to lamp.o; }",
+         nullptr},
+        {"light concentration", "",
+         "light lamp { concentration = 12; } site lamp.o { } joint h { connect a.o to lamp.o; }", concentration},
+        {"site without loads with properties", "", "site a.e { location = trans(1, 2, 3); note = \"kept?\"; }",
+         nullptr},
+        {"joint strength tables", "",
+         "joint j { pdata = (((1, 2, 3, 4), (5, 6, 7, 8), (9, 10, 11, 12), (13, 14, 15, 16.5)),\n"
+         "    ((0, 0, 0, 0), (0, 0, 0, 0), (0, 0, 0, 0), (0, 0, 0, -2)));\n"
+         "    ndata = (((0.25, 0, 0, 0), (0, 0, 0, 0), (0, 0, 0, 0), (0, 0, 0, 0)),\n"
+         "    ((0, 0, 0, 0), (0, 0, 0, 0), (0, 0, 0, 0), (0, 0, 0, 1e-7))); }",
+         strengthTables},
+        // kept where the figure stood when it was read, not where the figure stands now
+        {"posture of the scene file", "", "posture bent { joint j->displacement = (20, 10); }\n"
+         "    joint j->displacement = (5, 0); location = trans(5, 0, 7);", postures},
+        {"scaled matrix property", "", "segment a { mtx = scale(2, 1, 1) * trans(1, 2, 3); }", matrixProperty},
+        // written as the figure stands, and read back with that text
+        {"posture made and never saved", "", "", postureNames,
+         [] { tnPosture::create(lookupfigure("f", 0), "made"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string scene = replaced(replaced(SETTINGS_SCENE, "TOP", c.top), "EXTRA", c.extra);
+        scene = replaced(replaced(scene, "BOX", boxFile()), "TWO", std::string(TARN_TEST_DATA) + "/blocks/twoboxes.pss");
+        ASSERT_EQ(1, env->load(dir.file(deep + "/source.env", scene).c_str()));
+        ASSERT_TRUE(errors().empty()) << errors().front();
+        if (c.change)
+            c.change();
+        const std::string before = snapshot() + (c.observe ? c.observe() : "");
+        const std::string first = dir.path() + "/first.env", second = dir.path() + "/second.env";
+        ASSERT_EQ(1, env->save(first.c_str(), 1));
+        std::string out, err;
+        EXPECT_EQ(0, runProgram(TARN_HOST_PROGRAM, dir, "first.env second.env", out, &err)) << err;
+        EXPECT_EQ(contents(first), replaced(contents(second), "second.env", "first.env")) << err;
+        clearScene();
+        destroySceneMaterials();
+        EXPECT_EQ(1, env->load(second.c_str())) << contents(second);
+        EXPECT_TRUE(errors().empty()) << errors().front() << contents(second);
+        EXPECT_EQ(before, snapshot() + (c.observe ? c.observe() : "")) << contents(second);
+        clearScene();
+        destroySceneMaterials();
+        messages.clear();
+    }
 }

@@ -57,7 +57,7 @@ TEST_F(LongNames, BareNamesAreHeldWhole)
     EXPECT_EQ(name, valtovarname(dup));
     std::string text(static_cast<size_t>(snprintvalue(nullptr, 0, dup)) + 1, '\0');
     snprintvalue(&text[0], text.size(), dup);
-    EXPECT_EQ("var(" + name + ")", text.c_str());
+    EXPECT_EQ(name, text.c_str());
     tnValue::destroy(copy);
     freeval(dup);
 }

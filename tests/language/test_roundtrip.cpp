@@ -102,6 +102,14 @@ std::string difference(tnValue* original, tnValue* reread, float tolerance)
                 return "DOF records differ";
         return x || y ? "chains of different lengths" : "";
     }
+    case tnValue::V_FUNCALL:
+        if (std::string(a.call.name) != b.call.name)
+            return "calls of different functions";
+        if (!a.call.args || !b.call.args)
+            return a.call.args == b.call.args ? "" : "one call without arguments";
+        return difference(a.call.args, b.call.args, tolerance);
+    case tnValue::V_VARIABLE:
+        return std::string(a.text) == b.text ? "" : "names differ";
     case tnValue::V_UNDEFINED:
     case tnValue::V_UNSUPPLIED:
         return "";
@@ -184,6 +192,14 @@ TEST_F(RoundTrip, ValuesOfEveryKind)
         // transforms and DOF chains
         // (a rotated transform reads back as a product of a rotation and a translation)
         {matrixValue(turned), false}, {matrixValue(moved), true}, {dofs, true},
+        {matrixValue(product(scaling(2, 1, 0.5f), moved)), false},
+        {matrixValue(product(scaling(2, 2, 2), turned)), false},
+        // calls of functions the reader does not know, kept with their arguments unevaluated
+        {call("f", nullptr), true}, {call("f", num(1)), true},
+        {call("f", vec({num(1), var("x")})), true},
+        {call("f", vec({vec({num(1), num(2)})})), true},
+        {call("f", op('+', var("x"), num(1))), true},
+        {call("f", vec({var("x"), call("g", vec({str("a"), num(2)}))})), true},
         // expressions with every operator, nested
         {op('*', op('+', num(1), num(2)), num(3)), true},
         {op('+', num(1), op('*', num(2), num(3))), true},
@@ -212,7 +228,7 @@ TEST_F(RoundTrip, ValuesOfEveryKind)
         values.keep(c.value);
         expectRoundTrip(c.value, c.stable);
     }
-    EXPECT_TRUE(messages.errors().empty());
+    EXPECT_TRUE(messages.errors().empty()) << messages.errors().front();
 }
 
 // Numbers with units read back to the same centimetres, degrees and grams, whatever unit the scene
@@ -290,7 +306,7 @@ TEST_F(RoundTrip, NumbersWithUnitsAndTransforms)
         ASSERT_NE(nullptr, back) << reader.why();
         EXPECT_EQ("", difference(values.keep(matrixValue(t.m)), back, 1e-3f));
     }
-    EXPECT_TRUE(messages.errors().empty());
+    EXPECT_TRUE(messages.errors().empty()) << messages.errors().front();
 }
 
 namespace {

@@ -52,14 +52,6 @@ std::string written(Write write)
     return b.text;
 }
 
-tnValue* call(const char* name, tnValue* args)
-{
-    tnValue* v = ofKind(tnValue::V_FUNCALL);
-    v->call.name = strdup(name);
-    v->call.args = args;
-    return v;
-}
-
 tnValue* reference(tnValue::vType kind, void* object)
 {
     tnValue* v = ofKind(kind);
@@ -309,7 +301,7 @@ TEST(WriterValues, EveryKindThatPrintsWithoutSceneObjects)
         {nullptr, "(nil)"},
         {new tnValue(), "(undefined)"},
         {ofKind(tnValue::V_UNSUPPLIED), "$"},
-        {var("x"), "var(x)"},
+        {var("x"), "x"},
         {num(2.00003f), "2.00003"},  // close to whole, yet not whole: all its decimals
         {num(2.5f), "2.5000"},
         {num(-3.0f), "-3"},
@@ -317,12 +309,13 @@ TEST(WriterValues, EveryKindThatPrintsWithoutSceneObjects)
         {str("a b"), "\"a b\""},
         {vec({str("a"), num(1)}), "(\"a\",1)"},
         {vec({}), "()"},
-        {op('+', num(1), var("x")), "1 + var(x)"},
+        {op('+', num(1), var("x")), "1 + x"},
         {op('*', op('+', num(1), num(2)), num(3)), "(1 + 2) * 3"},
         {op('-', num(2)), "- 2"},
         {matrix, "trans(1.0000cm,2.0000cm,3.0000cm)"},
-        {call("f", num(1)), "f((1))"},
-        {call("f", vec({num(1), num(2)})), "f(((1,2)))"},
+        {call("f", num(1)), "f(1)"},
+        {call("f", vec({num(1), num(2)})), "f(1,2)"},
+        {call("f", vec({vec({num(1), num(2)})})), "f((1,2))"},
         {call("g", nullptr), "g()"},
         {ofKind(tnValue::V_ATSIGN), "(?]"},
         {reference(tnValue::V_GLYPH, fakeAddress(1)), "(?]"},

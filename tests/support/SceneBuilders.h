@@ -22,6 +22,15 @@ inline gMatrix transform(float ax, float ay, float az, float x, float y, float z
 
 inline gMatrix translation(float x, float y, float z) { return transform(0, 0, 0, x, y, z); }
 
+inline gMatrix scaling(float x, float y, float z)
+{
+    gMatrix m = translation(0, 0, 0);
+    m.m[0][0] = x;
+    m.m[1][1] = y;
+    m.m[2][2] = z;
+    return m;
+}
+
 inline gMatrix product(const gMatrix& a, const gMatrix& b)
 {
     gMatrix out;

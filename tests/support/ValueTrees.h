@@ -41,6 +41,15 @@ inline tnValue* var(const char* name)
     return v;
 }
 
+// A call of a function the reader does not know, as the parser keeps it.
+inline tnValue* call(const char* name, tnValue* args)
+{
+    tnValue* v = ofKind(tnValue::V_FUNCALL);
+    v->call.name = strdup(name);
+    v->call.args = args;
+    return v;
+}
+
 inline tnValue* op(char oper, tnValue* left, tnValue* right = nullptr)
 {
     tnValue* v = ofKind(tnValue::V_OPERATOR);
