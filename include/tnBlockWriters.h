@@ -16,9 +16,10 @@ class tnSegmentImp;
 class tnSiteImp;
 class tnTexture;
 
-// An "attribute" block at the level; "-" or null owner for a scene material.
+// An "attribute" block at the level; "-" or null owner for a scene material. plainNames: the
+// materials its textures name by their plain names, as a figure file defines them.
 int sprintattribute(std::string& out, tnMaterial* material, int level, const char* base,
-                    const char* owner);
+                    const char* owner, int plainNames = 0);
 int sprintattribute(char* buffer, tnMaterial* material, int level, const char* base,
                     const char* owner);
 // The "ambient" and "diffuse" lines with the indentation text.
