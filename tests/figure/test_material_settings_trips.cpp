@@ -251,4 +251,63 @@ TEST_F(MaterialSettingsTrips, FigureFileReadsBackUnderAnotherName)
     expectStable();
 }
 
+// A random material block named name, whose textures name materials of earlier.
+std::string randomMaterial(std::mt19937& rng, const std::string& name,
+                           const std::vector<std::string>& earlier)
+{
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto level = [&]() { return std::to_string(pick(5) * 0.25); };
+    auto triple = [&]() { return "(" + level() + ", " + level() + ", " + level() + ")"; };
+    auto named = [&]() { return earlier[static_cast<size_t>(pick(static_cast<int>(earlier.size())))]; };
+    static const char* const modes[] = {"phong", "gouraud", "flat", "constant", "depth"};
+    static const char* const metals[] = {"gold", "copper", "silver"};
+    std::string out = "attribute " + name + " { color = " + triple() + "; ";
+    if (pick(2))
+        out += "specular = " + triple() + "; ";
+    if (pick(2))
+        out += "glossiness = " + std::to_string(pick(20)) + "; ";
+    if (pick(2))
+        out += "mintrans = " + level() + "; ";
+    if (pick(2))
+        out += "maxtrans = " + level() + "; ";
+    if (pick(2))
+        out += "transexp = " + std::to_string(pick(4)) + "; ";
+    if (pick(2))
+        out += std::string("shademode = \"") + modes[pick(5)] + "\"; ";
+    if (pick(3) == 0)
+        out += "shademode = \"noshadow\"; ";
+    if (pick(2))
+        out += std::string("fresnel = \"") + metals[pick(3)] + "\"; ";
+    if (!earlier.empty() && pick(2))
+        out += "stexture = (\"marble\", " + named() + ", " + named() + ", " + level() + "); ";
+    if (!earlier.empty() && pick(2)) {
+        const std::string sub = pick(2) ? named() : "(\"tex.rgb\", \"a\", 2, " + named() + ", " + named() + ")";
+        out += "texture = (\"tex.rgb\", \"a\", 1, " + sub + ", " + named() + (pick(2) ? ", 0.5" : "") + "); ";
+    }
+    return out + "}\n";
+}
+
+// Scenes of random materials, some the scene's and some the figure's, each used by a segment.
+TEST_F(MaterialSettingsTrips, RandomMaterialsReadBackAsWritten)
+{
+    std::mt19937 rng(84);
+    for (int scene = 0; scene < 6; ++scene) {
+        SCOPED_TRACE("scene " + std::to_string(scene));
+        std::vector<std::string> names;
+        std::string shared, own;
+        for (int i = 0; i < 5; ++i) {
+            const std::string name = "m" + std::to_string(i);
+            shared += randomMaterial(rng, name, names);
+            names.push_back(name);
+        }
+        for (int i = 0; i < 5; ++i) {
+            const std::string name = "p" + std::to_string(i);
+            own += "    " + randomMaterial(rng, name, names);
+            names.push_back(name);
+        }
+        ASSERT_NO_FATAL_FAILURE(load(shared + figureUsing(names, own)));
+        expectStable();
+    }
+}
+
 }  // namespace material_settings_trips
