@@ -255,8 +255,9 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
     if (m->noshadow())
         appendf(out, "%sshademode = \"noshadow\";\n", in.c_str());
     TextureNaming names;
-    names.figure = tnMaterialImp::figureOwning(m);
     names.plain = plainNames != 0;
+    if (!names.plain && (m->stexture || m->textures()))
+        names.figure = tnMaterialImp::figureOwning(m);
     if (tnSolidTexture* st = m->stexture) {
         tnWritingField naming("stexture");
         appendf(out, "%sstexture = (%s,%s,%s,%s);\n", in.c_str(), quoted(st->type).c_str(),

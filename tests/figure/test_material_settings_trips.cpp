@@ -201,6 +201,29 @@ TEST_F(MaterialSettingsTrips, MaterialsOnlyABlendNamesAreWrittenBeforeIt)
     expectStable();
 }
 
+// One figure's state saved alone takes the scene materials its blend names, and no others.
+TEST_F(MaterialSettingsTrips, OneFigureSavedAloneTakesTheMaterialsItsBlendNames)
+{
+    ASSERT_NO_FATAL_FAILURE(load("attribute red { color = (1, 0, 0); }\n"
+                                 "attribute blue { color = (0, 0, 1); }\n"
+                                 "attribute green { color = (0, 1, 0); }\n"
+                                 "attribute mix { texture = (\"tex.rgb\", \"a\", 1, (\"tex.rgb\", \"a\", 1, "
+                                 "red, blue), red); }\n" +
+                                 figureUsing({"mix"}) + figureUsing({"green"}, "", "g")));
+    ASSERT_EQ(1, env->saveFigureState(path("f.env").c_str(), env->findFigure("f")));
+    const std::string text = dir.read("f.env");
+    EXPECT_EQ(std::string::npos, text.find("attribute green")) << text;
+    ASSERT_NO_FATAL_FAILURE(load(text));
+    EXPECT_EQ((std::vector<std::string>{
+                  "scene.blue (0.000,0.000,0.200)(0.000,0.000,0.800)(0.000,0.000,0.000) mode=2 "
+                  "noshadow=0 gloss=0 trans=0.00,0.00,0",
+                  "scene.mix (0.200,0.200,0.200)(0.800,0.800,0.800)(0.000,0.000,0.000) mode=2 noshadow=0 "
+                  "gloss=0 trans=0.00,0.00,0 texture=a1(a1(scene.red,scene.blue,1),scene.red,1)",
+                  "scene.red (0.200,0.000,0.000)(0.800,0.000,0.000)(0.000,0.000,0.000) mode=2 noshadow=0 "
+                  "gloss=0 trans=0.00,0.00,0"}),
+              allMaterials());
+}
+
 // g's gilt mixes f's paint; joining g to f hands gilt over ahead of paint.
 std::string mergedPair()
 {
