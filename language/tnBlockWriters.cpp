@@ -216,8 +216,41 @@ void putVec3(std::string& out, const char* name, const float* v, const std::stri
     out += printed([&](char* b) { return sprintvec3(b, name, v, indent.c_str()); });
 }
 
+TextureNaming namingFor(tnMaterialImp* m, int plainNames)
+{
+    TextureNaming names;
+    names.plain = plainNames != 0;
+    if (!names.plain && (m->stexture || m->textures()))
+        names.figure = tnMaterialImp::figureOwning(m);
+    return names;
+}
+
+void putSolidTexture(std::string& out, tnMaterialImp* m, const std::string& in,
+                     const TextureNaming& names)
+{
+    if (tnSolidTexture* st = m->stexture) {
+        tnWritingField naming("stexture");
+        appendf(out, "%sstexture = (%s,%s,%s,%s);\n", in.c_str(), quoted(st->type).c_str(),
+                st->first ? textureMaterialName(st->first, names).c_str() : "",
+                st->second ? textureMaterialName(st->second, names).c_str() : "",
+                trimmed(st->size).c_str());
+    }
+}
+
+void putTextures(std::string& out, tnMaterialImp* m, const std::string& in, const char* base,
+                 const char* owner, const TextureNaming& names)
+{
+    tnWritingField naming("texture");
+    for (gList* node = gList::iterator(m->textures(), nullptr); node;
+         node = gList::iterator(m->textures(), node)) {
+        appendf(out, "%stexture = ", in.c_str());
+        putTexture(out, static_cast<tnTexture*>(node->data), base, owner, names);
+        out += ";\n";
+    }
+}
+
 void putAttribute(std::string& out, tnMaterial* material, int level, const char* base,
-                  const char* owner, int plainNames)
+                  const char* owner, int plainNames, tnAttributeLines lines)
 {
     auto* m = static_cast<tnMaterialImp*>(material);
     tnWritingObject writing("attribute", m->getName());
@@ -226,6 +259,14 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
         appendf(out, "%sattribute %s {\n", writertext::indent(level).c_str(), legalname(m->getName()).c_str());
     else
         appendf(out, "%sattribute {\n", writertext::indent(level).c_str());
+    const TextureNaming names =
+        lines != TN_ATTRIBUTE_NO_TEXTURES ? namingFor(m, plainNames) : TextureNaming();
+    if (lines == TN_ATTRIBUTE_TEXTURES) {
+        putSolidTexture(out, m, in, names);
+        putTextures(out, m, in, base, owner, names);
+        appendf(out, "%s}\n", writertext::indent(level).c_str());
+        return;
+    }
     // Reading a fresnel setting scales the colours read so far: first, it scales only the
     // defaults, and the colours written next stand as they are.
     if (m->fresnel && m->fresnel->name)
@@ -254,17 +295,9 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
     // Reading "noshadow" sets the flag only, so it takes a line of its own.
     if (m->noshadow())
         appendf(out, "%sshademode = \"noshadow\";\n", in.c_str());
-    TextureNaming names;
-    names.plain = plainNames != 0;
-    if (!names.plain && (m->stexture || m->textures()))
-        names.figure = tnMaterialImp::figureOwning(m);
-    if (tnSolidTexture* st = m->stexture) {
-        tnWritingField naming("stexture");
-        appendf(out, "%sstexture = (%s,%s,%s,%s);\n", in.c_str(), quoted(st->type).c_str(),
-                st->first ? textureMaterialName(st->first, names).c_str() : "",
-                st->second ? textureMaterialName(st->second, names).c_str() : "",
-                trimmed(st->size).c_str());
-    }
+    const bool withNames = lines == TN_ATTRIBUTE_ALL;
+    if (withNames)
+        putSolidTexture(out, m, in, names);
     if (m->wrap) {
         tnWritingField naming("wrap");
         appendf(out, "%swrap = %s;\n", in.c_str(), writertext::transform(m->wrap->m).c_str());
@@ -275,13 +308,8 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
         putVec3(out, "refraction", m->refraction, in);
     if (!colourPrintsZero(transparent.v))
         putVec3(out, "rtransparency", transparent.v, in);
-    tnWritingField naming("texture");
-    for (gList* node = gList::iterator(m->textures(), nullptr); node;
-         node = gList::iterator(m->textures(), node)) {
-        appendf(out, "%stexture = ", in.c_str());
-        putTexture(out, static_cast<tnTexture*>(node->data), base, owner, names);
-        out += ";\n";
-    }
+    if (withNames)
+        putTextures(out, m, in, base, owner, names);
     putProperties(out, m, level + 1);
     appendf(out, "%s}\n", writertext::indent(level).c_str());
 }
@@ -674,12 +702,13 @@ std::string legalname(const char* name)
 }
 
 int sprintattribute(std::string& out, tnMaterial* material, int level, const char* base,
-                    const char* owner, int plainNames)
+                    const char* owner, int plainNames, tnAttributeLines lines)
 {
     if (!material)
         return 0;
-    return appended(out,
-                    [&](std::string& o) { putAttribute(o, material, level, base, owner, plainNames); });
+    return appended(out, [&](std::string& o) {
+        putAttribute(o, material, level, base, owner, plainNames, lines);
+    });
 }
 
 int sprintattribute(char* buffer, tnMaterial* material, int level, const char* base,

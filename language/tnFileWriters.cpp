@@ -107,6 +107,14 @@ std::vector<tnMaterialImp*> definitionOrder(const std::vector<tnMaterialImp*>& c
     return out;
 }
 
+bool namesFigureMaterial(tnMaterialImp* material)
+{
+    for (tnMaterialImp* named : material->namedMaterials())
+        if (tnMaterialImp::figureOwning(named))
+            return true;
+    return false;
+}
+
 bool written(tnFigureImp* figure) { return figure && !figure->getNoWrite(); }
 
 // A surface's default materials join the registry when first asked for; before the registry is
@@ -891,12 +899,22 @@ int WriteEnvironmentBody(std::string& out, int withConstraints, int forceAttachm
                    : material->isUsedBy(figures) || ColoredByMotion(material) ||
                          material->isNamedByTexture())
             chosen.push_back(material);
-    for (tnMaterialImp* material : definitionOrder(chosen, false))
-        WriteAttribute(out, material, base);
+    // A scene material whose textures name a figure's material cannot come after it: those
+    // lines follow the figures, in a second block of the same material.
+    std::vector<tnMaterialImp*> late;
+    for (tnMaterialImp* material : definitionOrder(chosen, false)) {
+        const bool namesFigures = namesFigureMaterial(material);
+        if (namesFigures)
+            late.push_back(material);
+        sprintattribute(out, material, 0, base, "-", 0,
+                        namesFigures ? TN_ATTRIBUTE_NO_TEXTURES : TN_ATTRIBUTE_ALL);
+    }
     out += "\n";
     putWorldSites(out);
     for (tnFigureImp* f : listed<tnFigureImp>(figures))
         WriteFigureBlock(out, f, base);
+    for (tnMaterialImp* material : late)
+        sprintattribute(out, material, 0, base, "-", 0, TN_ATTRIBUTE_TEXTURES);
     if (withConstraints)
         for (tnConstraint* c : listed<tnConstraint>(env->getConstraints()))
             if (!c->hasFlag(tnConstraint::CF_OFF) && !c->isBehavior() && !c->isMotion())

@@ -224,6 +224,16 @@ TEST_F(MaterialSettingsTrips, OneFigureSavedAloneTakesTheMaterialsItsBlendNames)
               allMaterials());
 }
 
+// gilt, shared from f, still mixes f's paint, which only f's block defines.
+TEST_F(MaterialSettingsTrips, SceneMaterialNamingAFigureMaterialReadsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(load(figureUsing({"gilt"}, "    attribute paint { color = (1, 0, 0); }\n"
+                                                       "    attribute gilt { stexture = (\"marble\", paint, paint, 1);\n"
+                                                       "        texture = (\"tex.rgb\", \"a\", 1, paint, paint); }\n")));
+    ASSERT_EQ(1, tnMaterialImp::find("gilt", env->findFigure("f"))->makeShared());
+    expectStable();
+}
+
 // g's gilt mixes f's paint; joining g to f hands gilt over ahead of paint.
 std::string mergedPair()
 {
