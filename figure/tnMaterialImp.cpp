@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Dstruct.h"
 #include "gList.h"
@@ -150,6 +151,18 @@ Fresnel* copyFresnel(const Fresnel& from)
     return copy;
 }
 
+void collectNamed(const tnTexture* texture, std::vector<tnMaterialImp*>& named)
+{
+    for (const tnSubTexture* part : texture->sub) {
+        if (!part || !part->ref)
+            continue;
+        if (part->type == tnSubTexture::TEXTURE)
+            collectNamed(static_cast<const tnTexture*>(part->ref), named);
+        else if (part->type == tnSubTexture::MATERIAL)
+            named.push_back(static_cast<tnMaterialImp*>(static_cast<tnMaterial*>(part->ref)));
+    }
+}
+
 }  // namespace
 
 tnTexture::~tnTexture()
@@ -233,6 +246,18 @@ void tnMaterialImp::freeRecords()
     stexture = nullptr;
     delete fresnel;
     fresnel = nullptr;
+}
+
+std::vector<tnMaterialImp*> tnMaterialImp::namedMaterials() const
+{
+    std::vector<tnMaterialImp*> named;
+    if (stexture)
+        for (tnMaterial* part : {stexture->first, stexture->second})
+            if (part)
+                named.push_back(static_cast<tnMaterialImp*>(part));
+    for (const tnTexture* texture : gList::snapshot<tnTexture>(m_textures))
+        collectNamed(texture, named);
+    return named;
 }
 
 void tnMaterialImp::freeTextures()

@@ -16,22 +16,24 @@
 
 namespace {
 
-bool namesInSolidTexture(const tnMaterialImp::MaterialList& list, const tnMaterialImp* material)
+bool namesInTexture(const tnMaterialImp::MaterialList& list, const tnMaterialImp* material)
 {
     return std::any_of(list.begin(), list.end(), [&](const tnMaterialImp* m) {
-        return m != material && m->stexture &&
-               (m->stexture->first == material || m->stexture->second == material);
+        if (m == material)
+            return false;
+        const std::vector<tnMaterialImp*> named = m->namedMaterials();
+        return std::find(named.begin(), named.end(), material) != named.end();
     });
 }
 
-// Whether the solid texture of a material of the registries names the material: such a material
-// stays, whoever uses it, so that no solid texture points at a deleted one.
-bool namedBySolidTexture(const tnMaterialImp* material, const tnMaterialImp::Registry& live,
-                         const tnMaterialImp::Registry& parsed)
+// Whether a solid or blended texture of a material of the registries names the material: such a
+// material stays, whoever uses it, so that no texture points at a deleted one.
+bool namedByTexture(const tnMaterialImp* material, const tnMaterialImp::Registry& live,
+                    const tnMaterialImp::Registry& parsed)
 {
     for (const tnMaterialImp::Registry* registry : {&live, &parsed})
         for (const auto& entry : *registry)
-            if (namesInSolidTexture(entry.second, material))
+            if (namesInTexture(entry.second, material))
                 return true;
     return false;
 }
@@ -91,7 +93,7 @@ void tnMaterialImp::adoptSceneMaterials()
     for (tnMaterialImp* m : *parsed) {
         if (m->isOwner(env))
             shared.push_back(m);
-        else if (!usedByAnyFigure(m) && !namedBySolidTexture(m, s_liveRegistry, s_parseRegistry) &&
+        else if (!usedByAnyFigure(m) && !namedByTexture(m, s_liveRegistry, s_parseRegistry) &&
                  !ColoredByMotion(m))
             unused.push_back(m);
     }
@@ -127,7 +129,7 @@ void tnMaterialImp::adoptFigureMaterials()
             if (!seen.insert(m).second)
                 continue;
             // Only figures are expected here; anything else keeps what it was given.
-            bool keep = !figure || m->isKeptBy(figure) || namesInSolidTexture(parsed, m);
+            bool keep = !figure || m->isKeptBy(figure) || namesInTexture(parsed, m);
             if (keep && std::find(live.begin(), live.end(), m) == live.end())
                 live.push_front(m);
             else if (!keep)
@@ -144,12 +146,12 @@ int tnMaterialImp::isKeptBy(tnFigure* figure)
     auto* imp = dynamic_cast<tnFigureImp*>(figure);
     if (!imp)
         return 0;
-    return imp->getMesh() || figureUses(imp, this) || isNamedBySolidTexture();
+    return imp->getMesh() || figureUses(imp, this) || isNamedByTexture();
 }
 
-int tnMaterialImp::isNamedBySolidTexture() const
+int tnMaterialImp::isNamedByTexture() const
 {
-    return namedBySolidTexture(this, s_liveRegistry, s_parseRegistry) ? 1 : 0;
+    return namedByTexture(this, s_liveRegistry, s_parseRegistry) ? 1 : 0;
 }
 
 int tnMaterialImp::loadScene()

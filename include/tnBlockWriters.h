@@ -16,9 +16,14 @@ class tnSegmentImp;
 class tnSiteImp;
 class tnTexture;
 
-// An "attribute" block at the level; "-" or null owner for a scene material.
+// Which lines an attribute block holds: all, all but those that name other materials (the solid
+// texture and the textures), or only those, for a material naming what is defined after it.
+enum tnAttributeLines { TN_ATTRIBUTE_ALL = 0, TN_ATTRIBUTE_NO_TEXTURES = 1, TN_ATTRIBUTE_TEXTURES = 2 };
+
+// An "attribute" block at the level; "-" or null owner for a scene material. plainNames: the
+// materials its textures name by their plain names, as a figure file defines them.
 int sprintattribute(std::string& out, tnMaterial* material, int level, const char* base,
-                    const char* owner);
+                    const char* owner, int plainNames = 0, tnAttributeLines lines = TN_ATTRIBUTE_ALL);
 int sprintattribute(char* buffer, tnMaterial* material, int level, const char* base,
                     const char* owner);
 // The "ambient" and "diffuse" lines with the indentation text.

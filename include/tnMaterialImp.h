@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "gVector.h"
 #include "tnMaterial.h"
@@ -153,10 +154,13 @@ public:
     int isUsedBy(tnFigure* figure) override;
     int isUsedBy(gList* figures);
     // Whether an environment read back keeps this material of the figure: the figure has a mesh
-    // or uses it, or a solid texture names it.
+    // or uses it, or a texture names it.
     int isKeptBy(tnFigure* figure);
-    // Whether the solid texture of a registered material names this one.
-    int isNamedBySolidTexture() const;
+    // Whether the solid texture or a blended texture of a registered material names this one.
+    int isNamedByTexture() const;
+    // The materials this one's solid texture and blended textures (nested ones too) name, in that
+    // order, repeats kept.
+    std::vector<tnMaterialImp*> namedMaterials() const;
     int makeLocal(tnObject* owner) override;
     int makeShared() override;
     // Renames the material (name0, name1 ... or name_0 ... after a digit) to the first name no
@@ -165,6 +169,8 @@ public:
     // "figure.name" for a material a figure owns, the name a reader finds it by from any block;
     // empty for the scene's or nobody's.
     std::string figureQualifiedName() const;
+    // The figure whose live list holds the material, or null (the scene's, or nobody's).
+    static tnFigure* figureOwning(const tnMaterialImp* material);
     // 1 when the segment's figure or the scene knows a material of this name.
     int setMaterial(tnSegment* segment);
 
@@ -254,8 +260,6 @@ private:
     static void adoptPalette();
     static tnMaterialImp* copyForFigure(tnMaterialImp* m, tnFigure* figure, int fresh);
     static void handOver(tnFigure* from, tnFigure* to, bool rename);
-    // The figure whose live list holds the material, or null (the scene's, or nobody's).
-    static tnFigure* figureOwning(const tnMaterialImp* material);
 
     sgMaterial* m_sg = nullptr;
     Shademode m_shademode = SM_FLAT;

@@ -62,6 +62,8 @@ int pushtamstate();
 // that sets parsevalue. Never goes below entry 0. Returns 1.
 int poptamstate();
 int settamstate(int block, void* object, int index);
+// The entry the current one is nested in; null at the top level.
+const Tamstate* tamouterstate();
 // 1 when an open entry (the current one or one it is nested in) reads into the object.
 int tamreadinginto(const void* object);
 // Every open entry that reads into the object reads into the replacement (null: into nothing), so

@@ -105,7 +105,22 @@ void shadeMode(tnMaterialImp* m, const char* text)
         error("invalid shademode: '%s'\n", text);
 }
 
-// A name or string as written naming a material; null after the reports.
+// The figure that owns an attribute block opened within the entry: the figure block around it,
+// else the figure a file reference opened; null for a scene material.
+tnFigureImp* attributeFigure(const Tamstate* around)
+{
+    if (around && around->block == TK_FIGURE)
+        return static_cast<tnFigureImp*>(around->object.get());
+    if (getfilerefblock() == TK_FIGURE)
+        return static_cast<tnFigureImp*>(getfilerefobject());
+    return nullptr;
+}
+
+bool plainName(const char* name) { return !std::strpbrk(name, ". ,"); }
+
+// A name or string as written naming a material; null after the reports. A figure's material
+// names the figure's own materials plainly, so that its file reads back under any figure name:
+// a plain name is looked up in the figure first.
 tnMaterialImp* namedMaterial(tnValue* element, const char* notAName)
 {
     const char* name = valtostring(element);
@@ -113,7 +128,10 @@ tnMaterialImp* namedMaterial(tnValue* element, const char* notAName)
         error("%s", notAName);
         return nullptr;
     }
-    tnMaterialImp* found = FindAttribute(name);
+    tnFigureImp* figure = attributeFigure(tamouterstate());
+    tnMaterialImp* found = figure && plainName(name) ? tnMaterialImp::find(name, figure) : nullptr;
+    if (!found)
+        found = FindAttribute(name);
     if (!found)
         error("no such attribute: '%s'\n", name);
     return found;
@@ -325,15 +343,8 @@ int tamblock_attribute(Tamkey* key, const char* name)
     if (enclosing != TK_FIGURE && enclosing != TK_SEGMENT && enclosing != TK_LIGHT &&
         enclosing != TK_UNDEF)
         error("invalid attribute block\n");
-    tnFigureImp* owner = nullptr;
-    bool figureOwned = false;
-    if (enclosing == TK_FIGURE) {
-        figureOwned = true;
-        owner = lookupfigure(nullptr, 0);
-    } else if (getfilerefblock() == TK_FIGURE) {
-        figureOwned = true;
-        owner = static_cast<tnFigureImp*>(getfilerefobject());
-    }
+    const bool figureOwned = enclosing == TK_FIGURE || getfilerefblock() == TK_FIGURE;
+    tnFigureImp* owner = attributeFigure(tamstate);
     tnMaterialImp* material = nullptr;
     if (figureOwned && owner) {
         material = tnMaterialImp::find(name, owner);

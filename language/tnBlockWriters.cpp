@@ -164,18 +164,32 @@ std::string connectName(tnSite* site, tnFigure* figure)
     return legalname(site->getFullName());
 }
 
-void putAttribute(std::string& out, tnMaterial* material, int level, const char* base,
-                  const char* owner);
+// How a block names the materials its textures name: its figure's own plainly (the reader looks
+// there first), another figure's by figure and name, the scene's plainly unless the figure has one
+// of that name. A figure file names them all plainly: it defines every one of them itself.
+struct TextureNaming {
+    tnFigure* figure = nullptr;
+    bool plain = false;
+};
 
-// A material that a texture names: a figure's by figure and name, since the reader looks a bare
-// name up among the scene's materials.
-std::string textureMaterialName(tnMaterial* material)
+std::string textureMaterialName(tnMaterial* material, const TextureNaming& naming)
 {
-    const std::string qualified = static_cast<tnMaterialImp*>(material)->figureQualifiedName();
-    return legalname(qualified.empty() ? material->getName() : qualified.c_str());
+    auto* m = static_cast<tnMaterialImp*>(material);
+    const std::string name = m->getName() ? m->getName() : "";
+    if (naming.plain)
+        return legalname(name.c_str());
+    tnFigure* owner = tnMaterialImp::figureOwning(m);
+    if (owner && owner != naming.figure) {
+        const std::string qualified = m->figureQualifiedName();
+        return legalname(qualified.empty() ? name.c_str() : qualified.c_str());
+    }
+    if (!owner && naming.figure && tnMaterialImp::find(name.c_str(), naming.figure))
+        return legalname(("scene." + name).c_str());
+    return legalname(name.c_str());
 }
 
-void putTexture(std::string& out, tnTexture* texture, const char* base, const char* owner)
+void putTexture(std::string& out, tnTexture* texture, const char* base, const char* owner,
+                const TextureNaming& naming)
 {
     char kind[2] = {texture->kind, '\0'};
     appendf(out, "(%s,%s,%d", quoted(relative(base, texture->file, owner).c_str()).c_str(),
@@ -186,9 +200,9 @@ void putTexture(std::string& out, tnTexture* texture, const char* base, const ch
                 continue;
             out += ",";
             if (sub->type == tnSubTexture::TEXTURE)
-                putTexture(out, static_cast<tnTexture*>(sub->ref), base, owner);
+                putTexture(out, static_cast<tnTexture*>(sub->ref), base, owner, naming);
             else
-                out += textureMaterialName(static_cast<tnMaterial*>(sub->ref));
+                out += textureMaterialName(static_cast<tnMaterial*>(sub->ref), naming);
         }
     }
     if (texture->scale != 1.0f)
@@ -202,8 +216,41 @@ void putVec3(std::string& out, const char* name, const float* v, const std::stri
     out += printed([&](char* b) { return sprintvec3(b, name, v, indent.c_str()); });
 }
 
+TextureNaming namingFor(tnMaterialImp* m, int plainNames)
+{
+    TextureNaming names;
+    names.plain = plainNames != 0;
+    if (!names.plain && (m->stexture || m->textures()))
+        names.figure = tnMaterialImp::figureOwning(m);
+    return names;
+}
+
+void putSolidTexture(std::string& out, tnMaterialImp* m, const std::string& in,
+                     const TextureNaming& names)
+{
+    if (tnSolidTexture* st = m->stexture) {
+        tnWritingField naming("stexture");
+        appendf(out, "%sstexture = (%s,%s,%s,%s);\n", in.c_str(), quoted(st->type).c_str(),
+                st->first ? textureMaterialName(st->first, names).c_str() : "",
+                st->second ? textureMaterialName(st->second, names).c_str() : "",
+                trimmed(st->size).c_str());
+    }
+}
+
+void putTextures(std::string& out, tnMaterialImp* m, const std::string& in, const char* base,
+                 const char* owner, const TextureNaming& names)
+{
+    tnWritingField naming("texture");
+    for (gList* node = gList::iterator(m->textures(), nullptr); node;
+         node = gList::iterator(m->textures(), node)) {
+        appendf(out, "%stexture = ", in.c_str());
+        putTexture(out, static_cast<tnTexture*>(node->data), base, owner, names);
+        out += ";\n";
+    }
+}
+
 void putAttribute(std::string& out, tnMaterial* material, int level, const char* base,
-                  const char* owner)
+                  const char* owner, int plainNames, tnAttributeLines lines)
 {
     auto* m = static_cast<tnMaterialImp*>(material);
     tnWritingObject writing("attribute", m->getName());
@@ -212,6 +259,18 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
         appendf(out, "%sattribute %s {\n", writertext::indent(level).c_str(), legalname(m->getName()).c_str());
     else
         appendf(out, "%sattribute {\n", writertext::indent(level).c_str());
+    const TextureNaming names =
+        lines != TN_ATTRIBUTE_NO_TEXTURES ? namingFor(m, plainNames) : TextureNaming();
+    if (lines == TN_ATTRIBUTE_TEXTURES) {
+        putSolidTexture(out, m, in, names);
+        putTextures(out, m, in, base, owner, names);
+        appendf(out, "%s}\n", writertext::indent(level).c_str());
+        return;
+    }
+    // Reading a fresnel setting scales the colours read so far: first, it scales only the
+    // defaults, and the colours written next stand as they are.
+    if (m->fresnel && m->fresnel->name)
+        appendf(out, "%sfresnel = %s;\n", in.c_str(), quoted(m->fresnel->name).c_str());
     gVector ambient, diffuse, specular, transparent;
     m->getAmbient(ambient);
     m->getDiffuse(diffuse);
@@ -223,7 +282,8 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
         putVec3(out, "specular", specular.v, in);
     if (m->getGlossiness() != 0)
         appendf(out, "%sglossiness = %d;\n", in.c_str(), m->getGlossiness());
-    if (!valuePrintsZero(m->mintrans, 2)) {
+    // The three go together; any of them set writes them all, or the others would be lost.
+    if (!valuePrintsZero(m->mintrans, 2) || !valuePrintsZero(m->maxtrans, 2) || m->transexp != 0) {
         putNumberLine(out, in, "mintrans", m->mintrans);
         putNumberLine(out, in, "maxtrans", m->maxtrans);
         appendf(out, "%stransexp = %d;\n", in.c_str(), m->transexp);
@@ -232,15 +292,12 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
         putNumberLine(out, in, "dullness", m->dullness);
     if (m->shademode() != SM_FLAT)
         appendf(out, "%sshademode = \"%s\";\n", in.c_str(), shadeModeName(m->shademode()));
-    if (m->fresnel && m->fresnel->name)
-        appendf(out, "%sfresnel = %s;\n", in.c_str(), quoted(m->fresnel->name).c_str());
-    if (tnSolidTexture* st = m->stexture) {
-        tnWritingField naming("stexture");
-        appendf(out, "%sstexture = (%s,%s,%s,%s);\n", in.c_str(), quoted(st->type).c_str(),
-                st->first ? textureMaterialName(st->first).c_str() : "",
-                st->second ? textureMaterialName(st->second).c_str() : "",
-                trimmed(st->size).c_str());
-    }
+    // Reading "noshadow" sets the flag only, so it takes a line of its own.
+    if (m->noshadow())
+        appendf(out, "%sshademode = \"noshadow\";\n", in.c_str());
+    const bool withNames = lines == TN_ATTRIBUTE_ALL;
+    if (withNames)
+        putSolidTexture(out, m, in, names);
     if (m->wrap) {
         tnWritingField naming("wrap");
         appendf(out, "%swrap = %s;\n", in.c_str(), writertext::transform(m->wrap->m).c_str());
@@ -251,13 +308,8 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
         putVec3(out, "refraction", m->refraction, in);
     if (!colourPrintsZero(transparent.v))
         putVec3(out, "rtransparency", transparent.v, in);
-    tnWritingField naming("texture");
-    for (gList* node = gList::iterator(m->textures(), nullptr); node;
-         node = gList::iterator(m->textures(), node)) {
-        appendf(out, "%stexture = ", in.c_str());
-        putTexture(out, static_cast<tnTexture*>(node->data), base, owner);
-        out += ";\n";
-    }
+    if (withNames)
+        putTextures(out, m, in, base, owner, names);
     putProperties(out, m, level + 1);
     appendf(out, "%s}\n", writertext::indent(level).c_str());
 }
@@ -650,11 +702,13 @@ std::string legalname(const char* name)
 }
 
 int sprintattribute(std::string& out, tnMaterial* material, int level, const char* base,
-                    const char* owner)
+                    const char* owner, int plainNames, tnAttributeLines lines)
 {
     if (!material)
         return 0;
-    return appended(out, [&](std::string& o) { putAttribute(o, material, level, base, owner); });
+    return appended(out, [&](std::string& o) {
+        putAttribute(o, material, level, base, owner, plainNames, lines);
+    });
 }
 
 int sprintattribute(char* buffer, tnMaterial* material, int level, const char* base,
@@ -676,7 +730,7 @@ int sprinttexture(std::string& out, tnTexture* texture, const char* base, const 
 {
     if (!texture)
         return 0;
-    return appended(out, [&](std::string& o) { putTexture(o, texture, base, owner); });
+    return appended(out, [&](std::string& o) { putTexture(o, texture, base, owner, TextureNaming()); });
 }
 
 int sprinttexture(char* buffer, tnTexture* texture, const char* base, const char* owner)

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "gList.h"
@@ -71,6 +72,47 @@ std::vector<tnMaterialImp*> takeMaterials(gList* list)
 std::vector<tnMaterialImp*> materialsOf(tnObject* owner)
 {
     return takeMaterials(tnMaterialImp::getMaterials(owner));
+}
+
+// The chosen materials in list order, except that each comes after the materials its textures
+// name, since the reader looks those up as it meets them; withNamed adds the named ones the
+// choice lacks. Each material once; a cycle of names is cut where it closes.
+std::vector<tnMaterialImp*> definitionOrder(const std::vector<tnMaterialImp*>& chosen, bool withNamed)
+{
+    struct Visit {
+        tnMaterialImp* material;
+        std::vector<tnMaterialImp*> named;
+        size_t next;
+    };
+    const std::unordered_set<tnMaterialImp*> wanted(chosen.begin(), chosen.end());
+    std::unordered_set<tnMaterialImp*> entered;
+    std::vector<tnMaterialImp*> out;
+    std::vector<Visit> path;  // no recursion: a long chain of names must not use up the stack
+    for (tnMaterialImp* root : chosen) {
+        if (!entered.insert(root).second)
+            continue;
+        path.push_back({root, root->namedMaterials(), 0});
+        while (!path.empty()) {
+            Visit& top = path.back();
+            if (top.next == top.named.size()) {
+                out.push_back(top.material);
+                path.pop_back();
+                continue;
+            }
+            tnMaterialImp* named = top.named[top.next++];
+            if ((withNamed || wanted.count(named)) && entered.insert(named).second)
+                path.push_back({named, named->namedMaterials(), 0});
+        }
+    }
+    return out;
+}
+
+bool namesFigureMaterial(tnMaterialImp* material)
+{
+    for (tnMaterialImp* named : material->namedMaterials())
+        if (tnMaterialImp::figureOwning(named))
+            return true;
+    return false;
 }
 
 bool written(tnFigureImp* figure) { return figure && !figure->getNoWrite(); }
@@ -793,17 +835,24 @@ int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
         out += name + " {\n";
         if (human)
             out += "    support = " + quoted(supportName(figure)) + ";\n";
+        // A material a texture names is defined again too: the file may predate it.
+        std::vector<tnMaterialImp*> chosen;
         for (tnMaterialImp* material : materialsOf(figure))
-            if (material->isUsedBy(figure))
-                sprintattribute(out, material, 1, base, figure->getName());
+            if (material->isUsedBy(figure) || material->isNamedByTexture())
+                chosen.push_back(material);
+        for (tnMaterialImp* material : definitionOrder(chosen, false))
+            sprintattribute(out, material, 1, base, figure->getName());
         putJointDisplacements(out, figure, human);
         WriteFigureAttributeReferences(out, figure, 1, 0);
     } else {
         out += "figure " + name + " {\n";
         // Only what reading keeps: a material the figure does not use would not read back.
+        std::vector<tnMaterialImp*> chosen;
         for (tnMaterialImp* material : materialsOf(figure))
             if (material->isKeptBy(figure))
-                sprintattribute(out, material, 1, base, figure->getName());
+                chosen.push_back(material);
+        for (tnMaterialImp* material : definitionOrder(chosen, false))
+            sprintattribute(out, material, 1, base, figure->getName());
         // Any figure's: they read back into a plain figure too, so one that stopped being a
         // human keeps them.
         putHumanFields(out, figure, base);
@@ -831,16 +880,41 @@ int WriteEnvironmentBody(std::string& out, int withConstraints, int forceAttachm
         loadMaterials(f);
         gList::append(&figures, f);
     }
-    // A material that only a solid texture names is written too: the texture's block names it.
+    // A material that only a texture names is written too: the texture's block names it.
+    std::unordered_set<tnMaterialImp*> named;
+    if (figure) {
+        std::vector<tnMaterialImp*> roots;
+        for (tnMaterialImp* material : materialsOf(figure))
+            if (material->isKeptBy(figure))
+                roots.push_back(material);
+        for (tnMaterialImp* material : materialsOf(env))
+            if (material->isUsedBy(figure))
+                roots.push_back(material);
+        for (tnMaterialImp* material : definitionOrder(roots, true))
+            named.insert(material);
+    }
+    std::vector<tnMaterialImp*> chosen;
     for (tnMaterialImp* material : materialsOf(env))
-        if (figure ? material->isUsedBy(figure)
+        if (figure ? named.count(material) != 0
                    : material->isUsedBy(figures) || ColoredByMotion(material) ||
-                         material->isNamedBySolidTexture())
-            WriteAttribute(out, material, base);
+                         material->isNamedByTexture())
+            chosen.push_back(material);
+    // A scene material whose textures name a figure's material cannot come after it: those
+    // lines follow the figures, in a second block of the same material.
+    std::vector<tnMaterialImp*> late;
+    for (tnMaterialImp* material : definitionOrder(chosen, false)) {
+        const bool namesFigures = namesFigureMaterial(material);
+        if (namesFigures)
+            late.push_back(material);
+        sprintattribute(out, material, 0, base, "-", 0,
+                        namesFigures ? TN_ATTRIBUTE_NO_TEXTURES : TN_ATTRIBUTE_ALL);
+    }
     out += "\n";
     putWorldSites(out);
     for (tnFigureImp* f : listed<tnFigureImp>(figures))
         WriteFigureBlock(out, f, base);
+    for (tnMaterialImp* material : late)
+        sprintattribute(out, material, 0, base, "-", 0, TN_ATTRIBUTE_TEXTURES);
     if (withConstraints)
         for (tnConstraint* c : listed<tnConstraint>(env->getConstraints()))
             if (!c->hasFlag(tnConstraint::CF_OFF) && !c->isBehavior() && !c->isMotion())
@@ -988,8 +1062,10 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
             table = materialsOf(figure);
         else
             NumberFigureAttributes(figure->getSegments(), table);
-        for (tnMaterialImp* material : table)
-            sprintattribute(out, material, 1, base, figure->getName());
+        // The file defines every material it names, and names them plainly: it reads back under
+        // any figure name.
+        for (tnMaterialImp* material : definitionOrder(table, true))
+            sprintattribute(out, material, 1, base, figure->getName(), 1);
     }
     putHumanFields(out, figure, base);
     WriteSegmentsAndJoints(out, figure, base, withAttributes, withDisplacement, 1);

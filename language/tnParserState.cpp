@@ -495,6 +495,8 @@ int settamstate(int block, void* object, int index)
     return 1;
 }
 
+const Tamstate* tamouterstate() { return depth > 0 ? &stack[depth - 1] : nullptr; }
+
 int gettamstate(int* block, void** object, int* index)
 {
     if (block)

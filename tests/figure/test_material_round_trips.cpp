@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/ChannelScene.h"
+#include "support/MaterialScene.h"
 #include "support/ScratchDir.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
@@ -57,16 +58,6 @@ std::string number(float v)
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", v);
     return text;
-}
-
-// "figure.name" or "scene.name", from the registry rather than the material's full name.
-std::string ownedName(tnMaterial* material)
-{
-    std::string owner = material->isOwner(env) ? "scene" : "?";
-    for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures()))
-        if (material->isOwner(figure))
-            owner = figure->getName();
-    return owner + "." + (material->getName() ? material->getName() : "");
 }
 
 std::string describe(tnMaterial* material)

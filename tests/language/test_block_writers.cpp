@@ -62,7 +62,7 @@ protected:
 
 TEST_F(BlockWriters, AttributeWithOnlyColoursWritesAmbientAndDiffuse)
 {
-    loadMaterials("attribute paint { color = (1, 0, 0); maxtrans = 0.5; }\n", "paint");
+    loadMaterials("attribute paint { color = (1, 0, 0); }\n", "paint");
     EXPECT_EQ("attribute paint {\n"
               "    ambient = (0.200,0,0);\n"
               "    diffuse = (0.800,0,0);\n"

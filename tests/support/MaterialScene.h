@@ -56,6 +56,16 @@ inline gVector colorOf(tnMaterial* material)
     return c;
 }
 
+// "figure.name" or "scene.name", from the registry rather than the material's full name.
+inline std::string ownedName(tnMaterial* material)
+{
+    std::string owner = material->isOwner(env) ? "scene" : "?";
+    for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures()))
+        if (material->isOwner(figure))
+            owner = figure->getName();
+    return owner + "." + (material->getName() ? material->getName() : "");
+}
+
 inline std::string fullName(tnObject* object)
 {
     return object->getFullName() ? object->getFullName() : "";
