@@ -324,6 +324,16 @@ struct TripRow {
 
 tnMotion* madeOfType(int code, tnFigure* figure) { return tnMotion::create(code, "m", figure); }
 
+// A timed constraint over a new hold constraint on the figure's hand.
+tnMotion* holdMotion(TripParts& p, const char* constraint)
+{
+    tnSite* hand = p.figure->findSite((p.names.figure + ".lower.hand").c_str());
+    tnConstraint* hold = CreateHoldConstraint(hand, constraint);
+    tnMotion* m = madeOfType(21, p.figure);
+    m->parse(("((constraint)" + std::string(hold->getName()) + ");").c_str());
+    return m;
+}
+
 const std::vector<TripRow>& tripRows()
 {
     static const std::vector<TripRow> table = {
@@ -361,12 +371,12 @@ const std::vector<TripRow>& tripRows()
              m->setParams(p.cart->findSite((p.names.cart + ".body.top").c_str()));
              return static_cast<tnMotion*>(m);
          }},
-        {"constraint",
+        {"constraint", [](TripParts& p) { return holdMotion(p, "reach"); }},
+        // Not the class's own weight function.
+        {"constraint weighing none",
          [](TripParts& p) {
-             tnSite* hand = p.figure->findSite((p.names.figure + ".lower.hand").c_str());
-             tnConstraint* reach = CreateHoldConstraint(hand, "reach");
-             tnMotion* m = madeOfType(21, p.figure);
-             m->parse(("((constraint)" + std::string(reach->getName()) + ");").c_str());
+             tnMotion* m = holdMotion(p, "hold");
+             m->setWeightFunction(tnMotion::WF_NONE);
              return m;
          }},
         {"joint",
