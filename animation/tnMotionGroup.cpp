@@ -64,6 +64,30 @@ bool templateFigure(const tnMotionGroup& group, tnFigure** figure)
     return true;
 }
 
+// The group's template text written into the file at clean; false with an error when it is not
+// written whole or would not read back.
+bool writeTemplate(tnMotionGroup* group, const char* path, const char* clean)
+{
+    std::string text;
+    const unsigned long refused = tnWriteRefusals();
+    sprintmotiongroup(text, group, 0, 1);
+    if (tnWriteRefusals() != refused) {
+        error("%s not written: it would not read back\n", path);
+        return false;
+    }
+    std::FILE* file = std::fopen(clean, "w");
+    if (!file) {
+        error("cannot open motion group file %s for writing\n", clean);
+        return false;
+    }
+    const bool put = std::fputs(text.c_str(), file) >= 0;
+    if (std::fclose(file) != 0 || !put) {
+        error("cannot write motion group file %s\n", clean);
+        return false;
+    }
+    return true;
+}
+
 // A reference's file is written between quotes, where the reader takes \" for a quote and keeps
 // any other backslash: neither reads back as given.
 bool referablePath(const char* path) { return !std::strpbrk(path, "\"\\"); }
@@ -331,13 +355,6 @@ int tnMotionGroup::save(const char* path)
               path);
         return 0;
     }
-    std::string text;
-    const unsigned long refused = tnWriteRefusals();
-    sprintmotiongroup(text, this, 0, 1);
-    if (tnWriteRefusals() != refused) {
-        error("%s not written: it would not read back\n", path);
-        return 0;
-    }
     char clean[TN_PATH_MAX];
     std::snprintf(clean, sizeof clean, "%s", path);
     cleanuppath(clean, sizeof clean);
@@ -350,12 +367,15 @@ int tnMotionGroup::save(const char* path)
               getName(), path);
         return 0;
     }
-    std::FILE* file = std::fopen(clean, "w");
-    if (!file) {
-        error("cannot open motion group file %s for writing\n", clean);
+    // Writing the template sets the argument text: a save that fails keeps the reference it had.
+    const bool hadText = m_arguments != nullptr;
+    const std::string keptText = hadText ? m_arguments.get() : "";
+    const tnHandle<tnFigure> keptFigure = m_referenceFigure;
+    if (!writeTemplate(this, path, clean)) {
+        m_arguments = hadText ? ownedCopy(keptText.c_str()) : nullptr;
+        m_referenceFigure = keptFigure;
         return 0;
     }
-    std::fputs(text.c_str(), file);
     m_file = ownedCopy(clean);
     m_fileCopy = ownedCopy(clean);
     // With no figure the first member's name stands: its group motion's.
@@ -365,11 +385,6 @@ int tnMotionGroup::save(const char* path)
         setArgumentText(referenceArguments(m_motions.empty() ? "" : m_motions.front()->getName(),
                                            m_start, m_duration)
                             .c_str());
-    int closed = std::fclose(file);
-    if (closed != 0) {
-        error("cannot write motion group file %s\n", clean);
-        return 0;
-    }
     return 1;
 }
 

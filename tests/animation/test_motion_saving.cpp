@@ -579,6 +579,13 @@ TEST_F(GroupSaving, AGroupFileNameReadsBackOrIsRefused)
         EXPECT_EQ(c.saved, group->getFile() != nullptr);
         messages.clear();
     }
+    // A save that fails leaves the group referring to the file it had, as it had.
+    tnMotionGroup* plain = FindMotionGroup(motiongroups, "g4");
+    const std::string reference = plain->referenceArgumentText();
+    EXPECT_EQ(0, plain->save("/nonexistent-dir/sub/walk.mot"));
+    EXPECT_EQ(1u, errors().size());
+    EXPECT_EQ(reference, plain->referenceArgumentText());
+    messages.clear();
     expectReadsBack("every name");
     for (n = 0; n < 5; ++n) {
         tnMotionGroup* group = FindMotionGroup(motiongroups, ("g" + std::to_string(n)).c_str());
