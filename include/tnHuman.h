@@ -299,7 +299,8 @@ public:
 
     // Manipulations: one body part dragged to the goal for the next interactive step, after which
     // a one-shot callback on "manip_post_eval_constr" hands control back (moveFoot leaves the foot
-    // held relative to the body). 1; moveHeel 0 when the side has no sole constraint.
+    // held relative to the body). 1; moveHeel 0 when the side has no sole constraint; each 0 with an
+    // error, and nothing changed, for a goal that is not finite.
     int moveBalance(gMatrix goal);
     int moveArm(sides side, armJoint base, armEndEff endEffector, tnSite* site, gMatrix goal);
     int rotatePelvis(gMatrix goal);
