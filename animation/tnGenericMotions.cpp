@@ -540,7 +540,7 @@ int tnTimedAttach::init()
 tnTimedConstraint::tnTimedConstraint(const char* name) : tnMotion(name, 21)
 {
     setVelocityControl(VC_UNSHAPED);
-    setWeightFunction(WF_CONSTANT);
+    setClassWeightFunction(WF_CONSTANT);
     const std::string own = std::string(name ? name : "") + "_tnTimedConstraint";
     auto* constraint = new tnConstraint(own.c_str());
     constraint->setFlag(tnConstraint::CF_MOTION, 1);

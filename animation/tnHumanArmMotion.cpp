@@ -30,7 +30,7 @@ tnHumanArmMotion::tnHumanArmMotion(const char* name, tnHuman* human)
     : tnHumanMotion(name, human, ARM)
 {
     m_weight = 2.0f;
-    setWeightFunction(WF_CONSTANT);
+    setClassWeightFunction(WF_CONSTANT);
 }
 
 int tnHumanArmMotion::setParams(int side, int baseJoint, int moveOption, tnSite* endSite,

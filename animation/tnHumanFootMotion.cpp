@@ -283,7 +283,7 @@ int tnHumanKneeControlMotion::scan(tnValue* list)
 tnHumanHeelMotion::tnHumanHeelMotion(const char* name, tnHuman* human)
     : tnHumanMotion(name, human, HEEL)
 {
-    setWeightFunction(WF_DECAY);
+    setClassWeightFunction(WF_DECAY);
 }
 
 int tnHumanHeelMotion::setParams(int side, float height, float heelWeight)

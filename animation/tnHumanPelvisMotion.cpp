@@ -20,7 +20,7 @@ tnHumanPelvisMotion::tnHumanPelvisMotion(const char* name, tnHuman* human)
     : tnHumanMotion(name, human, PELVIS)
 {
     m_weight = PELVIS_WEIGHT;
-    setWeightFunction(WF_DECAY);
+    setClassWeightFunction(WF_DECAY);
 }
 
 int tnHumanPelvisMotion::setParams(gMatrix goal)

@@ -45,7 +45,7 @@ void tnHumanStepMotion::levelFrame(gMatrix& m, gVector z)
 tnHumanStepMotion::tnHumanStepMotion(const char* name, tnHuman* human)
     : tnHumanMotion(name, human, STEP)
 {
-    setWeightFunction(WF_CONSTANT);
+    setClassWeightFunction(WF_CONSTANT);
 }
 
 tnHumanStepMotion::~tnHumanStepMotion()

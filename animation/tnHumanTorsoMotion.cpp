@@ -64,7 +64,7 @@ void writeParams(char** cursor, const tnTorsoSpineParams& p)
 tnHumanTorsoMotion::tnHumanTorsoMotion(const char* name, tnHuman* human)
     : tnHumanMotion(name, human, TORSO)
 {
-    setWeightFunction(WF_CONSTANT);
+    setClassWeightFunction(WF_CONSTANT);
 }
 
 int tnHumanTorsoMotion::setParams(int mode, gVector goal, int low, int high, int initiator,

@@ -47,17 +47,50 @@ tnObject* findGroupObject(gList* list, const char* name)
     return FindMotionGroup(list, name);
 }
 
-// The template's members are written over "fig", so the figure they drive reads them back. Without
-// a member that has one, the group motion's name stands.
-std::string templateFigure(const tnMotionGroup& group)
+// The template's members are written over "fig", so they must all drive the one figure it binds
+// (or all none); false when they drive more than one.
+bool templateFigure(const tnMotionGroup& group, tnFigure** figure)
 {
-    for (tnMotion* member : group.getMotions())
-        if (!isGroupMotion(member) && member->getFigure() && member->getFigure()->getName())
-            return member->getFigure()->getName();
-    const auto& members = group.getMotions();
-    tnMotion* first = members.empty() ? nullptr : members.front();
-    return first && first->getName() ? first->getName() : "";
+    bool first = true;
+    *figure = nullptr;
+    for (tnMotion* member : group.getMotions()) {
+        if (isGroupMotion(member))
+            continue;
+        if (!first && member->getFigure() != *figure)
+            return false;
+        *figure = member->getFigure();
+        first = false;
+    }
+    return true;
 }
+
+// The group's template text written into the file at clean; false with an error when it is not
+// written whole or would not read back.
+bool writeTemplate(tnMotionGroup* group, const char* path, const char* clean)
+{
+    std::string text;
+    const unsigned long refused = tnWriteRefusals();
+    sprintmotiongroup(text, group, 0, 1);
+    if (tnWriteRefusals() != refused) {
+        error("%s not written: it would not read back\n", path);
+        return false;
+    }
+    std::FILE* file = std::fopen(clean, "w");
+    if (!file) {
+        error("cannot open motion group file %s for writing\n", clean);
+        return false;
+    }
+    const bool put = std::fputs(text.c_str(), file) >= 0;
+    if (std::fclose(file) != 0 || !put) {
+        error("cannot write motion group file %s\n", clean);
+        return false;
+    }
+    return true;
+}
+
+// A reference's file is written between quotes, where the reader takes \" for a quote and keeps
+// any other backslash: neither reads back as given.
+bool referablePath(const char* path) { return !std::strpbrk(path, "\"\\"); }
 
 }  // namespace
 
@@ -273,6 +306,22 @@ int tnMotionGroup::collapsed(int value)
 void tnMotionGroup::setArgumentText(const char* text)
 {
     m_arguments = text ? ownedCopy(text) : nullptr;
+    m_referenceFigure.reset();
+}
+
+void tnMotionGroup::setReferenceArguments(tnFigure* figure, long start, long duration)
+{
+    setArgumentText(referenceArguments(figure ? figure->getName() : nullptr, start, duration).c_str());
+    m_referenceFigure = figure;
+    m_referenceStart = start;
+    m_referenceDuration = duration;
+}
+
+std::string tnMotionGroup::referenceArgumentText() const
+{
+    if (tnFigure* figure = m_referenceFigure.get())
+        return referenceArguments(figure->getName(), m_referenceStart, m_referenceDuration);
+    return m_arguments ? m_arguments.get() : "";
 }
 
 void tnMotionGroup::setFile(const char* file, const char* found)
@@ -300,11 +349,10 @@ int tnMotionGroup::save(const char* path)
         error("motion group %s: no file to save to\n", getName());
         return 0;
     }
-    std::string text;
-    const unsigned long refused = tnWriteRefusals();
-    sprintmotiongroup(text, this, 0, 1);
-    if (tnWriteRefusals() != refused) {
-        error("%s not written: it would not read back\n", path);
+    tnFigure* figure = nullptr;
+    if (!templateFigure(*this, &figure)) {
+        error("motion group %s: its motions drive more than one figure: %s not written\n", getName(),
+              path);
         return 0;
     }
     char clean[TN_PATH_MAX];
@@ -313,20 +361,30 @@ int tnMotionGroup::save(const char* path)
     // Without a clean form from the file-finding module the path is used as given.
     if (!*clean)
         std::snprintf(clean, sizeof clean, "%s", path);
-    std::FILE* file = std::fopen(clean, "w");
-    if (!file) {
-        error("cannot open motion group file %s for writing\n", clean);
+    if (!referablePath(path) || !referablePath(clean)) {
+        error("motion group %s: a file name with a double quote or a backslash cannot be referred "
+              "to: %s not written\n",
+              getName(), path);
         return 0;
     }
-    std::fputs(text.c_str(), file);
+    // Writing the template sets the argument text: a save that fails keeps the reference it had.
+    const bool hadText = m_arguments != nullptr;
+    const std::string keptText = hadText ? m_arguments.get() : "";
+    const tnHandle<tnFigure> keptFigure = m_referenceFigure;
+    if (!writeTemplate(this, path, clean)) {
+        m_arguments = hadText ? ownedCopy(keptText.c_str()) : nullptr;
+        m_referenceFigure = keptFigure;
+        return 0;
+    }
     m_file = ownedCopy(clean);
     m_fileCopy = ownedCopy(clean);
-    setArgumentText(referenceArguments(templateFigure(*this).c_str(), m_start, m_duration).c_str());
-    int closed = std::fclose(file);
-    if (closed != 0) {
-        error("cannot write motion group file %s\n", clean);
-        return 0;
-    }
+    // With no figure the first member's name stands: its group motion's.
+    if (figure)
+        setReferenceArguments(figure, m_start, m_duration);
+    else
+        setArgumentText(referenceArguments(m_motions.empty() ? "" : m_motions.front()->getName(),
+                                           m_start, m_duration)
+                            .c_str());
     return 1;
 }
 
@@ -337,10 +395,12 @@ int sprintmotiongroup(std::string& out, tnMotionGroup* group, int indent, int te
     char pad[64];
     setindent(pad, indent);
     const char* name = group->getName() ? group->getName() : "";
-    if (!templateMode && group->getFile()) {
+    // Once the figure its reference names went, only the members left can be written.
+    if (!templateMode && group->getFile() && !group->referenceFigureGone()) {
         out += std::string(pad) + "motiongroup [\"" + group->getFile() + "\"] ";
-        if (group->getArgumentText())
-            out += std::string(group->getArgumentText()) + " ";
+        const std::string arguments = group->referenceArgumentText();
+        if (!arguments.empty())
+            out += arguments + " ";
         out += std::string(name) + ";\n";
         return 1;
     }

@@ -193,7 +193,8 @@ int tnMotion::appendText(std::string& out, int indent)
         if (getVelocityControl() != VC_UNSHAPED)
             out += inner + "velocitycontrol = \"" +
                    textOrEmpty(TypeName(getVelocityControl(), velocity_controls)) + "\";\n";
-        if (getWeightFunction() != WF_NONE)
+        // "none" too where reading would give the class's own function instead.
+        if (getWeightFunction() != WF_NONE || getClassWeightFunction() != WF_NONE)
             out += inner + "weightfunction = \"" +
                    textOrEmpty(TypeName(getWeightFunction(), weight_functions)) + "\";\n";
         out += propertyText(indent + 1);

@@ -267,6 +267,20 @@ bool tnHumanImp::releaseBalance()
     return true;
 }
 
+int tnHuman::setBalanceInterp(float interpX, float interpZ)
+{
+    if (!acceptFinite(this, "balance there", std::isfinite(interpX) && std::isfinite(interpZ)))
+        return 0;
+    m_interpX = interpX;
+    m_interpZ = interpZ;
+    return 1;
+}
+
+int tnHuman::setBalancePoint(const float point[3])
+{
+    return storeFinitePoint(this, "balance there", m_balancePoint, point);
+}
+
 int tnHuman::setBalanceControl(balanceCtrlType type, float interpX, float interpZ)
 {
     auto* self = static_cast<tnHumanImp*>(this);

@@ -19,4 +19,14 @@ inline bool acceptFinite(const tnHuman* human, const char* action, bool finite)
     return finite;
 }
 
+// Stores the point when it is finite; else reports as acceptFinite does and keeps the stored one.
+inline int storeFinitePoint(const tnHuman* human, const char* action, float* stored, const float* point)
+{
+    if (!acceptFinite(human, action, allFinite(point, 3)))
+        return 0;
+    for (int k = 0; k < 3; ++k)
+        stored[k] = point[k];
+    return 1;
+}
+
 }  // namespace

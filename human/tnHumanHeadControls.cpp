@@ -200,3 +200,8 @@ int tnHuman::setNeckCentered(int on)
 }
 
 int tnHuman::getNeckCentered() { return tnHumanSymmetry::getState(this, tnHumanSymmetry::neck); }
+
+int tnHuman::setFixationPoint(const float point[3])
+{
+    return storeFinitePoint(this, "fixate there", m_fixation, point);
+}

@@ -11,6 +11,7 @@
 #include "tnFigureConstraints.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
+#include "tnHumanFinite.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
 #include "tnHumanMotion.h"
@@ -228,7 +229,8 @@ void tnHumanImp::recordEyesFixation() { recordFixation(m_side[0].eyeC.get()); }
 
 int tnHuman::moveBalance(gMatrix goal)
 {
-    if (!canRun("move its balance", {&m_balanceC}))
+    if (!canRun("move its balance", {&m_balanceC}) ||
+        !acceptFinite(this, "move its balance", allFinite(goal)))
         return 0;
     tnConstraint* c = m_balanceC.get();
     ManipRecord* r = newRecord(this, c);
@@ -243,6 +245,8 @@ int tnHuman::moveBalance(gMatrix goal)
 
 int tnHuman::moveArm(sides side, armJoint base, armEndEff endEffector, tnSite* site, gMatrix goal)
 {
+    if (!acceptFinite(this, "move its arm", allFinite(goal)))
+        return 0;
     const int s = pick(side);
     tnConstraint* c = setArmControl(sideOf(s), ARM_HOLD_REL_HUMAN, base, nullptr, nullptr);
     if (!c)
@@ -265,7 +269,8 @@ int tnHuman::moveArm(sides side, armJoint base, armEndEff endEffector, tnSite* s
 
 int tnHuman::rotatePelvis(gMatrix goal)
 {
-    if (!canRun("rotate its pelvis", {&m_pelvisC}))
+    if (!canRun("rotate its pelvis", {&m_pelvisC}) ||
+        !acceptFinite(this, "rotate its pelvis", allFinite(goal)))
         return 0;
     tnConstraint* c = m_pelvisC.get();
     ManipRecord* r = newRecord(this, c);
@@ -286,6 +291,8 @@ int tnHuman::rotatePelvis(gMatrix goal)
 
 int tnHuman::moveFoot(sides side, gMatrix goal)
 {
+    if (!acceptFinite(this, "move its foot", allFinite(goal)))
+        return 0;
     const int s = pick(side);
     tnConstraint* c = setFootControl(sideOf(s), FOOT_HOLD_REL_HUMAN, nullptr);
     if (getBalanceControlType() == RELEASE_BALANCE) {
@@ -306,6 +313,8 @@ int tnHuman::moveFoot(sides side, gMatrix goal)
 
 int tnHuman::moveHeel(sides side, gMatrix goal)
 {
+    if (!acceptFinite(this, "move its heel", allFinite(goal)))
+        return 0;
     const int s = pick(side);
     tnConstraint* c = SetFootSupport(figureOf(this), s);
     if (!c && !canRun("move its heel", {&m_side[s].sole}))
@@ -321,7 +330,8 @@ int tnHuman::moveHeel(sides side, gMatrix goal)
 
 int tnHuman::moveHead(gMatrix goal)
 {
-    if (!canRun("move its head", {&m_headC, &m_headSight}))
+    if (!canRun("move its head", {&m_headC, &m_headSight}) ||
+        !acceptFinite(this, "move its head", allFinite(goal)))
         return 0;
     tnConstraint* c = m_headC.get();
     UnbindSpineNeck(m_spine);
@@ -344,7 +354,8 @@ int tnHuman::moveHead(gMatrix goal)
 
 int tnHuman::moveEyes(gMatrix goal)
 {
-    if (!canRun("move its eyes", {&m_side[0].eyeC, &m_side[1].eyeC}))
+    if (!canRun("move its eyes", {&m_side[0].eyeC, &m_side[1].eyeC}) ||
+        !acceptFinite(this, "move its eyes", allFinite(goal)))
         return 0;
     for (Side& side : m_side) {
         tnConstraint* c = side.eyeC.get();

@@ -162,13 +162,10 @@ public:
     float getBalanceControlInterpX() const { return m_interpX; }
     float getBalanceControlInterpZ() const { return m_interpZ; }
     // Only the stored place between the feet and balance point, for motions that move them frame by
-    // frame without switching the balance control.
-    void setBalanceInterp(float interpX, float interpZ) { m_interpX = interpX; m_interpZ = interpZ; }
-    void setBalancePoint(const float point[3])
-    {
-        for (int c = 0; c < 3; ++c)
-            m_balancePoint[c] = point[c];
-    }
+    // frame without switching the balance control. 0 with an error, and no change, for a value
+    // that is not finite; else 1 (as for setFixationPoint).
+    int setBalanceInterp(float interpX, float interpZ);
+    int setBalancePoint(const float point[3]);
     int getUseUpperBody() const { return field(m_body, kUpperBodyShift, 1); }
     // The balance constraint's goal with its translation the goal point.
     int getBalanceGoal(gMatrix& goal);
@@ -288,11 +285,7 @@ public:
     const float* getBalancePoint() const { return m_balancePoint; }
     const float* getFixationPoint() const { return m_fixation; }
     // The motions that aim the head or eyes keep the fixation point up to date.
-    void setFixationPoint(const float point[3])
-    {
-        for (int k = 0; k < 3; ++k)
-            m_fixation[k] = point[k];
-    }
+    int setFixationPoint(const float point[3]);
     tnConstraint* getBalanceConstraint() const { return m_balanceC.get(); }
     tnConstraint* getPelvisConstraint() const { return m_pelvisC.get(); }
     tnConstraint* getHeadConstraint() const { return m_headC.get(); }
@@ -306,7 +299,8 @@ public:
 
     // Manipulations: one body part dragged to the goal for the next interactive step, after which
     // a one-shot callback on "manip_post_eval_constr" hands control back (moveFoot leaves the foot
-    // held relative to the body). 1; moveHeel 0 when the side has no sole constraint.
+    // held relative to the body). 1; moveHeel 0 when the side has no sole constraint; each 0 with an
+    // error, and nothing changed, for a goal that is not finite.
     int moveBalance(gMatrix goal);
     int moveArm(sides side, armJoint base, armEndEff endEffector, tnSite* site, gMatrix goal);
     int rotatePelvis(gMatrix goal);

@@ -127,6 +127,8 @@ public:
     int getVelocityControl() const { return m_velocity; }
     void setVelocityControl(int type) { m_velocity = type; }
     int getWeightFunction() const { return m_weight; }
+    // What a motion of the class is made with, and so what reading gives without a weight line.
+    int getClassWeightFunction() const { return m_classWeight; }
     void setWeightFunction(int type) { m_weight = type; }
     int getInterpType() const { return m_interp; }
     void setInterpType(int type) { m_interp = type; }
@@ -171,6 +173,8 @@ public:
 protected:
     // The group motion records its span without joining a group.
     void recordSpan();
+    // A class's own weight function, the one its motions are made and read back with.
+    void setClassWeightFunction(int type) { m_weight = m_classWeight = type; }
 
 private:
     static void dropObserver(tnRefObserver*& observer);
@@ -184,6 +188,7 @@ private:
     long m_endFrame = 0;
     int m_velocity = VC_CONSTANT;
     int m_weight = WF_NONE;
+    int m_classWeight = WF_NONE;
     int m_interp = IT_DEFAULT;
     // Observed while it is the motion's figure (the motion goes with it); once a segment is
     // observed instead, it reads null after the figure went.

@@ -63,7 +63,8 @@ public:
     std::string uniqueMemberName(const char* wanted) const;
 
     // Writes the group's template file and from then on refers to it; 1, or 0 with an error when
-    // the file cannot be written.
+    // the file cannot be written, its path holds a double quote or a backslash (a reference to it
+    // would not read back), or the members drive more than one figure (the template binds one).
     int save(const char* path);
     const char* getFile() const { return m_file.get(); }
     // The path a file reference found the group's file at.
@@ -72,7 +73,15 @@ public:
     // has a file keeps it.
     void setFile(const char* file, const char* found);
     const char* getArgumentText() const { return m_arguments.get(); }
+    // The text as given, written as it is.
     void setArgumentText(const char* text);
+    // The arguments of a reference over the figure (as save makes them): the figure is named as it
+    // is called when the reference is written.
+    void setReferenceArguments(tnFigure* figure, long start, long duration);
+    // What a reference to the group's file writes as its arguments now; empty for none.
+    std::string referenceArgumentText() const;
+    // Whether the figure a reference's arguments name went: no reference to it can read back.
+    bool referenceFigureGone() const { return m_referenceFigure.gone(); }
     // The argument text of a reference to a group's file: "((figure)<figure>, <start>, <duration>)"
     // with the frames in seconds, as save writes it.
     static std::string referenceArguments(const char* figure, long start, long duration);
@@ -86,6 +95,10 @@ private:
     long m_duration = 0;
     int m_collapsed = 0;
     std::unique_ptr<char[]> m_arguments;
+    // The figure the reference's arguments name; once it went the group is written whole.
+    tnHandle<tnFigure> m_referenceFigure;
+    long m_referenceStart = 0;
+    long m_referenceDuration = 0;
     std::unique_ptr<char[]> m_file;
     std::unique_ptr<char[]> m_fileCopy;
 

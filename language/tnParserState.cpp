@@ -342,17 +342,20 @@ void unnamedReference(Tamkey* key, const char* keyword)
 // ---- constructs ----
 
 // A figure, a start and a duration in the form the group's save wrote them, so that the group is
-// written as the same reference again; other arguments as printed.
-std::string groupArgumentText(tnValue* actual)
+// written as the same reference again (naming the figure as it is then called); other arguments
+// as printed.
+void setGroupArguments(tnMotionGroup* group, tnValue* actual)
 {
     tnValue parts[3];
     tnFigure* figure = nullptr;
     if (actual->kind != tnValue::V_VECTOR || countvals(actual) != 3 ||
-        valtoarray(parts, 3, actual) != 3 || !parts[0].get(figure) ||
-        parts[1].kind != tnValue::V_NUMBER || parts[2].kind != tnValue::V_NUMBER)
-        return tamargumenttext(actual);
-    return tnMotionGroup::referenceArguments(figure->getName(), tamtoint(std::round(parts[1].number)),
-                                             tamtoint(std::round(parts[2].number)));
+        valtoarray(parts, 3, actual) != 3 || !parts[0].get(figure) || !figure ||
+        parts[1].kind != tnValue::V_NUMBER || parts[2].kind != tnValue::V_NUMBER) {
+        group->setArgumentText(tamargumenttext(actual).c_str());
+        return;
+    }
+    group->setReferenceArguments(figure, tamtoint(std::round(parts[1].number)),
+                                 tamtoint(std::round(parts[2].number)));
 }
 
 int bindArguments(const char* keyword, tnValue* formals)
@@ -380,7 +383,7 @@ int bindArguments(const char* keyword, tnValue* formals)
         figure->setArgumentText(tamargumenttext(actual).c_str());
     tnMotionGroup* group = currentMotionGroup();
     if (group && lastRef.named && actual && actual->kind != tnValue::V_UNDEFINED)
-        group->setArgumentText(groupArgumentText(actual).c_str());
+        setGroupArguments(group, actual);
     return 1;
 }
 

@@ -1,8 +1,12 @@
 // The human motions' shared base: the factory's rows of the family, the defaults of setParams, the
 // motion-owned constraint and the life of a motion with its figure.
+#include <string>
+
 #include "support/HumanMotionScene.h"
 #include "tnConstraint.h"
 #include "tnFigureImp.h"
+#include "tnMotionGroup.h"
+#include "tnMotionText.h"
 #include "tnNames.h"
 
 TEST_F(HumanMotionTest, FactoryMakesTheFamilyOnlyForAHuman)
@@ -46,4 +50,32 @@ TEST_F(HumanMotionTest, DeletingTheFigureDeletesItsMotions)
     tnFigureImp::destroy(figure);
     figure = nullptr;
     EXPECT_EQ(before - 1, tnMotion::all().size());
+}
+
+// Every weight function of every class reads back, "none" among them where the class makes its
+// motions with another.
+TEST_F(HumanMotionTest, EveryWeightFunctionReadsBack)
+{
+    // The fields alone: the data of a motion never set up need not read.
+    auto withoutData = [](std::string text) {
+        const size_t at = text.find("    data = (");
+        return at == std::string::npos ? text : text.erase(at, text.find('\n', at) + 1 - at);
+    };
+    for (int code = tnHumanMotion::ARM; code <= tnHumanMotion::STEP; ++code) {
+        for (int weight = tnMotion::WF_CONSTANT; weight <= tnMotion::WF_INCREASE; ++weight) {
+            const std::string name = "w" + std::to_string(code) + "_" + std::to_string(weight);
+            tnMotion* m = tnMotion::create(code, name.c_str(), figure);
+            ASSERT_NE(nullptr, m);
+            m->setWeightFunction(weight);
+            std::string text;
+            sprintmotion(text, m, 0, 0);
+            delete m;
+            read(withoutData(text));
+            tnMotion* back = defaultms->findMotion(name.c_str());
+            ASSERT_NE(nullptr, back) << text;
+            EXPECT_EQ(code, back->getMotionType());
+            EXPECT_EQ(weight, back->getWeightFunction()) << text;
+        }
+    }
+    EXPECT_TRUE(errors().empty()) << errors().front();
 }

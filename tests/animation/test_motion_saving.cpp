@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -324,6 +325,16 @@ struct TripRow {
 
 tnMotion* madeOfType(int code, tnFigure* figure) { return tnMotion::create(code, "m", figure); }
 
+// A timed constraint over a new hold constraint on the figure's hand.
+tnMotion* holdMotion(TripParts& p, const char* constraint)
+{
+    tnSite* hand = p.figure->findSite((p.names.figure + ".lower.hand").c_str());
+    tnConstraint* hold = CreateHoldConstraint(hand, constraint);
+    tnMotion* m = madeOfType(21, p.figure);
+    m->parse(("((constraint)" + std::string(hold->getName()) + ");").c_str());
+    return m;
+}
+
 const std::vector<TripRow>& tripRows()
 {
     static const std::vector<TripRow> table = {
@@ -361,12 +372,12 @@ const std::vector<TripRow>& tripRows()
              m->setParams(p.cart->findSite((p.names.cart + ".body.top").c_str()));
              return static_cast<tnMotion*>(m);
          }},
-        {"constraint",
+        {"constraint", [](TripParts& p) { return holdMotion(p, "reach"); }},
+        // Not the class's own weight function.
+        {"constraint weighing none",
          [](TripParts& p) {
-             tnSite* hand = p.figure->findSite((p.names.figure + ".lower.hand").c_str());
-             tnConstraint* reach = CreateHoldConstraint(hand, "reach");
-             tnMotion* m = madeOfType(21, p.figure);
-             m->parse(("((constraint)" + std::string(reach->getName()) + ");").c_str());
+             tnMotion* m = holdMotion(p, "hold");
+             m->setWeightFunction(tnMotion::WF_NONE);
              return m;
          }},
         {"joint",
@@ -454,5 +465,131 @@ TEST_F(MotionSaving, EveryKindReadsBackWithShortAndLongNames)
         EXPECT_EQ(first, written());
         clearAll();
         messages.clear();
+    }
+}
+
+namespace {
+
+// A figure motion of the figure in the group, scheduled.
+tnMotion* groupMember(const char* name, tnFigure* figure, tnMotionGroup* group, long start)
+{
+    auto* m = static_cast<tnFigureMotion*>(tnMotion::create(22, name, figure));
+    gMatrix to;
+    to.m[3][0] = 25.0f;
+    m->setParams(to);
+    m->setGroup(group);
+    m->setStartTime(start);
+    m->setDuration(30);
+    m->init();
+    tn.timeline->add(m);
+    return m;
+}
+
+// A scene's groups saved to their own files.
+class GroupSaving : public MotionSaving {
+protected:
+    // Written, read into a scene emptied of everything (materials too) and written again: the same
+    // motions and text; the text written.
+    std::string expectReadsBack(const char* what)
+    {
+        SCOPED_TRACE(what);
+        const std::vector<std::string> before = pictures();
+        const std::string first = written();
+        clearAll();
+        EXPECT_EQ(1, env->load(path().c_str())) << first;
+        EXPECT_TRUE(errors().empty()) << errors().front() << first;
+        EXPECT_EQ(before, pictures());
+        EXPECT_EQ(first, written());
+        return first;
+    }
+};
+
+}  // namespace
+
+// A group saved to its own file is written as a reference to it over the one figure its motions
+// drive. A group of two figures' motions is not saved (its template binds one figure) and is
+// written whole; a figure renamed after the save is named as it is called when the scene is
+// written; once the figure went the members left are written whole. Each reads back as it was.
+TEST_F(GroupSaving, AGroupSavedToItsFileReadsBackOverItsOwnFigure)
+{
+    read(sceneText);
+    auto* walk = new tnMotionGroup("walk");
+    groupMember("lift", env->findFigure("arm"), walk, 0);
+    tnMotion* slide = groupMember("slide", env->findFigure("cart"), walk, 10);
+    const std::string file = dir.path() + "/group.mot";
+    EXPECT_EQ(0, walk->save(file.c_str()));
+    EXPECT_EQ(1u, errors().size());
+    EXPECT_EQ(nullptr, walk->getFile());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    messages.clear();
+    delete slide;
+    EXPECT_EQ(std::string::npos, expectReadsBack("two figures").find("motiongroup ["));
+
+    walk = FindMotionGroup(motiongroups, "walk");
+    ASSERT_NE(nullptr, walk);
+    tnFigure* cart = env->findFigure("cart");
+    ASSERT_NE(nullptr, cart);
+    // Not the group's own figure: it stays as it is called.
+    cart->setName("wagon");
+    groupMember("reach", env->findFigure("arm"), walk, 20);
+    ASSERT_EQ(1, walk->save(file.c_str()));
+    env->findFigure("arm")->setName("limb");
+    const std::string renamed = expectReadsBack("renamed");
+    EXPECT_NE(std::string::npos, renamed.find("motiongroup [\"" + file + "\"] ((figure)limb, 0sec, "));
+    walk = FindMotionGroup(motiongroups, "walk");
+    ASSERT_NE(nullptr, walk);
+    ASSERT_EQ(3, walk->size());
+    EXPECT_EQ(env->findFigure("limb"), walk->findMotion("reach")->getFigure());
+    env->findFigure("limb")->setName("arm");
+    EXPECT_NE(std::string::npos, expectReadsBack("read, renamed back").find("((figure)arm, "));
+
+    tnFigure::destroy(env->findFigure("arm"));
+    walk = FindMotionGroup(motiongroups, "walk");
+    ASSERT_NE(nullptr, walk);
+    EXPECT_EQ(1, walk->size());
+    EXPECT_NE(std::string::npos, expectReadsBack("figure gone").find("motiongroup walk {"));
+    EXPECT_NE(nullptr, FindMotionGroup(motiongroups, "walk"));
+}
+
+// A group's file is named between quotes in the reference: a name the reference cannot give back
+// is refused where the group is saved; any other reads back.
+TEST_F(GroupSaving, AGroupFileNameReadsBackOrIsRefused)
+{
+    read(sceneText);
+    const struct {
+        const char* name;
+        bool saved;
+    } cases[] = {
+        {"a \"quoted\" name.mot", false},
+        {"back\\slash.mot", false},
+        {"ends in a backslash\\", false},
+        {"blanks, [brackets]; {braces}, 'single' and #hash.mot", true},
+        {"plain.mot", true},
+    };
+    std::filesystem::create_directory(dir.path() + "/sub");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* group = new tnMotionGroup(("g" + std::to_string(n)).c_str());
+        groupMember("lift", env->findFigure("arm"), group, 5 * n++);
+        const std::string file = dir.path() + "/sub/" + c.name;
+        EXPECT_EQ(c.saved ? 1 : 0, group->save(file.c_str()));
+        EXPECT_EQ(c.saved ? 0u : 1u, errors().size());
+        EXPECT_EQ(c.saved, std::filesystem::exists(file));
+        EXPECT_EQ(c.saved, group->getFile() != nullptr);
+        messages.clear();
+    }
+    // A save that fails leaves the group referring to the file it had, as it had.
+    tnMotionGroup* plain = FindMotionGroup(motiongroups, "g4");
+    const std::string reference = plain->referenceArgumentText();
+    EXPECT_EQ(0, plain->save("/nonexistent-dir/sub/walk.mot"));
+    EXPECT_EQ(1u, errors().size());
+    EXPECT_EQ(reference, plain->referenceArgumentText());
+    messages.clear();
+    expectReadsBack("every name");
+    for (n = 0; n < 5; ++n) {
+        tnMotionGroup* group = FindMotionGroup(motiongroups, ("g" + std::to_string(n)).c_str());
+        ASSERT_NE(nullptr, group);
+        EXPECT_EQ(cases[n].saved, group->getFile() != nullptr) << cases[n].name;
     }
 }

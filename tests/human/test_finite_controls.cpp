@@ -100,6 +100,90 @@ TEST_F(FiniteControlsTest, ValuesThatAreNotFiniteAreRefusedAndChangeNothing)
     }
 }
 
+namespace {
+
+// What a manipulation or a stored place may change besides the joints: the behaviour constraints'
+// goals, the control types, the stored balance place and fixation point.
+std::vector<float> humanStateOf(tnHuman* human)
+{
+    std::vector<float> values = {human->getBalanceControlInterpX(), human->getBalanceControlInterpZ()};
+    values.insert(values.end(), human->getBalancePoint(), human->getBalancePoint() + 3);
+    values.insert(values.end(), human->getFixationPoint(), human->getFixationPoint() + 3);
+    std::vector<tnConstraint*> constraints = {human->getBalanceConstraint(), human->getPelvisConstraint(),
+                                              human->getHeadConstraint()};
+    for (int side = 0; side < 2; ++side) {
+        constraints.insert(constraints.end(), {human->getHandConstraint(side), human->getFootConstraint(side),
+                                               human->getSoleConstraint(side), human->getEyeConstraint(side)});
+        values.push_back(static_cast<float>(human->getArmControlType(side)));
+        values.push_back(static_cast<float>(human->getFootControlType(side)));
+    }
+    for (tnConstraint* c : constraints) {
+        gMatrix goal;
+        c->getGoal(&goal);
+        values.insert(values.end(), &goal.m[0][0], &goal.m[0][0] + 16);
+        values.push_back(static_cast<float>(c->isActive()));
+    }
+    return values;
+}
+
+std::vector<float> potentialsOf(tnHuman* human)
+{
+    return {human->getMoveBalancePotential(), human->getMoveArmPotential(0), human->getMoveArmPotential(1),
+            human->getRotatePelvisPotential(),  human->getMoveFootPotential(0), human->getMoveFootPotential(1),
+            human->getMoveHeelPotential(0),     human->getMoveHeadPotential(),  human->getMoveEyesPotential()};
+}
+
+}  // namespace
+
+// The manipulations and the stored places that motions move frame by frame refuse a goal that is not
+// finite: nothing changes, and the next solve neither reads one nor leaves one in a potential.
+TEST_F(FiniteControlsTest, ManipulationsAndStoredPlacesRefuseValuesThatAreNotFinite)
+{
+    gMatrix lost;
+    lost.m[3][0] = kNaN;
+    gMatrix far;
+    far.m[3][2] = -kInf;
+    gMatrix turned;
+    turned.m[0][1] = kNaN;
+    const float nowhere[3] = {0, kNaN, 0};
+    const float beyond[3] = {kInf, 0, 0};
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+    };
+    const Case cases[] = {
+        {"arm NaN", [&] { return human->moveArm(tnHuman::LEFT, tnHuman::ARM_WAIST, tnHuman::INCLUDE_WRIST, nullptr, lost); }},
+        {"arm inf", [&] { return human->moveArm(tnHuman::RIGHT, tnHuman::ARM_SHOULDER, tnHuman::WITHOUT_WRIST, nullptr, far); }},
+        {"head NaN", [&] { return human->moveHead(lost); }},
+        {"eyes inf", [&] { return human->moveEyes(far); }},
+        {"balance NaN", [&] { return human->moveBalance(lost); }},
+        {"foot NaN", [&] { return human->moveFoot(tnHuman::RIGHT, lost); }},
+        {"supporting foot inf", [&] { return human->moveFoot(tnHuman::LEFT, far); }},
+        {"heel NaN", [&] { return human->moveHeel(tnHuman::LEFT, lost); }},
+        {"pelvis NaN angle", [&] { return human->rotatePelvis(turned); }},
+        {"balance interp NaN", [&] { return human->setBalanceInterp(kNaN, 0); }},
+        {"balance interp inf", [&] { return human->setBalanceInterp(0.5f, kInf); }},
+        {"balance point NaN", [&] { return human->setBalancePoint(nowhere); }},
+        {"fixation inf", [&] { return human->setFixationPoint(beyond); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<float> joints = stateOf(figure);
+        const std::vector<float> held = humanStateOf(human);
+        const int support = human->getSupport();
+        messages.clear();
+        EXPECT_EQ(0, c.call());
+        EXPECT_EQ(1u, errors().size());
+        EXPECT_TRUE(same(joints, stateOf(figure)));
+        EXPECT_TRUE(same(held, humanStateOf(human)));
+        EXPECT_EQ(support, human->getSupport());
+        tick();
+        EXPECT_TRUE(finite(stateOf(figure))) << "a tick after";
+        EXPECT_TRUE(finite(humanStateOf(human))) << "a tick after";
+        EXPECT_TRUE(finite(potentialsOf(human))) << "a tick after";
+    }
+}
+
 // Within the same calls finite values still act.
 TEST_F(FiniteControlsTest, FiniteValuesStillAct)
 {
