@@ -106,19 +106,20 @@ std::string starText(int joints)
     return text + "    root = base.root;\n}\n";
 }
 
-// A text and a scratch file holding it, removed at exit.
+// A text and a scratch file holding it (named with the suffix), removed at exit.
 class Environment {
 public:
-    explicit Environment(std::string written) : text(std::move(written))
+    explicit Environment(std::string written, const std::string& suffix = ".env")
+        : text(std::move(written))
     {
-        char name[] = "/tmp/tarn_bench_XXXXXX.env";
-        int fd = mkstemps(name, 4);
+        std::string name = "/tmp/tarn_bench_XXXXXX" + suffix;
+        int fd = mkstemps(&name[0], static_cast<int>(suffix.size()));
         if (fd < 0)
             return;
         close(fd);
         path = name;
         // A file left short fails to read, which the benchmark reports.
-        if (FILE* file = std::fopen(name, "w")) {
+        if (FILE* file = std::fopen(name.c_str(), "w")) {
             std::fwrite(text.data(), 1, text.size(), file);
             std::fclose(file);
         }
@@ -413,29 +414,10 @@ void emptyGrown()
     tnMaterialImp::destroy(env, nullptr);
 }
 
-// The surface the material scenes' segments use, written once and removed at exit; empty when it
-// could not be written.
-struct Surface {
-    Surface() : path("/tmp/tarn_bench_tri_" + std::to_string(getpid()) + ".pss")
-    {
-        const std::string text = manyparts::triangleSurface();
-        if (!benchWriteFile(path, [&text](FILE* file) { std::fputs(text.c_str(), file); }))
-            path.clear();
-    }
-    ~Surface()
-    {
-        if (!path.empty())
-            unlink(path.c_str());
-    }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-
-    std::string path;
-};
-
+// The surface the material scenes' segments use, written once; empty when it could not be.
 const std::string& surfacePath()
 {
-    static const Surface surface;
+    static const Environment surface(manyparts::triangleSurface(), ".pss");
     return surface.path;
 }
 

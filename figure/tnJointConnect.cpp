@@ -272,8 +272,9 @@ tnJointImp* mergeFigures(tnFigureImp* to, tnFigureImp* from)
         for (tnConstraint* c : gList::snapshot<tnConstraint>(from->getConstraints()))
             if (c->isBehavior())
                 DeleteConstraint(c);
-    concatcirclist(to->constraintsRef(), *from->constraintsRef());
-    *from->constraintsRef() = nullptr;
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(from->getConstraints()))
+        to->constraintList().append(c);
+    from->constraintList().clear();
     tnJointImp* joint = tnJointImp::create(to->getName(), to);
     tnMaterialImp::createJoint(from, to);
     // Its root site now belongs to `to`: the destructor must not walk and release those parts, and

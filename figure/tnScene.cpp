@@ -108,7 +108,7 @@ tnType* tnScene::getClassType()
 }
 
 tnScene::tnScene()
-    : cleanTree(0), asmxmlObjects(nullptr), world(nullptr), figures(nullptr), constraints(nullptr),
+    : cleanTree(0), asmxmlObjects(nullptr), world(nullptr), figures(nullptr),
       forceTrees(nullptr), humans(nullptr), changeTimestamp(tnGlobal::setTimestamp()),
       constraintSets(nullptr), modified(0), skipSurfaceFiles(0), inParser(0),
       transformsDeferred(0), gravity(9.8067f), m_figureNames(new tnSceneFigureNames)
