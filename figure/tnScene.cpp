@@ -27,6 +27,7 @@
 #include "tnSite.h"
 #include "tnSiteImp.h"
 #include "tnSymbolTable.h"
+#include "tnTree.h"
 #include "tnType.h"
 
 tnScene* env = nullptr;
@@ -242,6 +243,8 @@ tnASMXMLObject* tnScene::findASMXMLObject(const char* name)
 void tnScene::setCleanTree(int clean)
 {
     cleanTree = clean & 1;
+    if (!cleanTree)
+        SceneTreeChangedAnywhere();
     if (clean == 1)
         setTimestamp();
 }
