@@ -7,16 +7,23 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gList.h"
 #include "support/ManyPartScenes.h"
 #include "support/MessageCapture.h"
 #include "support/ScriptRoot.h"
 #include "tnConstraint.h"
+#include "tnFigureImp.h"
+#include "tnJointImp.h"
 #include "tnKit.h"
 #include "tnMaterialImp.h"
 #include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSiteImp.h"
+#include "tnTree.h"
 
 namespace {
 
@@ -38,6 +45,27 @@ std::string comparable(std::string text, const std::string& folder)
     for (size_t at; (at = text.find(folder)) != std::string::npos;)
         text.replace(at, folder.size(), "@");
     return text;
+}
+
+// What the tree builder leaves on every part: ways in, depths and the walk's marks.
+std::vector<std::string> treeState()
+{
+    auto ptr = [](const void* p) { return std::to_string(reinterpret_cast<std::uintptr_t>(p)); };
+    std::vector<std::string> state;
+    const unsigned marks = tnNode::NF_TRAVERSAL | tnNode::NF_BRANCH;
+    for (tnSegment* s : gList::snapshot<tnSegment>(env->getSegments()))
+        state.push_back("segment " + ptr(s) + " in at " + ptr(s->getRootSite()) + " marks " +
+                        std::to_string(s->getNodeFlags() & marks));
+    for (tnSite* s : gList::snapshot<tnSite>(env->getSites()))
+        state.push_back("site " + ptr(s) + " in by " + ptr(s->getRootJoint()) + " marks " +
+                        std::to_string(s->getNodeFlags() & marks));
+    std::vector<tnJointImp*> joints = gList::snapshot<tnJointImp>(env->getJoints());
+    for (tnFigure* f : gList::snapshot<tnFigure>(env->getFigures()))
+        joints.push_back(static_cast<tnFigureImp*>(f)->getRootJointImp());
+    for (tnJointImp* j : joints)
+        state.push_back("joint " + ptr(j) + " from " + ptr(j->getRootSite()) + " to " +
+                        ptr(j->site(2)) + " depth " + std::to_string(j->getDepth()));
+    return state;
 }
 
 class ManyParts : public testing::Test {
@@ -94,6 +122,22 @@ protected:
     MessageCapture capture;
     std::string surface;
 };
+
+// Reading places each figure as it is read, which rebuilds the tree of that figure alone: the tree
+// is the one a rebuild of the whole scene makes.
+TEST_F(ManyParts, FiguresReadIntoTheTreeAWholeRebuildMakes)
+{
+    const std::string text = manyparts::figures(6) + manyparts::chainFigure("late", 5) +
+                             "figure late->root = late.seg2.in;\n"
+                             "figure late->location = trans(1 cm, 2 cm, 3 cm);\n";
+    ASSERT_EQ(1, env->load(dir.write("source.env", text).c_str()));
+    ASSERT_EQ(1, env->isCleanTree());
+    const std::vector<std::string> read = treeState();
+    env->setCleanTree(0);
+    MkTamselTree();
+    EXPECT_EQ(read, treeState());
+    EXPECT_TRUE(capture.errors().empty());
+}
 
 TEST_F(ManyParts, FiguresWriteAsBefore) { expectKeptText(manyparts::figures(12), "figures"); }
 
