@@ -10,8 +10,17 @@
 // each larger size reports "growth", its time over the smallest size's, beside "size", its joints
 // over the smallest size's: equal figures mean time linear in the parts.
 //
+// Scenes that grow in one direction each (tests/support/ManyPartScenes.h) are timed as tarn wrote
+// them: the generated text is read and saved once, untimed, and that copy is read into an emptied
+// scene, written, and the scene emptied again, at two sizes ten times apart: figures of 8 segments
+// (100 and 1,000), segments of a scene material each (1,000 and 10,000), figures of two materials
+// of their own (1,000 and 10,000), point constraints (1,000 and 10,000) and joint motions (500 and
+// 5,000). Each larger size reports "growth", its time over the smaller one's, beside "size".
+// No peer library reads this description language, so these rows have no comparison.
+//
 // With TARN_BENCH_SMOKE set, only the smallest size is read, written and deleted (the star at 250
-// and 2,000 joints), so that the program ends in seconds.
+// and 2,000 joints, the grown scenes at a tenth of their smaller size), so that the program ends
+// in seconds.
 //
 // The library boots as a host boots it (tnKit::Init over the source tree's script modules), since
 // the readers find their files through the interpreter's file finding.
@@ -22,17 +31,20 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 
 #include "benchHost.h"
+#include "support/ManyPartScenes.h"
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnFileWriters.h"
 #include "tnLexer.h"
+#include "tnMaterialImp.h"
 #include "tnReaders.h"
 #include "tnScene.h"
 
@@ -94,19 +106,20 @@ std::string starText(int joints)
     return text + "    root = base.root;\n}\n";
 }
 
-// A text and a scratch file holding it, removed at exit.
+// A text and a scratch file holding it (named with the suffix), removed at exit.
 class Environment {
 public:
-    explicit Environment(std::string written) : text(std::move(written))
+    explicit Environment(std::string written, const std::string& suffix = ".env")
+        : text(std::move(written))
     {
-        char name[] = "/tmp/tarn_bench_XXXXXX.env";
-        int fd = mkstemps(name, 4);
+        std::string name = "/tmp/tarn_bench_XXXXXX" + suffix;
+        int fd = mkstemps(&name[0], static_cast<int>(suffix.size()));
         if (fd < 0)
             return;
         close(fd);
         path = name;
         // A file left short fails to read, which the benchmark reports.
-        if (FILE* file = std::fopen(name, "w")) {
+        if (FILE* file = std::fopen(name.c_str(), "w")) {
             std::fwrite(text.data(), 1, text.size(), file);
             std::fclose(file);
         }
@@ -287,14 +300,15 @@ void starRuns(benchmark::internal::Benchmark* benchmark)
 
 // Sets "growth" (seconds per iteration over those of the benchmark's first, smallest size) and
 // "size" (joints over that size's).
-void reportGrowth(benchmark::State& state, const char* benchmark, int joints, double seconds)
+void reportGrowth(benchmark::State& state, const char* benchmark, int joints, double seconds,
+                  const char* counted = "joints")
 {
     static std::map<std::string, std::pair<int, double>> smallest;
     const std::pair<int, double>& first =
         smallest.try_emplace(benchmark, joints, seconds).first->second;
     state.counters["growth"] = first.second > 0 ? seconds / first.second : 0;
     state.counters["size"] = static_cast<double>(joints) / first.first;
-    state.counters["joints"] = joints;
+    state.counters[counted] = joints;
 }
 
 // Reads the star into an emptied scene; false (the benchmark skipped) when it did not read whole.
@@ -367,5 +381,159 @@ void BM_ClearStar(benchmark::State& state)
     timeStar(state, "clear", readStar, clear);
 }
 BENCHMARK(BM_ClearStar)->Apply(starRuns);
+
+// ---- tarn's own copies of scenes grown in one direction ----
+
+enum class Grown { figures, sceneMaterials, ownMaterials, constraints, motions };
+
+// The smaller of a kind's two sizes; the larger is ten times that.
+int smallerSize(Grown kind)
+{
+    switch (kind) {
+    case Grown::figures:
+        return 100;
+    case Grown::motions:
+        return 500;
+    default:
+        return 1000;
+    }
+}
+
+const char* grownName(Grown kind)
+{
+    static const char* const names[] = {"figures", "scene materials", "own materials",
+                                        "constraints", "motions"};
+    return names[static_cast<int>(kind)];
+}
+
+// Everything goes, the scene's materials too, as in a fresh process.
+void emptyGrown()
+{
+    env->clear();
+    emptyScene();
+    tnMaterialImp::destroy(env, nullptr);
+}
+
+// The surface the material scenes' segments use, written once; empty when it could not be.
+const std::string& surfacePath()
+{
+    static const Environment surface(manyparts::triangleSurface(), ".pss");
+    return surface.path;
+}
+
+std::string grownText(Grown kind, int size)
+{
+    switch (kind) {
+    case Grown::figures:
+        return manyparts::figures(size);
+    case Grown::sceneMaterials:
+        return manyparts::sceneMaterials(size, surfacePath());
+    case Grown::ownMaterials:
+        return manyparts::ownMaterials(size, surfacePath());
+    case Grown::constraints:
+        return manyparts::constraints(size);
+    case Grown::motions:
+        return manyparts::motions(size);
+    }
+    return std::string();
+}
+
+// The scene read from the generated text and saved by tarn, with its motions beside it: the path
+// of that copy without ".env" and "_motions.env", empty when either failed. Made once per kind and
+// size.
+const std::string& tarnCopy(Grown kind, int size)
+{
+    static std::map<std::pair<int, int>, std::string> made;
+    static std::map<std::pair<int, int>, Environment> sources;
+    const std::pair<int, int> key(static_cast<int>(kind), size);
+    auto at = made.find(key);
+    if (at != made.end())
+        return at->second;
+    const Environment& source = sources.try_emplace(key, grownText(kind, size)).first->second;
+    std::string copy = source.path.empty() ? std::string() : source.path + ".copy";
+    emptyGrown();
+    if (copy.empty() || !env->load(source.path.c_str()) || !env->save((copy + ".env").c_str(), 0) ||
+        !env->saveMotions((copy + "_motions.env").c_str(), "w", 0, 1))
+        copy.clear();
+    emptyGrown();
+    return made.emplace(key, copy).first->second;
+}
+
+// Two sizes per kind: the smaller and ten times that, or a tenth of the smaller in a smoke run.
+void grownRuns(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+    for (Grown kind : {Grown::figures, Grown::sceneMaterials, Grown::ownMaterials,
+                       Grown::constraints, Grown::motions}) {
+        const int smaller = smallerSize(kind);
+        if (benchSmoke())
+            benchmark->Args({static_cast<int>(kind), smaller / 10});
+        else
+            benchmark->Args({static_cast<int>(kind), smaller})->Args({static_cast<int>(kind),
+                                                                      10 * smaller});
+    }
+}
+
+double secondsOf(const std::function<bool()>& work, bool& done)
+{
+    const auto start = std::chrono::steady_clock::now();
+    done = work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Reads tarn's copy into an emptied scene (timed when the phase is "read"), times the phase's step
+// on it, and empties the scene (timed when the phase is "clear").
+void timeGrown(benchmark::State& state, const std::string& phase)
+{
+    const auto kind = static_cast<Grown>(state.range(0));
+    const int size = static_cast<int>(state.range(1));
+    if (!benchStarted()) {
+        state.SkipWithError("the library did not boot");
+        return;
+    }
+    const std::string& copy = tarnCopy(kind, size);
+    if (copy.empty()) {
+        state.SkipWithError("the generated scene did not read and save");
+        return;
+    }
+    state.SetLabel(grownName(kind));
+    const std::string again = "/tmp/tarn_bench_again_" + std::to_string(getpid()) + ".env";
+    double total = 0;
+    for (auto _ : state) {
+        bool read = false, written = true;
+        const double reading = secondsOf(
+            [&copy] {
+                return env->load((copy + ".env").c_str()) == 1 &&
+                       env->load((copy + "_motions.env").c_str()) == 1;
+            },
+            read);
+        const double writing =
+            phase == "write"
+                ? secondsOf([&again] { return env->save(again.c_str(), 0) == 1; }, written)
+                : 0;
+        bool cleared = true;
+        const double clearing = secondsOf([] { emptyGrown(); return true; }, cleared);
+        const double took = phase == "read" ? reading : phase == "write" ? writing : clearing;
+        state.SetIterationTime(took);
+        total += took;
+        if (!read || !written) {
+            state.SkipWithError(read ? "the scene did not write" : "tarn's copy did not read");
+            break;
+        }
+    }
+    unlink(again.c_str());
+    if (state.iterations() > 0)
+        reportGrowth(state, (phase + " " + grownName(kind)).c_str(), size,
+                     total / static_cast<double>(state.iterations()), "parts");
+}
+
+void BM_ReadTarnCopy(benchmark::State& state) { timeGrown(state, "read"); }
+BENCHMARK(BM_ReadTarnCopy)->Apply(grownRuns);
+
+void BM_WriteTarnCopy(benchmark::State& state) { timeGrown(state, "write"); }
+BENCHMARK(BM_WriteTarnCopy)->Apply(grownRuns);
+
+void BM_ClearTarnCopy(benchmark::State& state) { timeGrown(state, "clear"); }
+BENCHMARK(BM_ClearTarnCopy)->Apply(grownRuns);
 
 }  // namespace

@@ -258,7 +258,7 @@ void tnFigureImp::freeRecord()
     while (m_postures)
         tnPosture::remove(static_cast<tnPosture*>(m_postures->next->data));
     gList::destroy(&m_attached, nullptr);
-    gList::destroy(&m_constraints, nullptr);
+    m_constraints.clear();
     m_materialPool.clear();
     delete[] m_fileName;
     m_fileName = nullptr;

@@ -442,7 +442,7 @@ void tnFigureImp::deleteDepartedConstraints()
         again = false;
         for (tnConstraint* constraint : gList::snapshot<tnConstraint>(m_constraints))
             if (constraint->getEndEffectorFigure() != this) {
-                deletecirclistdata(&m_constraints, constraint, nullptr, nullptr);
+                m_constraints.remove(constraint);
                 tnConstraint::destroy(constraint);
                 again = true;
                 break;

@@ -1,4 +1,5 @@
 // Making, connecting, detaching and destroying joints, and joining two sites rigidly.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,21 @@ void forgetWayIn(tnSite* site, tnJointImp* joint)
     tnSegmentImp* segment = imp->getSegmentImp();
     if (segment != nullptr && segment->getRootSite() == site)
         segment->setRootSite(nullptr);
+}
+
+// The scene's tree changed in one figure alone when every site given is of it, else anywhere.
+void sceneChangedAt(std::initializer_list<tnSite*> sites)
+{
+    tnFigure* only = nullptr;
+    bool alone = true;
+    for (tnSite* site : sites) {
+        if (site == nullptr)
+            continue;
+        tnFigure* figure = figureOf(site);
+        alone = alone && figure && (!only || figure == only);
+        only = figure;
+    }
+    SceneTreeChangedIn(alone ? only : nullptr);
 }
 
 }  // namespace
@@ -92,11 +108,16 @@ int unrefjoint(tnSite* site, tnJointImp* joint)
 int tnJointImp::assignConnectivity(tnSite* first, tnSite* second)
 {
     tnFigureImp* figure = figureOf(first);
-    TreeChanged(figureOf(m_first));
-    TreeChanged(figureOf(m_second));
-    if (first && second && figure == figureOf(second))
+    const bool within = first && second && figure == figureOf(second);
+    for (tnSite* site : {m_first, m_second})
+        if (tnFigureImp* part = figureOf(site))
+            TreeChanged(part);
+    if (within) {
         TreeChanged(figure);
-    TreeChanged(nullptr);
+        sceneChangedAt({m_first, m_second, first, second});
+    } else {
+        sceneChangedAt({m_first, m_second});
+    }
     forgetWayIn(m_first, this);
     forgetWayIn(m_second, this);
     m_rootSite = nullptr;
@@ -272,8 +293,9 @@ tnJointImp* mergeFigures(tnFigureImp* to, tnFigureImp* from)
         for (tnConstraint* c : gList::snapshot<tnConstraint>(from->getConstraints()))
             if (c->isBehavior())
                 DeleteConstraint(c);
-    concatcirclist(to->constraintsRef(), *from->constraintsRef());
-    *from->constraintsRef() = nullptr;
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(from->getConstraints()))
+        to->constraintList().append(c);
+    from->constraintList().clear();
     tnJointImp* joint = tnJointImp::create(to->getName(), to);
     tnMaterialImp::createJoint(from, to);
     // Its root site now belongs to `to`: the destructor must not walk and release those parts, and

@@ -205,7 +205,7 @@ tnType* tnMaterialImp::getClassType()
 tnMaterialImp::tnMaterialImp(const char* name, float r, float g, float b)
 {
     setType(getClassType());
-    setName(name);
+    rename(name, false);
     gVector base(r, g, b);
     m_diffuse = scaled(base, m_kDiffuse);
     m_ambient = scaled(base, m_kAmbient);
@@ -336,7 +336,9 @@ int tnMaterialImp::clear()
     return 1;
 }
 
-int tnMaterialImp::setName(const char* name)
+int tnMaterialImp::setName(const char* name) { return rename(name, true); }
+
+int tnMaterialImp::rename(const char* name, bool listed)
 {
     if (debugOn(dbg::get))
         printf("tnMaterialImp::setName(%s <- %s)\n", printable(getName()), printable(name));
@@ -344,7 +346,7 @@ int tnMaterialImp::setName(const char* name)
     if (!admitName(name, cut, "material"))
         return 0;
     // Two materials of one owner under one name would write two blocks that read back as one.
-    if (name && nameTakenInOwner(name)) {
+    if (name && listed && nameTakenInOwner(name)) {
         error("material %s: the name %s is taken by another material of its owner\n",
               fullNameOf(this), name);
         return 0;

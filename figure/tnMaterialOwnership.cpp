@@ -74,14 +74,6 @@ tnMaterialImp* tnMaterialImp::sweepScene(tnMaterialImp* material)
     return nullptr;
 }
 
-int tnMaterialImp::usedByAnyFigure(tnMaterialImp* material)
-{
-    for (tnFigure* figure : gList::snapshot<tnFigure>(env ? env->getFigures() : nullptr))
-        if (material->isUsedBy(figure))
-            return 1;
-    return 0;
-}
-
 // Scene-level materials of the read: those the scene owned already stay as they are, those no
 // figure uses go, the others join the scene under names of their own.
 void tnMaterialImp::adoptSceneMaterials()
@@ -90,10 +82,11 @@ void tnMaterialImp::adoptSceneMaterials()
     if (!parsed)
         return;
     std::vector<tnMaterialImp*> shared, unused;
+    const std::unordered_set<const tnMaterial*> used = usedBy(env->getFigures());
     for (tnMaterialImp* m : *parsed) {
         if (m->isOwner(env))
             shared.push_back(m);
-        else if (!usedByAnyFigure(m) && !namedByTexture(m, s_liveRegistry, s_parseRegistry) &&
+        else if (!used.count(m) && !namedByTexture(m, s_liveRegistry, s_parseRegistry) &&
                  !ColoredByMotion(m))
             unused.push_back(m);
     }

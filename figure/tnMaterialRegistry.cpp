@@ -417,6 +417,26 @@ int tnMaterialImp::isUsedBy(tnFigure* figure)
     return figureUses(figure, this);
 }
 
+std::unordered_set<const tnMaterial*> tnMaterialImp::usedBy(gList* figures)
+{
+    std::unordered_set<const tnMaterial*> used;
+    for (tnFigure* figure : gList::snapshot<tnFigure>(figures)) {
+        if (!figure)
+            continue;
+        if (static_cast<tnFigureImp*>(figure)->getMesh()) {
+            if (MaterialList* list = listOf(inForce(), figure))
+                used.insert(list->begin(), list->end());
+            continue;
+        }
+        for (tnSegment* s : gList::snapshot<tnSegment>(figure->getSegments())) {
+            auto* segment = static_cast<tnSegmentImp*>(s);
+            if (tnMaterial** array = segment->getMaterials())
+                used.insert(array, array + segment->getNMaterials());
+        }
+    }
+    return used;
+}
+
 int tnMaterialImp::isUsedBy(gList* figures)
 {
     for (tnFigure* figure : gList::snapshot<tnFigure>(figures))

@@ -106,7 +106,7 @@ void finishRecord(PostureTransition* t)
     gList* saved = t->savedConstraints;
     t->savedConstraints = nullptr;
     for (tnConstraint* c : gList::snapshot<tnConstraint>(saved))
-        gList::append(figure->constraintsRef(), c);
+        figure->constraintList().append(c);
     gList::destroy(&saved, nullptr);
     figure->setPostureTransition(0);
     running().erase(t->figure);
@@ -176,8 +176,9 @@ int BeginPostureTransition(tnFigure* figure, tnPosture* posture, int frames)
         t->start = t->targetLocation;
     }
     t->moves = std::memcmp(t->start.m, t->targetLocation.m, sizeof t->start.m) != 0;
-    t->savedConstraints = *imp->constraintsRef();
-    *imp->constraintsRef() = nullptr;
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(imp->getConstraints()))
+        gList::append(&t->savedConstraints, c);
+    imp->constraintList().clear();
     for (const JointAngles& e : t->startAngles)
         if (tnJoint* joint = jointNamed(figure, e.name))
             SetJointAngles(joint, e.values.data(), 0);

@@ -27,6 +27,7 @@
 #include "tnSite.h"
 #include "tnSiteImp.h"
 #include "tnSymbolTable.h"
+#include "tnTree.h"
 #include "tnType.h"
 
 tnScene* env = nullptr;
@@ -108,7 +109,7 @@ tnType* tnScene::getClassType()
 }
 
 tnScene::tnScene()
-    : cleanTree(0), asmxmlObjects(nullptr), world(nullptr), figures(nullptr), constraints(nullptr),
+    : cleanTree(0), asmxmlObjects(nullptr), world(nullptr), figures(nullptr),
       forceTrees(nullptr), humans(nullptr), changeTimestamp(tnGlobal::setTimestamp()),
       constraintSets(nullptr), modified(0), skipSurfaceFiles(0), inParser(0),
       transformsDeferred(0), gravity(9.8067f), m_figureNames(new tnSceneFigureNames)
@@ -242,6 +243,8 @@ tnASMXMLObject* tnScene::findASMXMLObject(const char* name)
 void tnScene::setCleanTree(int clean)
 {
     cleanTree = clean & 1;
+    if (!cleanTree)
+        SceneTreeChangedAnywhere();
     if (clean == 1)
         setTimestamp();
 }

@@ -216,8 +216,9 @@ int tnScene::saveToArchive(const char* path, int flags)
         }
     }
     gList* materials = tnMaterialImp::getMaterials(this);
+    const std::unordered_set<const tnMaterial*> used = tnMaterialImp::usedBy(figures);
     for (tnMaterialImp* material : gList::snapshot<tnMaterialImp>(materials)) {
-        if (!material->isUsedBy(figures))
+        if (!used.count(material))
             continue;
         int r = material->saveToArchive(flags & 0x1, "-", nullptr);
         if (r < 0) {

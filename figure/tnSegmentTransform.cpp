@@ -91,11 +91,12 @@ struct DepthGuard {
 };
 
 // While a file is read the invalidation is only noted; the tree rebuild after the read does it.
-int deferredByParser()
+int deferredByParser(tnFigure* figure)
 {
     if (!env->getInParser())
         return 0;
     env->transformsDeferred = 1;
+    TreeRebuildResets(figure);
     return 1;
 }
 
@@ -103,7 +104,7 @@ int deferredByParser()
 
 int outofdatefromsegment(tnSegmentImp* segment)
 {
-    if (segment == nullptr || deferredByParser())
+    if (segment == nullptr || deferredByParser(segment->getFigure()))
         return 0;
     DepthGuard guard;
     if (guard.tooDeep()) {
@@ -124,7 +125,7 @@ int outofdatefromsegment(tnSegmentImp* segment)
 
 int outofdatefromsite(tnSite* site)
 {
-    if (site == nullptr || deferredByParser())
+    if (site == nullptr || deferredByParser(site->getFigure()))
         return 0;
     gList* joints = site->getJoints();
     for (gList* node = gList::iterator(joints, nullptr); node;

@@ -350,8 +350,10 @@ int jointmoved(tnJointImp* joint)
         // not is kept by the optimised rebuild, whatever the switch says now, so it must hear of
         // the move at once.
         auto* figure = static_cast<tnFigureImp*>(joint->getFigure());
-        if (figure == nullptr || !figure->isCleanTree())
+        if (figure == nullptr || !figure->isCleanTree()) {
+            TreeRebuildResets(figure);
             return 1;
+        }
     }
     return outofdatefromjoint(joint);
 }

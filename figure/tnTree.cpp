@@ -1,12 +1,14 @@
 #include "tnTree.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "Dstruct.h"
 #include "gList.h"
 #include "tnFigureConstraints.h"
 #include "tnFigureImp.h"
+#include "tnHandle.h"
 #include "tnImpCasts.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
@@ -224,6 +226,89 @@ void hookFigure(tnFigureImp* figure)
 // Constraint chains follow the new tree.
 void recomputeConstraintChains() { RecomputeConstraintJoints(); }
 
+// ---- what the next rebuild must redo ----
+
+// A whole rebuild treats each figure on its own (root joints hang apart from the walked joints), so
+// a figure whose tree did not change comes out of it as it went in. When one figure changed, the
+// last rebuilds reported nothing (a figure that is reported is reported at every rebuild) and
+// nothing else waits, the rebuild redoes that figure and those whose invalidations waited for it.
+struct Pending {
+    bool wholeScene = true;        // more than one figure, or the world, changed
+    bool worldWaits = false;       // an invalidation of the world's transforms waits
+    bool quiet = false;            // the rebuilds since the last whole one reported no error
+    tnHandle<tnFigure> changed;    // the one figure that changed; gone: the whole scene
+    // Figures whose invalidations wait, by address; a gone one is passed over.
+    std::unordered_map<const void*, tnHandle<tnFigure>> waiting;
+};
+
+Pending& pending()
+{
+    static Pending state;
+    return state;
+}
+
+int errorsSoFar()
+{
+    const int count = seterrorcnt(0);
+    seterrorcnt(count);
+    return count;
+}
+
+// The figure reset and hung again as the whole rebuild does it for every figure.
+void redoFigure(tnFigureImp* figure)
+{
+    chooseRoot(figure);
+    resetFigure(figure);
+    hookFigure(figure);
+}
+
+// Whether figures hang from the figure's sites: the transforms they keep follow the figure's.
+bool holdsHangingFigures(tnFigure* figure)
+{
+    if (figure->getAttached())
+        return true;
+    for (tnSite* site : gList::snapshot<tnSite>(figure->getSites()))
+        if (imp(site)->getHangingJoints())
+            return true;
+    return false;
+}
+
+// Redoes the changed figure and the waiting ones when that is all the rebuild would change.
+bool rebuildChangedFigure()
+{
+    Pending& state = pending();
+    tnFigure* changed = state.changed.get();
+    if (state.wholeScene || state.worldWaits || !state.quiet || !changed ||
+        debugOn(dbg::tamtree) || holdsHangingFigures(changed))
+        return false;
+    // The figures hung from a waiting one wait too, and are not listed.
+    for (auto& entry : state.waiting)
+        if (tnFigure* figure = entry.second.get())
+            if (holdsHangingFigures(figure))
+                return false;
+    for (auto& entry : state.waiting)
+        if (tnFigure* figure = entry.second.get())
+            if (figure != changed)
+                redoFigure(imp(figure));
+    redoFigure(imp(changed));
+    recomputeConstraintChains();
+    env->setCleanTree(1);
+    env->transformsDeferred = 0;
+    VerifyFigureParts(imp(changed));
+    return true;
+}
+
+// After any rebuild the scene is clean: nothing waits.
+void rebuilt(bool reported, bool whole)
+{
+    Pending& state = pending();
+    state.quiet = !reported && (whole || state.quiet);
+    state.wholeScene = false;
+    state.worldWaits = false;
+    state.changed.reset();
+    state.waiting.clear();
+}
+
 void rebuildWhenNeeded()
 {
     if (env && !env->isCleanTree())
@@ -344,6 +429,11 @@ void MkTamselTree()
     if (!env)
         return;
     bool optimised = tnSim::getOptimizeSetRoot() != 0;
+    const int errors = errorsSoFar();
+    if (!optimised && rebuildChangedFigure()) {
+        rebuilt(errorsSoFar() != errors, false);
+        return;
+    }
     if (optimised) {
         for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures()))
             if (!imp(figure)->isCleanTree())
@@ -365,6 +455,8 @@ void MkTamselTree()
     env->transformsDeferred = 0;
     if (!optimised)
         VerifyEnvironment();
+    // The optimised rebuild keeps figures it did not redo as they were: the next one redoes all.
+    rebuilt(optimised || errorsSoFar() != errors, !optimised);
 }
 
 void MkTamselTree(tnFigure* figure, int constraints)
@@ -389,8 +481,35 @@ void TreeChanged(tnFigure* figure)
         imp(figure)->setCleanTree(0);
         imp(figure)->partChanged();
     }
-    if (env)
-        env->setCleanTree(0);
+    SceneTreeChangedIn(figure);
+}
+
+void SceneTreeChangedIn(tnFigure* figure)
+{
+    if (!env)
+        return;
+    Pending& state = pending();
+    const bool alone =
+        figure && (env->isCleanTree() || (!state.wholeScene && state.changed.holds(figure)));
+    env->setCleanTree(0);
+    if (alone) {
+        state.wholeScene = false;
+        state.changed = figure;
+    }
+}
+
+void SceneTreeChangedAnywhere() { pending().wholeScene = true; }
+
+void TreeRebuildResets(tnFigure* figure)
+{
+    Pending& state = pending();
+    if (!figure) {
+        state.worldWaits = true;
+        return;
+    }
+    tnHandle<tnFigure>& waiting = state.waiting[figure];
+    if (!waiting.holds(figure))
+        waiting = figure;
 }
 
 int SetFigureRoot(tnFigure* figure, tnSite* site) { return figure ? figure->setRoot(site) : 0; }

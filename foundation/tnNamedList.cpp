@@ -68,6 +68,7 @@ bool tnNamedList::holds(const tnObject* object) const
 void tnNamedList::append(tnObject* object)
 {
     gList::append(&m_last, object);
+    ++m_size;
     const Node node{m_last, m_appended++};
     if (object == nullptr) {
         m_empty.push_back(node);
@@ -93,6 +94,7 @@ int tnNamedList::remove(tnObject* object)
         if (m_empty.empty())
             return 0;
         gList::deleteNode(&m_last, m_empty.front().node, nullptr);
+        --m_size;
         m_empty.erase(m_empty.begin());
         return 1;
     }
@@ -111,6 +113,7 @@ void tnNamedList::dropNode(tnObject* object, Listing& listing)
 {
     leaveName(listing);
     gList::deleteNode(&m_last, listing.first.node, nullptr);
+    --m_size;
     if (!listing.later || listing.later->empty())
         return;
     listing.first = listing.later->front();
@@ -131,6 +134,7 @@ void tnNamedList::clear()
     m_byName.clear();
     m_firstFree.clear();
     gList::destroy(&m_last, nullptr);
+    m_size = 0;
 }
 
 void tnNamedList::forgetNames()

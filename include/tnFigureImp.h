@@ -319,7 +319,7 @@ public:
     // The list heads that joint groups, constraints and postures join and leave.
     gList* getGroups() { return m_groups; }
     gList** groupsRef() { return &m_groups; }
-    gList** constraintsRef() { return &m_constraints; }
+    tnNamedList& constraintList() { return m_constraints; }
     gList** posturesRef() { return &m_postures; }
     gList** attachedRef() { return &m_attached; }
 
@@ -362,7 +362,7 @@ private:
     tnNamedList m_joints;            // data: tnJoint*, owned; the root joint is not on it
     // Owned too: a joint that goes leaves it (~tnJointImp), the rest go with the figure.
     std::unordered_set<tnJointImp*> m_unlistedJoints;
-    gList* m_constraints = nullptr;  // data: tnConstraint* whose end effector lies here
+    tnNamedList m_constraints;       // data: tnConstraint* whose end effector lies here
     char* m_fileName = nullptr;
     char* m_archive = nullptr;
     tnSite* m_rootSite = nullptr;  // a root site that goes clears it (tnSiteImp::leaveLists)

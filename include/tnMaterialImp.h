@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "gVector.h"
@@ -153,6 +154,8 @@ public:
     int isOwner(tnObject* owner) override;
     int isUsedBy(tnFigure* figure) override;
     int isUsedBy(gList* figures);
+    // Every material that isUsedBy says one of the figures uses, gathered in one pass.
+    static std::unordered_set<const tnMaterial*> usedBy(gList* figures);
     // Whether an environment read back keeps this material of the figure: the figure has a mesh
     // or uses it, or a texture names it.
     int isKeptBy(tnFigure* figure);
@@ -247,6 +250,8 @@ private:
     static bool nameTaken(const MaterialList& list, const tnMaterialImp* material, const char* name);
     // Whether another material of an owner's list that holds this one bears the name.
     bool nameTakenInOwner(const char* name) const;
+    // setName; a new material, on no owner's list yet, skips the owners' check.
+    int rename(const char* name, bool listed);
     static void forget(tnMaterialImp* material);
     static void discard(tnMaterialImp* material);
     static void discardList(Registry& registry, tnObject* owner);
@@ -254,7 +259,6 @@ private:
     static int figureUses(tnFigure* figure, tnMaterial* material);
     static tnSegmentImp* firstSegmentUsing(tnFigure* figure, tnMaterial* material);
     static void replaceInFigure(tnFigure* figure, tnMaterial* old, tnMaterial* repl);
-    static int usedByAnyFigure(tnMaterialImp* material);
     static void adoptSceneMaterials();
     static void adoptFigureMaterials();
     static void adoptPalette();

@@ -59,6 +59,8 @@ public:
     // one node at a time then need not keep it.
     void forgetNames();
     bool holds(const tnObject* object) const;
+    // How many nodes the list has.
+    size_t size() const { return m_size; }
 
     // The first object of the list whose name equals the name; null for none or a null name.
     tnObject* find(const char* name);
@@ -98,6 +100,7 @@ private:
 
     gList* m_last = nullptr;
     std::uint64_t m_appended = 0;
+    size_t m_size = 0;
     // Nodes holding no object, which no object can keep, in list order.
     std::vector<Node> m_empty;
     // Built on the first name query and kept from then on: lists nobody searches by name (the

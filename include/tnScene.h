@@ -151,7 +151,7 @@ public:
     tnNamedList segments;          // every tnSegment*, the world's included
     tnNamedList sites;             // every tnSite*, "base" included
     tnNamedList joints;            // every tnJoint*
-    gList* constraints;            // every tnConstraint*
+    tnNamedList constraints;       // every tnConstraint*
     gList* forceTrees;             // InvDynamics*
     gList* humans;                 // the tnFigure* that carry a human
 

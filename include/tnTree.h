@@ -26,6 +26,14 @@ constexpr int TREE_MAX_DEPTH = 4096;
 // the next read. The figure's flag is kept whether or not the set-root optimisation is on, so that
 // turning it on never skips a changed figure. A null figure (a part of the world) marks the scene.
 void TreeChanged(tnFigure* figure);
+// The scene's tree is out of date in that figure only (null: anywhere), without the figure's own
+// marks: the next whole rebuild may then redo that figure alone.
+void SceneTreeChangedIn(tnFigure* figure);
+// Told by tnScene::setCleanTree(0): the next rebuild redoes the whole scene.
+void SceneTreeChangedAnywhere();
+// An invalidation of the figure's transforms (null: of the world's) was left to the next rebuild;
+// that rebuild resets the figure however little else it redoes.
+void TreeRebuildResets(tnFigure* figure);
 
 // Rebuilds the tree of the whole scene (under the set-root optimisation, of every figure whose tree
 // is not clean) and marks it clean.

@@ -11,6 +11,8 @@ class tnSiteImp;
 // reporting every disagreement as an error: 1, or 0 with "verify: tree out of date!\n" when the
 // environment tree is out of date.
 int VerifyEnvironment();
+// The same checks of one figure's own parts, through its own lists; 1.
+int VerifyFigureParts(tnFigureImp* figure);
 
 // Writes the scene's figures, segments, sites, joints and constraints to the file, then lists the
 // tree as information messages; 1.

@@ -24,6 +24,7 @@
 #include "tnSim.h"
 #include "tnSiteImp.h"
 #include "tnStatements.h"
+#include "tnTree.h"
 
 namespace {
 
@@ -160,8 +161,7 @@ void rootField(Tamkey* key, tnValue* value, void* object)
         figure->setRoot(site);
     } else {
         figure->setRootSite(site);
-        if (env)
-            env->setCleanTree(0);
+        SceneTreeChangedIn(figure);
     }
 }
 

@@ -893,10 +893,12 @@ int WriteEnvironmentBody(std::string& out, int withConstraints, int forceAttachm
         for (tnMaterialImp* material : definitionOrder(roots, true))
             named.insert(material);
     }
+    const std::unordered_set<const tnMaterial*> used =
+        figure ? std::unordered_set<const tnMaterial*>() : tnMaterialImp::usedBy(figures);
     std::vector<tnMaterialImp*> chosen;
     for (tnMaterialImp* material : materialsOf(env))
         if (figure ? named.count(material) != 0
-                   : material->isUsedBy(figures) || ColoredByMotion(material) ||
+                   : used.count(material) || ColoredByMotion(material) ||
                          material->isNamedByTexture())
             chosen.push_back(material);
     // A scene material whose textures name a figure's material cannot come after it: those

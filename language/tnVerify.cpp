@@ -145,6 +145,17 @@ void verifyJoint(tnJointImp* joint, Membership& lists)
             error("verify: site %s does not belong to joint %s\n", nameOf(site), nameOf(joint));
 }
 
+void verifyParts(gList* segments, gList* sites, gList* joints)
+{
+    Membership lists;
+    for (tnSegmentImp* segment : listed<tnSegmentImp>(segments))
+        verifySegment(segment, lists);
+    for (tnSiteImp* site : listed<tnSiteImp>(sites))
+        verifySite(site, lists);
+    for (tnJointImp* joint : listed<tnJointImp>(joints))
+        verifyJoint(joint, lists);
+}
+
 FILE* fileOf(void** data) { return data ? static_cast<FILE*>(data[0]) : nullptr; }
 
 std::string names(int (*print)(char*, gList*, int), gList* list)
@@ -186,15 +197,16 @@ int VerifyEnvironment()
         return 0;
     }
     // Each object is taken from the scene's own list, so its place there needs no check.
-    Membership lists;
     for (tnFigureImp* figure : listed<tnFigureImp>(env->getFigures()))
         verifyFigure(figure);
-    for (tnSegmentImp* segment : listed<tnSegmentImp>(env->getSegments()))
-        verifySegment(segment, lists);
-    for (tnSiteImp* site : listed<tnSiteImp>(env->getSites()))
-        verifySite(site, lists);
-    for (tnJointImp* joint : listed<tnJointImp>(env->getJoints()))
-        verifyJoint(joint, lists);
+    verifyParts(env->getSegments(), env->getSites(), env->getJoints());
+    return 1;
+}
+
+int VerifyFigureParts(tnFigureImp* figure)
+{
+    verifyFigure(figure);
+    verifyParts(figure->getSegments(), figure->getSites(), figure->getJoints());
     return 1;
 }
 

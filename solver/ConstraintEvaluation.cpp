@@ -141,7 +141,7 @@ float SolveConstraints(ConstraintSet* set, int (*callback)(), int* timeShare)
 
 void EvaluateConstraints(int timeLimit, float stepFactor, int (*callback)())
 {
-    if (!tn.constraintSolver || env == nullptr || env->constraints == nullptr)
+    if (!tn.constraintSolver || env == nullptr || env->getConstraints() == nullptr)
         return;
     if (!env->isCleanTree())
         MkTamselTree();

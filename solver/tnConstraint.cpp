@@ -55,7 +55,7 @@ tnConstraint::tnConstraint(const char* name)
     setType(getClassType());
     setName(name);
     if (env != nullptr)
-        gList::append(&env->constraints, this);
+        env->constraints.append(this);
     m_history = new tnConstrHistory(this);
 }
 
@@ -66,7 +66,7 @@ tnConstraint::~tnConstraint()
     ResetConstraintDisplay(this);
     gList::destroy(&m_joints, nullptr);
     if (env != nullptr)
-        deletecirclistdata(&env->constraints, this, nullptr, nullptr);
+        env->constraints.remove(this);
     // The joint's spring list would otherwise keep a pointer to a deleted constraint.
     if (auto* start = static_cast<tnJointImp*>(m_startJoint.get()))
         deletecirclistdata(start->getLimitSprings(), this, nullptr, nullptr);
@@ -131,26 +131,7 @@ tnTypeTable* tnConstraint::getPositionTypeTable()
     return tnTypeTable::findTable("pos_objective_types");
 }
 
-namespace {
-
-// n when text is base followed by the decimal n >= 1 written without leading zeros, else 0.
-size_t suffixNumber(const std::string& text, const std::string& base, size_t limit)
-{
-    if (text.size() <= base.size() || text.compare(0, base.size(), base) != 0 ||
-        text[base.size()] == '0')
-        return 0;
-    size_t n = 0;
-    for (size_t i = base.size(); i < text.size(); i++) {
-        if (text[i] < '0' || text[i] > '9' || n > limit)
-            return 0;
-        n = n * 10 + static_cast<size_t>(text[i] - '0');
-    }
-    return n <= limit ? n : 0;
-}
-
-}  // namespace
-
-// The names are gathered once, so that many constraints of one name stay quick to make.
+// The scene's name index answers each candidate: naming a constraint does not walk the others.
 int tnConstraint::setName(const char* name)
 {
     std::string cut;
@@ -160,37 +141,25 @@ int tnConstraint::setName(const char* name)
     const std::string first = name ? name : "C0";
     if (getName() != nullptr && first == getName())
         return 1;
-    std::vector<tnConstraint*> others =
-        gList::snapshot<tnConstraint>(env ? env->constraints : nullptr);
-    bool firstTaken = false;
-    std::vector<bool> used(others.size() + 2, false);
-    for (tnConstraint* other : others) {
-        if (other->getName() == nullptr)
-            continue;
-        std::string taken = other->getName();
-        if (taken == first)
-            firstTaken = true;
-        else
-            used[suffixNumber(taken, base, others.size() + 1)] = true;
-    }
+    tnNamedList* names = env ? &env->constraints : nullptr;
+    auto taken = [names](const std::string& candidate) { return names && names->taken(candidate); };
     std::string candidate = first;
-    if (firstTaken) {
-        // A base near the longest name gives way to the number; the counts above do not know the
-        // names so cut, so those are looked for.
+    if (taken(first)) {
+        // Numbers beyond one more than the listed constraints need no look: one below is free.
+        const size_t listed = names->size();
+        // A base near the longest name gives way to the number.
         auto numbered = [&base](size_t n) {
             const std::string digits = std::to_string(n);
             return base.substr(0, NAME_MAX_LENGTH - digits.size()) + digits;
         };
-        auto cutAndTaken = [&base, &numbered, &others](size_t n) {
-            if (base.size() + std::to_string(n).size() <= NAME_MAX_LENGTH)
-                return false;
-            const std::string cutName = numbered(n);
-            return std::any_of(others.begin(), others.end(), [&cutName](tnConstraint* other) {
-                return other->getName() != nullptr && cutName == other->getName();
-            });
+        auto numberTaken = [&](size_t n) {
+            const std::string digits = std::to_string(n);
+            if (n <= listed + 1 && taken(base + digits))
+                return true;
+            return base.size() + digits.size() > NAME_MAX_LENGTH && taken(numbered(n));
         };
         size_t n = 1;
-        while ((n < used.size() && used[n]) || cutAndTaken(n))
+        while (numberTaken(n))
             n++;
         candidate = numbered(n);
     }
@@ -204,8 +173,7 @@ int tnConstraint::setName(const char* name)
 void tnConstraint::leaveFigureLists()
 {
     for (tnFigure* figure : gList::snapshot<tnFigure>(env ? env->figures : nullptr))
-        deletecirclistdata(static_cast<tnFigureImp*>(figure)->constraintsRef(), this, nullptr,
-                           nullptr);
+        static_cast<tnFigureImp*>(figure)->constraintList().remove(this);
 }
 
 namespace {
@@ -261,7 +229,7 @@ void tnConstraint::leaveFigure(tnFigure* old)
 {
     if (old == nullptr || getEndEffectorFigure() == old)
         return;
-    deletecirclistdata(static_cast<tnFigureImp*>(old)->constraintsRef(), this, nullptr, nullptr);
+    static_cast<tnFigureImp*>(old)->constraintList().remove(this);
     AddConstraintToGlobalList(this);
 }
 

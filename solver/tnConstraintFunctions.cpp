@@ -54,7 +54,7 @@ int GetSiteGoal(tnSite* site, gMatrix* out)
     if (site == nullptr || out == nullptr)
         return 0;
     std::vector<tnConstraint*> movers;
-    for (tnConstraint* c : gList::snapshot<tnConstraint>(env ? env->constraints : nullptr))
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr))
         if (c->getEndEffectorSite() == site && (c->isActive() || explicitEvaluation))
             movers.push_back(c);
     if (movers.empty()) {
@@ -200,8 +200,8 @@ int AddConstraintToGlobalList(tnConstraint* c)
     tnFigureImp* figure = figureOf(c);
     if (figure == nullptr)
         return 0;
-    if (findcirclistnode(figure->getConstraints(), c, nullptr) == nullptr)
-        gList::append(figure->constraintsRef(), c);
+    if (!figure->constraintList().holds(c))
+        figure->constraintList().append(c);
     return 1;
 }
 

@@ -35,7 +35,7 @@ void trace(const char* format, int value = 0)
 int activeConstraints()
 {
     int count = 0;
-    for (tnConstraint* c : gList::snapshot<tnConstraint>(env ? env->constraints : nullptr))
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr))
         count += c->isActive();
     return count;
 }

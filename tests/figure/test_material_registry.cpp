@@ -2,11 +2,14 @@
 // owner's list, sharing and localising, and use by figures.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "support/MaterialScene.h"
 #include "support/StartUp.h"
+#include "gList.h"
 #include "tnFigureImp.h"
 #include "tnMaterialImp.h"
 #include "tnScene.h"
@@ -226,6 +229,36 @@ TEST_F(MaterialRegistryTest, RenamingAFigureRefreshesItsMaterialsFullNames)
     EXPECT_EQ("robert." + std::string(hair->getName()), fullName(hair));
     EXPECT_GT(skin->getTimestamp(), stamp);
     EXPECT_EQ(0, tnMaterialImp::setFigureName(nullptr));
+}
+
+// The one-pass gathering answers as isUsedBy asks figure by figure, over random scenes of shared
+// and own materials, segments holding them and skinned figures.
+TEST_F(MaterialRegistryTest, MaterialsGatheredAsUsedAreThoseIsUsedByFinds)
+{
+    std::mt19937 random(86);
+    std::vector<tnFigureImp*> figures = {bob, ann};
+    for (int f = 0; f < 4; ++f)
+        figures.push_back(new tnFigureImp(("fig" + std::to_string(f)).c_str()));
+    std::vector<tnMaterialImp*> materials;
+    for (int m = 0; m < 12; ++m) {
+        tnObject* owner = m % 3 == 0 ? nullptr : figures[random() % figures.size()];
+        materials.push_back(tnMaterialImp::create(("paint" + std::to_string(m)).c_str(), owner));
+    }
+    for (int s = 0; s < 20; ++s)
+        segmentHolding(figures[random() % figures.size()], ("s" + std::to_string(s)).c_str(),
+                       materials[random() % materials.size()]);
+    figures[random() % figures.size()]->setMesh("skinned.cfg");
+    gList* some = nullptr;
+    for (tnFigureImp* figure : figures)
+        if (random() % 2)
+            gList::append(&some, figure);
+    for (gList* list : {env->getFigures(), some}) {
+        const std::unordered_set<const tnMaterial*> used = tnMaterialImp::usedBy(list);
+        for (tnMaterialImp* material : materials)
+            EXPECT_EQ(material->isUsedBy(list), static_cast<int>(used.count(material)))
+                << material->getName();
+    }
+    gList::destroy(&some, nullptr);
 }
 
 TEST_F(MaterialRegistryTest, OwnershipAndUseByFigures)

@@ -475,7 +475,7 @@ TEST_F(BodyFigureTest, DeletionRestoresSiteDisplayAndLeavesEveryList)
     EXPECT_EQ(0, tip->getDisplay());
     EXPECT_EQ(1, lknee->getDisplay());
     EXPECT_EQ(nullptr, body->getConstraints());
-    EXPECT_EQ(nullptr, env->constraints);
+    EXPECT_EQ(nullptr, env->getConstraints());
 }
 
 TEST_F(BodyFigureTest, DeletedSitesReadAsMissingEnds)

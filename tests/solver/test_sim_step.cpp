@@ -82,7 +82,7 @@ TEST_F(SimStep, TimePerIterationSetsTheLimitFromActiveConstraints)
     Chain arm("arm", 2);
     for (const char* name : {"a", "b", "c", "d"})
         pointGoal(name, arm.out[1], arm.joints[0], 10, 10, 0);
-    static_cast<tnConstraint*>(env->constraints->data)->setActive(0);
+    static_cast<tnConstraint*>(env->getConstraints()->data)->setActive(0);
     tnSim::setTimePerIter(10);
     EXPECT_EQ(30, tnSim::getTimeLimit());
     tnSim::setTimeLimit(100);
