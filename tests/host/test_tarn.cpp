@@ -196,4 +196,31 @@ TEST(TarnHost, SaysWhyItReadNothingAndWhatAScalingResultMeans)
     }
 }
 
+// A scaled skinned human written and read back is the same human: reading scales it again from its
+// saved dimensions, so the second and third copies agree and keep the stature asked for.
+TEST(TarnHost, AScaledSkinnedHumanReadsBackUnchanged)
+{
+    ScriptEnvironment environment;
+    ScratchDir dir;
+    const std::string data = std::string(TARN_TEST_DATA) + "/skinscale";
+    const std::string copy = "cd '" + data + "' && cp *.cfg *.xsf *.xmf *.xrf *.txt *.post '" + dir.path() + "'";
+    ASSERT_EQ(0, std::system(copy.c_str()));
+    std::string out, err;
+    ASSERT_EQ(0, runTarn(dir, "--scale 180 80 '" + data + "/skinscale_human.env' a.env", out)) << out;
+    ASSERT_EQ(0, runTarn(dir, "a.env b.env", out, &err)) << err;
+    ASSERT_EQ(0, runTarn(dir, "b.env c.env", out, &err)) << err;
+    EXPECT_EQ(std::string::npos, err.find("[e]")) << err;
+    // Apart from the header naming the file.
+    auto body = [&](const char* name) {
+        std::stringstream text;
+        text << std::ifstream(dir.path() + "/" + name).rdbuf();
+        const std::string all = text.str();
+        return all.substr(all.find("*/"));
+    };
+    const std::string second = body("b.env"), third = body("c.env");
+    EXPECT_NE(std::string::npos, second.find("segment lower_torso {")) << second;
+    EXPECT_EQ(second, third);
+    EXPECT_NE(std::string::npos, third.find("height = \"180.000000\";"));
+}
+
 }  // namespace
