@@ -105,17 +105,25 @@ TEST(TarnHost, ReportsTheSkinOfASkinnedHumanItReads)
     EXPECT_EQ(std::string::npos, err.find("[e]")) << err;
 }
 
+// tarn scales the skin-scaling test human to 180 cm and 80 kg into written, in dir beside copies of
+// its rig files (found by name from the working directory); -1 when they could not be copied.
+int scaleSkinnedHuman(const ScratchDir& dir, const std::string& written, std::string& out)
+{
+    const std::string data = std::string(TARN_TEST_DATA) + "/skinscale";
+    const std::string copy = "cd '" + data + "' && cp *.cfg *.xsf *.xmf *.xrf *.txt *.post '" + dir.path() + "'";
+    if (std::system(copy.c_str()) != 0)
+        return -1;
+    return runTarn(dir, "--scale 180 80 '" + data + "/skinscale_human.env' " + written, out);
+}
+
 // The skin-scaling test human scaled by tarn: its stature said before and after, the second within
 // the calf correction's 0.05 cm of the target.
 TEST(TarnHost, ScalesASkinnedHumanAndSaysItsStature)
 {
     ScriptEnvironment environment;
     ScratchDir dir;
-    const std::string data = std::string(TARN_TEST_DATA) + "/skinscale";
-    const std::string copy = "cd '" + data + "' && cp *.cfg *.xsf *.xmf *.xrf *.txt *.post '" + dir.path() + "'";
-    ASSERT_EQ(0, std::system(copy.c_str()));
     std::string out;
-    ASSERT_EQ(0, runTarn(dir, "--scale 180 80 '" + data + "/skinscale_human.env' copy.env", out)) << out;
+    ASSERT_EQ(0, scaleSkinnedHuman(dir, "copy.env", out)) << out;
     EXPECT_NE(out.find("tarn: scaled human to 180 cm and 80 kg: result 0\n"), std::string::npos) << out;
     std::vector<float> statures;
     std::istringstream lines(out);
@@ -202,11 +210,8 @@ TEST(TarnHost, AScaledSkinnedHumanReadsBackUnchanged)
 {
     ScriptEnvironment environment;
     ScratchDir dir;
-    const std::string data = std::string(TARN_TEST_DATA) + "/skinscale";
-    const std::string copy = "cd '" + data + "' && cp *.cfg *.xsf *.xmf *.xrf *.txt *.post '" + dir.path() + "'";
-    ASSERT_EQ(0, std::system(copy.c_str()));
     std::string out, err;
-    ASSERT_EQ(0, runTarn(dir, "--scale 180 80 '" + data + "/skinscale_human.env' a.env", out)) << out;
+    ASSERT_EQ(0, scaleSkinnedHuman(dir, "a.env", out)) << out;
     ASSERT_EQ(0, runTarn(dir, "a.env b.env", out, &err)) << err;
     ASSERT_EQ(0, runTarn(dir, "b.env c.env", out, &err)) << err;
     EXPECT_EQ(std::string::npos, err.find("[e]")) << err;
