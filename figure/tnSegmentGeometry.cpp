@@ -433,7 +433,7 @@ int tnSegmentImp::savePsurfToFile(const char* path, int global)
     if (!written->write(&target[0], 0, 1))
         return 0;
     if (!global) {
-        m_psurf->scale[0] = m_psurf->scale[1] = m_psurf->scale[2] = 1;
+        m_psurf->rebaseScale();
         m_psurf->setFileName(path);
         setFileName(path);
         setModified(0);

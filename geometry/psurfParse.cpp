@@ -819,6 +819,7 @@ tnPsurf* psparse::parse(const char* name, float* scale)
                 for (int k = 0; k < 3; k++)
                     s->nodes[n][k] *= scale[k];
             std::copy(scale, scale + 3, s->scale);
+            std::copy(scale, scale + 3, s->readscale);
         }
     }
     rewind();

@@ -162,6 +162,7 @@ tnPsurf* copypsurf(tnPsurf* s)
         c->localmin[k] = s->localmin[k];
         c->localmax[k] = s->localmax[k];
         c->scale[k] = s->scale[k];
+        c->readscale[k] = s->readscale[k];
     }
     c->diagonal = s->diagonal;
     c->big = s->big;

@@ -491,8 +491,17 @@ int tnPsurf::saveToArchive(char* owner, char*, int saveFlags)
     std::string path = place;
     scalesaved = 1;
     int written = write(&path[0], 0, 1);
-    scale[0] = scale[1] = scale[2] = 1.0f;
+    rebaseScale();
     return written ? 1 : -1;
+}
+
+void tnPsurf::rebaseScale()
+{
+    for (int k = 0; k < 3; k++) {
+        if (scale[k] != 0.0f)
+            readscale[k] /= scale[k];
+        scale[k] = 1.0f;
+    }
 }
 
 void tnPsurf::initTexCoords()

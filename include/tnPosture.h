@@ -114,5 +114,8 @@ void RecordPostureReference(tnPosture* posture, const char* file, const char* pa
 // already in prefix, which is written once before the first line; 1 when a line was written.
 int WritePostureRefs(std::string& out, tnFigureImp* figure, const std::string& prefix,
                      const char* base);
+// A skinned human's rig posture in a figure block of its own, for a file written without postures:
+// 1 when written or not needed (no skinned human), 0 after an error when the human has none.
+int WriteRigPosture(std::string& out, tnFigureImp* figure, const char* base);
 // Every figure's posture references, each figure's in a figure block of its own.
 int WritePostureRefBlocks(std::string& out, const char* base);

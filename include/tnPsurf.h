@@ -155,6 +155,8 @@ public:
     int write(FILE* file, int verbosity, int base);
     // Copies (or, after an edit, writes) the surface into the open archive folder.
     int saveToArchive(char* owner, char* id, int flags) override;
+    // The nodes as they are became the surface's file: its scale starts again from 1.
+    void rebaseScale();
 
     // Texture coordinates (FACE_TEXTURE data); none of these changes flags.
     void initTexCoords();
@@ -226,6 +228,7 @@ public:
 
     char* filename{};             // owned copy; the file the surface was read from
     float scale[3]{};             // product of the scale factors applied since reading
+    float readscale[3]{1, 1, 1};  // the scale it was read with: what a skin's scaler reshapes from
     unsigned stalemask{};         // editing refuses while non-zero
     unsigned flags{};             // hasFlag bits of the fields present
     int globaltime{};             // stamp of gnodes, gfacenormals, world box; -1 after parsing

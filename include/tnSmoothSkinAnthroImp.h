@@ -323,6 +323,8 @@ protected:
     // Centres of mass and masses by segment name, so that a changed figure cannot misplace them.
     std::map<std::string, gVector> originalSegmentCOMs;
     std::map<std::string, float> originalSegmentMasses;
+    // Surface scales by segment name: the scalers scale the surfaces too.
+    std::map<std::string, gVector> originalPsurfScales;
     std::vector<gMatrix> originalLandmarkTPoses;
     std::map<std::string, gMatrix> originalSiteLocations;
     // The scaled-node register.

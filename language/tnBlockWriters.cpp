@@ -337,14 +337,19 @@ void putLoadLine(std::string& out, const std::string& in, const char* field, con
         appendf(out, "%s%s = %s;\n", in.c_str(), field, triple(v, 2).c_str());
 }
 
-// A human with a smooth skin and a scaler is written with its sites' first locations, the ones
-// its skin was rigged for, not the scaled ones.
-const gMatrix& writtenLocation(tnSiteImp* site)
+// A human with a smooth skin and a scaler is written with the shape its skin was rigged for (its
+// sites' first locations, its surfaces' scales as read), not the scaled one: reading it back
+// scales it again from its saved dimensions.
+bool writesRiggedShape(tnSegmentImp* segment)
 {
-    tnSegmentImp* segment = site->getSegmentImp();
     tnFigureImp* figure = segment ? segment->getFigureImp() : nullptr;
     tnHuman* human = figure ? figure->getHuman() : nullptr;
-    if (human && human->getSmoothSkin() && human->getAnthroscale() && site->getFirstLocation())
+    return human && human->getSmoothSkin() && human->getAnthroscale();
+}
+
+const gMatrix& writtenLocation(tnSiteImp* site)
+{
+    if (writesRiggedShape(site->getSegmentImp()) && site->getFirstLocation())
         return *site->getFirstLocation();
     return site->getLocationRef();
 }
@@ -525,11 +530,11 @@ void putSegment(std::string& out, tnSegmentImp* segment, const char* name, const
         const char* file = surface && surface->filename ? surface->filename : segment->getFileName();
         appendf(out, "%spsurf = %s", in.c_str(),
                 quoted(relative(base, file, segment->getFullName()).c_str()).c_str());
-        if (surface && !(printsAs(surface->scale[0], 6, 1.0f) && printsAs(surface->scale[1], 6, 1.0f) &&
-                         printsAs(surface->scale[2], 6, 1.0f))) {
+        const float* scale = !surface ? nullptr : writesRiggedShape(segment) ? surface->readscale : surface->scale;
+        if (scale && !(printsAs(scale[0], 6, 1.0f) && printsAs(scale[1], 6, 1.0f) && printsAs(scale[2], 6, 1.0f))) {
             tnWritingField naming("psurf");
-            appendf(out, " * scale(%s,%s,%s)", fixed(surface->scale[0], 6).c_str(),
-                    fixed(surface->scale[1], 6).c_str(), fixed(surface->scale[2], 6).c_str());
+            appendf(out, " * scale(%s,%s,%s)", fixed(scale[0], 6).c_str(), fixed(scale[1], 6).c_str(),
+                    fixed(scale[2], 6).c_str());
         }
         out += ";\n";
     }

@@ -946,6 +946,13 @@ int WriteEnvironment(const char* path, int withConstraints, int withPostures, tn
         if (!rootable(f))
             return 0;
     std::string clean = cleanPath(path);
+    const char* base = archive ? "*" : clean.c_str();
+    // A skinned human reads back only with its rig posture: without it nothing is written, and
+    // without the postures that posture is written alone.
+    std::string rigPostures;
+    for (tnFigureImp* f : figuresToWrite(figure))
+        if (!WriteRigPosture(rigPostures, f, base))
+            return 0;
     // Beyond the text itself: edited surfaces go to files of their own, or the text would name
     // files that lack the edits. An archive saves them itself.
     if (!archive && !saveEditedSurfaces(figuresToWrite(figure), directoryOf(clean)))
@@ -957,9 +964,11 @@ int WriteEnvironment(const char* path, int withConstraints, int withPostures, tn
         sprintfileheader(out, withPostures ? "Environment (w/ Postures)" : "Environment",
                          clean.c_str(), nullptr);
     unsigned long refused = tnWriteRefusals();
-    WriteEnvironmentBody(out, withConstraints, 0, figure, archive ? "*" : clean.c_str());
+    WriteEnvironmentBody(out, withConstraints, 0, figure, base);
     if (withPostures)
-        WritePostureRefBlocks(out, archive ? "*" : clean.c_str());
+        WritePostureRefBlocks(out, base);
+    else
+        out += rigPostures;
     return readsBack(path, refused) ? WriteTextFile(clean.c_str(), out) : 0;
 }
 

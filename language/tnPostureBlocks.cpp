@@ -234,8 +234,11 @@ void tamposturereference(Tamkey* key, Tamstate* state, const char* file, const c
         posture->setArguments(arguments);
 }
 
-int WritePostureRefs(std::string& out, tnFigureImp* figure, const std::string& prefix,
-                     const char* base)
+namespace {
+
+// The references of the figure's postures, or of the one named only when given.
+int writeRefs(std::string& out, tnFigureImp* figure, const std::string& prefix, const char* base,
+              const char* only)
 {
     std::string pending = prefix;
     bool wrote = false;
@@ -244,6 +247,8 @@ int WritePostureRefs(std::string& out, tnFigureImp* figure, const std::string& p
             continue;
         auto* posture = static_cast<tnPosture*>(record);
         if (!posture->getFile() || std::strcmp(posture->getName(), "__") == 0)
+            continue;
+        if (only && std::strcmp(posture->getName(), only) != 0)
             continue;
         const char* path = posture->getFoundPath() ? posture->getFoundPath() : posture->getFile();
         pending += "    postureref [" +
@@ -260,17 +265,28 @@ int WritePostureRefs(std::string& out, tnFigureImp* figure, const std::string& p
     return wrote ? 1 : 0;
 }
 
+}  // namespace
+
+int WritePostureRefs(std::string& out, tnFigureImp* figure, const std::string& prefix,
+                     const char* base)
+{
+    return writeRefs(out, figure, prefix, base, nullptr);
+}
+
 namespace {
 
-// The figure's postures that have no file of its own, each as a posture block; since reading a
-// block poses the figure, its present pose follows them. 1 when one was written.
-int WriteInlinePostures(std::string& out, tnFigureImp* figure, const std::string& prefix)
+// The figure's postures that have no file of its own (or the one named only when given), each as a
+// posture block; since reading a block poses the figure, its present pose follows them. 1 when one
+// was written.
+int WriteInlinePostures(std::string& out, tnFigureImp* figure, const std::string& prefix, const char* only)
 {
     std::string blocks;
     for (tnRefObject* record : gList::snapshot<tnRefObject>(*figure->getAttachmentList())) {
         if (record->getKind() != tnPosture::KIND)
             continue;
         auto* posture = static_cast<tnPosture*>(record);
+        if (only && std::strcmp(posture->getName(), only) != 0)
+            continue;
         if (!posture->getFile() && std::strcmp(posture->getName(), "__") != 0)
             putInlinePosture(blocks, posture);
     }
@@ -281,17 +297,40 @@ int WriteInlinePostures(std::string& out, tnFigureImp* figure, const std::string
     return 1;
 }
 
+// The figure's postures (or the one named only when given) in a figure block of their own.
+void writePostureBlock(std::string& out, tnFigureImp* figure, const char* base, const char* only)
+{
+    const std::string prefix = "figure " + legalname(figure->getName()) + " {\n";
+    const int referenced = writeRefs(out, figure, prefix, base, only);
+    if (WriteInlinePostures(out, figure, referenced ? "" : prefix, only) || referenced)
+        out += "}\n\n";
+}
+
+// The posture a smooth skin is rigged in: a skinned human read without it loses its skin.
+constexpr const char* kRigPosture = "TPose";
+
 }  // namespace
+
+int WriteRigPosture(std::string& out, tnFigureImp* figure, const char* base)
+{
+    tnHuman* human = figure ? figure->getHuman() : nullptr;
+    if (!human || !human->getSmoothSkin())
+        return 1;
+    if (!tnPosture::find(figure, kRigPosture)) {
+        error("can't write figure %s: it has no rig posture %s, without which its skin would not read "
+              "back\n",
+              orEmpty(figure->getName()), kRigPosture);
+        return 0;
+    }
+    writePostureBlock(out, figure, base, kRigPosture);
+    return 1;
+}
 
 int WritePostureRefBlocks(std::string& out, const char* base)
 {
     if (!env)
         return 1;
-    for (tnFigureImp* figure : gList::snapshot<tnFigureImp>(env->getFigures())) {
-        const std::string prefix = "figure " + legalname(figure->getName()) + " {\n";
-        const int referenced = WritePostureRefs(out, figure, prefix, base);
-        if (WriteInlinePostures(out, figure, referenced ? "" : prefix) || referenced)
-            out += "}\n\n";
-    }
+    for (tnFigureImp* figure : gList::snapshot<tnFigureImp>(env->getFigures()))
+        writePostureBlock(out, figure, base, nullptr);
     return 1;
 }

@@ -127,7 +127,7 @@ void rescaleInPlace(tnPsurf* surface, const float wanted[3])
         factor[i] = wanted[i] / surface->scale[i];
     }
     for (int i = 0; i < 3; ++i)
-        surface->scale[i] = wanted[i];
+        surface->scale[i] = surface->readscale[i] = wanted[i];
     if (surface->edgedl)
         scaleedgedl(surface, factor);
     if (surface->facedl)

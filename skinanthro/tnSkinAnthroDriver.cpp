@@ -123,6 +123,9 @@ bool tnSmoothSkinAnthroImp::_scaleHuman_(float stature, float weight, bool persi
     }
     _correctCalfToMatchStature_(target.HT);
     _saveScalingDimAsFigProps_();
+    // The stature asked for, not the one measured within the calf correction's tolerance: reading
+    // the figure back scales it to "height" again, and a measured value would creep on every read.
+    skinDriver::setTextProperty(human->getFigure(), "height", "%f", stature);
     return true;
 }
 

@@ -10,7 +10,9 @@
 #include "tnLandmark.h"
 #include "tnMeshGeometry.h"
 #include "tnMeshInternals.h"
+#include "tnPsurf.h"
 #include "tnSegPhys.h"
+#include "tnSegmentImp.h"
 #include "tnSegment.h"
 #include "tnSite.h"
 #include "tnSmoothSkin.h"
@@ -117,13 +119,41 @@ void restoreStoredSites(tnFigure* figure, const std::map<std::string, gMatrix>& 
     }
 }
 
+tnPsurf* surfaceOf(tnSegment* segment)
+{
+    auto* imp = dynamic_cast<tnSegmentImp*>(segment);
+    return imp ? imp->getPsurf() : nullptr;
+}
+
+void storeSurfaceScale(tnSegment* segment, std::map<std::string, gVector>& scales)
+{
+    if (tnPsurf* surface = surfaceOf(segment))
+        scales.emplace(segment->getName(), gVector(surface->scale[0], surface->scale[1], surface->scale[2]));
+}
+
+// The surface alone is scaled back: the sites and joints are restored on their own.
+void restoreSurfaceScale(tnSegment* segment, const std::map<std::string, gVector>& scales)
+{
+    const auto stored = scales.find(segment->getName());
+    tnPsurf* surface = surfaceOf(segment);
+    if (stored == scales.end() || !surface)
+        return;
+    gVector factor(1, 1, 1);
+    for (int k = 0; k < 3; ++k)
+        if (surface->scale[k] != 0.0f)
+            factor.v[k] = stored->second.v[k] / surface->scale[k];
+    if (factor.v[0] != 1.0f || factor.v[1] != 1.0f || factor.v[2] != 1.0f)
+        segment->scaleGeometry(factor);
+}
+
 // A segment without a physics record, or one the store does not know, keeps what it has.
 void restoreStoredSegments(tnFigure* figure, const std::map<std::string, gVector>& centres,
-                           const std::map<std::string, float>& masses)
+                           const std::map<std::string, float>& masses, const std::map<std::string, gVector>& scales)
 {
     for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments())) {
         if (!segment->getName())
             continue;
+        restoreSurfaceScale(segment, scales);
         const auto centre = centres.find(segment->getName());
         tnSegPhys* physics = segment->getPhysical();
         if (physics && centre != centres.end())
@@ -194,6 +224,7 @@ void tnSmoothSkinAnthroImp::_storeOriginalMeshData_()
                 originalSegmentCOMs.emplace(segment->getName(), centre);
             }
             originalSegmentMasses.emplace(segment->getName(), segment->getMass());
+            skinStore::storeSurfaceScale(segment, originalPsurfScales);
         }
     }
     skinStore::storeLandmarks(smoothSkin, originalLandmarkTPoses);
@@ -212,7 +243,7 @@ void tnSmoothSkinAnthroImp::_restoreOriginalMeshData_()
     tnFigure* figure = human ? human->getFigure() : nullptr;
     if (figure && figure->getName()) {
         skinStore::restoreStoredSites(figure, originalSiteLocations);
-        skinStore::restoreStoredSegments(figure, originalSegmentCOMs, originalSegmentMasses);
+        skinStore::restoreStoredSegments(figure, originalSegmentCOMs, originalSegmentMasses, originalPsurfScales);
     }
     skinStore::restoreStoredLandmarks(smoothSkin, originalLandmarkTPoses);
 }

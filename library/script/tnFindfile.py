@@ -11,8 +11,8 @@ import os
 
 INSTALLATION_FILE = "~/.tr4.install"
 PALETTE_FILE = "~/.tr4palette.env"
-# Paths are bytes: any a file name may hold travel through the installation file unchanged.
-_ENCODING = ("utf-8", "surrogateescape")
+# Paths are bytes: any a file name may hold travel through the installation file unchanged, and
+# read back as the interpreter names them (os.fsdecode), whatever its file-system encoding.
 
 _main_path = None
 _install_path = None
@@ -74,22 +74,23 @@ def readInstallationFile():
     global _installed
     entries = []
     try:
-        with open(_installation_file(), encoding=_ENCODING[0], errors=_ENCODING[1]) as f:
-            for line in f:
-                line = line.strip()
-                if line and not line.startswith("#"):
-                    entries.append(_full(line))
+        with open(_installation_file(), "rb") as f:
+            lines = f.read().splitlines()
     except OSError:
-        pass
+        lines = []
+    for raw in lines:
+        line = os.fsdecode(raw).strip()
+        if line and not line.startswith("#"):
+            entries.append(_full(line))
     _installed = entries
     return len(_installed)
 
 
 def _write_installation_file():
     try:
-        with open(_installation_file(), "w", encoding=_ENCODING[0], errors=_ENCODING[1]) as f:
+        with open(_installation_file(), "wb") as f:
             for entry in _installed:
-                f.write(entry + "\n")
+                f.write(os.fsencode(entry) + b"\n")
         return 1
     except OSError:
         return 0
@@ -98,7 +99,7 @@ def _write_installation_file():
 def _listable(entry):
     """Whether the installation file reads the entry back as it is: one line, kept whole."""
     try:
-        entry.encode(*_ENCODING)
+        os.fsencode(entry)
     except UnicodeError:
         return False
     return "\n" not in entry and "\r" not in entry and entry == entry.strip()

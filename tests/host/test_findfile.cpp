@@ -193,7 +193,8 @@ TEST_F(Findfile, InstalledFilesAreNamedBareAndListed)
 }
 
 // The installation file holds one path a line, without its blanks at the ends: a folder whose
-// name would not read back as itself is refused, and the file keeps its entries.
+// name would not read back as itself is refused, and the file keeps its entries. Any other name
+// reads back as the bytes written, whatever the interpreter's file-system encoding.
 TEST_F(Findfile, InstalledNamesReadBackOrAreRefused)
 {
     const std::string listed = path("more");
@@ -206,6 +207,7 @@ TEST_F(Findfile, InstalledNamesReadBackOrAreRefused)
     } cases[] = {
         {"nl\nname", true}, {"cr\rname", true}, {"blank ", true}, {"tab\t", true},
         {"byte\xff", false},  // no UTF-8, and still read back
+        {"donn\xc3\xa9" "es", false},  // UTF-8, read back as the same bytes by an ascii interpreter
         {"it's \"odd\" #1", false},
     };
     for (const auto& c : cases) {
@@ -226,6 +228,9 @@ TEST_F(Findfile, InstalledNamesReadBackOrAreRefused)
         free(list[0]);
         free(list[1]);
         if (!c.refused) {
+            // A file in the folder is found through the entry read back.
+            const std::string data = dir.file(std::string(c.name) + "/t\xc3\xabx.rgb", "x");
+            EXPECT_EQ(find("t\xc3\xabx.rgb"), std::make_pair(3, data)) << c.name;
             EXPECT_EQ(removeinstalledfile(folder.c_str()), 1) << c.name;
         }
     }

@@ -105,17 +105,25 @@ TEST(TarnHost, ReportsTheSkinOfASkinnedHumanItReads)
     EXPECT_EQ(std::string::npos, err.find("[e]")) << err;
 }
 
+// tarn scales the skin-scaling test human to 180 cm and 80 kg into written, in dir beside copies of
+// its rig files (found by name from the working directory); -1 when they could not be copied.
+int scaleSkinnedHuman(const ScratchDir& dir, const std::string& written, std::string& out)
+{
+    const std::string data = std::string(TARN_TEST_DATA) + "/skinscale";
+    const std::string copy = "cd '" + data + "' && cp *.cfg *.xsf *.xmf *.xrf *.txt *.post '" + dir.path() + "'";
+    if (std::system(copy.c_str()) != 0)
+        return -1;
+    return runTarn(dir, "--scale 180 80 '" + data + "/skinscale_human.env' " + written, out);
+}
+
 // The skin-scaling test human scaled by tarn: its stature said before and after, the second within
 // the calf correction's 0.05 cm of the target.
 TEST(TarnHost, ScalesASkinnedHumanAndSaysItsStature)
 {
     ScriptEnvironment environment;
     ScratchDir dir;
-    const std::string data = std::string(TARN_TEST_DATA) + "/skinscale";
-    const std::string copy = "cd '" + data + "' && cp *.cfg *.xsf *.xmf *.xrf *.txt *.post '" + dir.path() + "'";
-    ASSERT_EQ(0, std::system(copy.c_str()));
     std::string out;
-    ASSERT_EQ(0, runTarn(dir, "--scale 180 80 '" + data + "/skinscale_human.env' copy.env", out)) << out;
+    ASSERT_EQ(0, scaleSkinnedHuman(dir, "copy.env", out)) << out;
     EXPECT_NE(out.find("tarn: scaled human to 180 cm and 80 kg: result 0\n"), std::string::npos) << out;
     std::vector<float> statures;
     std::istringstream lines(out);
@@ -194,6 +202,30 @@ TEST(TarnHost, SaysWhyItReadNothingAndWhatAScalingResultMeans)
         EXPECT_NE(std::string::npos, (out + err).find(c.said)) << c.arguments << "\n" << out << err;
         EXPECT_FALSE(std::filesystem::exists(dir.path() + "/out.env")) << c.arguments;
     }
+}
+
+// A scaled skinned human written and read back is the same human: reading scales it again from its
+// saved dimensions, so the second and third copies agree and keep the stature asked for.
+TEST(TarnHost, AScaledSkinnedHumanReadsBackUnchanged)
+{
+    ScriptEnvironment environment;
+    ScratchDir dir;
+    std::string out, err;
+    ASSERT_EQ(0, scaleSkinnedHuman(dir, "a.env", out)) << out;
+    ASSERT_EQ(0, runTarn(dir, "a.env b.env", out, &err)) << err;
+    ASSERT_EQ(0, runTarn(dir, "b.env c.env", out, &err)) << err;
+    EXPECT_EQ(std::string::npos, err.find("[e]")) << err;
+    // Apart from the header naming the file.
+    auto body = [&](const char* name) {
+        std::stringstream text;
+        text << std::ifstream(dir.path() + "/" + name).rdbuf();
+        const std::string all = text.str();
+        return all.substr(all.find("*/"));
+    };
+    const std::string second = body("b.env"), third = body("c.env");
+    EXPECT_NE(std::string::npos, second.find("segment lower_torso {")) << second;
+    EXPECT_EQ(second, third);
+    EXPECT_NE(std::string::npos, third.find("height = \"180.000000\";"));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tnHuman.h"
 #include "tnHumanFunctions.h"
 #include "tnJoint.h"
+#include "tnMaterialImp.h"
 #include "tnMatrix.h"
 #include "tnMeshGeometry.h"
 #include "tnMeshInternals.h"
@@ -215,10 +216,11 @@ TEST_F(SkinnedHumanTest, WritesTheRestShapeAndGoesWithItsFigure)
     figure = nullptr;
 }
 
-// A scene copy of the skinned human reads back with its skin when it is written with its
-// postures: the rig posture comes with it. Written without them the human cannot initialise, and the load that
-// deletes it fails while the rest of the scene stays read.
-TEST(SkinnedHumanScene, ACopyReadsBackOnlyWithItsRigPosture)
+// A scene copy of the skinned human reads back with its skin whether or not it is written with its
+// postures: its rig posture always comes with it, by reference or, without a file of its own,
+// inline. A human whose rig posture went is not written at all. Read after the scene's materials
+// went, so that none survives from the first reading.
+TEST(SkinnedHumanScene, ACopyReadsBackWithItsRigPostureOrIsNotWritten)
 {
     startUp();
     ScriptFileFinding files;
@@ -227,27 +229,54 @@ TEST(SkinnedHumanScene, ACopyReadsBackOnlyWithItsRigPosture)
     ScratchDir dir;
     MessageCapture messages;
     const std::string copy = dir.path() + "/copy.env";
-    for (int withPostures : {1, 0}) {
+    const struct {
+        int withPostures;
+        bool fileless;
+        const char* rigLine;
+    } cases[] = {
+        {1, false, "postureref [\"skin_tpose.post\"] TPose;"},
+        {0, false, "postureref [\"skin_tpose.post\"] TPose;"},
+        {0, true, "posture TPose {"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rigLine);
+        SCOPED_TRACE(c.withPostures);
         ASSERT_EQ(1, env->load((kRigData + "/skin_human.env").c_str()));
         ASSERT_NE(nullptr, ReadTamselString("figure box { segment b { } site b.o { } root = b.o; }"));
-        ASSERT_EQ(1, env->save(copy.c_str(), withPostures));
-        const std::string written = dir.read("copy.env");
-        env->clear();
-        messages.clear();
-        EXPECT_EQ(withPostures, env->load(copy.c_str())) << withPostures;
-        EXPECT_NE(nullptr, env->findFigure("box")) << withPostures;
-        tnHuman* human = env->findHuman("human");
-        EXPECT_EQ(withPostures == 1, human != nullptr && human->getSmoothSkin() != nullptr) << withPostures;
-        const std::vector<std::string> errors = messages.errors();
-        const bool deleted = std::any_of(errors.begin(), errors.end(), [](const std::string& e) {
-            return e.find("human did not initialize successfully; deleting figure human") != std::string::npos;
-        });
-        EXPECT_EQ(withPostures == 0, deleted) << withPostures;
-        if (withPostures) {
-            EXPECT_EQ(std::vector<std::string>{}, errors);
+        if (c.fileless) {
+            tnPosture* rig = tnPosture::find(env->findFigure("human"), "TPose");
+            ASSERT_NE(nullptr, rig);
+            ASSERT_NE(nullptr, rig->cacheInBuffer());
+            rig->setFile(nullptr, nullptr);
         }
-        EXPECT_EQ(withPostures == 1, written.find("postureref [\"skin_tpose.post\"] TPose;") != std::string::npos);
+        ASSERT_EQ(1, env->save(copy.c_str(), c.withPostures));
+        const std::string written = dir.read("copy.env");
+        EXPECT_NE(std::string::npos, written.find(c.rigLine)) << written;
         env->clear();
+        tnMaterialImp::destroy(env, nullptr);
+        messages.clear();
+        EXPECT_EQ(1, env->load(copy.c_str()));
+        EXPECT_NE(nullptr, env->findFigure("box"));
+        tnHuman* human = env->findHuman("human");
+        EXPECT_TRUE(human != nullptr && human->getSmoothSkin() != nullptr);
+        EXPECT_EQ(std::vector<std::string>{}, messages.errors());
+        ASSERT_EQ(1, env->save(copy.c_str(), c.withPostures));
+        EXPECT_NE(std::string::npos, dir.read("copy.env").find(c.rigLine));
+        env->clear();
+        tnMaterialImp::destroy(env, nullptr);
+    }
+
+    ASSERT_EQ(1, env->load((kRigData + "/skin_human.env").c_str()));
+    tnPosture::remove(tnPosture::find(env->findFigure("human"), "TPose"));
+    const std::string unwritten = dir.path() + "/unwritten.env";
+    for (int withPostures : {1, 0}) {
+        messages.clear();
+        EXPECT_EQ(0, env->save(unwritten.c_str(), withPostures));
+        EXPECT_FALSE(std::ifstream(unwritten).good());
+        const std::vector<std::string> errors = messages.errors();
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& e) {
+            return e.find("it has no rig posture TPose") != std::string::npos;
+        }));
     }
 }
 

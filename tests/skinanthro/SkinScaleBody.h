@@ -12,7 +12,9 @@
 #include "tnFigure.h"
 #include "tnLandmark.h"
 #include "tnMeshGeometry.h"
+#include "tnPsurf.h"
 #include "tnSegment.h"
+#include "tnSegmentImp.h"
 #include "tnSite.h"
 #include "tnSmoothSkin.h"
 
@@ -22,6 +24,7 @@ struct SkinScaleBody {
     std::map<std::string, gMatrix> sites;
     std::map<std::string, float> masses;
     std::map<std::string, gVector> centres;
+    std::map<std::string, gVector> surfaceScales;  // segments with a surface
 
     static SkinScaleBody of(tnFigure* figure, tnSmoothSkinImpl* skin)
     {
@@ -49,6 +52,8 @@ struct SkinScaleBody {
             gVector c;
             segment->getCenterOfMass(c);
             b.centres[segment->getName()] = c;
+            if (tnPsurf* surface = static_cast<tnSegmentImp*>(segment)->getPsurf())
+                b.surfaceScales[segment->getName()] = gVector(surface->scale[0], surface->scale[1], surface->scale[2]);
         }
         return b;
     }
@@ -109,6 +114,9 @@ inline void expectSameBody(const SkinScaleBody& a, const SkinScaleBody& b, float
         EXPECT_NEAR(mass, b.masses.at(name), tolerance) << "mass of " << name;
         EXPECT_TRUE(nearVector(a.centres.at(name), b.centres.at(name), tolerance)) << "centre of " << name;
     }
+    ASSERT_EQ(a.surfaceScales.size(), b.surfaceScales.size());
+    for (const auto& [name, scale] : a.surfaceScales)
+        EXPECT_TRUE(nearVector(scale, b.surfaceScales.at(name), tolerance)) << "surface scale of " << name;
 }
 
 #include "tnSmoothSkinAnthroImp.h"

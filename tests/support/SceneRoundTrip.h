@@ -1,5 +1,6 @@
 #pragma once
-// The scene written, read into an emptied scene and written again: a scene whose file gives it
+// The scene written with its postures, read into an emptied scene without its materials (clearing
+// keeps them, which would hide one the file lost) and written again: a scene whose file gives it
 // back writes the same text both times.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "gList.h"
 #include "support/ScratchDir.h"
 #include "tnConstraint.h"
+#include "tnMaterialImp.h"
 #include "tnScene.h"
 
 class SceneRoundTrip {
@@ -17,7 +19,7 @@ public:
     // The scene as written now.
     std::string written()
     {
-        EXPECT_EQ(1, env->save(path().c_str(), 0));
+        EXPECT_EQ(1, env->save(path().c_str(), 1));
         std::ifstream file(path());
         std::stringstream text;
         text << file.rdbuf();
@@ -32,6 +34,7 @@ public:
         env->clear();
         for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
             tnConstraint::destroy(c);
+        tnMaterialImp::destroy(env, nullptr);
         const int loaded = env->load(path().c_str());
         second = written();
         return loaded;
