@@ -130,11 +130,13 @@ bool putInlinePosture(std::string& out, tnPosture* posture)
         return false;
     }
     // Such a block keeps the figure's place across the ground, so the figure first stands where
-    // the posture's own location line has it: the posture reads back with that line.
-    const size_t location = text.rfind("\n    location = ");
-    const size_t end = location == std::string::npos ? location : text.find(";\n", location);
-    if (end != std::string::npos && location > body)
-        out.append(text, location + 1, end + 2 - (location + 1));
+    // the posture's own root and location lines have it: the posture reads back with those lines.
+    for (const char* field : {"\n    root = ", "\n    location = "}) {
+        const size_t at = text.rfind(field);
+        const size_t end = at == std::string::npos ? at : text.find(";\n", at);
+        if (end != std::string::npos && at > body)
+            out.append(text, at + 1, end + 2 - (at + 1));
+    }
     out += "    posture " + legalname(posture->getName()) + " {";
     putIndented(out, text, body);
     if (out.back() != '\n')
@@ -294,6 +296,9 @@ int WriteInlinePostures(std::string& out, tnFigureImp* figure, const std::string
         return 0;
     out += prefix + blocks;
     WriteFigurePose(out, figure);
+    // The posture blocks set the human's behaviours too: its own ones follow them.
+    if (auto* human = dynamic_cast<tnHumanImp*>(figure->getHuman()))
+        out += human->behaviorText(1, 0, 1);
     return 1;
 }
 

@@ -24,6 +24,8 @@
 #include "tnHumanImp.h"
 #include "tnJointFunctions.h"
 #include "tnNames.h"
+#include "tnParserState.h"
+#include "tnPosture.h"
 #include "NamedType.h"
 #include "tnSmoothSkin.h"
 
@@ -390,4 +392,34 @@ TEST_F(HumanWriters, GroupsWhoseMembersMovedOnTheirOwnAreWrittenAsTheyAreMadeAga
                   text.find("    jointcouple " + std::string(name) + "->displacement = (0,0,0);\n"))
             << name << "\n" << text;
     expectWrittenAgainAs(text);
+}
+
+// A human read with a posture of another root, support and behaviours: the scene written with its
+// postures reads back with the human's own behaviours and place, and again writes the same text.
+TEST_F(HumanWriters, AnInlinePostureOfAnotherRootAndBehavioursReadsBackWithoutDrift)
+{
+    InitHumanParseTab();
+    tnFigureImp::destroy(figure);
+    ASSERT_EQ(1, env->load((std::string(TARN_TEST_DATA) + "/tamsel/human.env").c_str()));
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    auto behaviours = [] {
+        tnFigureImp* human = tnFigureImp::find(env->getFigures(), "human");
+        return human ? static_cast<tnHumanImp*>(human->getHuman())->behaviorText(1, 0, 1) : "no human";
+    };
+    const std::string read = behaviours();
+    std::string written;
+    for (const char* name : {"first.env", "second.env", "third.env"}) {
+        const std::string path = dir.path() + "/" + name;
+        ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 1, nullptr, 0));
+        const std::string text = contents(path);
+        // the first text may still gain the lines a posture lacked; from then on it stays
+        if (std::string(name) == "third.env") {
+            EXPECT_EQ(written.substr(written.find("*/")), text.substr(text.find("*/")));
+        }
+        written = text;
+        tnFigureImp::destroy(tnFigureImp::find(env->getFigures(), "human"));
+        ASSERT_EQ(1, env->load(path.c_str()));
+        EXPECT_TRUE(errors().empty()) << errors().front() << text;
+        EXPECT_EQ(read, behaviours()) << name;
+    }
 }
