@@ -45,6 +45,7 @@
 #include "tnGlobal.h"
 #include "tnGlyph.h"
 #include "tnGroupJoints.h"
+#include "tnHandle.h"
 #include "tnHuman.h"
 #include "tnHumanArmMotion.h"
 #include "tnHumanFunctions.h"
@@ -328,6 +329,19 @@ public:
         return problem;
     }
 
+    // A figure cut loose goes at its next placement; the scene file has no place for it to hang
+    // from, so it goes before the scene is written.
+    static void dropLooseFigures()
+    {
+        std::vector<tnHandle<tnFigureImp>> loose;
+        for (tnFigureImp* figure : figures())
+            if (!FigureHangsFromASite(figure))
+                loose.emplace_back(figure);
+        for (const tnHandle<tnFigureImp>& figure : loose)
+            if (figure.get())
+                tnFigureImp::destroy(figure.get());
+    }
+
     // The scene as written now: the environment, then its motions in the same file.
     std::string written()
     {
@@ -348,6 +362,7 @@ public:
     std::string roundTrip()
     {
         stopTimeline();
+        dropLooseFigures();
         const std::vector<tnMotion*> held = holdBack();
         const unsigned long refused = tnWriteRefusals();
         const std::string first = written();
