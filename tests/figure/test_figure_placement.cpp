@@ -152,6 +152,27 @@ TEST_F(FigurePlacementTest, AFigureAPlacementDestroysUnderACallGoesWhenTheOuterm
     EXPECT_FALSE(gone.get());
 }
 
+// A root joint cut loose leaves the site it hung from and its figure the owner's list, so that
+// neither holds them once the figure goes.
+TEST_F(FigurePlacementTest, ARootJointCutLooseLeavesTheSiteItHungFrom)
+{
+    Chain bob("bob", 2);
+    Chain cup("cup", 1);
+    ASSERT_EQ(1, cup.figure->setRootJoint(bob.out[1]));
+    MessageCapture messages;
+    for (Chain* chain : {&cup, &bob})
+        chain->figure->getRootJoint()->assignConnectivity(nullptr, nullptr);
+    EXPECT_EQ(nullptr, bob.figure->getAttached());
+    EXPECT_EQ(nullptr, bob.out[1]->getHangingJoints());
+    auto* base = static_cast<tnSiteImp*>(env->getRootSite());
+    EXPECT_EQ(nullptr, base->getHangingJoints());
+    gMatrix m = translation(1, 2, 3);
+    EXPECT_EQ(0, cup.figure->setLocation(&m));
+    EXPECT_EQ(0, bob.figure->setLocation(&m));
+    EXPECT_EQ(nullptr, env->getFigures());
+    base->setGlobal(&m);  // walks what hangs from the world
+}
+
 TEST_F(FigurePlacementTest, PositionAndOrientationReplaceTheirPartOfTheLocation)
 {
     Chain bob("bob", 1);
