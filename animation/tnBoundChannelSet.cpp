@@ -14,6 +14,7 @@
 #include "tnChannelClasses.h"
 #include "tnChannelSet.h"
 #include "tnChannelSetMotion.h"
+#include "tnDeferredDestruction.h"
 #include "tnEval.h"
 #include "tnFigure.h"
 #include "tnJoint.h"
@@ -345,6 +346,7 @@ int tnBoundChannelSet::getSize() const { return m_set ? m_set->getSize() : 0; }
 
 void tnBoundChannelSet::stuff(int frame, float fraction)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     renew();
     if (debugOn(dbg::ani))
         std::printf("stuff: %s frame=%2d/%d, fraction=%.4f\n", getName(), frame, getSize(), fraction);

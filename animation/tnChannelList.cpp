@@ -7,6 +7,7 @@
 #include "gList.h"
 #include "tnChannelClasses.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnGroupJoints.h"
 #include "tnJoint.h"
@@ -163,6 +164,7 @@ void GrabChannels(gList* channels, int frame, int all)
 
 void StuffChannels(gList* channels, long frame, int all)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (all)
         reholdConstraints();
     int stuffed = 0;
@@ -180,6 +182,7 @@ void StuffChannels(gList* channels, long frame, int all)
 
 long StuffChannelsRealtime(gList* channels, float seconds, int all, int interpolate)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (all)
         reholdConstraints();
     auto* clock = static_cast<tnRealtimeChannel*>(tnChannel::findByType(channels, tnChannel::REALTIME));

@@ -9,6 +9,7 @@
 #include "tnBoundChannelSet.h"
 #include "tnChannelClasses.h"
 #include "tnChannelSet.h"
+#include "tnDeferredDestruction.h"
 #include "tnEval.h"
 #include "tnFigure.h"
 #include "tnHuman.h"
@@ -104,6 +105,7 @@ int tnChannelSetMotion::init()
 
 int tnChannelSetMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!m_bound || !m_bound->getChannelSet())
         return 1;
     for (tnFigure* figure : m_bound->getFigures())
@@ -121,6 +123,7 @@ int tnChannelSetMotion::preaction()
 
 int tnChannelSetMotion::apply(long t)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     tnChannelSet* set = m_bound ? m_bound->getChannelSet() : nullptr;
     if (!set)
         return 1;

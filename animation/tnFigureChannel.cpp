@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tnChannelClasses.h"
+#include "tnDeferredDestruction.h"
 #include "tnEval.h"
 #include "tnFigure.h"
 #include "tnFigureImp.h"
@@ -148,10 +149,10 @@ void* tnFigureChannel::stuff(long frame, float fraction)
     tnHandle<tnFigure> placed(figure);
     if (data->root)
         reroot(data->root);
-    if (!placed.get())
+    if (!tnDeferredDestruction::standing(placed.get()))
         return nullptr;
     figure->setLocation(&location);
-    return placed.get() && fraction == 0 ? data : nullptr;
+    return tnDeferredDestruction::standing(placed.get()) && fraction == 0 ? data : nullptr;
 }
 
 std::string tnFigureChannel::frameText(long frame)

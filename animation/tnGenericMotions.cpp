@@ -12,6 +12,7 @@
 #include "tnBlockWriters.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnEval.h"
 #include "tnFigureImp.h"
 #include "tnHandle.h"
@@ -190,7 +191,7 @@ int tnFigureMotion::apply(long frame)
     // Null once the placement destroyed the figure, which took this motion along: nothing is left.
     tnHandle<tnFigure> placed(figure);
     figure->setLocation(&at);
-    if (!placed.get())
+    if (!tnDeferredDestruction::standing(placed.get()))
         return 1;
     // The human's hold goals follow the moved figure.
     if (figure->getHuman())

@@ -4,6 +4,7 @@
 #include "gVector.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnHuman.h"
 #include "tnHumanFunctions.h"
 #include "tnMessages.h"
@@ -79,6 +80,7 @@ void tnHumanBalanceMotion::makeConstraint()
 
 int tnHumanBalanceMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (m_direction == LOCATION)
         description("location (%.0f,%.0f,%.0f) [%.1f]", m_goal.m[3][0], m_goal.m[3][1],
                     m_goal.m[3][2], m_weight);
@@ -146,6 +148,7 @@ int tnHumanBalanceMotion::apply(long frame)
 
 int tnHumanBalanceMotion::postaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     tnConstraint* balance = m_human->getBalanceConstraint();
     if (m_manip) {
         SetConstraintStatus(balance, 1);

@@ -5,6 +5,7 @@
 #include "NamedType.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureConstraints.h"
 #include "tnHuman.h"
 #include "tnMotionSides.h"
@@ -115,6 +116,7 @@ int tnHumanFootMotion::apply(long frame)
 
 int tnHumanFootMotion::postaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     SetConstraintStatus(m_constraint.get(), 0);
     SetConstraintStatus(m_humanFoot.get(), 1);
     m_human->setFootControl(sideOf(m_side), tnHuman::FOOT_HOLD_REL_HUMAN, nullptr);
@@ -182,6 +184,7 @@ int tnHumanFootControlMotion::init()
 // One recorded type serves both sides: with both feet it is the right foot's.
 int tnHumanFootControlMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     for (int side = 0; side < 2; ++side) {
         if (!drives(side))
             continue;
@@ -195,6 +198,7 @@ int tnHumanFootControlMotion::preaction()
 
 int tnHumanFootControlMotion::postaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     for (int side = 0; side < 2; ++side)
         if (drives(side))
             m_human->setFootControl(sideOf(side), static_cast<tnHuman::footCtrlType>(m_recordedType),

@@ -7,6 +7,7 @@
 #include "NamedType.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnFigureFunctions.h"
 #include "tnHuman.h"
@@ -117,6 +118,7 @@ void tnHumanStepMotion::planPath(bool absoluteHeight)
 
 int tnHumanStepMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (m_constraint.get() && m_constraint.get()->getEndEffectorSite())
         m_start = globalOf(m_constraint.get()->getEndEffectorSite());
     const int code = getMotionType();
@@ -242,6 +244,7 @@ int tnHumanStepMotion::apply(long frame)
 
 int tnHumanStepMotion::postaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const int code = getMotionType();
     if (code == BALANCE_STEP) {
         float x = 0.0f, z = 0.0f;

@@ -7,6 +7,7 @@
 #include "Dstruct.h"
 #include "gList.h"
 #include "tnChannel.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnGlobal.h"
 #include "tnHandle.h"
@@ -147,6 +148,7 @@ int tnTimeline::sort()
 
 int tnTimeline::updateMotions()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const long now = tn.currentTime;
     int left = 0;
     std::vector<Held> started;
@@ -192,6 +194,7 @@ int tnTimeline::updateMotions()
 
 int tnTimeline::applyActiveMotions()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     forEachListed([](const Held& held) {
         tnMotion* m = held.get();
         if (m->hasFlag(tnMotion::MF_ACTIVE) && m->isActive()) {
@@ -204,6 +207,7 @@ int tnTimeline::applyActiveMotions()
 
 int tnTimeline::executePreActions()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const long now = tn.currentTime;
     forEachListed([now](const Held& held) {
         tnMotion* m = held.get();
@@ -222,6 +226,7 @@ int tnTimeline::executePreActions()
 
 int tnTimeline::executePostActions()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     forEachListed([](const Held& held) {
         tnMotion* m = held.get();
         if (!m->hasFlag(tnMotion::MF_ACTIVE) || !m->isActive())
@@ -236,6 +241,7 @@ int tnTimeline::executePostActions()
 
 int tnTimeline::startTime(int record)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     recordChannels = record;
     if (record)
         GrabChannels(tarnchannels, tn.currentTime, 1);
@@ -249,6 +255,7 @@ int tnTimeline::startTime(int record)
 
 int tnTimeline::stopTime()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     executePostActions();
     tn.motionSystemOn = 0;
     return 1;
@@ -256,6 +263,7 @@ int tnTimeline::stopTime()
 
 int tnTimeline::execute(int record)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     InitChannels(&tarnchannels, std::max(getDuration(0), LEAST_CHANNEL_LENGTH));
     for (tnMotion* motion : m_motions) {
         motion->setFlag(tnMotion::MF_ACTIVE, 0);
@@ -268,12 +276,14 @@ int tnTimeline::execute(int record)
 
 long tnTimeline::setTime(long frame, int withConstraints)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     StuffChannels(tarnchannels, frame, withConstraints);
     return makeCurrent(frame);
 }
 
 long tnTimeline::setRealtime(float time, int interpolate, int withConstraints)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     return makeCurrent(StuffChannelsRealtime(tarnchannels, time, withConstraints, interpolate));
 }
 
@@ -281,6 +291,7 @@ long tnTimeline::getTime() const { return tn.currentTime; }
 
 long tnTimeline::step(int frames)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     long target = std::max(0L, static_cast<long>(tn.currentTime) + frames);
     target = std::min(target, getDuration(0));
     return setTime(target, 1);

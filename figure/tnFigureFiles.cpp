@@ -10,6 +10,7 @@
 #include "gMatrix.h"
 #include "psurf.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnFileArchive.h"
 #include "tnFileWriters.h"
@@ -175,7 +176,7 @@ int tnFigureImp::pose(tnPosture* posture)
         return 0;
     tnHandle<tnFigureImp> placed(this);  // null once the posture's placement destroyed the figure
     posture->apply();
-    if (placed.get())
+    if (tnDeferredDestruction::standing(placed.get()))
         SetBehaviorHoldConstraints(this);
     return 1;
 }

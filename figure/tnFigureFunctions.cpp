@@ -8,6 +8,7 @@
 #include "gList.h"
 #include "psurf.h"
 #include "tnConstraint.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureConstraints.h"
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
@@ -86,7 +87,7 @@ tnFigure* CreateFigure(const char* psurfFile, const char* name)
     figure->setBeingRead(0);
     tnHandle<tnFigureImp> placed(figure);  // null once the placement at its root destroyed it
     figure->setRoot(static_cast<tnSite*>(figure->getSites()->data));
-    if (!placed.get()) {
+    if (!tnDeferredDestruction::standing(placed.get())) {
         error("can't create figure!\n");
         delete surface;
         return nullptr;

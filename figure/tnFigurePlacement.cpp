@@ -5,6 +5,7 @@
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureConstraints.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
@@ -137,12 +138,12 @@ int tnFigureImp::setLocation(gMatrix m) { return setLocation(&m); }
 // the root site lands on the target also when the world's root site was moved off the origin.
 int tnFigureImp::setLocation(gMatrix* m)
 {
-    if (m == nullptr)
+    if (m == nullptr || tnDeferredDestruction::isGoing(this))
         return 0;
     if (!FigureHangsFromASite(this)) {
         // A figure the parser still holds is left to the parse and its clean-up.
         if (!isBeingRead())
-            destroy(this);
+            tnDeferredDestruction::destroyFigure(this);
         return 0;
     }
     tnSite* from = m_rootJoint->getRootSite();

@@ -121,8 +121,14 @@ int tnJointImp::assignConnectivity(tnSite* first, tnSite* second)
     forgetWayIn(m_first, this);
     forgetWayIn(m_second, this);
     m_rootSite = nullptr;
-    unrefjoint(m_first, this);
-    unrefjoint(m_second, this);
+    // A root joint hangs on its first site's hanging joints, and its figure on that site's figure,
+    // not on the sites' joints: cut loose, it leaves them, so that none keeps it once it goes.
+    if (isRootJoint() && m_figure && m_figure->getRootJoint() == this) {
+        m_figure->leaveHangingSite();
+    } else {
+        unrefjoint(m_first, this);
+        unrefjoint(m_second, this);
+    }
     m_first = nullptr;
     m_second = nullptr;
     if (first == nullptr || second == nullptr)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnFileWriters.h"
 #include "tnFindfile.h"
@@ -150,7 +151,7 @@ int tnPosture::apply()
     } else {
         warning("posture %s has no file to read\n", m_fullName.c_str());
     }
-    if (!placed.get())
+    if (!tnDeferredDestruction::standing(placed.get()))
         return 1;
     if (tnHuman* human = figure->getHuman())
         if (human->getSpine())

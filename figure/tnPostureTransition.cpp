@@ -10,6 +10,7 @@
 #include "gMatrix.h"
 #include "tnCallback.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnHandle.h"
 #include "tnHuman.h"
@@ -164,7 +165,7 @@ int BeginPostureTransition(tnFigure* figure, tnPosture* posture, int frames)
     // the one at its start, which ends the running transition as the figure goes.
     tnHandle<tnFigure> placed(figure);
     posture->apply();
-    if (!placed.get()) {
+    if (!tnDeferredDestruction::standing(placed.get())) {
         doHumanBehaviors = 1;
         delete t;
         return 0;
@@ -186,7 +187,7 @@ int BeginPostureTransition(tnFigure* figure, tnPosture* posture, int frames)
     // it goes, taking its constraints back and freeing the record.
     running()[figure] = t;
     SetFigureLocation(figure, &t->start);
-    if (!placed.get())
+    if (!tnDeferredDestruction::standing(placed.get()))
         return 0;
     t->simFunc = BindSimulationFunction(step, t);
     return 1;
@@ -205,10 +206,10 @@ int PostureTransitionStep(PostureTransition* t)
         tnHandle<tnFigure> placed(figure);
         posture->apply();
         doHumanBehaviors = 1;
-        if (!placed.get())
+        if (!tnDeferredDestruction::standing(placed.get()))
             return 1;
         posture->apply();
-        if (placed.get())
+        if (tnDeferredDestruction::standing(placed.get()))
             SetBehaviorHoldConstraints(static_cast<tnFigureImp*>(figure));
         return 1;
     }

@@ -45,11 +45,13 @@
 #include "tnGlobal.h"
 #include "tnGlyph.h"
 #include "tnGroupJoints.h"
+#include "tnHandle.h"
 #include "tnHuman.h"
 #include "tnHumanArmMotion.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
 #include "tnHumanMotion.h"
+#include "tnHumanUtility.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnJointMotion.h"
@@ -63,6 +65,7 @@
 #include "tnPathMotion.h"
 #include "tnPlatform.h"
 #include "tnPsurf.h"
+#include "tnPosture.h"
 #include "tnReaders.h"
 #include "tnRotation.h"
 #include "tnScene.h"
@@ -326,6 +329,19 @@ public:
         return problem;
     }
 
+    // A figure cut loose goes at its next placement; the scene file has no place for it to hang
+    // from, so it goes before the scene is written.
+    static void dropLooseFigures()
+    {
+        std::vector<tnHandle<tnFigureImp>> loose;
+        for (tnFigureImp* figure : figures())
+            if (!FigureHangsFromASite(figure))
+                loose.emplace_back(figure);
+        for (const tnHandle<tnFigureImp>& figure : loose)
+            if (figure.get())
+                tnFigureImp::destroy(figure.get());
+    }
+
     // The scene as written now: the environment, then its motions in the same file.
     std::string written()
     {
@@ -346,6 +362,7 @@ public:
     std::string roundTrip()
     {
         stopTimeline();
+        dropLooseFigures();
         const std::vector<tnMotion*> held = holdBack();
         const unsigned long refused = tnWriteRefusals();
         const std::string first = written();
@@ -1057,13 +1074,68 @@ private:
         if (!figure)
             return;
         const int side = in.byte() % 2;
-        switch (in.byte() % 5) {
+        tnHuman* human = figure->getHuman();
+        switch (in.byte() % 12) {
         case 0: SetBalanceControl(figure, in.byte() % 4, 0.5f, 0.5f); break;
         case 1: SetHandControl(figure, in.byte() % 6, side, 0, pick(segments(), in.index())); break;
         case 2: SetFootControl(figure, in.byte() % 4, side, pick(segments(), in.index())); break;
         case 3: SetTorsoControl(figure, in.byte() % 3); break;
-        default: SetFootSupport(figure, side); break;
+        case 4: SetFootSupport(figure, side); break;
+        // A figure hanging from nothing is destroyed, with its human, by its next placement.
+        case 5: figure->getRootJoint()->assignConnectivity(nullptr, nullptr); break;
+        case 6:
+            human->setBalanceControl(static_cast<tnHuman::balanceCtrlType>(in.byte() % 6), 0.5f, 0);
+            break;
+        case 7: human->setSupport(static_cast<tnHuman::supportType>(in.byte() % 4)); break;
+        case 8: pose(in, human); break;
+        case 9: behaviours(in, human); break;
+        case 10: humanMotion(in, figure); break;
+        default: stuffBoundSets(in); break;
         }
+    }
+
+    static void pose(Bytes& in, tnHuman* human)
+    {
+        switch (in.byte() % 3) {
+        case 0: human->bodyNeutral(); break;
+        case 1: human->poseBody("neutral"); break;
+        default: {
+            gList* postures = human->getFigure()->getPostures();
+            human->poseBody(pick(gList::snapshot<tnPosture>(postures), in.index()));
+            break;
+        }
+        }
+    }
+
+    // The human's own controls stored and given back with another balance and feet.
+    static void behaviours(Bytes& in, tnHuman* human)
+    {
+        humanBehavior record;
+        tnHumanUtility::storeBehaviors(human, &record);
+        record.balanceType = static_cast<tnHuman::balanceCtrlType>(in.byte() % 6);
+        for (humanBehavior::Foot& foot : record.feet)
+            foot.type = static_cast<tnHuman::footCtrlType>(in.byte() % 4);
+        tnHumanUtility::applyBehaviors(human, record);
+    }
+
+    // A foot motion read: setting it up hands the support to the other foot.
+    static void humanMotion(Bytes& in, tnFigureImp* figure)
+    {
+        const std::string goal = "trans(" + std::to_string(in.byte() % 20) + ",0,0)";
+        const std::string text = "motion " + in.name() + " { figure = (figure)" +
+                                 std::string(figure->getName()) +
+                                 "; type = \"human_foot\"; data = (" + goal + ", " +
+                                 std::to_string(in.byte() % 2) + ", 1); }";
+        ReadTamselString(text.c_str());
+    }
+
+    // Each bound channel set stuffs a frame, and the scene's channels another.
+    static void stuffBoundSets(Bytes& in)
+    {
+        const int frame = in.byte() % 8;
+        for (auto* bound : gList::snapshot<tnBoundChannelSet>(tnBoundChannelSet::globalList))
+            bound->stuff(frame, 0.5f * (in.byte() % 3));
+        tn.timeline->setTime(frame, in.byte() & 1);
     }
 
     static void moveDocument(Bytes& in)

@@ -5,6 +5,7 @@
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureConstraints.h"
 #include "tnFigureImp.h"
 #include "tnHumanFinite.h"
@@ -16,6 +17,7 @@
 
 int tnHuman::setSupport(supportType support)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (support == m_support)
         return 1;
     tnSite* root = nullptr;
@@ -29,7 +31,7 @@ int tnHuman::setSupport(supportType support)
         // Null once re-rooting placed a figure hanging from nothing, which took this human along.
         tnHandle<tnFigure> placed(m_figure);
         m_figure->setRoot(root);
-        if (!placed.get())
+        if (!tnDeferredDestruction::standing(placed.get()))
             return 0;
     }
     m_support = support;
@@ -283,6 +285,7 @@ int tnHuman::setBalancePoint(const float point[3])
 
 int tnHuman::setBalanceControl(balanceCtrlType type, float interpX, float interpZ)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     auto* self = static_cast<tnHumanImp*>(this);
     const Side& L = m_side[0];
     const Side& R = m_side[1];

@@ -10,6 +10,7 @@
 #include "tnAngleUnits.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
 #include "tnGroupJoints.h"
@@ -404,6 +405,7 @@ void VerticalizeTorso(tnFigureImp* figure)
 
 int tnHumanImp::execBehaviors(tnFigureImp* figure)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!doHumanBehaviors)
         return 0;
     // A human whose constraints are not made yet has nothing to act on.
@@ -467,6 +469,7 @@ namespace {
 
 int forEachHuman(int (*pass)(tnFigureImp*))
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!env)
         return 1;
     for (tnFigure* figure : gList::snapshot<tnFigure>(env->humans))

@@ -3,6 +3,7 @@
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnDOF.h"
+#include "tnDeferredDestruction.h"
 #include "tnHumanImp.h"
 #include "tnHumanSymmetry.h"
 #include "tnJointImp.h"
@@ -18,6 +19,7 @@ tnConstraint* tnHumanImp::workingFootConstraint(int side) const
 
 tnConstraint* tnHuman::setFootControl(sides side, footCtrlType type, tnSegment* reference)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     auto* self = static_cast<tnHumanImp*>(this);
     const int s = pick(side);
     const int other = 1 - s;
@@ -71,8 +73,11 @@ tnConstraint* tnHuman::setFootControl(sides side, footCtrlType type, tnSegment* 
         return c;
     }
     // With neither foot to stand on the human sits down.
-    if (getBalanceControlType() == FOLLOW_FEET && getFootControlType(other) == FOOT_RELEASE)
+    if (getBalanceControlType() == FOLLOW_FEET && getFootControlType(other) == FOOT_RELEASE) {
         setBalanceControl(RELEASE_BALANCE, 0.0f, 0.0f);
+        if (!tnDeferredDestruction::standing(m_figure))
+            return nullptr;  // seating destroyed the figure hanging from nothing, and this human
+    }
     SetConstraintStatus(m_side[s].foot.get(), 0);
     SetConstraintStatus(m_side[s].sole.get(), 0);
     if (type == FOOT_FOLLOW_OPPOSITE) {

@@ -9,6 +9,7 @@
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnEyeHeadTracking.h"
 #include "tnFigureConstraints.h"
 #include "tnFigureFunctions.h"
@@ -191,13 +192,13 @@ tnHumanImp* tnHumanImp::create(tnFigure* base)
         tnHandle<tnFigureImp> kept(figure);  // null once a rerooting that failed took the figure
         if (root.get() && root.get() != figure->getRoot() && figure->setRoot(root.get()))
             figure->setLocation(&location);  // exactly, not as the two rerootings round it
-        if (kept.get() && root.get() == figure->getRoot())
+        if (tnDeferredDestruction::standing(kept.get()) && root.get() == figure->getRoot())
             figure->setModified(modified);
         return nullptr;
     };
     tnHandle<tnFigureImp> alive(figure);  // null once rooting it at its lower torso destroyed it
     if (const char* missing = human->findParts(figure, Lookup::make)) {
-        if (!alive.get()) {
+        if (!tnDeferredDestruction::standing(alive.get())) {
             delete human;  // the figure went with everything the attempt made on it
             return nullptr;
         }
@@ -305,7 +306,7 @@ const char* tnHumanImp::findParts(tnFigureImp* figure, Lookup mode)
     if (!dry) {
         tnHandle<tnFigureImp> placed(figure);  // null once the placement at the new root destroyed it
         figure->setRoot(m_lowerTorso.get());
-        if (!placed.get())
+        if (!tnDeferredDestruction::standing(placed.get()))
             return fail(prefix + "lower_torso.proximal");  // nothing is left to look in
     }
     if (!site(m_hPoint, "lower_torso.h_point"))
@@ -541,6 +542,7 @@ bool tnHumanImp::leftToesCarryBody()
 
 int tnHumanImp::initConstraints()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     auto* figure = static_cast<tnFigureImp*>(m_figure);
     Side& L = m_side[0];
     Side& R = m_side[1];

@@ -8,6 +8,7 @@
 #include "tnCallback.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureConstraints.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
@@ -138,6 +139,7 @@ tnFigureImp* figureOf(tnHuman* human) { return dynamic_cast<tnFigureImp*>(human-
 
 int afterBalance(void* data, tnCallback* self)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     auto* r = static_cast<ManipRecord*>(data);
     tnHuman* human = r->human;
     tnConstraint* c = r->constraint();
@@ -291,6 +293,7 @@ int tnHuman::rotatePelvis(gMatrix goal)
 
 int tnHuman::moveFoot(sides side, gMatrix goal)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!acceptFinite(this, "move its foot", allFinite(goal)))
         return 0;
     const int s = pick(side);
@@ -420,6 +423,7 @@ int tnHuman::getMoveEyesGoal(gMatrix& goal)
 
 int tnHumanImp::execPoseMotion(tnHumanMotion* motion)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     auto* figure = dynamic_cast<tnFigureImp*>(m_figure);
     tnSim::execCallbacks("manip_pre", nullptr);
     if (motion) {

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "tnDeferredDestruction.h"
+
 void tnHumanUtility::storeBehaviors(tnHuman* human, humanBehavior* record)
 {
     if (!human || !record)
@@ -48,6 +50,7 @@ void tnHumanUtility::storeBehaviors(tnHuman* human, humanBehavior* record)
 
 void tnHumanUtility::applyBehaviors(tnHuman* human, humanBehavior r)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!human)
         return;
     human->setHeadControl(r.headType, &r.headGoal, r.headRef);
@@ -61,6 +64,9 @@ void tnHumanUtility::applyBehaviors(tnHuman* human, humanBehavior r)
     human->setStepBalanceControl(r.stepBalance);
     human->setStepPelvisControl(r.stepPelvis);
     human->setBalanceControl(r.balanceType, r.balanceInterpX, r.balanceInterpZ);
+    // A change of support can destroy a figure hanging from nothing, with its human, on return.
+    if (!tnDeferredDestruction::standing(human->getFigure()))
+        return;
     for (int side = 0; side < 2; ++side) {
         const humanBehavior::Arm& arm = r.arms[side];
         human->setArmControl(static_cast<tnHuman::sides>(side), arm.type, arm.base, arm.reference,
@@ -69,6 +75,8 @@ void tnHumanUtility::applyBehaviors(tnHuman* human, humanBehavior r)
     for (int side = 0; side < 2; ++side) {
         const humanBehavior::Foot& foot = r.feet[side];
         human->setFootControl(static_cast<tnHuman::sides>(side), foot.type, foot.reference);
+        if (!tnDeferredDestruction::standing(human->getFigure()))
+            return;
         human->setKneeControl(static_cast<tnHuman::sides>(side), foot.knee);
     }
 }

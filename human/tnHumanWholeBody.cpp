@@ -5,6 +5,7 @@
 
 #include "gList.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigPhys.h"
 #include "tnFigureImp.h"
 #include "tnHandle.h"
@@ -49,6 +50,7 @@ float bodyWeight(tnFigure* figure)
 
 int tnHuman::bodyNeutral()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     // Balance is released before the feet so that releasing them moves it no further.
     setArmControl(LEFT, ARM_RELEASE, ARM_SHOULDER, nullptr, nullptr);
     setArmControl(RIGHT, ARM_RELEASE, ARM_SHOULDER, nullptr, nullptr);
@@ -57,6 +59,9 @@ int tnHuman::bodyNeutral()
     setTorsoControl(TORSO_RELEASE);
     setRootControl(ROOT_DISABLE);
     setBalanceControl(RELEASE_BALANCE, 0, 0);
+    // Seating a figure hanging from nothing destroys it, and this human, on return.
+    if (!tnDeferredDestruction::standing(m_figure))
+        return 0;
     setFootControl(LEFT, FOOT_RELEASE, nullptr);
     setFootControl(RIGHT, FOOT_RELEASE, nullptr);
     setNeckCentered(0);
@@ -69,20 +74,26 @@ int tnHuman::bodyNeutral()
 
 int tnHuman::poseBody(const char* posture)
 {
-    bodyNeutral();
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    if (!bodyNeutral())
+        return 0;
     return m_figure->pose(posture);
 }
 
 int tnHuman::poseBody(tnPosture* posture)
 {
-    bodyNeutral();
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    if (!bodyNeutral())
+        return 0;
     return m_figure->pose(posture);
 }
 
 // The figure reads the posture into its list and poses with it; adding it touches no control.
 int tnHuman::poseFromFile(const char* posture, const char* file)
 {
-    bodyNeutral();
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    if (!bodyNeutral())
+        return 0;
     return m_figure->poseFromFile(posture, file);
 }
 
@@ -97,12 +108,13 @@ int tnHuman::shapeHand(int side, const char* shape, float amount)
 
 int tnHuman::setLocation(gMatrix location)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!acceptFinite(this, "move there", allFinite(location)))
         return 0;
     // Null once the placement destroyed the figure of a human hanging from nothing, and this human.
     tnHandle<tnFigure> placed(m_figure);
     m_figure->setLocation(location);
-    if (!placed.get())
+    if (!tnDeferredDestruction::standing(placed.get()))
         return 0;
     SetBehaviorHoldConstraints(static_cast<tnFigureImp*>(m_figure));
     return 1;
@@ -110,6 +122,7 @@ int tnHuman::setLocation(gMatrix location)
 
 int tnHuman::rotateBy(float angle, gVector& axis, int world)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!acceptFinite(this, "turn so", std::isfinite(angle) && allFinite(axis)))
         return 0;
     gMatrix location, turn;

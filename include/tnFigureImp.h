@@ -322,6 +322,8 @@ public:
     tnNamedList& constraintList() { return m_constraints; }
     gList** posturesRef() { return &m_postures; }
     gList** attachedRef() { return &m_attached; }
+    // The root joint leaves the site the figure hangs from, and the figure its owner's list.
+    void leaveHangingSite();
 
     int getPostureTransition() const { return m_postureTransition; }
     void setPostureTransition(int on) { m_postureTransition = on; }
@@ -334,7 +336,6 @@ private:
     void setFlag(unsigned flag, int on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
     void makeRootJoint();
     void renameParts();
-    void leaveHangingSite();
     void deleteStartingConstraints();
     void rehangAttached();
     void deleteParts();

@@ -6,6 +6,7 @@
 #include "NamedType.h"
 #include "language/tnBlocks.h"
 #include "language/tnParserActions.h"
+#include "tnDeferredDestruction.h"
 #include "tnEval.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
@@ -186,6 +187,9 @@ int tamfield_motiontype(Tamkey* key, tnValue* value, void* object, int)
     tnValue* data = value && value->kind == tnValue::V_VECTOR
                         ? static_cast<tnValue*>(value->ref.object)
                         : value;
+    // The reader owns a motion whose set-up failed: a figure that the set-up's placement destroys
+    // goes, with what it carries, only after the motion is dropped here.
+    tnDeferredDestruction deferred;
     if (!data || !motion->scan(data)) {
         error("motion failed to initialize");
         return dropMotion(motion);

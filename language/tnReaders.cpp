@@ -11,6 +11,7 @@
 #include "language/tnTamselFiles.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnHumanImp.h"
@@ -139,7 +140,7 @@ bool reroot(tnConstraint* constraint, tnSite* end, tnSite* goal)
     tnHandle<tnFigure> placed(figure);
     tnHandle<tnConstraint> replaced(constraint);
     SetFigureRoot(figure, root);
-    if (placed.get())
+    if (tnDeferredDestruction::standing(placed.get()))
         SetFigureLocation(figure, &location);
     if (replaced.get())
         DeleteConstraint(replaced.get());

@@ -8,6 +8,7 @@
 #include "gMatrix.h"
 #include "tnChannel.h"
 #include "tnDOF.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
 #include "tnJointFunctions.h"
@@ -349,7 +350,7 @@ int InvDynamics::ReadMotionChannels()
     // The placement may destroy the figure (a root joint without a site), and with it this tree.
     const Handle self(this);
     m_figure.get()->setLocation(location);
-    if (!self.get() || !m_figure.get())
+    if (!self.get() || !tnDeferredDestruction::standing(m_figure.get()))
         return -1;  // nothing of the tree is touched
     double v[3], v2[3], acc[3];
     sub3(v, P[1], P[0]);

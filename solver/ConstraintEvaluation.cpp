@@ -9,6 +9,7 @@
 #include "tnConstrHistory.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureConstraints.h"
 #include "tnGlobal.h"
 #include "tnGroupJoints.h"
@@ -141,6 +142,7 @@ float SolveConstraints(ConstraintSet* set, int (*callback)(), int* timeShare)
 
 void EvaluateConstraints(int timeLimit, float stepFactor, int (*callback)())
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!tn.constraintSolver || env == nullptr || env->getConstraints() == nullptr)
         return;
     if (!env->isCleanTree())
@@ -168,6 +170,7 @@ void EvaluateConstraints(int timeLimit, float stepFactor, int (*callback)())
 void EvaluateSetOfConstraints(gList* constraints, int timeLimit, float stepFactor,
                               int (*callback)())
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (env == nullptr)
         return;
     if (!env->isCleanTree())

@@ -9,6 +9,7 @@
 #include "tnChannel.h"
 #include "tnCollisionQueue.h"
 #include "tnConstraint.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
 #include "tnHumanFunctions.h"
@@ -122,6 +123,7 @@ int AdvanceMotionSystem()
 
 int tnSim::advance()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (inTick)
         return 0;
     if (tn.simulationMode == 0)
@@ -143,6 +145,7 @@ int tnSim::advance()
 
 int tnSim::advanceSim()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     execCallbacks("simulation_pre", nullptr);
     ExecuteBehaviorFunctions();
     EvaluateConstraints(tn.timeLimit, tn.stepFactor, nullptr);

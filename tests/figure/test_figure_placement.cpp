@@ -17,7 +17,9 @@
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnDOF.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
+#include "tnHandle.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
@@ -113,6 +115,62 @@ TEST_F(FigurePlacementTest, PlacingAFigureTheTreeCannotConnectDestroysIt)
     EXPECT_EQ(nullptr, env->getFigures());
     EXPECT_EQ(std::vector<std::string>{"tamsel: error: figure 'empty' is not rooted!\n"},
               messages.errors());
+}
+
+// Under a running call the figure a placement fails on is only marked: it answers 0, places no
+// more, and goes when the outermost call returns; one destroyed meanwhile is not destroyed twice.
+TEST_F(FigurePlacementTest, AFigureAPlacementDestroysUnderACallGoesWhenTheOutermostCallReturns)
+{
+    Chain bob("bob", 2);
+    Chain cup("cup", 1);
+    MessageCapture messages;
+    gMatrix m = translation(1, 2, 3);
+    bob.figure->getRootJoint()->assignConnectivity(nullptr, nullptr);
+    cup.figure->getRootJoint()->assignConnectivity(nullptr, nullptr);
+    tnHandle<tnFigureImp> kept(bob.figure), destroyed(cup.figure);
+    {
+        tnDeferredDestruction outer;
+        {
+            tnDeferredDestruction inner;
+            EXPECT_EQ(0, bob.figure->setLocation(&m));
+            EXPECT_EQ(0, cup.figure->setLocation(&m));
+        }
+        ASSERT_TRUE(kept.get());
+        EXPECT_TRUE(tnDeferredDestruction::isGoing(bob.figure));
+        EXPECT_EQ(nullptr, tnDeferredDestruction::standing(bob.figure));
+        EXPECT_EQ(0, bob.figure->setLocation(&m));
+        tnFigureImp::destroy(cup.figure);
+    }
+    EXPECT_FALSE(kept.get());
+    EXPECT_FALSE(destroyed.get());
+    EXPECT_EQ(nullptr, env->getFigures());
+    // Without a call running the placement destroys at once.
+    Chain ann("ann", 1);
+    tnHandle<tnFigureImp> gone(ann.figure);
+    ann.figure->getRootJoint()->assignConnectivity(nullptr, nullptr);
+    EXPECT_EQ(0, ann.figure->setLocation(&m));
+    EXPECT_FALSE(gone.get());
+}
+
+// A root joint cut loose leaves the site it hung from and its figure the owner's list, so that
+// neither holds them once the figure goes.
+TEST_F(FigurePlacementTest, ARootJointCutLooseLeavesTheSiteItHungFrom)
+{
+    Chain bob("bob", 2);
+    Chain cup("cup", 1);
+    ASSERT_EQ(1, cup.figure->setRootJoint(bob.out[1]));
+    MessageCapture messages;
+    for (Chain* chain : {&cup, &bob})
+        chain->figure->getRootJoint()->assignConnectivity(nullptr, nullptr);
+    EXPECT_EQ(nullptr, bob.figure->getAttached());
+    EXPECT_EQ(nullptr, bob.out[1]->getHangingJoints());
+    auto* base = static_cast<tnSiteImp*>(env->getRootSite());
+    EXPECT_EQ(nullptr, base->getHangingJoints());
+    gMatrix m = translation(1, 2, 3);
+    EXPECT_EQ(0, cup.figure->setLocation(&m));
+    EXPECT_EQ(0, bob.figure->setLocation(&m));
+    EXPECT_EQ(nullptr, env->getFigures());
+    base->setGlobal(&m);  // walks what hangs from the world
 }
 
 TEST_F(FigurePlacementTest, PositionAndOrientationReplaceTheirPartOfTheLocation)

@@ -11,8 +11,12 @@
 
 #include "gList.h"
 #include "support/StandingHuman.h"
+#include "tnBoundChannelSet.h"
+#include "tnChannelSetMotion.h"
 #include "tnHandShape.h"
+#include "tnHumanUtility.h"
 #include "tnJoint.h"
+#include "tnReaders.h"
 #include "tnRotation.h"
 #include "tnSpine.h"
 
@@ -242,3 +246,67 @@ TEST_F(FiniteControlsTest, PlacementThatDestroysTheFigureStopsThere)
     }
 }
 
+
+// Calls that go on after a placement inside them destroyed a figure hanging from nothing: each
+// stops, answers as a failure and touches nothing freed; the figure is gone once it returns. Each
+// row runs in a child, so that one reaching freed memory fails alone under the sanitizers.
+TEST_F(FiniteControlsTest, CallsGoingOnAfterThePlacementDestroyedTheFigureStop)
+{
+    humanBehavior seated;
+    tnHumanUtility::storeBehaviors(human, &seated);
+    seated.balanceType = tnHuman::RELEASE_BALANCE;
+    struct Case {
+        const char* what;
+        std::function<void(tnHumanImp*)> before;  // while the figure still hangs from its site
+        std::function<bool(tnHumanImp*)> call;     // true when it answered a failure
+    };
+    const auto none = [](tnHumanImp*) {};
+    tnChannelSetMotion* replay = nullptr;
+    const Case cases[] = {
+        {"bodyNeutral", none, [](tnHumanImp* h) { return h->bodyNeutral() == 0; }},
+        {"poseBody", none, [](tnHumanImp* h) { return h->poseBody("neutral") == 0; }},
+        {"setFootControl releasing the second foot",
+         [](tnHumanImp* h) { h->setFootControl(tnHuman::RIGHT, tnHuman::FOOT_RELEASE, nullptr); },
+         [](tnHumanImp* h) {
+             return h->setFootControl(tnHuman::LEFT, tnHuman::FOOT_RELEASE, nullptr) == nullptr;
+         }},
+        {"applyBehaviors of a seated human", none,
+         [&](tnHumanImp* h) {
+             tnHumanUtility::applyBehaviors(h, seated);
+             return true;
+         }},
+        {"reading a foot motion", none,
+         [](tnHumanImp*) {
+             ReadTamselString("motion s { figure = (figure)human; type = \"human_foot\"; "
+                              "data = (trans(1,0,0), 0, 1); }");
+             return true;
+         }},
+        {"executing the timeline", none,
+         [](tnHumanImp*) {
+             tn.timeline->execute(0);
+             return true;
+         }},
+        {"starting a bound channel set's motion",
+         [&](tnHumanImp* h) {
+             gList* figures = nullptr;
+             appendcirclist(&figures, h->getFigure());
+             tnBoundChannelSet* bound = tnBoundChannelSet::createEmpty("take", figures);
+             gList::destroy(&figures, nullptr);
+             ASSERT_NE(nullptr, bound);
+             replay = tnChannelSetMotion::create("replay", bound);
+             ASSERT_EQ(1, replay->setParams(0));
+         },
+         [&](tnHumanImp*) { return replay->preaction() == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                c.before(human);
+                figure->getRootJoint()->assignConnectivity(nullptr, nullptr);
+                const bool failed = c.call(human);
+                std::exit(failed && env->findFigure("human") == nullptr ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
+}
