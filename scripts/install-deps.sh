@@ -23,6 +23,7 @@ packages=(
   libcal3d12-dev
   clang
   libclang-rt-14-dev
+  lld
 )
 
 missing=()
