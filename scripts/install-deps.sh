@@ -6,6 +6,7 @@ packages=(
   cmake
   g++
   make
+  ninja-build
   bison
   pkg-config
   python3-dev
