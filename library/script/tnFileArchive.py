@@ -10,7 +10,7 @@ would land outside the archive's folder (a ".." part, an absolute path) is refus
 import os
 
 # shutil, tempfile and zipfile are imported where an archive uses them: every boot imports this
-# module, and those three were most of the interpreter's start-up.
+# module, and those three took a third of the interpreter's start-up.
 
 archive = None
 
