@@ -6,6 +6,7 @@ packages=(
   cmake
   g++
   make
+  ninja-build
   bison
   pkg-config
   python3-dev
@@ -23,6 +24,7 @@ packages=(
   libcal3d12-dev
   clang
   libclang-rt-14-dev
+  lld
 )
 
 missing=()

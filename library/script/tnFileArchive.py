@@ -8,15 +8,17 @@ the saved files can name it. A save id, when given, is the file name the copy ta
 would land outside the archive's folder (a ".." part, an absolute path) is refused with an error.
 """
 import os
-import shutil
-import tempfile
-import zipfile
+
+# shutil, tempfile and zipfile are imported where an archive uses them: every boot imports this
+# module, and those three took a third of the interpreter's start-up.
 
 archive = None
 
 
 class Archive:
     def __init__(self):
+        import tempfile
+
         self.root = tempfile.mkdtemp(prefix="tarn-archive-")
         self.moved = False
         self.stack = []
@@ -83,6 +85,8 @@ class Archive:
             self._refuse(name)
         name = self._free_name(name)
         target = os.path.join(self._current(), name)
+        import shutil
+
         try:
             shutil.copyfile(path, target)
         except OSError:
@@ -103,6 +107,8 @@ class Archive:
         return os.path.relpath(os.path.join(self.root, name), self._current())
 
     def pack_to(self, file):
+        import zipfile
+
         try:
             with zipfile.ZipFile(file, "w", zipfile.ZIP_DEFLATED) as z:
                 for directory, _, files in os.walk(self.root):
@@ -116,6 +122,8 @@ class Archive:
     def rename_dir(self, directory):
         if os.path.exists(directory):
             return 0
+        import shutil
+
         try:
             shutil.move(self.root, directory)
         except OSError:
@@ -126,6 +134,8 @@ class Archive:
 
     def close(self):
         if not self.moved:
+            import shutil
+
             shutil.rmtree(self.root, ignore_errors=True)
 
 

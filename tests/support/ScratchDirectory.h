@@ -6,9 +6,11 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 class ScratchDirectory {
 public:
@@ -23,8 +25,10 @@ public:
     }
     ~ScratchDirectory()
     {
+        // Removed in the process: a shell and rm cost more than many a test.
+        std::error_code ignored;
         if (chdir("/") == 0)
-            std::system(("rm -rf '" + m_root + "'").c_str());
+            std::filesystem::remove_all(m_root, ignored);
     }
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
