@@ -48,8 +48,8 @@ public:
     static constexpr size_t NAME_MAX_LENGTH = 1023;
     // Renames of objects that others are ordered by (figures, motion groups) are counted, so that
     // an order kept between uses can tell when it may be stale.
-    static unsigned long orderingRenames() { return s_orderingRenames; }
-    static void countOrderingRename() { ++s_orderingRenames; }
+    static unsigned long orderingRenames();
+    static void countOrderingRename();
     // Whether the object may take the name, checked before its renaming begins. A name longer than
     // NAME_MAX_LENGTH is reported: an object that has a name keeps it (false); a new object takes
     // the name's first NAME_MAX_LENGTH characters, kept in cut and then pointed to by name (true).
@@ -162,7 +162,6 @@ protected:
     virtual void propertiesChanged() {}
 
 private:
-    static inline unsigned long s_orderingRenames = 0;
     // A notification pass under way and the object it is serving (null once that object is
     // deleted); passes may nest.
     struct Serving {
