@@ -245,7 +245,7 @@ int tnMotion::init()
 {
     recordSpan();
     if (!m_group)
-        m_group = chooseGroup();
+        setMotionGroup(chooseGroup());
     setFlag(MF_UNINIT, 0);
     if (m_group)
         m_group->add(this);
@@ -280,13 +280,19 @@ int tnMotion::setName(const char* name)
     return 1;
 }
 
+void tnMotion::orderKeyChanged()
+{
+    if (m_timeline)
+        m_timeline->keyChanged(this);
+}
+
 void tnMotion::setGroup(tnMotionGroup* group)
 {
     if (m_group == group)
         return;
     if (m_group)
         m_group->remove(this);
-    m_group = nullptr;
+    setMotionGroup(nullptr);
     if (group)
         group->add(this);
 }
@@ -331,6 +337,7 @@ int tnMotion::setStartTime(long frames)
     if (!spanFits(frames, m_duration))
         return refuseSpan(this, frames, m_duration);
     m_start = frames;
+    orderKeyChanged();
     return 1;
 }
 
@@ -339,6 +346,7 @@ int tnMotion::setDuration(long frames)
     if (!spanFits(m_start, frames))
         return refuseSpan(this, m_start, frames);
     m_duration = frames;
+    orderKeyChanged();
     return 1;
 }
 
@@ -440,6 +448,7 @@ void tnMotion::setFigure(tnFigure* figure)
         return;
     dropObserver(m_figureObserver);
     m_figure = figure;
+    orderKeyChanged();
     if (figure)
         m_figureObserver = new tnRefObserver(figure, this);
 }

@@ -232,6 +232,12 @@ int tnMotionGroup::add(tnMotion* motion)
     return 1;
 }
 
+int tnMotionGroup::setName(const char* name)
+{
+    countOrderingRename();
+    return tnObject::setName(name);
+}
+
 int tnMotionGroup::remove(tnMotion* motion)
 {
     if (!motion || std::find(m_motions.begin(), m_motions.end(), motion) == m_motions.end())

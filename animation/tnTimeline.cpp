@@ -108,7 +108,8 @@ int tnTimeline::add(tnMotion* motion)
         return 0;
     m_motions.push_back(motion);
     motion->setTimeline(this);
-    sort();
+    m_moved.insert(motion);
+    restoreOrder();
     notify(tnObserver::UP_CHANGE);
     return 1;
 }
@@ -116,6 +117,7 @@ int tnTimeline::add(tnMotion* motion)
 int tnTimeline::remove(tnMotion* motion)
 {
     m_motions.erase(std::remove(m_motions.begin(), m_motions.end(), motion), m_motions.end());
+    m_moved.erase(motion);
     if (motion && motion->getTimeline() == this)
         motion->setTimeline(nullptr);
     notify(tnObserver::UP_CHANGE);
@@ -141,9 +143,75 @@ tnMotion* tnTimeline::findMotion(const char* name) const
 int tnTimeline::sort()
 {
     std::stable_sort(m_motions.begin(), m_motions.end(), goesBefore);
+    m_moved.clear();
+    m_renamesSeen = tnObject::orderingRenames();
     for (size_t i = 0; i < m_motions.size(); i++)
         m_motions[i]->setOrder(static_cast<int>(i));
     return 1;
+}
+
+void tnTimeline::keyChanged(tnMotion* motion)
+{
+    if (motion && motion->getTimeline() == this)
+        m_moved.insert(motion);
+}
+
+// Beyond this many moved motions a whole sort costs no more than placing each.
+constexpr size_t MOST_PLACED = 16;
+
+void tnTimeline::restoreOrder()
+{
+    if (m_renamesSeen != tnObject::orderingRenames() || m_moved.size() > MOST_PLACED) {
+        sort();
+        return;
+    }
+    placeMoved();
+    m_moved.clear();
+    for (size_t i = 0; i < m_motions.size(); i++)
+        m_motions[i]->setOrder(static_cast<int>(i));
+}
+
+// A stable sort orders by key, then by former place. The others are in that order already, so
+// each moved motion goes after the others before it by key, and among its equals after those that
+// stood before it.
+void tnTimeline::placeMoved()
+{
+    struct Moved {
+        tnMotion* motion;
+        size_t place;  // in the list before
+        size_t othersBefore;
+    };
+    const std::vector<const tnMotion*> marked(m_moved.begin(), m_moved.end());
+    std::vector<Moved> moved;
+    std::vector<tnMotion*> others;
+    others.reserve(m_motions.size());
+    for (size_t i = 0; i < m_motions.size(); i++) {
+        tnMotion* m = m_motions[i];
+        if (std::find(marked.begin(), marked.end(), m) != marked.end())
+            moved.push_back({m, i, others.size()});
+        else
+            others.push_back(m);
+    }
+    if (moved.empty())
+        return;
+    std::stable_sort(moved.begin(), moved.end(),
+                     [](const Moved& a, const Moved& b) { return goesBefore(a.motion, b.motion); });
+    for (Moved& m : moved) {
+        auto lo = std::lower_bound(others.begin(), others.end(), m.motion, goesBefore);
+        auto hi = std::upper_bound(lo, others.end(), m.motion, goesBefore);
+        const size_t first = static_cast<size_t>(lo - others.begin());
+        const size_t last = static_cast<size_t>(hi - others.begin());
+        m.othersBefore = std::min(std::max(m.othersBefore, first), last);
+    }
+    size_t next = 0;
+    size_t out = 0;
+    for (const Moved& m : moved) {
+        while (next < m.othersBefore)
+            m_motions[out++] = others[next++];
+        m_motions[out++] = m.motion;
+    }
+    while (next < others.size())
+        m_motions[out++] = others[next++];
 }
 
 int tnTimeline::updateMotions()

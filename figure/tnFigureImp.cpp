@@ -340,6 +340,7 @@ int tnFigureImp::setName(const char* name)
     const std::string unique =
         env ? env->uniqueFigureName(name, room) : tnObject::uniqueNameFor(name, nullptr, room);
     tnObject::setName(unique.c_str());
+    countOrderingRename();
     if (env)
         env->figureRenamed(this);
     setFullName(nullptr, unique.c_str());

@@ -128,6 +128,14 @@ void tnObject::releasePeer()
     m_peer = tnPyImp::None();
 }
 
+namespace {
+unsigned long orderingRenameCount = 0;
+}
+
+unsigned long tnObject::orderingRenames() { return orderingRenameCount; }
+
+void tnObject::countOrderingRename() { ++orderingRenameCount; }
+
 int tnObject::setName(const char* name)
 {
     if (name == nullptr)

@@ -135,7 +135,11 @@ public:
 
     // ---- state ----
     int getMotionType() const { return m_code; }
-    void setMotionType(int code) { m_code = code; }
+    void setMotionType(int code)
+    {
+        m_code = code;
+        orderKeyChanged();
+    }
     int getOrder() const { return m_order; }
     void setOrder(int order) { m_order = order; }
     const char* getDescription() const { return m_description.get(); }
@@ -143,7 +147,13 @@ public:
     int isActive() const { return hasFlag(MF_OFF) ? 0 : 1; }
     unsigned getFlags() const { return m_flags; }
     int hasFlag(unsigned bits) const { return (m_flags & bits) ? 1 : 0; }
-    void setFlag(unsigned bits, int on) { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
+    void setFlag(unsigned bits, int on)
+    {
+        const unsigned before = m_flags;
+        m_flags = on ? (m_flags | bits) : (m_flags & ~bits);
+        if ((before ^ m_flags) & MF_UNINIT)
+            orderKeyChanged();
+    }
     int isInitialised() const { return hasFlag(MF_UNINIT) ? 0 : 1; }
     // The three-bit mark (0 to 7); no operation of the library sets it.
     int getMark() const { return static_cast<int>((m_flags & MF_MARK) >> 1); }
@@ -151,7 +161,11 @@ public:
 
     tnMotionGroup* getMotionGroup() const { return m_group; }
     // Only the member; the group's lists are the group's business (tnMotionGroup::add, remove).
-    void setMotionGroup(tnMotionGroup* group) { m_group = group; }
+    void setMotionGroup(tnMotionGroup* group)
+    {
+        m_group = group;
+        orderKeyChanged();
+    }
     // Leaves the current group and joins the new one through its add (null: none).
     void setGroup(tnMotionGroup* group);
     tnTimeline* getTimeline() const { return m_timeline; }
@@ -178,6 +192,8 @@ protected:
 
 private:
     static void dropObserver(tnRefObserver*& observer);
+    // Tells the timeline that lists the motion that its place there may have changed.
+    void orderKeyChanged();
 
     tnTimeline* m_timeline = nullptr;  // the timeline clears it when it goes
     long m_start;

@@ -35,6 +35,8 @@ public:
     tnMotionGroup& operator=(const tnMotionGroup&) = delete;
 
     static tnType* getClassType();
+    // Counted as a rename the timeline orders by.
+    int setName(const char* name) override;
 
     // 1 when a member bears the motion's name.
     int ismember(tnMotion* motion) const;

@@ -46,6 +46,10 @@ public:
     // The longest name of a figure, segment, site, joint, joint group, constraint or material: the
     // description language reads no longer one back.
     static constexpr size_t NAME_MAX_LENGTH = 1023;
+    // Renames of objects that others are ordered by (figures, motion groups) are counted, so that
+    // an order kept between uses can tell when it may be stale.
+    static unsigned long orderingRenames();
+    static void countOrderingRename();
     // Whether the object may take the name, checked before its renaming begins. A name longer than
     // NAME_MAX_LENGTH is reported: an object that has a name keeps it (false); a new object takes
     // the name's first NAME_MAX_LENGTH characters, kept in cut and then pointed to by name (true).

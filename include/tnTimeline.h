@@ -3,6 +3,7 @@
 // them frame by frame while the motion system runs. One timeline is made by the start-up and kept
 // in tn; the simulation tick advances the frame, applies the active motions and, after the solver,
 // runs the end and start actions of the new frame.
+#include <unordered_set>
 #include <vector>
 
 #include "tnSubject.h"
@@ -32,6 +33,9 @@ public:
     // Orders the motions: initialised ones first; then groups and figures by descending name, a
     // group's own motion after its members, earlier start and shorter duration first. Stable. 1.
     int sort();
+    // Told by a listed motion whose start, duration, group, figure, type or initialisation
+    // changed: the next add puts it back in place.
+    void keyChanged(tnMotion* motion);
 
     // The end-frame then start-frame actions of the current frame; 1 while some motion ends after
     // it, else 0.
@@ -88,7 +92,19 @@ private:
     // false with an error when the shift or a motion it moves would leave the frames motions reach.
     bool shiftFits(long at, long frames) const;
 
+    // What a stable sort of the whole list gives, from the list kept in order but for the moved
+    // motions; then every motion's order is its place.
+    void restoreOrder();
+    // Puts the few moved motions back among the others, which are still in order.
+    void placeMoved();
+
     std::vector<tnMotion*> m_motions;  // not owned; a motion takes itself off when it goes
+    // Listed motions whose place may have changed since the list was last in order; a motion
+    // leaves the set when it leaves the list.
+    std::unordered_set<const tnMotion*> m_moved;
+    // Figure and group renames counted when the list was last in order: any since, and the names
+    // it is ordered by may have changed.
+    unsigned long m_renamesSeen = 0;
     gList* m_motionList = nullptr;
     float m_realtimeFactor = 1.0f;
     int m_interpolate = 0;

@@ -1,8 +1,10 @@
 // The timeline: runs over the simulation tick, sorting, shifting time and stepping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <tuple>
@@ -35,6 +37,31 @@ private:
         return 1;
     }
 };
+
+// The timeline's order recomputed from each motion's keys: initialised first, then groups and
+// figures by descending name, a group's own motion last in it, earlier start and shorter span.
+bool before(tnMotion* a, tnMotion* b)
+{
+    auto key = [](tnMotion* m) {
+        auto name = [](tnObject* o) { return std::string(o && o->getName() ? o->getName() : ""); };
+        bool init = m->isInitialised();
+        return std::make_tuple(!init, init ? name(m->getMotionGroup()) : "",
+                               init && m->getMotionType() == 1, init ? name(m->getFigure()) : "",
+                               init ? m->getStartTime() : 0, init ? m->getDuration() : 0);
+    };
+    auto ka = key(a);
+    auto kb = key(b);
+    if (std::get<0>(ka) != std::get<0>(kb))
+        return std::get<0>(ka) < std::get<0>(kb);
+    if (std::get<1>(ka) != std::get<1>(kb))
+        return std::get<1>(ka) > std::get<1>(kb);
+    if (std::get<2>(ka) != std::get<2>(kb))
+        return std::get<2>(ka) < std::get<2>(kb);
+    if (std::get<3>(ka) != std::get<3>(kb))
+        return std::get<3>(ka) > std::get<3>(kb);
+    return std::make_tuple(std::get<4>(ka), std::get<5>(ka)) <
+           std::make_tuple(std::get<4>(kb), std::get<5>(kb));
+}
 
 int generated = 0;
 int onGenerated(void*, tnCallback*) { return ++generated; }
@@ -178,28 +205,6 @@ TEST_F(TimelineTest, SortMatchesItsKeysOnRandomMotions)
         if (random() % 10 == 0)
             line().add(group->getGroupMotion());
     }
-    auto key = [&](tnMotion* m) {
-        auto name = [](tnObject* o) { return std::string(o && o->getName() ? o->getName() : ""); };
-        bool init = m->isInitialised();
-        // Names descend: compare their complements by negating the comparison below.
-        return std::make_tuple(!init, init ? name(m->getMotionGroup()) : "",
-                               init && m->getMotionType() == 1, init ? name(m->getFigure()) : "",
-                               init ? m->getStartTime() : 0, init ? m->getDuration() : 0);
-    };
-    auto before = [&](tnMotion* a, tnMotion* b) {
-        auto ka = key(a);
-        auto kb = key(b);
-        if (std::get<0>(ka) != std::get<0>(kb))
-            return std::get<0>(ka) < std::get<0>(kb);
-        if (std::get<1>(ka) != std::get<1>(kb))
-            return std::get<1>(ka) > std::get<1>(kb);
-        if (std::get<2>(ka) != std::get<2>(kb))
-            return std::get<2>(ka) < std::get<2>(kb);
-        if (std::get<3>(ka) != std::get<3>(kb))
-            return std::get<3>(ka) > std::get<3>(kb);
-        return std::make_tuple(std::get<4>(ka), std::get<5>(ka)) <
-               std::make_tuple(std::get<4>(kb), std::get<5>(kb));
-    };
     const std::vector<tnMotion*>& sorted = line().getMotions();
     for (size_t i = 1; i < sorted.size(); i++) {
         EXPECT_FALSE(before(sorted[i], sorted[i - 1])) << i;
@@ -208,6 +213,65 @@ TEST_F(TimelineTest, SortMatchesItsKeysOnRandomMotions)
             auto at = [&](tnMotion* m) { return std::find(added.begin(), added.end(), m); };
             EXPECT_LT(at(sorted[i - 1]), at(sorted[i])) << i;
         }
+    }
+}
+
+// Motions change, go and come between adds; after every add the list is what a stable sort of the
+// whole list, appended to, gives.
+TEST_F(TimelineTest, EachAddOrdersAsAWholeStableSortOnRandomChanges)
+{
+    std::mt19937 random(86);
+    std::vector<tnMotionGroup*> groups = {defaultms, new tnMotionGroup("g"), new tnMotionGroup("h")};
+    std::vector<tnFigureImp*> figures = {NewFigure("p"), NewFigure("q"), NewFigure("r")};
+    std::vector<tnMotion*> model;  // the list as a whole stable sort at every add keeps it
+    std::vector<tnMotion*> made;
+    auto pick = [&](auto& from) { return from[random() % from.size()]; };
+    for (int step = 0; step < 1500; step++) {
+        const int action = static_cast<int>(random() % 12);
+        tnMotion* some = made.empty() ? nullptr : pick(made);
+        if (action < 4 || !some) {
+            tnMotion* m = tnMotion::create(22, ("m" + std::to_string(step)).c_str(),
+                                           random() % 4 ? pick(figures) : nullptr);
+            m->setStartTime(random() % 6);
+            m->setDuration(random() % 4);
+            m->setGroup(pick(groups));
+            if (random() % 5)
+                m->init();
+            made.push_back(m);
+            some = m;
+        } else if (action == 4) {
+            some->setStartTime(random() % 6);
+        } else if (action == 5) {
+            some->setDuration(random() % 4);
+        } else if (action == 6) {
+            some->setGroup(pick(groups));
+        } else if (action == 7) {
+            some->setFigure(random() % 4 ? pick(figures) : nullptr);
+        } else if (action == 8) {
+            some->init();
+        } else if (action == 9) {
+            tnObject* renamed = random() % 2 ? static_cast<tnObject*>(pick(figures))
+                                             : static_cast<tnObject*>(groups[1 + random() % 2]);
+            renamed->setName(("n" + std::to_string(step)).c_str());
+        } else if (action == 10) {
+            model.erase(std::remove(model.begin(), model.end(), some), model.end());
+            made.erase(std::remove(made.begin(), made.end(), some), made.end());
+            delete some;
+            continue;
+        } else if (random() % 2) {
+            some = pick(groups)->getGroupMotion();  // listed again: the old list held it twice
+        }
+        if (random() % 3 == 0)
+            continue;  // changed but not added: the next add sees it moved
+        model.push_back(some);
+        std::stable_sort(model.begin(), model.end(), before);
+        line().add(some);
+        ASSERT_EQ(model, line().getMotions()) << "step " << step;
+        std::map<tnMotion*, int> order;  // a motion listed twice keeps its later place
+        for (size_t i = 0; i < model.size(); i++)
+            order[model[i]] = static_cast<int>(i);
+        for (const auto& [m, place] : order)
+            ASSERT_EQ(place, m->getOrder()) << "step " << step;
     }
 }
 
