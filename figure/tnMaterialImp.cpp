@@ -225,6 +225,9 @@ tnMaterialImp::tnMaterialImp(const tnMaterialImp& other) : tnMaterial(other)
 
 tnMaterialImp::~tnMaterialImp()
 {
+    // Taken off its lists before it goes, or a list would keep a dangling entry.
+    while (!m_lists.empty())
+        m_lists.back()->remove(this);
     freeRecords();
     freeTextures();
     deletecirclistdata(&_list, this, nullptr, nullptr);
@@ -352,7 +355,11 @@ int tnMaterialImp::rename(const char* name, bool listed)
         return 0;
     }
     if (name) {
+        for (tnMaterialList* list : m_lists)
+            list->unindexName(this);
         tnObject::setName(name);
+        for (tnMaterialList* list : m_lists)
+            list->indexName(this);
         std::string full = getFullName() ? getFullName() : "";
         std::string prefix = full.substr(0, full.find('.'));
         if (getFullName() && prefix != full)

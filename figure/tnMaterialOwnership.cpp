@@ -2,6 +2,7 @@
 // splitting, merging and joining figures.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,12 +67,18 @@ tnMaterialImp* tnMaterialImp::sweepScene(tnMaterialImp* material)
     if (!material)
         return nullptr;
     MaterialList& parsed = makeList(s_parseRegistry, env);
-    for (tnMaterialImp* other : parsed)
-        if (other != material && *other == *material) {
-            discard(material);
-            return other;
-        }
-    return nullptr;
+    // Equal materials bear equal names: only those of this one's name are compared.
+    std::vector<tnMaterialImp*> equal;
+    const std::vector<tnMaterialImp*> candidates =
+        material->getName() ? parsed.allNamed(material->getName(), material)
+                            : std::vector<tnMaterialImp*>(parsed.begin(), parsed.end());
+    for (tnMaterialImp* other : candidates)
+        if (other != material && *other == *material)
+            equal.push_back(other);
+    tnMaterialImp* other = parsed.frontMost(equal);
+    if (other)
+        discard(material);
+    return other;
 }
 
 // Scene-level materials of the read: those the scene owned already stay as they are, those no
@@ -83,10 +90,11 @@ void tnMaterialImp::adoptSceneMaterials()
         return;
     std::vector<tnMaterialImp*> shared, unused;
     const std::unordered_set<const tnMaterial*> used = usedBy(env->getFigures());
+    const std::unordered_set<const tnMaterialImp*> named = namedByTextures();
     for (tnMaterialImp* m : *parsed) {
         if (m->isOwner(env))
             shared.push_back(m);
-        else if (!used.count(m) && !namedByTexture(m, s_liveRegistry, s_parseRegistry) &&
+        else if (!used.count(m) && !named.count(m) &&
                  !ColoredByMotion(m))
             unused.push_back(m);
     }
@@ -123,7 +131,7 @@ void tnMaterialImp::adoptFigureMaterials()
                 continue;
             // Only figures are expected here; anything else keeps what it was given.
             bool keep = !figure || m->isKeptBy(figure) || namesInTexture(parsed, m);
-            if (keep && std::find(live.begin(), live.end(), m) == live.end())
+            if (keep && !live.contains(m))
                 live.push_front(m);
             else if (!keep)
                 unused.push_back(m);
@@ -145,6 +153,18 @@ int tnMaterialImp::isKeptBy(tnFigure* figure)
 int tnMaterialImp::isNamedByTexture() const
 {
     return namedByTexture(this, s_liveRegistry, s_parseRegistry) ? 1 : 0;
+}
+
+std::unordered_set<const tnMaterialImp*> tnMaterialImp::namedByTextures()
+{
+    std::unordered_set<const tnMaterialImp*> named;
+    for (const Registry* registry : {&s_liveRegistry, &s_parseRegistry})
+        for (const auto& entry : *registry)
+            for (const tnMaterialImp* m : entry.second)
+                for (const tnMaterialImp* part : m->namedMaterials())
+                    if (part != m)
+                        named.insert(part);
+    return named;
 }
 
 int tnMaterialImp::loadScene()
@@ -169,7 +189,7 @@ int tnMaterialImp::loadFigure(tnFigure* figure)
         MaterialList* shared = listOf(s_liveRegistry, env);
         for (tnMaterialImp* m : *scene) {
             // A scene material the file only referred to stays the scene's.
-            if (shared && std::find(shared->begin(), shared->end(), m) != shared->end())
+            if (shared && shared->contains(m))
                 continue;
             live.push_front(m);
             m->setFullName(figure->getName(), m->getName());
@@ -196,7 +216,7 @@ int tnMaterialImp::loadStatement()
         s_parseRegistry.erase(s_parseRegistry.begin());
         MaterialList& live = makeList(s_liveRegistry, owner);
         for (tnMaterialImp* m : parsed)
-            if (std::find(live.begin(), live.end(), m) == live.end())
+            if (!live.contains(m))
                 live.push_front(m);
     }
     return 1;
@@ -296,11 +316,15 @@ int tnMaterialImp::createJoint(tnFigure* from, tnFigure* to)
 
 tnFigure* tnMaterialImp::figureOwning(const tnMaterialImp* material)
 {
-    for (auto& entry : s_liveRegistry)
-        if (entry.first != env &&
-            std::find(entry.second.begin(), entry.second.end(), material) != entry.second.end())
-            return dynamic_cast<tnFigure*>(entry.first);
-    return nullptr;
+    // The lowest owner, as a walk of the live registry in its order would meet it first.
+    tnObject* first = nullptr;
+    for (const tnMaterialList* list : material->m_lists) {
+        tnObject* owner = list->m_owner;
+        if (owner != env && listOf(s_liveRegistry, owner) == list &&
+            (!first || std::less<tnObject*>()(owner, first)))
+            first = owner;
+    }
+    return dynamic_cast<tnFigure*>(first);
 }
 
 std::string tnMaterialImp::figureQualifiedName() const

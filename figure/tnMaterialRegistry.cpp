@@ -28,7 +28,7 @@ bool endsInDigit(const std::string& text)
 
 bool contains(const tnMaterialImp::MaterialList& list, const tnMaterialImp* material)
 {
-    return std::find(list.begin(), list.end(), material) != list.end();
+    return list.contains(material);
 }
 
 const char* fullNameOf(tnObject* object)
@@ -73,15 +73,16 @@ tnMaterialImp::MaterialList* tnMaterialImp::listOf(Registry& registry, tnObject*
 
 tnMaterialImp::MaterialList& tnMaterialImp::makeList(Registry& registry, tnObject* owner)
 {
-    return registry[owner];
+    MaterialList& list = registry[owner];
+    list.m_owner = owner;
+    return list;
 }
 
-// Takes the material off every list of both registries.
+// Takes the material off every list that holds it.
 void tnMaterialImp::forget(tnMaterialImp* material)
 {
-    for (Registry* registry : {&s_liveRegistry, &s_parseRegistry})
-        for (auto& entry : *registry)
-            entry.second.remove(material);
+    while (!material->m_lists.empty())
+        material->m_lists.back()->remove(material);
 }
 
 void tnMaterialImp::discard(tnMaterialImp* material)
@@ -155,18 +156,13 @@ void tnMaterialImp::releaseHolders(const std::set<tnMaterialImp*>& doomed)
 bool tnMaterialImp::nameTaken(const MaterialList& list, const tnMaterialImp* material,
                               const char* name)
 {
-    return name && std::any_of(list.begin(), list.end(), [&](const tnMaterialImp* other) {
-               return other != material && other->getName() && std::strcmp(other->getName(), name) == 0;
-           });
+    return name && list.firstNamed(name, material) != nullptr;
 }
 
 bool tnMaterialImp::nameTakenInOwner(const char* name) const
 {
-    for (const Registry* registry : {&s_liveRegistry, &s_parseRegistry})
-        for (const auto& entry : *registry)
-            if (contains(entry.second, this) && nameTaken(entry.second, this, name))
-                return true;
-    return false;
+    return std::any_of(m_lists.begin(), m_lists.end(),
+                       [&](const tnMaterialList* list) { return nameTaken(*list, this, name); });
 }
 
 // ---- figures' use of materials ----
@@ -255,14 +251,11 @@ tnMaterialImp* tnMaterialImp::find(const char* name, tnObject* owner)
         }
         text = text.substr(split + 1);
     }
-    auto named = [&text](tnMaterialImp* m) { return m->getName() && text == m->getName(); };
     if (env && env->getInParser()) {
         if (MaterialList* live = listOf(s_liveRegistry, owner)) {
-            auto it = std::find_if(live->begin(), live->end(), named);
-            if (it != live->end()) {
-                tnMaterialImp* match = *it;
+            if (tnMaterialImp* match = live->firstNamed(text.c_str())) {
                 if (owner != env)
-                    live->erase(it);
+                    live->removeFirst(match);
                 // The parse-time list holds each material once, however often it is asked for.
                 MaterialList& parsed = makeList(s_parseRegistry, owner);
                 if (!contains(parsed, match))
@@ -274,8 +267,7 @@ tnMaterialImp* tnMaterialImp::find(const char* name, tnObject* owner)
     MaterialList* list = listOf(inForce(), owner);
     if (!list)
         return nullptr;
-    auto it = std::find_if(list->begin(), list->end(), named);
-    return it == list->end() ? nullptr : *it;
+    return list->firstNamed(text.c_str());
 }
 
 // A figure written to its own file and given materials later lists them ahead of the file's; its
@@ -313,6 +305,19 @@ int tnMaterialImp::destroy(tnObject* owner, tnMaterial* material)
         discardList(s_liveRegistry, owner);
     }
     return 1;
+}
+
+bool tnMaterialImp::indexesAgree()
+{
+    for (const Registry* registry : {&s_liveRegistry, &s_parseRegistry})
+        for (const auto& entry : *registry)
+            if (!entry.second.consistent())
+                return false;
+    for (tnMaterialImp* material : gList::snapshot<tnMaterialImp>(_list))
+        for (tnMaterialList* list : material->m_lists)
+            if (!list->contains(material))
+                return false;
+    return true;
 }
 
 gList* tnMaterialImp::getMaterials(tnObject* owner)

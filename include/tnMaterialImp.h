@@ -18,6 +18,7 @@
 
 #include "gVector.h"
 #include "tnMaterial.h"
+#include "tnMaterialList.h"
 
 class gList;
 class gMatrix;
@@ -68,7 +69,7 @@ struct tnSolidTexture {
 class tnMaterialImp : public tnMaterial {
 public:
     // A material list of one owner, front first.
-    typedef std::list<tnMaterialImp*> MaterialList;
+    typedef tnMaterialList MaterialList;
     // Owner -> list; an owner without an entry has no list.
     typedef std::map<tnObject*, MaterialList> Registry;
 
@@ -146,6 +147,8 @@ public:
     // every material of the owner; outside reading also everything the owner has left in the
     // parse-time registry.
     static int destroy(tnObject* owner, tnMaterial* material);
+    // Whether every list's index agrees with a walk of the list (a debugging check).
+    static bool indexesAgree();
     // A new gList of the owner's materials (the caller frees the nodes), or null.
     static gList* getMaterials(tnObject* owner);
     // Refreshes the full names of the figure's materials: 0 for null, else 1.
@@ -161,6 +164,8 @@ public:
     int isKeptBy(tnFigure* figure);
     // Whether the solid texture or a blended texture of a registered material names this one.
     int isNamedByTexture() const;
+    // Every material isNamedByTexture says yes for, gathered in one pass.
+    static std::unordered_set<const tnMaterialImp*> namedByTextures();
     // The materials this one's solid texture and blended textures (nested ones too) name, in that
     // order, repeats kept.
     std::vector<tnMaterialImp*> namedMaterials() const;
@@ -224,6 +229,7 @@ public:
 
 private:
     friend class tnMaterial;
+    friend class tnMaterialList;
 
     tnMaterialImp(const char* name, float r, float g, float b);
     tnMaterialImp(const tnMaterialImp& other);
@@ -276,6 +282,8 @@ private:
     float m_kDiffuse = 0.8f;
     int m_glossiness = 0;
     gList* m_textures = nullptr;  // tnTexture*, at most one
+    // The lists that hold the material, each once; kept by tnMaterialList.
+    std::vector<tnMaterialList*> m_lists;
 
     static gList* _list;
     static tnType* s_classType;

@@ -895,11 +895,13 @@ int WriteEnvironmentBody(std::string& out, int withConstraints, int forceAttachm
     }
     const std::unordered_set<const tnMaterial*> used =
         figure ? std::unordered_set<const tnMaterial*>() : tnMaterialImp::usedBy(figures);
+    const std::unordered_set<const tnMaterialImp*> textureNamed =
+        figure ? std::unordered_set<const tnMaterialImp*>() : tnMaterialImp::namedByTextures();
     std::vector<tnMaterialImp*> chosen;
     for (tnMaterialImp* material : materialsOf(env))
         if (figure ? named.count(material) != 0
                    : used.count(material) || ColoredByMotion(material) ||
-                         material->isNamedByTexture())
+                         textureNamed.count(material))
             chosen.push_back(material);
     // A scene material whose textures name a figure's material cannot come after it: those
     // lines follow the figures, in a second block of the same material.

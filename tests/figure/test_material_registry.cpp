@@ -2,6 +2,7 @@
 // owner's list, sharing and localising, and use by figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <unordered_set>
@@ -334,4 +335,76 @@ TEST_F(MaterialRegistryTest, MakeLocalMovesASceneMaterialNoOtherFigureUses)
     EXPECT_EQ(1, sea->isOwner(bob));
     EXPECT_EQ(0, sea->isOwner(env));
     EXPECT_EQ(0, sea->makeLocal(ann));  // no longer the scene's
+}
+
+// Random creations, renames, moves and deletions in both registries: after each step every list's
+// index agrees with a walk of it, and finding a name and refusing a taken one answer as a walk of
+// the owners' lists does.
+TEST_F(MaterialRegistryTest, NameIndexesAnswerAsAWalkOfTheListsOverRandomChanges)
+{
+    std::mt19937 random(8602);
+    std::vector<tnFigureImp*> figures = {bob, ann, new tnFigureImp("cid")};
+    std::vector<tnObject*> owners = {env, bob, ann, figures[2]};
+    const Names names = {"red", "sea", "sky", "red0", "sea_1"};
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    auto anyMaterial = [&]() -> tnMaterialImp* {
+        std::vector<tnMaterialImp*> all = gList::snapshot<tnMaterialImp>(tnMaterialImp::list());
+        return all.empty() ? nullptr : all[pick(all.size())];
+    };
+    for (int step = 0; step < 600; ++step) {
+        const std::string name = names[pick(names.size())];
+        tnObject* owner = owners[pick(owners.size())];
+        switch (pick(8)) {
+        case 0: case 1:
+            tnMaterialImp::create(name.c_str(), owner);
+            break;
+        case 2: {
+            Reading reading;
+            tnMaterialImp::create(name.c_str(), owner);  // a live one joins the parse-time list
+            tnMaterialImp::create(names[pick(names.size())].c_str(), owners[pick(owners.size())]);
+            if (pick(2))
+                tnMaterialImp::sweepScene(tnMaterialImp::create(name.c_str(), env));
+        }
+            tnMaterialImp::loadStatement();
+            break;
+        case 3:
+            if (tnMaterialImp* m = anyMaterial()) {
+                bool taken = false;
+                for (tnObject* o : owners) {
+                    std::vector<tnMaterialImp*> listed = materialsOf(o);
+                    if (std::find(listed.begin(), listed.end(), m) == listed.end())
+                        continue;
+                    for (tnMaterialImp* other : listed)
+                        taken = taken || (other != m && name == other->getName());
+                }
+                EXPECT_EQ(taken ? 0 : 1, m->setName(name.c_str())) << step;
+            }
+            break;
+        case 4:
+            if (tnMaterialImp* m = anyMaterial())
+                tnMaterialImp::destroy(owner, m);
+            break;
+        case 5:
+            if (tnMaterialImp* m = anyMaterial())
+                pick(2) ? m->makeShared() : m->makeLocal(owner);
+            break;
+        case 6:
+            if (tnMaterialImp* m = anyMaterial())
+                m->uniqueNameWRT(owner);
+            break;
+        default:
+            if (pick(4) == 0)
+                tnMaterialImp::destroy(owner, nullptr);
+            break;
+        }
+        ASSERT_TRUE(tnMaterialImp::indexesAgree()) << step;
+        for (tnObject* o : owners)
+            for (const std::string& wanted : names) {
+                tnMaterialImp* walked = nullptr;
+                for (tnMaterialImp* m : materialsOf(o))
+                    if (!walked && wanted == m->getName())
+                        walked = m;
+                ASSERT_EQ(walked, tnMaterialImp::find(wanted.c_str(), o)) << step << " " << wanted;
+            }
+    }
 }
