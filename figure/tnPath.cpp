@@ -320,8 +320,12 @@ tnSite* tnPath::nthPoint(int n) const
     return n < 0 || n >= numPoints() ? nullptr : m_points[static_cast<size_t>(n)].site;
 }
 
+// Beyond this the doubling would overflow and the samples alone fill the memory.
+int tnPath::maxSamples() { return 65535; }
+
 void tnPath::setMinInterp(int n)
 {
+    n = std::min(n, maxSamples());
     while (m_samples < n)
         m_samples = 2 * m_samples + 1;
 }

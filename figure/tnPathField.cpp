@@ -33,7 +33,7 @@ int kindOf(tnValue* value)
 
 // The leading type, sample count and moving site, each taken when it is there. A site followed by
 // a number starts the points, so it is no moving site.
-void readHead(tnValue*& list, PathText& text)
+void readHead(tnValue*& list, PathText& text, tnSegmentImp* segment)
 {
     if (kindOf(list) == tnValue::V_STRING) {
         char* name = nullptr;
@@ -45,7 +45,11 @@ void readHead(tnValue*& list, PathText& text)
     if (kindOf(list) == tnValue::V_NUMBER) {
         float samples = 0;
         GetValue(&list, tnValue::V_NUMBER, &samples);
-        text.samples = static_cast<int>(samples);
+        if (samples >= 0 && samples <= tnPath::maxSamples())
+            text.samples = static_cast<int>(samples);
+        else
+            error("path of segment %s: sample count %g is not a count from 0 to %d: ignored\n",
+                  orNil(segment->getFullName()), samples, tnPath::maxSamples());
     }
     if (kindOf(list) == tnValue::V_SITE && kindOf(list->next) != tnValue::V_NUMBER)
         GetValue(&list, tnValue::V_SITE, &text.moving);
@@ -96,7 +100,7 @@ int assign_path(tnValue* list, tnSegmentImp* segment)
     if (!segment)
         return 1;
     PathText text;
-    readHead(list, text);
+    readHead(list, text, segment);
     readPoints(list, segment, text);
     const int count = static_cast<int>(text.points.size());
     if (count < 2 || count > tnPath::maxNumPoints()) {

@@ -77,8 +77,9 @@ public:
     tnSite* nthPoint(int n) const;
     int numPoints() const { return static_cast<int>(m_points.size()); }
     int numInterpPoints() const { return m_samples; }
-    // Raises the sample count (31, 63, 127, ...) until it is at least n.
+    // Raises the sample count (31, 63, 127, ...) until it is at least n, at most maxSamples().
     void setMinInterp(int n);
+    static int maxSamples();
     tnFigure* getFigure() const;
     int setDisplay(int display);
     int getDisplay() const { return m_display; }

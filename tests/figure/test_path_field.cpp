@@ -274,3 +274,30 @@ TEST_F(PathFieldTest, ANewPathsHiddenPointReadsBackHidden)
 }
 
 }  // namespace
+
+TEST_F(PathFieldTest, SampleCountsBeyondAnyPathAreRefusedAndTheDefaultKept)
+{
+    const struct {
+        const char* count;
+        int samples;
+        size_t errors;
+    } cases[] = {
+        {"65535", 65535, 0},
+        {"65536", 31, 1},
+        {"-5", 31, 1},
+        {"1e9", 31, 1},
+        {"31555555555555555555555555555555555555555555", 31, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        env->clear();
+        const size_t before = errors().size();
+        read(walkFigure({"trans(0, 0, 0)", "trans(10, 0, 0)"},
+                        std::string("path = (\"spline\", ") + c.count + ", (site)point, " +
+                            pointsText(2) + ");"));
+        EXPECT_EQ(c.errors, errors().size() - before);
+        ASSERT_NE(nullptr, segment());
+        ASSERT_NE(nullptr, segment()->getPath());
+        EXPECT_EQ(c.samples, segment()->getPath()->numInterpPoints());
+    }
+}
