@@ -482,7 +482,8 @@ double secondsOf(const std::function<bool()>& work, bool& done)
 }
 
 // Reads tarn's copy into an emptied scene (timed when the phase is "read"), times the phase's step
-// on it, and empties the scene (timed when the phase is "clear").
+// on it (writing is the scene and its motions), and empties the scene (timed when the phase is
+// "clear").
 void timeGrown(benchmark::State& state, const std::string& phase)
 {
     const auto kind = static_cast<Grown>(state.range(0));
@@ -498,6 +499,7 @@ void timeGrown(benchmark::State& state, const std::string& phase)
     }
     state.SetLabel(grownName(kind));
     const std::string again = "/tmp/tarn_bench_again_" + std::to_string(getpid()) + ".env";
+    const std::string againMotions = again + "_motions.env";
     double total = 0;
     for (auto _ : state) {
         bool read = false, written = true;
@@ -509,7 +511,12 @@ void timeGrown(benchmark::State& state, const std::string& phase)
             read);
         const double writing =
             phase == "write"
-                ? secondsOf([&again] { return env->save(again.c_str(), 0) == 1; }, written)
+                ? secondsOf(
+                      [&again, &againMotions] {
+                          return env->save(again.c_str(), 0) == 1 &&
+                                 env->saveMotions(againMotions.c_str(), "w", 0, 1) == 1;
+                      },
+                      written)
                 : 0;
         bool cleared = true;
         const double clearing = secondsOf([] { emptyGrown(); return true; }, cleared);
@@ -522,6 +529,7 @@ void timeGrown(benchmark::State& state, const std::string& phase)
         }
     }
     unlink(again.c_str());
+    unlink(againMotions.c_str());
     if (state.iterations() > 0)
         reportGrowth(state, (phase + " " + grownName(kind)).c_str(), size,
                      total / static_cast<double>(state.iterations()), "parts");
