@@ -77,11 +77,13 @@ void freeReadingDofs()
     dofs.clear();
 }
 
+// Only a bare word is a keyword: a quoted "to" or "connect" stays a string, so that any text the
+// writer quotes reads back as itself.
 int wordToken(int kind)
 {
-    if (lexleng == 7 && std::strcmp(lextext, "connect") == 0)
+    if (kind == LX_IDENTIFIER && lexleng == 7 && std::strcmp(lextext, "connect") == 0)
         return TAM_CONNECT;
-    if (lexleng == 2 && std::strcmp(lextext, "to") == 0)
+    if (kind == LX_IDENTIFIER && lexleng == 2 && std::strcmp(lextext, "to") == 0)
         return TAM_TO;
     if (lexleng >= LEX_TEXT_SIZE) {
         error("String is too long - if it contains an absolute pathname, try replacing it with a "

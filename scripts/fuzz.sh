@@ -15,7 +15,7 @@ targets=(
   "pointer_text_fuzz|45|30|10|"
   "tamsel_fuzz|45|30|10|tamsel"
   "env_fuzz|45|30|10|envfuzz"
-  "writer_fuzz|45|30|10|"
+  "writer_fuzz|45|30|10|writerfuzz"
   "motion_fuzz|45|30|10|motionfuzz motion"
   "channelfile_fuzz|45|30|10|channelfile"
   "asmxml_fuzz|45|30|10|asmxml"

@@ -115,8 +115,15 @@ TEST_F(ParserTest, StatementsLeaveTheirValue)
     EXPECT_EQ(tnValue::V_VARIABLE, v->kind);
     EXPECT_STREQ("x", v->text);
     EXPECT_FLOAT_EQ(4.0f, number("x;"));
-    v = read("\"connect\" (site)world.base to (site)world.base;");
-    EXPECT_EQ(nullptr, v);  // a quoted connect is the keyword: a connect statement, no value
+    EXPECT_EQ(nullptr, read("connect (site)world.base to (site)world.base;"));  // no value
+    EXPECT_TRUE(errors().empty());
+    // Quoted, the keywords are strings like any other: a written "to" reads back as itself.
+    for (const char* word : {"connect", "to"}) {
+        v = read("x = \"" + std::string(word) + "\";");
+        ASSERT_NE(nullptr, v) << word;
+        EXPECT_EQ(tnValue::V_STRING, variable("x").kind) << word;
+        EXPECT_STREQ(word, variable("x").text);
+    }
     EXPECT_TRUE(errors().empty());
 }
 

@@ -183,7 +183,7 @@ TEST_F(RoundTrip, ValuesOfEveryKind)
         {num(-3), false}, {num(-2.75f), false},
         // strings, inline and long
         {str("plain"), true}, {str("say \"hi\""), true}, {str("C:\\dir\\file"), true},
-        {str("two\nlines"), true}, {str(std::string(255, 's').c_str()), true},
+        {str("two\nlines"), true}, {str("to"), true}, {str("connect"), true}, {str(std::string(255, 's').c_str()), true},
         {str(longQuoted.c_str()), true}, {str(std::string(5000, 'L').c_str()), true},
         // vectors, nested, with an unsupplied element
         {vec({num(1), str("a"), vec({num(2), num(3)})}), true},
