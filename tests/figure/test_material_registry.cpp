@@ -523,6 +523,7 @@ TEST_F(MaterialRegistryTest, MaterialsLeaveTheHoldersAWalkOfTheSceneFinds)
             break;
         case 4:
             if (m && pick(2)) {
+                delete m->stexture;
                 m->stexture = new tnSolidTexture;
                 m->stexture->first = anyMaterial();
                 m->stexture->second = anyMaterial();
