@@ -1,45 +1,59 @@
 // The segments and figures noted as holding a material.
 #include "tnMaterialHolders.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "tnFigureImp.h"
 #include "tnSegmentImp.h"
 
-namespace {
-
 template <class T>
-void note(std::unordered_map<const void*, tnHandle<T>>& notes, T* holder)
+void tnMaterialHolders::note(Notes<T>& notes, T* holder)
 {
-    if (!holder)
+    if (!holder || (!notes.handles.empty() && notes.handles.back().holds(holder)))
         return;
-    tnHandle<T>& handle = notes[holder];
-    if (!handle.holds(holder))
-        handle.reset(holder);
+    notes.handles.emplace_back(holder);
+    if (notes.handles.size() > 2 * notes.swept + 8)
+        sweep(notes);
+}
+
+// Keeps one note per live holder.
+template <class T>
+void tnMaterialHolders::sweep(Notes<T>& notes)
+{
+    std::vector<tnHandle<T>>& handles = notes.handles;
+    handles.erase(std::remove_if(handles.begin(), handles.end(),
+                                 [](const tnHandle<T>& h) { return h.get() == nullptr; }),
+                  handles.end());
+    auto byAddress = [](const tnHandle<T>& a, const tnHandle<T>& b) {
+        return std::less<const void*>()(a.address(), b.address());
+    };
+    std::sort(handles.begin(), handles.end(), byAddress);
+    handles.erase(std::unique(handles.begin(), handles.end(),
+                              [](const tnHandle<T>& a, const tnHandle<T>& b) {
+                                  return a.address() == b.address();
+                              }),
+                  handles.end());
+    notes.swept = handles.size();
 }
 
 template <class T>
-std::vector<T*> live(std::unordered_map<const void*, tnHandle<T>>& notes)
+std::vector<T*> tnMaterialHolders::live(Notes<T>& notes)
 {
+    sweep(notes);
     std::vector<T*> out;
-    out.reserve(notes.size());
-    for (auto it = notes.begin(); it != notes.end();) {
-        if (T* holder = it->second.get()) {
-            out.push_back(holder);
-            ++it;
-        } else {
-            it = notes.erase(it);
-        }
-    }
+    out.reserve(notes.handles.size());
+    for (const tnHandle<T>& handle : notes.handles)
+        out.push_back(handle.get());
     return out;
 }
 
 template <class T>
-bool noted(const std::unordered_map<const void*, tnHandle<T>>& notes, const T* holder)
+bool tnMaterialHolders::noted(const Notes<T>& notes, const T* holder)
 {
-    auto found = notes.find(holder);
-    return found != notes.end() && found->second.holds(holder);
+    return std::any_of(notes.handles.begin(), notes.handles.end(),
+                       [holder](const tnHandle<T>& h) { return h.holds(holder); });
 }
-
-}  // namespace
 
 void tnMaterialHolders::add(tnSegmentImp* segment) { note(m_segments, segment); }
 void tnMaterialHolders::add(tnFigureImp* figure) { note(m_figures, figure); }

@@ -4,7 +4,7 @@
 // every material of its arrays whenever they change, a figure for those of its pool and material
 // list; the notes may outlive the holding (they are checked against the holder when used), never
 // miss one.
-#include <unordered_map>
+#include <cstddef>
 #include <vector>
 
 #include "tnHandle.h"
@@ -25,8 +25,23 @@ public:
     bool has(const tnFigureImp* figure) const;
 
 private:
-    // Keyed by address: a later holder at the same address replaces the note of one that went.
-    // A noted holder that went reads null through its handle and is skipped.
-    std::unordered_map<const void*, tnHandle<tnSegmentImp>> m_segments;
-    std::unordered_map<const void*, tnHandle<tnFigureImp>> m_figures;
+    // Most materials have a holder or two: a short vector, repeats let in and swept out (with the
+    // notes of holders that went, which read null through their handles) once it doubles.
+    template <class T>
+    struct Notes {
+        std::vector<tnHandle<T>> handles;
+        size_t swept = 0;  // the size after the last sweep
+    };
+
+    template <class T>
+    static void note(Notes<T>& notes, T* holder);
+    template <class T>
+    static void sweep(Notes<T>& notes);
+    template <class T>
+    static std::vector<T*> live(Notes<T>& notes);
+    template <class T>
+    static bool noted(const Notes<T>& notes, const T* holder);
+
+    Notes<tnSegmentImp> m_segments;
+    Notes<tnFigureImp> m_figures;
 };
