@@ -207,8 +207,10 @@ std::list<tnMaterial*>* tnFigureImp::getMaterialList()
         tnPsurf* surface = segment->getPsurf();
         tnMaterial** table = surface ? getpsurfattributes(surface) : nullptr;
         for (int i = 0; table && i < surface->nattributes; ++i)
-            if (table[i])
+            if (table[i]) {
                 m_materialList->push_back(table[i]);
+                static_cast<tnMaterialImp*>(table[i])->heldBy(this);
+            }
     }
     m_materialList->sort(std::less<tnMaterial*>());
     m_materialList->unique();

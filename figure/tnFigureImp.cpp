@@ -612,10 +612,14 @@ int tnFigureImp::setRootJoint() { return env ? setRootJoint(env->getRootSite()) 
 int tnFigureImp::updateMaterials(int n)
 {
     for (size_t i = 0; i < m_materialPool.size() && static_cast<int>(i) < n; ++i)
-        if (m_materialPool[i] == nullptr)
+        if (m_materialPool[i] == nullptr) {
             m_materialPool[i] = tnMaterialImp::create(nullptr, this);
-    while (static_cast<int>(m_materialPool.size()) < n)
+            m_materialPool[i]->heldBy(this);
+        }
+    while (static_cast<int>(m_materialPool.size()) < n) {
         m_materialPool.push_back(tnMaterialImp::create(nullptr, this));
+        m_materialPool.back()->heldBy(this);
+    }
     return 1;
 }
 

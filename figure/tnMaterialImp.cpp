@@ -20,7 +20,7 @@
 #include "tnString.h"
 #include "tnType.h"
 
-gList* tnMaterialImp::_list = nullptr;
+std::uint64_t tnMaterialImp::s_made = 0;
 tnType* tnMaterialImp::s_classType = nullptr;
 int tnMaterialImp::s_nextDefinedColor = 0;
 
@@ -209,7 +209,8 @@ tnMaterialImp::tnMaterialImp(const char* name, float r, float g, float b)
     gVector base(r, g, b);
     m_diffuse = scaled(base, m_kDiffuse);
     m_ambient = scaled(base, m_kAmbient);
-    appendcirclist(&_list, this);
+    all().append(this);
+    m_made = ++s_made;
     if (sg::factory)
         m_sg = sg::factory->sgMakeMaterial(this);
 }
@@ -217,8 +218,10 @@ tnMaterialImp::tnMaterialImp(const char* name, float r, float g, float b)
 tnMaterialImp::tnMaterialImp(const tnMaterialImp& other) : tnMaterial(other)
 {
     setType(getClassType());
+    // Numbered before the assignment, which may note a texture under the number.
+    m_made = ++s_made;
     *this = other;
-    appendcirclist(&_list, this);
+    all().append(this);
     if (sg::factory)
         m_sg = sg::factory->sgMakeMaterial(this);
 }
@@ -230,7 +233,10 @@ tnMaterialImp::~tnMaterialImp()
         m_lists.back()->remove(this);
     freeRecords();
     freeTextures();
-    deletecirclistdata(&_list, this, nullptr, nullptr);
+    all().remove(this);
+    // A later material at this address is not the one a texture named.
+    if (textured().erase(m_made) || s_namedOnce)
+        s_namedStale = true;
     invalid();
     if (m_sg) {
         m_sg->unBuild();
@@ -449,12 +455,34 @@ int tnMaterialImp::setGlossiness(int glossiness)
 
 // ---- textures ----
 
+tnSolidTextureSlot& tnSolidTextureSlot::operator=(tnSolidTexture* record)
+{
+    m_record = record;
+    if (record)
+        tnMaterialImp::noteTextured(m_material);
+    return *this;
+}
+
+// Never freed: materials may still go while statics are torn down.
+std::map<std::uint64_t, tnMaterialImp*>& tnMaterialImp::textured()
+{
+    static auto* materials = new std::map<std::uint64_t, tnMaterialImp*>;
+    return *materials;
+}
+
+void tnMaterialImp::noteTextured(tnMaterialImp* material)
+{
+    textured()[material->m_made] = material;
+    s_namedStale = true;
+}
+
 tnTexture* tnMaterialImp::createTexture(tnTexture* texture)
 {
     if (!texture)
         return nullptr;
     freeTextures();
     appendcirclist(&m_textures, texture);
+    noteTextured(this);
     if (m_sg && m_sg->built())
         m_sg->updateTextures();
     return texture;
@@ -500,8 +528,16 @@ bool tnMaterialImp::operator==(const tnMaterialImp& other) const
 
 // ---- the list of all materials ----
 
-int tnMaterialImp::count() { return circlistlength(_list); }
-gList* tnMaterialImp::list() { return _list; }
+// Never freed: materials may still go while statics are torn down. A named list, so that a
+// material leaves it without a walk.
+tnNamedList& tnMaterialImp::all()
+{
+    static auto* materials = new tnNamedList;
+    return *materials;
+}
+
+int tnMaterialImp::count() { return static_cast<int>(all().size()); }
+gList* tnMaterialImp::list() { return all().list(); }
 
 tnMaterialImp* tnMaterialImp::resolve(gList* node)
 {

@@ -17,28 +17,6 @@
 
 namespace {
 
-bool namesInTexture(const tnMaterialImp::MaterialList& list, const tnMaterialImp* material)
-{
-    return std::any_of(list.begin(), list.end(), [&](const tnMaterialImp* m) {
-        if (m == material)
-            return false;
-        const std::vector<tnMaterialImp*> named = m->namedMaterials();
-        return std::find(named.begin(), named.end(), material) != named.end();
-    });
-}
-
-// Whether a solid or blended texture of a material of the registries names the material: such a
-// material stays, whoever uses it, so that no texture points at a deleted one.
-bool namedByTexture(const tnMaterialImp* material, const tnMaterialImp::Registry& live,
-                    const tnMaterialImp::Registry& parsed)
-{
-    for (const tnMaterialImp::Registry* registry : {&live, &parsed})
-        for (const auto& entry : *registry)
-            if (namesInTexture(entry.second, material))
-                return true;
-    return false;
-}
-
 // Whether a segment of the figure that has not loaded its materials yet will take the material
 // from the figure's pool of defaults when it does.
 bool pendingFromPool(tnFigure* figure, const tnMaterialImp* material)
@@ -130,7 +108,8 @@ void tnMaterialImp::adoptFigureMaterials()
             if (!seen.insert(m).second)
                 continue;
             // Only figures are expected here; anything else keeps what it was given.
-            bool keep = !figure || m->isKeptBy(figure) || namesInTexture(parsed, m);
+            bool keep = !figure || m->isKeptBy(figure) ||
+                        namedWhere(m, [&](const tnMaterialImp* h) { return parsed.contains(h); });
             if (keep && !live.contains(m))
                 live.push_front(m);
             else if (!keep)
@@ -150,21 +129,66 @@ int tnMaterialImp::isKeptBy(tnFigure* figure)
     return imp->getMesh() || figureUses(imp, this) || isNamedByTexture();
 }
 
+// Whether a solid or blended texture of a material of the registries names the material: such a
+// material stays, whoever uses it, so that no texture points at a deleted one.
 int tnMaterialImp::isNamedByTexture() const
 {
-    return namedByTexture(this, s_liveRegistry, s_parseRegistry) ? 1 : 0;
+    if (s_namedOnce) {
+        if (s_namedStale) {
+            *s_namedOnce = namedByTextures();
+            s_namedStale = false;
+        }
+        return s_namedOnce->count(this) ? 1 : 0;
+    }
+    return namedWhere(this, [](const tnMaterialImp* holder) { return holder->registered(); }) ? 1
+                                                                                             : 0;
+}
+
+bool tnMaterialImp::namedWhere(const tnMaterialImp* material,
+                               const std::function<bool(const tnMaterialImp*)>& holds)
+{
+    for (const auto& entry : textured()) {
+        const tnMaterialImp* holder = entry.second;
+        if (holder == material || !holds(holder))
+            continue;
+        const std::vector<tnMaterialImp*> named = holder->namedMaterials();
+        if (std::find(named.begin(), named.end(), material) != named.end())
+            return true;
+    }
+    return false;
 }
 
 std::unordered_set<const tnMaterialImp*> tnMaterialImp::namedByTextures()
 {
     std::unordered_set<const tnMaterialImp*> named;
-    for (const Registry* registry : {&s_liveRegistry, &s_parseRegistry})
-        for (const auto& entry : *registry)
-            for (const tnMaterialImp* m : entry.second)
-                for (const tnMaterialImp* part : m->namedMaterials())
-                    if (part != m)
-                        named.insert(part);
+    for (const auto& entry : textured()) {
+        const tnMaterialImp* holder = entry.second;
+        if (!holder->registered())
+            continue;
+        for (const tnMaterialImp* part : holder->namedMaterials())
+            if (part != holder)
+                named.insert(part);
+    }
     return named;
+}
+
+std::unordered_set<const tnMaterialImp*>* tnMaterialImp::s_namedOnce = nullptr;
+bool tnMaterialImp::s_namedStale = false;
+
+tnMaterialImp::NamedOnce::NamedOnce() : m_outermost(s_namedOnce == nullptr)
+{
+    if (m_outermost) {
+        s_namedOnce = new std::unordered_set<const tnMaterialImp*>(namedByTextures());
+        s_namedStale = false;
+    }
+}
+
+tnMaterialImp::NamedOnce::~NamedOnce()
+{
+    if (!m_outermost)
+        return;
+    delete s_namedOnce;
+    s_namedOnce = nullptr;
 }
 
 int tnMaterialImp::loadScene()

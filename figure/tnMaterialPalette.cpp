@@ -19,19 +19,13 @@ void tnMaterialImp::adoptPalette()
     while (parsed && !parsed->empty()) {
         tnMaterialImp* m = parsed->front();
         parsed->pop_front();
-        tnMaterialImp* taker = nullptr;
-        bool present = false;
-        for (tnMaterialImp* entry : live) {
-            if (entry == m) {
-                present = true;
-                break;
-            }
-            if (entry->getName() && m->getName() && std::string(entry->getName()) == m->getName()) {
-                *entry = *m;
-                taker = entry;
-                break;
-            }
-        }
+        // A walk of the live list meets first either the material itself or the front-most
+        // material of its name.
+        tnMaterialImp* first = live.firstNamed(m->getName());
+        const bool present = first == m || (!first && live.contains(m));
+        tnMaterialImp* taker = present ? nullptr : first;
+        if (taker)
+            *taker = *m;
         if (taker)
             discard(m);
         else if (!present)

@@ -1,6 +1,8 @@
 // The registry of material owners: create, find, destroy, list, name and re-own materials.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "tnMaterialImp.h"
 #include "sgFactory.h"
 #include "tnMessages.h"
+#include "tnPsurf.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 
@@ -112,21 +115,55 @@ void tnMaterialImp::discardList(Registry& registry, tnObject* owner)
 // Segments' arrays (shared with their surfaces) and figures' pools hold materials by address; so
 // do other materials' solid and blended textures. Before materials go they are taken out of all of
 // these: a segment falls back to its default material, a texture that names one is dropped, each
-// with a warning.
+// with a warning. Only the noted holders are visited, in the order a walk of the scene's lists
+// would meet them, so that the warnings come in that order.
 void tnMaterialImp::releaseHolders(const std::set<tnMaterialImp*>& doomed)
 {
     if (!env || doomed.empty())
         return;
-    for (tnFigureImp* figure : gList::snapshot<tnFigureImp>(env->getFigures()))
+    std::set<tnFigureImp*> figures;
+    for (tnMaterialImp* material : doomed)
+        for (tnFigureImp* figure : material->m_holders.figures())
+            figures.insert(figure);
+    for (tnFigureImp* figure : figures)
         for (tnMaterialImp* material : doomed)
             figure->dropMaterial(material);
-    for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(env->getSegments()))
+    releaseSegments(doomed);
+    releaseTextures(doomed);
+}
+
+void tnMaterialImp::releaseSegments(const std::set<tnMaterialImp*>& doomed)
+{
+    // The scene lists its segments as they are made: their serials give that order. One it no
+    // longer lists (going) is left alone, as a walk of the list would.
+    std::map<std::uint64_t, tnSegmentImp*> segments;
+    for (tnMaterialImp* material : doomed)
+        for (tnSegmentImp* segment : material->m_holders.segments())
+            if (env->segments.holds(segment))
+                segments.emplace(tnObject::liveSerial(segment), segment);
+    for (const auto& entry : segments) {
+        tnSegmentImp* segment = entry.second;
         for (tnMaterialImp* material : doomed)
             if (segment->getMaterials() && segment->dropMaterial(material))
                 warning("material %s goes while segment %s uses it: the segment takes its default "
                         "material\n",
                         fullNameOf(material), fullNameOf(segment));
-    for (tnMaterialImp* holder : gList::snapshot<tnMaterialImp>(_list)) {
+    }
+}
+
+void tnMaterialImp::releaseTextures(const std::set<tnMaterialImp*>& doomed)
+{
+    std::vector<tnMaterialImp*> holders;
+    for (auto it = textured().begin(); it != textured().end();) {
+        tnMaterialImp* holder = it->second;
+        if (!holder->stexture && !holder->m_textures) {
+            it = textured().erase(it);
+            continue;
+        }
+        holders.push_back(holder);
+        ++it;
+    }
+    for (tnMaterialImp* holder : holders) {
         if (doomed.count(holder))
             continue;
         if (tnSolidTexture* solid = holder->stexture) {
@@ -191,8 +228,10 @@ void tnMaterialImp::replaceInFigure(tnFigure* figure, tnMaterial* old, tnMateria
     for (tnSegment* s : gList::snapshot<tnSegment>(figure->getSegments())) {
         auto* segment = static_cast<tnSegmentImp*>(s);
         tnMaterial** array = segment->getMaterials();
-        if (array)
+        if (array) {
             std::replace(array, array + segment->getNMaterials(), old, repl);
+            segment->noteMaterialHolders();
+        }
     }
 }
 
@@ -313,10 +352,43 @@ bool tnMaterialImp::indexesAgree()
         for (const auto& entry : *registry)
             if (!entry.second.consistent())
                 return false;
-    for (tnMaterialImp* material : gList::snapshot<tnMaterialImp>(_list))
+    for (tnMaterialImp* material : gList::snapshot<tnMaterialImp>(all()))
         for (tnMaterialList* list : material->m_lists)
             if (!list->contains(material))
                 return false;
+    return true;
+}
+
+bool tnMaterialImp::holdersNoted()
+{
+    auto noted = [](tnMaterial* material, auto* holder) {
+        return !material || static_cast<tnMaterialImp*>(material)->m_holders.has(holder);
+    };
+    // A segment without an array of its own is left alone when a material goes.
+    for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(env->getSegments())) {
+        if (!segment->getMaterials())
+            continue;
+        tnPsurf* surface = segment->getPsurf();
+        const std::vector<std::pair<tnMaterial**, int>> arrays = {
+            {segment->getMaterials(), segment->getNMaterials()},
+            {surface ? surface->attributes : nullptr, surface ? surface->nattributes : 0}};
+        for (const auto& array : arrays)
+            for (int i = 0; array.first && i < array.second; ++i)
+                if (!noted(array.first[i], segment))
+                    return false;
+    }
+    for (tnFigureImp* figure : gList::snapshot<tnFigureImp>(env->getFigures())) {
+        for (tnMaterialImp* material : figure->getMaterialPool())
+            if (!noted(material, figure))
+                return false;
+        if (const std::list<tnMaterial*>* listed = figure->listedMaterials())
+            for (tnMaterial* material : *listed)
+                if (!noted(material, figure))
+                    return false;
+    }
+    for (tnMaterialImp* material : gList::snapshot<tnMaterialImp>(all()))
+        if ((material->stexture || material->m_textures) && !textured().count(material->m_made))
+            return false;
     return true;
 }
 
@@ -378,21 +450,38 @@ int tnMaterialImp::setMaterial(tnSegment* segment)
     return find(getName(), env) ? 1 : 0;
 }
 
+bool tnMaterialImp::registered() const
+{
+    return std::any_of(m_lists.begin(), m_lists.end(), [](const tnMaterialList* list) {
+        return listOf(s_liveRegistry, list->m_owner) == list ||
+               listOf(s_parseRegistry, list->m_owner) == list;
+    });
+}
+
+// The lowest owner, as a walk of the live registry in its order would meet it first.
+tnMaterialImp::MaterialList* tnMaterialImp::lowestLiveList() const
+{
+    MaterialList* first = nullptr;
+    for (tnMaterialList* list : m_lists)
+        if (listOf(s_liveRegistry, list->m_owner) == list &&
+            (!first || std::less<tnObject*>()(list->m_owner, first->m_owner)))
+            first = list;
+    return first;
+}
+
 int tnMaterialImp::makeShared()
 {
-    for (auto& entry : s_liveRegistry) {
-        if (!contains(entry.second, this))
-            continue;
-        if (entry.first == env)
-            return 1;
-        entry.second.remove(this);
-        MaterialList& shared = makeList(s_liveRegistry, env);
-        uniqueNameWRT(env);
-        shared.push_front(this);
-        setFullName("scene", getName());
+    MaterialList* list = lowestLiveList();
+    if (!list)
+        return 0;
+    if (list->m_owner == env)
         return 1;
-    }
-    return 0;
+    list->remove(this);
+    MaterialList& shared = makeList(s_liveRegistry, env);
+    uniqueNameWRT(env);
+    shared.push_front(this);
+    setFullName("scene", getName());
+    return 1;
 }
 
 int tnMaterialImp::makeLocal(tnObject* owner)

@@ -240,6 +240,7 @@ void tnSegmentImp::takeSurface(tnSegmentImp* merged, const gMatrix& keptGlobal,
     // The join may have moved the table: it is the segment's as it stands.
     m_materials = m_psurf->attributes;
     m_nmaterials = static_cast<short>(m_psurf->nattributes);
+    noteMaterialHolders();
 }
 
 // The merged segment and its parent joint leave the figure and are deleted once their sites have

@@ -88,6 +88,7 @@ void tnSegmentImp::takePsurf(tnPsurf* surface)
 {
     releasePsurf();
     m_psurf = surface;
+    noteMaterialHolders();
 }
 
 // Display types 11 and 10 record patches and curves; a surface with either is drawn in mode 0.

@@ -45,6 +45,7 @@ void tnSegmentImp::shareMaterials()
         std::free(m_psurf->attributes);
     m_psurf->attributes = m_materials;
     m_psurf->nattributes = m_nmaterials;
+    noteMaterialHolders();
 }
 
 // Takes array (count entries) as the segment's array, releasing the one it replaces.
@@ -57,6 +58,19 @@ void tnSegmentImp::installMaterials(tnMaterial** array, int count)
     }
     m_materials = array;
     m_nmaterials = static_cast<short>(count);
+    noteMaterialHolders();
+}
+
+void tnSegmentImp::noteMaterialHolders()
+{
+    auto note = [this](tnMaterial** array, int count) {
+        for (int i = 0; array != nullptr && i < count; i++)
+            if (array[i] != nullptr)
+                static_cast<tnMaterialImp*>(array[i])->heldBy(this);
+    };
+    note(m_materials, m_nmaterials);
+    if (m_psurf != nullptr && m_psurf->attributes != m_materials)
+        note(m_psurf->attributes, m_psurf->nattributes);
 }
 
 // A surface that already made its own table hands it to a segment that has none.
@@ -134,6 +148,7 @@ int tnSegmentImp::setMaterial(tnMaterial* material)
     if (m_materials == nullptr)
         return 0;
     m_materials[0] = material;
+    noteMaterialHolders();
     tnMaterialImp::claimForSegment(this);
     material = m_materials[0];  // a copy of its own when another figure still uses it
     if (m_psurf != nullptr) {
@@ -206,6 +221,7 @@ int tnSegmentImp::replaceMaterial(tnMaterial* old, tnMaterial* repl)
     if (index < 0)
         return 0;
     m_materials[index] = repl;
+    noteMaterialHolders();
     getpsurffields(m_psurf, tnGeometry::FACE_ATTRIBUTE);
     m_psurf->edgedltime = 0;
     m_psurf->facedltime = 0;
@@ -238,6 +254,7 @@ int tnSegmentImp::dropMaterial(tnMaterial* material)
     fallBack(surface, surfaceCount);
     if (dropped == 0)
         return 0;
+    noteMaterialHolders();
     if (m_psurf != nullptr) {
         m_psurf->edgedltime = 0;
         m_psurf->facedltime = 0;

@@ -294,6 +294,8 @@ public:
     int hangsBelow(tnSite* site);
     // The default materials that segments without materials of their own share (updateMaterials).
     const std::vector<tnMaterialImp*>& getMaterialPool() const { return m_materialPool; }
+    // The list getMaterialList last made, or null.
+    const std::list<tnMaterial*>* listedMaterials() const { return m_materialList; }
     // A material that goes leaves the pool (its place is filled again at the next need) and the
     // material list.
     void dropMaterial(tnMaterial* material);

@@ -9,6 +9,8 @@
 // in force while the scene reads a file (tnScene::getInParser), the live one otherwise. Every
 // insertion puts the material at the front of its owner's list. A material is taken off every list
 // before it is deleted.
+#include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <set>
@@ -18,10 +20,14 @@
 
 #include "gVector.h"
 #include "tnMaterial.h"
+#include "tnMaterialHolders.h"
 #include "tnMaterialList.h"
+#include "tnNamedList.h"
 
 class gList;
 class gMatrix;
+class tnFigureImp;
+class tnMaterialImp;
 class tnSegment;
 class tnSegmentImp;
 class tnType;
@@ -64,6 +70,23 @@ struct tnSolidTexture {
     tnMaterial* first = nullptr;
     tnMaterial* second = nullptr;
     float size = 0.0f;
+};
+
+// A material's solid texture field, set and read as the record's pointer. Setting a record tells
+// the material, so that a material that goes looks for the textures naming it among the materials
+// that have one, not among all.
+class tnSolidTextureSlot {
+public:
+    explicit tnSolidTextureSlot(tnMaterialImp* material) : m_material(material) {}
+    tnSolidTextureSlot(const tnSolidTextureSlot&) = delete;
+    tnSolidTextureSlot& operator=(const tnSolidTextureSlot&) = delete;
+    tnSolidTextureSlot& operator=(tnSolidTexture* record);
+    operator tnSolidTexture*() const { return m_record; }
+    tnSolidTexture* operator->() const { return m_record; }
+
+private:
+    tnMaterialImp* m_material;
+    tnSolidTexture* m_record = nullptr;
 };
 
 class tnMaterialImp : public tnMaterial {
@@ -149,6 +172,13 @@ public:
     static int destroy(tnObject* owner, tnMaterial* material);
     // Whether every list's index agrees with a walk of the list (a debugging check).
     static bool indexesAgree();
+    // Whether every segment array entry, pool entry and figure material list entry is noted among
+    // its material's holders, and every material with a texture among the textured ones (a
+    // debugging check).
+    static bool holdersNoted();
+    // Notes the segment, or the figure, as holding the material (see tnMaterialHolders).
+    void heldBy(tnSegmentImp* segment) { m_holders.add(segment); }
+    void heldBy(tnFigureImp* figure) { m_holders.add(figure); }
     // A new gList of the owner's materials (the caller frees the nodes), or null.
     static gList* getMaterials(tnObject* owner);
     // Refreshes the full names of the figure's materials: 0 for null, else 1.
@@ -166,6 +196,19 @@ public:
     int isNamedByTexture() const;
     // Every material isNamedByTexture says yes for, gathered in one pass.
     static std::unordered_set<const tnMaterialImp*> namedByTextures();
+    // While one lives, isNamedByTexture answers from what textures name gathered once, gathered
+    // again only after a texture was set: for a pass that moves no material with a texture between
+    // owners (a write). Scopes nest.
+    class NamedOnce {
+    public:
+        NamedOnce();
+        ~NamedOnce();
+        NamedOnce(const NamedOnce&) = delete;
+        NamedOnce& operator=(const NamedOnce&) = delete;
+
+    private:
+        bool m_outermost;
+    };
     // The materials this one's solid texture and blended textures (nested ones too) name, in that
     // order, repeats kept.
     std::vector<tnMaterialImp*> namedMaterials() const;
@@ -219,7 +262,7 @@ public:
     // records.
     Fresnel* fresnel = nullptr;
     float refraction[3] = {0, 0, 0};
-    tnSolidTexture* stexture = nullptr;
+    tnSolidTextureSlot stexture{this};
     gMatrix* wrap = nullptr;
     float blur = 0.0f;
     float dullness = 0.0f;
@@ -230,6 +273,7 @@ public:
 private:
     friend class tnMaterial;
     friend class tnMaterialList;
+    friend class tnSolidTextureSlot;
 
     tnMaterialImp(const char* name, float r, float g, float b);
     tnMaterialImp(const tnMaterialImp& other);
@@ -262,6 +306,18 @@ private:
     static void discard(tnMaterialImp* material);
     static void discardList(Registry& registry, tnObject* owner);
     static void releaseHolders(const std::set<tnMaterialImp*>& doomed);
+    static void releaseSegments(const std::set<tnMaterialImp*>& doomed);
+    static void releaseTextures(const std::set<tnMaterialImp*>& doomed);
+    // The materials that have or had a texture or solid texture, in the order of the list of all.
+    static std::map<std::uint64_t, tnMaterialImp*>& textured();
+    static void noteTextured(tnMaterialImp* material);
+    // Whether a texture of a material other than this one that holds accepts names the material.
+    static bool namedWhere(const tnMaterialImp* material,
+                           const std::function<bool(const tnMaterialImp*)>& holds);
+    // Whether a live or parse-time registry's list holds the material.
+    bool registered() const;
+    // The live list that holds the material at the lowest owner, or null.
+    MaterialList* lowestLiveList() const;
     static int figureUses(tnFigure* figure, tnMaterial* material);
     static tnSegmentImp* firstSegmentUsing(tnFigure* figure, tnMaterial* material);
     static void replaceInFigure(tnFigure* figure, tnMaterial* old, tnMaterial* repl);
@@ -284,8 +340,18 @@ private:
     gList* m_textures = nullptr;  // tnTexture*, at most one
     // The lists that hold the material, each once; kept by tnMaterialList.
     std::vector<tnMaterialList*> m_lists;
+    // The segments and figures that may hold the material by address.
+    tnMaterialHolders m_holders;
+    // The place in the list of all materials (all()): materials join its end only.
+    std::uint64_t m_made = 0;
 
-    static gList* _list;
+    // Every material, in the order made.
+    static tnNamedList& all();
+    // What textures name while a NamedOnce lives (else null), and whether a texture was set since
+    // it was gathered.
+    static std::unordered_set<const tnMaterialImp*>* s_namedOnce;
+    static bool s_namedStale;
+    static std::uint64_t s_made;
     static tnType* s_classType;
     static int s_nextDefinedColor;
     // Built in a fixed order with the condition subjects (tnConditionSubjects.cpp).

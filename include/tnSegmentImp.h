@@ -91,6 +91,9 @@ public:
     // The material goes: each entry of it falls back to the figure's default material for that
     // index, as a segment without materials of its own takes. The number of entries replaced.
     int dropMaterial(tnMaterial* material);
+    // Notes the segment among the holders of every material its arrays (its own and its surface's)
+    // hold; whatever changes an array calls it.
+    void noteMaterialHolders();
     tnSite* getRootSite() final { return m_rootSite; }
     void addSite(tnSite* site) override;
     int delSite(tnSite* site) override;

@@ -823,6 +823,7 @@ int WriteFigurePose(std::string& out, tnFigureImp* figure)
 int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
 {
     tnWritingObject writing("figure", figure->getName());
+    const tnMaterialImp::NamedOnce namesOnce;
     std::string name = legalname(figure->getName());
     loadMaterials(figure);
     const bool human = writtenAsHuman(figure);
@@ -875,6 +876,8 @@ int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
 int WriteEnvironmentBody(std::string& out, int withConstraints, int forceAttachment,
                          tnFigureImp* figure, const char* base)
 {
+    // Writing sets no texture: what textures name is gathered once for every figure.
+    const tnMaterialImp::NamedOnce namesOnce;
     gList* figures = nullptr;
     for (tnFigureImp* f : figuresToWrite(figure)) {
         loadMaterials(f);

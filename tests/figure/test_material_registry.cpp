@@ -4,15 +4,18 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "support/MaterialScene.h"
+#include "support/MessageCapture.h"
 #include "support/StartUp.h"
 #include "gList.h"
 #include "tnFigureImp.h"
 #include "tnMaterialImp.h"
+#include "tnPsurf.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 
@@ -407,4 +410,166 @@ TEST_F(MaterialRegistryTest, NameIndexesAnswerAsAWalkOfTheListsOverRandomChanges
                 ASSERT_EQ(walked, tnMaterialImp::find(wanted.c_str(), o)) << step << " " << wanted;
             }
     }
+}
+
+namespace {
+
+std::string shownName(tnObject* object)
+{
+    const char* name = object->getFullName() ? object->getFullName() : object->getName();
+    return name ? name : "";
+}
+
+bool holds(tnMaterial** array, int count, const tnMaterial* material)
+{
+    return array && std::find(array, array + count, material) != array + count;
+}
+
+// The warnings the doomed materials' going gives, found by a walk of every segment of the scene
+// and every material, in their lists' orders.
+std::vector<std::string> walkedWarnings(const std::set<tnMaterialImp*>& doomed)
+{
+    std::vector<std::string> out;
+    for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(env->getSegments())) {
+        tnMaterial** own = segment->getMaterials();
+        tnPsurf* surface = segment->getPsurf();
+        tnMaterial** other = surface && surface->attributes != own ? surface->attributes : nullptr;
+        for (tnMaterialImp* m : doomed)
+            if (own && (holds(own, segment->getNMaterials(), m) ||
+                        holds(other, other ? surface->nattributes : 0, m)))
+                out.push_back("material " + shownName(m) + " goes while segment " +
+                              shownName(segment) + " uses it: the segment takes its default "
+                                                   "material\n");
+    }
+    for (tnMaterialImp* holder : gList::snapshot<tnMaterialImp>(tnMaterialImp::list())) {
+        if (doomed.count(holder))
+            continue;
+        if (holder->stexture)
+            for (tnMaterial* part : {holder->stexture->first, holder->stexture->second})
+                if (doomed.count(static_cast<tnMaterialImp*>(part))) {
+                    out.push_back("material " + shownName(part) + " goes while the solid texture of " +
+                                  shownName(holder) + " names it: the solid texture is dropped\n");
+                    break;
+                }
+        if (!holder->textures())
+            continue;
+        // The solid texture's materials come first among those named.
+        size_t solid = 0;
+        if (holder->stexture)
+            solid = (holder->stexture->first ? 1 : 0) + (holder->stexture->second ? 1 : 0);
+        const std::vector<tnMaterialImp*> all = holder->namedMaterials();
+        for (size_t i = solid; i < all.size(); ++i)
+            if (doomed.count(all[i])) {
+                out.push_back("material " + shownName(all[i]) + " goes while the texture of " +
+                              shownName(holder) + " names it: the texture is dropped\n");
+                break;
+            }
+    }
+    return out;
+}
+
+// A blend of a picture and the material.
+tnTexture* blendNaming(tnMaterialImp* material)
+{
+    auto* texture = new tnTexture;
+    texture->kind = 'a';
+    texture->sub[0] = new tnSubTexture;
+    texture->sub[0]->type = tnSubTexture::MATERIAL;
+    texture->sub[0]->ref = material;
+    return texture;
+}
+
+}  // namespace
+
+// Random segments, pools, material lists and textures holding random materials, which go one by
+// one or an owner's all at once: every holding is noted, the warnings are those a walk of the
+// scene's segments and materials gives, in its order, and what textures name is what a walk of
+// the owners' lists finds.
+TEST_F(MaterialRegistryTest, MaterialsLeaveTheHoldersAWalkOfTheSceneFinds)
+{
+    MessageCapture messages;
+    std::mt19937 random(8603);
+    std::vector<tnFigureImp*> figures = {bob, ann, new tnFigureImp("cid")};
+    figures[2]->setBeingRead(0);
+    std::vector<tnObject*> owners = {env, bob, ann, figures[2]};
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    auto anyMaterial = [&]() -> tnMaterialImp* {
+        std::vector<tnMaterialImp*> all = gList::snapshot<tnMaterialImp>(tnMaterialImp::list());
+        return all.empty() ? nullptr : all[pick(all.size())];
+    };
+    int made = 0;
+    for (int step = 0; step < 500; ++step) {
+        tnObject* owner = owners[pick(owners.size())];
+        tnFigureImp* figure = figures[pick(figures.size())];
+        tnMaterialImp* m = anyMaterial();
+        std::set<tnMaterialImp*> doomed;
+        switch (pick(9)) {
+        case 0:
+            tnMaterialImp::create(("paint" + std::to_string(made++ % 7)).c_str(), owner);
+            break;
+        case 1:
+            if (m)
+                pick(2) ? segmentUsing(figure, "s", m) : segmentHolding(figure, "s", m);
+            break;
+        case 2:
+            if (m) {
+                tnMaterial* pair[2] = {m, anyMaterial()};
+                segmentHolding(figure, "t", m)->setMaterials(pair, 2);
+            }
+            break;
+        case 3:
+            figure->updateMaterials(static_cast<int>(pick(3)) + 1);
+            figure->getMaterialList();
+            break;
+        case 4:
+            if (m && pick(2)) {
+                delete m->stexture;
+                m->stexture = new tnSolidTexture;
+                m->stexture->first = anyMaterial();
+                m->stexture->second = anyMaterial();
+            } else if (m) {
+                m->createTexture(blendNaming(anyMaterial()));
+            }
+            break;
+        case 5: {
+            std::vector<tnSegmentImp*> segments =
+                gList::snapshot<tnSegmentImp>(env->getSegments());
+            tnSegmentImp* segment = segments[pick(segments.size())];
+            if (segment != env->getWorld())
+                delete segment;
+        } break;
+        case 6: case 7:
+            if (m && m->isOwner(owner))
+                doomed = {m};
+            break;
+        default:
+            if (pick(3) == 0)
+                for (tnMaterialImp* listed : materialsOf(owner))
+                    doomed.insert(listed);
+            break;
+        }
+        if (!doomed.empty()) {
+            const std::vector<std::string> expected = walkedWarnings(doomed);
+            messages.clear();
+            tnMaterialImp::destroy(owner, doomed.size() == 1 ? *doomed.begin() : nullptr);
+            ASSERT_EQ(expected, messages.warnings()) << step;
+        }
+        ASSERT_TRUE(tnMaterialImp::holdersNoted()) << step;
+        std::unordered_set<const tnMaterialImp*> named;
+        for (tnObject* o : owners)
+            for (tnMaterialImp* listed : materialsOf(o))
+                for (tnMaterialImp* part : listed->namedMaterials())
+                    if (part != listed)
+                        named.insert(part);
+        ASSERT_EQ(named, tnMaterialImp::namedByTextures()) << step;
+        const tnMaterialImp::NamedOnce once;
+        for (tnMaterialImp* material : gList::snapshot<tnMaterialImp>(tnMaterialImp::list()))
+            ASSERT_EQ(static_cast<int>(named.count(material)), material->isNamedByTexture()) << step;
+    }
+    // A texture set while the names are kept is seen.
+    const tnMaterialImp::NamedOnce once;
+    tnMaterialImp* unnamed = tnMaterialImp::create("unnamed", nullptr);
+    EXPECT_EQ(0, unnamed->isNamedByTexture());
+    tnMaterialImp::create("namer", nullptr)->createTexture(blendNaming(unnamed));
+    EXPECT_EQ(1, unnamed->isNamedByTexture());
 }
