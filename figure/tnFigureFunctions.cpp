@@ -224,15 +224,27 @@ void DropAimedConstraint(tnConstraint* constraint)
     }
 }
 
-int DropConstraintsWhere(const std::function<bool(tnConstraint*)>& picks)
+// Held by handle: a constraint an earlier drop deleted is skipped.
+int DropConstraintsAmong(const std::vector<tnConstraint*>& constraints,
+                         const std::function<bool(tnConstraint*)>& picks)
 {
+    const std::vector<tnHandle<tnConstraint>> held(constraints.begin(), constraints.end());
     int count = 0;
-    for (tnConstraint* constraint : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr))
-        if (findcirclistnode(env->getConstraints(), constraint, nullptr) != nullptr && picks(constraint)) {
+    for (const tnHandle<tnConstraint>& handle : held) {
+        tnConstraint* constraint = handle.get();
+        if (constraint != nullptr && env != nullptr && env->constraints.holds(constraint) &&
+            picks(constraint)) {
             DropAimedConstraint(constraint);
             ++count;
         }
+    }
     return count;
+}
+
+int DropConstraintsWhere(const std::function<bool(tnConstraint*)>& picks)
+{
+    return DropConstraintsAmong(
+        gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr), picks);
 }
 
 namespace {

@@ -65,6 +65,26 @@ bool tnNamedList::holds(const tnObject* object) const
                        [this](const Listing& listing) { return listing.list == this; });
 }
 
+// Orders start at 0: a held object stands at one more than its order.
+std::uint64_t tnNamedList::placeOf(const tnObject* object) const
+{
+    if (object == nullptr)
+        return 0;
+    for (const Listing& listing : object->m_listings)
+        if (listing.list == this)
+            return listing.first.order + 1;
+    return 0;
+}
+
+std::vector<tnNamedList*> tnNamedList::holding(const tnObject* object)
+{
+    std::vector<tnNamedList*> lists;
+    if (object != nullptr)
+        for (const Listing& listing : object->m_listings)
+            lists.push_back(listing.list);
+    return lists;
+}
+
 void tnNamedList::append(tnObject* object)
 {
     gList::append(&m_last, object);

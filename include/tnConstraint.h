@@ -9,6 +9,7 @@
 // (AddConstraintToGlobalList), in its end-effector figure's constraint list. It refers to its
 // sites, segments and joints without owning them; it owns its chain's list nodes and its history.
 #include <string>
+#include <vector>
 
 #include "gMatrix.h"
 #include "gVector.h"
@@ -230,6 +231,10 @@ private:
     void takeStartJoint(tnJoint* joint);
     // The goal's frame without the displacement; 0 for a goal of no frame.
     int goalFrame(gMatrix* m);
+    // The constraint is filed (ConstraintFiles) under the site or segment its goal names, and
+    // under its start joint and its chain's joints; each change of those files it again.
+    void fileGoal();
+    void fileJoints();
 
     int m_positionType;
     int m_orientationType;
@@ -239,6 +244,9 @@ private:
     // also drop the constraints on it), and a constraint without an end has no transform to solve.
     tnValue m_endEffector;
     tnValue m_goal;
+    // The addresses the constraint is filed under; compared, never dereferenced.
+    std::vector<const void*> m_goalFiled;
+    std::vector<const void*> m_jointsFiled;
     // Every joint of the chain is watched (ConstraintJointWatch): one that goes drops the chain.
     gList* m_joints;
     gVector m_lineVector;

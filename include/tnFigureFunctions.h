@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <vector>
 // The flat function layer over figures and their parts: one-segment figures from surface files,
 // moving parts between figures, deleting figures, parts and constraints, and the figures' mass
 // properties. The delete functions ignore null objects.
@@ -41,6 +42,9 @@ void DropAimedConstraint(tnConstraint* constraint);
 // DropAimedConstraint on every scene constraint that picks chooses, from one reading of the list,
 // skipping any an earlier drop already ended; the number dropped.
 int DropConstraintsWhere(const std::function<bool(tnConstraint*)>& picks);
+// The same over the constraints given, in the scene's order, instead of the whole scene's.
+int DropConstraintsAmong(const std::vector<tnConstraint*>& constraints,
+                         const std::function<bool(tnConstraint*)>& picks);
 // Drops the constraint sets and deletes every constraint of the scene.
 void DeleteConstraints(long all);
 // Takes the segment out of its figure (tnSegment::editRemove); 1.

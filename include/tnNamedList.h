@@ -59,6 +59,11 @@ public:
     // one node at a time then need not keep it.
     void forgetNames();
     bool holds(const tnObject* object) const;
+    // Where the object's first node stands in the list's order, to sort objects as the list has
+    // them; 0 when the list does not hold it.
+    std::uint64_t placeOf(const tnObject* object) const;
+    // The named lists holding the object.
+    static std::vector<tnNamedList*> holding(const tnObject* object);
     // How many nodes the list has.
     size_t size() const { return m_size; }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ConstraintFiles.h"
 #include "JointObjectives.h"
 #include "gList.h"
 #include "tnConstraint.h"
@@ -46,10 +47,16 @@ bool startedAtDeleted(const tnConstraint* c, const tnJoint* joint)
     return c->startJointIs(joint) && c->getStartJoint() == nullptr;
 }
 
+// The constraints that may name the joint, in the scene's order, without walking the others.
+std::vector<tnConstraint*> naming(const tnJoint* joint)
+{
+    return ConstraintFiles::joints().listedUnder({joint});
+}
+
 void jointDeleted(const tnJoint* joint)
 {
     std::vector<tnConstraint*> doomed;
-    for (tnConstraint* c : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr)) {
+    for (tnConstraint* c : naming(joint)) {
         bool started = startedAtDeleted(c, joint);
         if (started && jointObjective(c)) {
             doomed.push_back(c);
@@ -96,7 +103,7 @@ void KeepWatchingJoint(tnJoint* joint)
 {
     if (joint == nullptr || watches().count(joint) != 0)
         return;
-    for (tnConstraint* c : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr))
+    for (tnConstraint* c : naming(joint))
         if (c->getStartJoint() == joint || chainHolds(c, joint)) {
             WatchConstraintJoint(joint);
             return;

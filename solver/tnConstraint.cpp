@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ConstraintFiles.h"
 #include "ConstraintJointWatch.h"
 #include "ConstraintSet.h"
 #include "ConstraintSurface.h"
@@ -16,6 +18,7 @@
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
+#include "tnNamedList.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSite.h"
@@ -67,6 +70,8 @@ tnConstraint::~tnConstraint()
     gList::destroy(&m_joints, nullptr);
     if (env != nullptr)
         env->constraints.remove(this);
+    ConstraintFiles::goals().refile(this, m_goalFiled, {});
+    ConstraintFiles::joints().refile(this, m_jointsFiled, {});
     // The joint's spring list would otherwise keep a pointer to a deleted constraint.
     if (auto* start = static_cast<tnJointImp*>(m_startJoint.get()))
         deletecirclistdata(start->getLimitSprings(), this, nullptr, nullptr);
@@ -83,12 +88,14 @@ void tnConstraint::forgetJoint(const tnJoint* joint)
     if (joint != nullptr && startJointIs(joint))
         m_startJoint.reset();
     gList::destroy(&m_joints, nullptr);
+    fileJoints();
 }
 
 void tnConstraint::takeStartJoint(tnJoint* joint)
 {
     auto* old = static_cast<tnJointImp*>(m_startJoint.get());
     m_startJoint = joint;
+    fileJoints();
     WatchConstraintJoint(joint);
     if (old == nullptr || old == joint || !deletecirclistdata(old->getLimitSprings(), this, nullptr, nullptr))
         return;
@@ -168,12 +175,13 @@ int tnConstraint::setName(const char* name)
     return 1;
 }
 
-// Every figure is asked: once its end-effector site has been deleted, the constraint no longer
-// knows which figure lists it.
+// Besides the scene's list, only figures' lists hold constraints; the constraint's own listings
+// name them, so its end-effector site need not live and no figure is walked.
 void tnConstraint::leaveFigureLists()
 {
-    for (tnFigure* figure : gList::snapshot<tnFigure>(env ? env->figures : nullptr))
-        static_cast<tnFigureImp*>(figure)->constraintList().remove(this);
+    for (tnNamedList* list : tnNamedList::holding(this))
+        if (env == nullptr || list != &env->constraints)
+            list->remove(this);
 }
 
 namespace {
@@ -274,22 +282,26 @@ int tnConstraint::getEndEffectorTransform(gMatrix* m)
 void tnConstraint::setGoalSite(tnSite* site)
 {
     m_goal.set(site);
+    fileGoal();
     setFlag(CF_GOAL_SITE_SHOWN, site ? site->getDisplay() : 0);
 }
 
 void tnConstraint::setGoalNode(tnSegment* segment, int node)
 {
     m_goal.setItem(tnValue::V_NODE, segment, node);
+    fileGoal();
 }
 
 void tnConstraint::setGoalFace(tnSegment* segment, int face)
 {
     m_goal.setItem(tnValue::V_FACE, segment, face);
+    fileGoal();
 }
 
 void tnConstraint::setGoalRelativeSegment(tnSegment* segment, gMatrix* m)
 {
     m_goal.set(segment);
+    fileGoal();
     if (segment == nullptr || m == nullptr)
         return;
     gMatrix global;
@@ -350,6 +362,19 @@ tnSegment* tnConstraint::getGoalSegment() const
     default:
         return nullptr;
     }
+}
+
+void tnConstraint::fileGoal()
+{
+    ConstraintFiles::goals().refile(this, m_goalFiled, {getGoalSite(), getGoalSegment()});
+}
+
+void tnConstraint::fileJoints()
+{
+    std::vector<const void*> keys{m_startJoint.address()};
+    for (tnJoint* joint : gList::snapshot<tnJoint>(m_joints))
+        keys.push_back(joint);
+    ConstraintFiles::joints().refile(this, m_jointsFiled, std::move(keys));
 }
 
 int tnConstraint::goalFrame(gMatrix* m)

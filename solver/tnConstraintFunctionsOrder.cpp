@@ -29,7 +29,8 @@ bool above(tnJointImp* joint, tnSegment* segment)
 
 }  // namespace
 
-// Every joint the chain holds is watched, so that the chain goes before any of them does.
+// Every joint the chain holds is watched, so that the chain goes before any of them does; the
+// constraint is filed again under its joints at every end.
 gList* ConstraintJoints(tnConstraint* c, tnJoint* start)
 {
     if (c == nullptr)
@@ -39,6 +40,7 @@ gList* ConstraintJoints(tnConstraint* c, tnJoint* start)
             gList::append(&c->m_joints, c->getStartJoint());
             WatchConstraintJoint(c->getStartJoint());
         }
+        c->fileJoints();
         return c->m_joints;
     }
     if (start != nullptr)
@@ -47,11 +49,14 @@ gList* ConstraintJoints(tnConstraint* c, tnJoint* start)
     auto* top = static_cast<tnJointImp*>(start);
     if (top != nullptr && top->isRootJoint()) {
         gList::append(&c->m_joints, top);
+        c->fileJoints();
         return c->m_joints;
     }
     tnSegment* segment = c->getEndEffectorSegment();
-    if (segment == nullptr)
+    if (segment == nullptr) {
+        c->fileJoints();
         return nullptr;
+    }
     bool met = walkUp(parentJoint(segment), [&](tnJointImp* joint) {
         if (joint->getNDOFs() > 0) {
             gList::insert(&c->m_joints, joint);
@@ -61,6 +66,7 @@ gList* ConstraintJoints(tnConstraint* c, tnJoint* start)
     });
     if (top != nullptr && !met && above(top, segment))
         gList::destroy(&c->m_joints, nullptr);
+    c->fileJoints();
     return c->m_joints;
 }
 

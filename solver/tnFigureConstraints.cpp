@@ -1,5 +1,8 @@
 #include "tnFigureConstraints.h"
 
+#include <vector>
+
+#include "ConstraintFiles.h"
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnFigureFunctions.h"
@@ -18,6 +21,21 @@ bool goalOnFigure(tnConstraint* constraint, tnFigure* figure)
         return site->getFigure() == figure;
     tnSegment* segment = constraint->getGoalSegment();
     return segment && segment->getFigure() == figure;
+}
+
+// Every constraint whose goal may lie on the figure, in the scene's order: those filed under its
+// segments and sites, so that no other constraint of the scene is looked at.
+std::vector<tnConstraint*> aimedAtFigure(tnFigureImp* figure)
+{
+    std::vector<const void*> goals;
+    for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments())) {
+        goals.push_back(segment);
+        for (tnSite* site : gList::snapshot<tnSite>(segment->getSites()))
+            goals.push_back(site);
+    }
+    for (tnSite* site : gList::snapshot<tnSite>(figure->getSites()))
+        goals.push_back(site);
+    return ConstraintFiles::goals().listedUnder(goals);
 }
 
 }  // namespace
@@ -54,7 +72,9 @@ int DeleteFigureConstraints(tnFigureImp* figure)
         return 1;
     for (tnConstraint* constraint : gList::snapshot<tnConstraint>(figure->getConstraints()))
         DeleteConstraint(constraint);
-    DropConstraintsWhere(
-        [figure](tnConstraint* constraint) { return goalOnFigure(constraint, figure); });
+    if (env)
+        DropConstraintsAmong(aimedAtFigure(figure), [figure](tnConstraint* constraint) {
+            return goalOnFigure(constraint, figure);
+        });
     return 1;
 }
