@@ -290,7 +290,7 @@ int tnScene::load(const char* path)
 // to be still listed. The number of figures deleted.
 int tnScene::initHumans()
 {
-    std::vector<tnFigure*> failed;
+    std::vector<tnHandle<tnFigure>> failed;
     for (tnFigure* figure : gList::snapshot<tnFigure>(figures)) {
         int ok = 1;
         tnHuman::initHuman(figure, &ok);
@@ -301,23 +301,24 @@ int tnScene::initHumans()
             failed.push_back(figure);
         }
     }
-    for (tnFigure* figure : failed)
-        if (findcirclistnode(figures, figure, nullptr))
-            tnFigure::destroy(figure);
+    destroyListed(failed);
     return static_cast<int>(failed.size());
 }
 
-// Each figure is checked to be still listed before it goes, in case an earlier destruction took
-// it along.
+void tnScene::destroyListed(const std::vector<tnHandle<tnFigure>>& doomed)
+{
+    for (const tnHandle<tnFigure>& figure : doomed)
+        if (figure.get() != nullptr && m_figureNames->lists(figure.get()))
+            tnFigureImp::destroy(figure.get());
+}
+
 int tnScene::clear()
 {
-    std::vector<tnFigure*> doomed;
+    std::vector<tnHandle<tnFigure>> doomed;
     for (tnFigure* figure : gList::snapshot<tnFigure>(figures))
         if (!spared(figure))
-            doomed.push_back(figure);
-    for (tnFigure* figure : doomed)
-        if (findcirclistnode(figures, figure, nullptr))
-            tnFigureImp::destroy(figure);
+            doomed.emplace_back(figure);
+    destroyListed(doomed);
     tnMotion::destroyAll();
     return 1;
 }

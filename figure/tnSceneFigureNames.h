@@ -20,6 +20,8 @@ public:
 
     // Whether a listed figure bears the name.
     bool taken(const std::string& name) const;
+    // Whether the figure is listed.
+    bool lists(const tnFigure* figure) const { return m_entries.count(figure) > 0; }
     // The first figure of the list bearing the name, as tnObject::find gives it; null if none.
     tnFigure* find(gList* figures, const char* name) const;
 

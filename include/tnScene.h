@@ -5,7 +5,9 @@
 // readers and the tree builder consult. Made once at start-up by tnScene::Init, never destroyed.
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "tnHandle.h"
 #include "tnNamedList.h"
 #include "tnObject.h"
 
@@ -170,6 +172,9 @@ private:
     // Offers every figure to the human model; destroys those whose human failed and answers how
     // many it destroyed.
     int initHumans();
+    // Destroys, in order, each figure that still lives and is listed: an earlier destruction may
+    // have taken one along. The names index answers without walking the list.
+    void destroyListed(const std::vector<tnHandle<tnFigure>>& figures);
 
     // The figures by name; add/delFigure and figureRenamed keep it.
     std::unique_ptr<tnSceneFigureNames> m_figureNames;
