@@ -290,7 +290,7 @@ int tnScene::load(const char* path)
 // to be still listed. The number of figures deleted.
 int tnScene::initHumans()
 {
-    std::vector<tnHandle<tnFigure>> failed;
+    std::vector<tnFigure*> failed;
     for (tnFigure* figure : gList::snapshot<tnFigure>(figures)) {
         int ok = 1;
         tnHuman::initHuman(figure, &ok);
@@ -305,19 +305,19 @@ int tnScene::initHumans()
     return static_cast<int>(failed.size());
 }
 
-void tnScene::destroyListed(const std::vector<tnHandle<tnFigure>>& doomed)
+void tnScene::destroyListed(const std::vector<tnFigure*>& doomed)
 {
-    for (const tnHandle<tnFigure>& figure : doomed)
-        if (figure.get() != nullptr && m_figureNames->lists(figure.get()))
-            tnFigureImp::destroy(figure.get());
+    for (tnFigure* figure : doomed)
+        if (m_figureNames->lists(figure))
+            tnFigureImp::destroy(figure);
 }
 
 int tnScene::clear()
 {
-    std::vector<tnHandle<tnFigure>> doomed;
+    std::vector<tnFigure*> doomed;
     for (tnFigure* figure : gList::snapshot<tnFigure>(figures))
         if (!spared(figure))
-            doomed.emplace_back(figure);
+            doomed.push_back(figure);
     destroyListed(doomed);
     tnMotion::destroyAll();
     return 1;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tnHandle.h"
 #include "tnNamedList.h"
 #include "tnObject.h"
 
@@ -172,9 +171,9 @@ private:
     // Offers every figure to the human model; destroys those whose human failed and answers how
     // many it destroyed.
     int initHumans();
-    // Destroys, in order, each figure that still lives and is listed: an earlier destruction may
-    // have taken one along. The names index answers without walking the list.
-    void destroyListed(const std::vector<tnHandle<tnFigure>>& figures);
+    // Destroys, in order, each figure still listed: one an earlier destruction took along has left
+    // the names index, which is asked by address alone and answers without walking the list.
+    void destroyListed(const std::vector<tnFigure*>& figures);
 
     // The figures by name; add/delFigure and figureRenamed keep it.
     std::unique_ptr<tnSceneFigureNames> m_figureNames;
