@@ -21,6 +21,8 @@ public:
     // The constraints filed under the key, once each, in the scene's order; those the scene no
     // longer lists are left out.
     std::vector<tnConstraint*> listedUnder(const std::vector<const void*>& keys) const;
+    // Whether no constraint is filed.
+    bool empty() const { return m_files.empty(); }
 
 private:
     std::set<std::pair<const void*, tnConstraint*>> m_files;

@@ -23,18 +23,29 @@ bool goalOnFigure(tnConstraint* constraint, tnFigure* figure)
     return segment && segment->getFigure() == figure;
 }
 
+void gatherSites(std::vector<const void*>& goals, gList* sites)
+{
+    for (gList* node = gList::iterator(sites, nullptr); node; node = gList::iterator(sites, node))
+        goals.push_back(static_cast<tnSite*>(node->data));
+}
+
 // Every constraint whose goal may lie on the figure, in the scene's order: those filed under its
-// segments and sites, so that no other constraint of the scene is looked at.
+// segments and sites, so that no other constraint of the scene is looked at. The lists are read
+// in place: nothing here deletes.
 std::vector<tnConstraint*> aimedAtFigure(tnFigureImp* figure)
 {
+    if (ConstraintFiles::goals().empty())
+        return {};
     std::vector<const void*> goals;
-    for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments())) {
+    gList* segments = figure->getSegments();
+    for (gList* node = gList::iterator(segments, nullptr); node;
+         node = gList::iterator(segments, node)) {
+        auto* segment = static_cast<tnSegment*>(node->data);
         goals.push_back(segment);
-        for (tnSite* site : gList::snapshot<tnSite>(segment->getSites()))
-            goals.push_back(site);
+        if (segment)
+            gatherSites(goals, segment->getSites());
     }
-    for (tnSite* site : gList::snapshot<tnSite>(figure->getSites()))
-        goals.push_back(site);
+    gatherSites(goals, figure->getSites());
     return ConstraintFiles::goals().listedUnder(goals);
 }
 
