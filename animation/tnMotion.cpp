@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Dstruct.h"
@@ -134,18 +135,21 @@ const TypeRow typeRows[] = {
     {"script", 52, makeScript},
 };
 
+// The living motions whose mark is not 0.
+std::unordered_set<tnMotion*>& markedMotions()
+{
+    static auto* marked = new std::unordered_set<tnMotion*>;
+    return *marked;
+}
+
 // The group that a motion without one joins: the group of the one marked motion when that is a
 // group motion, else the default group.
 tnMotionGroup* chooseGroup()
 {
-    tnMotion* marked = nullptr;
-    int count = 0;
-    for (tnMotion* motion : gList::snapshot<tnMotion>(tn.motions))
-        if (motion->getMark() != 0) {
-            marked = motion;
-            count++;
-        }
-    if (count == 1 && marked->getMotionType() == GROUP_CODE && marked->getMotionGroup())
+    if (markedMotions().size() != 1)
+        return defaultms;
+    tnMotion* marked = *markedMotions().begin();
+    if (marked->getMotionType() == GROUP_CODE && marked->getMotionGroup())
         return marked->getMotionGroup();
     return defaultms;
 }
@@ -165,6 +169,7 @@ tnMotion::tnMotion(const char* name, int code)
     if (name)
         tnObject::setName(name);
     gList::append(&tn.motions, this);
+    m_allNode = tn.motions;
     traceMotion("created motion : %s\n", name);
 }
 
@@ -173,8 +178,20 @@ tnMotion::~tnMotion()
     traceMotion("deleted tnMotion : %s\n", getName());
     if (m_group)
         m_group->remove(this);
+    // Listed by a group it was not given to (setMotionGroup): that list must not keep it either.
+    while (!m_listingGroups.empty()) {
+        tnMotionGroup* listing = m_listingGroups.back();
+        listing->remove(this);
+        if (!m_listingGroups.empty() && m_listingGroups.back() == listing)
+            m_listingGroups.pop_back();
+    }
     m_group = nullptr;
-    deletecirclistdata(&tn.motions, this, nullptr, nullptr);
+    markedMotions().erase(this);
+    // Its own node, unless the list was rearranged under it.
+    if (m_allNode && m_allNode->data == this)
+        gList::deleteNode(&tn.motions, m_allNode, nullptr);
+    else
+        deletecirclistdata(&tn.motions, this, nullptr, nullptr);
     if (m_timeline)
         m_timeline->remove(this);
     dropObserver(m_figureObserver);
@@ -284,6 +301,37 @@ void tnMotion::orderKeyChanged()
 {
     if (m_timeline)
         m_timeline->keyChanged(this);
+    for (tnMotionGroup* group : m_listingGroups)
+        group->memberChanged(this);
+}
+
+int tnMotion::getOrder() const
+{
+    tnTimeline::numberPending();
+    return m_order;
+}
+
+void tnMotion::setOrder(int order)
+{
+    tnTimeline::numberPending();
+    m_order = order;
+}
+
+void tnMotion::markChanged()
+{
+    if (getMark() != 0)
+        markedMotions().insert(this);
+    else
+        markedMotions().erase(this);
+}
+
+void tnMotion::listedBy(tnMotionGroup* group, bool listed)
+{
+    auto at = std::find(m_listingGroups.begin(), m_listingGroups.end(), group);
+    if (listed && at == m_listingGroups.end())
+        m_listingGroups.push_back(group);
+    else if (!listed && at != m_listingGroups.end())
+        m_listingGroups.erase(at);
 }
 
 void tnMotion::setGroup(tnMotionGroup* group)

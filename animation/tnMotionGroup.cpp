@@ -42,6 +42,8 @@ void traceGroup(const char* format, Args... args)
         std::printf(format, args...);
 }
 
+tnMotion* memberOf(gList* node) { return static_cast<tnMotion*>(static_cast<tnObject*>(node->data)); }
+
 tnObject* findGroupObject(gList* list, const char* name)
 {
     return FindMotionGroup(list, name);
@@ -106,11 +108,8 @@ tnGroupMotion::~tnGroupMotion() = default;
 
 int tnGroupMotion::init()
 {
-    int others = 0;
-    if (tnMotionGroup* group = getMotionGroup())
-        for (tnMotion* member : group->getMotions())
-            others += isGroupMotion(member) ? 0 : 1;
-    description("%d motions", others);
+    const tnMotionGroup* group = getMotionGroup();
+    description("%d motions", group ? group->otherCount() : 0);
     recordSpan();
     setFlag(MF_UNINIT, 0);
     return 1;
@@ -161,8 +160,8 @@ tnMotionGroup::~tnMotionGroup()
     traceGroup("killing motion group [%s] and [%d] motions\n", getName(), m_count);
     deleteall();
     // Its own group motion, and any other group's that was added here.
-    while (!m_motions.empty())
-        delete m_motions.front();
+    while (tnMotion* first = firstMember())
+        delete first;
     if (!deletecirclistdata(&motiongroups, this, nullptr, nullptr))
         error("motion group not removed from global list!\n");
 }
@@ -179,10 +178,7 @@ std::string tnMotionGroup::uniqueMemberName(const char* wanted) const
     const char* name = wanted ? wanted : "";
     std::vector<char> legal(std::strlen(name) + std::strlen("_motion") + 2);
     LegalizeTamName(legal.data(), name, "_motion");
-    auto taken = [this](const std::string& candidate) {
-        return findMotion(candidate.c_str()) != nullptr;
-    };
-    return numberName(legal.data(), taken, UNIQUE_NAME_SIZE);
+    return numberName(legal.data(), m_members, UNIQUE_NAME_SIZE);
 }
 
 int tnMotionGroup::ismember(tnMotion* motion) const
@@ -192,17 +188,66 @@ int tnMotionGroup::ismember(tnMotion* motion) const
 
 tnMotion* tnMotionGroup::findMotion(const char* name) const
 {
-    for (tnMotion* motion : m_motions)
-        if (sameName(motion->getName(), name))
-            return motion;
-    return nullptr;
+    return static_cast<tnMotion*>(m_members.find(name));
+}
+
+tnMotion* tnMotionGroup::firstMember() const
+{
+    gList* first = gList::iterator(m_members, nullptr);
+    return first ? memberOf(first) : nullptr;
+}
+
+const std::vector<tnMotion*>& tnMotionGroup::getMotions() const
+{
+    if (!m_motionsKnown) {
+        m_motions.clear();
+        for (gList* node = gList::iterator(m_members, nullptr); node;
+             node = gList::iterator(m_members, node))
+            m_motions.push_back(memberOf(node));
+        m_motionsKnown = true;
+    }
+    return m_motions;
 }
 
 tnGroupMotion* tnMotionGroup::getGroupMotion() const
 {
-    if (m_motions.empty() || !isGroupMotion(m_motions.front()))
+    tnMotion* first = firstMember();
+    if (!first || !isGroupMotion(first))
         return nullptr;
-    return static_cast<tnGroupMotion*>(m_motions.front());
+    return static_cast<tnGroupMotion*>(first);
+}
+
+void tnMotionGroup::recount(const tnMotion* motion, bool listed)
+{
+    auto at = m_shares.find(motion);
+    if (at != m_shares.end()) {
+        const Share& was = at->second;
+        if (was.counted) {
+            m_starts.erase(m_starts.find(was.start));
+            m_ends.erase(m_ends.find(was.end));
+        }
+        m_others -= was.other ? 1 : 0;
+        if (!listed)
+            m_shares.erase(at);
+    }
+    if (!listed)
+        return;
+    Share& now = m_shares[motion];
+    now.other = !isGroupMotion(motion);
+    now.counted = now.other && motion->isInitialised();
+    now.start = motion->getStartTime();
+    now.end = now.start + motion->getDuration();
+    m_others += now.other ? 1 : 0;
+    if (now.counted) {
+        m_starts.insert(now.start);
+        m_ends.insert(now.end);
+    }
+}
+
+void tnMotionGroup::memberChanged(const tnMotion* motion)
+{
+    if (m_shares.count(motion))
+        recount(motion, true);
 }
 
 // A motion named like another member is renamed and added, so that no motion is silently lost.
@@ -210,7 +255,7 @@ int tnMotionGroup::add(tnMotion* motion)
 {
     if (!motion)
         return 0;
-    if (std::find(m_motions.begin(), m_motions.end(), motion) != m_motions.end()) {
+    if (m_members.holds(motion)) {
         update();
         return 1;
     }
@@ -223,7 +268,11 @@ int tnMotionGroup::add(tnMotion* motion)
               unique.c_str());
         motion->tnObject::setName(unique.c_str());
     }
-    m_motions.push_back(motion);
+    m_members.append(motion);
+    if (m_motionsKnown)
+        m_motions.push_back(motion);
+    motion->listedBy(this, true);
+    recount(motion, true);
     m_count++;
     motion->setMotionGroup(this);
     motion->setFullName(getName(), motion->getName());
@@ -240,37 +289,46 @@ int tnMotionGroup::setName(const char* name)
 
 int tnMotionGroup::remove(tnMotion* motion)
 {
-    if (!motion || std::find(m_motions.begin(), m_motions.end(), motion) == m_motions.end())
+    if (!motion || !m_members.holds(motion))
         return 1;
     traceGroup("removing %s from group %s\n", motion->getName() ? motion->getName() : "", getName());
-    m_motions.erase(std::remove(m_motions.begin(), m_motions.end(), motion), m_motions.end());
+    const bool last = m_members.list()->data == static_cast<tnObject*>(motion);
+    while (m_members.remove(motion)) {
+    }
+    if (m_motionsKnown && last && !m_motions.empty() && m_motions.back() == motion) {
+        m_motions.pop_back();
+    } else {
+        m_motions.clear();
+        m_motionsKnown = false;
+    }
+    motion->listedBy(this, false);
+    recount(motion, false);
     m_count--;
     motion->setMotionGroup(nullptr);
     update();
     return 1;
 }
 
+// Group motions lead the list, so the first other member is found at once.
 int tnMotionGroup::deleteall()
 {
     for (;;) {
-        auto member = std::find_if(m_motions.begin(), m_motions.end(),
-                                   [](tnMotion* m) { return !isGroupMotion(m); });
-        if (member == m_motions.end())
+        tnMotion* member = nullptr;
+        for (gList* node = gList::iterator(m_members, nullptr); node && !member;
+             node = gList::iterator(m_members, node))
+            if (!isGroupMotion(memberOf(node)))
+                member = memberOf(node);
+        if (!member)
             return 1;
-        delete *member;
+        delete member;
     }
 }
 
+// The starts and ends of the counted members give what a walk over them would.
 int tnMotionGroup::update()
 {
-    long start = NO_START;
-    long end = 0;
-    for (tnMotion* member : m_motions) {
-        if (isGroupMotion(member) || !member->isInitialised())
-            continue;
-        start = std::min(start, member->getStartTime());
-        end = std::max(end, member->getStartTime() + member->getDuration());
-    }
+    long start = m_starts.empty() ? NO_START : std::min(NO_START, *m_starts.begin());
+    const long end = m_ends.empty() ? 0 : std::max(0L, *m_ends.rbegin());
     if (start == NO_START)
         start = 0;
     m_start = start;
@@ -388,7 +446,7 @@ int tnMotionGroup::save(const char* path)
     if (figure)
         setReferenceArguments(figure, m_start, m_duration);
     else
-        setArgumentText(referenceArguments(m_motions.empty() ? "" : m_motions.front()->getName(),
+        setArgumentText(referenceArguments(firstMember() ? firstMember()->getName() : "",
                                            m_start, m_duration)
                             .c_str());
     return 1;

@@ -77,26 +77,31 @@ long makeCurrent(long frame)
     return before;
 }
 
+// Timelines that owe orders, the one ordered last at the end.
+std::vector<tnTimeline*>& owing()
+{
+    static auto* timelines = new std::vector<tnTimeline*>;
+    return *timelines;
+}
+
 }  // namespace
 
 tnTimeline::tnTimeline() = default;
 
 tnTimeline::~tnTimeline()
 {
-    for (tnMotion* motion : m_motions)
+    numberPending();
+    for (tnMotion* motion : getMotions())
         motion->setTimeline(nullptr);
     killcirclist(&m_motionList, nullptr);
 }
 
-bool tnTimeline::lists(const tnMotion* motion) const
-{
-    return std::find(m_motions.begin(), m_motions.end(), motion) != m_motions.end();
-}
+bool tnTimeline::lists(const tnMotion* motion) const { return m_entries.count(motion) > 0; }
 
 template <class Action>
 void tnTimeline::forEachListed(Action action)
 {
-    const std::vector<Held> now(m_motions.begin(), m_motions.end());
+    const std::vector<Held> now(getMotions().begin(), getMotions().end());
     for (const Held& held : now)
         if (held && lists(held.get()))
             action(held);
@@ -106,7 +111,9 @@ int tnTimeline::add(tnMotion* motion)
 {
     if (!motion)
         return 0;
+    closeGaps();
     m_motions.push_back(motion);
+    ++m_entries[motion];
     motion->setTimeline(this);
     m_moved.insert(motion);
     restoreOrder();
@@ -116,7 +123,17 @@ int tnTimeline::add(tnMotion* motion)
 
 int tnTimeline::remove(tnMotion* motion)
 {
-    m_motions.erase(std::remove(m_motions.begin(), m_motions.end(), motion), m_motions.end());
+    auto entries = m_entries.find(motion);
+    if (entries != m_entries.end()) {
+        // The orders given stay as they are, whatever places shift later.
+        numberPending();
+        for (size_t place : placesOf(motion, entries->second)) {
+            m_motions[place] = nullptr;
+            m_gaps++;
+            m_firstGap = std::min(m_firstGap, place);
+        }
+        m_entries.erase(entries);
+    }
     m_moved.erase(motion);
     if (motion && motion->getTimeline() == this)
         motion->setTimeline(nullptr);
@@ -127,14 +144,14 @@ int tnTimeline::remove(tnMotion* motion)
 gList* tnTimeline::getMotionList()
 {
     killcirclist(&m_motionList, nullptr);
-    for (tnMotion* motion : m_motions)
+    for (tnMotion* motion : getMotions())
         appendcirclist(&m_motionList, motion);
     return m_motionList;
 }
 
 tnMotion* tnTimeline::findMotion(const char* name) const
 {
-    for (tnMotion* motion : m_motions)
+    for (tnMotion* motion : getMotions())
         if (name && motion->getName() && std::strcmp(motion->getName(), name) == 0)
             return motion;
     return nullptr;
@@ -142,12 +159,39 @@ tnMotion* tnTimeline::findMotion(const char* name) const
 
 int tnTimeline::sort()
 {
+    numberPending();
+    closeGaps();
     std::stable_sort(m_motions.begin(), m_motions.end(), goesBefore);
     m_moved.clear();
     m_renamesSeen = tnObject::orderingRenames();
-    for (size_t i = 0; i < m_motions.size(); i++)
-        m_motions[i]->setOrder(static_cast<int>(i));
+    m_numbered = 0;
+    numberOrders();
     return 1;
+}
+
+void tnTimeline::oweNumbers()
+{
+    auto& timelines = owing();
+    timelines.erase(std::remove(timelines.begin(), timelines.end(), this), timelines.end());
+    timelines.push_back(this);
+    m_owesNumbers = true;
+}
+
+void tnTimeline::numberOrders()
+{
+    for (size_t i = m_numbered; i < m_motions.size(); i++)
+        if (m_motions[i])
+            m_motions[i]->m_order = static_cast<int>(i);
+    m_numbered = m_motions.size();
+    m_owesNumbers = false;
+}
+
+void tnTimeline::numberPending()
+{
+    auto& timelines = owing();
+    for (tnTimeline* timeline : timelines)
+        timeline->numberOrders();
+    timelines.clear();
 }
 
 void tnTimeline::keyChanged(tnMotion* motion)
@@ -167,51 +211,111 @@ void tnTimeline::restoreOrder()
     }
     placeMoved();
     m_moved.clear();
+    oweNumbers();
+}
+
+void tnTimeline::closeGaps() const
+{
+    if (m_gaps == 0)
+        return;
+    m_motions.erase(std::remove(m_motions.begin() + static_cast<long>(m_firstGap), m_motions.end(),
+                                nullptr),
+                    m_motions.end());
+    m_numbered = std::min(m_numbered, m_firstGap);
+    m_gaps = 0;
+    m_firstGap = SIZE_MAX;
+}
+
+std::vector<size_t> tnTimeline::placesOf(const tnMotion* motion, int entries) const
+{
+    std::vector<size_t> places;
+    if (entries == 1) {
+        const size_t place = placeOf(motion);
+        if (place < m_motions.size())
+            places.push_back(place);
+        return places;
+    }
     for (size_t i = 0; i < m_motions.size(); i++)
-        m_motions[i]->setOrder(static_cast<int>(i));
+        if (m_motions[i] == motion)
+            places.push_back(i);
+    return places;
+}
+
+size_t tnTimeline::placeOf(const tnMotion* motion) const
+{
+    const size_t count = m_motions.size();
+    if (count == 0)
+        return count;
+    if (m_motions.back() == motion)
+        return count - 1;
+    const size_t hint = std::min(static_cast<size_t>(std::max(motion->m_order, 0)), count - 1);
+    for (size_t d = 0; d < count; d++) {
+        if (hint + d < count && m_motions[hint + d] == motion)
+            return hint + d;
+        if (d <= hint && m_motions[hint - d] == motion)
+            return hint - d;
+    }
+    return count;
 }
 
 // A stable sort orders by key, then by former place. The others are in that order already, so
 // each moved motion goes after the others before it by key, and among its equals after those that
-// stood before it.
+// stood before it. Only the entries from the first moved or placed one on change.
 void tnTimeline::placeMoved()
 {
+    std::vector<size_t> places;
+    for (const tnMotion* m : m_moved) {
+        auto entries = m_entries.find(m);
+        if (entries != m_entries.end())
+            for (size_t place : placesOf(m, entries->second))
+                places.push_back(place);
+    }
+    if (places.empty())
+        return;
+    std::sort(places.begin(), places.end());
     struct Moved {
         tnMotion* motion;
-        size_t place;  // in the list before
         size_t othersBefore;
     };
-    const std::vector<const tnMotion*> marked(m_moved.begin(), m_moved.end());
     std::vector<Moved> moved;
-    std::vector<tnMotion*> others;
-    others.reserve(m_motions.size());
-    for (size_t i = 0; i < m_motions.size(); i++) {
-        tnMotion* m = m_motions[i];
-        if (std::find(marked.begin(), marked.end(), m) != marked.end())
-            moved.push_back({m, i, others.size()});
-        else
-            others.push_back(m);
+    for (size_t k = 0; k < places.size(); k++)
+        moved.push_back({m_motions[places[k]], places[k] - k});
+    tnMotion** list = m_motions.data();
+    tnMotion** out = list + places.front();
+    for (size_t k = 0; k < places.size(); k++) {
+        const size_t next = k + 1 < places.size() ? places[k + 1] : m_motions.size();
+        out = std::move(list + places[k] + 1, list + next, out);
     }
-    if (moved.empty())
-        return;
+    m_motions.resize(static_cast<size_t>(out - list));
     std::stable_sort(moved.begin(), moved.end(),
                      [](const Moved& a, const Moved& b) { return goesBefore(a.motion, b.motion); });
     for (Moved& m : moved) {
-        auto lo = std::lower_bound(others.begin(), others.end(), m.motion, goesBefore);
-        auto hi = std::upper_bound(lo, others.end(), m.motion, goesBefore);
-        const size_t first = static_cast<size_t>(lo - others.begin());
-        const size_t last = static_cast<size_t>(hi - others.begin());
-        m.othersBefore = std::min(std::max(m.othersBefore, first), last);
+        // After its equals that stood before it, but never before its first equal nor after its last.
+        auto lo = std::lower_bound(m_motions.begin(), m_motions.end(), m.motion, goesBefore);
+        const size_t first = static_cast<size_t>(lo - m_motions.begin());
+        if (m.othersBefore <= first) {
+            m.othersBefore = first;
+            continue;
+        }
+        auto stop = m_motions.begin() + static_cast<long>(m.othersBefore);
+        if (goesBefore(m.motion, *(stop - 1)))
+            m.othersBefore = static_cast<size_t>(std::upper_bound(lo, stop, m.motion, goesBefore) -
+                                                 m_motions.begin());
     }
-    size_t next = 0;
-    size_t out = 0;
-    for (const Moved& m : moved) {
-        while (next < m.othersBefore)
-            m_motions[out++] = others[next++];
-        m_motions[out++] = m.motion;
+    // Merged from the back, so that each other moves once.
+    size_t from = m_motions.size();
+    m_motions.resize(from + moved.size());
+    list = m_motions.data();
+    size_t to = m_motions.size();
+    for (size_t k = moved.size(); k-- > 0;) {
+        std::move_backward(list + moved[k].othersBefore, list + from, list + to);
+        to -= from - moved[k].othersBefore;
+        from = moved[k].othersBefore;
+        m_motions[--to] = moved[k].motion;
+        // Where placeOf looks first; the owed numbering gives the same.
+        moved[k].motion->m_order = static_cast<int>(to);
     }
-    while (next < others.size())
-        m_motions[out++] = others[next++];
+    m_numbered = std::min({m_numbered, places.front(), moved.front().othersBefore});
 }
 
 int tnTimeline::updateMotions()
@@ -333,7 +437,7 @@ int tnTimeline::execute(int record)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     InitChannels(&tarnchannels, std::max(getDuration(0), LEAST_CHANNEL_LENGTH));
-    for (tnMotion* motion : m_motions) {
+    for (tnMotion* motion : getMotions()) {
         motion->setFlag(tnMotion::MF_ACTIVE, 0);
         motion->setFlag(tnMotion::MF_FINISHED, 0);
     }
@@ -375,7 +479,7 @@ int tnTimeline::setFrame(int frame)
 long tnTimeline::getDuration(int skipOff) const
 {
     long latest = 0;
-    for (tnMotion* motion : m_motions)
+    for (tnMotion* motion : getMotions())
         if (!skipOff || motion->isActive())
             latest = std::max(latest, endOf(motion));
     return latest;
@@ -385,7 +489,7 @@ int tnTimeline::insertTime(long at, long frames)
 {
     if (!shiftFits(at, frames))
         return 0;
-    for (tnMotion* m : m_motions)
+    for (tnMotion* m : getMotions())
         if (!isGroupMotion(m) && m->getStartTime() < at && at < endOf(m)) {
             error("Insert time is in the middle of a motion.\n");
             return 0;
@@ -403,7 +507,7 @@ bool tnTimeline::shiftFits(long at, long frames) const
               limit);
         return false;
     }
-    for (tnMotion* m : m_motions)
+    for (tnMotion* m : getMotions())
         if (m->getStartTime() >= at && !tnMotion::spanFits(m->getStartTime() + frames, m->getDuration())) {
             error("timeline: shifting by %ld frames would move motion %s beyond frame %ld\n",
                   frames, m->getName() ? m->getName() : "", tnMotion::MAX_FRAME);
@@ -415,7 +519,7 @@ bool tnTimeline::shiftFits(long at, long frames) const
 void tnTimeline::shiftFrom(long at, long frames)
 {
     std::vector<tnMotion*> moved;
-    for (tnMotion* m : m_motions)
+    for (tnMotion* m : getMotions())
         if (m->getStartTime() >= at) {
             m->setStartTime(m->getStartTime() + frames);
             moved.push_back(m);
@@ -429,7 +533,7 @@ int tnTimeline::deleteTime(long at, long frames)
 {
     if (!shiftFits(at, frames) || !shiftFits(at, -frames))
         return 0;
-    for (tnMotion* m : m_motions) {
+    for (tnMotion* m : getMotions()) {
         if (isGroupMotion(m))
             continue;
         bool cut = m->getStartTime() < at && at < endOf(m);

@@ -510,3 +510,9 @@ std::string tnObject::numberName(std::string base, const std::function<bool(cons
 {
     return numberWith(std::move(base), taken, size, nullptr);
 }
+
+std::string tnObject::numberName(std::string base, tnNamedList& list, size_t size)
+{
+    auto taken = [&list](const std::string& candidate) { return list.taken(candidate); };
+    return numberWith(std::move(base), taken, size, &list);
+}

@@ -215,12 +215,7 @@ void tnObserver::invalidate()
 // to an observer that the next purge frees.
 void tnObserver::detachEverywhere()
 {
-    long occurrences = 0;
-    for (tnObserver::updateProtocol protocol : {UP_HIFREQ, UP_GONE}) {
-        const std::list<tnObserver*>* observers = m_subject->getObservers(protocol);
-        occurrences += std::count(observers->begin(), observers->end(), this);
-    }
-    for (long i = 0; i < occurrences; ++i)
+    for (long i = m_subject->occurrences(this); i > 0; --i)
         m_subject->detach(this);
 }
 

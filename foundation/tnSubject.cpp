@@ -16,16 +16,66 @@ tnSubject::~tnSubject()
     invalid();
 }
 
+namespace {
+
+// Below this many entries a scan of the lists is as quick as an index.
+constexpr size_t INDEXED_FROM = 16;
+
+}  // namespace
+
 void tnSubject::attach(tnObserver* observer, tnObserver::updateProtocol protocol)
 {
-    if (protocol == tnObserver::UP_HIFREQ)
-        m_hiFreq.push_front(observer);
-    else if (protocol == tnObserver::UP_GONE)
-        m_loFreq.push_front(observer);
+    Entries* entries = protocol == tnObserver::UP_HIFREQ ? &m_hiFreq
+                       : protocol == tnObserver::UP_GONE ? &m_loFreq
+                                                         : nullptr;
+    if (!entries)
+        return;
+    entries->push_front(observer);
+    if (m_index) {
+        Places& places = (*m_index)[observer];
+        (entries == &m_loFreq ? places.lo : places.hi).push_back(entries->begin());
+    } else if (m_hiFreq.size() + m_loFreq.size() > INDEXED_FROM) {
+        buildIndex();
+    }
+}
+
+void tnSubject::buildIndex()
+{
+    m_index = std::make_unique<Index>();
+    for (Entries* entries : {&m_hiFreq, &m_loFreq})
+        for (auto entry = entries->end(); entry != entries->begin();) {
+            --entry;
+            Places& places = (*m_index)[*entry];
+            (entries == &m_loFreq ? places.lo : places.hi).push_back(entry);
+        }
+}
+
+void tnSubject::forgetFrontMost(const tnObserver* observer, bool lo)
+{
+    if (!m_index)
+        return;
+    auto at = m_index->find(observer);
+    if (at == m_index->end())
+        return;
+    (lo ? at->second.lo : at->second.hi).pop_back();
+    if (at->second.lo.empty() && at->second.hi.empty())
+        m_index->erase(at);
 }
 
 void tnSubject::detach(tnObserver* observer)
 {
+    if (m_index) {
+        auto at = m_index->find(observer);
+        if (at == m_index->end())
+            return;
+        const bool lo = !at->second.lo.empty();
+        std::vector<Entries::iterator>& places = lo ? at->second.lo : at->second.hi;
+        (lo ? m_loFreq : m_hiFreq).erase(places.back());
+        places.pop_back();
+        if (at->second.lo.empty() && at->second.hi.empty())
+            m_index->erase(at);
+        return;
+    }
     auto lo = std::find(m_loFreq.begin(), m_loFreq.end(), observer);
     if (lo != m_loFreq.end()) {
         m_loFreq.erase(lo);
@@ -34,6 +84,16 @@ void tnSubject::detach(tnObserver* observer)
     auto hi = std::find(m_hiFreq.begin(), m_hiFreq.end(), observer);
     if (hi != m_hiFreq.end())
         m_hiFreq.erase(hi);
+}
+
+long tnSubject::occurrences(const tnObserver* observer) const
+{
+    if (m_index) {
+        auto at = m_index->find(observer);
+        return at == m_index->end() ? 0 : static_cast<long>(at->second.lo.size() + at->second.hi.size());
+    }
+    return static_cast<long>(std::count(m_hiFreq.begin(), m_hiFreq.end(), observer) +
+                             std::count(m_loFreq.begin(), m_loFreq.end(), observer));
 }
 
 void tnSubject::notify(tnObserver::updateProtocol protocol)
@@ -79,6 +139,7 @@ void tnSubject::invalid()
     for (std::list<tnObserver*>* observers : {&m_hiFreq, &m_loFreq}) {
         while (!observers->empty()) {
             tnObserver* observer = observers->front();
+            forgetFrontMost(observer, observers == &m_loFreq);
             observers->pop_front();
             observer->update(tnObserver::UP_GONE);
         }

@@ -140,8 +140,9 @@ public:
         m_code = code;
         orderKeyChanged();
     }
-    int getOrder() const { return m_order; }
-    void setOrder(int order) { m_order = order; }
+    // The place the timeline last ordered it at, unless set since.
+    int getOrder() const;
+    void setOrder(int order);
     const char* getDescription() const { return m_description.get(); }
     void activate(int on) { setFlag(MF_OFF, !on); }
     int isActive() const { return hasFlag(MF_OFF) ? 0 : 1; }
@@ -153,11 +154,17 @@ public:
         m_flags = on ? (m_flags | bits) : (m_flags & ~bits);
         if ((before ^ m_flags) & MF_UNINIT)
             orderKeyChanged();
+        if ((before ^ m_flags) & MF_MARK)
+            markChanged();
     }
     int isInitialised() const { return hasFlag(MF_UNINIT) ? 0 : 1; }
     // The three-bit mark (0 to 7); no operation of the library sets it.
     int getMark() const { return static_cast<int>((m_flags & MF_MARK) >> 1); }
-    void setMark(int mark) { m_flags = (m_flags & ~MF_MARK) | ((static_cast<unsigned>(mark) << 1) & MF_MARK); }
+    void setMark(int mark)
+    {
+        m_flags = (m_flags & ~MF_MARK) | ((static_cast<unsigned>(mark) << 1) & MF_MARK);
+        markChanged();
+    }
 
     tnMotionGroup* getMotionGroup() const { return m_group; }
     // Only the member; the group's lists are the group's business (tnMotionGroup::add, remove).
@@ -168,6 +175,9 @@ public:
     }
     // Leaves the current group and joins the new one through its add (null: none).
     void setGroup(tnMotionGroup* group);
+    // Kept by tnMotionGroup::add and remove: the groups whose member lists hold the motion, which
+    // hear of every change of its span and which it leaves when it goes.
+    void listedBy(tnMotionGroup* group, bool listed);
     tnTimeline* getTimeline() const { return m_timeline; }
     void setTimeline(tnTimeline* timeline) { m_timeline = timeline; }
 
@@ -191,9 +201,14 @@ protected:
     void setClassWeightFunction(int type) { m_weight = m_classWeight = type; }
 
 private:
+    friend class tnTimeline;  // numbers the orders it owes without asking for them first
+
     static void dropObserver(tnRefObserver*& observer);
-    // Tells the timeline that lists the motion that its place there may have changed.
+    // Tells the timeline that lists the motion that its place there may have changed, and the
+    // groups that list it that its span may have.
     void orderKeyChanged();
+    // Keeps the set of marked motions that init chooses a group by.
+    void markChanged();
 
     tnTimeline* m_timeline = nullptr;  // the timeline clears it when it goes
     long m_start;
@@ -215,6 +230,9 @@ private:
     unsigned m_flags = MF_UNINIT;
     int m_order = 0;
     tnMotionGroup* m_group = nullptr;  // the group takes the motion out when it goes
+    // Usually m_group alone; a group takes the motion out when it goes.
+    std::vector<tnMotionGroup*> m_listingGroups;
+    gList* m_allNode = nullptr;  // its node in tn.motions
     std::unique_ptr<char[]> m_description;
 
     static tnType* s_classType;

@@ -4,7 +4,9 @@
 // mirrors the group's; re-timing it moves and stretches every member. Every initialised motion
 // belongs to one group, the default group "default" when it is given none.
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tnMotion.h"
@@ -51,9 +53,14 @@ public:
     int deleteall();
     // Recomputes the span from the initialised members and mirrors it in the group motion; 1.
     int update();
+    // Told by a member whose start, duration, initialisation or type changed.
+    void memberChanged(const tnMotion* motion);
 
-    int size() const { return static_cast<int>(m_motions.size()); }
-    const std::vector<tnMotion*>& getMotions() const { return m_motions; }
+    int size() const { return static_cast<int>(m_members.size()); }
+    // The members in order; the vector stays valid until the members change.
+    const std::vector<tnMotion*>& getMotions() const;
+    // The members that are not group motions.
+    int otherCount() const { return m_others; }
     // With -1 the start or duration; any other value is stored and the span recomputed from the
     // members, which is what is returned.
     long startFrame(long value);
@@ -91,7 +98,30 @@ public:
     static gList* getMotionGroupList();
 
 private:
-    std::vector<tnMotion*> m_motions;  // not owned; a motion takes itself out when it goes
+    // What a member adds to the span and to the count of other members.
+    struct Share {
+        bool other = false;    // not a group motion
+        bool counted = false;  // and initialised: its start and end count
+        long start = 0;
+        long end = 0;
+    };
+    // Takes the member's former share out and, while it is listed, its present one in.
+    void recount(const tnMotion* motion, bool listed);
+    tnMotion* firstMember() const;
+
+    // The members in order, with an index of their names (not owned; a motion takes itself out
+    // when it goes).
+    mutable tnNamedList m_members;
+    // getMotions' copy: kept while members are appended and the last one leaves, made again when
+    // asked after another left.
+    mutable std::vector<tnMotion*> m_motions;
+    mutable bool m_motionsKnown = true;
+    // Each member's share, and the starts and ends that count, so that neither naming nor the
+    // span walks the members.
+    std::unordered_map<const tnMotion*, Share> m_shares;
+    std::multiset<long> m_starts;
+    std::multiset<long> m_ends;
+    int m_others = 0;
     int m_count = 0;
     long m_start = 0;
     long m_duration = 0;

@@ -127,6 +127,9 @@ public:
     // refuses, cut with its number kept to fit size bytes with the terminator.
     static std::string numberName(std::string base, const std::function<bool(const std::string&)>& taken,
                                   size_t size);
+    // The same with the names the list's objects bear, numbered from where the list knows every
+    // lower number taken.
+    static std::string numberName(std::string base, tnNamedList& list, size_t size);
     // The first object of the list whose name (not full name) equals the name; null if none.
     static tnObject* find(gList* list, const char* name);
     // The notification pass: tells each queued object UP_CHANGE, the most recently queued first.

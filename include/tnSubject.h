@@ -3,6 +3,9 @@
 // every notify, "loFreq" observers only UP_GONE and the subject's end. Each list meets its most
 // recently attached observer first. The subject owns the lists, not the observers.
 #include <list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "tnObserver.h"
 
@@ -25,8 +28,11 @@ public:
     // Empties both lists, telling each observer UP_GONE after it left its list.
     virtual void invalid();
 
-    // The "hiFreq" list for UP_HIFREQ, the "loFreq" list for UP_GONE, null otherwise.
+    // The "hiFreq" list for UP_HIFREQ, the "loFreq" list for UP_GONE, null otherwise. Read it
+    // only: attach, detach and invalid keep the subject's index of it.
     std::list<tnObserver*>* getObservers(tnObserver::updateProtocol protocol);
+    // How often the observer is attached, both lists together.
+    long occurrences(const tnObserver* observer) const;
 
 private:
     // A notification under way; the destructor marks it so that the walk stops at once.
@@ -39,7 +45,22 @@ private:
               const char* listName, Walk& walk);
     const char* traceName();
 
-    std::list<tnObserver*> m_hiFreq;
-    std::list<tnObserver*> m_loFreq;
+    using Entries = std::list<tnObserver*>;
+    // An observer's entries in each list, front-most last: attach pushes to a list's front and
+    // detach and invalid take the front-most, so each list meets them in reverse.
+    struct Places {
+        std::vector<Entries::iterator> hi;
+        std::vector<Entries::iterator> lo;
+    };
+    using Index = std::unordered_map<const tnObserver*, Places>;
+    void buildIndex();
+    // Forgets the observer's front-most entry in that list, which the caller takes off.
+    void forgetFrontMost(const tnObserver* observer, bool lo);
+
+    Entries m_hiFreq;
+    Entries m_loFreq;
+    // Made once the lists grow long, so that leaving a much observed subject walks no list; small
+    // subjects are scanned.
+    std::unique_ptr<Index> m_index;
     Walk* m_walk;
 };

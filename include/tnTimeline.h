@@ -3,6 +3,8 @@
 // them frame by frame while the motion system runs. One timeline is made by the start-up and kept
 // in tn; the simulation tick advances the frame, applies the active motions and, after the solver,
 // runs the end and start actions of the new frame.
+#include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -23,8 +25,12 @@ public:
     int add(tnMotion* motion);
     // Takes every entry of the motion off, clears its timeline and tells the observers; 1.
     int remove(tnMotion* motion);
-    int numMotions() const { return static_cast<int>(m_motions.size()); }
-    const std::vector<tnMotion*>& getMotions() const { return m_motions; }
+    int numMotions() const { return static_cast<int>(m_motions.size() - m_gaps); }
+    const std::vector<tnMotion*>& getMotions() const
+    {
+        closeGaps();
+        return m_motions;
+    }
     // The motions in list order in one gList kept by the timeline and rebuilt by every call.
     gList* getMotionList();
     // The first motion in list order of that name, null when none.
@@ -36,6 +42,9 @@ public:
     // Told by a listed motion whose start, duration, group, figure, type or initialisation
     // changed: the next add puts it back in place.
     void keyChanged(tnMotion* motion);
+    // Gives the motions the orders every timeline owes them, in the order the timelines were
+    // ordered: run before a motion's order is read or set.
+    static void numberPending();
 
     // The end-frame then start-frame actions of the current frame; 1 while some motion ends after
     // it, else 0.
@@ -97,8 +106,26 @@ private:
     void restoreOrder();
     // Puts the few moved motions back among the others, which are still in order.
     void placeMoved();
+    // Where the motion's entries are; the only one is looked for from where it was placed last.
+    std::vector<size_t> placesOf(const tnMotion* motion, int entries) const;
+    size_t placeOf(const tnMotion* motion) const;
+    // Takes out the entries of motions that left, which were only emptied: a motion leaves
+    // without a walk over the list.
+    void closeGaps() const;
+    // Orders numbering the places from m_numbered on are owed, after those owed before.
+    void oweNumbers();
+    void numberOrders();
 
-    std::vector<tnMotion*> m_motions;  // not owned; a motion takes itself off when it goes
+    // Not owned; a motion takes itself off when it goes. Null entries are gaps its leaving made.
+    mutable std::vector<tnMotion*> m_motions;
+    mutable size_t m_gaps = 0;
+    mutable size_t m_firstGap = SIZE_MAX;
+    // How many entries of m_motions hold each motion.
+    std::unordered_map<const tnMotion*, int> m_entries;
+    // The entries before this hold their place as their order; while numbers are owed, those
+    // from here on are given theirs before any order is read or set, or any entry goes.
+    mutable size_t m_numbered = 0;
+    bool m_owesNumbers = false;
     // Listed motions whose place may have changed since the list was last in order; a motion
     // leaves the set when it leaves the list.
     std::unordered_set<const tnMotion*> m_moved;
