@@ -1,13 +1,18 @@
 // Motion groups: span, re-timing, naming, text and template files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/MotionScene.h"
 #include "support/ScratchDir.h"
+#include "tnKeywords.h"
 #include "tnMotionText.h"
 
 namespace {
@@ -196,4 +201,165 @@ TEST_F(MotionTest, DeletingGroupsDeletesTheirMotions)
     delete defaultms;
     EXPECT_EQ(std::vector<std::string>{"blowing away the default motion group!\n"}, errors());
     EXPECT_EQ(nullptr, defaultms);
+}
+
+namespace {
+
+// The group as a walk over its members finds it: what groups answered before they kept indexes.
+struct GroupModel {
+    std::map<tnMotionGroup*, std::vector<tnMotion*>> members;
+
+    static bool named(const tnMotion* m, const std::string& name)
+    {
+        return m->getName() && name == m->getName();
+    }
+    tnMotion* find(tnMotionGroup* group, const std::string& name)
+    {
+        for (tnMotion* m : members[group])
+            if (named(m, name))
+                return m;
+        return nullptr;
+    }
+    std::string unique(tnMotionGroup* group, const char* wanted)
+    {
+        std::vector<char> legal(std::strlen(wanted) + 16);
+        LegalizeTamName(legal.data(), wanted, "_motion");
+        auto taken = [&](const std::string& candidate) { return find(group, candidate) != nullptr; };
+        return tnObject::numberName(legal.data(), taken, tnObject::UNIQUE_NAME_SIZE);
+    }
+    void leave(tnMotion* m)
+    {
+        for (auto& [group, list] : members)
+            list.erase(std::remove(list.begin(), list.end(), m), list.end());
+    }
+    // The old add: a member stays; otherwise it leaves its group and comes last, named uniquely.
+    std::string join(tnMotionGroup* group, tnMotion* m)
+    {
+        std::vector<tnMotion*>& list = members[group];
+        if (std::find(list.begin(), list.end(), m) != list.end())
+            return m->getName();
+        if (m->getMotionGroup() && m->getMotionGroup() != group)
+            leave(m);
+        const std::string name = unique(group, m->getName());
+        list.push_back(m);
+        return name;
+    }
+    // The span and the description a walk over the members gives.
+    std::string span(tnMotionGroup* group)
+    {
+        long start = 100000;
+        long end = 0;
+        int others = 0;
+        for (tnMotion* m : members[group]) {
+            if (m->getMotionType() == tnGroupMotion::CODE)
+                continue;
+            others++;
+            if (!m->isInitialised())
+                continue;
+            start = std::min(start, m->getStartTime());
+            end = std::max(end, m->getStartTime() + m->getDuration());
+        }
+        if (start == 100000)
+            start = 0;
+        return std::to_string(start) + "+" + std::to_string(std::max(0L, end - start)) + " " +
+               std::to_string(others) + " motions";
+    }
+    // init's group for a motion without one: the marked group motion's when it is the only mark.
+    static tnMotionGroup* chosen()
+    {
+        std::vector<tnMotion*> marked;
+        for (tnMotion* m : tnMotion::all())
+            if (m->getMark() != 0)
+                marked.push_back(m);
+        if (marked.size() == 1 && marked[0]->getMotionType() == tnGroupMotion::CODE &&
+            marked[0]->getMotionGroup())
+            return marked[0]->getMotionGroup();
+        return defaultms;
+    }
+};
+
+}  // namespace
+
+// Members come, go, move, are renamed to clashing names, re-timed, retyped and marked; after
+// every step each group lists, finds, names and spans them as a walk over its members does, and
+// the motion list keeps the order of making.
+TEST_F(MotionTest, GroupsAnswerAsAWalkOverTheirMembersOnRandomChanges)
+{
+    std::mt19937 random(5);
+    std::vector<tnMotionGroup*> groups = {defaultms, new tnMotionGroup("g"), new tnMotionGroup("h")};
+    GroupModel model;
+    for (tnMotionGroup* group : groups)
+        model.members[group] = group->getMotions();
+    std::vector<tnMotion*> made;
+    std::vector<tnMotion*> all = tnMotion::all();
+    const std::vector<const char*> names = {"a", "b", "a0", "a1", "b_1", "x2", "x2_0", "if", "c"};
+    auto pick = [&](auto& from) { return from[random() % from.size()]; };
+    for (int step = 0; step < 2500; step++) {
+        const int action = static_cast<int>(random() % 11);
+        tnMotion* some = made.empty() ? nullptr : pick(made);
+        tnMotionGroup* group = pick(groups);
+        if (action < 3 || !some) {
+            tnMotion* m = tnMotion::create(22, pick(names), nullptr);
+            m->setStartTime(static_cast<long>(random() % 200) - 50);
+            m->setDuration(static_cast<long>(random() % 40));
+            made.push_back(m);
+            all.push_back(m);
+            if (random() % 3) {
+                const std::string expected = model.join(group, m);
+                m->setGroup(group);
+                ASSERT_EQ(expected, m->getName()) << "step " << step;
+            }
+        } else if (action == 3) {
+            some->setStartTime(static_cast<long>(random() % 200) - 50);
+            some->setDuration(static_cast<long>(random() % 40));
+        } else if (action == 4) {
+            tnMotionGroup* joins = some->getMotionGroup() ? some->getMotionGroup() : model.chosen();
+            const std::string expected = model.join(joins, some);
+            some->init();
+            ASSERT_EQ(joins, some->getMotionGroup()) << "step " << step;
+            ASSERT_EQ(expected, some->getName()) << "step " << step;
+        } else if (action == 5) {
+            if (some->getMotionGroup())
+                model.leave(some);
+            if (tnMotionGroup* own = some->getMotionGroup())
+                own->remove(some);
+        } else if (action == 6) {
+            model.leave(some);
+            made.erase(std::find(made.begin(), made.end(), some));
+            all.erase(std::find(all.begin(), all.end(), some));
+            delete some;
+        } else if (action == 7) {
+            const char* wanted = pick(names);
+            const std::string expected =
+                some->getMotionGroup() ? model.unique(some->getMotionGroup(), wanted) : some->getName();
+            some->setName(wanted);
+            ASSERT_EQ(expected, some->getName()) << "step " << step;
+        } else if (action == 8) {
+            some->tnObject::setName(pick(names));  // no check: members may share a name
+        } else if (action == 9) {
+            if (some->getMotionGroup() != group) {
+                model.join(group, some);
+                some->setGroup(group);
+            }
+        } else if (random() % 2) {
+            some->setMotionType(some->getMotionType() == 22 && random() % 4 == 0 ? 1 : 22);
+        } else {
+            (random() % 2 ? static_cast<tnMotion*>(group->getGroupMotion()) : some)
+                ->setMark(static_cast<int>(random() % 3) == 0);
+        }
+        ASSERT_EQ(all, tnMotion::all()) << "step " << step;
+        for (tnMotionGroup* g : groups) {
+            ASSERT_EQ(model.members[g], g->getMotions()) << "step " << step;
+            ASSERT_EQ(static_cast<int>(model.members[g].size()), g->size());
+            g->update();
+            const std::string span = std::to_string(g->startFrame(-1)) + "+" +
+                                     std::to_string(g->duration(-1)) + " " +
+                                     g->getGroupMotion()->getDescription();
+            ASSERT_EQ(model.span(g), span) << "step " << step;
+            for (const char* name : names) {
+                ASSERT_EQ(model.find(g, name), g->findMotion(name)) << "step " << step;
+                ASSERT_EQ(model.unique(g, name), g->uniqueMemberName(name)) << "step " << step;
+            }
+        }
+    }
 }

@@ -217,7 +217,7 @@ TEST_F(TimelineTest, SortMatchesItsKeysOnRandomMotions)
 }
 
 // Motions change, go and come between adds; after every add the list is what a stable sort of the
-// whole list, appended to, gives.
+// whole list, appended to, gives, and every order its place; a motion going renumbers none.
 TEST_F(TimelineTest, EachAddOrdersAsAWholeStableSortOnRandomChanges)
 {
     std::mt19937 random(86);
@@ -225,6 +225,8 @@ TEST_F(TimelineTest, EachAddOrdersAsAWholeStableSortOnRandomChanges)
     std::vector<tnFigureImp*> figures = {NewFigure("p"), NewFigure("q"), NewFigure("r")};
     std::vector<tnMotion*> model;  // the list as a whole stable sort at every add keeps it
     std::vector<tnMotion*> made;
+    // The orders the last add gave: a motion listed twice keeps its later place.
+    std::map<tnMotion*, int> order;
     auto pick = [&](auto& from) { return from[random() % from.size()]; };
     for (int step = 0; step < 1500; step++) {
         const int action = static_cast<int>(random() % 12);
@@ -256,7 +258,14 @@ TEST_F(TimelineTest, EachAddOrdersAsAWholeStableSortOnRandomChanges)
         } else if (action == 10) {
             model.erase(std::remove(model.begin(), model.end(), some), model.end());
             made.erase(std::remove(made.begin(), made.end(), some), made.end());
+            order.erase(some);
             delete some;
+            for (const auto& [m, place] : order)
+                ASSERT_EQ(place, m->getOrder()) << "step " << step;
+            ASSERT_EQ(static_cast<int>(model.size()), line().numMotions()) << "step " << step;
+            if (random() % 2) {
+                ASSERT_EQ(model, line().getMotions()) << "step " << step;
+            }
             continue;
         } else if (random() % 2) {
             some = pick(groups)->getGroupMotion();  // listed again: the old list held it twice
@@ -267,7 +276,7 @@ TEST_F(TimelineTest, EachAddOrdersAsAWholeStableSortOnRandomChanges)
         std::stable_sort(model.begin(), model.end(), before);
         line().add(some);
         ASSERT_EQ(model, line().getMotions()) << "step " << step;
-        std::map<tnMotion*, int> order;  // a motion listed twice keeps its later place
+        order.clear();
         for (size_t i = 0; i < model.size(); i++)
             order[model[i]] = static_cast<int>(i);
         for (const auto& [m, place] : order)

@@ -461,3 +461,58 @@ TEST_F(ObserverTest, NotificationsAreTracedUnderTheNetSwitch)
 }
 
 }  // namespace
+
+// Attaching, detaching, invalidating observers and ending the lists at random, on subjects whose
+// lists grow past the length at which they are indexed: the lists and the counts are what the
+// plain lists, searched front to back, give.
+TEST_F(ObserverTest, ListsAndCountsMatchAPlainScanOnRandomChanges)
+{
+    std::mt19937 random(44);
+    std::vector<Probe*> probes;
+    for (int i = 0; i < 40; i++)
+        probes.push_back(new Probe(("p" + std::to_string(i)).c_str()));
+    for (int round = 0; round < 4; round++) {
+        tnSubject subject;
+        std::list<tnObserver*> hi, lo;  // the model
+        for (int step = 0; step < 1500; step++) {
+            Probe* probe = probes[random() % probes.size()];
+            const int action = static_cast<int>(random() % 10);
+            if (action < 5) {
+                const auto protocol = static_cast<tnObserver::updateProtocol>(random() % 3);
+                subject.attach(probe, protocol);
+                if (protocol != tnObserver::UP_CHANGE)
+                    (protocol == tnObserver::UP_GONE ? lo : hi).push_front(probe);
+            } else if (action < 8) {
+                subject.detach(probe);
+                auto at = std::find(lo.begin(), lo.end(), probe);
+                if (at != lo.end())
+                    lo.erase(at);
+                else if ((at = std::find(hi.begin(), hi.end(), probe)) != hi.end())
+                    hi.erase(at);
+            } else if (action == 8) {
+                // One that leaves by itself takes every entry with it.
+                Probe* leaving = new Probe("leaving", &subject, tnObserver::UP_GONE);
+                subject.attach(leaving, tnObserver::UP_HIFREQ);
+                subject.attach(leaving, tnObserver::UP_GONE);
+                leaving->drop();
+            } else if (random() % 20 == 0) {
+                subject.invalid();
+                hi.clear();
+                lo.clear();
+            }
+            ASSERT_EQ(hi, *subject.getObservers(tnObserver::UP_HIFREQ)) << round << "/" << step;
+            ASSERT_EQ(lo, *subject.getObservers(tnObserver::UP_GONE)) << round << "/" << step;
+            for (Probe* p : probes)
+                ASSERT_EQ(static_cast<long>(std::count(hi.begin(), hi.end(), p) +
+                                            std::count(lo.begin(), lo.end(), p)),
+                          subject.occurrences(p));
+        }
+    }
+    // The probes still live go with a last subject.
+    {
+        tnSubject last;
+        for (Probe* p : probes)
+            last.attach(p, tnObserver::UP_GONE);
+    }
+    tnObserver::purge();
+}
