@@ -363,3 +363,26 @@ TEST_F(MotionTest, GroupsAnswerAsAWalkOverTheirMembersOnRandomChanges)
         }
     }
 }
+
+// A motion given another group by setMotionGroup and added there is listed by both: when it goes,
+// neither keeps it.
+TEST_F(MotionTest, AMotionListedByTwoGroupsLeavesBothWhenItGoes)
+{
+    auto* walk = new tnMotionGroup("walk");
+    auto* run = new tnMotionGroup("run");
+    tnMotion* m = motion("m", 5, 10, walk);
+    m->setMotionGroup(run);
+    run->add(m);
+    ASSERT_EQ(2, walk->size());
+    ASSERT_EQ(2, run->size());
+    m->setStartTime(40);
+    walk->update();
+    EXPECT_EQ(40, walk->startFrame(-1));  // it hears of its members' changes all the same
+    delete m;
+    for (tnMotionGroup* group : {walk, run}) {
+        EXPECT_EQ(std::vector<tnMotion*>{group->getGroupMotion()}, group->getMotions());
+        group->update();
+        EXPECT_EQ(0, group->duration(-1));
+        EXPECT_STREQ("0 motions", group->getGroupMotion()->getDescription());
+    }
+}
