@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ void traceGroup(const char* format, Args... args)
 {
     if (debugOn(dbg::ani))
         std::printf(format, args...);
+}
+
+void countIn(std::map<long, int>& counts, long value) { ++counts[value]; }
+
+void countOut(std::map<long, int>& counts, long value)
+{
+    auto at = counts.find(value);
+    if (at != counts.end() && --at->second == 0)
+        counts.erase(at);
 }
 
 tnMotion* memberOf(gList* node) { return static_cast<tnMotion*>(static_cast<tnObject*>(node->data)); }
@@ -219,12 +229,22 @@ tnGroupMotion* tnMotionGroup::getGroupMotion() const
 
 void tnMotionGroup::recount(const tnMotion* motion, bool listed)
 {
+    Share now;
+    now.other = !isGroupMotion(motion);
+    now.counted = now.other && motion->isInitialised();
+    now.start = motion->getStartTime();
+    now.end = now.start + motion->getDuration();
     auto at = m_shares.find(motion);
     if (at != m_shares.end()) {
         const Share& was = at->second;
+        if (listed && was.other == now.other && was.counted == now.counted &&
+            (!now.counted || (was.start == now.start && was.end == now.end))) {
+            at->second = now;
+            return;
+        }
         if (was.counted) {
-            m_starts.erase(m_starts.find(was.start));
-            m_ends.erase(m_ends.find(was.end));
+            countOut(m_starts, was.start);
+            countOut(m_ends, was.end);
         }
         m_others -= was.other ? 1 : 0;
         if (!listed)
@@ -232,15 +252,11 @@ void tnMotionGroup::recount(const tnMotion* motion, bool listed)
     }
     if (!listed)
         return;
-    Share& now = m_shares[motion];
-    now.other = !isGroupMotion(motion);
-    now.counted = now.other && motion->isInitialised();
-    now.start = motion->getStartTime();
-    now.end = now.start + motion->getDuration();
+    m_shares[motion] = now;
     m_others += now.other ? 1 : 0;
     if (now.counted) {
-        m_starts.insert(now.start);
-        m_ends.insert(now.end);
+        countIn(m_starts, now.start);
+        countIn(m_ends, now.end);
     }
 }
 
@@ -327,8 +343,8 @@ int tnMotionGroup::deleteall()
 // The starts and ends of the counted members give what a walk over them would.
 int tnMotionGroup::update()
 {
-    long start = m_starts.empty() ? NO_START : std::min(NO_START, *m_starts.begin());
-    const long end = m_ends.empty() ? 0 : std::max(0L, *m_ends.rbegin());
+    long start = m_starts.empty() ? NO_START : std::min(NO_START, m_starts.begin()->first);
+    const long end = m_ends.empty() ? 0 : std::max(0L, m_ends.rbegin()->first);
     if (start == NO_START)
         start = 0;
     m_start = start;

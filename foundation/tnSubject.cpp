@@ -33,10 +33,27 @@ void tnSubject::attach(tnObserver* observer, tnObserver::updateProtocol protocol
     entries->push_front(observer);
     if (m_index) {
         Places& places = (*m_index)[observer];
-        (entries == &m_loFreq ? places.lo : places.hi).push_back(entries->begin());
+        (entries == &m_loFreq ? places.lo : places.hi).push(entries->begin());
     } else if (m_hiFreq.size() + m_loFreq.size() > INDEXED_FROM) {
         buildIndex();
     }
+}
+
+void tnSubject::Stack::push(Entries::iterator entry)
+{
+    if (size++ == 0)
+        bottom = entry;
+    else
+        above.push_back(entry);
+}
+
+void tnSubject::Stack::pop()
+{
+    if (size == 0)
+        return;
+    if (!above.empty())
+        above.pop_back();
+    --size;
 }
 
 void tnSubject::buildIndex()
@@ -46,7 +63,7 @@ void tnSubject::buildIndex()
         for (auto entry = entries->end(); entry != entries->begin();) {
             --entry;
             Places& places = (*m_index)[*entry];
-            (entries == &m_loFreq ? places.lo : places.hi).push_back(entry);
+            (entries == &m_loFreq ? places.lo : places.hi).push(entry);
         }
 }
 
@@ -57,8 +74,8 @@ void tnSubject::forgetFrontMost(const tnObserver* observer, bool lo)
     auto at = m_index->find(observer);
     if (at == m_index->end())
         return;
-    (lo ? at->second.lo : at->second.hi).pop_back();
-    if (at->second.lo.empty() && at->second.hi.empty())
+    (lo ? at->second.lo : at->second.hi).pop();
+    if (at->second.lo.size == 0 && at->second.hi.size == 0)
         m_index->erase(at);
 }
 
@@ -68,11 +85,11 @@ void tnSubject::detach(tnObserver* observer)
         auto at = m_index->find(observer);
         if (at == m_index->end())
             return;
-        const bool lo = !at->second.lo.empty();
-        std::vector<Entries::iterator>& places = lo ? at->second.lo : at->second.hi;
-        (lo ? m_loFreq : m_hiFreq).erase(places.back());
-        places.pop_back();
-        if (at->second.lo.empty() && at->second.hi.empty())
+        const bool lo = at->second.lo.size > 0;
+        Stack& places = lo ? at->second.lo : at->second.hi;
+        (lo ? m_loFreq : m_hiFreq).erase(places.top());
+        places.pop();
+        if (at->second.lo.size == 0 && at->second.hi.size == 0)
             m_index->erase(at);
         return;
     }
@@ -90,7 +107,7 @@ long tnSubject::occurrences(const tnObserver* observer) const
 {
     if (m_index) {
         auto at = m_index->find(observer);
-        return at == m_index->end() ? 0 : static_cast<long>(at->second.lo.size() + at->second.hi.size());
+        return at == m_index->end() ? 0 : static_cast<long>(at->second.lo.size + at->second.hi.size);
     }
     return static_cast<long>(std::count(m_hiFreq.begin(), m_hiFreq.end(), observer) +
                              std::count(m_loFreq.begin(), m_loFreq.end(), observer));

@@ -37,6 +37,12 @@ public:
 
     // Whether an object was set and has gone since (a null handle has not "gone").
     bool gone() const { return m_serial != 0 && get() == nullptr; }
+    // Whether both were set to the same object in the same life (or both to none): then both read
+    // the same.
+    bool sameAs(const tnHandle& other) const
+    {
+        return m_base == other.m_base && m_serial == other.m_serial;
+    }
     // Whether the handle was made for that live object; compares no freed memory.
     bool holds(const T* object) const { return object != nullptr && get() == object; }
     // The address last set, for messages and identity only: never dereference it.

@@ -184,6 +184,7 @@ public:
     // ---- driven objects: each observer deletes the motion when its object goes away ----
     void setFigure(tnFigure* figure);
     tnFigure* getFigure() const;
+    const tnHandle<tnFigure>& getFigureHandle() const { return m_figure; }
     void setSegment(tnSegment* segment);
     void observeFigure(tnFigure* figure);
     void observeObject(tnObject* object);

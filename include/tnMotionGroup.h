@@ -4,7 +4,7 @@
 // mirrors the group's; re-timing it moves and stretches every member. Every initialised motion
 // belongs to one group, the default group "default" when it is given none.
 #include <memory>
-#include <set>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -116,11 +116,11 @@ private:
     // asked after another left.
     mutable std::vector<tnMotion*> m_motions;
     mutable bool m_motionsKnown = true;
-    // Each member's share, and the starts and ends that count, so that neither naming nor the
-    // span walks the members.
+    // Each member's share, and how many counted members start and end at each frame, so that
+    // neither naming nor the span walks the members.
     std::unordered_map<const tnMotion*, Share> m_shares;
-    std::multiset<long> m_starts;
-    std::multiset<long> m_ends;
+    std::map<long, int> m_starts;
+    std::map<long, int> m_ends;
     int m_others = 0;
     int m_count = 0;
     long m_start = 0;

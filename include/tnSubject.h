@@ -46,11 +46,21 @@ private:
     const char* traceName();
 
     using Entries = std::list<tnObserver*>;
-    // An observer's entries in each list, front-most last: attach pushes to a list's front and
-    // detach and invalid take the front-most, so each list meets them in reverse.
+    // An observer's entries in one list, front-most on top: attach pushes to a list's front and
+    // detach and invalid take the front-most. Most observers are attached once: the first entry
+    // is kept apart.
+    struct Stack {
+        Entries::iterator bottom;
+        std::vector<Entries::iterator> above;
+        size_t size = 0;
+
+        void push(Entries::iterator entry);
+        Entries::iterator top() const { return above.empty() ? bottom : above.back(); }
+        void pop();
+    };
     struct Places {
-        std::vector<Entries::iterator> hi;
-        std::vector<Entries::iterator> lo;
+        Stack hi;
+        Stack lo;
     };
     using Index = std::unordered_map<const tnObserver*, Places>;
     void buildIndex();
