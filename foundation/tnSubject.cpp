@@ -16,13 +16,6 @@ tnSubject::~tnSubject()
     invalid();
 }
 
-namespace {
-
-// Below this many entries a scan of the lists is as quick as an index.
-constexpr size_t INDEXED_FROM = 16;
-
-}  // namespace
-
 void tnSubject::attach(tnObserver* observer, tnObserver::updateProtocol protocol)
 {
     Entries* entries = protocol == tnObserver::UP_HIFREQ ? &m_hiFreq
@@ -31,86 +24,53 @@ void tnSubject::attach(tnObserver* observer, tnObserver::updateProtocol protocol
     if (!entries)
         return;
     entries->push_front(observer);
-    if (m_index) {
-        Places& places = (*m_index)[observer];
-        (entries == &m_loFreq ? places.lo : places.hi).push(entries->begin());
-    } else if (m_hiFreq.size() + m_loFreq.size() > INDEXED_FROM) {
-        buildIndex();
+    if (observer)
+        observer->m_attachments.push_back({this, entries->begin(), entries == &m_loFreq});
+}
+
+// An observer's entries in one list lie front to back as its records of them lie newest to
+// oldest: attach puts both first, and detach and invalid take the front-most entry.
+std::vector<tnObserver::Attachment>::iterator tnSubject::latest(tnObserver* observer, bool lo)
+{
+    std::vector<tnObserver::Attachment>& records = observer->m_attachments;
+    for (auto record = records.end(); record != records.begin();) {
+        --record;
+        if (record->subject == this && record->lo == lo)
+            return record;
     }
-}
-
-void tnSubject::Stack::push(Entries::iterator entry)
-{
-    if (size++ == 0)
-        bottom = entry;
-    else
-        above.push_back(entry);
-}
-
-void tnSubject::Stack::pop()
-{
-    if (size == 0)
-        return;
-    if (!above.empty())
-        above.pop_back();
-    --size;
-}
-
-void tnSubject::buildIndex()
-{
-    m_index = std::make_unique<Index>();
-    for (Entries* entries : {&m_hiFreq, &m_loFreq})
-        for (auto entry = entries->end(); entry != entries->begin();) {
-            --entry;
-            Places& places = (*m_index)[*entry];
-            (entries == &m_loFreq ? places.lo : places.hi).push(entry);
-        }
-}
-
-void tnSubject::forgetFrontMost(const tnObserver* observer, bool lo)
-{
-    if (!m_index)
-        return;
-    auto at = m_index->find(observer);
-    if (at == m_index->end())
-        return;
-    (lo ? at->second.lo : at->second.hi).pop();
-    if (at->second.lo.size == 0 && at->second.hi.size == 0)
-        m_index->erase(at);
+    return records.end();
 }
 
 void tnSubject::detach(tnObserver* observer)
 {
-    if (m_index) {
-        auto at = m_index->find(observer);
-        if (at == m_index->end())
+    if (!observer) {
+        for (Entries* entries : {&m_loFreq, &m_hiFreq}) {
+            auto entry = std::find(entries->begin(), entries->end(), observer);
+            if (entry != entries->end()) {
+                entries->erase(entry);
+                return;
+            }
+        }
+        return;
+    }
+    for (bool lo : {true, false}) {
+        auto record = latest(observer, lo);
+        if (record != observer->m_attachments.end()) {
+            (lo ? m_loFreq : m_hiFreq).erase(record->entry);
+            observer->m_attachments.erase(record);
             return;
-        const bool lo = at->second.lo.size > 0;
-        Stack& places = lo ? at->second.lo : at->second.hi;
-        (lo ? m_loFreq : m_hiFreq).erase(places.top());
-        places.pop();
-        if (at->second.lo.size == 0 && at->second.hi.size == 0)
-            m_index->erase(at);
-        return;
+        }
     }
-    auto lo = std::find(m_loFreq.begin(), m_loFreq.end(), observer);
-    if (lo != m_loFreq.end()) {
-        m_loFreq.erase(lo);
-        return;
-    }
-    auto hi = std::find(m_hiFreq.begin(), m_hiFreq.end(), observer);
-    if (hi != m_hiFreq.end())
-        m_hiFreq.erase(hi);
 }
 
 long tnSubject::occurrences(const tnObserver* observer) const
 {
-    if (m_index) {
-        auto at = m_index->find(observer);
-        return at == m_index->end() ? 0 : static_cast<long>(at->second.lo.size + at->second.hi.size);
-    }
-    return static_cast<long>(std::count(m_hiFreq.begin(), m_hiFreq.end(), observer) +
-                             std::count(m_loFreq.begin(), m_loFreq.end(), observer));
+    if (!observer)
+        return static_cast<long>(std::count(m_hiFreq.begin(), m_hiFreq.end(), observer) +
+                                 std::count(m_loFreq.begin(), m_loFreq.end(), observer));
+    return static_cast<long>(std::count_if(
+        observer->m_attachments.begin(), observer->m_attachments.end(),
+        [this](const tnObserver::Attachment& record) { return record.subject == this; }));
 }
 
 void tnSubject::notify(tnObserver::updateProtocol protocol)
@@ -156,7 +116,11 @@ void tnSubject::invalid()
     for (std::list<tnObserver*>* observers : {&m_hiFreq, &m_loFreq}) {
         while (!observers->empty()) {
             tnObserver* observer = observers->front();
-            forgetFrontMost(observer, observers == &m_loFreq);
+            if (observer) {
+                auto record = latest(observer, observers == &m_loFreq);
+                if (record != observer->m_attachments.end())
+                    observer->m_attachments.erase(record);
+            }
             observers->pop_front();
             observer->update(tnObserver::UP_GONE);
         }

@@ -8,6 +8,7 @@
 // freed while a notification may be walking a list that holds it.
 #include <list>
 #include <memory>
+#include <vector>
 
 class gList;
 class tnObject;
@@ -73,6 +74,16 @@ protected:
     void forgetSubject() { m_subject = nullptr; }
 
 private:
+    friend class tnSubject;  // keeps the records of the observer's entries in its lists
+
+    // Where the observer stands in a subject's list, one record an attachment, oldest first: the
+    // subject finds and takes off an entry without a walk over its list.
+    struct Attachment {
+        tnSubject* subject;
+        std::list<tnObserver*>::iterator entry;
+        bool lo;  // in "loFreq", else in "hiFreq"
+    };
+
     bool isLive() const { return m_live; }
     void detachEverywhere();
 
@@ -81,6 +92,7 @@ private:
     std::unique_ptr<char[]> m_name;
     bool m_live = false;                            // on validList
     std::list<tnObserver*>::iterator m_liveEntry;  // its place there while live
+    std::vector<Attachment> m_attachments;
 
     static std::list<tnObserver*>* validList;
     static std::list<tnObserver*>* purgeList;

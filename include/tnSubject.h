@@ -3,8 +3,6 @@
 // every notify, "loFreq" observers only UP_GONE and the subject's end. Each list meets its most
 // recently attached observer first. The subject owns the lists, not the observers.
 #include <list>
-#include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "tnObserver.h"
@@ -29,7 +27,7 @@ public:
     virtual void invalid();
 
     // The "hiFreq" list for UP_HIFREQ, the "loFreq" list for UP_GONE, null otherwise. Read it
-    // only: attach, detach and invalid keep the subject's index of it.
+    // only: attach, detach and invalid keep each observer's records of its entries.
     std::list<tnObserver*>* getObservers(tnObserver::updateProtocol protocol);
     // How often the observer is attached, both lists together.
     long occurrences(const tnObserver* observer) const;
@@ -46,31 +44,10 @@ private:
     const char* traceName();
 
     using Entries = std::list<tnObserver*>;
-    // An observer's entries in one list, front-most on top: attach pushes to a list's front and
-    // detach and invalid take the front-most. Most observers are attached once: the first entry
-    // is kept apart.
-    struct Stack {
-        Entries::iterator bottom;
-        std::vector<Entries::iterator> above;
-        size_t size = 0;
-
-        void push(Entries::iterator entry);
-        Entries::iterator top() const { return above.empty() ? bottom : above.back(); }
-        void pop();
-    };
-    struct Places {
-        Stack hi;
-        Stack lo;
-    };
-    using Index = std::unordered_map<const tnObserver*, Places>;
-    void buildIndex();
-    // Forgets the observer's front-most entry in that list, which the caller takes off.
-    void forgetFrontMost(const tnObserver* observer, bool lo);
+    // The observer's record of its front-most entry in one of the lists.
+    std::vector<tnObserver::Attachment>::iterator latest(tnObserver* observer, bool lo);
 
     Entries m_hiFreq;
     Entries m_loFreq;
-    // Made once the lists grow long, so that leaving a much observed subject walks no list; small
-    // subjects are scanned.
-    std::unique_ptr<Index> m_index;
     Walk* m_walk;
 };
