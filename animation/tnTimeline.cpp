@@ -28,24 +28,15 @@ void traceTimeline(const char* format, const tnMotion* motion)
         std::printf(format, motion->getName() ? motion->getName() : "");
 }
 
-using OrderKey = tnTimeline::OrderKey;
-
-OrderKey keyOf(const tnMotion* m)
+const char* groupName(const tnMotion* m)
 {
-    return {m, m->getMotionGroup(), m->getFigureHandle(), m->getStartTime(), m->getDuration(),
-            m->isInitialised() != 0, isGroupMotion(m)};
-}
-
-const char* groupName(const OrderKey& key)
-{
-    const char* name = key.group ? key.group->getName() : nullptr;
+    const char* name = m->getMotionGroup() ? m->getMotionGroup()->getName() : nullptr;
     return name ? name : "";
 }
 
-// Read now: a figure that went has no name.
-const char* figureName(const OrderKey& key)
+const char* figureName(const tnMotion* m)
 {
-    const tnFigure* figure = key.figure.get();
+    const tnFigure* figure = m->getFigure();
     const char* name = figure ? figure->getName() : nullptr;
     return name ? name : "";
 }
@@ -53,26 +44,26 @@ const char* figureName(const OrderKey& key)
 // A strict weak ordering: the uninitialised motions form one class after all others, and a
 // missing group or figure name counts as the empty name. The same group or figure has the same
 // name, which need not be looked up.
-bool goesBefore(const OrderKey& a, const OrderKey& b)
+bool goesBefore(const tnMotion* a, const tnMotion* b)
 {
     if (debugOn(dbg::ani))
-        std::printf("predicate: compare %s to %s\n", a.motion->getName() ? a.motion->getName() : "",
-                    b.motion->getName() ? b.motion->getName() : "");
-    if (a.initialised != b.initialised)
-        return a.initialised;
-    if (!a.initialised)
+        std::printf("predicate: compare %s to %s\n", a->getName() ? a->getName() : "",
+                    b->getName() ? b->getName() : "");
+    if (a->isInitialised() != b->isInitialised())
+        return a->isInitialised();
+    if (!a->isInitialised())
         return false;
-    if (a.group != b.group)
+    if (a->getMotionGroup() != b->getMotionGroup())
         if (int c = std::strcmp(groupName(a), groupName(b)))
             return c > 0;
-    if (a.groupMotion != b.groupMotion)
-        return b.groupMotion;
-    if (!a.figure.sameAs(b.figure))
+    if (isGroupMotion(a) != isGroupMotion(b))
+        return isGroupMotion(b);
+    if (!a->getFigureHandle().sameAs(b->getFigureHandle()))
         if (int c = std::strcmp(figureName(a), figureName(b)))
             return c > 0;
-    if (a.start != b.start)
-        return a.start < b.start;
-    return a.duration < b.duration;
+    if (a->getStartTime() != b->getStartTime())
+        return a->getStartTime() < b->getStartTime();
+    return a->getDuration() < b->getDuration();
 }
 
 long endOf(const tnMotion* m) { return m->getStartTime() + m->getDuration(); }
@@ -126,7 +117,6 @@ int tnTimeline::add(tnMotion* motion)
         return 0;
     closeGaps();
     m_motions.push_back(motion);
-    m_keys.push_back(keyOf(motion));
     ++m_entries[motion];
     motion->setTimeline(this);
     m_moved.insert(motion);
@@ -175,12 +165,7 @@ int tnTimeline::sort()
 {
     numberPending();
     closeGaps();
-    for (size_t i = 0; i < m_motions.size(); i++)
-        m_keys[i] = keyOf(m_motions[i]);
-    std::stable_sort(m_keys.begin(), m_keys.end(),
-                     [](const OrderKey& a, const OrderKey& b) { return goesBefore(a, b); });
-    for (size_t i = 0; i < m_keys.size(); i++)
-        m_motions[i] = const_cast<tnMotion*>(m_keys[i].motion);
+    std::stable_sort(m_motions.begin(), m_motions.end(), goesBefore);
     m_moved.clear();
     m_renamesSeen = tnObject::orderingRenames();
     m_numbered = 0;
@@ -237,14 +222,9 @@ void tnTimeline::closeGaps() const
 {
     if (m_gaps == 0)
         return;
-    size_t out = m_firstGap;
-    for (size_t i = m_firstGap; i < m_motions.size(); i++)
-        if (m_motions[i]) {
-            m_motions[out] = m_motions[i];
-            m_keys[out++] = m_keys[i];
-        }
-    m_motions.resize(out);
-    m_keys.resize(out);
+    m_motions.erase(std::remove(m_motions.begin() + static_cast<long>(m_firstGap), m_motions.end(),
+                                nullptr),
+                    m_motions.end());
     m_numbered = std::min(m_numbered, m_firstGap);
     m_gaps = 0;
     m_firstGap = SIZE_MAX;
@@ -298,23 +278,19 @@ void tnTimeline::placeMoved()
         return;
     std::sort(places.begin(), places.end());
     struct Moved {
-        OrderKey key;
+        tnMotion* motion;
         size_t othersBefore;
     };
     std::vector<Moved> moved;
     for (size_t k = 0; k < places.size(); k++)
-        moved.push_back({keyOf(m_motions[places[k]]), places[k] - k});
-    // The entries from first to last of both lists, moved to start at to.
+        moved.push_back({m_motions[places[k]], places[k] - k});
+    // The entries from first to last, moved to start at to.
     auto shift = [this](size_t first, size_t last, size_t to) {
-        if (to < first) {
-            std::move(m_motions.data() + first, m_motions.data() + last, m_motions.data() + to);
-            std::move(m_keys.data() + first, m_keys.data() + last, m_keys.data() + to);
-        } else {
-            std::move_backward(m_motions.data() + first, m_motions.data() + last,
-                               m_motions.data() + to + (last - first));
-            std::move_backward(m_keys.data() + first, m_keys.data() + last,
-                               m_keys.data() + to + (last - first));
-        }
+        tnMotion** list = m_motions.data();
+        if (to < first)
+            std::move(list + first, list + last, list + to);
+        else
+            std::move_backward(list + first, list + last, list + to + (last - first));
     };
     size_t out = places.front();
     for (size_t k = 0; k < places.size(); k++) {
@@ -323,27 +299,24 @@ void tnTimeline::placeMoved()
         out += next - places[k] - 1;
     }
     m_motions.resize(out);
-    m_keys.resize(out);
-    auto before = [](const OrderKey& a, const OrderKey& b) { return goesBefore(a, b); };
     std::stable_sort(moved.begin(), moved.end(),
-                     [](const Moved& a, const Moved& b) { return goesBefore(a.key, b.key); });
+                     [](const Moved& a, const Moved& b) { return goesBefore(a.motion, b.motion); });
     for (Moved& m : moved) {
         // After its equals that stood before it, but never before its first equal nor after its last.
-        auto lo = std::lower_bound(m_keys.begin(), m_keys.end(), m.key, before);
-        const size_t first = static_cast<size_t>(lo - m_keys.begin());
+        auto lo = std::lower_bound(m_motions.begin(), m_motions.end(), m.motion, goesBefore);
+        const size_t first = static_cast<size_t>(lo - m_motions.begin());
         if (m.othersBefore <= first) {
             m.othersBefore = first;
             continue;
         }
-        auto stop = m_keys.begin() + static_cast<long>(m.othersBefore);
-        if (goesBefore(m.key, *(stop - 1)))
-            m.othersBefore =
-                static_cast<size_t>(std::upper_bound(lo, stop, m.key, before) - m_keys.begin());
+        auto stop = m_motions.begin() + static_cast<long>(m.othersBefore);
+        if (goesBefore(m.motion, *(stop - 1)))
+            m.othersBefore = static_cast<size_t>(std::upper_bound(lo, stop, m.motion, goesBefore) -
+                                                 m_motions.begin());
     }
     // Merged from the back, so that each other moves once.
     size_t from = m_motions.size();
     m_motions.resize(from + moved.size());
-    m_keys.resize(from + moved.size());
     size_t to = m_motions.size();
     for (size_t k = moved.size(); k-- > 0;) {
         const size_t at = moved[k].othersBefore;
@@ -351,9 +324,8 @@ void tnTimeline::placeMoved()
         shift(at, from, to);
         from = at;
         --to;
-        tnMotion* motion = const_cast<tnMotion*>(moved[k].key.motion);
+        tnMotion* motion = moved[k].motion;
         m_motions[to] = motion;
-        m_keys[to] = moved[k].key;
         // Where placeOf looks first; the owed numbering gives the same.
         motion->m_order = static_cast<int>(to);
     }

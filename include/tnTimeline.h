@@ -8,13 +8,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "tnHandle.h"
 #include "tnSubject.h"
 
 class gList;
-class tnFigure;
 class tnMotion;
-class tnMotionGroup;
 
 class tnTimeline : public tnSubject {
 public:
@@ -48,19 +45,6 @@ public:
     // Gives the motions the orders every timeline owes them, in the order the timelines were
     // ordered: run before a motion's order is read or set.
     static void numberPending();
-
-    // What the order compares of a listed motion, as it was when the list was last put in order:
-    // a motion tells the timeline of each change, so the others' keys hold and a search among
-    // them reads no motion.
-    struct OrderKey {
-        const tnMotion* motion;
-        const tnMotionGroup* group;
-        tnHandle<tnFigure> figure;
-        long start;
-        long duration;
-        bool initialised;
-        bool groupMotion;
-    };
 
     // The end-frame then start-frame actions of the current frame; 1 while some motion ends after
     // it, else 0.
@@ -134,7 +118,6 @@ private:
 
     // Not owned; a motion takes itself off when it goes. Null entries are gaps its leaving made.
     mutable std::vector<tnMotion*> m_motions;
-    mutable std::vector<OrderKey> m_keys;  // beside m_motions
     mutable size_t m_gaps = 0;
     mutable size_t m_firstGap = SIZE_MAX;
     // How many entries of m_motions hold each motion.
