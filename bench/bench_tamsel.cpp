@@ -28,6 +28,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -462,7 +463,8 @@ const std::string& tarnCopy(Grown kind, int size)
 // Two sizes per kind: the smaller and ten times that, or a tenth of the smaller in a smoke run.
 void grownRuns(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+    // The fastest of three rounds: single rounds of a few milliseconds vary by half on a busy machine.
+    benchmark->Unit(benchmark::kMillisecond)->Iterations(benchSmoke() ? 1 : 3)->UseManualTime();
     for (Grown kind : {Grown::figures, Grown::sceneMaterials, Grown::ownMaterials,
                        Grown::constraints, Grown::motions}) {
         const int smaller = smallerSize(kind);
@@ -500,7 +502,7 @@ void timeGrown(benchmark::State& state, const std::string& phase)
     state.SetLabel(grownName(kind));
     const std::string again = "/tmp/tarn_bench_again_" + std::to_string(getpid()) + ".env";
     const std::string againMotions = again + "_motions.env";
-    double total = 0;
+    double best = 0;
     for (auto _ : state) {
         bool read = false, written = true;
         const double reading = secondsOf(
@@ -522,7 +524,7 @@ void timeGrown(benchmark::State& state, const std::string& phase)
         const double clearing = secondsOf([] { emptyGrown(); return true; }, cleared);
         const double took = phase == "read" ? reading : phase == "write" ? writing : clearing;
         state.SetIterationTime(took);
-        total += took;
+        best = best == 0 ? took : std::min(best, took);
         if (!read || !written) {
             state.SkipWithError(read ? "the scene did not write" : "tarn's copy did not read");
             break;
@@ -531,8 +533,8 @@ void timeGrown(benchmark::State& state, const std::string& phase)
     unlink(again.c_str());
     unlink(againMotions.c_str());
     if (state.iterations() > 0)
-        reportGrowth(state, (phase + " " + grownName(kind)).c_str(), size,
-                     total / static_cast<double>(state.iterations()), "parts");
+        reportGrowth(state, (phase + " " + grownName(kind)).c_str(), size, best, "parts");
+    state.counters["best_ms"] = best * 1000;
 }
 
 void BM_ReadTarnCopy(benchmark::State& state) { timeGrown(state, "read"); }
