@@ -48,17 +48,18 @@ const char* directionName(int direction)
 
 tnPathMotion::tnPathMotion(const char* name, tnSegment* segment) : tnMotion(name, PATH_CODE)
 {
-    bindSegment(segment);
+    bindSegment(segment, false);
     setVelocityControl(VC_UNSHAPED);
 }
 
 tnPathMotion::~tnPathMotion() = default;
 
-void tnPathMotion::bindSegment(tnSegment* segment)
+void tnPathMotion::bindSegment(tnSegment* segment, bool keepFigure)
 {
     m_segment = segment;
     tnSegmentImp* path = pathSegment(segment);
-    setFigure(path ? path->getFigure() : nullptr);
+    if (path || !keepFigure)
+        setFigure(path ? path->getFigure() : nullptr);
     // The motion goes with its segment, which takes the path and moving site with it.
     if (segment)
         observeObject(segment);
@@ -214,8 +215,10 @@ void tnPathMotion::scanPath(tnValue** list)
         m_reported = true;  // the reader's message is the motion's report
         return;
     }
+    // A segment without a path leaves the figure read before it, so that the block reads back
+    // as written.
     if (segment != m_segment)
-        bindSegment(segment);
+        bindSegment(segment, true);
     if (!getPath()) {
         warning("This segment has no path! [%s]",
                 segment && segment->getFullName() ? segment->getFullName() : "");

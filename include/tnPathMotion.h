@@ -56,7 +56,9 @@ private:
         int direction;
         std::string name;
     };
-    void bindSegment(tnSegment* segment);
+    // The motion's figure becomes the path segment's; a segment without a path sets it to null
+    // unless keepFigure.
+    void bindSegment(tnSegment* segment, bool keepFigure);
     void reportNoPath(const char* format, const char* name);
     void savePoints(tnPath* path);
     void restorePoints(tnPath* path);

@@ -184,12 +184,19 @@ TEST_F(PathMotionTest, WithoutAPathNothingMovesAndItIsReportedOnce)
     tnMotion* m = readMotion("path", "(segment)box.seg0, \"forward\"");
     ASSERT_NE(nullptr, m);
     EXPECT_EQ(std::vector<std::string>{"This segment has no path! [box.seg0]"}, warnings());
+    // The figure read before the data stays, so that the block writes and reads back the same.
+    ASSERT_NE(nullptr, m->getFigure());
+    EXPECT_STREQ("walk", m->getFigure()->getName());
+    std::string written;
+    m->appendText(written, 0);
+    EXPECT_NE(std::string::npos, written.find("figure = (figure)walk;")) << written;
     m->preaction();
     m->apply(60);
     m->postaction();
     m->updatetime();
     EXPECT_EQ(1u, warnings().size());
 
+    EXPECT_EQ(nullptr, tnPathMotion("plain", box->findSegment("seg0")).getFigure());
     tnPathMotion bare("bare", nullptr);
     bare.init();
     bare.preaction();
