@@ -86,7 +86,8 @@ struct PostureTransition {
     AngleSnapshot startAngles;
     tnPosture* posture = nullptr;
     int count = 0;
-    gList* savedConstraints = nullptr;
+    // A constraint that goes meanwhile is not given back.
+    std::vector<tnHandle<tnConstraint>> savedConstraints;
 };
 
 namespace {
@@ -104,11 +105,9 @@ int step(void* data, int) { return PostureTransitionStep(static_cast<PostureTran
 void finishRecord(PostureTransition* t)
 {
     auto* figure = static_cast<tnFigureImp*>(t->figure);
-    gList* saved = t->savedConstraints;
-    t->savedConstraints = nullptr;
-    for (tnConstraint* c : gList::snapshot<tnConstraint>(saved))
-        figure->constraintList().append(c);
-    gList::destroy(&saved, nullptr);
+    for (const tnHandle<tnConstraint>& saved : t->savedConstraints)
+        if (tnConstraint* c = saved.get())
+            figure->constraintList().append(c);
     figure->setPostureTransition(0);
     running().erase(t->figure);
     UnbindSimulationFunction(t->simFunc);
@@ -178,7 +177,7 @@ int BeginPostureTransition(tnFigure* figure, tnPosture* posture, int frames)
     }
     t->moves = std::memcmp(t->start.m, t->targetLocation.m, sizeof t->start.m) != 0;
     for (tnConstraint* c : gList::snapshot<tnConstraint>(imp->getConstraints()))
-        gList::append(&t->savedConstraints, c);
+        t->savedConstraints.emplace_back(c);
     imp->constraintList().clear();
     for (const JointAngles& e : t->startAngles)
         if (tnJoint* joint = jointNamed(figure, e.name))

@@ -14,6 +14,7 @@
 #include "tnCallback.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnHuman.h"
 #include "tnJointFunctions.h"
@@ -284,6 +285,19 @@ TEST_F(PostureTest, TransitionStepsToThePostureAndFinishesOnTheNextTick)
     tick();
     expectAngles({1.0f, 0, 0.5f}, angles());
     EXPECT_EQ(1, BeginPostureTransition(figure, sit, 2));
+}
+
+TEST_F(PostureTest, AConstraintDeletedDuringATransitionIsNotGivenBack)
+{
+    tnPosture* sit = tnPosture::create(figure, "sit");
+    sit->saveToBuffer();
+    addReach();
+    ASSERT_EQ(1, BeginPostureTransition(figure, sit, 2));
+    EXPECT_EQ(1, DeleteConstraint(env->findConstraint("reach")));
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_EQ(0, figure->getPostureTransition());
+    EXPECT_EQ(nullptr, figure->getConstraints());
 }
 
 TEST_F(PostureTest, TransitionOfNoFramesJumpsOnTheFirstTick)
