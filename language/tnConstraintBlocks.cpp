@@ -111,6 +111,7 @@ struct ConstraintReader {
             invalidexpr(key->name);
             ok = false;
         }
+        c->fileGoal();  // so that the goal's figure going finds the constraint
         if (!ok)
             drop(c);
     }

@@ -16,6 +16,7 @@
 #include "support/MessageCapture.h"
 #include "support/StartUp.h"
 #include "tnConstraint.h"
+#include "tnReaders.h"
 #include "tnFigureFunctions.h"
 #include "tnScene.h"
 #include "tnTree.h"
@@ -213,4 +214,22 @@ TEST(ConstraintFiles, RandomScenesLoseWhatAWalkOfEveryConstraintForetells)
         for (tnConstraint* c : listed())
             DeleteConstraint(c);
     }
+}
+
+// A goal read from a file is filed as one set through the library is: its figure going takes
+// the constraint along.
+TEST(ConstraintFiles, AConstraintReadFromTextGoesWithItsGoalsFigure)
+{
+    startUp();
+    Chain arm("arm", 2);
+    Chain target("target", 1);
+    ASSERT_NE(nullptr, ReadTamselString("constraint reach { endeffector = (site)arm.seg1.out; "
+                                        "goal = (site)target.seg0.out; type = point_to_point; "
+                                        "startjoint = arm.j1; }"));
+    tnConstraint* reach = env->findConstraint("reach");
+    ASSERT_NE(nullptr, reach);
+    AddConstraintToGlobalList(reach);
+    expectFiled();
+    DeleteFigure(target.figure);
+    EXPECT_EQ(nullptr, env->findConstraint("reach"));
 }
