@@ -315,6 +315,8 @@ void tnMotion::setOrder(int order)
 {
     tnTimeline::numberPending();
     m_order = order;
+    if (m_timeline)
+        m_timeline->orderSet();
 }
 
 void tnMotion::markChanged()

@@ -45,6 +45,9 @@ public:
     // Gives the motions the orders every timeline owes them, in the order the timelines were
     // ordered: run before a motion's order is read or set.
     static void numberPending();
+    // A listed motion's order was set by hand: the next add numbers every place again, as a whole
+    // sort does.
+    void orderSet() { m_numbered = 0; }
 
     // The end-frame then start-frame actions of the current frame; 1 while some motion ends after
     // it, else 0.

@@ -183,6 +183,20 @@ TEST_F(TimelineTest, SortOrdersGroupsFiguresAndSpans)
         EXPECT_EQ(i, line().getMotions()[i]->getOrder());
 }
 
+// An order set by hand lasts until the next add, which numbers every motion by its place again.
+TEST_F(TimelineTest, AnAddNumbersOrdersSetByHandByTheirPlaces)
+{
+    tnMotion* first = motion("first", 0, 5);
+    tnMotion* second = motion("second", 5, 5);
+    line().add(first);
+    line().add(second);
+    first->setOrder(7);
+    EXPECT_EQ(7, first->getOrder());
+    line().add(motion("third", 10, 5));
+    for (int i = 0; i < line().numMotions(); i++)
+        EXPECT_EQ(i, line().getMotions()[i]->getOrder());
+}
+
 // The sort against keys computed afresh: every neighbouring pair in order, equal keys in the order
 // of adding.
 TEST_F(TimelineTest, SortMatchesItsKeysOnRandomMotions)
