@@ -178,7 +178,6 @@ void tnTimeline::oweNumbers()
     auto& timelines = owing();
     timelines.erase(std::remove(timelines.begin(), timelines.end(), this), timelines.end());
     timelines.push_back(this);
-    m_owesNumbers = true;
 }
 
 void tnTimeline::numberOrders()
@@ -187,7 +186,6 @@ void tnTimeline::numberOrders()
         if (m_motions[i])
             m_motions[i]->m_order = static_cast<int>(i);
     m_numbered = m_motions.size();
-    m_owesNumbers = false;
 }
 
 void tnTimeline::numberPending()

@@ -128,7 +128,6 @@ private:
     // The entries before this hold their place as their order; while numbers are owed, those
     // from here on are given theirs before any order is read or set, or any entry goes.
     mutable size_t m_numbered = 0;
-    bool m_owesNumbers = false;
     // Listed motions whose place may have changed since the list was last in order; a motion
     // leaves the set when it leaves the list.
     std::unordered_set<const tnMotion*> m_moved;
