@@ -115,6 +115,9 @@ int tnTimeline::add(tnMotion* motion)
 {
     if (!motion)
         return 0;
+    // A motion has one timeline: the one it leaves would keep it after it went.
+    if (tnTimeline* before = motion->getTimeline(); before && before != this)
+        before->remove(motion);
     closeGaps();
     m_motions.push_back(motion);
     ++m_entries[motion];

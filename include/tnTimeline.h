@@ -21,7 +21,8 @@ public:
     tnTimeline(const tnTimeline&) = delete;
     tnTimeline& operator=(const tnTimeline&) = delete;
 
-    // Appends the motion, sets its timeline, sorts and tells the observers; 1 (0 for null).
+    // Appends the motion, takes it off the timeline it was on, sets its timeline, sorts and tells
+    // the observers; 1 (0 for null).
     int add(tnMotion* motion);
     // Takes every entry of the motion off, clears its timeline and tells the observers; 1.
     int remove(tnMotion* motion);

@@ -405,3 +405,32 @@ TEST_F(TimelineTest, SpansAndShiftsBeyondTheFramesAMotionReachesAreRefused)
     EXPECT_EQ(0.0f, spans->timeFraction(LONG_MIN));
     EXPECT_EQ(1.0f, spans->timeFraction(LONG_MAX));
 }
+
+// A motion has one timeline: joining another takes it off the first, so that when it goes no
+// timeline keeps it.
+TEST_F(TimelineTest, AMotionJoiningASecondTimelineLeavesTheFirst)
+{
+    tnMotion* walk = motion("walk", 0, 5);
+    tnMotion* stay = motion("stay", 0, 5);
+    line().add(walk);
+    line().add(stay);
+    {
+        tnTimeline second;
+        second.add(walk);
+        EXPECT_EQ(&second, walk->getTimeline());
+        EXPECT_EQ(1, second.numMotions());
+        EXPECT_EQ(1, line().numMotions());
+        EXPECT_EQ(nullptr, line().findMotion("walk"));
+        EXPECT_EQ(stay, line().findMotion("stay"));
+        line().add(walk);
+        EXPECT_EQ(0, second.numMotions());
+        EXPECT_EQ(&line(), walk->getTimeline());
+        second.add(walk);
+        tnMotion::destroy(walk);
+        EXPECT_EQ(0, second.numMotions());
+    }
+    EXPECT_EQ(1, line().numMotions());
+    line().execute(0);
+    run();
+    EXPECT_EQ(0, tn.motionSystemOn);
+}
