@@ -9,6 +9,7 @@
 #include "tnFigureConstraints.h"
 #include "tnHuman.h"
 #include "tnMotionSides.h"
+#include "tnMotionWatch.h"
 #include "tnMotionText.h"
 #include "tnNames.h"
 #include "tnSegment.h"
@@ -39,13 +40,17 @@ tnHumanFootMotion::tnHumanFootMotion(const char* name, tnHuman* human)
 
 int tnHumanFootMotion::setParams(int side, gMatrix goal)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnHumanMotion::setParams();
     m_side = side;
     m_goal = goal;
     activate(1);
     m_humanFoot = nullptr;
     init();
-    return 1;
+    return watch.standing() ? 1 : 0;
 }
 
 int tnHumanFootMotion::getGoal(gMatrix* goal) const
@@ -58,8 +63,8 @@ int tnHumanFootMotion::getGoal(gMatrix* goal) const
 
 const NamedType* tnHumanFootMotion::getSideTypes() { return sides; }
 
-// Standing on the foot that moves hands the support to the other foot. False once that re-rooted a
-// figure hanging from nothing and so destroyed it, its human and this motion.
+// Standing on the foot that moves hands the support to the other foot. False when the human
+// refused it; the caller asks its watch whether the figure goes.
 bool tnHumanFootMotion::handOverSupport()
 {
     const int support = m_human->getSupport();
@@ -72,12 +77,19 @@ bool tnHumanFootMotion::handOverSupport()
 
 int tnHumanFootMotion::init()
 {
-    m_humanFoot = m_human->setFootControl(sideOf(m_side), tnHuman::FOOT_HOLD_REL_HUMAN, nullptr);
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
+    tnConstraint* foot = m_human->setFootControl(sideOf(m_side), tnHuman::FOOT_HOLD_REL_HUMAN, nullptr);
+    if (!watch.standing())
+        return 0;
+    m_humanFoot = foot;
     if (m_human->getBalanceControlType() == tnHuman::RELEASE_BALANCE) {
         m_endSite = m_human->getFootDistalSite(m_side);
     } else {
         m_endSite = m_human->getToesSite(m_side);
-        if (!handOverSupport())
+        if (!handOverSupport() || !watch.standing())
             return 0;
     }
     if (m_constraint.get())
@@ -91,8 +103,12 @@ int tnHumanFootMotion::init()
 
 int tnHumanFootMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (!handOverSupport())
-        return 1;
+        return watch.standing() ? 1 : 0;
     if (m_endSite.get())
         m_start = globalOf(m_endSite.get());
     return 1;
@@ -100,8 +116,12 @@ int tnHumanFootMotion::preaction()
 
 int tnHumanFootMotion::apply(long frame)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (!ownConstraint(m_constraint))
-        return 1;
+        return watch.standing() ? 1 : 0;
     SetConstraintStatus(m_constraint.get(), 1);
     SetConstraintStatus(m_humanFoot.get(), 0);
     const float f = timeFraction(frame);
@@ -117,9 +137,14 @@ int tnHumanFootMotion::apply(long frame)
 int tnHumanFootMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     SetConstraintStatus(m_constraint.get(), 0);
     SetConstraintStatus(m_humanFoot.get(), 1);
     m_human->setFootControl(sideOf(m_side), tnHuman::FOOT_HOLD_REL_HUMAN, nullptr);
+    if (!watch.standing())
+        return 0;
     if (m_humanFoot.get())
         SetHoldConstraint(m_humanFoot.get(), nullptr);
     return 1;
@@ -135,6 +160,10 @@ int tnHumanFootMotion::sprint(char** cursor)
 
 int tnHumanFootMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     readMatrix(&list, &m_goal);
     float side = static_cast<float>(m_side);
     if (readFloat(&list, &side))
@@ -153,6 +182,10 @@ tnHumanFootControlMotion::tnHumanFootControlMotion(const char* name, tnHuman* hu
 
 int tnHumanFootControlMotion::setParams(int side, int type, tnSegment* reference)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnHumanMotion::setParams();
     m_side = side;
     m_type = type;
@@ -167,6 +200,10 @@ tnSegment* tnHumanFootControlMotion::getRef() const
 
 int tnHumanFootControlMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     const bool seated = m_human->getSupport() == tnHuman::SEATED;
     for (int side = 0; side < 2; ++side) {
         m_constraint[side] = nullptr;
@@ -185,6 +222,9 @@ int tnHumanFootControlMotion::init()
 int tnHumanFootControlMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     for (int side = 0; side < 2; ++side) {
         if (!drives(side))
             continue;
@@ -192,6 +232,8 @@ int tnHumanFootControlMotion::preaction()
         m_recordedGoal[side] = goalObject(m_constraint[side].get());
         m_human->setFootControl(sideOf(side), static_cast<tnHuman::footCtrlType>(m_type),
                                 m_sideRef[side].get());
+        if (!watch.standing())
+            return 0;
     }
     return 1;
 }
@@ -199,10 +241,17 @@ int tnHumanFootControlMotion::preaction()
 int tnHumanFootControlMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    for (int side = 0; side < 2; ++side)
-        if (drives(side))
-            m_human->setFootControl(sideOf(side), static_cast<tnHuman::footCtrlType>(m_recordedType),
-                                    m_recordedGoal[side].get());
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
+    for (int side = 0; side < 2; ++side) {
+        if (!drives(side))
+            continue;
+        m_human->setFootControl(sideOf(side), static_cast<tnHuman::footCtrlType>(m_recordedType),
+                                m_recordedGoal[side].get());
+        if (!watch.standing())
+            return 0;
+    }
     return 1;
 }
 
@@ -217,6 +266,10 @@ int tnHumanFootControlMotion::sprint(char** cursor)
 
 int tnHumanFootControlMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     readName(&list, &m_side, whichside);
     readName(&list, &m_type, foot_controls, old_foot_controls);
     if (m_type == tnHuman::FOOT_HOLD_REL_OBJECT)
@@ -234,6 +287,10 @@ tnHumanKneeControlMotion::tnHumanKneeControlMotion(const char* name, tnHuman* hu
 
 int tnHumanKneeControlMotion::setParams(int side, int type)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnHumanMotion::setParams();
     m_side = side;
     m_type = type;
@@ -242,6 +299,10 @@ int tnHumanKneeControlMotion::setParams(int side, int type)
 
 int tnHumanKneeControlMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     m_knee[0] = (m_side == 0 || m_side == 2) ? m_human->getKneeRestConstraint(0) : nullptr;
     m_knee[1] = (m_side == 1 || m_side == 2) ? m_human->getKneeRestConstraint(1) : nullptr;
     const char* name = TypeName(m_type, knee_controls);
@@ -251,20 +312,34 @@ int tnHumanKneeControlMotion::init()
 
 int tnHumanKneeControlMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     for (int side = 0; side < 2; ++side)
         m_recorded[side] = m_human->getKneeControlType(side);
-    for (int side = 0; side < 2; ++side)
+    for (int side = 0; side < 2; ++side) {
         if (m_knee[side].get())
             m_human->setKneeControl(sideOf(side), static_cast<tnHuman::kneeCtrlType>(m_type));
+        if (!watch.standing())
+            return 0;
+    }
     return 1;
 }
 
 int tnHumanKneeControlMotion::postaction()
 {
-    for (int side = 0; side < 2; ++side)
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
+    for (int side = 0; side < 2; ++side) {
         if (m_knee[side].get())
             m_human->setKneeControl(sideOf(side),
                                     static_cast<tnHuman::kneeCtrlType>(m_recorded[side]));
+        if (!watch.standing())
+            return 0;
+    }
     return 1;
 }
 
@@ -277,6 +352,10 @@ int tnHumanKneeControlMotion::sprint(char** cursor)
 
 int tnHumanKneeControlMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     readName(&list, &m_side, whichside);
     readName(&list, &m_type, knee_controls, old_knee_controls);
     return init();
@@ -292,16 +371,24 @@ tnHumanHeelMotion::tnHumanHeelMotion(const char* name, tnHuman* human)
 
 int tnHumanHeelMotion::setParams(int side, float height, float heelWeight)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnHumanMotion::setParams();
     m_side = side;
     m_height = height;
     m_heelWeight = heelWeight;
     init();
-    return 1;
+    return watch.standing() ? 1 : 0;
 }
 
 int tnHumanHeelMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     m_site = m_human->getFootDistalSite(m_side);
     m_sole = m_human->getSoleConstraint(m_side);
     if (m_constraint.get()) {
@@ -326,6 +413,10 @@ int tnHumanHeelMotion::init()
 // Flattening brings the site down to the floor plane y = 0.
 int tnHumanHeelMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (!m_site.get())
         return 1;
     m_site.get()->getGlobalPosition(m_startPoint);
@@ -336,8 +427,12 @@ int tnHumanHeelMotion::preaction()
 
 int tnHumanHeelMotion::apply(long frame)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (!ownConstraint(m_constraint))
-        return 1;
+        return watch.standing() ? 1 : 0;
     SetConstraintStatus(m_constraint.get(), 1);
     SetConstraintStatus(m_sole.get(), 0);
     const float f = timeFraction(frame);
@@ -353,6 +448,10 @@ int tnHumanHeelMotion::apply(long frame)
 
 int tnHumanHeelMotion::postaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (m_sole.get()) {
         SetHoldConstraint(m_sole.get(), nullptr);
         SetConstraintStatus(m_sole.get(), 1);
@@ -371,6 +470,10 @@ int tnHumanHeelMotion::sprint(char** cursor)
 
 int tnHumanHeelMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     readName(&list, &m_side, sides);
     readFloat(&list, &m_height);
     readFloat(&list, &m_heelWeight);

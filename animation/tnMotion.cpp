@@ -20,6 +20,7 @@
 #include "tnMaterial.h"
 #include "tnMessages.h"
 #include "tnMotionGroup.h"
+#include "tnMotionWatch.h"
 #include "tnObserver.h"
 #include "tnPathMotion.h"
 #include "tnReaders.h"
@@ -271,8 +272,12 @@ int tnMotion::init()
 
 void tnMotion::updatetime()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return;
     init();
-    if (m_group)
+    if (watch.standing() && m_group)
         m_group->update();
 }
 
@@ -351,12 +356,19 @@ void tnMotion::setGroup(tnMotionGroup* group)
 
 int tnMotion::parse(const char* text)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnValue* value = text ? ReadTamselString(text) : nullptr;
     if (!value)
         return 1;
     if (value->kind == tnValue::V_VECTOR && value->ref.object)
         value = static_cast<tnValue*>(value->ref.object);
-    if (!scan(value))
+    const int scanned = scan(value);
+    if (!watch.standing())
+        return 0;
+    if (!scanned)
         error("motion failed to initialize");
     return 1;
 }

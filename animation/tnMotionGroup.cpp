@@ -14,6 +14,7 @@
 #include "tnKeywords.h"
 #include "tnMessages.h"
 #include "tnMotionCodes.h"
+#include "tnMotionWatch.h"
 #include "tnMotionText.h"
 #include "tnNames.h"
 #include "tnType.h"
@@ -125,27 +126,34 @@ int tnGroupMotion::init()
     return 1;
 }
 
+// Members that go meanwhile (with a figure a placement destroyed) are passed over.
 void tnGroupMotion::updatetime()
 {
-    tnMotionGroup* group = getMotionGroup();
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    tnMotionGroup* group = watch.standing() ? getMotionGroup() : nullptr;
     if (!group)
         return;
+    const tnHandle<tnMotionGroup> kept(group);
     float g0 = static_cast<float>(group->startFrame(-1));
     long gd = group->duration(-1);
     // A group of no length has nothing to stretch: its members only move.
     float scale = gd != 0 ? static_cast<float>(getDuration()) / static_cast<float>(gd) : 1.0f;
-    std::vector<tnMotion*> members;
+    std::vector<tnHandle<tnMotion>> members;
     for (tnMotion* member : group->getMotions())
         if (!isGroupMotion(member) && member != this)
-            members.push_back(member);
-    for (tnMotion* member : members) {
+            members.emplace_back(member);
+    for (const tnHandle<tnMotion>& held : members) {
+        tnMotion* member = held.get();
         float offset = static_cast<float>(member->getStartTime()) - g0;
         member->setStartTime(static_cast<long>(static_cast<float>(getStartTime()) + offset * scale));
         member->setDuration(static_cast<long>(static_cast<float>(member->getDuration()) * scale));
     }
-    for (tnMotion* member : members)
-        member->updatetime();
-    group->update();
+    for (const tnHandle<tnMotion>& held : members)
+        if (tnMotion* member = held.get(); member && !MotionGoing(member))
+            member->updatetime();
+    if (kept.get())
+        kept.get()->update();
 }
 
 // ---- the group ----
