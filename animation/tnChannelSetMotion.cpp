@@ -16,6 +16,7 @@
 #include "tnMessages.h"
 #include "tnMotionGroup.h"
 #include "tnMotionText.h"
+#include "tnMotionWatch.h"
 #include "tnTypeTable.h"
 #include "tnValue.h"
 
@@ -65,12 +66,20 @@ const char* tnChannelSetMotion::directionName() const
 
 int tnChannelSetMotion::setParams(int direction)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     m_direction = direction;
     return init();
 }
 
 int tnChannelSetMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnChannelSet* set = m_bound ? m_bound->getChannelSet() : nullptr;
     if (!set) {
         error("channelset motion cannot start: no channelset!\n");
@@ -103,27 +112,44 @@ int tnChannelSetMotion::init()
     return tnMotion::init();
 }
 
+// The motion goes with any bound figure it observes.
+bool tnChannelSetMotion::standing(const MotionWatch& watch) const
+{
+    return watch.standing() &&
+           std::none_of(m_observed.begin(), m_observed.end(), [](const tnHandle<tnFigure>& figure) {
+               return tnDeferredDestruction::isGoing(figure.get());
+           });
+}
+
 int tnChannelSetMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!standing(watch))
+        return 0;
     if (!m_bound || !m_bound->getChannelSet())
         return 1;
-    for (tnFigure* figure : m_bound->getFigures())
+    const std::vector<tnFigure*> figures = m_bound->getFigures();
+    for (tnFigure* figure : figures) {
         if (tnHuman* human = figure->getHuman())
             human->bodyNeutral();
+        if (!standing(watch))
+            return 0;
+    }
     m_bound->setDirection(m_direction);
     m_bound->setCurrentFrame(m_direction == REVERSE ? m_bound->getSize() : 0);
-    // Null once the placement destroyed a bound figure, which took this motion along.
-    tnHandle<tnChannelSetMotion> self(this);
     m_bound->stuff(m_bound->getCurrentFrame(), 0.0f);
-    if (self.get())
-        apply(getStartTime());
-    return 1;
+    if (!standing(watch))
+        return 0;
+    return apply(getStartTime());
 }
 
 int tnChannelSetMotion::apply(long t)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!standing(watch))
+        return 0;
     tnChannelSet* set = m_bound ? m_bound->getChannelSet() : nullptr;
     if (!set)
         return 1;
@@ -141,7 +167,7 @@ int tnChannelSetMotion::apply(long t)
     }
     m_bound->setCurrentFrame(static_cast<int>(frame));
     m_bound->stuff(static_cast<int>(frame), fraction);
-    return 1;
+    return standing(watch) ? 1 : 0;
 }
 
 int tnChannelSetMotion::presprint(char** cursor)
@@ -161,6 +187,10 @@ int tnChannelSetMotion::sprint(char** cursor)
 
 int tnChannelSetMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     std::string name;
     tnBoundChannelSet* bound = readString(&list, name) ? tnBoundChannelSet::find(name.c_str()) : nullptr;
     if (!bound) {

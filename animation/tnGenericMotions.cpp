@@ -20,6 +20,7 @@
 #include "tnMatrix.h"
 #include "tnMessages.h"
 #include "tnMotionText.h"
+#include "tnMotionWatch.h"
 #include "tnNames.h"
 #include "tnObserver.h"
 #include "tnPlainUnit.h"
@@ -166,6 +167,10 @@ tnFigureMotion::tnFigureMotion(const char* name, tnFigure* figure) : tnMotion(na
 
 int tnFigureMotion::setParams(gMatrix end)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     m_end = end;
     return init();
 }
@@ -176,6 +181,10 @@ int tnFigureMotion::getStartLocation(gMatrix* out) const { return copyTo(m_start
 
 int tnFigureMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (tnFigure* figure = getFigure())
         figure->getLocation(m_start);
     return 1;
@@ -183,16 +192,18 @@ int tnFigureMotion::preaction()
 
 int tnFigureMotion::apply(long frame)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnFigure* figure = getFigure();
     if (!figure)
         return 1;
     gMatrix at;
     linterpmatrix(at.m, m_start.m, m_end.m, progress(this, frame));
-    // Null once the placement destroyed the figure, which took this motion along: nothing is left.
-    tnHandle<tnFigure> placed(figure);
     figure->setLocation(&at);
-    if (!tnDeferredDestruction::standing(placed.get()))
-        return 1;
+    if (!watch.standing())
+        return 0;
     // The human's hold goals follow the moved figure.
     if (figure->getHuman())
         SetBehaviorHoldConstraints(static_cast<tnFigureImp*>(figure));
@@ -207,6 +218,10 @@ int tnFigureMotion::sprint(char** cursor)
 
 int tnFigureMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     float m[16];
     if (GetValue(&list, tnValue::V_MATRIX, m))
         std::memcpy(m_end.m, m, sizeof m);
@@ -215,6 +230,10 @@ int tnFigureMotion::scan(tnValue* list)
 
 int tnFigureMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     char text[256];
     sprintvector(text, m_end.m[3], 3, PLAIN);
     description("%s", text);
@@ -238,6 +257,10 @@ tnScaleMotion::~tnScaleMotion() { releaseChannel(m_channel); }
 
 int tnScaleMotion::setParams(gVector& end)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     m_end = end;
     return init();
 }
@@ -250,12 +273,20 @@ tnChannel* tnScaleMotion::getChannel() const { return listed(m_channel); }
 
 int tnScaleMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnFigure* figure = getFigure();
     return figure && figure->getScale(&m_start) ? 1 : 0;
 }
 
 int tnScaleMotion::apply(long frame)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnFigure* figure = getFigure();
     gVector current;
     if (!figure || !figure->getScale(&current))
@@ -275,12 +306,20 @@ int tnScaleMotion::sprint(char** cursor)
 
 int tnScaleMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     readVector(&list, m_end);
     return init();
 }
 
 int tnScaleMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     describeVector(this, m_end);
     return tnMotion::init();
 }
@@ -494,23 +533,35 @@ void tnTimedAttach::watch(tnSite* site)
 
 int tnTimedAttach::setParams(tnSite* site)
 {
-    watch(site);
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
+    this->watch(site);
     return init();
 }
 
 int tnTimedAttach::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (tnFigure* figure = getFigure())
         if (m_site)
             figure->setRootJoint(m_site);
-    return 1;
+    return watch.standing() ? 1 : 0;
 }
 
 int tnTimedAttach::postaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (tnFigure* figure = getFigure())
         figure->setRootJoint();
-    return 1;
+    return watch.standing() ? 1 : 0;
 }
 
 int tnTimedAttach::sprint(char** cursor)
@@ -522,14 +573,22 @@ int tnTimedAttach::sprint(char** cursor)
 
 int tnTimedAttach::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnSite* site = nullptr;
     if (GetValue(&list, tnValue::V_SITE, &site) && site != m_site)
-        watch(site);
+        this->watch(site);
     return init();
 }
 
 int tnTimedAttach::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (!m_site)
         return 0;
     description("%s", fullNameOrEmpty(m_site));

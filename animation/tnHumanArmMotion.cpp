@@ -11,6 +11,7 @@
 #include "tnHumanFunctions.h"
 #include "tnMotionSides.h"
 #include "tnMotionText.h"
+#include "tnMotionWatch.h"
 #include "tnJoint.h"
 #include "tnNames.h"
 #include "tnSegment.h"
@@ -36,6 +37,10 @@ tnHumanArmMotion::tnHumanArmMotion(const char* name, tnHuman* human)
 int tnHumanArmMotion::setParams(int side, int baseJoint, int moveOption, tnSite* endSite,
                                 gMatrix goal)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnHumanMotion::setParams();
     m_side = side;
     m_moveOption = moveOption;
@@ -63,6 +68,10 @@ tnTypeTable* tnHumanArmMotion::getArmMoveOpts() { return tnTypeTable::findTable(
 
 int tnHumanArmMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (!m_endSite.get())
         m_endSite = m_human->getPalmSite(m_side == 0 ? 0 : 1);
     tnJoint* start = m_baseJoint == tnHuman::ARM_WAIST ? m_human->getWaistJoint()
@@ -113,10 +122,18 @@ void tnHumanArmMotion::dropGoneReference()
 
 int tnHumanArmMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     dropGoneReference();
     SetConstraintStatus(ownConstraint(m_constraint), 1);
+    if (!watch.standing())
+        return 0;
     m_human->setArmControl(sideOf(m_side), tnHuman::ARM_RELEASE,
                            static_cast<tnHuman::armJoint>(m_baseJoint), nullptr, nullptr);
+    if (!watch.standing())
+        return 0;
     m_start = globalOf(m_endSite.get());
     if (m_moveOption == WITHOUT_WRIST) {
         m_frozen = wristJoint();
@@ -128,9 +145,13 @@ int tnHumanArmMotion::preaction()
 
 int tnHumanArmMotion::apply(long frame)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     dropGoneReference();
     if (!ownConstraint(m_constraint))
-        return 1;
+        return watch.standing() ? 1 : 0;
     SetConstraintStatus(m_constraint.get(), 1);
     const float f = timeFraction(frame);
     const float v = velocitycontrol(getVelocityControl(), f);
@@ -151,9 +172,15 @@ int tnHumanArmMotion::apply(long frame)
 
 int tnHumanArmMotion::postaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     SetConstraintStatus(m_constraint.get(), 0);
     m_human->setArmControl(sideOf(m_side), tnHuman::ARM_RELEASE, tnHuman::ARM_SHOULDER, nullptr,
                            nullptr);
+    if (!watch.standing())
+        return 0;
     if (m_frozen.get())
         m_frozen.get()->setFrozen(0);
     m_frozen = nullptr;
@@ -180,6 +207,10 @@ int tnHumanArmMotion::sprint(char** cursor)
 
 int tnHumanArmMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     readName(&list, &m_side, sides);
     readName(&list, &m_moveOption, armmoveopts, armreferences);
     readSite(&list, &m_endSite);
@@ -203,6 +234,10 @@ tnHumanArmControlMotion::tnHumanArmControlMotion(const char* name, tnHuman* huma
 
 int tnHumanArmControlMotion::setParams(int side, int type, int startJoint, tnNode* reference)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnHumanMotion::setParams();
     m_side = side;
     m_type = type;
@@ -228,6 +263,10 @@ tnTypeTable* tnHumanArmControlMotion::getArmJointTypes() { return tnTypeTable::f
 
 int tnHumanArmControlMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     m_constraints[0] = m_side == 0 || m_side == 2 ? m_human->getHandConstraint(0) : nullptr;
     m_constraints[1] = m_side == 1 || m_side == 2 ? m_human->getHandConstraint(1) : nullptr;
     tnNode* reference = nullptr;
@@ -244,6 +283,10 @@ int tnHumanArmControlMotion::init()
 
 int tnHumanArmControlMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     for (int s = 0; s < 2; ++s) {
         if (!drives(s))
             continue;
@@ -257,12 +300,18 @@ int tnHumanArmControlMotion::preaction()
         else if (hand && hand->getGoalType() == tnValue::V_SEGMENT)
             m_recordedGoal[s] = hand->getGoalSegment();
         SetHandControl(figureImp(), m_type, s, m_startJoint, m_refs[s].get());
+        if (!watch.standing())
+            return 0;
     }
     return 1;
 }
 
 int tnHumanArmControlMotion::postaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     for (int s = 0; s < 2; ++s) {
         if (!drives(s))
             continue;
@@ -270,6 +319,8 @@ int tnHumanArmControlMotion::postaction()
                                static_cast<tnHuman::armJoint>(m_recordedJoint),
                                dynamic_cast<tnSegment*>(m_recordedGoal[s].get()),
                                dynamic_cast<tnSite*>(m_recordedGoal[s].get()));
+        if (!watch.standing())
+            return 0;
     }
     return 1;
 }
@@ -288,6 +339,10 @@ int tnHumanArmControlMotion::sprint(char** cursor)
 
 int tnHumanArmControlMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     readName(&list, &m_side, whichside);
     readName(&list, &m_type, hand_types, old_hand_types);
     if (m_type == tnHuman::ARM_HOLD_REL_OBJECT)

@@ -9,6 +9,7 @@
 #include "tnHumanFunctions.h"
 #include "tnMessages.h"
 #include "tnMotionText.h"
+#include "tnMotionWatch.h"
 #include "tnNames.h"
 #include "tnSite.h"
 #include "tnTypeTable.h"
@@ -29,6 +30,10 @@ tnHumanBalanceMotion::tnHumanBalanceMotion(const char* name, tnHuman* human)
 
 int tnHumanBalanceMotion::setParams(int direction, float interpX, float interpZ, gMatrix goal)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnHumanMotion::setParams();
     m_direction = direction;
     if (direction == BETWEEN_FEET) {
@@ -81,6 +86,9 @@ void tnHumanBalanceMotion::makeConstraint()
 int tnHumanBalanceMotion::init()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (m_direction == LOCATION)
         description("location (%.0f,%.0f,%.0f) [%.1f]", m_goal.m[3][0], m_goal.m[3][1],
                     m_goal.m[3][2], m_weight);
@@ -90,6 +98,8 @@ int tnHumanBalanceMotion::init()
         description("left %.0f%% [%.1f,%.1f]", 100.0f * (1.0f - m_goalX), m_goalZ, m_weight);
     if (!m_constraint.get())
         makeConstraint();
+    if (!watch.standing())
+        return 0;
     if (m_constraint.get()) {
         if (m_direction != BETWEEN_FEET) {
             m_constraint.get()->setObjectiveTypes(m_constraint.get()->getOrientationType(),
@@ -109,8 +119,12 @@ int tnHumanBalanceMotion::init()
 
 int tnHumanBalanceMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (!ownConstraint(m_constraint))
-        return 1;
+        return watch.standing() ? 1 : 0;
     if (m_direction != BETWEEN_FEET)
         m_start = globalOf(m_constraint.get()->getEndEffectorSite());
     else
@@ -121,8 +135,12 @@ int tnHumanBalanceMotion::preaction()
 
 int tnHumanBalanceMotion::apply(long frame)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (!ownConstraint(m_constraint))
-        return 1;
+        return watch.standing() ? 1 : 0;
     const float f = timeFraction(frame);
     const float v = velocitycontrol(getVelocityControl(), f);
     if (!m_manip)
@@ -149,6 +167,9 @@ int tnHumanBalanceMotion::apply(long frame)
 int tnHumanBalanceMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnConstraint* balance = m_human->getBalanceConstraint();
     if (m_manip) {
         SetConstraintStatus(balance, 1);
@@ -156,7 +177,11 @@ int tnHumanBalanceMotion::postaction()
             float x = 0.0f, z = 0.0f;
             m_human->findFootBalanceInterp(&x, &z);
             m_human->setBalanceControl(tnHuman::RELEASE_ELEVATION, x, z);
+            if (!watch.standing())
+                return 0;
             m_human->setBalanceControl(static_cast<tnHuman::balanceCtrlType>(m_direction), x, z);
+            if (!watch.standing())
+                return 0;
         }
         return 1;
     }
@@ -186,6 +211,10 @@ int tnHumanBalanceMotion::sprint(char** cursor)
 
 int tnHumanBalanceMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     int known = 0;
     if (readName(&list, &m_direction, cm_directions, nullptr, &known) && !known)
         warning("invalid type in CM Motion\n");
@@ -211,6 +240,10 @@ tnHumanBalanceControlMotion::tnHumanBalanceControlMotion(const char* name, tnHum
 
 int tnHumanBalanceControlMotion::setParams(int type, float interpX, float interpZ)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnHumanMotion::setParams();
     m_type = type;
     m_interpX = interpX;
@@ -220,6 +253,10 @@ int tnHumanBalanceControlMotion::setParams(int type, float interpX, float interp
 
 int tnHumanBalanceControlMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (getStartTime() >= 0)
         description("%s", nameOf(m_type, balance_controls));
     return tnHumanMotion::init();
@@ -227,6 +264,10 @@ int tnHumanBalanceControlMotion::init()
 
 int tnHumanBalanceControlMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (m_type == tnHuman::HOLD_ELEVATION || m_type == tnHuman::RELEASE_ELEVATION) {
         tnConstraint* balance = m_human->getBalanceConstraint();
         const bool point = balance && balance->getPositionType() == tnConstraint::point_to_point;
@@ -235,14 +276,18 @@ int tnHumanBalanceControlMotion::preaction()
         m_recordedType = m_human->getBalanceControlType();
     }
     SetBalanceControl(figureImp(), m_type, m_interpX, m_interpZ);
-    return 1;
+    return watch.standing() ? 1 : 0;
 }
 
 int tnHumanBalanceControlMotion::postaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     SetBalanceControl(figureImp(), m_recordedType, m_human->getBalanceControlInterpX(),
                       m_human->getBalanceControlInterpZ());
-    return 1;
+    return watch.standing() ? 1 : 0;
 }
 
 int tnHumanBalanceControlMotion::sprint(char** cursor)
@@ -257,6 +302,10 @@ int tnHumanBalanceControlMotion::sprint(char** cursor)
 
 int tnHumanBalanceControlMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     readName(&list, &m_type, balance_controls, old_balance_controls);
     if (m_type == tnHuman::FOLLOW_FEET) {
         readFloat(&list, &m_interpX);

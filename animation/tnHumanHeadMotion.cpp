@@ -12,6 +12,7 @@
 #include "tnMatrix.h"
 #include "tnMessages.h"
 #include "tnMotionText.h"
+#include "tnMotionWatch.h"
 #include "tnNames.h"
 #include "tnSegment.h"
 #include "tnSite.h"
@@ -62,10 +63,14 @@ tnHumanHeadMotion::tnHumanHeadMotion(const char* name, tnHuman* human)
 
 int tnHumanHeadMotion::setParams(gMatrix goal)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnHumanMotion::setParams();
     m_goal = goal;
     init();
-    return 1;
+    return watch.standing() ? 1 : 0;
 }
 
 int tnHumanHeadMotion::getGoal(gMatrix* goal) const
@@ -78,6 +83,10 @@ int tnHumanHeadMotion::getGoal(gMatrix* goal) const
 
 int tnHumanHeadMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     m_humanHead = m_human->getHeadConstraint();
     if (!m_constraint.get() && (m_constraint = makeOwnConstraint(m_human->getHeadSightSite(),
                                                            "head_motion")))
@@ -91,8 +100,14 @@ int tnHumanHeadMotion::init()
 // The aim starts 100 units ahead of the sight site, whatever the head fixated before.
 int tnHumanHeadMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     UnbindSpineNeck(m_human->getSpine());
     m_human->setHeadControl(tnHuman::HEAD_RELEASE, nullptr, nullptr);
+    if (!watch.standing())
+        return 0;
     tnSite* sight = m_human->getHeadSightSite();
     if (!sight)
         return 1;
@@ -105,8 +120,12 @@ int tnHumanHeadMotion::preaction()
 
 int tnHumanHeadMotion::apply(long frame)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (!ownConstraint(m_constraint))
-        return 1;
+        return watch.standing() ? 1 : 0;
     SetConstraintStatus(m_constraint.get(), 1);
     SetConstraintStatus(m_humanHead.get(), 0);
     const float v = velocitycontrol(getVelocityControl(), timeFraction(frame));
@@ -118,10 +137,16 @@ int tnHumanHeadMotion::apply(long frame)
 
 int tnHumanHeadMotion::postaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     SetConstraintStatus(m_constraint.get(), 0);
     if (m_humanHead.get())
         SetHoldConstraint(m_humanHead.get(), nullptr);
     m_human->setHeadControl(tnHuman::HEAD_RELEASE, nullptr, nullptr);
+    if (!watch.standing())
+        return 0;
     return 1;
 }
 
@@ -134,6 +159,10 @@ int tnHumanHeadMotion::sprint(char** cursor)
 
 int tnHumanHeadMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     readFloat(&list, &m_weight);
     readMatrix(&list, &m_goal);
     return init();
@@ -148,10 +177,14 @@ tnHumanEyeMotion::tnHumanEyeMotion(const char* name, tnHuman* human)
 
 int tnHumanEyeMotion::setParams(gMatrix goal)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnHumanMotion::setParams();
     m_goal = goal;
     init();
-    return 1;
+    return watch.standing() ? 1 : 0;
 }
 
 int tnHumanEyeMotion::getGoal(gMatrix* goal) const
@@ -164,6 +197,10 @@ int tnHumanEyeMotion::getGoal(gMatrix* goal) const
 
 int tnHumanEyeMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     for (int side = 0; side < 2; ++side) {
         m_humanEye[side] = m_human->getEyeConstraint(side);
         tnSite* eye = m_human->getEyeSite(side);
@@ -183,6 +220,10 @@ int tnHumanEyeMotion::init()
 
 int tnHumanEyeMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnSite* sight = m_human->getHeadSightSite();
     if (!sight)
         return 1;
@@ -194,6 +235,10 @@ int tnHumanEyeMotion::preaction()
 
 int tnHumanEyeMotion::apply(long frame)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     for (tnHandle<tnConstraint>& own : m_constraint)
         ownConstraint(own);
     const float v = velocitycontrol(getVelocityControl(), timeFraction(frame));
@@ -211,6 +256,10 @@ int tnHumanEyeMotion::apply(long frame)
 // The human's eye constraints keep the off state that apply gave them.
 int tnHumanEyeMotion::postaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     for (int side = 0; side < 2; ++side) {
         SetConstraintStatus(m_constraint[side].get(), 0);
         if (m_humanEye[side].get())
@@ -228,6 +277,10 @@ int tnHumanEyeMotion::sprint(char** cursor)
 
 int tnHumanEyeMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     readFloat(&list, &m_weight);
     readMatrix(&list, &m_goal);
     return init();
@@ -298,6 +351,10 @@ tnHumanHeadControlMotion::tnHumanHeadControlMotion(const char* name, tnHuman* hu
 
 int tnHumanHeadControlMotion::setParams(int type, tnSite* site, tnSegment* segment, int node)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnHumanMotion::setParams();
     m_type = type;
     if (type == tnHuman::HEAD_FIXATE) {
@@ -332,6 +389,10 @@ int tnHumanHeadControlMotion::getNodeNum() const
 
 int tnHumanHeadControlMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     const char* name = TypeName(m_type, head_controls);
     char reference[1024] = "";
     if (m_reference.kind != tnValue::V_UNDEFINED)
@@ -343,6 +404,10 @@ int tnHumanHeadControlMotion::init()
 // The head constraint is driven directly; the human's head control type stays as it is.
 int tnHumanHeadControlMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnConstraint* head = m_human->getHeadConstraint();
     if (!head)
         return 1;
@@ -359,6 +424,10 @@ int tnHumanHeadControlMotion::preaction()
 
 int tnHumanHeadControlMotion::postaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnConstraint* head = m_human->getHeadConstraint();
     if (!head)
         return 1;
@@ -385,6 +454,10 @@ int tnHumanHeadControlMotion::sprint(char** cursor)
 
 int tnHumanHeadControlMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     readName(&list, &m_type, head_controls);
     if (m_type == tnHuman::HEAD_FIXATE && list) {
         tnValue value;

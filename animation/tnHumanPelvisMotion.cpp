@@ -5,6 +5,7 @@
 #include "tnConstraintFunctions.h"
 #include "tnHuman.h"
 #include "tnMotionText.h"
+#include "tnMotionWatch.h"
 #include "tnNames.h"
 #include "tnTypeTable.h"
 
@@ -25,11 +26,15 @@ tnHumanPelvisMotion::tnHumanPelvisMotion(const char* name, tnHuman* human)
 
 int tnHumanPelvisMotion::setParams(gMatrix goal)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnHumanMotion::setParams();
     m_goal = goal;
     activate(1);
     init();
-    return 1;
+    return watch.standing() ? 1 : 0;
 }
 
 int tnHumanPelvisMotion::getGoal(gMatrix* out) const
@@ -42,6 +47,10 @@ int tnHumanPelvisMotion::getGoal(gMatrix* out) const
 
 int tnHumanPelvisMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (!m_constraint.get()) {
         m_constraint = makeOwnConstraint(m_human->getLowerTorsoSite(), "pelvis");
         if (m_constraint.get()) {
@@ -56,6 +65,10 @@ int tnHumanPelvisMotion::init()
 
 int tnHumanPelvisMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     SetConstraintStatus(m_human->getPelvisConstraint(), 0);
     m_start = globalOf(m_human->getLowerTorsoSite());
     return 1;
@@ -63,8 +76,12 @@ int tnHumanPelvisMotion::preaction()
 
 int tnHumanPelvisMotion::apply(long frame)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (!ownConstraint(m_constraint))
-        return 1;
+        return watch.standing() ? 1 : 0;
     SetConstraintStatus(m_constraint.get(), 1);
     SetConstraintStatus(m_human->getPelvisConstraint(), 0);
     const float f = timeFraction(frame);
@@ -75,8 +92,14 @@ int tnHumanPelvisMotion::apply(long frame)
 
 int tnHumanPelvisMotion::postaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     SetConstraintStatus(m_constraint.get(), 0);
     m_human->setPelvisControl(tnHuman::PELVIS_HOLD_ORIENTATION);
+    if (!watch.standing())
+        return 0;
     tnConstraint* pelvis = m_human->getPelvisConstraint();
     SetConstraintStatus(pelvis, 1);
     if (pelvis)
@@ -93,6 +116,10 @@ int tnHumanPelvisMotion::sprint(char** cursor)
 
 int tnHumanPelvisMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     readMatrix(&list, &m_goal);
     readFloat(&list, &m_weight);
     return init();
@@ -108,6 +135,10 @@ tnHumanPelvisControlMotion::tnHumanPelvisControlMotion(const char* name, tnHuman
 
 int tnHumanPelvisControlMotion::setParams(int type)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnHumanMotion::setParams();
     m_type = type;
     return init();
@@ -120,6 +151,10 @@ tnTypeTable* tnHumanPelvisControlMotion::getBehaviorTypes()
 
 int tnHumanPelvisControlMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     // Older values have no word in the current table: they take the older one's.
     description("pelvis: %s", nameOf(m_type, pelvis_controls, old_pelvis_controls));
     return tnHumanMotion::init();
@@ -127,14 +162,26 @@ int tnHumanPelvisControlMotion::init()
 
 int tnHumanPelvisControlMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     m_recordedType = m_human->getPelvisControlType();
     m_human->setPelvisControl(static_cast<tnHuman::pelvisCtrlType>(m_type));
+    if (!watch.standing())
+        return 0;
     return 1;
 }
 
 int tnHumanPelvisControlMotion::postaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     m_human->setPelvisControl(static_cast<tnHuman::pelvisCtrlType>(m_recordedType));
+    if (!watch.standing())
+        return 0;
     return 1;
 }
 
@@ -146,6 +193,10 @@ int tnHumanPelvisControlMotion::sprint(char** cursor)
 
 int tnHumanPelvisControlMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     readName(&list, &m_type, pelvis_controls, old_pelvis_controls);
     return init();
 }

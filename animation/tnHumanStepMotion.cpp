@@ -14,6 +14,7 @@
 #include "tnHumanFunctions.h"
 #include "tnMatrix.h"
 #include "tnMotionText.h"
+#include "tnMotionWatch.h"
 #include "tnNames.h"
 #include "tnSite.h"
 
@@ -66,6 +67,10 @@ void tnHumanStepMotion::chooseReference()
 int tnHumanStepMotion::setParams(int side, const gMatrix& goal, float height, float poWeight,
                                  float constrWeight)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnHumanMotion::setParams();
     m_side = side;
     m_goal = goal;
@@ -86,6 +91,10 @@ int tnHumanStepMotion::getGoal(gMatrix* goal) const
 
 int tnHumanStepMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     m_sole = m_human->getSoleConstraint(m_side);
     tnSite* site = m_reference.get() ? m_reference.get()->getEndEffectorSite() : nullptr;
     if (m_constraint.get())
@@ -119,12 +128,17 @@ void tnHumanStepMotion::planPath(bool absoluteHeight)
 int tnHumanStepMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (m_constraint.get() && m_constraint.get()->getEndEffectorSite())
         m_start = globalOf(m_constraint.get()->getEndEffectorSite());
     const int code = getMotionType();
     // The recorded values are read after the take-over, as the behaviours expect.
     if (code == BALANCE_STEP) {
         m_human->setBalanceControl(tnHuman::HOLD_POSITION, 0.0f, 0.0f);
+        if (!watch.standing())
+            return 0;
         if (tnConstraint* balance = m_human->getBalanceConstraint()) {
             balance->setWeight(5.0f);
             balance->setBeingMoved(1);
@@ -133,6 +147,8 @@ int tnHumanStepMotion::preaction()
         m_recordedType = m_human->getBalanceControlType();
     } else if (code == PELVIS_STEP) {
         m_human->setPelvisControl(tnHuman::PELVIS_HOLD_ORIENTATION);
+        if (!watch.standing())
+            return 0;
         if (tnConstraint* pelvis = m_human->getPelvisConstraint()) {
             pelvis->setWeight(5.0f);
             pelvis->setBeingMoved(1);
@@ -157,7 +173,7 @@ int tnHumanStepMotion::preaction()
         SetFigureSupport(figure, tnHuman::RIGHT_FOOT);
     else if (m_side == 1 && support == tnHuman::RIGHT_FOOT)
         SetFigureSupport(figure, tnHuman::LEFT_FOOT);
-    return 1;
+    return watch.standing() ? 1 : 0;
 }
 
 float tnHumanStepMotion::footSetBack() const
@@ -206,8 +222,12 @@ void tnHumanStepMotion::placePelvisStep()
 
 int tnHumanStepMotion::apply(long frame)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (!ownConstraint(m_constraint))
-        return 1;
+        return watch.standing() ? 1 : 0;
     SetConstraintStatus(m_constraint.get(), 1);
     SetConstraintStatus(m_reference.get(), 0);
     const float f = timeFraction(frame);
@@ -245,11 +265,16 @@ int tnHumanStepMotion::apply(long frame)
 int tnHumanStepMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     const int code = getMotionType();
     if (code == BALANCE_STEP) {
         float x = 0.0f, z = 0.0f;
         m_human->findFootBalanceInterp(&x, &z);
         m_human->setBalanceControl(static_cast<tnHuman::balanceCtrlType>(m_recordedType), x, z);
+        if (!watch.standing())
+            return 0;
         if (tnConstraint* balance = m_human->getBalanceConstraint()) {
             SetHoldConstraint(balance, nullptr);
             balance->setBeingMoved(0);
@@ -257,6 +282,8 @@ int tnHumanStepMotion::postaction()
         }
     } else if (code == PELVIS_STEP) {
         m_human->setPelvisControl(static_cast<tnHuman::pelvisCtrlType>(m_recordedType));
+        if (!watch.standing())
+            return 0;
         if (tnConstraint* pelvis = m_human->getPelvisConstraint()) {
             SetHoldConstraint(pelvis, nullptr);
             pelvis->setBeingMoved(0);
@@ -270,6 +297,8 @@ int tnHumanStepMotion::postaction()
     }
     m_human->setHumanFlag(tnHuman::HF_STEPPING, 0);
     m_human->setRootControl(tnHuman::ROOT_ENABLE);
+    if (!watch.standing())
+        return 0;
     return 1;
 }
 
@@ -285,6 +314,10 @@ int tnHumanStepMotion::sprint(char** cursor)
 
 int tnHumanStepMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     readName(&list, &m_side, sides);
     readMatrix(&list, &m_goal);
     readFloat(&list, &m_height);

@@ -14,6 +14,7 @@
 #include "tnJointImp.h"
 #include "tnMessages.h"
 #include "tnMotionText.h"
+#include "tnMotionWatch.h"
 #include "tnNames.h"
 #include "tnScene.h"
 #include "tnSim.h"
@@ -70,6 +71,10 @@ tnHumanTorsoMotion::tnHumanTorsoMotion(const char* name, tnHuman* human)
 int tnHumanTorsoMotion::setParams(int mode, gVector goal, int low, int high, int initiator,
                                   int resistor, float resistance, int interp)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnHumanMotion::setParams();
     m_mode = mode;
     m_goal = goal;
@@ -87,6 +92,10 @@ tnTypeTable* tnHumanTorsoMotion::getSpineTypes() { return tnTypeTable::findTable
 
 int tnHumanTorsoMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     description("(%.0f,%.0f,%.0f)", m_goal[0] * RAD_TO_DEG, m_goal[1] * RAD_TO_DEG,
                 m_goal[2] * RAD_TO_DEG);
     return tnHumanMotion::init();
@@ -94,10 +103,16 @@ int tnHumanTorsoMotion::init()
 
 int tnHumanTorsoMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnSpine* spine = m_human->getSpine();
     if (!spine)
         return 1;
     m_human->setTorsoControl(tnHuman::TORSO_RELEASE);
+    if (!watch.standing())
+        return 0;
     if (m_mode == tnHuman::INPUT_PARAMETERS) {
         giveSpine(m_human, m_params);
     } else {
@@ -131,6 +146,10 @@ float tnHumanTorsoMotion::limitedAngle(int axis, float angle) const
 
 int tnHumanTorsoMotion::apply(long frame)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnSpine* spine = m_human->getSpine();
     if (!spine)
         return 1;
@@ -171,6 +190,10 @@ int tnHumanTorsoMotion::sprint(char** cursor)
 
 int tnHumanTorsoMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnSpine* spine = m_human->getSpine();
     tnTorsoSpineParams& p = m_params;
     readInt(&list, &p.low);
@@ -214,6 +237,10 @@ tnHumanTorsoControlMotion::tnHumanTorsoControlMotion(const char* name, tnHuman* 
 int tnHumanTorsoControlMotion::setParams(int type, int low, int high, int initiator, int resistor,
                                          float resistance, int interp, int centered)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnHumanMotion::setParams();
     m_type = type;
     m_params = paramsOf(low, high, initiator, resistor, resistance, interp);
@@ -228,6 +255,10 @@ tnTypeTable* tnHumanTorsoControlMotion::getTorsoControlTypes()
 
 int tnHumanTorsoControlMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     // The older "set parameters" has no word in the current table: it takes the older one's.
     description("spine: %s centered=%d", nameOf(m_type, torso_controls, old_torso_controls),
                 m_centered);
@@ -236,12 +267,18 @@ int tnHumanTorsoControlMotion::init()
 
 int tnHumanTorsoControlMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     m_recordedType = m_human->getTorsoControlType();
     m_recorded = paramsOf(m_human->getTorsoLow(), m_human->getTorsoHigh(),
                           m_human->getTorsoInitiator(), m_human->getTorsoResistor(),
                           m_human->getTorsoResistance(), m_human->getTorsoInterp());
     m_recordedCentered = m_human->getTorsoCentered();
     m_human->setTorsoControl(static_cast<tnHuman::torsoCtrlType>(m_type));
+    if (!watch.standing())
+        return 0;
     if (m_type == tnHuman::TORSO_SET_PARAMETERS)
         giveSpine(m_human, m_params);
     m_human->setTorsoCentered(m_centered);
@@ -250,7 +287,13 @@ int tnHumanTorsoControlMotion::preaction()
 
 int tnHumanTorsoControlMotion::postaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     SetTorsoControl(figureImp(), m_recordedType);
+    if (!watch.standing())
+        return 0;
     if (tnSpine* spine = m_human->getSpine()) {
         spine->low = m_recorded.low;
         spine->high = m_recorded.high;
@@ -276,6 +319,10 @@ int tnHumanTorsoControlMotion::sprint(char** cursor)
 
 int tnHumanTorsoControlMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     readName(&list, &m_type, torso_controls, old_torso_controls);
     tnTorsoSpineParams& p = m_params;
     readInt(&list, &p.low);

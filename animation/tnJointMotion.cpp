@@ -12,6 +12,7 @@
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnMotionText.h"
+#include "tnMotionWatch.h"
 #include "tnValue.h"
 #include "tnWriter.h"
 
@@ -117,6 +118,10 @@ const float* tnJointMotion::getNthEndAngles(int n, float* out) const { return ro
 
 int tnJointMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     for (int i = 0; i < m_count; ++i)
         GetJointAngles(m_joints[i], m_start[i], 0);
     return 1;
@@ -124,6 +129,10 @@ int tnJointMotion::preaction()
 
 int tnJointMotion::apply(long frame)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     const float v = velocitycontrol(getVelocityControl(), timeFraction(frame));
     for (int i = 0; i < m_count; ++i) {
         tnJointImp* joint = m_joints[i];
@@ -162,6 +171,10 @@ int tnJointMotion::sprint(char** cursor)
 
 int tnJointMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     float number = 0.0f;
     if (!GetValue(&list, tnValue::V_NUMBER, &number))
         return 0;
@@ -189,6 +202,10 @@ int tnJointMotion::scan(tnValue* list)
 
 int tnJointMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (m_count > 0)
         setFigure(m_joints[0]->getFigure());
     description("%d joint(s)", m_count);

@@ -15,6 +15,7 @@
 #include "tnHuman.h"
 #include "tnMessages.h"
 #include "tnMotionText.h"
+#include "tnMotionWatch.h"
 #include "tnNames.h"
 #include "tnPath.h"
 #include "tnSegmentImp.h"
@@ -67,6 +68,10 @@ void tnPathMotion::bindSegment(tnSegment* segment, bool keepFigure)
 
 int tnPathMotion::setParams(int direction)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     m_direction = direction;
     return init();
 }
@@ -108,6 +113,10 @@ tnSite* tnPathMotion::movingSite()
 
 int tnPathMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnPath* path = getPath();
     if (tnSite* site = movingSite()) {
         tnChannel* channel = FindChannel(tarnchannels, site->getFullName(), site);
@@ -126,12 +135,19 @@ int tnPathMotion::init()
 
 void tnPathMotion::updatetime()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
     tnMotion::updatetime();
-    init();
+    if (watch.standing())
+        init();
 }
 
 int tnPathMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnPath* path = getPath();
     if (!movingSite())
         return 1;
@@ -146,17 +162,25 @@ int tnPathMotion::preaction()
 
 int tnPathMotion::apply(long frame)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnSite* site = movingSite();
     Interp* curve = site ? getPath()->getInterp() : nullptr;
     if (!curve || !curve->hasSpline())
         return 1;
     gMatrix location = curve->getSample(timeFraction(frame));
     SetSiteLocation(site, &location);
-    return 1;
+    return watch.standing() ? 1 : 0;
 }
 
 int tnPathMotion::postaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     tnPath* path = getPath();
     if (m_reversed && path)
         restorePoints(path);
@@ -232,6 +256,10 @@ void tnPathMotion::scanPath(tnValue** list)
 
 int tnPathMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     scanPath(&list);
     return init();
 }
@@ -250,7 +278,12 @@ tnFigurePathMotion::~tnFigurePathMotion() = default;
 
 int tnFigurePathMotion::apply(long frame)
 {
-    tnPathMotion::apply(frame);
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
+    if (!tnPathMotion::apply(frame) || tnDeferredDestruction::isGoing(m_pathFigure))
+        return 0;
     tnSite* site = getPath() ? getPath()->getMovingSite() : nullptr;
     if (!site || !m_pathFigure)
         return 1;
@@ -260,7 +293,7 @@ int tnFigurePathMotion::apply(long frame)
         human->setLocation(location);
     else
         m_pathFigure->setLocation(location);
-    return 1;
+    return watch.standing() && !tnDeferredDestruction::isGoing(m_pathFigure) ? 1 : 0;
 }
 
 int tnFigurePathMotion::sprint(char** cursor)
@@ -276,6 +309,10 @@ int tnFigurePathMotion::sprint(char** cursor)
 
 int tnFigurePathMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     scanPath(&list);
     tnFigure* figure = nullptr;
     if (list && GetValue(&list, tnValue::V_FIGURE, &figure) && figure != m_pathFigure) {

@@ -12,6 +12,7 @@
 #include "tnFigure.h"
 #include "tnMessages.h"
 #include "tnMotionText.h"
+#include "tnMotionWatch.h"
 #include "tnPy.h"
 #include "tnPyImp.h"
 #include "tnValue.h"
@@ -214,6 +215,10 @@ void tnScriptMotion::observeAllObjects()
 
 int tnScriptMotion::preaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (tracing())
         std::printf("tnScriptMotion::pre()\n");
     if (!getObject())
@@ -227,6 +232,10 @@ int tnScriptMotion::preaction()
 
 int tnScriptMotion::apply(long frame)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (tracing())
         std::printf("tnScriptMotion::apply()\n");
     if (!getObject())
@@ -239,6 +248,10 @@ int tnScriptMotion::apply(long frame)
 
 int tnScriptMotion::postaction()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (tracing())
         std::printf("tnScriptMotion::post()\n");
     if (!getObject())
@@ -262,6 +275,10 @@ int tnScriptMotion::presprint(char**)
 
 int tnScriptMotion::init()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (getObject()) {
         if (isTarnScript())
             observeAllObjects();
@@ -290,6 +307,10 @@ int tnScriptMotion::sprint(char** cursor)
 
 int tnScriptMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const MotionWatch watch(this);
+    if (!watch.standing())
+        return 0;
     if (tracing()) {
         std::printf("tnScriptMotion::scan()\n");
         std::printf("tnScriptMotion::scan: properties:\n %s\n", propertyText(0).c_str());

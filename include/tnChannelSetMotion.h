@@ -8,6 +8,7 @@
 #include "tnHandle.h"
 #include "tnMotion.h"
 
+class MotionWatch;
 class tnBoundChannelSet;
 
 class tnChannelSetMotion : public tnMotion {
@@ -39,6 +40,8 @@ public:
 
 private:
     const char* directionName() const;
+    // The motion is there and no figure it goes with is going.
+    bool standing(const MotionWatch& watch) const;
 
     tnBoundChannelSet* m_bound;  // forgotten when the bound set goes (forget)
     int m_direction = FORWARD;

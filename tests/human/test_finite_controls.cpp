@@ -296,7 +296,7 @@ TEST_F(FiniteControlsTest, CallsGoingOnAfterThePlacementDestroyedTheFigureStop)
              replay = tnChannelSetMotion::create("replay", bound);
              ASSERT_EQ(1, replay->setParams(0));
          },
-         [&](tnHumanImp*) { return replay->preaction() == 1; }},
+         [&](tnHumanImp*) { return replay->preaction() == 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
