@@ -49,6 +49,8 @@ int tnHumanArmMotion::setParams(int side, int baseJoint, int moveOption, tnSite*
     m_goal = goal;
     m_reference = nullptr;
     init();
+    if (!watch.standing())
+        return 0;
     activate(1);
     return 1;
 }

@@ -15,6 +15,7 @@
 #include "tnMotion.h"
 #include "tnMotionCodes.h"
 #include "tnMotionGroup.h"
+#include "tnMotionWatch.h"
 #include "tnSim.h"
 
 namespace {
@@ -72,6 +73,9 @@ long endOf(const tnMotion* m) { return m->getStartTime() + m->getDuration(); }
 // passed over.
 using Held = tnHandle<tnMotion>;
 
+// Gone, or going with a figure a placement destroyed during the pass: passed over.
+bool away(const Held& held) { return !held || MotionGoing(held.get()); }
+
 // The frame becomes current and the callbacks hear of it; the frame before.
 long makeCurrent(long frame)
 {
@@ -107,7 +111,7 @@ void tnTimeline::forEachListed(Action action)
 {
     const std::vector<Held> now(getMotions().begin(), getMotions().end());
     for (const Held& held : now)
-        if (held && lists(held.get()))
+        if (!away(held) && lists(held.get()))
             action(held);
 }
 
@@ -349,7 +353,7 @@ int tnTimeline::updateMotions()
         if (m->isActive()) {
             traceTimeline("postaction: %s\n", m);
             m->postaction();
-            if (!held)
+            if (away(held))
                 return;
         }
         m->setFlag(tnMotion::MF_ACTIVE, 0);
@@ -363,14 +367,14 @@ int tnTimeline::updateMotions()
             return;
         traceTimeline("preaction : %s\n", m);
         m->preaction();
-        if (!held)
+        if (away(held))
             return;
         m->setFlag(tnMotion::MF_ACTIVE, 1);
         m->setFlag(tnMotion::MF_FINISHED, 0);
         started.push_back(held);
     });
     for (const Held& held : started)
-        if (held && lists(held.get())) {
+        if (!away(held) && lists(held.get())) {
             traceTimeline("apply : %s\n", held.get());
             held.get()->apply(now);
         }
@@ -402,7 +406,7 @@ int tnTimeline::executePreActions()
         if (inside && !m->hasFlag(tnMotion::MF_ACTIVE) && m->isActive()) {
             traceTimeline("preaction: %s\n", m);
             m->preaction();
-            if (held)
+            if (!away(held))
                 m->setFlag(tnMotion::MF_ACTIVE, 1);
         } else {
             m->setFlag(tnMotion::MF_ACTIVE, 0);
@@ -420,7 +424,7 @@ int tnTimeline::executePostActions()
             return;
         traceTimeline("postaction : %s\n", m);
         m->postaction();
-        if (held)
+        if (!away(held))
             m->setFlag(tnMotion::MF_ACTIVE, 0);
     });
     return 1;
