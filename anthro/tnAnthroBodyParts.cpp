@@ -10,6 +10,7 @@
 
 #include "gList.h"
 #include "tnAnthroScaleImp.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnGeometry.h"
 #include "tnGlobal.h"
@@ -361,6 +362,7 @@ void tnAnthroScaleImp::scaleAnthroLink(LINK link, float current, float target)
 
 float tnAnthroScaleImp::getMeasurement(MEASUREMENT m)
 {
+    tnDeferredDestruction deferred;
     if (!placeable(m_human, __func__))
         return -1.0f;
     float cm;
@@ -368,13 +370,14 @@ float tnAnthroScaleImp::getMeasurement(MEASUREMENT m)
         ScalingFrame frame(*this);
         cm = getMeasurementCM(m);
     }
-    if (cm == -1.0f)
-        return cm;
+    if (cm == -1.0f || going(m_human))
+        return -1.0f;
     return static_cast<float>(cm / distanceFactor(m_distUnits));
 }
 
 float tnAnthroScaleImp::getMeasurement(MEASUREMENT m, tnScene::distUnits units)
 {
+    tnDeferredDestruction deferred;
     if (units < tnScene::mm || units > tnScene::mi)
         return 0.0f;
     const short saved = m_distUnits;
@@ -386,6 +389,7 @@ float tnAnthroScaleImp::getMeasurement(MEASUREMENT m, tnScene::distUnits units)
 
 void tnAnthroScaleImp::getScalingMeasurements(float* out)
 {
+    tnDeferredDestruction deferred;
     if (!placeable(m_human, __func__)) {
         std::fill(out, out + 49, -1.0f);
         return;
@@ -393,6 +397,8 @@ void tnAnthroScaleImp::getScalingMeasurements(float* out)
     ScalingFrame frame(*this);
     for (int i = 0; i < 49; ++i)
         out[i] = -1;
+    if (going(m_human))
+        return;
     auto along = [&](const char* a, const char* b, int axis) { return humanSiteDistance(a, b, axis); };
     auto straight = [&](const char* a, const char* b) { return humanSiteDistance(a, b); };
     out[0] = getLinkMeasurement(LINK_HEAD_BREADTH);

@@ -4,6 +4,7 @@
 
 #include "gList.h"
 #include "tnAnthroScaleImp.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnPsurf.h"
 #include "tnSegPhys.h"
@@ -30,6 +31,7 @@ float ratio(float target, float current) { return target > 0 && current > 0 ? ta
 
 bool tnAnthroScaleImp::copyAnthroscale(tnHuman* other)
 {
+    tnDeferredDestruction deferred;
     if (!placeable(m_human, __func__) || !placeable(other, __func__))
         return false;
     tnFigure* mine = m_human ? m_human->getFigure() : nullptr;
@@ -37,7 +39,7 @@ bool tnAnthroScaleImp::copyAnthroscale(tnHuman* other)
     if (!other || other == m_human || !mine || !theirs || !theirs->getHuman())
         return false;
     const bool copied = other->getSmoothSkin() ? copyFromSmoothSkinHuman(other) : copyFromSegmentedHuman(other);
-    if (!copied)
+    if (!copied || going(m_human) || going(other))
         return false;
     tnAnthroScale* source = other->getAnthroscale();
     const char* database = source ? source->getAntrhoDatabaseName() : nullptr;

@@ -5,6 +5,7 @@
 #include "gList.h"
 #include "tnAnthroBodyShape.h"
 #include "tnAnthroScaleImp.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
@@ -135,6 +136,7 @@ bool tnAnthroScaleImp::isMeasurementLocked(MEASUREMENT m)
 
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleMeasurement(MEASUREMENT m, float value, bool lock, tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!placeable(m_human, __func__))
         return ANTHRO_INVALID_VALUE;
     if (!validateScaleValue(m, value))
@@ -150,11 +152,12 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleMeasurement(MEASUREMENT m, floa
             unlockMeasurement(m);
     }
     restoreAnchorSite();
-    return ANTHRO_OK;
+    return going(m_human) ? ANTHRO_INVALID_VALUE : ANTHRO_OK;
 }
 
 bool tnAnthroScaleImp::validateScaleValue(MEASUREMENT m, float value)
 {
+    tnDeferredDestruction deferred;
     if (!placeable(m_human, __func__))
         return false;
     return scaleMeasurementCM(m, value, true);

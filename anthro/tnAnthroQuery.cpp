@@ -7,6 +7,7 @@
 #include <string>
 
 #include "anthro/tnAnthroScript.h"
+#include "tnDeferredDestruction.h"
 #include "tnPy.h"
 
 const char* const anthroModuleParts[10] = {"HEAD",   "NECK",  "TORSO", "BICEP", "FOREARM",
@@ -109,6 +110,7 @@ std::string textForm(PyObject* object)
 void askAnthroDatabase(const char* database, const char* figureName, float statureCM, float weightKG,
                        tnAnthroAnswers& out)
 {
+    tnDeferredDestruction deferred;
     out = tnAnthroAnswers();
     for (auto& row : out.dimensions)
         for (float& value : row)
@@ -133,6 +135,7 @@ void askAnthroDatabase(const char* database, const char* figureName, float statu
 void askAnthroDimensions(const char* database, const char* figureName, float statureCM, float weightKG,
                          const char* const* names, int count, tnAnthroNamedAnswers& out)
 {
+    tnDeferredDestruction deferred;
     out = tnAnthroNamedAnswers();
     out.values.assign(names && count > 0 ? static_cast<size_t>(count) : 0, -1.0f);
     tnScriptRef instance;

@@ -4,6 +4,7 @@
 #include "gList.h"
 #include "humanBehaviors.h"
 #include "tnAnthroScaleImp.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnGlobal.h"
 #include "tnJoint.h"
@@ -46,6 +47,11 @@ bool tnAnthroScaleImp::placeable(tnHuman* human, const char* entry)
     return false;
 }
 
+bool tnAnthroScaleImp::going(tnHuman* human)
+{
+    return human && tnDeferredDestruction::isGoing(human->getFigure());
+}
+
 void tnAnthroScaleImp::storeBehaviors(humanBehaviors* out) { storeHumanBehaviors(m_human, out); }
 
 void tnAnthroScaleImp::restoreBehaviors(humanBehaviors b) { restoreHumanBehaviors(m_human, b); }
@@ -65,7 +71,11 @@ void tnAnthroScaleImp::preScaling(gMatrix* location, humanBehaviors* behaviors, 
     *simulationMode = tn.simulationMode;
     *support = static_cast<tnHuman::supportType>(m_human->getSupport());
     m_human->bodyNeutral();
+    if (going(m_human))
+        return;
     m_human->setSupport(tnHuman::SEATED);
+    if (going(m_human))
+        return;
     tn.simulationMode = 0;
     gMatrix pose;
     pose.setRotation(gVector(-1.570795f, 0.0f, -1.570795f));
@@ -83,11 +93,26 @@ void tnAnthroScaleImp::postScaling(gMatrix location, humanBehaviors behaviors, i
         root = m_frameRoots.back();
         m_frameRoots.pop_back();
     }
+    // A human that went is left as it is; the simulation mode comes back either way.
+    const auto stops = [&] {
+        if (!going(m_human))
+            return false;
+        tn.simulationMode = simulationMode;
+        return true;
+    };
+    if (stops())
+        return;
     m_human->getFigure()->setModified(1);
     m_human->putBackSupport(support, root.get());
+    if (stops())
+        return;
     m_human->setLocation(location);
+    if (stops())
+        return;
     resetFigureJoints(jointValues, jointValueCount);
     restoreBehaviors(behaviors);
+    if (stops())
+        return;
     m_human->putBackSupport(support, root.get());
     tn.simulationMode = simulationMode;
 }
@@ -95,12 +120,14 @@ void tnAnthroScaleImp::postScaling(gMatrix location, humanBehaviors behaviors, i
 tnAnthroScaleImp::ScalingFrame::ScalingFrame(tnAnthroScaleImp& scaler)
     : m_scaler(scaler), m_jointValues(static_cast<size_t>(scaler.jointSnapshotSize()) + 1)
 {
+    tnDeferredDestruction deferred;
     m_scaler.preScaling(&m_location, &m_behaviors, &m_simulationMode, m_jointValues.data(), &m_jointValueCount,
                         &m_support);
 }
 
 tnAnthroScaleImp::ScalingFrame::~ScalingFrame()
 {
+    tnDeferredDestruction deferred;
     m_scaler.postScaling(m_location, m_behaviors, m_simulationMode, m_jointValues.data(), m_jointValueCount,
                          m_support);
 }
@@ -118,7 +145,7 @@ bool tnAnthroScaleImp::storeAnchorSite(tnSite* site)
 bool tnAnthroScaleImp::restoreAnchorSite()
 {
     tnSite* anchor = m_anchorSite.get();
-    if (!anchor)
+    if (!anchor || going(m_human))
         return false;
     tnFigure* figure = m_human->getFigure();
     gMatrix location, now;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tnAnthroPercentiles.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnValue.h"
 
@@ -199,6 +200,7 @@ float tnAnthroScaleImp::convertGtoAnthroWtUnits(float grams) { return gramsIn(gr
 
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::databaseScaling(float stature, float weight, tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     storeAnchorSite(anchor);
     bool scaled;
     if (m_databaseName == "NHANES")
@@ -209,12 +211,13 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::databaseScaling(float stature, float
         scaled = CUSTOMscaling(stature, weight);
     restoreAnchorSite();
     // A scaling that declined changed nothing; the caller learns that it was refused.
-    return scaled ? ANTHRO_OK : ANTHRO_INVALID_VALUE;
+    return scaled && !going(m_human) ? ANTHRO_OK : ANTHRO_INVALID_VALUE;
 }
 
 // Percentile lookups answer in cm and kg; -1 means the database has no value there.
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scalePercentileHeight(float percentile, tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!placeable(m_human, __func__))
         return ANTHRO_INVALID_VALUE;
     const float cm = getStatureValueInCM(m_databaseName.c_str(), percentile, static_cast<tnHuman::gender>(m_humanType));
@@ -225,6 +228,7 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scalePercentileHeight(float percenti
 
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scalePercentileWeight(float percentile, tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!placeable(m_human, __func__))
         return ANTHRO_INVALID_VALUE;
     const float kg = getWeightValueInKG(m_databaseName.c_str(), percentile, static_cast<tnHuman::gender>(m_humanType));
@@ -237,6 +241,7 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scalePercentileWeight(float percenti
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scalePercentileHeightNWeight(float staturePercentile,
                                                                          float weightPercentile, tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!placeable(m_human, __func__))
         return ANTHRO_INVALID_VALUE;
     const auto sex = static_cast<tnHuman::gender>(m_humanType);
@@ -252,6 +257,7 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scalePercentileHeightNWeight(float s
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleHeightNpercentileWeight(float stature, float weightPercentile,
                                                                          tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!placeable(m_human, __func__))
         return ANTHRO_INVALID_VALUE;
     const float kg = getWeightValueInKG(m_databaseName.c_str(), weightPercentile, static_cast<tnHuman::gender>(m_humanType));
@@ -263,6 +269,7 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleHeightNpercentileWeight(float s
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleWeightNpercentileHeight(float weight, float staturePercentile,
                                                                          tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!placeable(m_human, __func__))
         return ANTHRO_INVALID_VALUE;
     const float cm = getStatureValueInCM(m_databaseName.c_str(), staturePercentile, static_cast<tnHuman::gender>(m_humanType));
@@ -273,6 +280,7 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleWeightNpercentileHeight(float w
 
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleHeightNweight(float stature, float weight, tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!placeable(m_human, __func__))
         return ANTHRO_INVALID_VALUE;
     double cm, kg;
@@ -288,6 +296,7 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleHeightNweight(float stature, fl
 
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleHeight(float stature, tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!placeable(m_human, __func__))
         return ANTHRO_INVALID_VALUE;
     return scaleHeightNweight(stature, convertGtoAnthroWtUnits(getWeight(tnScene::gram)), anchor);
@@ -295,6 +304,7 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleHeight(float stature, tnSite* a
 
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleWeight(float weight, tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!placeable(m_human, __func__))
         return ANTHRO_INVALID_VALUE;
     const float stature = convertCMtoAnthroDistUnits(getMeasurement(MEAS_STATURE, tnScene::cm));
@@ -303,6 +313,7 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleWeight(float weight, tnSite* an
 
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleBodyPart(BODY_PART part, gVector scale, tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!placeable(m_human, __func__))
         return ANTHRO_INVALID_VALUE;
     // Refused before the human is reseated: that and its way back would move the body a little.
@@ -324,12 +335,17 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleBodyPart(BODY_PART part, gVecto
     const bool reroot = figure && support != tnHuman::SEATED;
     if (reroot)
         m_human->setSupport(tnHuman::SEATED);
+    if (going(m_human))
+        return ANTHRO_INVALID_VALUE;
     const ANTHRO_MSG result = bodyPartScale(part, scale);
-    if (reroot) {
+    if (reroot && !going(m_human)) {
         m_human->putBackSupport(support, root.get());
-        figure->setLocation(location);
+        if (!going(m_human))
+            figure->setLocation(location);
     }
     restoreAnchorSite();
+    if (going(m_human))
+        return ANTHRO_INVALID_VALUE;
     if (result == ANTHRO_OK)
         computeAndUpdateSegmentsMass();
     return result;

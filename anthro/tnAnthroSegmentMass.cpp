@@ -4,6 +4,7 @@
 
 #include "anthro/tnAnthroMassRecords.h"
 #include "tnAnthroScaleImp.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnMessages.h"
 #include "tnPsurf.h"
@@ -93,11 +94,14 @@ float tnAnthroScaleImp::humanLocalDistance(const char* siteA, const char* siteB,
 
 void tnAnthroScaleImp::computeAndUpdateSegmentsMass()
 {
+    tnDeferredDestruction deferred;
     if (!m_human || !m_human->getFigure())
         return;
     if (!placeable(m_human, __func__))
         return;
     ScalingFrame frame(*this);
+    if (going(m_human))
+        return;
     massVolMeasurements m;
     computeMeasurementsForMassVolume(&m);
     humanSegWeights w;

@@ -1,5 +1,6 @@
 #include "tnFigure.h"
 
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 
 float COMEpsilon = 1.0f;
@@ -8,13 +9,22 @@ tnFigure::tnFigure() = default;
 
 tnFigure::~tnFigure() = default;
 
-tnFigure* tnFigure::editSplit(tnJoint* joint) { return tnFigureImp::editSplit(joint); }
+tnFigure* tnFigure::editSplit(tnJoint* joint)
+{
+    tnDeferredDestruction deferred;
+    return tnFigureImp::editSplit(joint);
+}
 
 tnFigure* tnFigure::readFromFile(const char* path, const char* name)
 {
+    tnDeferredDestruction deferred;
     return tnFigureImp::readFromFile(path, name);
 }
 
-int tnFigure::destroy(tnFigure* figure) { return tnFigureImp::destroy(figure); }
+int tnFigure::destroy(tnFigure* figure)
+{
+    tnDeferredDestruction deferred;
+    return tnFigureImp::destroy(figure);
+}
 
 tnFigure* tnFigure::resolve(gList* node) { return tnFigureImp::resolve(node); }

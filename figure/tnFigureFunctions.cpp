@@ -14,6 +14,7 @@
 #include "tnFindfile.h"
 #include "tnHumanFunctions.h"
 #include "tnGroupJoints.h"
+#include "tnHandle.h"
 #include "tnJointImp.h"
 #include "tnMessages.h"
 #include "tnNames.h"
@@ -63,6 +64,7 @@ void showSurface(tnSegmentImp* segment, tnPsurf* surface)
 // trans(0,0,0); }" would build it.
 tnFigure* CreateFigure(const char* psurfFile, const char* name)
 {
+    tnDeferredDestruction deferred;
     bool hasFile = psurfFile != nullptr && *psurfFile != '\0';
     bool hasName = name != nullptr && *name != '\0';
     tnPsurf* surface = nullptr;
@@ -109,10 +111,15 @@ tnJoint* CreateJoint(tnSiteImp* from, tnSiteImp* to)
     return tnJointImp::createBetweenSites(from, to);
 }
 
-void SplitFigureAtJoint(tnJointImp* joint) { tnFigureImp::editSplit(joint); }
+void SplitFigureAtJoint(tnJointImp* joint)
+{
+    tnDeferredDestruction deferred;
+    tnFigureImp::editSplit(joint);
+}
 
 void MergeSegments(tnSegmentImp* a, tnSegmentImp* b, const char*)
 {
+    tnDeferredDestruction deferred;
     tnSegmentImp::editMerge(a, b);
 }
 
@@ -184,6 +191,7 @@ int MoveJointToFigure(tnJointImp* joint, void** pair)
 // its parts.
 void DeleteFigure(tnFigureImp* figure)
 {
+    tnDeferredDestruction deferred;
     if (figure == nullptr)
         return;
     DeleteFigureConstraints(figure);
@@ -206,6 +214,7 @@ void DeleteConstraints(long)
 
 int DeleteSegment(tnSegmentImp* segment)
 {
+    tnDeferredDestruction deferred;
     tnSegmentImp::editRemove(segment);
     return 1;
 }
@@ -213,10 +222,16 @@ int DeleteSegment(tnSegmentImp* segment)
 // A behaviour owns its constraint: it is released and held where it is, never deleted here.
 void DropAimedConstraint(tnConstraint* constraint)
 {
+    tnDeferredDestruction deferred;
     if (constraint == nullptr)
         return;
     if (constraint->isBehavior()) {
+        tnHandle<tnConstraint> held(constraint);
+        tnSite* end = constraint->getEndEffectorSite();
         ReleaseBehaviorConstraint(constraint);
+        // The release may place its human; one that went keeps nothing to hold.
+        if (!held.get() || (end && tnDeferredDestruction::isGoing(end->getFigure())))
+            return;
         gMatrix hold;
         constraint->setGoalTransform(&hold);
     } else {
@@ -228,6 +243,7 @@ void DropAimedConstraint(tnConstraint* constraint)
 int DropConstraintsAmong(const std::vector<tnConstraint*>& constraints,
                          const std::function<bool(tnConstraint*)>& picks)
 {
+    tnDeferredDestruction deferred;
     const std::vector<tnHandle<tnConstraint>> held(constraints.begin(), constraints.end());
     int count = 0;
     for (const tnHandle<tnConstraint>& handle : held) {
@@ -243,6 +259,7 @@ int DropConstraintsAmong(const std::vector<tnConstraint*>& constraints,
 
 int DropConstraintsWhere(const std::function<bool(tnConstraint*)>& picks)
 {
+    tnDeferredDestruction deferred;
     return DropConstraintsAmong(
         gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr), picks);
 }
@@ -262,6 +279,7 @@ void dropConstraintsAimedAt(tnSite* site)
 // it.
 int DeleteSite(tnSiteImp* site)
 {
+    tnDeferredDestruction deferred;
     if (site == nullptr)
         return 1;
     if (site->getJoints() != nullptr || site->getHangingJoints() != nullptr) {
@@ -269,9 +287,12 @@ int DeleteSite(tnSiteImp* site)
               site->getFullName() ? site->getFullName() : "");
         return 0;
     }
-    dropConstraintsAimedAt(site);
     // Held only across the delete; a human makes its own sites again at once.
     tnHandle<tnFigureImp> figure(static_cast<tnFigureImp*>(site->getFigure()));
+    dropConstraintsAimedAt(site);
+    // A release that placed the figure to its end leaves the site to go with it.
+    if (figure.get() && !tnDeferredDestruction::standing(figure.get()))
+        return 0;
     delete site;
     if (figure.get() && figure.get()->getHuman())
         figure.get()->becomeHumanWhenComplete();

@@ -9,6 +9,7 @@
 #include "sg.h"
 #include "sgFactory.h"
 #include "tnChannel.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigPhys.h"
 #include "tnFigureConstraints.h"
 #include "tnGroupJoints.h"
@@ -276,6 +277,7 @@ void tnFigureImp::freeRecord()
 
 int tnFigureImp::destroy(tnFigure* figure)
 {
+    tnDeferredDestruction deferred;
     if (!figure)
         return 1;
     // A transition holds the figure's constraints aside: they go back first, to be deleted here.
@@ -309,6 +311,7 @@ tnFigureImp* tnFigureImp::resolve(gList* node)
 // The figure takes a name of its own among the scene's figures.
 tnFigureImp* tnFigureImp::readFromFile(const char* path, const char* name)
 {
+    tnDeferredDestruction deferred;
     std::string wanted = name ? name : "";
     std::vector<char> unique(wanted.size() + 64);
     UniqueFigureName(unique.data(), wanted.c_str(), env ? env->getFigures() : nullptr);

@@ -1,6 +1,7 @@
 // A figure's mass, its centre of mass kept in the site "center_of_mass", and the force-tree
 // operations it fronts for its physics record.
 #include "gList.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigPhys.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
@@ -292,6 +293,7 @@ int tnFigureImp::clearSegmentForcesFID(tnSegment* segment)
 
 int tnFigureImp::getJointTorquesFID(tnJoint* joint, float* torques)
 {
+    tnDeferredDestruction deferred;
     if (joint == nullptr) {
         error("ERROR: Can't get the joint torques: the joint is nil \n");
         return 0;
@@ -303,7 +305,9 @@ int tnFigureImp::getJointTorquesFID(tnJoint* joint, float* torques)
         return 0;
     }
     double values[6];
-    if (joint->getPhysical() == nullptr || !joint->getPhysical()->getJointTorquesFID(values))
+    // The dynamics places the figure along its channels: one that went has no torques to give.
+    if (joint->getPhysical() == nullptr || !joint->getPhysical()->getJointTorquesFID(values) ||
+        tnDeferredDestruction::isGoing(this))
         return 0;
     int count = joint->getNDOFs() < 6 ? joint->getNDOFs() : 6;
     for (int i = 0; i < count; i++)
@@ -327,12 +331,16 @@ int tnFigureImp::createForceTreeFID() { return m_physics->createForceTreeFID(); 
 
 int tnFigureImp::computeForceTreeInDynamicModeFID()
 {
-    return m_physics->computeForceTreeInDynamicModeFID();
+    tnDeferredDestruction deferred;
+    const int computed = m_physics->computeForceTreeInDynamicModeFID();
+    return tnDeferredDestruction::isGoing(this) ? 0 : computed;
 }
 
 int tnFigureImp::computeForceTreeInStaticModeFID()
 {
-    return m_physics->computeForceTreeInStaticModeFID();
+    tnDeferredDestruction deferred;
+    const int computed = m_physics->computeForceTreeInStaticModeFID();
+    return tnDeferredDestruction::isGoing(this) ? 0 : computed;
 }
 
 int tnFigureImp::deleteForceTreeFID() { return m_physics->deleteFIDForceTree(); }

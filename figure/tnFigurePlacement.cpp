@@ -10,6 +10,7 @@
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnGeometry.h"
+#include "tnHandle.h"
 #include "tnHuman.h"
 #include "tnImpCasts.h"
 #include "tnJointFunctions.h"
@@ -132,12 +133,17 @@ int FigureHangsFromASite(tnFigure* figure)
     return root && root->getRootSite() ? 1 : 0;
 }
 
-int tnFigureImp::setLocation(gMatrix m) { return setLocation(&m); }
+int tnFigureImp::setLocation(gMatrix m)
+{
+    tnDeferredDestruction deferred;
+    return setLocation(&m);
+}
 
 // The target is taken relative to the site the figure hangs from wherever that site is, so that
 // the root site lands on the target also when the world's root site was moved off the origin.
 int tnFigureImp::setLocation(gMatrix* m)
 {
+    tnDeferredDestruction deferred;
     if (m == nullptr || tnDeferredDestruction::isGoing(this))
         return 0;
     if (!FigureHangsFromASite(this)) {
@@ -160,6 +166,7 @@ int tnFigureImp::setLocation(gMatrix* m)
 
 void tnFigureImp::setPosition(gVector* p)
 {
+    tnDeferredDestruction deferred;
     if (p == nullptr)
         return;
     gMatrix location;
@@ -179,6 +186,7 @@ void tnFigureImp::getPosition(gVector* p)
 
 void tnFigureImp::setOrientation(gVector* a)
 {
+    tnDeferredDestruction deferred;
     if (a == nullptr)
         return;
     gMatrix location;
@@ -237,6 +245,7 @@ int tnFigureImp::setRoot() { return 1; }
 // and the placement destroyed it.
 int tnFigureImp::setRoot(tnSite* site)
 {
+    tnDeferredDestruction deferred;
     if (site == nullptr || site->getFigure() != this)
         return 0;
     if (site == m_rootSite)
@@ -383,13 +392,17 @@ int tnFigureImp::getCentroid(gVector* c, int world)
 
 tnFigure* tnFigure::createInMemory(const char* name)
 {
+    tnDeferredDestruction deferred;
     if (name == nullptr || *name == '\0') {
         error("can't create a figure without a name\n");
         return nullptr;
     }
     auto* figure = new tnFigureImp(name);
     auto* segment = new tnSegmentImp(name, figure);
+    tnHandle<tnFigureImp> placed(figure);
     figure->setRoot(new tnSiteImp("base", segment));
+    if (!tnDeferredDestruction::standing(placed.get()))
+        return nullptr;
     figure->setBeingRead(0);
     return figure;
 }
@@ -398,6 +411,7 @@ tnFigure* tnFigure::createInMemory(const char* name)
 // that moves.
 tnFigure* tnFigureImp::editSplit(tnJoint* joint)
 {
+    tnDeferredDestruction deferred;
     auto* cut = static_cast<tnJointImp*>(joint);
     if (cut == nullptr || cut->isRootJoint() || cut->getFigure() == nullptr)
         return nullptr;
@@ -424,8 +438,12 @@ tnFigure* tnFigureImp::editSplit(tnJoint* joint)
     tnJointImp::destroy(cut);
     figure->deleteDepartedConstraints();
     beyond->setNodeFlag(NF_VALID, 1);
+    tnHandle<tnFigureImp> placed(split), kept(figure);
     split->setRoot(beyond);
     split->setLocation(&global);
+    if (!tnDeferredDestruction::standing(placed.get()) ||
+        !tnDeferredDestruction::standing(kept.get()))
+        return nullptr;
     split->setBeingRead(0);
     TreeChanged(figure);
     TreeChanged(split);

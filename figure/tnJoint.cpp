@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gList.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
 #include "tnSegmentImp.h"
@@ -12,7 +13,11 @@ tnJoint* tnJoint::find(tnFigure* figure, char** path) { return tnJointImp::find(
 
 tnJoint* tnJoint::resolve(gList* node) { return tnJointImp::resolve(node); }
 
-tnFigure* tnJoint::editRemove(tnJoint* joint) { return tnJointImp::editRemove(joint); }
+tnFigure* tnJoint::editRemove(tnJoint* joint)
+{
+    tnDeferredDestruction deferred;
+    return tnJointImp::editRemove(joint);
+}
 
 tnJoint* tnJoint::createBetweenSites(tnSite* a, tnSite* b)
 {

@@ -6,6 +6,7 @@
 #include "gList.h"
 #include "sgFactory.h"
 #include "tnConstraint.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigPhys.h"
 #include "tnFigureConstraints.h"
 #include "tnFigureFunctions.h"
@@ -166,7 +167,11 @@ int tnJointImp::destroy(tnJoint* joint)
     return 1;
 }
 
-tnFigure* tnJointImp::editRemove(tnJoint* joint) { return tnFigure::editSplit(joint); }
+tnFigure* tnJointImp::editRemove(tnJoint* joint)
+{
+    tnDeferredDestruction deferred;
+    return tnFigure::editSplit(joint);
+}
 
 // ---- invalidation visitors ----
 

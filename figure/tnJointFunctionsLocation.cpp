@@ -3,6 +3,7 @@
 
 #include "gMatrix.h"
 #include "gVector.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnSegmentImp.h"
 
@@ -15,6 +16,7 @@ gMatrix* GetFigureLocation(tnFigure* figure, gMatrix* out)
 
 int SetFigureLocation(tnFigure* figure, gMatrix* m)
 {
+    tnDeferredDestruction deferred;
     return figure ? figure->setLocation(m) : 0;
 }
 
@@ -32,6 +34,7 @@ void SetSegmentGlobal(tnSegmentImp* segment, gMatrix* m)
 
 void SetCoordGlobal(tnSegmentImp* segment, const float* point, gMatrix* m)
 {
+    tnDeferredDestruction deferred;
     if (segment != nullptr)
         segment->setCoordGlobal(gVector(point[0], point[1], point[2]), m);
 }

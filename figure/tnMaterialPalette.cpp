@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "tnDeferredDestruction.h"
 #include "tnFileArchive.h"
 #include "tnFileWriters.h"
 #include "tnFindfile.h"
@@ -39,6 +40,7 @@ void tnMaterialImp::adoptPalette()
 
 int tnMaterialImp::loadUserPalette()
 {
+    tnDeferredDestruction deferred;
     if (!ReadUserPalette())
         return 0;
     if (listOf(s_parseRegistry, env))

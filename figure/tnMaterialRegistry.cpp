@@ -12,6 +12,7 @@
 #include "tnKeywords.h"
 #include "tnMaterialImp.h"
 #include "sgFactory.h"
+#include "tnDeferredDestruction.h"
 #include "tnMessages.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
@@ -552,5 +553,10 @@ int tnMaterial::destroy(tnObject* owner, tnMaterial* material)
     return tnMaterialImp::destroy(owner, material);
 }
 
-int tnMaterial::loadUserPalette() { return tnMaterialImp::loadUserPalette(); }
+int tnMaterial::loadUserPalette()
+{
+    tnDeferredDestruction deferred;
+    return tnMaterialImp::loadUserPalette();
+}
+
 int tnMaterial::saveUserPalette(gList* materials) { return tnMaterialImp::saveUserPalette(materials); }

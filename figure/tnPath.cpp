@@ -7,8 +7,10 @@
 
 #include "Spline.h"
 #include "gList.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
+#include "tnHandle.h"
 #include "tnMaterialImp.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -70,13 +72,17 @@ tnPath::~tnPath()
 
 tnPath* tnPath::create(const char* name)
 {
+    tnDeferredDestruction deferred;
     tnFigureImp* figure = NewFigure(name);
     if (!figure)
         return nullptr;
     tnSegmentImp* segment = NewSegment("paths", figure);
     tnMaterial* material = tnMaterialImp::create(nullptr, figure);
     segment->setMaterials(&material, 1);
+    tnHandle<tnFigureImp> placed(figure);
     figure->setRoot(NewSite("base", segment));
+    if (!tnDeferredDestruction::standing(placed.get()))
+        return nullptr;
     auto* path = new tnPath(segment, NewSite("point", segment));
     path->setName(figure->getName());
     tnSiteImp* first = NewSite("pnt0", segment);

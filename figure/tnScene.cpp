@@ -10,6 +10,7 @@
 #include "tnChannelSet.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
 #include "tnGlobal.h"
@@ -257,6 +258,7 @@ void tnScene::setMassUnits(const char* unit) { setUnit(massUnit, massWords, unit
 
 int tnScene::load(const char* path)
 {
+    tnDeferredDestruction deferred;
     if (!hasEnvExtension(path))
         return 0;
     int solver = tn.constraintSolver;
@@ -290,10 +292,21 @@ int tnScene::load(const char* path)
 // to be still listed. The number of figures deleted.
 int tnScene::initHumans()
 {
+    tnDeferredDestruction deferred;
     std::vector<tnFigure*> failed;
-    for (tnFigure* figure : gList::snapshot<tnFigure>(figures)) {
+    const std::vector<tnFigure*> offered = gList::snapshot<tnFigure>(figures);
+    const std::vector<tnHandle<tnFigure>> held(offered.begin(), offered.end());
+    for (const tnHandle<tnFigure>& handle : held) {
+        tnFigure* figure = tnDeferredDestruction::standing(handle.get());
+        if (figure == nullptr)
+            continue;
         int ok = 1;
         tnHuman::initHuman(figure, &ok);
+        // One that a placement made go is lost as a failed one is, and goes with the guard.
+        if (tnDeferredDestruction::isGoing(figure)) {
+            failed.push_back(figure);
+            continue;
+        }
         if (ok == 0) {
             const char* name = figure->getName();
             error("error: human did not initialize successfully; deleting figure %s.\n",
@@ -314,6 +327,7 @@ void tnScene::destroyListed(const std::vector<tnFigure*>& doomed)
 
 int tnScene::clear()
 {
+    tnDeferredDestruction deferred;
     std::vector<tnFigure*> doomed;
     for (tnFigure* figure : gList::snapshot<tnFigure>(figures))
         if (!spared(figure))

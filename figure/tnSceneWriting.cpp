@@ -22,6 +22,7 @@
 #include "tnMotionGroup.h"
 #include "tnMotionText.h"
 #include "psurf.h"
+#include "tnDeferredDestruction.h"
 #include "tnNameText.h"
 #include "tnPsurf.h"
 #include "tnReaders.h"
@@ -176,6 +177,7 @@ int tnScene::savePositions(const char* path, int includeCameras, int attachmentF
 
 int tnScene::saveMotions(const char* path, const char* mode, int timelineOnly, int withHeader)
 {
+    tnDeferredDestruction deferred;
     std::string out;
     if (withHeader)
         sprintfileheader(out, "Motion", path, generatedBy().c_str());
@@ -200,6 +202,7 @@ int tnScene::saveMotions(const char* path, const char* mode, int timelineOnly, i
 
 int tnScene::saveToArchive(const char* path, int flags)
 {
+    tnDeferredDestruction deferred;
     if (!tnFileArchive::start()) {
         error("ERROR: cannot open archive %s\n", orEmpty(path));
         return 0;

@@ -10,9 +10,11 @@
 #include "gList.h"
 #include "psurf.h"
 #include "sgFactory.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
+#include "tnHandle.h"
 #include "tnImpCasts.h"
 #include "tnJointImp.h"
 #include "tnMaterialImp.h"
@@ -27,9 +29,17 @@
 #include "tnSiteImp.h"
 #include "tnTree.h"
 
-void tnSegment::editRemove(tnSegment* segment) { tnSegmentImp::editRemove(segment); }
+void tnSegment::editRemove(tnSegment* segment)
+{
+    tnDeferredDestruction deferred;
+    tnSegmentImp::editRemove(segment);
+}
 
-int tnSegment::editMerge(tnSegment* a, tnSegment* b) { return tnSegmentImp::editMerge(a, b); }
+int tnSegment::editMerge(tnSegment* a, tnSegment* b)
+{
+    tnDeferredDestruction deferred;
+    return tnSegmentImp::editMerge(a, b);
+}
 
 int tnSegment::editSplit(tnSegment* segment, const char* dir, segSplitType type)
 {
@@ -73,14 +83,22 @@ void rehangFromSites(tnSegmentImp* segment)
 // split off, the segment stays: deleting it would leave joints reaching for its sites.
 void tnSegmentImp::editRemove(tnSegment* segment)
 {
+    tnDeferredDestruction deferred;
     tnSegmentImp* s = imp(segment);
     if (s == nullptr || s->m_figure == nullptr)
         return;
+    // Releasing behaviours and splitting both place figures: one that went is left to go whole.
+    tnHandle<tnFigureImp> owner(s->m_figure);
     s->removeConnectedConstraints();
+    if (!tnDeferredDestruction::standing(owner.get()))
+        return;
     rebuildTree();
     for (tnSite* site : gList::snapshot<tnSite>(s->m_sites))
-        for (tnJointImp* joint : childJoints(site))
+        for (tnJointImp* joint : childJoints(site)) {
             SplitFigureAtJoint(joint);
+            if (!tnDeferredDestruction::standing(owner.get()))
+                return;
+        }
     rebuildTree();
     for (tnSite* site : gList::snapshot<tnSite>(s->m_sites))
         if (!childJoints(site).empty()) {
@@ -247,6 +265,7 @@ void tnSegmentImp::takeSurface(tnSegmentImp* merged, const gMatrix& keptGlobal,
 // moved; constraints aimed at the merged segment itself go with it.
 int tnSegmentImp::editMerge(tnSegment* a, tnSegment* b)
 {
+    tnDeferredDestruction deferred;
     tnSegmentImp* kept = imp(a);
     tnSegmentImp* merged = imp(b);
     if (kept == nullptr || merged == nullptr || kept->m_psurf == nullptr ||
@@ -272,7 +291,12 @@ int tnSegmentImp::editMerge(tnSegment* a, tnSegment* b)
     tnJointImp* joint = parentJoint(merged);
     kept->takeSites(merged);
     kept->takeSurface(merged, keptGlobal, mergedGlobal);
+    tnHandle<tnFigureImp> keptFigure(fk), mergedFigure(fm);
     merged->removeConnectedConstraints();
+    // A release that placed either figure to its end leaves the parts to go with them.
+    if (!tnDeferredDestruction::standing(keptFigure.get()) ||
+        !tnDeferredDestruction::standing(mergedFigure.get()))
+        return 0;
     if (joint != nullptr && !joint->isRootJoint())
         tnJointImp::destroy(joint);
     delete merged;

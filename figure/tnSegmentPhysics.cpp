@@ -3,6 +3,7 @@
 
 #include "gList.h"
 #include "tnConstraint.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnHumanFunctions.h"
@@ -108,6 +109,7 @@ int tnSegmentImp::constraintAimsHere(tnConstraint* constraint)
 // Constraints ending on the segment go too: they would have no end effector left.
 int tnSegmentImp::removeConnectedConstraints()
 {
+    tnDeferredDestruction deferred;
     return DropConstraintsWhere([this](tnConstraint* constraint) {
         return constraintAimsHere(constraint) || constraint->getEndEffectorSegment() == this;
     });

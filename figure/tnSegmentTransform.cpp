@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "gList.h"
+#include "tnDeferredDestruction.h"
 #include "tnJoint.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
@@ -56,6 +57,7 @@ void tnSegmentImp::setGlobal(gMatrix* m)
 // Moves the figure through its root site; a segment that the tree does not reach cannot move it.
 void tnSegmentImp::setCoordGlobal(gVector point, gMatrix* target)
 {
+    tnDeferredDestruction deferred;
     if (target == nullptr || m_rootSite == nullptr)
         return;
     gMatrix segment;

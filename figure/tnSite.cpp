@@ -1,5 +1,6 @@
 #include "tnSite.h"
 
+#include "tnDeferredDestruction.h"
 #include "tnSiteImp.h"
 
 tnSite* tnSite::create(const char* name, tnSegment* segment)
@@ -31,6 +32,7 @@ void GetSiteGlobal(tnSite* site, gMatrix* m)
 
 void SetSiteGlobal(tnSite* site, gMatrix* m)
 {
+    tnDeferredDestruction deferred;
     if (site != nullptr)
         site->setGlobal(m);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gList.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
 #include "tnJointImp.h"
@@ -142,11 +143,16 @@ void tnSiteImp::bringUpToDate()
     expopmatrix("site global");
 }
 
-void tnSiteImp::setGlobal(gMatrix m) { setGlobal(&m); }
+void tnSiteImp::setGlobal(gMatrix m)
+{
+    tnDeferredDestruction deferred;
+    setGlobal(&m);
+}
 
 // A null matrix is ignored.
 void tnSiteImp::setGlobal(gMatrix* m)
 {
+    tnDeferredDestruction deferred;
     if (m == nullptr)
         return;
     tnFigureImp* figure = m_segment ? m_segment->getFigureImp() : nullptr;
@@ -213,6 +219,7 @@ void tnSiteImp::getGlobalPosition(gVector& v)
 
 void tnSiteImp::setGlobalPosition(gVector v)
 {
+    tnDeferredDestruction deferred;
     gMatrix global;
     getGlobal(&global);
     global.setTranslation(v);
@@ -228,6 +235,7 @@ void tnSiteImp::getGlobalOrientation(gVector& a)
 
 void tnSiteImp::setGlobalOrientation(gVector a)
 {
+    tnDeferredDestruction deferred;
     gMatrix global;
     getGlobal(&global);
     gMatrix turned;

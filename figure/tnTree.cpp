@@ -6,6 +6,7 @@
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureConstraints.h"
 #include "tnFigureImp.h"
 #include "tnHandle.h"
@@ -512,7 +513,11 @@ void TreeRebuildResets(tnFigure* figure)
         waiting = figure;
 }
 
-int SetFigureRoot(tnFigure* figure, tnSite* site) { return figure ? figure->setRoot(site) : 0; }
+int SetFigureRoot(tnFigure* figure, tnSite* site)
+{
+    tnDeferredDestruction deferred;
+    return figure ? figure->setRoot(site) : 0;
+}
 
 int SetFigureRootJoint(tnFigureImp* figure, tnSite* site)
 {

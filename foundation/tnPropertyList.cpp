@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Dstruct.h"
+#include "tnDeferredDestruction.h"
 #include "tnEval.h"
 #include "tnObject.h"
 #include "tnSim.h"
@@ -69,6 +70,7 @@ std::list<const char*> tnPropertyList::names() const
 
 int assignproperty(const char* name, tnValue* value, int, tnObject* object)
 {
+    tnDeferredDestruction deferred;
     if (name == nullptr || value == nullptr || object == nullptr)
         return 0;
     object->setProperty(name, *value);

@@ -2,6 +2,7 @@
 
 #include "gVector.h"
 #include "psurf.h"
+#include "tnDeferredDestruction.h"
 #include "tnPsurf.h"
 
 tnGeometry* tnGeometry::read(char* filename, gVector* scale)
@@ -11,5 +12,6 @@ tnGeometry* tnGeometry::read(char* filename, gVector* scale)
 
 tnFigure* tnGeometry::readFromFile(char* file, char* name)
 {
+    tnDeferredDestruction deferred;
     return tnPsurf::readFromFile(file, name);
 }

@@ -11,6 +11,7 @@
 #include "psurf.h"
 #include "psurfBits.h"
 #include "psurfSides.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureFunctions.h"
 #include "tnFileArchive.h"
 #include "tnFindfile.h"
@@ -36,7 +37,11 @@ tnType* tnPsurf::getClassType()
 
 tnPsurf::tnPsurf() : zero(0), big(0), archived(0), where(0) { setType(getClassType()); }
 
-tnFigure* tnPsurf::readFromFile(char* file, char* name) { return CreateFigure(file, name); }
+tnFigure* tnPsurf::readFromFile(char* file, char* name)
+{
+    tnDeferredDestruction deferred;
+    return CreateFigure(file, name);
+}
 
 tnPsurf::~tnPsurf()
 {

@@ -14,6 +14,7 @@
 #include "gVector.h"
 #include "sgFactory.h"
 #include "tnAddressTable.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
 #include "tnGlyph.h"
@@ -313,6 +314,7 @@ void buildFigureNodes()
 
 void sg::RebuildDB()
 {
+    tnDeferredDestruction deferred;
     if (!env) {
         if (debugOn(dbg::update))
             printf("op::Rebuild(): aborting a rebuild as env not defined\n");
@@ -392,6 +394,7 @@ void sg::updateOne(sg* node, int override, int& sum, int& updated)
 
 int sg::Update(int override)
 {
+    tnDeferredDestruction deferred;
     if (!env) {
         if (debugOn(dbg::update))
             printf("sg::Update(): aborting a rebuild as env not defined\n");

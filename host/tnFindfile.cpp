@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Dstruct.h"
+#include "tnDeferredDestruction.h"
 #include "tnFileArchive.h"
 #include "tnFindfile.h"
 #include "tnMessages.h"
@@ -377,6 +378,7 @@ char* getUserPaletteFile(int forReading)
 
 int ReadUserPalette()
 {
+    tnDeferredDestruction deferred;
     char* path = getUserPaletteFile(1);
     if (path == nullptr)
         return 0;

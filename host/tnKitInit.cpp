@@ -7,6 +7,7 @@
 #include "sgFactory.h"
 #include "tnChannel.h"
 #include "tnChannelSet.h"
+#include "tnDeferredDestruction.h"
 #include "tnFindfile.h"
 #include "tnGeometryHandler.h"
 #include "tnGlobal.h"
@@ -85,6 +86,7 @@ int kitInit(Mode mode, const char* root, const char* installPath, sgFactory* fac
 
 int tnKit::Init(const char* root, sgFactory* factory, const char* installPath, int pyRunning)
 {
+    tnDeferredDestruction deferred;
     if (bootState == BOOTED)
         return 1;
     if (bootState == FAILED) {
@@ -108,6 +110,7 @@ int tnKit::isInited() { return initedMarker == INITED ? 1 : 0; }
 
 int tarnKitInit()
 {
+    tnDeferredDestruction deferred;
     tnKit::setHostName("tarn2");
     info("%s", tnKit::getCopyright());
     info("%s", tnKit::getVersion());

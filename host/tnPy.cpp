@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "tnDeferredDestruction.h"
+#include "tnJoint.h"
 #include "tnMessages.h"
 #include "tnPy.h"
 #include "tnPyImp.h"
+#include "tnSegment.h"
+#include "tnSite.h"
 #include "tnTS.h"
 
 namespace {
@@ -82,6 +86,7 @@ void display()
 
 int tnPy::evalSimple(const char* statements)
 {
+    tnDeferredDestruction deferred;
     PyObject* ns = tnPyInternal::moduleNamespace(nullptr);
     if (ns == nullptr || statements == nullptr)
         return 0;
@@ -94,10 +99,15 @@ int tnPy::evalSimple(const char* statements)
     return 1;
 }
 
-PyObject* tnPy::evalString(const char* text) { return tnPyImp::evalRaw(text); }
+PyObject* tnPy::evalString(const char* text)
+{
+    tnDeferredDestruction deferred;
+    return tnPyImp::evalRaw(text);
+}
 
 PyObject* tnPy::eval(const char* form, ...)
 {
+    tnDeferredDestruction deferred;
     std::string text;
     va_list args;
     va_start(args, form);
@@ -108,6 +118,7 @@ PyObject* tnPy::eval(const char* form, ...)
 
 char* tnPy::evalToString(const char* text)
 {
+    tnDeferredDestruction deferred;
     PyObject* result = tnPyImp::evalRaw(text);
     char* form = asString(result);
     Py_XDECREF(result);
@@ -116,6 +127,7 @@ char* tnPy::evalToString(const char* text)
 
 char* tnPy::evalToStringFmt(const char* form, ...)
 {
+    tnDeferredDestruction deferred;
     std::string text;
     va_list args;
     va_start(args, form);
@@ -153,14 +165,42 @@ char* tnPy::answerText(PyObject* object)
     return answer(std::string(text, static_cast<size_t>(size)));
 }
 
-gMatrix* tnPy::evalToMatrix(const char* text) { return tnTS::evalString(text).getMatrix(); }
+gMatrix* tnPy::evalToMatrix(const char* text)
+{
+    tnDeferredDestruction deferred;
+    return tnTS::evalString(text).getMatrix();
+}
 
-gVector* tnPy::evalToVector(const char* text) { return tnTS::evalString(text).getVector(); }
+gVector* tnPy::evalToVector(const char* text)
+{
+    tnDeferredDestruction deferred;
+    return tnTS::evalString(text).getVector();
+}
 
-tnFigure* tnPy::evalToFigure(const char* text) { return tnTS::evalString(text).getFigure(); }
+// A part of a figure the script made go is no answer: it goes when the call returns.
+tnFigure* tnPy::evalToFigure(const char* text)
+{
+    tnDeferredDestruction deferred;
+    return tnDeferredDestruction::standing(tnTS::evalString(text).getFigure());
+}
 
-tnSegment* tnPy::evalToSegment(const char* text) { return tnTS::evalString(text).getSegment(); }
+tnSegment* tnPy::evalToSegment(const char* text)
+{
+    tnDeferredDestruction deferred;
+    tnSegment* segment = tnTS::evalString(text).getSegment();
+    return segment && !tnDeferredDestruction::isGoing(segment->getFigure()) ? segment : nullptr;
+}
 
-tnJoint* tnPy::evalToJoint(const char* text) { return tnTS::evalString(text).getJoint(); }
+tnJoint* tnPy::evalToJoint(const char* text)
+{
+    tnDeferredDestruction deferred;
+    tnJoint* joint = tnTS::evalString(text).getJoint();
+    return joint && !tnDeferredDestruction::isGoing(joint->getFigure()) ? joint : nullptr;
+}
 
-tnSite* tnPy::evalToSite(const char* text) { return tnTS::evalString(text).getSite(); }
+tnSite* tnPy::evalToSite(const char* text)
+{
+    tnDeferredDestruction deferred;
+    tnSite* site = tnTS::evalString(text).getSite();
+    return site && !tnDeferredDestruction::isGoing(site->getFigure()) ? site : nullptr;
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Dstruct.h"
+#include "tnDeferredDestruction.h"
 #include "tnKit.h"
 #include "tnMessages.h"
 #include "tnObject.h"
@@ -164,6 +165,7 @@ int tnPyImp::restart()
 
 PyObject* tnPyImp::evalRaw(const char* text)
 {
+    tnDeferredDestruction deferred;
     PyObject* ns = tnPyInternal::moduleNamespace(nullptr);
     if (ns == nullptr || text == nullptr)
         return nullptr;
@@ -244,6 +246,7 @@ PyObject* tnPyImp::Load_Attribute(const char* module, const char* name)
 
 int tnPyImp::Run_Command_Line(const char* prompt)
 {
+    tnDeferredDestruction deferred;
     if (!tnPyInternal::ensureRunning())
         return -1;
     if (prompt) {

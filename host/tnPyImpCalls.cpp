@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "tnDeferredDestruction.h"
 #include "tnMessages.h"
 #include "tnPy.h"
 #include "tnPyImp.h"
@@ -204,6 +205,7 @@ int tnPyImp::Set_Global(const char* module, const char* name, const char* format
 int tnPyImp::Run_Codestr(StringModes mode, const char* code, const char* module,
                          const char* format, void* target)
 {
+    tnDeferredDestruction deferred;
     PyObject* ns = tnPyInternal::moduleNamespace(module);
     if (ns == nullptr || code == nullptr)
         return -1;
@@ -245,6 +247,7 @@ int callAndConvert(PyObject* callable, const char* name, const char* where, bool
 int tnPyImp::Run_Function(const char* module, const char* function, const char* format,
                           void* target, const char* argFormat, ...)
 {
+    tnDeferredDestruction deferred;
     PyObject* callable = Load_Attribute(module, function);
     if (callable == nullptr)
         return -1;
@@ -260,6 +263,7 @@ int tnPyImp::Run_Function(const char* module, const char* function, const char* 
 int tnPyImp::Run_Method(PyObject* object, const char* method, const char* format, void* target,
                         const char* argFormat, ...)
 {
+    tnDeferredDestruction deferred;
     if (object == nullptr || method == nullptr || !tnPyInternal::ensureRunning())
         return -1;
     PyObject* callable = PyObject_GetAttrString(object, method);
@@ -307,6 +311,7 @@ int tnPyImp::Set_Member(PyObject* object, const char* name, const char* argForma
 // The code runs under the debugger in the namespace.
 PyObject* tnPyImp::Debug_Codestr(StringModes mode, const char* code, PyObject* ns)
 {
+    tnDeferredDestruction deferred;
     PyObject* entry = Load_Attribute("pdb", mode == PY_EXPRESSION ? "runeval" : "run");
     if (entry == nullptr)
         return nullptr;
@@ -317,6 +322,7 @@ PyObject* tnPyImp::Debug_Codestr(StringModes mode, const char* code, PyObject* n
 
 PyObject* tnPyImp::Debug_Function(PyObject* function, PyObject* arguments)
 {
+    tnDeferredDestruction deferred;
     PyObject* runcall = Load_Attribute("pdb", "runcall");
     if (runcall == nullptr)
         return nullptr;

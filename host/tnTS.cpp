@@ -12,6 +12,7 @@
 #include "gVector.h"
 #include "host/tnPointerText.h"
 #include "tnConstraint.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnJoint.h"
 #include "tnMessages.h"
@@ -496,14 +497,20 @@ gMatrix* tnTS::parseGoal() const
 
 int tnTS::evalSimple(const char* statements)
 {
+    tnDeferredDestruction deferred;
     Ref result(quietEval(statements, Py_file_input));
     return result ? 1 : 0;
 }
 
-tnTS tnTS::evalString(const char* text) { return handleOf(quietEval(text, Py_eval_input)); }
+tnTS tnTS::evalString(const char* text)
+{
+    tnDeferredDestruction deferred;
+    return handleOf(quietEval(text, Py_eval_input));
+}
 
 tnTS tnTS::eval(const char* form, ...)
 {
+    tnDeferredDestruction deferred;
     std::string text;
     va_list args;
     va_start(args, form);
@@ -514,6 +521,7 @@ tnTS tnTS::eval(const char* form, ...)
 
 tnTS tnTS::evalToThis(const char* form, ...)
 {
+    tnDeferredDestruction deferred;
     std::string text;
     va_list args;
     va_start(args, form);
@@ -525,6 +533,7 @@ tnTS tnTS::evalToThis(const char* form, ...)
 
 tnTS tnTS::call(const char* name, const tnTS* args, const tnTS* keywords)
 {
+    tnDeferredDestruction deferred;
     clearErrorFlags();
     PyObject* object = getPyObject();
     if (object == nullptr) {
@@ -559,6 +568,7 @@ tnTS tnTS::call(const char* name, const tnTS* args, const tnTS* keywords)
 
 tnTS tnTS::callFunc(const char* name, const tnTS* args, const tnTS* keywords)
 {
+    tnDeferredDestruction deferred;
     clearErrorFlags();
     PyObject* ns = tnPyInternal::moduleNamespace(nullptr);
     if (ns == nullptr || name == nullptr)

@@ -152,6 +152,8 @@ public:
     // Whether the human's figure hangs from a site (or there is none), so that seating and placing
     // it keeps it; else an error naming the entry, for a placement would destroy figure and human.
     static bool placeable(tnHuman* human, const char* entry);
+    // Whether a placement made the human's figure go: scaling stops and answers a refusal.
+    static bool going(tnHuman* human);
 
 private:
     friend class anthroDatabase::tnAnthroDatabaseScaler;

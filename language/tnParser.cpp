@@ -16,6 +16,7 @@
 #include "Unit.h"
 #include "language/tnParserActions.h"
 #include "tamselParser.hpp"
+#include "tnDeferredDestruction.h"
 #include "tnDOF.h"
 #include "tnEval.h"
 #include "tnLexer.h"
@@ -132,6 +133,7 @@ void setVariable(tnValue* value, const char* name)
 
 int tamparse()
 {
+    tnDeferredDestruction deferred;
     int saved = seterrorcnt(0);
     // Parts that react to changes (the centre-of-mass site, skins) wait while a file is read.
     const unsigned parsing = env ? env->inParser : 0;

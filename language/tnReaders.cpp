@@ -172,6 +172,7 @@ int tamfindfile(std::string& found, const char* name, const char* parent)
 
 tnValue* ReadTamselString(const char* text)
 {
+    tnDeferredDestruction deferred;
     if (refuseNested())
         return nullptr;
     ReadingMark mark;
@@ -187,6 +188,7 @@ tnValue* ReadTamselString(const char* text)
 
 tnValue* ReadTamselStatement(FILE* file)
 {
+    tnDeferredDestruction deferred;
     if (refuseNested())
         return nullptr;
     ReadingMark mark;
@@ -205,6 +207,7 @@ tnValue* ReadTamselStatement(FILE* file)
 // and the name handed over as they are, never made into text.
 tnFigureImp* ReadFigure(const char* name, const char* path)
 {
+    tnDeferredDestruction deferred;
     if (refuseNested())
         return nullptr;
     std::string found;
@@ -229,6 +232,9 @@ tnFigureImp* ReadFigure(const char* name, const char* path)
     tnFigure* figure = nullptr;
     if (parsevalue.kind == tnValue::V_FIGURE && !parsevalue.isStale())
         parsevalue.get(figure);
+    // A figure that a placement made go while it was read is no answer.
+    if (tnDeferredDestruction::isGoing(figure))
+        return nullptr;
     if (figure)
         tnMaterialImp::loadFigure(figure);
     return result ? static_cast<tnFigureImp*>(figure) : nullptr;
@@ -259,31 +265,40 @@ tnValue* parseInFigure(tnFigureImp* figure, const std::function<void()>& prepare
 
 tnValue* ReadPostureFile(tnFigureImp* figure, const char* name, const char* path, tnValue* arguments)
 {
+    tnDeferredDestruction deferred;
     if (!figure || !name || !path || refuseNested())
         return nullptr;
     ReadingMark mark;
     std::string file = withSlashes(path);
     sinitlex("", PREFIX);
-    return parseInFigure(figure, [&] {
+    tnValue* result = parseInFigure(figure, [&] {
         int depth = gettamdepth();
         tamfileref("posture", file.c_str(), arguments, name);
         tamclose(depth);
     });
+    return tnDeferredDestruction::isGoing(figure) ? nullptr : result;
 }
 
 tnValue* ReadPostureText(tnFigureImp* figure, tnPosture* posture, const char* text)
 {
+    tnDeferredDestruction deferred;
     if (!figure || !posture || refuseNested())
         return nullptr;
     ReadingMark mark;
     sinitlex(text ? text : "", PREFIX);
-    return parseInFigure(figure, [&] { tamexpectconstruct("posture", posture); });
+    tnValue* result = parseInFigure(figure, [&] { tamexpectconstruct("posture", posture); });
+    return tnDeferredDestruction::isGoing(figure) ? nullptr : result;
 }
 
-tnValue* ReadEnvironment(const char* path) { return ReadEnvironment(path, nullptr); }
+tnValue* ReadEnvironment(const char* path)
+{
+    tnDeferredDestruction deferred;
+    return ReadEnvironment(path, nullptr);
+}
 
 tnValue* ReadEnvironment(const char* path, bool* readCleanly)
 {
+    tnDeferredDestruction deferred;
     if (readCleanly)
         *readCleanly = false;
     if (refuseNested())
@@ -314,6 +329,7 @@ tnValue* ReadEnvironment(const char* path, bool* readCleanly)
 
 void tamcleanup()
 {
+    tnDeferredDestruction deferred;
     if (!env)
         return;
     finishFigures();
@@ -326,6 +342,7 @@ void tamcleanup()
 // A constraint whose sites both lack a figure holds nothing to re-root and is passed over.
 int rerootheldfigures()
 {
+    tnDeferredDestruction deferred;
     if (!env)
         return 1;
     for (bool again = true; again;) {

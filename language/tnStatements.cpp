@@ -11,6 +11,7 @@
 #include "language/tnParserActions.h"
 #include "tnConstraint.h"
 #include "tnDOF.h"
+#include "tnDeferredDestruction.h"
 #include "tnEval.h"
 #include "tnFieldReports.h"
 #include "tnJointImp.h"
@@ -169,6 +170,7 @@ void tamstoresymbol(SYMBOL* symbol, tnValue* value)
 
 int doassign(const char* name, tnValue* value)
 {
+    tnDeferredDestruction deferred;
     int block = 0;
     void* object = nullptr;
     int index = 0;

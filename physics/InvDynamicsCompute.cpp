@@ -29,10 +29,15 @@ bool isTranslation(const double screw[6]) { return screw[0] == 0 && screw[1] == 
 
 }  // namespace
 
-void InvDynamics::Compute(int mode) { run(mode); }
+void InvDynamics::Compute(int mode)
+{
+    tnDeferredDestruction deferred;
+    run(mode);
+}
 
 bool InvDynamics::computeWhole(const Handle& tree, int mode)
 {
+    tnDeferredDestruction deferred;
     InvDynamics* t = tree.get();
     return t && t->run(mode);
 }
@@ -329,6 +334,7 @@ bool InvDynamics::probeRootSite(long a, double P[3][3])
 
 int InvDynamics::ReadMotionChannels()
 {
+    tnDeferredDestruction deferred;
     tnSiteImp* site = m_rootSite.get();
     tnFigureImp* figure = m_figure.get();
     if (!site || !figure || !m_active)

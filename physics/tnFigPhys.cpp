@@ -5,6 +5,7 @@
 
 #include "InvDynamics.h"
 #include "gList.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
 #include "tnMessages.h"
@@ -246,8 +247,17 @@ int tnFigPhys::computeForceTreeFID(int mode)
     return InvDynamics::computeWhole(trees.front(), mode) ? 1 : 0;
 }
 
-int tnFigPhys::computeForceTreeInStaticModeFID() { return computeForceTreeFID(1); }
-int tnFigPhys::computeForceTreeInDynamicModeFID() { return computeForceTreeFID(2); }
+int tnFigPhys::computeForceTreeInStaticModeFID()
+{
+    tnDeferredDestruction deferred;
+    return computeForceTreeFID(1);
+}
+
+int tnFigPhys::computeForceTreeInDynamicModeFID()
+{
+    tnDeferredDestruction deferred;
+    return computeForceTreeFID(2);
+}
 
 int tnFigPhys::deleteFIDForceTree()
 {

@@ -5,6 +5,7 @@
 
 #include "InvDynamics.h"
 #include "gVector.h"
+#include "tnDeferredDestruction.h"
 #include "tnJointImp.h"
 #include "tnMessages.h"
 #include "tnScene.h"
@@ -56,14 +57,20 @@ int tnJointPhys::FIDGetJointTorques(int mode, char names[][10], double* out)
     return found;
 }
 
-int tnJointPhys::getJointTorquesFID(double* out) { return FIDGetJointTorques(0, nullptr, out); }
+int tnJointPhys::getJointTorquesFID(double* out)
+{
+    tnDeferredDestruction deferred;
+    return FIDGetJointTorques(0, nullptr, out);
+}
 
 int tnJointPhys::FIDGetStaticJointTorques(char names[][10], double* out)
 {
+    tnDeferredDestruction deferred;
     return FIDGetJointTorques(1, names, out);
 }
 
 int tnJointPhys::FIDGetDynamicJointTorques(char names[][10], double* out)
 {
+    tnDeferredDestruction deferred;
     return FIDGetJointTorques(2, names, out);
 }

@@ -6,6 +6,7 @@
 #include "InvDynamics.h"
 #include "gMatrix.h"
 #include "tnCollision.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnMessages.h"
 #include "tnPsurf.h"
@@ -376,12 +377,14 @@ int tnSegPhys::getExternalForceFID(double* local, double* inertial)
 int tnSegPhys::FIDGetStaticSegmentForces(double* localForce, double* inertialForce,
                                          double* localExternal, double* inertialExternal)
 {
+    tnDeferredDestruction deferred;
     return FIDGetSegmentForces(1, localForce, inertialForce, localExternal, inertialExternal);
 }
 
 int tnSegPhys::FIDGetDynamicSegmentForces(double* localForce, double* inertialForce,
                                           double* localExternal, double* inertialExternal)
 {
+    tnDeferredDestruction deferred;
     return FIDGetSegmentForces(2, localForce, inertialForce, localExternal, inertialExternal);
 }
 

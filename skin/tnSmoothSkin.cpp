@@ -11,6 +11,7 @@
 #include "tnBodySection.h"
 #include "tnBone.h"
 #include "tnCrossSection.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnFigureImp.h"
 #include "tnHuman.h"
@@ -34,6 +35,12 @@ int tnSmoothSkin::s_disableRigidMeshSkinning = 1;
 float tnSmoothSkin::s_seamVertexEpsilon = 0.006f;
 
 namespace {
+
+// A placement or posture that made the human's figure go takes this skin with it at the guard.
+bool humanGoing(tnHuman* human)
+{
+    return human && tnDeferredDestruction::isGoing(human->getFigure());
+}
 
 constexpr const char* REST_POSTURE = "TPose";
 constexpr const char* SAVED_POSTURE = "__originalPost";
@@ -66,11 +73,14 @@ void tnSmoothSkin::outputToPsurfs(char* directory, float tolerance, int buildArg
                                   int bySections,
                                   int meshState)
 {
+    tnDeferredDestruction deferred;
     auto* skin = static_cast<tnSmoothSkinImpl*>(this);
     // The meshes are written from their arrays as they stand.
     skin->update();
     if (meshState)
         skin->initializeToMeshState(1);
+    if (humanGoing(skin->m_human))
+        return;
     if (bySections) {
         skin->outputBodySections(directory, tolerance, buildArgument, indexBase);
         return;
@@ -93,6 +103,7 @@ tnSmoothSkinImpl::tnSmoothSkinImpl() = default;
 
 tnSmoothSkinImpl* tnSmoothSkinImpl::create(tnHuman* human)
 {
+    tnDeferredDestruction deferred;
     tnFigure* figure = human ? human->getFigure() : nullptr;
     if (figure == nullptr || tnPosture::find(figure, REST_POSTURE) == nullptr) {
         error("error: unable to find rig initialization posture (TPose) on this figure.\n");
@@ -387,9 +398,12 @@ void tnSmoothSkinImpl::update()
 
 void tnSmoothSkinImpl::notifyEditsOn()
 {
+    tnDeferredDestruction deferred;
     m_editsOpen = 1;
     _pushState();
     initializeToMeshState(1);
+    if (humanGoing(m_human))
+        return;
     for (int l = 0; l < m_nTwistLinks; l++)
         if (m_twistLinks[l])
             m_twistLinks[l]->resetVertexWeights();
@@ -397,19 +411,27 @@ void tnSmoothSkinImpl::notifyEditsOn()
 
 void tnSmoothSkinImpl::notifyEditsComplete()
 {
+    tnDeferredDestruction deferred;
     _initializeRigInfo(nullptr);
     _popState();
+    if (humanGoing(m_human))
+        return;
     m_editsOpen = 0;
     update();
 }
 
 void tnSmoothSkinImpl::initializeToMeshState(int deform)
 {
+    tnDeferredDestruction deferred;
     if (m_human && FigureHangsFromASite(m_human->getFigure())) {
         m_human->poseBody(REST_POSTURE);
+        if (humanGoing(m_human))
+            return;
         gMatrix root;
         getRigRoot(root);
         m_human->setLocation(root);
+        if (humanGoing(m_human))
+            return;
     }
     if (!deform)
         return;

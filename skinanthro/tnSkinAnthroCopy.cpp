@@ -18,6 +18,7 @@
 #include "tnSmoothSkinAnthroImp.h"
 #include "tnValue.h"
 #include "skinanthro/tnSkinAnthroRatio.h"
+#include "tnDeferredDestruction.h"
 
 namespace skinCopy {
 
@@ -88,6 +89,7 @@ D completedTargets(const float* source, const D& M, bool male)
 // reach is refused whole.
 bool tnSmoothSkinAnthroImp::copyAnthroscale(tnHuman* source)
 {
+    tnDeferredDestruction deferred;
     tnFigure* theirs = source ? source->getFigure() : nullptr;
     if (!source || source == human || !human || !human->getFigure() || !theirs || !theirs->getHuman())
         return false;
@@ -97,7 +99,7 @@ bool tnSmoothSkinAnthroImp::copyAnthroscale(tnHuman* source)
     if (!_rigIsComplete_(skinned ? RigUse::SCALING : RigUse::SEGMENTED_COPY))
         return false;
     const bool copied = skinned ? copyFromSmoothSkinHuman(source) : copyFromSegmentedHuman(source);
-    if (!copied)
+    if (!copied || tnAnthroScaleImp::going(human) || tnAnthroScaleImp::going(source))
         return false;
     // Both paths leave the source with a scaler.
     tnAnthroScale* sourceScaler = source->getAnthroscale();
@@ -209,6 +211,7 @@ void tnSmoothSkinAnthroImp::copyMassAndCOM(tnHuman* source)
 // Measured once, in the skin's mesh state with every joint at zero; kept from then on.
 void tnSmoothSkinAnthroImp::getScalingMeasurements(float* out)
 {
+    tnDeferredDestruction deferred;
     if (!out)
         return;
     if (scalingDimensions.HEAD_B == -1) {
@@ -226,15 +229,33 @@ void tnSmoothSkinAnthroImp::getScalingMeasurements(float* out)
         std::vector<float> joints(static_cast<size_t>(s_jointBufferSize_(human)));
         const int jointCount = s_resetFigureJoints_(human, joints.data(), 0);
         const auto support = static_cast<tnHuman::supportType>(human->getSupport());
+        // A placement that made the figure go leaves nothing measured.
+        const auto stopped = [&] {
+            if (!tnAnthroScaleImp::going(human))
+                return false;
+            for (int i = 0; i < anthroDimensions::count; ++i)
+                out[i] = -1;
+            return true;
+        };
         smoothSkin->initializeToMeshState(1);
         smoothSkin->notifyEditsOn();
+        if (stopped())
+            return;
         anthroDimensions measured;
         _measureAnthroDimensions_(&measured);
         smoothSkin->notifyEditsComplete();
+        if (stopped())
+            return;
         human->setLocation(location);
+        if (stopped())
+            return;
         human->setSupport(support);
+        if (stopped())
+            return;
         s_resetFigureJoints_(human, joints.data(), jointCount);
         s_restoreBehaviors_(human, behaviors);
+        if (stopped())
+            return;
         measured.WT = getWeight(tnScene::kg);
         scalingDimensions = measured;
     }

@@ -7,6 +7,7 @@
 #include "sgFactory.h"
 #include "tnAnthroPercentiles.h"
 #include "tnAnthroScaleImp.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnSmoothSkin.h"
 #include "tnSmoothSkinAnthroImp.h"
@@ -29,6 +30,7 @@ using MSG = tnAnthroScale::ANTHRO_MSG;
 
 MSG tnSmoothSkinAnthroImp::scalePercentileHeight(float percentile, tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!tnAnthroScaleImp::placeable(human, __func__))
         return ANTHRO_INVALID_VALUE;
     const float cm = getStatureValueInCM(anthroDatabase.c_str(), percentile, skinEntries::sexOf(humanType));
@@ -39,6 +41,7 @@ MSG tnSmoothSkinAnthroImp::scalePercentileHeight(float percentile, tnSite* ancho
 
 MSG tnSmoothSkinAnthroImp::scalePercentileWeight(float percentile, tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!tnAnthroScaleImp::placeable(human, __func__))
         return ANTHRO_INVALID_VALUE;
     const float kg = getWeightValueInKG(anthroDatabase.c_str(), percentile, skinEntries::sexOf(humanType));
@@ -51,6 +54,7 @@ MSG tnSmoothSkinAnthroImp::scalePercentileWeight(float percentile, tnSite* ancho
 MSG tnSmoothSkinAnthroImp::scalePercentileHeightNWeight(float staturePercentile, float weightPercentile,
                                                         tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!tnAnthroScaleImp::placeable(human, __func__))
         return ANTHRO_INVALID_VALUE;
     const tnHuman::gender sex = skinEntries::sexOf(humanType);
@@ -65,6 +69,7 @@ MSG tnSmoothSkinAnthroImp::scalePercentileHeightNWeight(float staturePercentile,
 
 MSG tnSmoothSkinAnthroImp::scaleHeightNpercentileWeight(float stature, float weightPercentile, tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!tnAnthroScaleImp::placeable(human, __func__))
         return ANTHRO_INVALID_VALUE;
     const float kg = getWeightValueInKG(anthroDatabase.c_str(), weightPercentile, skinEntries::sexOf(humanType));
@@ -75,6 +80,7 @@ MSG tnSmoothSkinAnthroImp::scaleHeightNpercentileWeight(float stature, float wei
 
 MSG tnSmoothSkinAnthroImp::scaleWeightNpercentileHeight(float weight, float staturePercentile, tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!tnAnthroScaleImp::placeable(human, __func__))
         return ANTHRO_INVALID_VALUE;
     const float cm = getStatureValueInCM(anthroDatabase.c_str(), staturePercentile, skinEntries::sexOf(humanType));
@@ -85,6 +91,7 @@ MSG tnSmoothSkinAnthroImp::scaleWeightNpercentileHeight(float weight, float stat
 
 MSG tnSmoothSkinAnthroImp::scaleHeight(float stature, tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!tnAnthroScaleImp::placeable(human, __func__))
         return ANTHRO_INVALID_VALUE;
     return scaleHeightNweight(stature, getWeight(), anchor);
@@ -92,6 +99,7 @@ MSG tnSmoothSkinAnthroImp::scaleHeight(float stature, tnSite* anchor)
 
 MSG tnSmoothSkinAnthroImp::scaleWeight(float weight, tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!tnAnthroScaleImp::placeable(human, __func__))
         return ANTHRO_INVALID_VALUE;
     const float stature = _convertCMtoAnthroDistUnits_(getMeasurement(MEASUREMENT(0), tnScene::cm));
@@ -100,6 +108,7 @@ MSG tnSmoothSkinAnthroImp::scaleWeight(float weight, tnSite* anchor)
 
 MSG tnSmoothSkinAnthroImp::scaleHeightNweight(float stature, float weight, tnSite* anchor)
 {
+    tnDeferredDestruction deferred;
     if (!tnAnthroScaleImp::placeable(human, __func__))
         return ANTHRO_INVALID_VALUE;
     // Values that are no numbers are out of range like any other.
@@ -124,21 +133,36 @@ MSG tnSmoothSkinAnthroImp::scaleHeightNweight(float stature, float weight, tnSit
     tnHuman::supportType support = tnHuman::SEATED;
     std::vector<float> joints(static_cast<size_t>(s_jointBufferSize_(human)));
     s_preScaling_(human, &snapshot, &simulationMode, joints.data(), &jointCount, &support);
+    // A placement that made the figure go stops the scaling; the simulation mode comes back.
+    const auto stopped = [&] {
+        if (!tnAnthroScaleImp::going(human))
+            return false;
+        tn.simulationMode = simulationMode;
+        return true;
+    };
+    if (stopped())
+        return ANTHRO_INVALID_VALUE;
 
     smoothSkin->initializeToMeshState(1);
     smoothSkin->notifyEditsOn();
+    if (stopped())
+        return ANTHRO_INVALID_VALUE;
     tnValue saved;
     const bool persisted = originalNodeCoords.empty() && figure->getProperty(anthroDimensionNames[0], &saved);
     _restoreOriginalMeshData_();
     _scaleHuman_(cm, kg, persisted);
     _synchroniseSeams_();
     smoothSkin->notifyEditsComplete();
+    if (stopped())
+        return ANTHRO_INVALID_VALUE;
     smoothSkin->unBuildSceneGraph();
     if (sgFigure* display = figure->getSG())
         display->unBuild();
 
     s_postScaling_(human, snapshot, simulationMode, joints.data(), jointCount, support);
     _restoreAnchorSite_();
+    if (tnAnthroScaleImp::going(human))
+        return ANTHRO_INVALID_VALUE;
     computeAndUpdateSegmentsMass();
-    return ANTHRO_OK;
+    return tnAnthroScaleImp::going(human) ? ANTHRO_INVALID_VALUE : ANTHRO_OK;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "humanBehaviors.h"
+#include "tnAnthroScaleImp.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnGlobal.h"
 #include "tnSmoothSkinAnthroImp.h"
@@ -32,27 +34,38 @@ void tnSmoothSkinAnthroImp::s_storeBehaviors_(tnHuman* human, humanBehaviors* sn
 
 void tnSmoothSkinAnthroImp::s_restoreBehaviors_(tnHuman* human, humanBehaviors snapshot)
 {
+    tnDeferredDestruction deferred;
     restoreHumanBehaviors(human, snapshot);
 }
 
 void tnSmoothSkinAnthroImp::s_preScaling_(tnHuman* human, humanBehaviors* snapshot, int* simulationMode,
                                           float* jointValues, int* jointCount, tnHuman::supportType* support)
 {
+    tnDeferredDestruction deferred;
     *jointCount = s_resetFigureJoints_(human, jointValues, 0);
     s_storeBehaviors_(human, snapshot);
     *simulationMode = tn.simulationMode;
     *support = static_cast<tnHuman::supportType>(human->getSupport());
     human->bodyNeutral();
+    if (tnAnthroScaleImp::going(human))
+        return;
     human->setSupport(tnHuman::SEATED);
+    if (tnAnthroScaleImp::going(human))
+        return;
     tn.simulationMode = 0;
 }
 
 void tnSmoothSkinAnthroImp::s_postScaling_(tnHuman* human, humanBehaviors snapshot, int simulationMode,
                                            float* jointValues, int jointCount, tnHuman::supportType support)
 {
-    human->getFigure()->setModified(1);
-    s_resetFigureJoints_(human, jointValues, jointCount);
-    s_restoreBehaviors_(human, snapshot);
-    human->setSupport(support);
+    tnDeferredDestruction deferred;
+    // A human that went is left as it is; the simulation mode comes back either way.
+    if (!tnAnthroScaleImp::going(human)) {
+        human->getFigure()->setModified(1);
+        s_resetFigureJoints_(human, jointValues, jointCount);
+        s_restoreBehaviors_(human, snapshot);
+        if (!tnAnthroScaleImp::going(human))
+            human->setSupport(support);
+    }
     tn.simulationMode = simulationMode;
 }

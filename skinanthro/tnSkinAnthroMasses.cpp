@@ -9,6 +9,7 @@
 
 #include "humanBehaviors.h"
 #include "tnAnthroScaleImp.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnLandmark.h"
 #include "tnMessages.h"
@@ -108,6 +109,7 @@ float bodyWeight(float kg) { return std::isfinite(kg) && kg > 0 ? kg : 0.0f; }
 // not the scaling's rig check: the ear site, eyelids and hair are optional here.
 void tnSmoothSkinAnthroImp::computeAndUpdateSegmentsMass()
 {
+    tnDeferredDestruction deferred;
     tnFigure* figure = human ? human->getFigure() : nullptr;
     if (!figure)
         return;
@@ -127,8 +129,19 @@ void tnSmoothSkinAnthroImp::computeAndUpdateSegmentsMass()
     int simulationMode = 0, jointCount = 0;
     tnHuman::supportType support = tnHuman::SEATED;
     s_preScaling_(human, &snapshot, &simulationMode, joints.data(), &jointCount, &support);
+    // A placement that made the figure go stops the measuring; the simulation mode comes back.
+    const auto stopped = [&] {
+        if (!tnAnthroScaleImp::going(human))
+            return false;
+        tn.simulationMode = simulationMode;
+        return true;
+    };
+    if (stopped())
+        return;
     smoothSkin->initializeToMeshState(1);
     smoothSkin->notifyEditsOn();
+    if (stopped())
+        return;
 
     massVolMeasurements m{};
     _computeMeasurementsForMassVolume(&m);

@@ -6,6 +6,7 @@
 
 #include "humanBehaviors.h"
 #include "tnAnthroScaleImp.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnGlobal.h"
 #include "tnHandle.h"
@@ -82,19 +83,29 @@ public:
         human->getFigure()->getLocation(m_location);
         tnSmoothSkinAnthroImp::s_preScaling_(human, &m_behaviors, &m_simulationMode, m_joints.data(),
                                              &m_jointCount, &m_support);
-        human->getFigure()->setLocation(measuringLocation());
+        if (!tnAnthroScaleImp::going(human))
+            human->getFigure()->setLocation(measuringLocation());
     }
     // Unlike the scaling frame's close, a measurement leaves the figure's modified mark alone.
     ~MeasuringFrame()
     {
-        m_human->putBackSupport(m_support, m_root.get());
-        m_human->setLocation(m_location);
-        tnSmoothSkinAnthroImp::s_resetFigureJoints_(m_human, m_joints.data(), m_jointCount);
-        tnSmoothSkinAnthroImp::s_restoreBehaviors_(m_human, m_behaviors);
-        // Restored controls may have moved the root again.
-        m_human->putBackSupport(m_support, m_root.get());
+        tnDeferredDestruction deferred;
+        if (!going()) {
+            m_human->putBackSupport(m_support, m_root.get());
+            if (!going())
+                m_human->setLocation(m_location);
+            if (!going()) {
+                tnSmoothSkinAnthroImp::s_resetFigureJoints_(m_human, m_joints.data(), m_jointCount);
+                tnSmoothSkinAnthroImp::s_restoreBehaviors_(m_human, m_behaviors);
+            }
+            // Restored controls may have moved the root again.
+            if (!going())
+                m_human->putBackSupport(m_support, m_root.get());
+        }
         tn.simulationMode = m_simulationMode;
     }
+    // A placement while measuring made the figure go: nothing more is put back.
+    bool going() const { return tnAnthroScaleImp::going(m_human); }
     MeasuringFrame(const MeasuringFrame&) = delete;
     MeasuringFrame& operator=(const MeasuringFrame&) = delete;
 
@@ -117,6 +128,7 @@ private:
 // scene untouched. Every unit of the unit table is answered.
 float tnSmoothSkinAnthroImp::getMeasurement(MEASUREMENT m, tnScene::distUnits units)
 {
+    tnDeferredDestruction deferred;
     namespace table = measurementTable;
     const double factor = tnAnthroScaleImp::distanceFactor(units);
     if (m < 0 || m >= table::kCount || factor <= 0 || !human || !human->getFigure())
@@ -134,24 +146,29 @@ float tnSmoothSkinAnthroImp::getMeasurement(MEASUREMENT m, tnScene::distUnits un
     if (!a || !b)
         return -1;
 
-    float cm;
+    float cm = -1;
     {
         table::MeasuringFrame frame(human);
+        if (frame.going())
+            return -1;
         if (row.posture == table::Posture::SEATED)
             human->poseBody(table::kSeated);
         else if (row.posture == table::Posture::REACH)
             _thumbTipReachPose_();
+        if (frame.going())
+            return -1;
         cm = _globalDistance_(a, b, row.axis);
         if (row.doubled)
             cm *= 2;
         if (row.posture != table::Posture::NEUTRAL)
             human->poseBody(table::kStanding);
     }
-    return static_cast<float>(cm / factor);
+    return tnAnthroScaleImp::going(human) ? -1 : static_cast<float>(cm / factor);
 }
 
 float tnSmoothSkinAnthroImp::getMeasurement(MEASUREMENT m)
 {
+    tnDeferredDestruction deferred;
     return tnSmoothSkinAnthroImp::getMeasurement(m, static_cast<tnScene::distUnits>(anthroDistUnits));
 }
 

@@ -8,7 +8,9 @@
 #include "humanBehaviors.h"
 #include "sgFactory.h"
 #include "tnAnthroScaleImp.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
+#include "tnGlobal.h"
 #include "tnMessages.h"
 #include "tnSite.h"
 #include "tnSmoothSkin.h"
@@ -79,15 +81,23 @@ struct Posture {
 
 // Anchor on the left toes (none on a rig without them), human frozen, skin in its rig pose with an
 // edit open, body unscaled.
-void openFrame(tnSmoothSkinAnthroImp& scaler, tnHuman* human, tnSmoothSkinImpl* skin, Posture* posture)
+// False when a placement made the figure go: the simulation mode is back and nothing goes on.
+bool openFrame(tnSmoothSkinAnthroImp& scaler, tnHuman* human, tnSmoothSkinImpl* skin, Posture* posture)
 {
     scaler._storeAnchorSite_(humanSite(human->getFigure(), "left_toes.distal"));
     posture->joints.resize(static_cast<size_t>(tnSmoothSkinAnthroImp::s_jointBufferSize_(human)));
     tnSmoothSkinAnthroImp::s_preScaling_(human, &posture->snapshot, &posture->simulationMode,
                                          posture->joints.data(), &posture->jointCount, &posture->support);
-    skin->initializeToMeshState(1);
-    skin->notifyEditsOn();
+    if (!tnAnthroScaleImp::going(human)) {
+        skin->initializeToMeshState(1);
+        skin->notifyEditsOn();
+    }
+    if (tnAnthroScaleImp::going(human)) {
+        tn.simulationMode = posture->simulationMode;
+        return false;
+    }
     scaler._restoreOriginalMeshData_();
+    return true;
 }
 
 // The edit closed, the posture undone and the figure put back on its anchor.
@@ -103,19 +113,25 @@ void releaseFrame(tnSmoothSkinAnthroImp& scaler, tnHuman* human, tnSmoothSkinImp
 void closeFrame(tnSmoothSkinAnthroImp& scaler, tnHuman* human, tnSmoothSkinImpl* skin, Posture* posture)
 {
     skin->notifyEditsComplete();
+    if (tnAnthroScaleImp::going(human)) {
+        tn.simulationMode = posture->simulationMode;
+        return;
+    }
     skin->unBuildSceneGraph();
     if (sgFigure* display = human->getFigure()->getSG())
         display->unBuild();
     tnSmoothSkinAnthroImp::s_postScaling_(human, posture->snapshot, posture->simulationMode,
                                           posture->joints.data(), posture->jointCount, posture->support);
     scaler._restoreAnchorSite_();
-    scaler.computeAndUpdateSegmentsMass();
+    if (!tnAnthroScaleImp::going(human))
+        scaler.computeAndUpdateSegmentsMass();
 }
 
 }  // namespace skinMocapEntries
 
 bool tnSmoothSkinAnthroImp::scaleForMocap(float stature, float weight, float* lengths)
 {
+    tnDeferredDestruction deferred;
     (void)weight;  // accepted for the host's sake; the segment lengths alone decide the shape
     if (!lengths) {
         error("ERROR: motion-capture scaling: no segment lengths\n");
@@ -132,7 +148,8 @@ bool tnSmoothSkinAnthroImp::scaleForMocap(float stature, float weight, float* le
         return false;
 
     skinMocapEntries::Posture posture;
-    skinMocapEntries::openFrame(*this, human, smoothSkin, &posture);
+    if (!skinMocapEntries::openFrame(*this, human, smoothSkin, &posture))
+        return false;
     anthroDimensions current;
     _measureAnthroDimensions_(&current);
 
@@ -181,11 +198,12 @@ bool tnSmoothSkinAnthroImp::scaleForMocap(float stature, float weight, float* le
     _saveScalingDimAsFigProps_();
     _synchroniseSeams_();
     skinMocapEntries::closeFrame(*this, human, smoothSkin, &posture);
-    return true;
+    return !tnAnthroScaleImp::going(human);
 }
 
 bool tnSmoothSkinAnthroImp::scaleBodyPartForMocap(int index, float value)
 {
+    tnDeferredDestruction deferred;
     if (index < 0 || index >= skinMocapEntries::kEntries) {
         error("ERROR: motion-capture scaling: no segment %d\n", index);
         return false;
@@ -198,7 +216,8 @@ bool tnSmoothSkinAnthroImp::scaleBodyPartForMocap(int index, float value)
         return false;
 
     skinMocapEntries::Posture posture;
-    skinMocapEntries::openFrame(*this, human, smoothSkin, &posture);
+    if (!skinMocapEntries::openFrame(*this, human, smoothSkin, &posture))
+        return false;
     anthroDimensions current;
     _measureAnthroDimensions_(&current);
     mocapTargetDims[index] = value;
@@ -240,7 +259,7 @@ bool tnSmoothSkinAnthroImp::scaleBodyPartForMocap(int index, float value)
     _saveScalingDimAsFigProps_();
     _synchroniseSeams_();
     skinMocapEntries::closeFrame(*this, human, smoothSkin, &posture);
-    return true;
+    return !tnAnthroScaleImp::going(human);
 }
 
 // Sensors left unset (-1 from construction) or holding no length give no targets.

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "gList.h"
+#include "tnAnthroScaleImp.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnLandmark.h"
 #include "tnMeshGeometry.h"
@@ -197,8 +199,9 @@ bool tnSmoothSkinAnthroImp::_storeAnchorSite_(tnSite* site)
 
 bool tnSmoothSkinAnthroImp::_restoreAnchorSite_()
 {
+    tnDeferredDestruction deferred;
     tnSite* anchor = anchorSite.get();
-    if (!anchor || !human || !human->getFigure())
+    if (!anchor || !human || !human->getFigure() || tnAnthroScaleImp::going(human))
         return false;
     gMatrix location, now;
     human->getFigure()->getLocation(location);

@@ -5,6 +5,7 @@
 #include "gVector.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnMatrix.h"
 #include "tnRotation.h"
@@ -111,6 +112,7 @@ void placePosition(tnConstraint* c, const gMatrix& E, gMatrix& D)
 
 int SolveSpecialCaseConstraint(tnConstraint* c)
 {
+    tnDeferredDestruction deferred;
     gMatrix E;
     tnSegment* segment = c ? c->getEndEffectorSegment() : nullptr;
     tnFigure* figure = segment ? segment->getFigure() : nullptr;

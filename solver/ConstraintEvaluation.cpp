@@ -109,11 +109,22 @@ private:
     ConstraintSet* m_set;
 };
 
+// Whether a placement during the solve made one of the set's figures go.
+bool figureGoing(const ConstraintSet* set)
+{
+    for (const VariableBlock& block : set->blocks)
+        if (tnJointImp* joint = block.joint.get())
+            if (tnDeferredDestruction::isGoing(joint->getFigure()))
+                return true;
+    return false;
+}
+
 }  // namespace
 
 // A set that lost a joint or group is dropped with the others, to be made again at the next pass.
 float SolveConstraints(ConstraintSet* set, int (*callback)(), int* timeShare)
 {
+    tnDeferredDestruction deferred;
     if (set != nullptr && BlocksGone(set)) {
         DeleteConstraintSets();
         return -1.0f;
@@ -130,8 +141,8 @@ float SolveConstraints(ConstraintSet* set, int (*callback)(), int* timeShare)
     float f = var_metric(set->rows.data(), set->nvars, 0, rows, set->bounds.data(), x.data(),
                          ConstraintSetObjective, TARGET, ON_ROW, callback ? callHost : nullptr,
                          &progress, timeShare);
-    // A callback may have dropped the sets while the minimiser ran.
-    if (currentSet != set)
+    // A callback may have dropped the sets, or made a figure go, while the minimiser ran.
+    if (currentSet != set || figureGoing(set))
         return -1.0f;
     if (f >= 0.0f)
         StoreVariables(x.data(), set->nvars);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ConstraintSet.h"
+#include "tnDeferredDestruction.h"
 #include "tnMessages.h"
 #include "tnPlatform.h"
 #include "tnSim.h"
@@ -697,6 +698,7 @@ float var_metric(const LimitRow* rows, int n, int e, int m, const float* bounds,
                  VarMetricObjective objective, float target, float tolerance,
                  VarMetricProgress progress, void* data, int* timeShare)
 {
+    tnDeferredDestruction deferred;
     if (n > VAR_METRIC_MAX_VARS) {
         error("Too many variables -- more than %d \n", VAR_METRIC_MAX_VARS);
         return failed();

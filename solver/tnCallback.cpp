@@ -5,6 +5,7 @@
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "tnDeferredDestruction.h"
 #include "tnGlobal.h"
 #include "tnSim.h"
 
@@ -103,6 +104,7 @@ tnCallback* tnSim::findCallbackByFunction(const char* where, tnCallback::Func fu
 // record. It moves on only after a call returns, so a callback appended meanwhile is still reached.
 void tnSim::execCallbacks(const char* where, void* arg)
 {
+    tnDeferredDestruction deferred;
     if (callbacks == nullptr)
         return;
     const std::string list = text(where);
@@ -148,6 +150,7 @@ int UnbindSimulationFunction(SimFunc* simFunc)
 
 int ExecuteSimulationFunctions()
 {
+    tnDeferredDestruction deferred;
     tnSim::execCallbacks("tn_simfunc", nullptr);
     return 1;
 }

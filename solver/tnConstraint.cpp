@@ -14,6 +14,7 @@
 #include "tnChannel.h"
 #include "tnConstrHistory.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
@@ -657,6 +658,7 @@ int tnConstraint::addToList() { return AddConstraintToGlobalList(this); }
 
 int tnConstraint::evaluateSet(gList* constraints, float timeLimit, float stepFactor)
 {
+    tnDeferredDestruction deferred;
     explicitEvaluation = 1;
     EvaluateSetOfConstraints(constraints, static_cast<int>(timeLimit), stepFactor, nullptr);
     explicitEvaluation = 0;
@@ -665,6 +667,7 @@ int tnConstraint::evaluateSet(gList* constraints, float timeLimit, float stepFac
 
 int tnConstraint::evaluate(tnConstraint* constraint, float timeLimit, float stepFactor)
 {
+    tnDeferredDestruction deferred;
     if (constraint == nullptr)
         return 0;
     gList* one = nullptr;

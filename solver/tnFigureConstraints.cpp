@@ -5,6 +5,7 @@
 #include "ConstraintFiles.h"
 #include "gList.h"
 #include "tnConstraint.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnHumanFunctions.h"
@@ -79,6 +80,8 @@ void DeleteStartingConstraints(tnFigureImp* figure)
 // Each list is read once before anything is deleted: constraints leave the lists as they go.
 int DeleteFigureConstraints(tnFigureImp* figure)
 {
+    // Goes to the end even on a figure that is going: nothing may be left aimed at it.
+    tnDeferredDestruction deferred;
     if (!figure)
         return 1;
     for (tnConstraint* constraint : gList::snapshot<tnConstraint>(figure->getConstraints()))

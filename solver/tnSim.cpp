@@ -1,5 +1,6 @@
 #include "tnSim.h"
 
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
@@ -59,6 +60,7 @@ int tnSim::getCurrentTime() { return tn.currentTime; }
 // Before start-up there is no timeline and so no frame to go to.
 void tnSim::SetCurrentTime(long time, int)
 {
+    tnDeferredDestruction deferred;
     if (tn.timeline)
         tn.timeline->setTime(time, 1);
 }

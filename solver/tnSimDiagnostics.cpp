@@ -7,6 +7,7 @@
 #include "tnBlockWriters.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnMessages.h"
 #include "tnMotion.h"
 #include "tnMotionText.h"
@@ -61,6 +62,7 @@ void tnSim::debugConstraints(int onlyActive)
 
 void tnSim::debugMotions(int)
 {
+    tnDeferredDestruction deferred;
     for (tnMotion* motion : std::vector<tnMotion*>(tnMotion::all())) {
         std::string text;
         sprintmotion(text, motion, 0, 0);

@@ -160,4 +160,8 @@ int tnSim::advanceSim()
     return 1;
 }
 
-void AdvanceSimulation() { tnSim::advance(); }
+void AdvanceSimulation()
+{
+    tnDeferredDestruction deferred;
+    tnSim::advance();
+}

@@ -1,9 +1,11 @@
 // The host's per-tick push into its display nodes.
 #include "sg.h"
+#include "tnDeferredDestruction.h"
 #include "tnSim.h"
 
 int tnSim::updateHost(updateHostTypes type)
 {
+    tnDeferredDestruction deferred;
     switch (type) {
     case UPDATE_HOST_CHANGED:
         sg::Update(0);
