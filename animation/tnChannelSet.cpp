@@ -21,6 +21,7 @@
 #include "tnReaders.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
+#include "tnTextFile.h"
 #include "tnTypeTable.h"
 
 gList* tnChannelSet::globalList = nullptr;
@@ -172,43 +173,43 @@ int tnChannelSet::getRealtimeMethod() const
 
 // ---- saving ----
 
-std::FILE* tnChannelSet::openText(const char* path, const char* name, int first, int& last, int step,
-                                  int fps)
+int tnChannelSet::writeText(const char* path, const char* name, int first, int last, int step,
+                           int fps, const std::function<void(std::FILE*, int)>& channels)
 {
     // A step below 1 would never reach the end of the range; a take longer than a channel holds
     // would not read back.
     const long long size = step < 1 ? -1 : (static_cast<long long>(last) - first) / step;
     if (!(size >= 0 && size <= tnChannel::MAX_FRAMES)) {
         error("can't save channelset frames %d..%d by %d\n", first, last, step);
-        return nullptr;
+        return 0;
     }
-    std::FILE* file = path ? std::fopen(path, "w") : nullptr;
-    if (!file) {
-        error("can't open file '%s'!\n", path ? path : "");
-        return nullptr;
+    if (!path) {
+        error("can't open file '%s'!\n", "");
+        return 0;
     }
     // The channels force their last frame only when they meet the end exactly: ending the range
     // on a written frame keeps a repeated tail from being left out and lost.
     last = static_cast<int>(first + size * step);
-    std::fprintf(file, "channelset %s {\n", name ? name : "");
-    std::fprintf(file, "    size = %d;\n", static_cast<int>(size));
-    std::fprintf(file, "    fps = %d;\n", fps);
-    return file;
-}
-
-void tnChannelSet::closeText(std::FILE* file)
-{
-    std::fprintf(file, "}\n");
-    std::fclose(file);
+    return WriteStreamFile(path, [&](std::FILE* file) {
+        std::fprintf(file, "channelset %s {\n", name ? name : "");
+        std::fprintf(file, "    size = %d;\n", static_cast<int>(size));
+        std::fprintf(file, "    fps = %d;\n", fps);
+        channels(file, last);
+        std::fprintf(file, "}\n");
+        return true;
+    }, [&](const char*) { error("can't open file '%s'!\n", path); });
 }
 
 int tnChannelSet::saveSubset(const char* path, gList* subset, const char* name, int first, int last,
                              int step, int fps)
 {
-    std::FILE* file = openText(path, name ? name : getName(), first, last, step, fps);
-    if (!file)
-        return 0;
-    // The written times start at 0; the channel's own times are put back exactly afterwards.
+    return writeText(path, name ? name : getName(), first, last, step, fps,
+                     [&](std::FILE* file, int end) { writeChannels(file, subset, first, end, step); });
+}
+
+// The written times start at 0; the channel's own times are put back exactly afterwards.
+void tnChannelSet::writeChannels(std::FILE* file, gList* subset, int first, int last, int step)
+{
     auto* clock = first > 0 ? static_cast<tnRealtimeChannel*>(
                                   tnChannel::findByType(subset ? subset : m_channels, tnChannel::REALTIME))
                             : nullptr;
@@ -224,8 +225,6 @@ int tnChannelSet::saveSubset(const char* path, gList* subset, const char* name, 
     if (clock)
         for (long f = clock->getStart(); f <= clock->getEnd(); f++)
             clock->put(f, &kept[static_cast<size_t>(f - clock->getStart())]);
-    closeText(file);
-    return 1;
 }
 
 namespace {

@@ -422,12 +422,7 @@ int tnSegmentImp::savePsurfToFile(const char* path, int global)
         if (world->copy == nullptr)
             return 0;
     }
-    FILE* file = std::fopen(path, "w");
-    if (file == nullptr) {
-        error("can't open %s\n", path);
-        return 0;
-    }
-    std::fclose(file);
+    // Nothing is opened ahead of the write: an emptied file would be all a failed write left.
     info("writing %s to \"%s\" (%s)...", orEmpty(getName()), path, global ? "global" : "local");
     std::string target = path;
     tnPsurf* written = world ? world->copy : m_psurf;

@@ -8,6 +8,8 @@ skipped). A directory entry is searched; a file entry matches by its file name.
 Every answer is an int or a text; the empty text means none.
 """
 import os
+import re
+import stat
 
 INSTALLATION_FILE = "~/.tr4.install"
 PALETTE_FILE = "~/.tr4palette.env"
@@ -87,10 +89,181 @@ def readInstallationFile():
 
 
 def _write_installation_file():
+    return writeFile(_installation_file(), b"".join(os.fsencode(e) + b"\n" for e in _installed))
+
+
+# Writing a file, as the library writes every file: the old file stays or a whole new one takes its
+# place. A regular file of one name whose owner can be kept is replaced by a new file made beside
+# it (unnamed while it is written), every write and the sync checked; anything else is written in
+# place as a shell's redirection would: a descriptor of this process named by /dev/stdout,
+# /dev/fd/N or /proc/self/fd/N where it stands, a pipe, a device, a file with other hard links or
+# of an owner the caller cannot give it back to (a regular file gets its room first, so that a full
+# disk leaves it as it was). A symbolic link is written through.
+
+_DESCRIPTOR_FOLDER = re.compile(r"/proc/(\d+)(/task/\d+)?/fd")
+
+
+def _descriptor(link):
+    """(True, this process's descriptor or None) when link names an open descriptor."""
+    folder = os.path.realpath(os.path.dirname(link) or ".")
+    match = _DESCRIPTOR_FOLDER.fullmatch(folder)
+    name = os.path.basename(link)
+    if not match or not name.isdigit():
+        return False, None
+    return True, int(name) if int(match.group(1)) == os.getpid() else None
+
+
+def _destination(path):
+    """The file the links end at, and the descriptor it names (None: none; -1: another's)."""
+    at = path
+    for _ in range(40):
+        if not os.path.islink(at):
+            return at, None
+        named, own = _descriptor(at)
+        if named:
+            return at, (-1 if own is None else own)
+        at = os.path.join(os.path.dirname(at), os.readlink(at))
+    raise OSError(40, "Too many levels of symbolic links", path)
+
+
+def _write_all(fd, data):
+    view = memoryview(data)
+    while view:
+        view = view[os.write(fd, view):]
+
+
+def _write_in_place(path, data):
+    fd = os.open(path, os.O_WRONLY | os.O_CLOEXEC)
     try:
-        with open(_installation_file(), "wb") as f:
-            for entry in _installed:
-                f.write(os.fsencode(entry) + b"\n")
+        info = os.fstat(fd)
+        regular = stat.S_ISREG(info.st_mode)
+        if regular and len(data) > info.st_size:
+            try:
+                os.posix_fallocate(fd, info.st_size, len(data) - info.st_size)
+            except OSError:
+                os.ftruncate(fd, info.st_size)
+                raise
+        _write_all(fd, data)
+        if regular:
+            os.ftruncate(fd, len(data))
+            os.fsync(fd)
+    finally:
+        os.close(fd)
+
+
+def _new_file(target):
+    """A new file beside the target: (descriptor, its name or None while it has none)."""
+    folder = os.path.dirname(target) or "."
+    try:
+        return os.open(folder, os.O_TMPFILE | os.O_WRONLY | os.O_CLOEXEC, 0o666), None
+    except (OSError, AttributeError):
+        import tempfile
+
+        fd, name = tempfile.mkstemp(prefix="." + os.path.basename(target)[:200] + ".", dir=folder)
+        mask = os.umask(0)
+        os.umask(mask)
+        os.fchmod(fd, 0o666 & ~mask)
+        return fd, name
+
+
+def _link(fd, name):
+    """Links the unnamed file at name through its /proc entry (a directory descriptor makes os.link
+    follow the entry, as the link must)."""
+    root = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        os.link("/proc/self/fd/%d" % fd, name, src_dir_fd=root, follow_symlinks=True)
+    finally:
+        os.close(root)
+
+
+def _name(fd, name, target):
+    """Gives the finished file the target's name."""
+    if name is None:
+        try:
+            _link(fd, target)
+            return
+        except FileExistsError:
+            pass
+        for n in range(1000):
+            name = "%s/.%s.%d.%d" % (os.path.dirname(target) or ".", os.path.basename(target)[:200],
+                                     os.getpid(), n)
+            try:
+                _link(fd, name)
+                break
+            except FileExistsError:
+                continue
+        else:
+            raise FileExistsError(17, "no free name beside the file", target)
+    try:
+        os.replace(name, target)
+    except OSError:
+        os.unlink(name)
+        raise
+
+
+def _replace(target, data, old):
+    """False when the old file's owner cannot be kept; the text is then to be written in place."""
+    fd, name = _new_file(target)
+    try:
+        if old is not None:
+            made = os.fstat(fd)
+            if (made.st_uid, made.st_gid) != (old.st_uid, old.st_gid):
+                try:
+                    os.fchown(fd, old.st_uid, old.st_gid)
+                except PermissionError:
+                    return False
+            os.fchmod(fd, stat.S_IMODE(old.st_mode))
+        _write_all(fd, data)
+        os.fsync(fd)
+        _name(fd, name, target)
+        name = None
+    finally:
+        os.close(fd)
+        if name is not None:
+            os.unlink(name)
+    folder = os.open(os.path.dirname(target) or ".", os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        os.fsync(folder)
+    except OSError:
+        pass
+    finally:
+        os.close(folder)
+    return True
+
+
+def _write(path, data):
+    base = os.path.basename(path)
+    if not path or base in ("", ".", "..") or os.path.isdir(path):
+        raise IsADirectoryError(21, "a file needs a name", path)
+    target, descriptor = _destination(path)
+    if descriptor is not None:
+        if descriptor < 0:
+            return _write_in_place(path, data)
+        fd = os.dup(descriptor)
+        try:
+            return _write_all(fd, data)
+        finally:
+            os.close(fd)
+    try:
+        old = os.stat(path)
+    except FileNotFoundError:
+        old = None
+    if old is not None:
+        if stat.S_ISBLK(old.st_mode):
+            raise OSError(22, "it names a block device", path)
+        if not old.st_mode & stat.S_IWUSR or not os.access(path, os.W_OK):
+            raise PermissionError(13, "Permission denied", path)
+        if not stat.S_ISREG(old.st_mode) or old.st_nlink != 1:
+            return _write_in_place(path, data)
+    if not _replace(target, data, old):
+        _write_in_place(path, data)
+
+
+def writeFile(path, data):
+    """Writes data (bytes) to path as every file of the library is written: 1, or 0 when it was not
+    written (the old file then stays as it was)."""
+    try:
+        _write(os.path.expanduser(path), data)
         return 1
     except OSError:
         return 0
