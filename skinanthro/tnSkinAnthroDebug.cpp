@@ -1,6 +1,7 @@
 // The anthropometric debug table: a plain-text trace of each scaling's targets and measured
 // dimensions, appended to AnthroDebug.txt in the working directory while TR_ANTHRO_DEBUG holds a
 // non-zero integer, and the dimension record printed to standard output.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -88,18 +89,20 @@ tnSmoothSkinAnthroImp::DebugFile::DebugFile(bool open)
 
 tnSmoothSkinAnthroImp::DebugFile::~DebugFile()
 {
+    // A trace that cannot be written is no reason to stop a scaling: it is skipped without a word.
     if (m_stream && std::fclose(m_stream) == 0)
-        AppendTextFile(debugTable::kFile, std::string(m_text, m_size));
+        AppendTextFile(debugTable::kFile, std::string(m_text, m_size), [](const char*) {});
     std::free(m_text);
 }
 
 tnSmoothSkinAnthroImp::DebugFile tnSmoothSkinAnthroImp::s_openAnthroDebug_()
 {
-    // A file that has no folder to go to is no reason to stop a scaling: the trace is skipped.
-    const std::string file = debugTable::kFile;
-    const size_t slash = file.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash);
-    return DebugFile(s_anthroDebugOn_() && ::access(folder.c_str(), W_OK) == 0);
+    if (!s_anthroDebugOn_())
+        return DebugFile(false);
+    struct stat st;
+    const bool there = ::stat(debugTable::kFile, &st) == 0;
+    return DebugFile(there ? !S_ISDIR(st.st_mode) && ::access(debugTable::kFile, W_OK) == 0
+                           : ::access(".", W_OK) == 0);
 }
 
 void tnSmoothSkinAnthroImp::s_writeScriptTrace_(const std::string& text)

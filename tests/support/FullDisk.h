@@ -13,8 +13,10 @@
 
 // What went wrong, empty when the writer answered 0 both times, kept the old file as it was and
 // left nothing beside it. The folder is made for the trial and holds the old file only.
+// Without devFull only the size limit is tried (a writer that makes files beside the one it is
+// given would make them in /dev).
 inline std::string fullDiskFaults(const std::function<int(const std::string&)>& write,
-                                  const std::string& folder)
+                                  const std::string& folder, bool devFull = true)
 {
     std::filesystem::create_directories(folder);
     const std::string old = folder + "/old.txt";
@@ -37,7 +39,7 @@ inline std::string fullDiskFaults(const std::function<int(const std::string&)>& 
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path() != old)
             faults += "left " + entry.path().filename().string() + "; ";
-    if (access("/dev/full", W_OK) == 0 && write("/dev/full") != 0)
+    if (devFull && access("/dev/full", W_OK) == 0 && write("/dev/full") != 0)
         faults += "answered 1 on /dev/full; ";
     return faults;
 }
