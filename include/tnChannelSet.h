@@ -72,6 +72,8 @@ public:
     // last before first, the take longer than a channel holds, or the file is not written.
     static int writeText(const char* path, const char* name, int first, int last, int step,
                          int fps, const std::function<void(std::FILE*, int)>& channels);
+    // The whole set as its text, frames 0..size at its own fps: what saveSubset writes for them.
+    std::string text();
     // Every recorded frame of every recording channel; 0 without recording channels.
     static int saveInternal(const char* path, const char* name);
     // Reads a set file with the environment reader; null when it fails or holds no set.
