@@ -22,7 +22,27 @@ _installed = []
 
 
 def _full(path):
-    return os.path.normpath(os.path.abspath(os.path.expanduser(path)))
+    """The absolute form of a path as the system reads it: "." parts and doubled slashes dropped,
+    and each ".." taken from where the folder before it really is (through any link to it)."""
+    path = os.path.expanduser(path)
+    if not os.path.isabs(path):
+        path = os.path.join(os.getcwd(), path)
+    full = os.sep
+    for part in path.split(os.sep):
+        if part in ("", "."):
+            continue
+        if part == "..":
+            full = os.path.dirname(os.path.realpath(full))
+        else:
+            full = os.path.join(full, part)
+    return full
+
+
+def _real_folder(path):
+    """The folder a file really lies in (links to it and to its folders followed), or the folder
+    itself when path is one: names written in the file, or read from it, start there."""
+    path = os.path.expanduser(path)
+    return os.path.realpath(path) if os.path.isdir(path) else os.path.dirname(os.path.realpath(path))
 
 
 def _installation_file():
@@ -323,9 +343,7 @@ def isParentFile(name, parent):
     """The full path of name beside parent (a file, or a directory)."""
     if not name or not parent or os.path.isabs(os.path.expanduser(name)):
         return ""
-    parent = os.path.expanduser(parent)
-    directory = parent if os.path.isdir(parent) else os.path.dirname(parent)
-    path = os.path.join(directory, name)
+    path = os.path.join(_real_folder(parent), name)
     return _full(path) if os.path.isfile(path) else ""
 
 
@@ -392,10 +410,11 @@ def makePathRelative(base, path):
     """path as it is written into the file base (or into the directory base)."""
     if not path:
         return ""
-    base = os.path.expanduser(base or ".")
-    start = base if os.path.isdir(base) else os.path.dirname(_full(base))
+    full = _full(path)
+    # The file's own folder as it really is, its own name as given (a link stays a link).
+    target = os.path.join(os.path.realpath(os.path.dirname(full)), os.path.basename(full))
     try:
-        return os.path.relpath(_full(path), start)
+        return os.path.relpath(target, _real_folder(base or "."))
     except ValueError:
         return path
 
