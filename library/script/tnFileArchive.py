@@ -85,11 +85,15 @@ class Archive:
             self._refuse(name)
         name = self._free_name(name)
         target = os.path.join(self._current(), name)
-        import shutil
+        import tnFindfile
 
         try:
-            shutil.copyfile(path, target)
+            with open(path, "rb") as f:
+                data = f.read()
         except OSError:
+            return 0
+        # A copy cut short would be packed as it stands: it is written whole or not at all.
+        if not tnFindfile.writeFile(target, data):
             return 0
         self.names[(path, id)] = os.path.relpath(target, self.root)
         return 1

@@ -2,6 +2,7 @@
 // nothing beside it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "tnHandShape.h"
 #include "tnMotionGroup.h"
 #include "tnPsurf.h"
+#include "tnPy.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 
@@ -70,10 +72,17 @@ TEST_F(FullDiskWriters, EveryWriterKeepsTheOldFileAndAnswers0)
         {"motion group", [&](const std::string& p) { return walk->save(p.c_str()); }},
         {"product structure", [&](const std::string& p) { return ASMXML_save(placed, p.c_str()); }},
         {"archive", [](const std::string& p) { return tnFileArchive::saveToFile(p.c_str()); }},
+        {"script writer", [](const std::string& p) {
+             const std::string call = "__import__('tnFindfile').writeFile(r\"\"\"" + p + "\"\"\", b'x' * 100)";
+             return std::atoi(tnPy::evalToString(call.c_str()));
+         }},
     };
-    for (size_t i = 0; i < writers.size(); ++i)
+    for (size_t i = 0; i < writers.size(); ++i) {
+        // Each writes where there is room, so that its 0 on a full disk means what it says.
+        EXPECT_EQ(1, writers[i].second(scratch.path() + "/room" + std::to_string(i))) << writers[i].first;
         EXPECT_EQ("", fullDiskFaults(writers[i].second, scratch.path() + "/" + std::to_string(i)))
             << writers[i].first;
+    }
 
     // Writers that answer nothing: the old file stays all the same.
     const std::vector<std::pair<std::string, Writer>> silent = {
