@@ -18,7 +18,8 @@
 
 #include "tnMessages.h"
 
-// Named, not anonymous: the folder's sources compile together in unity units.
+// Named within the file's own: the folder's sources compile together in unity units.
+namespace {
 namespace textfile {
 
 // The caller's report of a failure, while a write with one runs.
@@ -392,6 +393,7 @@ bool readWhole(const char* path, std::string& text)
 }
 
 }  // namespace textfile
+}  // namespace
 
 int CheckWritePath(const char* path)
 {
