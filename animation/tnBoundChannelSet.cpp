@@ -381,14 +381,12 @@ int tnBoundChannelSet::saveCS(const char* path, int first, int last, int step, i
     renew();
     if (getSize() == 0 || m_bindings.empty() || !m_set || !path)
         return 0;
-    std::FILE* file = tnChannelSet::openText(path, name ? name : m_set->getName(), first, last, step,
-                                             fps ? fps : m_set->getFPS());
-    if (!file)
-        return 0;
-    for (const auto& binding : m_bindings)
-        binding->getChannel()->writeToFile(file, first, last, step, 1);
-    tnChannelSet::closeText(file);
-    return 1;
+    return tnChannelSet::writeText(path, name ? name : m_set->getName(), first, last, step,
+                                   fps ? fps : m_set->getFPS(), [&](std::FILE* file, int end) {
+                                       for (const auto& binding : m_bindings)
+                                           binding->getChannel()->writeToFile(file, first, end,
+                                                                              step, 1);
+                                   });
 }
 
 // ---- text ----

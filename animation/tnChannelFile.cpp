@@ -12,6 +12,7 @@
 #include "tnChannel.h"
 #include "tnMessages.h"
 #include "tnReaders.h"
+#include "tnTextFile.h"
 #include "tnTimeline.h"
 #include "tnValue.h"
 
@@ -111,30 +112,35 @@ void readFrame(tnChannel* channel, const std::string& line, long& frame)
         info("reading channel %s, frame %ld...", channel->getFullName(), frame);
 }
 
+// One channel's block of frames 0..frames-1; the kinds a frame file cannot hold are left out.
+void putChannel(std::FILE* file, tnChannel* channel, long frames)
+{
+    const int code = channel->getChannelType();
+    if (code == tnChannel::CONSLIST || code == tnChannel::GROUP_JOINT)
+        return;
+    std::fprintf(file, "channel %s { /* %s */\n", channel->getName(),
+                 channel->getTypeName() ? channel->getTypeName() : "");
+    for (long i = 0; i < frames; i++) {
+        if (timeformessage(1))
+            info("writing channel %s, frame %ld...", channel->getFullName(), i);
+        std::fprintf(file, "%s\t[%ld] = %s;", i > 0 ? "\n" : "", i, channel->frameText(i).c_str());
+    }
+    std::fprintf(file, "\n}\n");
+}
+
 }  // namespace
 
 int WriteChannels(const char* path, gList* channels)
 {
-    File file = open(path, "w");
-    if (!file)
+    if (!path)
         return 0;
     resetmessagetimer();
     const long frames = GetTotalMotionTime(0) + 1;
-    for (tnChannel* channel : gList::snapshot<tnChannel>(channels)) {
-        const int code = channel->getChannelType();
-        if (code == tnChannel::CONSLIST || code == tnChannel::GROUP_JOINT)
-            continue;
-        std::fprintf(file.get(), "channel %s { /* %s */\n", channel->getName(),
-                     channel->getTypeName() ? channel->getTypeName() : "");
-        for (long i = 0; i < frames; i++) {
-            if (timeformessage(1))
-                info("writing channel %s, frame %ld...", channel->getFullName(), i);
-            std::fprintf(file.get(), "%s\t[%ld] = %s;", i > 0 ? "\n" : "", i,
-                         channel->frameText(i).c_str());
-        }
-        std::fprintf(file.get(), "\n}\n");
-    }
-    return 1;
+    return WriteStreamFile(path, [&](std::FILE* file) {
+        for (tnChannel* channel : gList::snapshot<tnChannel>(channels))
+            putChannel(file, channel, frames);
+        return true;
+    });
 }
 
 int ReadChannels(const char* path, gList* channels)

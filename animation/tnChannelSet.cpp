@@ -1,6 +1,7 @@
 #include "tnChannelSet.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "tnReaders.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
+#include "tnTextFile.h"
 #include "tnTypeTable.h"
 
 gList* tnChannelSet::globalList = nullptr;
@@ -172,43 +174,75 @@ int tnChannelSet::getRealtimeMethod() const
 
 // ---- saving ----
 
-std::FILE* tnChannelSet::openText(const char* path, const char* name, int first, int& last, int step,
-                                  int fps)
+namespace {
+
+// The frames first..last by step as a count of steps; -1, after an error, when they cannot be
+// written: a step below 1 would never reach the end, a take longer than a channel holds would
+// not read back.
+long long stepsOf(int first, int last, int step)
 {
-    // A step below 1 would never reach the end of the range; a take longer than a channel holds
-    // would not read back.
     const long long size = step < 1 ? -1 : (static_cast<long long>(last) - first) / step;
-    if (!(size >= 0 && size <= tnChannel::MAX_FRAMES)) {
-        error("can't save channelset frames %d..%d by %d\n", first, last, step);
-        return nullptr;
-    }
-    std::FILE* file = path ? std::fopen(path, "w") : nullptr;
-    if (!file) {
-        error("can't open file '%s'!\n", path ? path : "");
-        return nullptr;
-    }
-    // The channels force their last frame only when they meet the end exactly: ending the range
-    // on a written frame keeps a repeated tail from being left out and lost.
-    last = static_cast<int>(first + size * step);
+    if (size >= 0 && size <= tnChannel::MAX_FRAMES)
+        return size;
+    error("can't save channelset frames %d..%d by %d\n", first, last, step);
+    return -1;
+}
+
+// The set's text on a stream. The channels force their last frame only when they meet the end
+// exactly: ending the range on a written frame keeps a repeated tail from being left out and lost.
+void putText(std::FILE* file, const char* name, int first, long long size, int step, int fps,
+             const std::function<void(std::FILE*, int)>& channels)
+{
     std::fprintf(file, "channelset %s {\n", name ? name : "");
     std::fprintf(file, "    size = %d;\n", static_cast<int>(size));
     std::fprintf(file, "    fps = %d;\n", fps);
-    return file;
+    channels(file, static_cast<int>(first + size * step));
+    std::fprintf(file, "}\n");
 }
 
-void tnChannelSet::closeText(std::FILE* file)
+}  // namespace
+
+int tnChannelSet::writeText(const char* path, const char* name, int first, int last, int step,
+                           int fps, const std::function<void(std::FILE*, int)>& channels)
 {
-    std::fprintf(file, "}\n");
+    const long long size = stepsOf(first, last, step);
+    if (size < 0)
+        return 0;
+    if (!path) {
+        error("can't open file '%s'!\n", "");
+        return 0;
+    }
+    return WriteStreamFile(path, [&](std::FILE* file) {
+        putText(file, name, first, size, step, fps, channels);
+        return true;
+    }, [&](const char*) { error("can't open file '%s'!\n", path); });
+}
+
+std::string tnChannelSet::text()
+{
+    char* buffer = nullptr;
+    size_t length = 0;
+    std::FILE* file = ::open_memstream(&buffer, &length);
+    if (!file)
+        return std::string();
+    putText(file, getName(), 0, m_size, 1, m_fps,
+            [&](std::FILE* out, int end) { writeChannels(out, nullptr, 0, end, 1); });
     std::fclose(file);
+    std::string out(buffer, length);
+    std::free(buffer);
+    return out;
 }
 
 int tnChannelSet::saveSubset(const char* path, gList* subset, const char* name, int first, int last,
                              int step, int fps)
 {
-    std::FILE* file = openText(path, name ? name : getName(), first, last, step, fps);
-    if (!file)
-        return 0;
-    // The written times start at 0; the channel's own times are put back exactly afterwards.
+    return writeText(path, name ? name : getName(), first, last, step, fps,
+                     [&](std::FILE* file, int end) { writeChannels(file, subset, first, end, step); });
+}
+
+// The written times start at 0; the channel's own times are put back exactly afterwards.
+void tnChannelSet::writeChannels(std::FILE* file, gList* subset, int first, int last, int step)
+{
     auto* clock = first > 0 ? static_cast<tnRealtimeChannel*>(
                                   tnChannel::findByType(subset ? subset : m_channels, tnChannel::REALTIME))
                             : nullptr;
@@ -224,8 +258,6 @@ int tnChannelSet::saveSubset(const char* path, gList* subset, const char* name, 
     if (clock)
         for (long f = clock->getStart(); f <= clock->getEnd(); f++)
             clock->put(f, &kept[static_cast<size_t>(f - clock->getStart())]);
-    closeText(file);
-    return 1;
 }
 
 namespace {

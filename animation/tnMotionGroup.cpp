@@ -17,6 +17,7 @@
 #include "tnMotionWatch.h"
 #include "tnMotionText.h"
 #include "tnNames.h"
+#include "tnTextFile.h"
 #include "tnType.h"
 #include "tnWriter.h"
 
@@ -88,17 +89,7 @@ bool writeTemplate(tnMotionGroup* group, const char* path, const char* clean)
         error("%s not written: it would not read back\n", path);
         return false;
     }
-    std::FILE* file = std::fopen(clean, "w");
-    if (!file) {
-        error("cannot open motion group file %s for writing\n", clean);
-        return false;
-    }
-    const bool put = std::fputs(text.c_str(), file) >= 0;
-    if (std::fclose(file) != 0 || !put) {
-        error("cannot write motion group file %s\n", clean);
-        return false;
-    }
-    return true;
+    return WriteTextFile(clean, text) != 0;
 }
 
 // A reference's file is written between quotes, where the reader takes \" for a quote and keeps

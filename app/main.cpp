@@ -19,6 +19,7 @@
 #include "gList.h"
 #include "gVector.h"
 #include "tnAnthroScale.h"
+#include "tnChannelSet.h"
 #include "tnFigureImp.h"
 #include "tnFileWriters.h"
 #include "tnFindfile.h"
@@ -205,9 +206,19 @@ std::string unreadReason(const char* path)
     return {};
 }
 
+// The scene's channel sets and motions after its text, so that the copy holds all the scene read:
+// the sets first, since a motion may name one.
+bool writeAnimation(const char* to)
+{
+    std::string sets;
+    for (tnChannelSet* set : gList::snapshot<tnChannelSet>(env->getChannelSets()))
+        sets += set->text();
+    return (sets.empty() || AppendTextFile(to, sets)) && env->saveMotions(to, "a", 0, 0);
+}
+
 // Reads an environment, reports its skins, scales its first human when asked (a stature above 0)
-// and writes the scene back, constraints and postures included: a human's rig posture is needed
-// to read the copy back.
+// and writes the scene back, constraints, postures, channel sets and motions included: a human's
+// rig posture is needed to read the copy back.
 int copyEnvironment(const char* from, const char* to, float stature = 0, float weight = 0)
 {
     if (!env->load(from)) {
@@ -218,7 +229,7 @@ int copyEnvironment(const char* from, const char* to, float stature = 0, float w
     reportSkins();
     if (stature > 0 && !scaleFirstHuman(stature, weight))
         return 1;
-    if (!WriteEnvironment(to, 1, 1, nullptr, 0)) {
+    if (!WriteEnvironment(to, 1, 1, nullptr, 0) || !writeAnimation(to)) {
         fprintf(stderr, "tarn: could not write %s\n", to);
         return 1;
     }

@@ -140,23 +140,24 @@ int tnScene::saveFigureState(const char* path, tnFigure* figure)
 
 int tnScene::saveToPsurf(const char* path)
 {
-    FILE* file = path ? std::fopen(path, "w") : nullptr;
-    if (!file)
+    if (!path)
         return 0;
-    for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(segments)) {
-        tnPsurf* surface = segment->getPsurf();
-        tnFigure* figure = segment->getFigure();
-        if (!surface || (figure && figure->isCamera()))
-            continue;
-        gMatrix G, back;
-        GetSegmentGlobal(segment, &G);
-        inverthomomatrix(back.m, G.m);
-        transformpsurf(surface, G.m);
-        std::fprintf(file, "{ segment %s }\n", orEmpty(segment->getFullName()));
-        surface->write(file, 1, 1);
-        transformpsurf(surface, back.m);
-    }
-    return std::fclose(file) == 0 ? 1 : 0;
+    return WriteStreamFile(path, [this](FILE* file) {
+        for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(segments)) {
+            tnPsurf* surface = segment->getPsurf();
+            tnFigure* figure = segment->getFigure();
+            if (!surface || (figure && figure->isCamera()))
+                continue;
+            gMatrix G, back;
+            GetSegmentGlobal(segment, &G);
+            inverthomomatrix(back.m, G.m);
+            transformpsurf(surface, G.m);
+            std::fprintf(file, "{ segment %s }\n", orEmpty(segment->getFullName()));
+            surface->write(file, 1, 1);
+            transformpsurf(surface, back.m);
+        }
+        return true;
+    });
 }
 
 int tnScene::savePositions(const char* path, int includeCameras, int attachmentFlag)
@@ -188,16 +189,14 @@ int tnScene::saveMotions(const char* path, const char* mode, int timelineOnly, i
         error("%s not written: it would not read back\n", orEmpty(path));
         return 0;
     }
-    FILE* file = path && mode ? std::fopen(path, mode) : nullptr;
-    if (!file) {
+    // "w" replaces the file, "a" adds to it; either way it is written whole or not at all.
+    const bool append = mode && mode[0] == 'a';
+    if (!path || !mode || (mode[0] != 'w' && !append)) {
         error("can't open %s for output %s!", orEmpty(path), orEmpty(mode));
         return 0;
     }
-    bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok)
-        error("can't write %s\n", path);
-    return ok ? 1 : 0;
+    auto report = [&](const char*) { error("can't open %s for output %s!", path, mode); };
+    return append ? AppendTextFile(path, out, report) : WriteTextFile(path, out, report);
 }
 
 int tnScene::saveToArchive(const char* path, int flags)
@@ -239,20 +238,21 @@ int tnScene::saveToArchive(const char* path, int flags)
         std::string motions = archivePath(path, "_motions.env");
         std::string header;
         sprintfileheader(header, "Motions", nullptr, nullptr);
-        FILE* file = motions.empty() ? nullptr : std::fopen(motions.c_str(), "w");
         int r = -1;
-        if (file) {
-            std::fwrite(header.data(), 1, header.size(), file);
+        const bool written = !motions.empty() && WriteStreamFile(motions.c_str(), [&](FILE* file) {
+            std::fputs(header.c_str(), file);
             r = ArchiveChannelSetMotions(file);
-            std::fclose(file);
-        }
+            return r >= 0;
+        });
+        if (!written)
+            r = -1;
         if (r < 0) {
             error("ERROR: archive failure for motions file.\n");
             result = 0;
         } else {
             count += r;
         }
-        if (file)
+        if (written)
             saveMotions(motions.c_str(), "a", 1, 0);
         std::string recorded = (flags & 0x10) ? archivePath(path, "_motcs.env") : std::string();
         if (!recorded.empty() && tnChannelSet::saveInternal(recorded.c_str(), nullptr))

@@ -24,6 +24,7 @@
 #include "tnSegmentImp.h"
 #include "tnSite.h"
 #include "tnString.h"
+#include "tnTextFile.h"
 
 namespace {
 
@@ -422,16 +423,13 @@ int tnSegmentImp::savePsurfToFile(const char* path, int global)
         if (world->copy == nullptr)
             return 0;
     }
-    FILE* file = std::fopen(path, "w");
-    if (file == nullptr) {
-        error("can't open %s\n", path);
-        return 0;
-    }
-    std::fclose(file);
+    // Nothing is opened ahead of the write: an emptied file would be all a failed write left.
     info("writing %s to \"%s\" (%s)...", orEmpty(getName()), path, global ? "global" : "local");
-    std::string target = path;
     tnPsurf* written = world ? world->copy : m_psurf;
-    if (!written->write(&target[0], 0, 1))
+    const bool saved = WriteStreamFile(
+        path, [&](FILE* file) { return written->write(file, 0, 1) != 0; },
+        [&](const char*) { error("can't open %s\n", path); });
+    if (!saved)
         return 0;
     if (!global) {
         m_psurf->rebaseScale();

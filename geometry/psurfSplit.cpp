@@ -1,6 +1,7 @@
 // Writing a surface apart as psurf text: one piece per connected set of faces (csurfize) or per
 // csurf (splitAlongCsurfs), each into a file of its own or all into one open file.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -8,13 +9,14 @@
 #include "psurfBits.h"
 #include "psurfSides.h"
 #include "tnMessages.h"
+#include "tnTextFile.h"
 
 using psurfside::inRange;
 
 namespace {
 
-// The file of piece `number`: "<base><number>.pss" exactly where the caller's base name says, or
-// the caller's open file.
+// The file of piece `number`: "<base><number>.pss" exactly where the caller's base name says,
+// made in memory and written whole by finish, or the caller's open file.
 class PieceFile {
 public:
     PieceFile(FILE* given, const char* base, int number) : m_file(given)
@@ -22,7 +24,7 @@ public:
         if (base == nullptr)
             return;
         m_name = std::string(base) + std::to_string(number) + ".pss";
-        m_file = std::fopen(m_name.c_str(), "w");
+        m_file = ::open_memstream(&m_text, &m_size);
         m_opened = m_file != nullptr;
         if (m_file == nullptr)
             error("can't open %s for output\n", m_name.c_str());
@@ -33,15 +35,33 @@ public:
     {
         if (m_opened)
             std::fclose(m_file);
+        std::free(m_text);
     }
     PieceFile(const PieceFile&) = delete;
     PieceFile& operator=(const PieceFile&) = delete;
 
     FILE* get() const { return m_file; }
 
+    // The piece's file written whole; false (with an error naming it) when it was not.
+    bool finish()
+    {
+        if (!m_opened)
+            return true;
+        m_opened = false;
+        if (std::fclose(m_file) != 0) {
+            error("can't open %s for output\n", m_name.c_str());
+            return false;
+        }
+        return WriteTextFile(m_name.c_str(), std::string(m_text, m_size), [&](const char*) {
+                   error("can't open %s for output\n", m_name.c_str());
+               }) != 0;
+    }
+
 private:
     FILE* m_file;
     std::string m_name;
+    char* m_text = nullptr;
+    size_t m_size = 0;
     bool m_opened = false;
 };
 
@@ -131,6 +151,10 @@ int csurfize(tnPsurf* s, FILE* file, const char* base)
             return 0;
         }
         writeConnected(s, out.get(), std::vector<int>(set.begin(), set.begin() + count), running);
+        if (!out.finish()) {
+            clearVisited(s);
+            return 0;
+        }
         if (base != nullptr)
             written++;
     }
@@ -166,6 +190,8 @@ int splitAlongCsurfs(tnPsurf* s, FILE* file, const char* base)
             std::fprintf(out, "[attribute %d]; \n", attributeOf(s, f));
         }
         std::fputs(";;\n", out);
+        if (!piece.finish())
+            return 0;
         firstNode += c.ncount;
         firstFace += c.fcount;
     }

@@ -17,6 +17,7 @@
 #include "tnMeshInternals.h"
 #include "tnSegment.h"
 #include "tnSmoothSkin.h"
+#include "tnTextFile.h"
 
 namespace {
 
@@ -217,14 +218,8 @@ int tnMeshGeometry::createFace(gList*) { return 0; }
 int tnMeshGeometry::reverseFace(int) { return 0; }
 int tnMeshGeometry::saveToArchive(char*, char*, int) { return 0; }
 
-void tnMeshGeometry::writeToPsurf(char* path, int base, float epsilon)
+void tnMeshGeometry::putPsurfText(FILE* file, int base, float epsilon) const
 {
-    FILE* file = path ? std::fopen(path, "w") : nullptr;
-    if (file == nullptr) {
-        std::printf("ERROR: tnMeshGeoemtry::writeToPsurf unable to open %s\n",
-                    path ? path : "(null)");
-        return;
-    }
     for (int i = 0; i < m_vertexCount; i++) {
         const float* v = m_vertices + 3 * i;
         std::fprintf(file, "%4.6f %4.6f %4.6f\n", double(v[0]), double(v[1]), double(v[2]));
@@ -245,5 +240,19 @@ void tnMeshGeometry::writeToPsurf(char* path, int base, float epsilon)
                      base + corner[2]);
     }
     std::fputs(";;\n", file);
-    std::fclose(file);
+}
+
+void tnMeshGeometry::writeToPsurf(char* path, int base, float epsilon)
+{
+    auto report = [&](const char*) {
+        std::printf("ERROR: tnMeshGeoemtry::writeToPsurf unable to open %s\n", path ? path : "(null)");
+    };
+    if (!path) {
+        report("");
+        return;
+    }
+    WriteStreamFile(path, [&](FILE* file) {
+        putPsurfText(file, base, epsilon);
+        return true;
+    }, report);
 }

@@ -20,6 +20,7 @@
 #include "tnMatrix.h"
 #include "tnMessages.h"
 #include "tnPsurfMaterialWatch.h"
+#include "tnTextFile.h"
 #include "tnType.h"
 
 using psurfside::inRange;
@@ -467,14 +468,13 @@ int tnPsurf::getNumSingleFaceRegions()
 
 int tnPsurf::write(char* path, int verbosity, int base)
 {
-    FILE* file = path ? std::fopen(path, "w") : nullptr;
-    if (file == nullptr) {
-        error("ERROR: cannot write %s\n", path ? path : "(null)");
+    if (path == nullptr) {
+        error("ERROR: cannot write %s\n", "(null)");
         return 0;
     }
-    int result = fwritepsurf(this, file, verbosity, base);
-    std::fclose(file);
-    return result;
+    return WriteStreamFile(
+        path, [&](FILE* file) { return fwritepsurf(this, file, verbosity, base) != 0; },
+        [&](const char*) { error("ERROR: cannot write %s\n", path); });
 }
 
 int tnPsurf::write(FILE* file, int verbosity, int base)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tnMessages.h"
+#include "tnTextFile.h"
 
 namespace {
 
@@ -281,9 +282,7 @@ int ASMXML_save(void* handle, const char* path)
         served->second = text;
         return 1;
     }
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-    return file.good() ? 1 : 0;
+    return WriteTextFile(path, text);
 }
 
 void ASMXML_dump(void* handle)

@@ -17,6 +17,7 @@
 #include "tnJoint.h"
 #include "tnMessages.h"
 #include "tnShoulderComplex.h"
+#include "tnTextFile.h"
 #include "tnValue.h"
 
 gList* tnHandShape::libraries = nullptr;
@@ -346,22 +347,20 @@ int tnHandShape::save(const char* path)
         return 0;
     char expanded[TN_PATH_MAX];
     expandtilde(expanded, target);
-    std::unique_ptr<FILE, FileCloser> file(tnOpenFile(expanded, "w"));
-    if (!file) {
-        error("Could not open file %s for writing.", target);
-        return 0;
-    }
-    std::fprintf(file.get(), "count= %d\n", getNumEntries());
-    std::fprintf(file.get(), "measure= %s\n", "rad");
+    std::string text = "count= " + std::to_string(getNumEntries()) + "\nmeasure= rad\n";
     if (m_valueCount == 25)
-        std::fprintf(file.get(), "version= 6.0\n");
+        text += "version= 6.0\n";
     for (auto& entry : m_entries) {
-        std::fprintf(file.get(), "%s ", entry.first.c_str());
-        for (float v : entry.second)
-            std::fprintf(file.get(), "%8.4f ", v);
-        std::fprintf(file.get(), "\n");
+        text += entry.first + " ";
+        for (float v : entry.second) {
+            char number[64];
+            std::snprintf(number, sizeof number, "%8.4f ", static_cast<double>(v));
+            text += number;
+        }
+        text += "\n";
     }
-    return 1;
+    return WriteTextFile(expanded, text,
+                         [&](const char*) { error("Could not open file %s for writing.", target); });
 }
 
 int tnHandShape::deleteEntry(const char* name)

@@ -83,7 +83,7 @@ public:
     int resize(int size);
     // Writes the bound channels as a channel set over frames first..last by step, ending on a
     // written frame; 0 (nothing written) when there is nothing to write, and after an error when
-    // the range cannot be written (tnChannelSet::openText) or the file does not open.
+    // the range cannot be written or the file is not written (tnChannelSet::writeText).
     int saveCS(const char* path, int first, int last, int step, int fps, const char* name);
 
     const char* getName() const { return m_name.c_str(); }

@@ -8,6 +8,7 @@
 // destroyed, before its channels are deleted.
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "tnSubject.h"
@@ -65,14 +66,14 @@ public:
     // listed figures (missing ones reported).
     static int save(const char* path, gList* figures, const char* name, int first, int last,
                     int step, int fps);
-    // Opens the text of a set named name over frames first..last by step and writes its size and
-    // fps; last becomes the last frame written, so the range ends on one. Null, after an error and
-    // with no file, when step is below 1, last before first, the take longer than a channel holds,
-    // or the file cannot be opened. The caller writes the channels, then closeText.
-    static std::FILE* openText(const char* path, const char* name, int first, int& last, int step,
-                               int fps);
-    // Ends the text and closes the file.
-    static void closeText(std::FILE* file);
+    // Writes the text of a set named name over frames first..last by step: its size and fps, what
+    // channels writes (given the last frame written, on which the range is made to end) and its
+    // end, as one file written whole (tnTextFile.h). 1; 0 after an error when step is below 1,
+    // last before first, the take longer than a channel holds, or the file is not written.
+    static int writeText(const char* path, const char* name, int first, int last, int step,
+                         int fps, const std::function<void(std::FILE*, int)>& channels);
+    // The whole set as its text, frames 0..size at its own fps: what saveSubset writes for them.
+    std::string text();
     // Every recorded frame of every recording channel; 0 without recording channels.
     static int saveInternal(const char* path, const char* name);
     // Reads a set file with the environment reader; null when it fails or holds no set.
@@ -95,6 +96,7 @@ public:
 
 private:
     ~tnChannelSet() override;
+    void writeChannels(std::FILE* file, gList* subset, int first, int last, int step);
 
     std::string m_name;
     std::string m_path;

@@ -2,12 +2,13 @@
 // The writers of whole description-language files: environments, figure files and the user
 // palette. Files that a written file mentions are named as makePathRelative gives them.
 //
-// A file is never written in place: its text goes to a temporary file in the same directory,
-// every write and the close are checked, and only then is it renamed over the target. A failed
-// write returns 0 with an error naming the file and leaves the old file as it was.
+// Every file goes through WriteTextFile (tnTextFile.h): the old file stays as it was or a whole
+// new one takes its place, and a failed write returns 0 with an error naming the file.
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "tnTextFile.h"
 
 class gList;
 class tnConstraint;
@@ -63,11 +64,3 @@ int NumberFigureAttributes(gList* segments, std::vector<tnMaterialImp*>& table);
 // Writes the materials of the list, in list order, as the user palette at the path the file-finding
 // module gives for writing: 1, or 0 without a list, a path or a file that can be written.
 int WriteUserPalette(gList* materials);
-
-// Writes text to path through a temporary file in the same directory, synced, and a rename: 1, or
-// 0 with an error naming the file, the old file untouched. A symbolic link is written through:
-// its target gets the text and the link stays.
-int WriteTextFile(const char* path, const std::string& text);
-// 1 for a path a file can be written at; 0 with an error naming it for an empty path and one that
-// names a directory (a trailing "/", ".", "..", or an existing directory).
-int CheckWritePath(const char* path);

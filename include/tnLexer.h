@@ -89,8 +89,8 @@ constexpr int LEX_NAME_MAX = 4096;
 
 // The name of the file being read; 0 (out untouched) when there is none.
 int getcurrentlexfile(char* out);
-// The directory of the file being read (up to its last '/' or '\\'); 0 with an empty text when
-// there is none.
+// The directory the file being read really lies in (links to it followed); for a name that leads
+// to no file, the name up to its last '/' or '\\'. 0 with an empty text when there is none.
 int getcurrentlexdir(char* out);
 // Auxiliary search path of the current input; 0 when there is no input.
 int setauxpath(const char* path);

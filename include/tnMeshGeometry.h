@@ -3,6 +3,8 @@
 // human figure. It answers the geometry interface from its arrays (bringing the skin up to date
 // first), refuses every edit, and keeps its rig data in a tnMeshInternals. Vertex and face counts
 // are fixed at construction; faces index vertices with 16 bits.
+#include <cstdio>
+
 #include "gMatrix.h"
 #include "tnGeometry.h"
 #include "tnHandle.h"
@@ -95,6 +97,7 @@ public:
 
 private:
     void updateSkin();
+    void putPsurfText(FILE* file, int base, float epsilon) const;
     bool isVertex(int v) const { return v >= 0 && v < m_vertexCount; }
     bool isFace(int f) const { return f >= 0 && f < m_faceCount; }
 

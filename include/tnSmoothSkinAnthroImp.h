@@ -161,11 +161,23 @@ protected:
     static bool s_anthroDebugOn_();
     void fprintDebug(FILE* file, anthroDimensions required, anthroDimensions current);
     void _printAnthroDimensions_(anthroDimensions dims);
-    struct DebugFileCloser {
-        void operator()(FILE* file) const { std::fclose(file); }
+    // One write of the debug table: a stream in memory whose text is added to the debug file, whole,
+    // when it goes.
+    class DebugFile {
+    public:
+        explicit DebugFile(bool open);
+        ~DebugFile();
+        DebugFile(const DebugFile&) = delete;
+        DebugFile& operator=(const DebugFile&) = delete;
+        explicit operator bool() const { return m_stream != nullptr; }
+        FILE* get() const { return m_stream; }
+
+    private:
+        FILE* m_stream = nullptr;
+        char* m_text = nullptr;
+        size_t m_size = 0;
     };
-    using DebugFile = std::unique_ptr<FILE, DebugFileCloser>;
-    // The debug file opened for appending; empty when the switch is off or it cannot be opened.
+    // A write of the debug file; empty when the switch is off or the file's folder is not there.
     static DebugFile s_openAnthroDebug_();
     // The script trace: a separator and the equation object's text form with its length.
     static void s_writeScriptTrace_(const std::string& text);

@@ -1,15 +1,12 @@
 #include "tnFileWriters.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <csignal>
-#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -257,198 +254,12 @@ bool putAll(FILE* file, const std::string& text)
     return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
 }
 
-// The new file takes the old one's owner and permissions, or the usual ones for a new file. Only
-// a privileged caller can give the file away; otherwise it stays the caller's.
-void setMode(int fd, const std::string& path)
-{
-    struct stat old;
-    if (::stat(path.c_str(), &old) == 0) {
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-            errno = 0;
-        ::fchmod(fd, old.st_mode & 07777);
-        return;
-    }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-}
-
 std::string directoryOf(const std::string& path)
 {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The file a path ends at: a symbolic link is followed (also a dangling one, whose target the
-// write creates), so that the new text replaces the target and the link stays. Empty when the
-// links loop.
-std::string linkTarget(const std::string& path)
-{
-    std::string at = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return at;
-        std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : TN_PATH_MAX) + 1);
-        ssize_t n = ::readlink(at.c_str(), target.data(), target.size() - 1);
-        if (n < 0)
-            return at;
-        std::string next(target.data(), static_cast<size_t>(n));
-        at = next[0] == '/' ? next : directoryOf(at) + "/" + next;
-    }
-    return std::string();
-}
-
-// A name that can only be a directory: empty last part, ".", "..", or an existing directory.
-bool namesDirectory(const std::string& path)
-{
-    std::string base = baseOf(path);
-    struct stat st;
-    return base.empty() || base == "." || base == ".." ||
-           (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
-}
-
-// A hidden name beside the file that stays within the name limit however long the file's is.
-std::string temporaryFor(const std::string& target)
-{
-    const std::string suffix = ".XXXXXX";
-    std::string base = "." + baseOf(target);
-    if (base.size() + suffix.size() > NAME_MAX)
-        base.resize(NAME_MAX - suffix.size());
-    std::string directory = directoryOf(target);
-    return (target.find('/') == std::string::npos ? "" : directory + "/") + base + suffix;
-}
-
-// The directory's entry for the renamed file reaches the disk, not only the file's data.
-bool syncDirectory(const std::string& directory)
-{
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync a directory
-    ::close(fd);
-    return ok;
-}
-
-bool failWrite(const char* path, int code)
-{
-    error("cannot write %s: %s\n", path, std::strerror(code ? code : EIO));
-    return false;
-}
-
-// The text into a new file beside the target, synced, then renamed over it.
-bool replaceFile(const char* path, const std::string& target, const std::string& text)
-{
-    std::string temporary = temporaryFor(target);
-    int fd = ::mkstemp(&temporary[0]);
-    if (fd < 0)
-        return failWrite(path, errno);
-    setMode(fd, target);
-    FILE* file = ::fdopen(fd, "w");
-    if (!file) {
-        int code = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return failWrite(path, code);
-    }
-    bool ok = putAll(file, text) && ::fsync(fd) == 0;
-    int code = errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        code = errno;
-    }
-    if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) {
-        ok = false;
-        code = errno;
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return failWrite(path, code);
-    }
-    if (!syncDirectory(directoryOf(target)))
-        return failWrite(path, errno);
-    return true;
-}
-
-// The whole text through the descriptor, across short writes and interruptions. A pipe whose
-// reader went away fails with EPIPE here instead of ending the host with its signal.
-bool writeAll(int fd, const std::string& text)
-{
-    sigset_t pipeSignal, before;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n < 0 && errno != EINTR)
-            ok = false;
-    }
-    int code = errno;
-    if (!ok && code == EPIPE && !sigismember(&before, SIGPIPE)) {
-        const timespec now = {0, 0};
-        sigtimedwait(&pipeSignal, nullptr, &now);  // the signal this write raised, not delivered
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    errno = code;
-    return ok;
-}
-
-// What stands at the target and is not a regular file of one name (a pipe, a device, a file with
-// other hard links) gets the text as opening it for writing would give it: in place, so that the
-// node stays what it is and every name of it sees the text. A pipe waits for its reader.
-bool writeInPlace(const char* path, const std::string& text)
-{
-    int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return failWrite(path, errno);
-    struct stat st;
-    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    bool ok = writeAll(fd, text);
-    if (ok && regular)
-        ok = ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
-    int code = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        code = errno;
-    }
-    return ok || failWrite(path, code);
-}
-
-// A file whose own permission bits forbid writing is refused, as opening it would be, also for a
-// caller whose privileges pass over those bits: replacing it would undo what its owner set.
-bool writable(const struct stat& st, const char* path)
-{
-    return (st.st_mode & S_IWUSR) != 0 && ::access(path, W_OK) == 0;
-}
-
-// A regular file of one name, or none, is replaced whole; a block device is refused (a scene is
-// never a disk's contents); anything else is written in place. The path is asked first as the
-// system follows it, since some links (/dev/stdout) lead to no name that can be followed here.
-bool putFile(const char* path, const std::string& target, const std::string& text)
-{
-    struct stat st;
-    if (::stat(path, &st) != 0)
-        return replaceFile(path, target, text);
-    if (S_ISBLK(st.st_mode)) {
-        error("cannot write %s: it names a block device\n", path);
-        return false;
-    }
-    if (!writable(st, path))
-        return failWrite(path, EACCES);
-    if (S_ISREG(st.st_mode) && st.st_nlink == 1)
-        return replaceFile(path, target, text);
-    return writeInPlace(path, text);
 }
 
 // False, with an error naming the file, when the writer refused a value since the count was taken:
@@ -472,33 +283,6 @@ std::string inComment(const char* text)
 }
 
 }  // namespace
-
-int CheckWritePath(const char* path)
-{
-    if (!path || !*path) {
-        error("cannot write \"\": a file needs a name\n");
-        return 0;
-    }
-    if (namesDirectory(path)) {
-        error("cannot write %s: it names a directory\n", path);
-        return 0;
-    }
-    return 1;
-}
-
-int WriteTextFile(const char* path, const std::string& text)
-{
-    if (!CheckWritePath(path))
-        return 0;
-    std::string target = linkTarget(path);
-    if (target.empty()) {
-        failWrite(path, ELOOP);
-        return 0;
-    }
-    if (target != path && !CheckWritePath(target.c_str()))
-        return 0;
-    return putFile(path, target, text) ? 1 : 0;
-}
 
 int sprintfileheader(std::string& out, const char* kind, const char* path, const char* text)
 {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "tnLexer.h"
@@ -364,10 +365,19 @@ int getcurrentlexdir(char* out)
     out[0] = '\0';
     if (!current || !current->named)
         return 0;
-    size_t cut = current->name.find_last_of("/\\");
+    // Names in the file are the file's own: they start from the folder it really lies in, also
+    // when it was reached through a link.
+    std::string name = current->name;
+    const char* separators = "/\\";
+    if (char* real = ::realpath(name.c_str(), nullptr)) {
+        name = real;
+        separators = "/";  // a backslash of a name that exists is one of its characters
+        std::free(real);
+    }
+    size_t cut = name.find_last_of(separators);
     if (cut == std::string::npos)
         return 0;
-    copyLexName(out, current->name.substr(0, cut));
+    copyLexName(out, name.substr(0, cut));
     return 1;
 }
 

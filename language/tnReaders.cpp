@@ -156,17 +156,43 @@ void registerNewConstraints()
 
 }  // namespace
 
-int tamfindfile(std::string& found, const char* name, const char* parent)
+namespace {
+
+// Where file finding puts the name, also beside TNLdir; 0 when nowhere.
+int findPlace(std::string& found, const std::string& name, const char* parent)
 {
-    if (!name || !*name)
-        return 0;
-    std::string file = withSlashes(name);
     char path[TN_PATH_MAX];
-    int where = findfile(path, file.c_str(), parent);
-    if (!where && TNLdir && *TNLdir && isparentfile(path, file.c_str(), TNLdir))
+    int where = findfile(path, name.c_str(), parent);
+    if (!where && TNLdir && *TNLdir && isparentfile(path, name.c_str(), TNLdir))
         where = 4;
     if (where)
-        found = withSlashes(path);
+        found = path;
+    return where;
+}
+
+// The name a file is found under: as given, else with its backslashes made slashes (a name
+// written on Windows); empty when neither finds it. A backslash is a character of a file name
+// here, so a file that exists under the name given is that file.
+std::string foundName(const char* name, const char* parent, std::string& found, int& where)
+{
+    where = 0;
+    if (!name || !*name)
+        return std::string();
+    if ((where = findPlace(found, name, parent)) != 0)
+        return name;
+    const std::string slashed = withSlashes(name);
+    if (slashed == name || (where = findPlace(found, slashed, parent)) == 0)
+        return std::string();
+    found = withSlashes(found.c_str());
+    return slashed;
+}
+
+}  // namespace
+
+int tamfindfile(std::string& found, const char* name, const char* parent)
+{
+    int where = 0;
+    foundName(name, parent, found, where);
     return where;
 }
 
@@ -211,13 +237,14 @@ tnFigureImp* ReadFigure(const char* name, const char* path)
     if (refuseNested())
         return nullptr;
     std::string found;
-    if (!tamfindfile(found, path, TNLdir)) {
+    int where = 0;
+    const std::string file = foundName(path, TNLdir, found, where);
+    if (!where) {
         error("can't find figure file \"%s\"\n", path ? path : "");
         return nullptr;
     }
     ReadingMark mark;
     parsevalue.nil();
-    std::string file = withSlashes(path);
     sinitlex("", PREFIX);
     initparser(0);
     int saved = seterrorcnt(0);

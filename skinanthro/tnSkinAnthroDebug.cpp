@@ -1,12 +1,16 @@
 // The anthropometric debug table: a plain-text trace of each scaling's targets and measured
 // dimensions, appended to AnthroDebug.txt in the working directory while TR_ANTHRO_DEBUG holds a
 // non-zero integer, and the dimension record printed to standard output.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "tnSmoothSkinAnthroImp.h"
+#include "tnTextFile.h"
 
 namespace {
 namespace debugTable {
@@ -77,10 +81,28 @@ bool tnSmoothSkinAnthroImp::s_anthroDebugOn_()
     return value && std::strtol(value, nullptr, 10) != 0;
 }
 
+tnSmoothSkinAnthroImp::DebugFile::DebugFile(bool open)
+{
+    if (open)
+        m_stream = ::open_memstream(&m_text, &m_size);
+}
+
+tnSmoothSkinAnthroImp::DebugFile::~DebugFile()
+{
+    // A trace that cannot be written is no reason to stop a scaling: it is skipped without a word.
+    if (m_stream && std::fclose(m_stream) == 0)
+        AppendTextFile(debugTable::kFile, std::string(m_text, m_size), [](const char*) {});
+    std::free(m_text);
+}
+
 tnSmoothSkinAnthroImp::DebugFile tnSmoothSkinAnthroImp::s_openAnthroDebug_()
 {
-    // A file that cannot be opened is no reason to stop a scaling: the trace is skipped.
-    return DebugFile(s_anthroDebugOn_() ? std::fopen(debugTable::kFile, "a") : nullptr);
+    if (!s_anthroDebugOn_())
+        return DebugFile(false);
+    struct stat st;
+    const bool there = ::stat(debugTable::kFile, &st) == 0;
+    return DebugFile(there ? !S_ISDIR(st.st_mode) && ::access(debugTable::kFile, W_OK) == 0
+                           : ::access(".", W_OK) == 0);
 }
 
 void tnSmoothSkinAnthroImp::s_writeScriptTrace_(const std::string& text)

@@ -85,11 +85,15 @@ class Archive:
             self._refuse(name)
         name = self._free_name(name)
         target = os.path.join(self._current(), name)
-        import shutil
+        import tnFindfile
 
         try:
-            shutil.copyfile(path, target)
+            with open(path, "rb") as f:
+                data = f.read()
         except OSError:
+            return 0
+        # A copy cut short would be packed as it stands: it is written whole or not at all.
+        if not tnFindfile.writeFile(target, data):
             return 0
         self.names[(path, id)] = os.path.relpath(target, self.root)
         return 1
@@ -107,17 +111,22 @@ class Archive:
         return os.path.relpath(os.path.join(self.root, name), self._current())
 
     def pack_to(self, file):
+        """Packs the archive into a zip file, written whole or not at all; 1 when it was."""
+        import io
         import zipfile
 
+        import tnFindfile
+
+        packed = io.BytesIO()
         try:
-            with zipfile.ZipFile(file, "w", zipfile.ZIP_DEFLATED) as z:
+            with zipfile.ZipFile(packed, "w", zipfile.ZIP_DEFLATED) as z:
                 for directory, _, files in os.walk(self.root):
                     for f in sorted(files):
                         full = os.path.join(directory, f)
                         z.write(full, os.path.relpath(full, self.root))
-            return 1
         except OSError:
             return 0
+        return tnFindfile.writeFile(file, packed.getvalue())
 
     def rename_dir(self, directory):
         if os.path.exists(directory):

@@ -8,6 +8,8 @@ skipped). A directory entry is searched; a file entry matches by its file name.
 Every answer is an int or a text; the empty text means none.
 """
 import os
+import re
+import stat
 
 INSTALLATION_FILE = "~/.tr4.install"
 PALETTE_FILE = "~/.tr4palette.env"
@@ -20,7 +22,27 @@ _installed = []
 
 
 def _full(path):
-    return os.path.normpath(os.path.abspath(os.path.expanduser(path)))
+    """The absolute form of a path as the system reads it: "." parts and doubled slashes dropped,
+    and each ".." taken from where the folder before it really is (through any link to it)."""
+    path = os.path.expanduser(path)
+    if not os.path.isabs(path):
+        path = os.path.join(os.getcwd(), path)
+    full = os.sep
+    for part in path.split(os.sep):
+        if part in ("", "."):
+            continue
+        if part == "..":
+            full = os.path.dirname(os.path.realpath(full))
+        else:
+            full = os.path.join(full, part)
+    return full
+
+
+def _real_folder(path):
+    """The folder a file really lies in (links to it and to its folders followed), or the folder
+    itself when path is one: names written in the file, or read from it, start there."""
+    path = os.path.expanduser(path)
+    return os.path.realpath(path) if os.path.isdir(path) else os.path.dirname(os.path.realpath(path))
 
 
 def _installation_file():
@@ -87,10 +109,181 @@ def readInstallationFile():
 
 
 def _write_installation_file():
+    return writeFile(_installation_file(), b"".join(os.fsencode(e) + b"\n" for e in _installed))
+
+
+# Writing a file, as the library writes every file: the old file stays or a whole new one takes its
+# place. A regular file of one name whose owner can be kept is replaced by a new file made beside
+# it (unnamed while it is written), every write and the sync checked; anything else is written in
+# place as a shell's redirection would: a descriptor of this process named by /dev/stdout,
+# /dev/fd/N or /proc/self/fd/N where it stands, a pipe, a device, a file with other hard links or
+# of an owner the caller cannot give it back to (a regular file gets its room first, so that a full
+# disk leaves it as it was). A symbolic link is written through.
+
+_DESCRIPTOR_FOLDER = re.compile(r"/proc/(\d+)(/task/\d+)?/fd")
+
+
+def _descriptor(link):
+    """(True, this process's descriptor or None) when link names an open descriptor."""
+    folder = os.path.realpath(os.path.dirname(link) or ".")
+    match = _DESCRIPTOR_FOLDER.fullmatch(folder)
+    name = os.path.basename(link)
+    if not match or not name.isdigit():
+        return False, None
+    return True, int(name) if int(match.group(1)) == os.getpid() else None
+
+
+def _destination(path):
+    """The file the links end at, and the descriptor it names (None: none; -1: another's)."""
+    at = path
+    for _ in range(40):
+        if not os.path.islink(at):
+            return at, None
+        named, own = _descriptor(at)
+        if named:
+            return at, (-1 if own is None else own)
+        at = os.path.join(os.path.dirname(at), os.readlink(at))
+    raise OSError(40, "Too many levels of symbolic links", path)
+
+
+def _write_all(fd, data):
+    view = memoryview(data)
+    while view:
+        view = view[os.write(fd, view):]
+
+
+def _write_in_place(path, data):
+    fd = os.open(path, os.O_WRONLY | os.O_CLOEXEC)
     try:
-        with open(_installation_file(), "wb") as f:
-            for entry in _installed:
-                f.write(os.fsencode(entry) + b"\n")
+        info = os.fstat(fd)
+        regular = stat.S_ISREG(info.st_mode)
+        if regular and len(data) > info.st_size:
+            try:
+                os.posix_fallocate(fd, info.st_size, len(data) - info.st_size)
+            except OSError:
+                os.ftruncate(fd, info.st_size)
+                raise
+        _write_all(fd, data)
+        if regular:
+            os.ftruncate(fd, len(data))
+            os.fsync(fd)
+    finally:
+        os.close(fd)
+
+
+def _new_file(target):
+    """A new file beside the target: (descriptor, its name or None while it has none)."""
+    folder = os.path.dirname(target) or "."
+    try:
+        return os.open(folder, os.O_TMPFILE | os.O_WRONLY | os.O_CLOEXEC, 0o666), None
+    except (OSError, AttributeError):
+        import tempfile
+
+        fd, name = tempfile.mkstemp(prefix="." + os.path.basename(target)[:200] + ".", dir=folder)
+        mask = os.umask(0)
+        os.umask(mask)
+        os.fchmod(fd, 0o666 & ~mask)
+        return fd, name
+
+
+def _link(fd, name):
+    """Links the unnamed file at name through its /proc entry (a directory descriptor makes os.link
+    follow the entry, as the link must)."""
+    root = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        os.link("/proc/self/fd/%d" % fd, name, src_dir_fd=root, follow_symlinks=True)
+    finally:
+        os.close(root)
+
+
+def _name(fd, name, target):
+    """Gives the finished file the target's name."""
+    if name is None:
+        try:
+            _link(fd, target)
+            return
+        except FileExistsError:
+            pass
+        for n in range(1000):
+            name = "%s/.%s.%d.%d" % (os.path.dirname(target) or ".", os.path.basename(target)[:200],
+                                     os.getpid(), n)
+            try:
+                _link(fd, name)
+                break
+            except FileExistsError:
+                continue
+        else:
+            raise FileExistsError(17, "no free name beside the file", target)
+    try:
+        os.replace(name, target)
+    except OSError:
+        os.unlink(name)
+        raise
+
+
+def _replace(target, data, old):
+    """False when the old file's owner cannot be kept; the text is then to be written in place."""
+    fd, name = _new_file(target)
+    try:
+        if old is not None:
+            made = os.fstat(fd)
+            if (made.st_uid, made.st_gid) != (old.st_uid, old.st_gid):
+                try:
+                    os.fchown(fd, old.st_uid, old.st_gid)
+                except PermissionError:
+                    return False
+            os.fchmod(fd, stat.S_IMODE(old.st_mode))
+        _write_all(fd, data)
+        os.fsync(fd)
+        _name(fd, name, target)
+        name = None
+    finally:
+        os.close(fd)
+        if name is not None:
+            os.unlink(name)
+    folder = os.open(os.path.dirname(target) or ".", os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        os.fsync(folder)
+    except OSError:
+        pass
+    finally:
+        os.close(folder)
+    return True
+
+
+def _write(path, data):
+    base = os.path.basename(path)
+    if not path or base in ("", ".", "..") or os.path.isdir(path):
+        raise IsADirectoryError(21, "a file needs a name", path)
+    target, descriptor = _destination(path)
+    if descriptor is not None:
+        if descriptor < 0:
+            return _write_in_place(path, data)
+        fd = os.dup(descriptor)
+        try:
+            return _write_all(fd, data)
+        finally:
+            os.close(fd)
+    try:
+        old = os.stat(path)
+    except FileNotFoundError:
+        old = None
+    if old is not None:
+        if stat.S_ISBLK(old.st_mode):
+            raise OSError(22, "it names a block device", path)
+        if not old.st_mode & stat.S_IWUSR or not os.access(path, os.W_OK):
+            raise PermissionError(13, "Permission denied", path)
+        if not stat.S_ISREG(old.st_mode) or old.st_nlink != 1:
+            return _write_in_place(path, data)
+    if not _replace(target, data, old):
+        _write_in_place(path, data)
+
+
+def writeFile(path, data):
+    """Writes data (bytes) to path as every file of the library is written: 1, or 0 when it was not
+    written (the old file then stays as it was)."""
+    try:
+        _write(os.path.expanduser(path), data)
         return 1
     except OSError:
         return 0
@@ -150,9 +343,7 @@ def isParentFile(name, parent):
     """The full path of name beside parent (a file, or a directory)."""
     if not name or not parent or os.path.isabs(os.path.expanduser(name)):
         return ""
-    parent = os.path.expanduser(parent)
-    directory = parent if os.path.isdir(parent) else os.path.dirname(parent)
-    path = os.path.join(directory, name)
+    path = os.path.join(_real_folder(parent), name)
     return _full(path) if os.path.isfile(path) else ""
 
 
@@ -219,10 +410,11 @@ def makePathRelative(base, path):
     """path as it is written into the file base (or into the directory base)."""
     if not path:
         return ""
-    base = os.path.expanduser(base or ".")
-    start = base if os.path.isdir(base) else os.path.dirname(_full(base))
+    full = _full(path)
+    # The file's own folder as it really is, its own name as given (a link stays a link).
+    target = os.path.join(os.path.realpath(os.path.dirname(full)), os.path.basename(full))
     try:
-        return os.path.relpath(_full(path), start)
+        return os.path.relpath(target, _real_folder(base or "."))
     except ValueError:
         return path
 

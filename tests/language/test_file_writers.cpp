@@ -25,6 +25,7 @@
 #include "gList.h"
 #include "psurf.h"
 #include "SampleTexts.h"
+#include "support/FullDisk.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
 #include "support/TamselText.h"
@@ -1018,6 +1019,22 @@ TEST_F(FileWriters, EditedSurfaceIsSavedBesideTheSceneAndReadsBack)
         << written;
     EXPECT_EQ(2 * nodes, lookupsegment("a.s", 0)->getPsurf()->nnodes);
     EXPECT_EQ(original, contents(part));
+}
+
+// The edited surface saved beside the scene is written whole or not at all: on a full disk the
+// scene is not written and no cut-off surface is left; the surface alone answers 0 on /dev/full.
+TEST_F(FileWriters, EditedSurfaceOnAFullDiskLeavesNothingBehind)
+{
+    ASSERT_NO_FATAL_FAILURE(loadTwoBlocks());
+    ASSERT_EQ(1, tnSegment::editMerge(lookupsegment("a.s", 0), lookupsegment("a.u", 0)));
+    EXPECT_EQ("", fullDiskFaults([](const std::string& path) {
+                  return WriteEnvironment(path.c_str(), 1, 0, nullptr, 0);
+              }, dir.path() + "/full", false));
+    if (access("/dev/full", W_OK) == 0) {
+        EXPECT_EQ(0, lookupsegment("a.s", 0)->savePsurfToFile("/dev/full", 0));
+    }
+    ASSERT_EQ(1, WriteEnvironment((dir.path() + "/full/scene.env").c_str(), 1, 0, nullptr, 0));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/full/a.s.pss"));
 }
 
 // A moved node goes with a figure file too; an edit after that save goes to another new file, so
