@@ -3,6 +3,7 @@
 // placement destroyed the figure. Each row runs in a child, so that one reaching freed memory
 // fails alone under the sanitizers.
 #include <cstdlib>
+#include <functional>
 
 #include "human/GoingFigureCalls.h"
 #include "support/StandingHuman.h"
@@ -18,11 +19,11 @@ protected:
                 EXPECT_EXIT(
                     {
                         if (stance == going::Stance::Seated && !human->setSupport(tnHuman::SEATED))
-                            std::exit(2);
+                            std::_Exit(2);
                         if (c.before)
                             c.before(human, stance);
                         figure->getRootJoint()->assignConnectivity(nullptr, nullptr);
-                        std::exit(c.call(human, stance) ? 0 : 1);
+                        std::_Exit(c.call(human, stance) ? 0 : 1);
                     },
                     testing::ExitedWithCode(0), "");
             }
@@ -38,4 +39,28 @@ TEST_F(GoingFigureCallsTest, HumanCallsOnAFigureCutLooseStopOrAnswerAsTheyMust)
 TEST_F(GoingFigureCallsTest, MotionCallsOnAFigureCutLooseStopOrAnswerAsTheyMust)
 {
     runAll(going::motionCalls());
+}
+
+// A human made without its behaviour constraints, then cut loose: making them stands it on its
+// toes, which re-roots the figure hanging from nothing, and the figure goes with the human.
+class ConstraintsOnAFigureCutLooseTest : public TestHumanTest {};
+
+TEST_F(ConstraintsOnAFigureCutLooseTest, MakingThemAnswersNoHuman)
+{
+    const std::pair<const char*, std::function<bool(tnFigureImp*)>> calls[] = {
+        {"InitHumanFigureConstraints", [](tnFigureImp* f) { return InitHumanFigureConstraints(f) == nullptr; }},
+        {"SetFigureSupport", [](tnFigureImp* f) { return SetFigureSupport(f, tnHuman::SEATED) == 0; }},
+        {"tnHuman::initHuman", [](tnFigureImp* f) { return tnHuman::initHuman(f) == nullptr; }},
+    };
+    for (const auto& [what, call] : calls) {
+        SCOPED_TRACE(what);
+        EXPECT_EXIT(
+            {
+                if (!InitHumanFigure(figure))
+                    std::_Exit(2);
+                figure->getRootJoint()->assignConnectivity(nullptr, nullptr);
+                std::_Exit(call(figure) && env->findFigure("human") == nullptr ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }
