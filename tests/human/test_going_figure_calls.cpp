@@ -8,38 +8,45 @@
 #include "human/GoingFigureCalls.h"
 #include "support/StandingHuman.h"
 
-class GoingFigureCallsTest : public StandingHumanTest {
+// Each stance is a test of its own, so that the two run side by side.
+class GoingFigureCallsTest : public StandingHumanTest, public testing::WithParamInterface<going::Stance> {
 protected:
     void runAll(const std::vector<going::Call>& calls)
     {
         ASSERT_FALSE(calls.empty());
-        for (going::Stance stance : {going::Stance::Standing, going::Stance::Seated}) {
-            for (const going::Call& c : calls) {
-                SCOPED_TRACE(c.what + (stance == going::Stance::Seated ? " (seated)" : " (standing)"));
-                EXPECT_EXIT(
-                    {
-                        if (stance == going::Stance::Seated && !human->setSupport(tnHuman::SEATED))
-                            std::_Exit(2);
-                        if (c.before)
-                            c.before(human, stance);
-                        figure->getRootJoint()->assignConnectivity(nullptr, nullptr);
-                        std::_Exit(c.call(human, stance) ? 0 : 1);
-                    },
-                    testing::ExitedWithCode(0), "");
-            }
+        const going::Stance stance = GetParam();
+        for (const going::Call& c : calls) {
+            SCOPED_TRACE(c.what + (stance == going::Stance::Seated ? " (seated)" : " (standing)"));
+            // _Exit: the child's leak check at exit would cost more than the call.
+            EXPECT_EXIT(
+                {
+                    if (stance == going::Stance::Seated && !human->setSupport(tnHuman::SEATED))
+                        std::_Exit(2);
+                    if (c.before)
+                        c.before(human, stance);
+                    figure->getRootJoint()->assignConnectivity(nullptr, nullptr);
+                    std::_Exit(c.call(human, stance) ? 0 : 1);
+                },
+                testing::ExitedWithCode(0), "");
         }
     }
 };
 
-TEST_F(GoingFigureCallsTest, HumanCallsOnAFigureCutLooseStopOrAnswerAsTheyMust)
+TEST_P(GoingFigureCallsTest, HumanCallsOnAFigureCutLooseStopOrAnswerAsTheyMust)
 {
     runAll(going::humanCalls());
 }
 
-TEST_F(GoingFigureCallsTest, MotionCallsOnAFigureCutLooseStopOrAnswerAsTheyMust)
+TEST_P(GoingFigureCallsTest, MotionCallsOnAFigureCutLooseStopOrAnswerAsTheyMust)
 {
     runAll(going::motionCalls());
 }
+
+INSTANTIATE_TEST_SUITE_P(Stances, GoingFigureCallsTest,
+                         testing::Values(going::Stance::Standing, going::Stance::Seated),
+                         [](const testing::TestParamInfo<going::Stance>& info) {
+                             return info.param == going::Stance::Seated ? "Seated" : "Standing";
+                         });
 
 // A human made without its behaviour constraints, then cut loose: making them stands it on its
 // toes, which re-roots the figure hanging from nothing, and the figure goes with the human.
