@@ -16,6 +16,7 @@
 #include "tnHandShape.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
+#include "tnHumanMotion.h"
 #include "tnHumanUtility.h"
 #include "tnJointImp.h"
 #include "tnPosture.h"
@@ -113,6 +114,10 @@ std::vector<Call> humanRows()
          [](H h, Stance) { gVector d; return kept(h->getAnthroScale(tnHuman::ANTHRO_HEAD, d) == 0); }},
         {"setAnthroScale", none,
          [](H h, Stance) { return kept(h->setAnthroScale(tnHuman::ANTHRO_HEAD, gVector(20, 20, 20)) == 0); }},
+        {"getSupport and getSmoothSkin", none,
+         [](H h, Stance s) {
+             return kept(h->getSupport() == (seated(s) ? tnHuman::SEATED : tnHuman::LEFT_FOOT) && !h->getSmoothSkin());
+         }},
         {"setSupport seated", none,
          [](H h, Stance s) { return onlyWhen(!seated(s), h->setSupport(tnHuman::SEATED) == 0, true); }},
         {"setSupport left foot", none,
@@ -136,8 +141,8 @@ std::vector<Call> humanRows()
              float x = 0, z = 0;
              return kept(h->setBalanceInterp(0.4f, 0) && h->setBalancePoint(p) && h->getBalanceGoal(goal) &&
                          h->findFootBalanceInterp(&x, &z) && h->getBalanceControlType() == tnHuman::FOLLOW_FEET &&
-                         h->getBalanceControlInterpX() == 0.4f && h->getBalancePoint()[1] == 2 &&
-                         h->getUseUpperBody() == 0);
+                         h->getBalanceControlInterpX() == 0.4f && h->getBalanceControlInterpZ() == 0 &&
+                         h->getBalancePoint()[1] == 2 && h->getUseUpperBody() == 0);
          }},
         {"root and stepping controls", none,
          [](H h, Stance) {
@@ -170,7 +175,7 @@ std::vector<Call> humanRows()
                               h->setTorsoSpineParams(1, 10, 10, 1, 50, 1) == 1 &&
                               h->getTorsoResistance() == 50;
              h->bendTorso(tnHuman::BEND_FROM_WAIST, a, 0, 0, 0, 0, 0, 0);
-             return kept(set && h->getTorsoAngles(a) && h->synchTorsoAngles() && h->updateTorso() &&
+             return kept(set && h->getTorsoControlType() == tnHuman::TORSO_RELEASE && h->getTorsoAngles(a) && h->synchTorsoAngles() && h->updateTorso() &&
                          h->getTorsoUpperLimits(up) && h->getTorsoLowerLimits(low) &&
                          h->getTorsoParams() == tnHuman::BEND_FROM_WAIST && h->getTorsoLow() >= 0 &&
                          h->getTorsoHigh() >= 0 && h->getTorsoInitiator() >= 0 && h->getTorsoResistor() >= 0 &&
@@ -324,6 +329,12 @@ std::vector<Call> implementationRows()
              const int r = h->execPoseMotion(nullptr);
              return onlyWhen(seated(s), r == 0, r == 1);
          }},
+        {"execPoseMotion of an arm motion", none,
+         [](H h, Stance s) {
+             auto* arm = static_cast<tnHumanMotion*>(tnHumanMotion::create(35, "reach", h->getFigure()));
+             const int r = h->execPoseMotion(arm);
+             return onlyWhen(seated(s), r == 0, r == 1);
+         }},
         {"execPoseMotion with a callback destroying the figure first", [](H h, Stance) { destroyOn("manip_pre", h); },
          [](H h, Stance) { return failed(h->execPoseMotion(nullptr) == 0); }},
         {"execPoseMotion with a callback destroying the figure after the solve",
@@ -355,6 +366,7 @@ std::vector<Call> implementationRows()
          [](H h, Stance) {
              const int off = h->setHeadEyeTracking(1);
              h->setHeadEyeTrackObject(h->getPalmSite(0));
+             h->setEyeHeadState(h->getEyeHeadState());
              return kept(off == 0 && h->getHeadEyeTrackObject() == h->getPalmSite(0) && h->getEyeHeadState() &&
                          h->setHeadEyeTracking(0) == 1 && !h->getHeadEyeTracking() &&
                          h->getAttachment().m[3][3] == 1);
