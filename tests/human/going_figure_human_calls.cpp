@@ -20,6 +20,7 @@
 #include "tnHumanUtility.h"
 #include "tnJointImp.h"
 #include "tnPosture.h"
+#include "tnRotation.h"
 #include "tnScene.h"
 #include "tnSim.h"
 #include "tnSite.h"
@@ -56,24 +57,38 @@ tnPosture* here(H h) { return tnPosture::find(h->getFigure(), "here"); }
 
 void releaseRightFoot(H h, Stance) { h->setFootControl(tnHuman::RIGHT, tnHuman::FOOT_RELEASE, nullptr); }
 
-// The centre-of-mass site moved beyond the left foot: a balance step with the standing foot.
-void comBeyondLeftFoot(H h, Stance)
+// The centre-of-mass site moved as far beyond the side's foot as the feet are apart.
+void comBeyond(H h, int side)
 {
     tnSite* com = fig(h)->getCOMSite();
-    gMatrix location;
+    gMatrix location, global;
     com->getLocation(&location);
-    gVector l, r;
-    h->getToesSite(0)->getGlobalPosition(l);
-    h->getToesSite(1)->getGlobalPosition(r);
-    gVector m;
-    com->getGlobalPosition(m);
-    gMatrix global;
     com->getGlobal(global);
-    const float away[3] = {2 * l[0] - r[0] - m[0], 0.0f, 2 * l[2] - r[2] - m[2]};
+    gVector near, far, m;
+    h->getToesSite(side)->getGlobalPosition(near);
+    h->getToesSite(1 - side)->getGlobalPosition(far);
+    com->getGlobalPosition(m);
+    const float away[3] = {2 * near[0] - far[0] - m[0], 0.0f, 2 * near[2] - far[2] - m[2]};
     for (int c = 0; c < 3; ++c)
         for (int k = 0; k < 3; ++k)
-            location.m[3][c] += away[k] * global.m[c][k];
+            location.m[3][c] += away[k] * global.m[c][k];  // the rotation's transpose
     com->setLocation(&location);
+}
+
+// The pelvis held turned 60 degrees from the feet: a step of the left foot, which stands, is due.
+void pelvisTwisted(H h, Stance)
+{
+    h->setPelvisControl(tnHuman::PELVIS_RELEASE);
+    h->setPelvisControl(tnHuman::PELVIS_HOLD_ORIENTATION);  // switched on: its goal is the pelvis's
+    tnConstraint* pelvis = h->getPelvisConstraint();
+    gMatrix goal, turn;
+    pelvis->getGoalTransform(&goal);
+    gVector up(0, 1, 0);
+    axisangletomatrix(turn.m, up.v, -1.05f);
+    const gVector at = goal.getTranslation();
+    goal.mult(turn);  // row vectors: turned about the world's vertical
+    goal.setTranslation(at);
+    pelvis->setGoalTransform(&goal);
 }
 
 humanBehavior record(H h, tnHuman::balanceCtrlType balance)
@@ -404,9 +419,17 @@ std::vector<Call> flatRows()
         {"HandBehavior", none, [](H h, Stance) { HandBehavior(fig(h)); return kept(true); }},
         {"SupportPoly", none, [](H h, Stance) { SupportPoly(fig(h)); return kept(true); }},
         {"VerticalizeTorso", none, [](H h, Stance) { VerticalizeTorso(fig(h)); return kept(true); }},
-        {"BalanceSteppingBehavior", comBeyondLeftFoot,
+        {"RootBehavior with the centre of mass beyond the right foot",
+         [](H h, Stance) {
+             h->setRootControl(tnHuman::ROOT_ENABLE);
+             comBeyond(h, tnHuman::RIGHT);
+         },
+         [](H h, Stance) { RootBehavior(fig(h)); return went(); }},
+        {"BalanceSteppingBehavior", [](H h, Stance) { comBeyond(h, tnHuman::LEFT); },
          [](H h, Stance s) { return onlyWhen(!seated(s), BalanceSteppingBehavior(fig(h)) == 0, true); }},
         {"PelvisSteppingBehavior", none, [](H h, Stance) { return kept(PelvisSteppingBehavior(fig(h)) == 0); }},
+        {"PelvisSteppingBehavior with the pelvis twisted", pelvisTwisted,
+         [](H h, Stance s) { return onlyWhen(!seated(s), PelvisSteppingBehavior(fig(h)) == 0, true); }},
         {"SetFigureSupport seated", none,
          [](H h, Stance s) { return onlyWhen(!seated(s), SetFigureSupport(fig(h), tnHuman::SEATED) == 0, true); }},
         {"SetFigureSupport on the free foot", none,
