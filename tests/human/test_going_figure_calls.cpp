@@ -4,18 +4,24 @@
 // fails alone under the sanitizers.
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <tuple>
 
 #include "human/GoingFigureCalls.h"
 #include "support/StandingHuman.h"
 
-// Each stance is a test of its own, so that the two run side by side.
-class GoingFigureCallsTest : public StandingHumanTest, public testing::WithParamInterface<going::Stance> {
+// Each stance and each quarter of the rows is a test of its own, so that they run side by side.
+constexpr int kShards = 4;
+
+class GoingFigureCallsTest : public StandingHumanTest,
+                             public testing::WithParamInterface<std::tuple<going::Stance, int>> {
 protected:
     void runAll(const std::vector<going::Call>& calls)
     {
         ASSERT_FALSE(calls.empty());
-        const going::Stance stance = GetParam();
-        for (const going::Call& c : calls) {
+        const auto [stance, shard] = GetParam();
+        for (size_t i = static_cast<size_t>(shard); i < calls.size(); i += kShards) {
+            const going::Call& c = calls[i];
             SCOPED_TRACE(c.what + (stance == going::Stance::Seated ? " (seated)" : " (standing)"));
             // _Exit: the child's leak check at exit would cost more than the call.
             EXPECT_EXIT(
@@ -43,9 +49,12 @@ TEST_P(GoingFigureCallsTest, MotionCallsOnAFigureCutLooseStopOrAnswerAsTheyMust)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stances, GoingFigureCallsTest,
-                         testing::Values(going::Stance::Standing, going::Stance::Seated),
-                         [](const testing::TestParamInfo<going::Stance>& info) {
-                             return info.param == going::Stance::Seated ? "Seated" : "Standing";
+                         testing::Combine(testing::Values(going::Stance::Standing, going::Stance::Seated),
+                                          testing::Range(0, kShards)),
+                         [](const testing::TestParamInfo<std::tuple<going::Stance, int>>& info) {
+                             const bool seated = std::get<0>(info.param) == going::Stance::Seated;
+                             return std::string(seated ? "Seated" : "Standing") +
+                                    std::to_string(std::get<1>(info.param));
                          });
 
 // A human made without its behaviour constraints, then cut loose: making them stands it on its
