@@ -1,6 +1,7 @@
 #include "humanBehaviors.h"
 
 #include "gList.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnJoint.h"
 
@@ -73,6 +74,7 @@ void storeHumanBehaviors(tnHuman* h, humanBehaviors* out)
 
 void restoreHumanBehaviors(tnHuman* h, const humanBehaviors& b)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!h)
         return;
     gMatrix headGoal = b.headControlGoal, eyesGoal = b.eyesControlGoal;
@@ -87,6 +89,9 @@ void restoreHumanBehaviors(tnHuman* h, const humanBehaviors& b)
     h->setStepBalanceControl(b.stepBalanceControlType);
     h->setStepPelvisControl(b.stepPelvisControlType);
     h->setBalanceControl(b.balanceControlType, b.balanceInterpX, b.balanceInterpZ);
+    // A change of support can take a figure hanging from nothing, with the human.
+    if (!tnDeferredDestruction::standing(h->getFigure()))
+        return;
     for (int side = tnHuman::LEFT; side <= tnHuman::RIGHT; ++side) {
         const armBehavior& arm = b.arms[side];
         h->setArmControl(static_cast<tnHuman::sides>(side), arm.armControlType, arm.armControlBase,
@@ -95,6 +100,8 @@ void restoreHumanBehaviors(tnHuman* h, const humanBehaviors& b)
     for (int side = tnHuman::LEFT; side <= tnHuman::RIGHT; ++side) {
         const legBehavior& leg = b.legs[side];
         h->setFootControl(static_cast<tnHuman::sides>(side), leg.footControlType, leg.footControlRef.get());
+        if (!tnDeferredDestruction::standing(h->getFigure()))
+            return;
         h->setKneeControl(static_cast<tnHuman::sides>(side), leg.kneeControlType);
     }
 }

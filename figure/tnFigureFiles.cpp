@@ -169,20 +169,24 @@ std::list<tnPosture*>* tnFigureImp::getPostureList()
     return m_postureList;
 }
 
+// A posture that placed a figure hanging from nothing took the figure: the pose failed.
 int tnFigureImp::pose(tnPosture* posture)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     std::vector<tnPosture*> postures = attachedPostures(this);
     if (!posture || std::find(postures.begin(), postures.end(), posture) == postures.end())
         return 0;
-    tnHandle<tnFigureImp> placed(this);  // null once the posture's placement destroyed the figure
+    tnHandle<tnFigureImp> placed(this);  // null once a callback of the reader destroyed the figure
     posture->apply();
-    if (tnDeferredDestruction::standing(placed.get()))
-        SetBehaviorHoldConstraints(this);
+    if (!tnDeferredDestruction::standing(placed.get()))
+        return 0;
+    SetBehaviorHoldConstraints(this);
     return 1;
 }
 
 int tnFigureImp::pose(const char* name)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!name)
         return 0;
     for (tnPosture* posture : attachedPostures(this))
@@ -193,6 +197,7 @@ int tnFigureImp::pose(const char* name)
 
 int tnFigureImp::poseFromFile(const char* name, const char* file)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     tnPosture* posture = tnPosture::add(this, name, file);
     return posture ? pose(posture) : 0;
 }

@@ -136,12 +136,15 @@ std::string& tnPosture::buffer()
     return shared;
 }
 
+// A figure that a placement of the reader takes goes with this posture when the guard is let go;
+// the answer is then 0, so that no caller goes on with either.
 int tnPosture::apply()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     auto* figure = static_cast<tnFigureImp*>(m_figure);
     if (!figure)
         return 1;
-    // Null once a placement the posture makes destroyed the figure, and this posture with it.
+    // Null once a callback of the reader destroyed the figure, and this posture with it.
     tnHandle<tnFigureImp> placed(figure);
     if (m_cached) {
         const std::string text = *m_cached;  // the reader may outlive the posture that held it
@@ -152,7 +155,7 @@ int tnPosture::apply()
         warning("posture %s has no file to read\n", m_fullName.c_str());
     }
     if (!tnDeferredDestruction::standing(placed.get()))
-        return 1;
+        return 0;
     if (tnHuman* human = figure->getHuman())
         if (human->getSpine())
             InitSpineAngles(human->getSpine());

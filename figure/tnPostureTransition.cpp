@@ -145,6 +145,7 @@ void placeBetween(PostureTransition* t)
 
 int BeginPostureTransition(tnFigure* figure, tnPosture* posture, int frames)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     auto* imp = static_cast<tnFigureImp*>(figure);
     if (!imp || !posture || imp->getPostureTransition())
         return 0;
@@ -194,6 +195,7 @@ int BeginPostureTransition(tnFigure* figure, tnPosture* posture, int frames)
 
 int PostureTransitionStep(PostureTransition* t)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!t)
         return 1;
     tnFigure* figure = t->figure;

@@ -5,6 +5,7 @@
 
 #include "gList.h"
 #include "tnAnthroScaleImp.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
@@ -39,6 +40,7 @@ float numberProperty(tnFigure* figure, const char* name)
 
 tnHuman* tnHuman::initHuman(tnFigure* figure, int* ok)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (ok)
         *ok = 1;
     if (!figure)
@@ -49,6 +51,10 @@ tnHuman* tnHuman::initHuman(tnFigure* figure, int* ok)
     auto* imp = dynamic_cast<tnFigureImp*>(figure);
     if (imp && imp->getMesh() && !human->getSmoothSkin()) {
         if (!human->buildSmoothSkin()) {
+            // A skin that placed a figure hanging from nothing took it, with the human: the
+            // caller has no figure left to delete.
+            if (!tnDeferredDestruction::standing(figure))
+                return nullptr;
             if (ok)
                 *ok = 0;
             return human;
@@ -62,16 +68,19 @@ tnHuman* tnHuman::initHuman(tnFigure* figure, int* ok)
                 scaler->scaleHeightNweight(height, weight, figure->getRoot());
         }
     }
-    return human;
+    return tnDeferredDestruction::standing(figure) ? human : nullptr;
 }
 
 tnHuman* tnHuman::readFromFile(const char* path, const char* name)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     tnFigureImp* figure = tnFigureImp::readFromFile(path, name);
     if (!figure)
         return nullptr;
     int ok = 1;
     tnHuman* human = initHuman(figure, &ok);
+    if (!tnDeferredDestruction::standing(figure))
+        return nullptr;
     if (!ok) {
         error("error: human did not initialize successfully; deleting figure %s.",
               figure->getName());
@@ -122,12 +131,16 @@ int tnHuman::destroyAnthroscale()
 
 int tnHuman::buildSmoothSkin()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     tnFigure* figure = m_figure;
     const bool hidden = figure && figure->getVisibility() == tnFigure::VIS_HIDDEN;
     if (hidden)
         figure->setVisibility(tnFigure::VIS_SHOWN);
     if (!m_smoothSkin)
         m_smoothSkin = tnSmoothSkinImpl::create(this);
+    // Fitting the skin places the human: a figure hanging from nothing goes with it.
+    if (figure && !tnDeferredDestruction::standing(figure))
+        return 0;
     if (hidden)
         figure->setVisibility(tnFigure::VIS_HIDDEN);
     return m_smoothSkin ? 1 : 0;

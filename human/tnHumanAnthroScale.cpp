@@ -6,6 +6,7 @@
 #include "gMatrix.h"
 #include "gVector.h"
 #include "tnAnthroScaleImp.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureAnthropometry.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
@@ -74,6 +75,7 @@ bool partScaling(tnFigure* figure, const std::vector<tnSegment*>& segments, cons
 // a foot is rooted there, so it is measured seated and put back on its foot where it stood.
 int tnHuman::getAnthroScale(anthroPart part, gVector& dims)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     auto* figure = dynamic_cast<tnFigureImp*>(m_figure);
     if (!figure)
         return 0;
@@ -83,7 +85,8 @@ int tnHuman::getAnthroScale(anthroPart part, gVector& dims)
     gMatrix location;
     figure->getLocation(location);
     const tnHandle<tnSite> root(figure->getRoot());
-    setSupport(SEATED);
+    if (!setSupport(SEATED))
+        return 0;
     tnSegment* segments[FIGURE_ANTHRO_MAX_SEGMENTS];
     const int found = getfigureanthropometry(figure, part, segments, dims.v, nullptr, nullptr);
     if (support != SEATED) {
@@ -95,6 +98,7 @@ int tnHuman::getAnthroScale(anthroPart part, gVector& dims)
 
 int tnHuman::setAnthroScale(anthroPart part, gVector target)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     auto* figure = dynamic_cast<tnFigureImp*>(m_figure);
     if (!figure)
         return 0;
@@ -106,7 +110,10 @@ int tnHuman::setAnthroScale(anthroPart part, gVector target)
     gMatrix location;
     figure->getLocation(location);
     const tnHandle<tnSite> root(figure->getRoot());
-    setSupport(SEATED);
+    if (!setSupport(SEATED)) {
+        tn.simulationMode = simulationMode;
+        return 0;
+    }
     std::vector<float> values(static_cast<size_t>(figure->getNDOFs()) + 1);
     const int count = resetfigurejoints(figure, values.data(), 0);
 

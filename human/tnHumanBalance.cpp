@@ -18,6 +18,8 @@
 int tnHuman::setSupport(supportType support)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    if (m_figure && !tnDeferredDestruction::standing(m_figure))
+        return 0;  // going: nothing more is done on it
     if (support == m_support)
         return 1;
     tnSite* root = nullptr;
@@ -44,6 +46,7 @@ int tnHuman::setSupport(supportType support)
 
 void tnHuman::putBackSupport(supportType support, tnSite* root)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!setSupport(support))
         return;
     if (root && m_figure && m_figure->getRoot() != root)
@@ -292,6 +295,7 @@ int tnHuman::setBalanceControl(balanceCtrlType type, float interpX, float interp
     if (!canRun("set its balance control",
                 {&m_balanceC, &L.foot, &R.foot, &L.sole, &R.sole, &L.toes, &R.toes, &L.footDistal,
                  &R.footDistal, &m_lowerTorso}) ||
+        !tnDeferredDestruction::standing(m_figure) ||
         !acceptFinite(this, "set its balance control", std::isfinite(interpX) && std::isfinite(interpZ)))
         return 0;
     const int stored = getBalanceControlType();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "Dstruct.h"
 #include "gList.h"
@@ -242,15 +243,20 @@ void tnHumanImp::followSoles()
 
 void BalanceBehavior(tnFigureImp* figure)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (tnHumanImp* human = humanOf(figure))
         human->balanceBehavior();
 }
 
 void tnHumanImp::balanceBehavior()
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     followFeet();
     followAttachment();
+    // Following the support's goal places the figure: one hanging from nothing goes.
     followSupportGoal();
+    if (!tnDeferredDestruction::standing(m_figure))
+        return;
     if (getBalanceControlType() != RELEASE_BALANCE)
         followSoles();
     if (m_support != SEATED && m_pelvisC.get() && m_lowerTorso.get()) {
@@ -279,6 +285,7 @@ void PelvisBehavior(tnFigureImp* figure)
 
 void RootBehavior(tnFigureImp* figure)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     tnHumanImp* human = humanOf(figure);
     if (!human || !human->getLowerTorsoSite() || !haveFeet(human) || !figure->getCOMSite())
         return;
@@ -289,10 +296,8 @@ void RootBehavior(tnFigureImp* figure)
     const float leg = human->getLegLength();
     const bool seated = human->getSupport() == tnHuman::SEATED;
     if (h < 0.75f * leg) {
-        if (!seated) {
-            human->setSupport(tnHuman::SEATED);
+        if (!seated && human->setSupport(tnHuman::SEATED))
             SetBehaviorHoldConstraints(figure);
-        }
         return;
     }
     if (h <= 0.8f * leg)
@@ -403,10 +408,14 @@ void VerticalizeTorso(tnFigureImp* figure)
     applySpine(spine);
 }
 
+// The balance, root, pelvis and stepping behaviours may place a figure hanging from nothing, which
+// then goes: each is followed by a look, and a going figure answers 0.
 int tnHumanImp::execBehaviors(tnFigureImp* figure)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!doHumanBehaviors)
+        return 0;
+    if (figure && !tnDeferredDestruction::standing(figure))
         return 0;
     // A human whose constraints are not made yet has nothing to act on.
     tnHumanImp* human = humanOf(figure);
@@ -416,27 +425,36 @@ int tnHumanImp::execBehaviors(tnFigureImp* figure)
     if (!motionSystemOn())
         figure->setCOM();
     SupportPoly(figure);
+    auto standing = [figure] { return tnDeferredDestruction::standing(figure) != nullptr; };
     BalanceBehavior(figure);
+    if (!standing())
+        return 0;
     HandBehavior(figure);
     if (human->getBalanceControlType() == RELEASE_BALANCE)
         return 1;
     if (human->getRootControlType() == ROOT_ENABLE)
         RootBehavior(figure);
+    if (!standing())
+        return 0;
     if (human->getPelvisControlType() == PELVIS_FOLLOW_FEET)
         PelvisBehavior(figure);
     else if (human->getPelvisControlType() == PELVIS_HOLD_ORIENTATION &&
              human->getSupport() == SEATED)
         human->holdPelvisOrientation();
+    if (!standing())
+        return 0;
     if ((human->getHumanFlags() & HF_STEPPING) || motionSystemOn())
         return 1;
     // Both may step in one call: the stepping flag is not looked at again.
     if (human->getStepBalanceControlType() == STEP_BEFORE_LOSING_BALANCE &&
         human->getBalanceConstraint() && human->getBalanceConstraint()->getBeingMoved())
         BalanceSteppingBehavior(figure);
+    if (!standing())
+        return 0;
     if (human->getStepPelvisControlType() == STEP_WHEN_PELVIS_TWISTED &&
         human->getPelvisConstraint() && human->getPelvisConstraint()->getBeingMoved())
         PelvisSteppingBehavior(figure);
-    return 1;
+    return standing() ? 1 : 0;
 }
 
 // Seated with the pelvis held: the pelvis keeps its held orientation where it now is.
@@ -450,8 +468,11 @@ void tnHumanImp::holdPelvisOrientation()
     goal.setTranslation(now.getTranslation());
     if (goal == now)
         return;
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    // The lower torso roots a seated human: moving it places the figure.
     SetSiteGlobal(m_lowerTorso.get(), &goal);
-    SetHoldConstraint(m_pelvisC.get(), &goal);
+    if (tnDeferredDestruction::standing(m_figure))
+        SetHoldConstraint(m_pelvisC.get(), &goal);
 }
 
 int tnHumanImp::execPostBehaviors(tnFigureImp* figure)
@@ -472,8 +493,13 @@ int forEachHuman(int (*pass)(tnFigureImp*))
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!env)
         return 1;
+    // One human's pass may take another's figure (a callback, a script): each is looked at first.
+    std::vector<tnHandle<tnFigure>> figures;
     for (tnFigure* figure : gList::snapshot<tnFigure>(env->humans))
-        pass(dynamic_cast<tnFigureImp*>(figure));
+        figures.emplace_back(figure);
+    for (const tnHandle<tnFigure>& figure : figures)
+        if (tnFigure* standing = tnDeferredDestruction::standing(figure.get()))
+            pass(dynamic_cast<tnFigureImp*>(standing));
     return 1;
 }
 

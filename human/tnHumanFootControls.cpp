@@ -20,6 +20,8 @@ tnConstraint* tnHumanImp::workingFootConstraint(int side) const
 tnConstraint* tnHuman::setFootControl(sides side, footCtrlType type, tnSegment* reference)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    if (!tnDeferredDestruction::standing(m_figure))
+        return nullptr;  // going: nothing more is done on it
     auto* self = static_cast<tnHumanImp*>(this);
     const int s = pick(side);
     const int other = 1 - s;

@@ -5,6 +5,7 @@
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnHumanImp.h"
 #include "tnHumanOfFigure.h"
@@ -22,6 +23,7 @@ bool named(const char* name, const char* part) { return std::strstr(name, part) 
 // which control owns it; the names are tried in this order.
 tnConstraint* ReleaseBehaviorConstraint(tnConstraint* constraint)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     tnHumanImp* human =
         constraint ? humanOf(dynamic_cast<tnFigureImp*>(constraint->getEndEffectorFigure())) : nullptr;
     if (!human)
@@ -48,14 +50,15 @@ tnConstraint* ReleaseBehaviorConstraint(tnConstraint* constraint)
 
 tnHumanImp* InitHumanFigure(tnFigureImp* figure) { return tnHumanImp::create(figure); }
 
+// Making the constraints stands the human on its toes: a figure hanging from nothing goes there.
 tnHuman* InitHumanFigureConstraints(tnFigure* figure)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     tnHumanImp* human = tnHumanImp::create(figure);
-    if (human && !human->hasConstraints())
-        human->initConstraints();
-    return human;
+    if (human && !human->hasConstraints() && !human->initConstraints())
+        return nullptr;
+    return tnDeferredDestruction::standing(figure) ? human : nullptr;
 }
-
 
 int ComputeFootBalancePoint(tnFigureImp* figure, float* point, float* left, float* right,
                             float* direction)
@@ -78,18 +81,21 @@ int ComputeBodyTrans(tnFigureImp* figure, gMatrix* out)
 
 int SetFigureSupport(tnFigureImp* figure, int support)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     tnHuman* human = InitHumanFigureConstraints(figure);
     return human ? human->setSupport(static_cast<tnHuman::supportType>(support)) : 0;
 }
 
 void SetBalanceControl(tnFigureImp* figure, int type, float interpX, float interpZ)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (tnHumanImp* human = humanOf(figure))
         human->setBalanceControl(static_cast<tnHuman::balanceCtrlType>(type), interpX, interpZ);
 }
 
 tnConstraint* SetFootSupport(tnFigureImp* figure, int side)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     tnHumanImp* human = humanOf(figure);
     if (!human)
         return nullptr;
@@ -124,6 +130,7 @@ tnConstraint* SetHandControl(tnFigureImp* figure, int type, int side, int baseJo
 
 tnConstraint* SetFootControl(tnFigureImp* figure, int type, int side, tnSegment* reference)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     tnHumanImp* human = humanOf(figure);
     return human ? human->setFootControl(static_cast<tnHuman::sides>(side),
                                          static_cast<tnHuman::footCtrlType>(type), reference)

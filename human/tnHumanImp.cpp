@@ -150,6 +150,7 @@ bool hangsFromASite(tnFigureImp* figure)
 
 tnHumanImp* tnHumanImp::create(tnFigure* base)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     auto* figure = dynamic_cast<tnFigureImp*>(base);
     if (!figure)
         return nullptr;
@@ -568,6 +569,10 @@ int tnHumanImp::initConstraints()
     const bool stands = leftToesCarryBody();
     if (stands)
         figure->setRoot(L.toes.get());
+    // Rooting, solving and the behaviours may place a figure hanging from nothing, which goes.
+    auto going = [figure] { return !tnDeferredDestruction::standing(figure); };
+    if (going())
+        return 0;
     figure->setCOM();
     SetHoldConstraint(L.foot.get(), nullptr);
     SetHoldConstraint(R.foot.get(), nullptr);
@@ -631,12 +636,16 @@ int tnHumanImp::initConstraints()
     ConstraintJoints(R.eyeC.get(), R.eyeC.get()->getStartJoint());
 
     m_support = -1;
-    if (stands)  // else unset until releasing the balance below seats it, moving nothing
-        setSupport(LEFT_FOOT);
+    if (stands && !setSupport(LEFT_FOOT))  // else unset until releasing the balance below seats it
+        return 0;
     if (tn.simulationMode > 0)
         EvaluateConstraints(0, 0.0f, nullptr);
+    if (going())
+        return 0;
     execBehaviors(figure);
+    if (going())
+        return 0;
     execPostBehaviors(figure);
     setBalanceControl(RELEASE_BALANCE, m_interpX, m_interpZ);
-    return 1;
+    return going() ? 0 : 1;
 }

@@ -137,6 +137,9 @@ tnHuman::sides sideOf(int side) { return side == 0 ? tnHuman::LEFT : tnHuman::RI
 
 tnFigureImp* figureOf(tnHuman* human) { return dynamic_cast<tnFigureImp*>(human->getFigure()); }
 
+// A human whose figure is going is left as it is: the callback only ends.
+bool standing(const ManipRecord* r) { return tnDeferredDestruction::standing(r->human->getFigure()); }
+
 int afterBalance(void* data, tnCallback* self)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
@@ -144,7 +147,7 @@ int afterBalance(void* data, tnCallback* self)
     tnHuman* human = r->human;
     tnConstraint* c = r->constraint();
     const bool stepping = human->getHumanFlags() & tnHuman::HF_STEPPING;
-    if (c && r->type != tnHuman::RELEASE_BALANCE && !stepping) {
+    if (c && r->type != tnHuman::RELEASE_BALANCE && !stepping && standing(r)) {
         SetHoldConstraint(c, nullptr);
         c->setBeingMoved(0);
         float x = 0.0f, z = 0.0f;
@@ -161,6 +164,8 @@ int afterBalance(void* data, tnCallback* self)
 int afterArm(void* data, tnCallback* self)
 {
     auto* r = static_cast<ManipRecord*>(data);
+    if (!standing(r))
+        return finish(r, self);
     if (tnJoint* wrist = r->wrist.get())
         wrist->setFrozen(0);
     if (tnConstraint* c = r->constraint())
@@ -175,7 +180,7 @@ int afterPelvis(void* data, tnCallback* self)
 {
     auto* r = static_cast<ManipRecord*>(data);
     tnConstraint* c = r->constraint();
-    if (c && !(r->human->getHumanFlags() & tnHuman::HF_STEPPING)) {
+    if (c && !(r->human->getHumanFlags() & tnHuman::HF_STEPPING) && standing(r)) {
         c->setWeight(r->weight);
         SetHoldConstraint(c, nullptr);
         c->setBeingMoved(0);
@@ -196,6 +201,8 @@ int afterHeel(void* data, tnCallback* self)
 int afterHead(void* data, tnCallback* self)
 {
     auto* r = static_cast<ManipRecord*>(data);
+    if (!standing(r))
+        return finish(r, self);
     r->human->setHeadControl(tnHuman::HEAD_RELEASE, nullptr, nullptr);
     static_cast<tnHumanImp*>(r->human)->recordHeadFixation();
     return finish(r, self);
@@ -204,6 +211,8 @@ int afterHead(void* data, tnCallback* self)
 int afterEyes(void* data, tnCallback* self)
 {
     auto* r = static_cast<ManipRecord*>(data);
+    if (!standing(r))
+        return finish(r, self);
     r->human->setEyesControl(tnHuman::EYES_RELEASE, nullptr, nullptr);
     static_cast<tnHumanImp*>(r->human)->recordEyesFixation();
     return finish(r, self);
@@ -316,10 +325,14 @@ int tnHuman::moveFoot(sides side, gMatrix goal)
 
 int tnHuman::moveHeel(sides side, gMatrix goal)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!acceptFinite(this, "move its heel", allFinite(goal)))
         return 0;
     const int s = pick(side);
     tnConstraint* c = SetFootSupport(figureOf(this), s);
+    // Standing on the other foot re-roots a figure hanging from nothing, which destroys it.
+    if (!tnDeferredDestruction::standing(m_figure))
+        return 0;
     if (!c && !canRun("move its heel", {&m_side[s].sole}))
         return 0;
     if (!c)
@@ -421,25 +434,43 @@ int tnHuman::getMoveEyesGoal(gMatrix& goal)
     return 1;
 }
 
+// Callbacks may destroy the figure outright, with this human and the motion: from the first on,
+// the figure and the motion are reached through handles only.
 int tnHumanImp::execPoseMotion(tnHumanMotion* motion)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    auto* figure = dynamic_cast<tnFigureImp*>(m_figure);
-    tnSim::execCallbacks("manip_pre", nullptr);
+    const tnHandle<tnFigureImp> figure(dynamic_cast<tnFigureImp*>(m_figure));
+    const tnHandle<tnMotion> posing(motion);
+    auto alive = [&] { return tnDeferredDestruction::standing(figure.get()) && (!motion || posing.get()); };
+    auto fire = [&](const char* list) {
+        tnSim::execCallbacks(list, nullptr);
+        return alive();
+    };
+    if (!fire("manip_pre"))
+        return 0;
     if (motion) {
         motion->activate(1);
         motion->preaction();
+        if (!alive())
+            return 0;
         motion->apply(1);
     }
-    tnSim::execCallbacks("manip_prebehave", nullptr);
-    execBehaviors(figure);
+    if (!alive() || !fire("manip_prebehave"))
+        return 0;
+    execBehaviors(figure.get());
+    if (!alive())
+        return 0;
     EvaluateConstraints(tn.timeLimit, tn.stepFactor, nullptr);
-    execPostBehaviors(figure);
-    tnSim::execCallbacks("manip_postbehave", nullptr);
+    if (!alive())
+        return 0;
+    execPostBehaviors(figure.get());
+    if (!fire("manip_postbehave"))
+        return 0;
     if (motion) {
         motion->postaction();
+        if (!alive())
+            return 0;
         motion->activate(0);
     }
-    tnSim::execCallbacks("manip_post", nullptr);
-    return 1;
+    return fire("manip_post") ? 1 : 0;
 }

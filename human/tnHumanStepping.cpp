@@ -6,6 +6,7 @@
 
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
 #include "tnHumanFunctions.h"
@@ -78,12 +79,23 @@ void freeSteppingFoot(tnHumanImp* human, tnFigureImp* figure, int side)
 {
     const int support = human->getSupport();
     if (side == tnHuman::RIGHT && support == tnHuman::RIGHT_FOOT) {
-        SetFigureSupport(figure, tnHuman::LEFT_FOOT);
-        human->setRootControl(tnHuman::ROOT_DISABLE);
+        if (SetFigureSupport(figure, tnHuman::LEFT_FOOT))
+            human->setRootControl(tnHuman::ROOT_DISABLE);
     } else if (side == tnHuman::LEFT && support == tnHuman::LEFT_FOOT) {
-        SetFigureSupport(figure, tnHuman::RIGHT_FOOT);
-        human->setRootControl(tnHuman::ROOT_DISABLE);
+        if (SetFigureSupport(figure, tnHuman::RIGHT_FOOT))
+            human->setRootControl(tnHuman::ROOT_DISABLE);
     }
+}
+
+// Frees the stepping foot and starts the step; false once the re-rooting or the step's start
+// placed a figure hanging from nothing: it goes, taking the step along.
+bool readyToStep(tnHumanImp* human, tnFigureImp* figure, tnHumanStepMotion* step, int side)
+{
+    freeSteppingFoot(human, figure, side);
+    if (!tnDeferredDestruction::standing(figure))
+        return false;
+    step->init();
+    return tnDeferredDestruction::standing(figure) != nullptr;
 }
 
 void startStep(tnHumanImp* human, tnHumanStepMotion* step)
@@ -127,6 +139,7 @@ double depthRatio(const FloorPoints& floor, const gVector& M, const gVector& B, 
 
 int BalanceSteppingBehavior(tnFigureImp* figure)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     tnHumanImp* human = humanOf(figure);
     // A step drives the whole body: a human short of a part takes none.
     if (!human || !human->hasConstraints() || !human->hasAllParts())
@@ -171,8 +184,8 @@ int BalanceSteppingBehavior(tnFigureImp* figure)
 
     tnHumanStepMotion* step = newStep(human, "balance_stepping", tnHumanStepMotion::BALANCE_STEP, side);
     step->setTargetPoint(side == tnHuman::RIGHT ? L : R);
-    freeSteppingFoot(human, figure, side);
-    step->init();
+    if (!readyToStep(human, figure, step, side))
+        return 0;
     tnConstraint* own = step->getConstraint();
     step->setGoal(uprightFrame(own ? own->getEndEffectorSite() : nullptr));
     startStep(human, step);
@@ -181,6 +194,7 @@ int BalanceSteppingBehavior(tnFigureImp* figure)
 
 int PelvisSteppingBehavior(tnFigureImp* figure)
 {
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     tnHumanImp* human = humanOf(figure);
     tnConstraint* pelvis = human ? human->getPelvisConstraint() : nullptr;
     if (!pelvis || !pelvis->getEndEffectorSite() || !human->hasConstraints() || !human->hasAllParts())
@@ -220,8 +234,8 @@ int PelvisSteppingBehavior(tnFigureImp* figure)
         step->setStancePoint(feet.right);
         step->setSidewaysOffset(apart);
     }
-    freeSteppingFoot(human, figure, side);
-    step->init();
+    if (!readyToStep(human, figure, step, side))
+        return 0;
     step->setGoal(gMatrix());
     startStep(human, step);
     return 1;

@@ -46,11 +46,16 @@ float bodyWeight(tnFigure* figure)
     return grams * 0.001f;
 }
 
+// A pose that placed a figure hanging from nothing took it, with the human: that is a failure.
+int posed(tnFigure* figure, int result) { return tnDeferredDestruction::standing(figure) ? result : 0; }
+
 }  // namespace
 
 int tnHuman::bodyNeutral()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    if (!tnDeferredDestruction::standing(m_figure))
+        return 0;  // going: nothing more is done on it
     // Balance is released before the feet so that releasing them moves it no further.
     setArmControl(LEFT, ARM_RELEASE, ARM_SHOULDER, nullptr, nullptr);
     setArmControl(RIGHT, ARM_RELEASE, ARM_SHOULDER, nullptr, nullptr);
@@ -77,7 +82,7 @@ int tnHuman::poseBody(const char* posture)
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!bodyNeutral())
         return 0;
-    return m_figure->pose(posture);
+    return posed(m_figure, m_figure->pose(posture));
 }
 
 int tnHuman::poseBody(tnPosture* posture)
@@ -85,7 +90,7 @@ int tnHuman::poseBody(tnPosture* posture)
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!bodyNeutral())
         return 0;
-    return m_figure->pose(posture);
+    return posed(m_figure, m_figure->pose(posture));
 }
 
 // The figure reads the posture into its list and poses with it; adding it touches no control.
@@ -94,7 +99,7 @@ int tnHuman::poseFromFile(const char* posture, const char* file)
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!bodyNeutral())
         return 0;
-    return m_figure->poseFromFile(posture, file);
+    return posed(m_figure, m_figure->poseFromFile(posture, file));
 }
 
 int tnHuman::shapeHand(int side, const char* shape, float amount)

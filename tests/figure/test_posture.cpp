@@ -401,10 +401,11 @@ TEST_F(PostureTest, PosingStopsWhenThePlacementDestroysTheFigure)
         Chain bob(("bob_" + way).c_str(), 2);
         tnPosture* pose = tnPosture::create(bob.figure, "pose");
         ASSERT_NE(nullptr, pose->saveToBuffer());
+        // The figure went with the posture: a caller trusting a success would go on with both.
         if (way == "apply")
-            EXPECT_EQ(1, pose->apply());
+            EXPECT_EQ(0, pose->apply());
         else if (way == "pose")
-            EXPECT_EQ(1, bob.figure->pose(pose));
+            EXPECT_EQ(0, bob.figure->pose(pose));
         else
             EXPECT_EQ(0, BeginPostureTransition(bob.figure, pose, 3));
         EXPECT_EQ(nullptr, env->findFigure(("bob_" + way).c_str())) << way;
