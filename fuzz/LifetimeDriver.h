@@ -1346,22 +1346,25 @@ private:
         }
     }
 
-    // The human's controls kept in a snapshot, now or earlier in the sequence, and given back
-    // with another balance, feet and arms.
+    // The human's controls kept in a snapshot, now or earlier in the sequence, and given back as
+    // they were or with another balance, feet and arms.
     void restoreBehaviours(Bytes& in)
     {
         tnFigureImp* figure = humanFigure();
         if (!figure)
             return;
-        if (!m_snapshot || (in.byte() & 1)) {
+        const uint8_t how = in.byte();
+        if (!m_snapshot || (how & 1)) {
             m_snapshot = std::make_unique<humanBehaviors>();
             storeHumanBehaviors(figure->getHuman(), m_snapshot.get());
         }
-        m_snapshot->balanceControlType = static_cast<tnHuman::balanceCtrlType>(in.byte() % 6);
-        for (legBehavior& leg : m_snapshot->legs)
-            leg.footControlType = static_cast<tnHuman::footCtrlType>(in.byte() % 4);
-        for (armBehavior& arm : m_snapshot->arms)
-            arm.armControlType = static_cast<tnHuman::armCtrlType>(in.byte() % 4);
+        if (how & 2) {
+            m_snapshot->balanceControlType = static_cast<tnHuman::balanceCtrlType>(in.byte() % 6);
+            for (legBehavior& leg : m_snapshot->legs)
+                leg.footControlType = static_cast<tnHuman::footCtrlType>(in.byte() % 4);
+            for (armBehavior& arm : m_snapshot->arms)
+                arm.armControlType = static_cast<tnHuman::armCtrlType>(in.byte() % 4);
+        }
         restoreHumanBehaviors(figure->getHuman(), *m_snapshot);
     }
 
