@@ -322,6 +322,7 @@ public:
         : m_root(std::move(sourceRoot)), m_scratch(std::move(scratch))
     {
         startUp();
+        m_firstColour = nextColour();
         readSurfaces();
     }
 
@@ -413,6 +414,11 @@ public:
         m_second.reset();
         m_snapshot.reset();
         tnMotion::destroyAll();
+        // destroyAll leaves a motion that joined no group (one of no figure): the next scene must
+        // not find it.
+        for (tnMotion* motion : tnMotion::all())
+            if (!defaultms || motion != defaultms->getGroupMotion())
+                tnMotion::destroy(motion);
         for (auto* bound : gList::snapshot<tnBoundChannelSet>(tnBoundChannelSet::globalList))
             tnBoundChannelSet::destroy(bound, 0);
         if (withTakes)
@@ -435,10 +441,31 @@ public:
         tn.currentTime = 0;
     }
 
+    // What a scene leaves in the process and the next would see is put back: new materials take
+    // the defined colours in turn, and every scene starts at the turn the driver's first did; a
+    // scene read sets the directory that written paths are made relative to.
+    void startScene() const
+    {
+        for (int turns = 0; turns < 256 && nextColour() != m_firstColour; ++turns) {
+        }
+        tnScene::setDirectory(nullptr);
+    }
+
+    // The defined colour an unnamed material takes next, taken by one made and destroyed; the
+    // scene holds no materials of its own here, so the material is named for the colour.
+    static std::string nextColour()
+    {
+        auto* material = static_cast<tnMaterialImp*>(tnMaterial::create(nullptr));
+        const std::string name = material->getName() ? material->getName() : "";
+        tnMaterialImp::destroy(env, material);
+        return name;
+    }
+
     // ---- the scene ----
 
     void build()
     {
+        startScene();
         tnFigureImp* human = readHuman();
         if (human)
             InitHumanFigureConstraints(human);
@@ -758,10 +785,8 @@ private:
     std::string operation(Bytes& in)
     {
         const uint8_t code = in.byte();
-        if (code >= 240) {
-            humanOrMotionCall(in, code - 240);
-            return std::string();
-        }
+        if (code >= 240)
+            return humanOrMotionCall(in, code - 240);
         switch (code % 24) {
         case 0: deleteObject(in); break;
         case 1: deleteObject(in); break;
@@ -1242,19 +1267,22 @@ private:
         ReadTamselString(text.c_str());
     }
 
-    void humanOrMotionCall(Bytes& in, int kind)
+    // Empty, or a call that answered 1 for an object that went under it.
+    std::string humanOrMotionCall(Bytes& in, int kind)
     {
-        switch (kind % 9) {
+        switch (kind % 10) {
         case 0: manipulate(in); break;
         case 1: humanSetUp(in); break;
         case 2: humanFunction(in); break;
         case 3: humanSetter(in); break;
         case 4: restoreBehaviours(in); break;
         case 5: motionTime(in); break;
-        case 6: motionParams(in); break;
+        case 6: return motionParams(in);
         case 7: destroyingCallback(in); break;
-        default: secondTimeline(in); break;
+        case 8: secondTimeline(in); break;
+        default: return poseAnswered(in);
         }
+        return std::string();
     }
 
     // A body part dragged, which may hand the support over; the drag takes effect at the next step.
@@ -1283,7 +1311,7 @@ private:
             step(1);
     }
 
-    // A figure made a human, with or without its constraints; or another test human read, made a
+    // A figure made a human, with or without its constraints; or the test human read again, made a
     // human without them.
     void humanSetUp(Bytes& in)
     {
@@ -1301,8 +1329,10 @@ private:
             break;
         }
         default:
-            if (tnFigureImp* other = readHuman())
-                InitHumanFigure(other);
+            // The file names its parts by the figure's name: it reads only once the human went.
+            if (!env->findFigure("human"))
+                if (tnFigureImp* again = readHuman())
+                    InitHumanFigure(again);
             break;
         }
     }
@@ -1379,31 +1409,74 @@ private:
         }
     }
 
-    // A human motion given new parameters, by its kind.
-    static void motionParams(Bytes& in)
+    // A human motion given new parameters, by its kind; one that went under the call must not
+    // answer 1.
+    static std::string motionParams(Bytes& in)
     {
         tnMotion* m = pick(motions(), in.index());
+        const tnHandle<tnMotion> held(m);
+        const int answer = setParams(in, m);
+        if (m && answer == 1 && !held.get())
+            return "setParams answered 1 for a motion that went under it";
+        return std::string();
+    }
+
+    static int setParams(Bytes& in, tnMotion* m)
+    {
         const int side = in.byte() % 3;
         if (auto* foot = dynamic_cast<tnHumanFootMotion*>(m))
-            foot->setParams(side, goal(in));
-        else if (auto* control = dynamic_cast<tnHumanFootControlMotion*>(m))
-            control->setParams(side, in.byte() % 5, pick(segments(), in.index()));
-        else if (auto* knee = dynamic_cast<tnHumanKneeControlMotion*>(m))
-            knee->setParams(side, in.byte() % 4);
-        else if (auto* heel = dynamic_cast<tnHumanHeelMotion*>(m))
-            heel->setParams(side, in.number(), in.number());
-        else if (auto* arm = dynamic_cast<tnHumanArmMotion*>(m))
-            arm->setParams(side, in.byte() % 3, in.byte() % 3, pick(sites(), in.index()), goal(in));
-        else if (auto* balance = dynamic_cast<tnHumanBalanceMotion*>(m))
-            balance->setParams(in.byte() % 3, in.number(), in.number(), goal(in));
-        else if (auto* pelvis = dynamic_cast<tnHumanPelvisMotion*>(m))
-            pelvis->setParams(goal(in));
-        else if (auto* head = dynamic_cast<tnHumanHeadMotion*>(m))
-            head->setParams(goal(in));
-        else if (auto* stepping = dynamic_cast<tnHumanStepMotion*>(m))
-            stepping->setParams(side, goal(in), in.number(), in.number(), in.number());
-        else if (auto* human = dynamic_cast<tnHumanMotion*>(m))
-            human->setParams();
+            return foot->setParams(side, goal(in));
+        if (auto* control = dynamic_cast<tnHumanFootControlMotion*>(m))
+            return control->setParams(side, in.byte() % 5, pick(segments(), in.index()));
+        if (auto* knee = dynamic_cast<tnHumanKneeControlMotion*>(m))
+            return knee->setParams(side, in.byte() % 4);
+        if (auto* heel = dynamic_cast<tnHumanHeelMotion*>(m))
+            return heel->setParams(side, in.number(), in.number());
+        if (auto* arm = dynamic_cast<tnHumanArmMotion*>(m))
+            return arm->setParams(side, in.byte() % 3, in.byte() % 3, pick(sites(), in.index()), goal(in));
+        if (auto* balance = dynamic_cast<tnHumanBalanceMotion*>(m))
+            return balance->setParams(in.byte() % 3, in.number(), in.number(), goal(in));
+        if (auto* pelvis = dynamic_cast<tnHumanPelvisMotion*>(m))
+            return pelvis->setParams(goal(in));
+        if (auto* head = dynamic_cast<tnHumanHeadMotion*>(m))
+            return head->setParams(goal(in));
+        if (auto* stepping = dynamic_cast<tnHumanStepMotion*>(m))
+            return stepping->setParams(side, goal(in), in.number(), in.number(), in.number());
+        if (auto* human = dynamic_cast<tnHumanMotion*>(m))
+            return human->setParams();
+        return 0;
+    }
+
+    // A figure posed by a posture of its own (taken now or earlier) or by name, or the human posed
+    // from a posture file;
+    // a pose that destroyed the figure must not answer 1.
+    std::string poseAnswered(Bytes& in)
+    {
+        tnFigureImp* figure = in.byte() & 1 ? humanFigure() : pick(figures(), in.index());
+        if (!figure)
+            return std::string();
+        const tnHandle<tnFigureImp> held(figure);
+        int answer = 0;
+        switch (in.byte() % 3) {
+        case 0: {
+            // A posture taken now holds the figure's location, which places the figure.
+            tnPosture* posture = pick(gList::snapshot<tnPosture>(figure->getPostures()), in.index());
+            if (!posture || (in.byte() & 1))
+                posture = tnPosture::create(figure, "here");
+            answer = figure->pose(posture);
+            break;
+        }
+        case 1: answer = figure->pose("neutral"); break;
+        default:
+            if (tnHuman* human = figure->getHuman()) {
+                const std::string file = m_root + "/tests/data/human/seated_erect.post";
+                answer = human->poseFromFile("seated_erect", file.c_str());
+            }
+            break;
+        }
+        if (answer == 1 && !held.get())
+            return "a pose answered 1 although it destroyed its figure";
+        return std::string();
     }
 
     // The callback lists a tick, a step, the timeline or a manipulation fires.
@@ -1648,7 +1721,8 @@ private:
     std::string m_root;
     std::string m_scratch;
     std::map<std::string, Surface> m_surfaces;
-    std::string m_document;  // the product-structure document's text
+    std::string m_document;     // the product-structure document's text
+    std::string m_firstColour;  // the defined colour the driver took first
     std::unique_ptr<humanBehaviors> m_snapshot;  // behaviours stored earlier in the sequence
     std::list<Doomed> m_doomed;                   // what the destroying callbacks hold
     std::unique_ptr<tnTimeline> m_second;         // the second timeline, once a call made it
