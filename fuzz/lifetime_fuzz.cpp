@@ -15,11 +15,14 @@
 
 namespace {
 
+// In memory where the system has it: the scene's writers sync every file they write.
 const std::string& scratchDirectory()
 {
     static const std::string path = [] {
-        char name[] = "/tmp/tarn_lifetimeXXXXXX";
-        check(mkdtemp(name) != nullptr);
+        std::error_code ignored;
+        const bool memory = std::filesystem::is_directory("/dev/shm", ignored);
+        std::string name = std::string(memory ? "/dev/shm" : "/tmp") + "/tarn_lifetimeXXXXXX";
+        check(mkdtemp(name.data()) != nullptr);
         static const std::string kept = name;
         atexit([] {
             std::error_code ignored;
