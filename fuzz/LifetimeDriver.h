@@ -23,6 +23,8 @@
 #include <fstream>
 #include <limits>
 #include <list>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "gList.h"
 #include "gMatrix.h"
 #include "gVector.h"
+#include "humanBehaviors.h"
 #include "psurf.h"
 #include "tnASMXMLObject.h"
 #include "tnBoundChannelSet.h"
@@ -48,9 +51,14 @@
 #include "tnHandle.h"
 #include "tnHuman.h"
 #include "tnHumanArmMotion.h"
+#include "tnHumanBalanceMotion.h"
+#include "tnHumanFootMotion.h"
 #include "tnHumanFunctions.h"
+#include "tnHumanHeadMotion.h"
 #include "tnHumanImp.h"
 #include "tnHumanMotion.h"
+#include "tnHumanPelvisMotion.h"
+#include "tnHumanStepMotion.h"
 #include "tnHumanUtility.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
@@ -59,6 +67,7 @@
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
 #include "tnMotion.h"
+#include "tnMotionGroup.h"
 #include "tnMotionText.h"
 #include "tnNames.h"
 #include "tnPath.h"
@@ -89,6 +98,7 @@ public:
             *m_edges = false;
     }
     bool more() const { return m_at < m_size; }
+    size_t position() const { return m_at; }
     uint8_t byte() { return m_at < m_size ? m_data[m_at++] : 0; }
     int index() { return byte(); }
     // Mostly moderate numbers, now and then the edges of a float: the writer must cope with them.
@@ -312,22 +322,32 @@ public:
         : m_root(std::move(sourceRoot)), m_scratch(std::move(scratch))
     {
         startUp();
+        m_firstColour = nextColour();
+        readSurfaces();
     }
 
-    // Builds the scene, runs the bytes, checks the round trip at the end and empties the scene.
-    // Empty when every round trip gave the same text, else what differed.
-    std::string run(const uint8_t* data, size_t size)
+    // Builds the scene, runs the bytes and empties the scene; the round trip is checked where the
+    // bytes ask for it and, with roundTripAtEnd, once more after the last call. Empty when every
+    // round trip gave the same text, else what differed.
+    std::string run(const uint8_t* data, size_t size, bool roundTripAtEnd = false)
     {
         build();
         Bytes in(data, size, &m_edges);
         std::string problem;
-        for (int ops = 0; in.more() && ops < 64 && problem.empty(); ++ops)
+        for (int ops = 0; in.more() && ops < 64 && problem.empty(); ++ops) {
+            const size_t at = in.position();
             problem = operation(in);
-        if (problem.empty())
+            note(at, data[at]);
+        }
+        if (problem.empty() && roundTripAtEnd)
             problem = roundTrip();
         empty();
         return problem;
     }
+
+    // With a trace, each call made is noted in it with the counts of the scene's objects after it,
+    // so that two runs of one input can be compared.
+    void setTrace(std::string* trace) { m_trace = trace; }
 
     // A figure cut loose goes at its next placement; the scene file has no place for it to hang
     // from, so it goes before the scene is written.
@@ -390,7 +410,15 @@ public:
     void empty(bool withTakes = true)
     {
         stopTimeline();
+        unbindCallbacks();
+        m_second.reset();
+        m_snapshot.reset();
         tnMotion::destroyAll();
+        // destroyAll leaves a motion that joined no group (one of no figure): the next scene must
+        // not find it.
+        for (tnMotion* motion : tnMotion::all())
+            if (!defaultms || motion != defaultms->getGroupMotion())
+                tnMotion::destroy(motion);
         for (auto* bound : gList::snapshot<tnBoundChannelSet>(tnBoundChannelSet::globalList))
             tnBoundChannelSet::destroy(bound, 0);
         if (withTakes)
@@ -413,12 +441,32 @@ public:
         tn.currentTime = 0;
     }
 
+    // What a scene leaves in the process and the next would see is put back: new materials take
+    // the defined colours in turn, and every scene starts at the turn the driver's first did; a
+    // scene read sets the directory that written paths are made relative to.
+    void startScene() const
+    {
+        for (int turns = 0; turns < 256 && nextColour() != m_firstColour; ++turns) {
+        }
+        tnScene::setDirectory(nullptr);
+    }
+
+    // The defined colour an unnamed material takes next, taken by one made and destroyed; the
+    // scene holds no materials of its own here, so the material is named for the colour.
+    static std::string nextColour()
+    {
+        auto* material = static_cast<tnMaterialImp*>(tnMaterial::create(nullptr));
+        const std::string name = material->getName() ? material->getName() : "";
+        tnMaterialImp::destroy(env, material);
+        return name;
+    }
+
     // ---- the scene ----
 
     void build()
     {
-        const std::string humanFile = m_root + "/tests/data/human/human.fig";
-        tnFigureImp* human = tnFigureImp::readFromFile(humanFile.c_str(), "human");
+        startScene();
+        tnFigureImp* human = readHuman();
         if (human)
             InitHumanFigureConstraints(human);
         ReadTamselString(sceneText());
@@ -471,13 +519,75 @@ public:
 private:
     std::string scenePath() const { return m_scratch + "/scene.env"; }
 
+    void note(size_t at, uint8_t code)
+    {
+        if (!m_trace)
+            return;
+        std::ostringstream line;
+        line << "byte " << at << " call " << int{code} << ": " << figures().size() << " figures "
+             << segments().size() << " segments " << sites().size() << " sites " << joints().size()
+             << " joints " << constraints().size() << " constraints " << motions().size()
+             << " motions " << channels().size() << " channels " << glyphs().size() << " glyphs "
+             << gList::snapshot<tnHuman>(env->getHumans()).size() << " humans\n";
+        *m_trace += line.str();
+    }
+    std::string humanPath() const { return m_root + "/tests/data/human/human.fig"; }
+
+    // A surface read from its file, kept to be copied, and the file name its segment took.
+    struct Surface {
+        std::unique_ptr<tnPsurf, int (*)(tnPsurf*)> surface{nullptr, freepsurf};
+        std::string segmentFile;
+    };
+
+    // The test human's surfaces, read once with the human and kept by segment name.
+    void readSurfaces()
+    {
+        tnFigureImp* human = tnFigureImp::readFromFile(humanPath().c_str(), "human");
+        if (!human)
+            return;
+        for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(human->getSegments()))
+            if (tnPsurf* surface = segment->getPsurf()) {
+                Surface& kept = m_surfaces[segment->getName() ? segment->getName() : ""];
+                kept.surface.reset(copypsurf(surface));
+                kept.surface->setFileName(surface->filename);
+                kept.surface->where = surface->where;
+                kept.segmentFile = segment->getFileName() ? segment->getFileName() : "";
+            }
+        DeleteFigure(human);
+    }
+
+    // The test human as its file reads, but for its surfaces: the file is read without them and
+    // each segment takes a copy of the one read first, which spares most of the reading.
+    tnFigureImp* readHuman()
+    {
+        env->skipSurfaceFiles = 1;
+        tnFigureImp* human = tnFigureImp::readFromFile(humanPath().c_str(), "human");
+        env->skipSurfaceFiles = 0;
+        if (!human)
+            return nullptr;
+        human->setBeingRead(1);  // as while its file is read: the figure stays unmodified
+        for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(human->getSegments())) {
+            const auto kept = m_surfaces.find(segment->getName() ? segment->getName() : "");
+            if (kept == m_surfaces.end())
+                continue;
+            tnPsurf* surface = copypsurf(kept->second.surface.get());
+            surface->setFileName(kept->second.surface->filename);
+            surface->where = kept->second.surface->where;
+            segment->takePsurf(surface);
+            segment->setFileName(kept->second.segmentFile.c_str());
+        }
+        human->setBeingRead(0);
+        return human;
+    }
+
     // Motions that do not read back as the scene stands, taken off the timeline so that the scene
     // is written without them; the ones taken.
     static std::vector<tnMotion*> holdBack()
     {
         std::vector<tnMotion*> held;
+        std::map<tnFigure*, bool> humans;  // whether each figure reads back as a human: slow to ask
         for (tnMotion* motion : motions())
-            if (motion->getTimeline() && !readsBack(motion)) {
+            if (motion->getTimeline() && !readsBack(motion, humans)) {
                 tn.timeline->remove(motion);
                 held.push_back(motion);
             }
@@ -489,13 +599,17 @@ private:
     // changed since reads back changed. A human that lost a body part reads back as a plain figure,
     // which takes no human motion. A support motion whose site went writes a cast of no name, and
     // a material named with a dot is read back as a figure's.
-    static bool readsBack(tnMotion* motion)
+    static bool readsBack(tnMotion* motion, std::map<tnFigure*, bool>& humans)
     {
         const int type = motion->getMotionType();
         if (type == tnHumanMotion::FOOT || type == tnHumanMotion::TORSO)
             return false;
-        if (dynamic_cast<tnHumanMotion*>(motion))
-            return tnHumanImp::canCreate(motion->getFigure());
+        if (dynamic_cast<tnHumanMotion*>(motion)) {
+            const auto known = humans.find(motion->getFigure());
+            if (known != humans.end())
+                return known->second;
+            return humans[motion->getFigure()] = tnHumanImp::canCreate(motion->getFigure());
+        }
         if (auto* attach = dynamic_cast<tnTimedAttach*>(motion))
             return attach->getSite() != nullptr;
         auto* color = dynamic_cast<tnColorMotion*>(motion);
@@ -553,13 +667,17 @@ private:
         return arm;
     }
 
+    // A fresh copy each time: a sequence may save the document over it.
     void loadDocument()
     {
+        if (m_document.empty()) {
+            std::ifstream source(m_root + "/tests/data/asmxml/assembly.asm", std::ios::binary);
+            std::stringstream text;
+            text << source.rdbuf();
+            m_document = text.str();
+        }
         const std::string copy = m_scratch + "/assembly.asm";
-        std::ifstream source(m_root + "/tests/data/asmxml/assembly.asm", std::ios::binary);
-        std::stringstream text;
-        text << source.rdbuf();
-        writeFile(copy, text.str());
+        writeFile(copy, m_document);
         tnASMXML::load(copy.c_str());
     }
 
@@ -661,9 +779,15 @@ private:
 
     // ---- operations ----
 
+    // The sixteen highest codes reach the human's manipulations and set-up, its flat functions,
+    // behaviours given back, motions' times and parameters, callbacks that destroy a figure and a
+    // second timeline; the others the calls below.
     std::string operation(Bytes& in)
     {
-        switch (in.byte() % 24) {
+        const uint8_t code = in.byte();
+        if (code >= 240)
+            return humanOrMotionCall(in, code - 240);
+        switch (code % 24) {
         case 0: deleteObject(in); break;
         case 1: deleteObject(in); break;
         case 2: rename(in); break;
@@ -1065,12 +1189,26 @@ private:
         }
     }
 
-    static void humanControl(Bytes& in)
+    // The last figure of the scene that carries a human, or null.
+    static tnFigureImp* humanFigure()
     {
         tnFigureImp* figure = nullptr;
         for (tnFigureImp* f : figures())
             if (f->getHuman())
                 figure = f;
+        return figure;
+    }
+
+    static gMatrix goal(Bytes& in)
+    {
+        gMatrix m;
+        m.setTranslation(gVector(in.number(), in.number(), in.number()));
+        return m;
+    }
+
+    static void humanControl(Bytes& in)
+    {
+        tnFigureImp* figure = humanFigure();
         if (!figure)
             return;
         const int side = in.byte() % 2;
@@ -1127,6 +1265,307 @@ private:
                                  "; type = \"human_foot\"; data = (" + goal + ", " +
                                  std::to_string(in.byte() % 2) + ", 1); }";
         ReadTamselString(text.c_str());
+    }
+
+    // Empty, or a call that answered 1 for an object that went under it.
+    std::string humanOrMotionCall(Bytes& in, int kind)
+    {
+        switch (kind % 10) {
+        case 0: manipulate(in); break;
+        case 1: humanSetUp(in); break;
+        case 2: humanFunction(in); break;
+        case 3: humanSetter(in); break;
+        case 4: restoreBehaviours(in); break;
+        case 5: motionTime(in); break;
+        case 6: return motionParams(in);
+        case 7: destroyingCallback(in); break;
+        case 8: secondTimeline(in); break;
+        default: return poseAnswered(in);
+        }
+        return std::string();
+    }
+
+    // A body part dragged, which may hand the support over; the drag takes effect at the next step.
+    static void manipulate(Bytes& in)
+    {
+        tnFigureImp* figure = humanFigure();
+        if (!figure)
+            return;
+        tnHuman* human = figure->getHuman();
+        const auto side = static_cast<tnHuman::sides>(in.byte() % 2);
+        switch (in.byte() % 7) {
+        case 0: human->moveHeel(side, goal(in)); break;
+        case 1: human->moveFoot(side, goal(in)); break;
+        case 2: human->moveBalance(goal(in)); break;
+        case 3: human->rotatePelvis(goal(in)); break;
+        case 4: human->moveHead(goal(in)); break;
+        case 5: human->moveEyes(goal(in)); break;
+        default: {
+            const auto base = static_cast<tnHuman::armJoint>(in.byte() % 2);
+            const auto end = static_cast<tnHuman::armEndEff>(in.byte() % 3);
+            human->moveArm(side, base, end, pick(sites(), in.index()), goal(in));
+            break;
+        }
+        }
+        if (in.byte() & 1)
+            step(1);
+    }
+
+    // A figure made a human, with or without its constraints; or the test human read again, made a
+    // human without them.
+    void humanSetUp(Bytes& in)
+    {
+        tnFigureImp* figure = pick(figures(), in.index());
+        switch (in.byte() % 6) {
+        case 0: InitHumanFigure(figure); break;
+        case 1: InitHumanFigureConstraints(figure); break;
+        case 2: SetFigureSupport(figure, in.byte() % 5); break;
+        case 3: tnHuman::initHuman(figure); break;
+        case 4: {
+            // Loading a scene offers every figure to the human model (tnScene::initHumans).
+            const std::string path = m_scratch + "/nothing.env";
+            writeFile(path, "\n");
+            env->load(path.c_str());
+            break;
+        }
+        default:
+            // The file names its parts by the figure's name: it reads only once the human went.
+            if (!env->findFigure("human"))
+                if (tnFigureImp* again = readHuman())
+                    InitHumanFigure(again);
+            break;
+        }
+    }
+
+    // The flat functions that run or ask the human's behaviours, on any figure.
+    static void humanFunction(Bytes& in)
+    {
+        tnFigureImp* figure = pick(figures(), in.index());
+        float point[3], left[3], right[3], direction[3];
+        gMatrix body;
+        switch (in.byte() % 13) {
+        case 0: ReleaseBehaviorConstraint(pick(constraints(), in.index())); break;
+        case 1: ComputeFootBalancePoint(figure, point, left, right, direction); break;
+        case 2: FindFootBalanceInterp(&point[0], &point[1], figure); break;
+        case 3: ComputeBodyTrans(figure, &body); break;
+        case 4: ExecuteBehaviorFunctions(); break;
+        case 5: ExecutePostBehaviorFunctions(); break;
+        case 6: BalanceBehavior(figure); break;
+        case 7: PelvisBehavior(figure); break;
+        case 8: RootBehavior(figure); break;
+        case 9: HandBehavior(figure); break;
+        case 10: SupportPoly(figure); break;
+        case 11: VerticalizeTorso(figure); break;
+        default: (in.byte() & 1) ? BalanceSteppingBehavior(figure) : PelvisSteppingBehavior(figure); break;
+        }
+    }
+
+    // The flat control setters on any figure, a human or not, going or not.
+    static void humanSetter(Bytes& in)
+    {
+        tnFigureImp* figure = pick(figures(), in.index());
+        const int side = in.byte() % 3;
+        switch (in.byte() % 7) {
+        case 0: SetBalanceControl(figure, in.byte() % 7, in.number(), in.number()); break;
+        case 1: SetFootControl(figure, in.byte() % 5, side, pick(segments(), in.index())); break;
+        case 2: SetFootSupport(figure, side); break;
+        case 3: SetHandControl(figure, in.byte() % 7, side, in.byte() % 3, pick(sites(), in.index())); break;
+        case 4: SetKneeControl(figure, in.byte() % 4, side); break;
+        case 5: SetTorsoControl(figure, in.byte() % 4); break;
+        default: SetFigureSupport(figure, in.byte() % 5); break;
+        }
+    }
+
+    // The human's controls kept in a snapshot, now or earlier in the sequence, and given back as
+    // they were or with another balance, feet and arms.
+    void restoreBehaviours(Bytes& in)
+    {
+        tnFigureImp* figure = humanFigure();
+        if (!figure)
+            return;
+        const uint8_t how = in.byte();
+        if (!m_snapshot || (how & 1)) {
+            m_snapshot = std::make_unique<humanBehaviors>();
+            storeHumanBehaviors(figure->getHuman(), m_snapshot.get());
+        }
+        if (how & 2) {
+            m_snapshot->balanceControlType = static_cast<tnHuman::balanceCtrlType>(in.byte() % 6);
+            for (legBehavior& leg : m_snapshot->legs)
+                leg.footControlType = static_cast<tnHuman::footCtrlType>(in.byte() % 4);
+            for (armBehavior& arm : m_snapshot->arms)
+                arm.armControlType = static_cast<tnHuman::armCtrlType>(in.byte() % 4);
+        }
+        restoreHumanBehaviors(figure->getHuman(), *m_snapshot);
+    }
+
+    // A motion, or the default group's own motion, brought up to date with its span.
+    static void motionTime(Bytes& in)
+    {
+        if (in.byte() & 1) {
+            if (defaultms && defaultms->getGroupMotion())
+                defaultms->getGroupMotion()->updatetime();
+        } else if (tnMotion* motion = pick(motions(), in.index())) {
+            motion->updatetime();
+        }
+    }
+
+    // A human motion given new parameters, by its kind; one that went under the call must not
+    // answer 1.
+    static std::string motionParams(Bytes& in)
+    {
+        tnMotion* m = pick(motions(), in.index());
+        const tnHandle<tnMotion> held(m);
+        const int answer = setParams(in, m);
+        if (m && answer == 1 && !held.get())
+            return "setParams answered 1 for a motion that went under it";
+        return std::string();
+    }
+
+    static int setParams(Bytes& in, tnMotion* m)
+    {
+        const int side = in.byte() % 3;
+        if (auto* foot = dynamic_cast<tnHumanFootMotion*>(m))
+            return foot->setParams(side, goal(in));
+        if (auto* control = dynamic_cast<tnHumanFootControlMotion*>(m))
+            return control->setParams(side, in.byte() % 5, pick(segments(), in.index()));
+        if (auto* knee = dynamic_cast<tnHumanKneeControlMotion*>(m))
+            return knee->setParams(side, in.byte() % 4);
+        if (auto* heel = dynamic_cast<tnHumanHeelMotion*>(m))
+            return heel->setParams(side, in.number(), in.number());
+        if (auto* arm = dynamic_cast<tnHumanArmMotion*>(m))
+            return arm->setParams(side, in.byte() % 3, in.byte() % 3, pick(sites(), in.index()), goal(in));
+        if (auto* balance = dynamic_cast<tnHumanBalanceMotion*>(m))
+            return balance->setParams(in.byte() % 3, in.number(), in.number(), goal(in));
+        if (auto* pelvis = dynamic_cast<tnHumanPelvisMotion*>(m))
+            return pelvis->setParams(goal(in));
+        if (auto* head = dynamic_cast<tnHumanHeadMotion*>(m))
+            return head->setParams(goal(in));
+        if (auto* stepping = dynamic_cast<tnHumanStepMotion*>(m))
+            return stepping->setParams(side, goal(in), in.number(), in.number(), in.number());
+        if (auto* human = dynamic_cast<tnHumanMotion*>(m))
+            return human->setParams();
+        return 0;
+    }
+
+    // A figure posed by a posture of its own (taken now or earlier) or by name, or the human posed
+    // from a posture file;
+    // a pose that destroyed the figure must not answer 1.
+    std::string poseAnswered(Bytes& in)
+    {
+        tnFigureImp* figure = in.byte() & 1 ? humanFigure() : pick(figures(), in.index());
+        if (!figure)
+            return std::string();
+        const tnHandle<tnFigureImp> held(figure);
+        int answer = 0;
+        switch (in.byte() % 3) {
+        case 0: {
+            // A posture taken now holds the figure's location, which places the figure.
+            tnPosture* posture = pick(gList::snapshot<tnPosture>(figure->getPostures()), in.index());
+            if (!posture || (in.byte() & 1))
+                posture = tnPosture::create(figure, "here");
+            answer = figure->pose(posture);
+            break;
+        }
+        case 1: answer = figure->pose("neutral"); break;
+        default:
+            if (tnHuman* human = figure->getHuman()) {
+                const std::string file = m_root + "/tests/data/human/seated_erect.post";
+                answer = human->poseFromFile("seated_erect", file.c_str());
+            }
+            break;
+        }
+        if (answer == 1 && !held.get())
+            return "a pose answered 1 although it destroyed its figure";
+        return std::string();
+    }
+
+    // The callback lists a tick, a step, the timeline or a manipulation fires.
+    static const char* callbackList(int index)
+    {
+        static const char* lists[] = {"manip_pre", "manip_prebehave", "manip_postbehave",
+                                      "manip_post_eval_constr", "manip_post", "simulation_pre",
+                                      "motion_pre_advance", "motion_post_generate",
+                                      "motion_post_advance"};
+        return lists[index % (sizeof lists / sizeof *lists)];
+    }
+
+    // What a destroying callback holds: the figure it destroys once, and how.
+    struct Doomed {
+        tnHandle<tnFigureImp> figure;
+        bool deleted;  // DeleteFigure, else tnFigureImp::destroy
+        std::string list;
+    };
+
+    static int destroyFigure(void* data, tnCallback*)
+    {
+        auto* doomed = static_cast<Doomed*>(data);
+        if (tnFigureImp* figure = doomed->figure.get()) {
+            doomed->figure = tnHandle<tnFigureImp>();
+            if (doomed->deleted)
+                DeleteFigure(figure);
+            else
+                tnFigureImp::destroy(figure);
+        }
+        return 0;
+    }
+
+    // A callback that destroys a figure bound on a list, then a call that fires the list.
+    void destroyingCallback(Bytes& in)
+    {
+        tnFigureImp* figure = in.byte() & 1 ? humanFigure() : pick(figures(), in.index());
+        if (!figure)
+            return;
+        m_doomed.push_back(Doomed{tnHandle<tnFigureImp>(figure), (in.byte() & 1) != 0,
+                                  callbackList(in.byte())});
+        tnSim::bindCallback(m_doomed.back().list.c_str(), "lifetime", destroyFigure, &m_doomed.back());
+        fire(in);
+    }
+
+    static void fire(Bytes& in)
+    {
+        tnFigureImp* figure = humanFigure();
+        auto* human = figure ? dynamic_cast<tnHumanImp*>(figure->getHuman()) : nullptr;
+        switch (in.byte() % 4) {
+        case 0:
+            if (human)
+                human->execPoseMotion(nullptr);
+            break;
+        case 1:
+            if (human)
+                human->moveFoot(static_cast<tnHuman::sides>(in.byte() % 2), goal(in));
+            step(1);
+            break;
+        case 2: tn.timeline->execute(0); step(2); break;
+        default: step(in.byte() % 3 + 1); break;
+        }
+    }
+
+    void unbindCallbacks()
+    {
+        for (Doomed& doomed : m_doomed)
+            while (tnCallback* bound = tnSim::findCallbackByFunction(doomed.list.c_str(), destroyFigure, &doomed))
+                tnSim::unbindCallback(bound);
+        m_doomed.clear();
+    }
+
+    // A motion added to a second timeline too, taken off it, or the second timeline run or gone.
+    void secondTimeline(Bytes& in)
+    {
+        if (!m_second)
+            m_second = std::make_unique<tnTimeline>();
+        tnMotion* motion = pick(motions(), in.index());
+        switch (in.byte() % 4) {
+        case 0:
+            if (motion)
+                m_second->add(motion);
+            break;
+        case 1:
+            if (motion)
+                m_second->remove(motion);
+            break;
+        case 2: m_second->execute(0); break;
+        default: m_second.reset(); break;
+        }
     }
 
     // Each bound channel set stuffs a frame, and the scene's channels another.
@@ -1281,7 +1720,14 @@ private:
 
     std::string m_root;
     std::string m_scratch;
+    std::map<std::string, Surface> m_surfaces;
+    std::string m_document;     // the product-structure document's text
+    std::string m_firstColour;  // the defined colour the driver took first
+    std::unique_ptr<humanBehaviors> m_snapshot;  // behaviours stored earlier in the sequence
+    std::list<Doomed> m_doomed;                   // what the destroying callbacks hold
+    std::unique_ptr<tnTimeline> m_second;         // the second timeline, once a call made it
     bool m_edges = false;  // the sequence handed out the edges of a float
+    std::string* m_trace = nullptr;
 };
 
 }  // namespace lifetime

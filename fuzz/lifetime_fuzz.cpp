@@ -1,7 +1,8 @@
 // Fuzz target: the bytes read as a sequence of public calls on a scene of every kind of object
-// (LifetimeDriver.h); a crash or a sanitizer report, also while the scene is written and read
-// back, fails the run, and so does a scene and its motions read back that write other text or
-// hold other surfaces, or a value the writer refuses that the bytes did not ask for.
+// (LifetimeDriver.h), the scene built afresh for each; a crash or a sanitizer report, also while the
+// scene is written and read back where the bytes ask for it, fails the run, and so does a scene and
+// its motions read back that write other text or hold other surfaces, a value the writer refuses
+// that the bytes did not ask for, or a pose or motion parameters answering 1 for what went.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -14,11 +15,14 @@
 
 namespace {
 
+// In memory where the system has it: the scene's writers sync every file they write.
 const std::string& scratchDirectory()
 {
     static const std::string path = [] {
-        char name[] = "/tmp/tarn_lifetimeXXXXXX";
-        check(mkdtemp(name) != nullptr);
+        std::error_code ignored;
+        const bool memory = std::filesystem::is_directory("/dev/shm", ignored);
+        std::string name = std::string(memory ? "/dev/shm" : "/tmp") + "/tarn_lifetimeXXXXXX";
+        check(mkdtemp(name.data()) != nullptr);
         static const std::string kept = name;
         atexit([] {
             std::error_code ignored;

@@ -1,5 +1,8 @@
 // Sequences of public calls on a scene of every kind of object (fuzz/LifetimeDriver.h): the kept
-// seeds and random byte strings run without a fault, and the scene reads back as it was written.
+// seeds and random byte strings run without a fault, and the scene reads back as it was written
+// after each of them (the fuzz target checks that only where the bytes ask for it). A sequence makes
+// the same calls whatever ran before it, and the human whose surfaces are copied is the one its
+// file reads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "fuzz/LifetimeDriver.h"
+#include "tnFileWriters.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptFileFinding.h"
 
@@ -21,8 +25,87 @@ protected:
     ScratchDir dir;
     lifetime::Driver driver{TARN_SOURCE_ROOT, dir.path()};
 
-    std::string run(const std::vector<uint8_t>& bytes) { return driver.run(bytes.data(), bytes.size()); }
+    // The sequence, then the round trip.
+    std::string run(const std::vector<uint8_t>& bytes) { return driver.run(bytes.data(), bytes.size(), true); }
+
+    std::vector<uint8_t> seed(const char* name)
+    {
+        std::ifstream in(std::string(TARN_TEST_DATA) + "/lifetime/" + name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::string traced(const std::vector<uint8_t>& bytes)
+    {
+        std::string trace;
+        driver.setTrace(&trace);
+        driver.run(bytes.data(), bytes.size());
+        driver.setTrace(nullptr);
+        return trace;
+    }
 };
+
+// Each segment of the human: its text, mass and surface.
+static std::string humanText(const std::string& base)
+{
+    tnFigure* figure = env->findFigure("human");
+    if (!figure)
+        return "no human";
+    auto* human = static_cast<tnFigureImp*>(figure);
+    std::string out;
+    WriteSegmentsAndJoints(out, human, base.c_str(), 1, 1, 0);
+    WriteFigureProperties(out, human, base.c_str());
+    for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(human->getSegments())) {
+        const tnPsurf* surface = segment->getPsurf();
+        out += std::string(segment->getName()) + " mass " + std::to_string(segment->getMass()) +
+               (surface ? " nodes " + std::to_string(surface->nnodes) + " faces " +
+                              std::to_string(surface->nfaces) + " where " +
+                              std::to_string(surface->where) + " file " + surface->filename
+                        : std::string(" no surface")) +
+               " modified " + std::to_string(segment->getModified()) + "\n";
+    }
+    return out + "figure modified " + std::to_string(human->getModified()) + "\n";
+}
+
+// The scene's human takes copies of surfaces read once: it must be the human its file reads, with
+// its constraints, down to each segment's surface, mass and file.
+TEST_F(Lifetime, TheHumanWithCopiedSurfacesIsTheOneItsFileReads)
+{
+    const std::string base = dir.path() + "/scene.env";
+    driver.build();
+    const std::string copied = humanText(base);
+    driver.empty();
+    const std::string file = std::string(TARN_TEST_DATA) + "/human/human.fig";
+    driver.startScene();
+    tnFigureImp* read = tnFigureImp::readFromFile(file.c_str(), "human");
+    ASSERT_NE(nullptr, read);
+    InitHumanFigureConstraints(read);
+    EXPECT_EQ(humanText(base), copied);
+    EXPECT_NE(std::string::npos, copied.find(" nodes 8 faces 6 ")) << copied;
+}
+
+// A sequence starts from the same scene whatever ran before it in the process: the scene writes
+// the same before and after sequences ran, and a sequence run first, after others and again makes
+// the same calls with the same counts of objects after each.
+TEST_F(Lifetime, ASequenceMakesTheSameCallsWhateverRanBefore)
+{
+    const auto scene = [this] {
+        driver.build();
+        const std::string text = driver.written();
+        driver.empty();
+        return text;
+    };
+    const std::string before = scene();
+    const char* names[] = {"everything_renamed", "callback_destroys_human_during_step",
+                           "human_cut_loose_then_arm_dragged_and_stepped", "paths_and_takes_made"};
+    std::vector<std::string> first;
+    for (const char* name : names)
+        first.push_back(traced(seed(name)));
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_FALSE(first[i].empty()) << names[i];
+        EXPECT_EQ(first[i], traced(seed(names[i]))) << names[i];
+    }
+    EXPECT_EQ(before, scene());
+}
 
 // The scene the sequences start from holds every kind of object the driver reaches, and reads back
 // as written before anything happened to it.
