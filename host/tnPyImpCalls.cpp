@@ -2,9 +2,11 @@
 // debugger paths and the error report.
 #include "tnPyInternal.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tnDeferredDestruction.h"
 #include "tnMessages.h"
@@ -113,6 +115,47 @@ std::string describeCall(const char* callee, PyObject* arguments, PyObject* keyw
     return call + ")";
 }
 
+// The object a plain dotted name ("module.function") names in the namespace, looked up as the
+// interpreter would evaluate it but without compiling the text on every call; null, with no error
+// set, for any other text or a name not found, which the caller then evaluates as code (and so
+// reports as the interpreter does).
+Ref dottedName(const char* callee, PyObject* ns)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char* c = callee;; ++c) {
+        if (*c == '.' || *c == '\0') {
+            if (part.empty())
+                return nullptr;
+            parts.push_back(part);
+            part.clear();
+            if (*c == '\0')
+                break;
+        } else if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '_') {
+            if (part.empty() && std::isdigit(static_cast<unsigned char>(*c)))
+                return nullptr;
+            part += *c;
+        } else {
+            return nullptr;
+        }
+    }
+    PyObject* first = PyDict_GetItemString(ns, parts[0].c_str());  // borrowed
+    if (first == nullptr)
+        first = PyDict_GetItemString(PyEval_GetBuiltins(), parts[0].c_str());
+    if (first == nullptr)
+        return nullptr;
+    Py_INCREF(first);
+    Ref object(first);
+    for (size_t i = 1; i < parts.size(); ++i) {
+        object = Ref(PyObject_GetAttrString(object.get(), parts[i].c_str()));
+        if (object == nullptr) {
+            PyErr_Clear();
+            return nullptr;
+        }
+    }
+    return object;
+}
+
 }  // namespace
 
 PyObject* tnPyInternal::callNamed(const char* callee, PyObject* arguments, PyObject* keywords)
@@ -120,7 +163,9 @@ PyObject* tnPyInternal::callNamed(const char* callee, PyObject* arguments, PyObj
     PyObject* ns = moduleNamespace(nullptr);
     if (ns == nullptr || callee == nullptr || arguments == nullptr)
         return nullptr;
-    Ref callable(PyRun_String(callee, Py_eval_input, ns, ns));
+    Ref callable(dottedName(callee, ns));
+    if (callable == nullptr && !PyErr_Occurred())
+        callable = Ref(PyRun_String(callee, Py_eval_input, ns, ns));
     PyObject* result = callable ? PyObject_Call(callable.get(), arguments, keywords) : nullptr;
     if (PyErr_Occurred()) {
         // The report needs the error still pending: describe the call around it.

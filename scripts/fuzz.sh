@@ -7,7 +7,8 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${TARN_FUZZ_BUILD_DIR:-build-fuzz}
 
-# name | wall limit (s) | fuzzing time (s) | time per input (s) | seed folders under tests/data
+# name | wall limit (s) | fuzzing time (s) | time per input (s) | seed folders under tests/data |
+# further libFuzzer options
 targets=(
   "lexer_fuzz|60|45|10|lexer"
   "psurf_fuzz|60|45|10|psurf"
@@ -22,7 +23,7 @@ targets=(
   "posture_fuzz|45|30|10|"
   "human_motion_fuzz|45|30|10|"
   "handshape_fuzz|45|30|10|handshapes"
-  "lifetime_fuzz|75|30|30|lifetime"
+  "lifetime_fuzz|75|30|30|lifetime|-entropic=0"
   "gjk_fuzz|45|30|10|"
   "anthro_answer_fuzz|45|30|10|"
   "anthro_scale_fuzz|45|30|10|"
@@ -48,24 +49,25 @@ rm -rf "$logs"
 mkdir -p "$logs"
 
 run_one() {
-  local name=$1 limit=$2 seconds=$3 per_input=$4 seeds=$5
+  local name=$1 limit=$2 seconds=$3 per_input=$4 seeds=$5 options=$6
   local corpus="$build/corpus/$name" dirs=()
   mkdir -p "$corpus"
   for seed in $seeds; do
     dirs+=("tests/data/$seed")
   done
-  timeout "$limit" "$build/fuzz/$name" -max_total_time="$seconds" -timeout="$per_input" \
+  # shellcheck disable=SC2086  # the options are words of their own
+  timeout "$limit" "$build/fuzz/$name" -max_total_time="$seconds" -timeout="$per_input" $options \
     -artifact_prefix="$build/$name-" "$corpus" "${dirs[@]}" >"$logs/$name.log" 2>&1
   echo $? >"$logs/$name.status"
 }
 
 slots=$(nproc)
 for entry in "${targets[@]}"; do
-  IFS='|' read -r name limit seconds per_input seeds <<<"$entry"
+  IFS='|' read -r name limit seconds per_input seeds options <<<"$entry"
   while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do
     wait -n
   done
-  run_one "$name" "$limit" "$seconds" "$per_input" "$seeds" &
+  run_one "$name" "$limit" "$seconds" "$per_input" "$seeds" "$options" &
 done
 wait
 
