@@ -39,3 +39,21 @@ TEST_F(SceneTripTest, DofAxesPropertyOutlivesTheReadingThatMadeIt)
     EXPECT_NE(std::string::npos, text.find("axes = R(x) * T(y);")) << text;
     expectReadsBackAsWritten();
 }
+
+// A node moved by its block no longer matches the surface's file: the copy holds it where it was
+// moved.
+TEST_F(SceneTripTest, MovedNodeReadsBackWhereItWasMoved)
+{
+    readScene("figure f { segment s { psurf = \"" + boxFile() +
+              "\"; node 3 { location = (0.5, 2, 0); } } site s.o { } root = s.o; }\n");
+    std::string first, second;
+    ASSERT_EQ(1, readBack(first, second));
+    tnSegmentImp* s = lookupsegment("f.s", 0);
+    ASSERT_NE(nullptr, s);
+    ASSERT_NE(nullptr, s->getPsurf());
+    const float* node = s->getPsurf()->nodes[2];
+    EXPECT_EQ(0.5f, node[0]) << first;
+    EXPECT_EQ(2.0f, node[1]) << first;
+    EXPECT_EQ(0.0f, node[2]) << first;
+    EXPECT_EQ(first, second);
+}
