@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -558,6 +559,49 @@ void putJointDisplacements(std::string& out, tnFigureImp* figure, bool human)
     }
 }
 
+// The bound in degrees that the limit field, multiplying by its own factor, turns back into the
+// same radians.
+float limitBoundDegrees(float radians)
+{
+    constexpr float radiansPerDegree = 0.017453292f;
+    const float first = radians / radiansPerDegree;
+    float up = first, down = first;
+    for (int step = 0; step < 16; ++step) {
+        if (up * radiansPerDegree == radians)
+            return up;
+        if (down * radiansPerDegree == radians)
+            return down;
+        up = std::nextafter(up, HUGE_VALF);
+        down = std::nextafter(down, -HUGE_VALF);
+    }
+    return first;
+}
+
+// The limit rows of the human's three-parameter groups (the only ones the field takes), so that
+// rows other than the human's defaults are not lost.
+void putJointCoupleLimits(std::string& out, tnFigureImp* figure, bool human)
+{
+    auto* made = human ? dynamic_cast<tnHumanImp*>(figure->getHuman()) : nullptr;
+    for (tnGroupJoints* group : made ? listed<tnGroupJoints>(figure->getGroups())
+                                     : std::vector<tnGroupJoints*>()) {
+        const char* name = made->readName(group);
+        const float* rows = group->getLimitRows();
+        if (!name || !rows || group->getParameterCount() != 3)
+            continue;
+        std::string values;
+        for (int row = 0; row < group->getLimitRowCount(); ++row, rows += 4) {
+            char number[4][64];
+            for (int i = 0; i < 3; ++i)
+                sprinttrimmed(number[i], rows[i]);
+            sprinttrimmed(number[3], limitBoundDegrees(rows[3]));
+            values += std::string(row ? "," : "") + "(" + number[0] + "," + number[1] + "," +
+                      number[2] + "," + number[3] + ")";
+        }
+        out += writertext::indent(1) + "jointcouple " + legalname(name) + "->limit = (" + values +
+               ");\n";
+    }
+}
+
 // Sites changed since their figure was read (shown or hidden), as statements.
 void putModifiedSites(std::string& out, tnFigureImp* figure)
 {
@@ -628,6 +672,7 @@ int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
         for (tnMaterialImp* material : definitionOrder(chosen, false))
             sprintattribute(out, material, 1, base, figure->getName());
         putJointDisplacements(out, figure, human);
+        putJointCoupleLimits(out, figure, human);
         WriteFigureAttributeReferences(out, figure, 1, 0);
     } else {
         out += "figure " + name + " {\n";
@@ -650,6 +695,7 @@ int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
     if (inline_ && human) {
         out += "\nfigure " + name + " {\n    support = " + quoted(supportName(figure)) + ";\n";
         putJointDisplacements(out, figure, true);
+        putJointCoupleLimits(out, figure, true);
         out += "}\n\n";
     }
     WriteFigureLocation(out, figure, 0, 1);
