@@ -240,6 +240,13 @@ bool saveEditedSurfaces(const std::vector<tnFigureImp*>& figures, const std::str
     return true;
 }
 
+void putSceneConstraints(std::string& out)
+{
+    for (tnConstraint* c : listed<tnConstraint>(env->getConstraints()))
+        if (!c->hasFlag(tnConstraint::CF_OFF) && !c->isBehavior() && !c->isMotion())
+            WriteConstraint(out, c);
+}
+
 void putAttachment(std::string& out, tnFigureImp* figure, int force)
 {
     tnSite* to = figure->getAttachedTo();
@@ -753,9 +760,7 @@ int WriteEnvironmentBody(std::string& out, int withConstraints, int forceAttachm
     for (tnMaterialImp* material : late)
         sprintattribute(out, material, 0, base, "-", 0, TN_ATTRIBUTE_TEXTURES);
     if (withConstraints)
-        for (tnConstraint* c : listed<tnConstraint>(env->getConstraints()))
-            if (!c->hasFlag(tnConstraint::CF_OFF) && !c->isBehavior() && !c->isMotion())
-                WriteConstraint(out, c);
+        putSceneConstraints(out);
     for (tnFigureImp* f : listed<tnFigureImp>(figures)) {
         putAttachment(out, f, forceAttachment);
         putHook(out, f);
@@ -800,9 +805,14 @@ int WriteEnvironment(const char* path, int withConstraints, int withPostures, tn
                          clean.c_str(), nullptr);
     unsigned long refused = tnWriteRefusals();
     WriteEnvironmentBody(out, withConstraints, 0, figure, base);
-    if (withPostures)
+    if (withPostures) {
+        const size_t postures = out.size();
         WritePostureRefBlocks(out, base);
-    else
+        // Reading a posture block sets its constraints as they were when it was taken: the
+        // scene's own follow it again.
+        if (withConstraints && out.find("constraint ", postures) != std::string::npos)
+            putSceneConstraints(out);
+    } else
         out += rigPostures;
     return readsBack(path, refused) ? WriteTextFile(clean.c_str(), out) : 0;
 }

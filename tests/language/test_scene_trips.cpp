@@ -57,3 +57,27 @@ TEST_F(SceneTripTest, MovedNodeReadsBackWhereItWasMoved)
     EXPECT_EQ(0.0f, node[2]) << first;
     EXPECT_EQ(first, second);
 }
+
+// A posture keeps the constraints as they were when it was taken; the scene's own, changed since,
+// read back as they are now.
+TEST_F(SceneTripTest, ConstraintChangedAfterAPostureKeepsItsNewValues)
+{
+    readScene("figure f { segment a { } segment b { } site a.o { } site a.e { } site b.o { }\n"
+              "    site b.tip { location = trans(0, 10, 0); }\n"
+              "    joint j { connect a.e to b.o; type = R(z); } root = a.o; }\n"
+              "site world.goal { location = trans(5, 5, 0); }\n"
+              "constraint reach { endeffector = (site)f.b.tip; goal = (site)world.goal;\n"
+              "    type = point_to_point; startjoint = f.j; weight = 2; priority = 1; }\n");
+    tnFigureImp* f = lookupfigure("f", 0);
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(1, AddConstraintToGlobalList(lookupconstraint("reach", 0)));
+    auto* taken = new tnPosture(f, "taken");
+    ASSERT_NE(nullptr, taken->saveToBuffer());
+    lookupconstraint("reach", 0)->setWeight(7);
+    std::string first, second;
+    ASSERT_EQ(1, readBack(first, second));
+    tnConstraint* reach = lookupconstraint("reach", 0);
+    ASSERT_NE(nullptr, reach);
+    EXPECT_EQ(7.0f, reach->getWeight()) << first;
+    EXPECT_EQ(first, second);
+}
