@@ -5,14 +5,17 @@
 
 #include "NamedType.h"
 #include "gMatrix.h"
+#include "tnBlockWriters.h"
 #include "tnConstraint.h"
 #include "tnFigureImp.h"
+#include "tnGroupJoints.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
 #include "tnNames.h"
 #include "tnObject.h"
 #include "tnSegment.h"
 #include "tnSite.h"
+#include "tnSpine.h"
 #include "tnWriter.h"
 
 namespace {
@@ -141,6 +144,32 @@ void torsoLines(BehaviorText& out, tnHuman* human)
     out.line("torso", NO_SIDE_WORD, "centered", human->getTorsoCentered() ? "1" : "0");
 }
 
+// Holding the torso's orientation, as the torso line or an arm line based at the waist sets it when
+// read, starts the spine group again from zero: its parameters are written once more after them.
+void spineCoupleLine(BehaviorText& out, tnHumanImp* human)
+{
+    bool resets = human->getTorsoControlType() == tnHuman::TORSO_HOLD_ORIENTATION;
+    for (int side = 0; side < 2; ++side)
+        resets = resets || (human->getArmControlType(side) != tnHuman::ARM_RELEASE &&
+                            human->getArmControlBase(side) == tnHuman::ARM_WAIST);
+    tnSpine* spine = human->getSpine();
+    tnGroupJoints* group = spine ? spine->group.get() : nullptr;
+    const char* name = group ? human->readName(group) : nullptr;
+    if (!resets || !name || !GetGroupValid(group) || group->getParameterCount() != 3)
+        return;
+    const float* q = group->getParameters();
+    if (q[0] == 0.0f && q[1] == 0.0f && q[2] == 0.0f)
+        return;
+    std::string values;
+    for (int k = 0; k < 3; ++k) {
+        char number[64];
+        sprinttrimmed(number, q[k]);
+        values += (k ? "," : "") + std::string(number);
+    }
+    out.text() += out.indent() + "jointcouple " + legalname(name) + "->displacement = (" + values +
+                  ");\n";
+}
+
 void armLine(BehaviorText& out, tnHuman* human, int side, int released)
 {
     int type = asRead(human->getArmControlType(side), hand_types, old_hand_types);
@@ -254,6 +283,7 @@ std::string tnHumanImp::behaviorText(int level, int wrap, int released)
     // After the arms: an arm line read back moves its hand's chain to the base it names, which
     // also sets the torso control, so the torso's own line must come later to hold.
     torsoLines(out, this);
+    spineCoupleLine(out, this);
     for (int side = 0; side < 2; ++side)
         footLine(out, this, side, released);
     tnSite* tracked = getHeadEyeTracking() ? getHeadEyeTrackObject() : nullptr;

@@ -1,0 +1,58 @@
+// A human's controls written and read back into an emptied scene: the lines that set one control
+// must not undo another that an earlier line set.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/SceneRoundTrip.h"
+#include "support/TestHuman.h"
+#include "tnGroupJoints.h"
+#include "tnHumanImp.h"
+#include "tnSpine.h"
+
+namespace {
+
+class BehaviorRoundTripTest : public TestHumanTest, public SceneRoundTrip {
+protected:
+    void SetUp() override
+    {
+        TestHumanTest::SetUp();
+        InitHumanParseTab();  // the human statements its file holds
+        human = static_cast<tnHumanImp*>(InitHumanFigureConstraints(figure));
+        ASSERT_NE(nullptr, human);
+    }
+
+    // Writes, reads back and writes again; the human read back.
+    tnHumanImp* readBackHuman(std::string& first, std::string& second)
+    {
+        EXPECT_EQ(1, readBack(first, second));
+        tnFigureImp* back = tnFigureImp::find(env->getFigures(), "human");
+        return back ? dynamic_cast<tnHumanImp*>(back->getHuman()) : nullptr;
+    }
+
+    tnHumanImp* human = nullptr;
+};
+
+}  // namespace
+
+// An arm held from the waist holds the torso's orientation when its line is read, which starts the
+// spine group from zero: the group's bend still reads back.
+TEST_F(BehaviorRoundTripTest, SpineBendSurvivesAnArmHeldFromTheWaist)
+{
+    ASSERT_NE(nullptr, human->setArmControl(tnHuman::LEFT, tnHuman::ARM_HOLD_REL_OBJECT,
+                                            tnHuman::ARM_WAIST, segment("lower_torso"), nullptr));
+    tnGroupJoints* spine = human->getSpine()->group.get();
+    ASSERT_NE(nullptr, spine);
+    const float bend[3] = {0.2f, -0.17f, 0.13f};
+    ASSERT_EQ(1, SetGroupPara(spine, bend));
+    std::string first, second;
+    tnHumanImp* back = readBackHuman(first, second);
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(tnHuman::ARM_HOLD_REL_OBJECT, back->getArmControlType(tnHuman::LEFT));
+    EXPECT_EQ(tnHuman::ARM_WAIST, back->getArmControlBase(tnHuman::LEFT));
+    tnGroupJoints* again = back->getSpine()->group.get();
+    ASSERT_NE(nullptr, again);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(bend[k], again->getParameters()[k]) << k << "\n" << first;
+    EXPECT_EQ(first, second);
+}
