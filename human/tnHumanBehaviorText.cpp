@@ -140,8 +140,9 @@ void torsoLines(BehaviorText& out, tnHuman* human)
                   human->getTorsoInitiator(), human->getTorsoResistor());
     const std::string arguments = buffer + fixed(human->getTorsoResistance(), 0) + "," +
                                   (human->getTorsoInterp() ? "1" : "0");
-    out.line("torso", NO_SIDE_WORD, controlWord(type, torso_controls), arguments);
+    // Centring read back releases the torso control: the control's line follows it.
     out.line("torso", NO_SIDE_WORD, "centered", human->getTorsoCentered() ? "1" : "0");
+    out.line("torso", NO_SIDE_WORD, controlWord(type, torso_controls), arguments);
 }
 
 // Holding the torso's orientation, as the torso line or an arm line based at the waist sets it when

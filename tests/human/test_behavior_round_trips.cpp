@@ -56,3 +56,28 @@ TEST_F(BehaviorRoundTripTest, SpineBendSurvivesAnArmHeldFromTheWaist)
         EXPECT_EQ(bend[k], again->getParameters()[k]) << k << "\n" << first;
     EXPECT_EQ(first, second);
 }
+
+// Centring the torso releases its control when read; a control set after the centring stays.
+TEST_F(BehaviorRoundTripTest, TorsoControlSetAfterCentringStays)
+{
+    struct Case {
+        tnHuman::torsoCtrlType control;
+        int centered;
+    };
+    for (const Case& c : {Case{tnHuman::TORSO_HOLD_ORIENTATION, 1}, Case{tnHuman::TORSO_KEEP_VERTICAL, 1},
+                          Case{tnHuman::TORSO_HOLD_ORIENTATION, 0}}) {
+        tnFigureImp* now = tnFigureImp::find(env->getFigures(), "human");
+        ASSERT_NE(nullptr, now);
+        auto* made = dynamic_cast<tnHumanImp*>(now->getHuman());
+        ASSERT_NE(nullptr, made);
+        made->setTorsoCentered(c.centered);
+        ASSERT_EQ(1, made->setTorsoControl(c.control));
+        ASSERT_EQ(c.centered, made->getTorsoCentered());
+        std::string first, second;
+        tnHumanImp* back = readBackHuman(first, second);
+        ASSERT_NE(nullptr, back);
+        EXPECT_EQ(c.control, back->getTorsoControlType()) << first;
+        EXPECT_EQ(c.centered, back->getTorsoCentered()) << first;
+        EXPECT_EQ(first, second);
+    }
+}
