@@ -1,5 +1,6 @@
 // A human's controls written as the "behavior" statements that set them again when read.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -129,6 +130,17 @@ void supportLine(BehaviorText& out, tnHuman* human)
         out.text() += out.indent() + "support = \"" + support + "\";\n";
 }
 
+// Whole percent as the line has it, more decimals only where those would not read back.
+std::string resistanceText(float percent)
+{
+    std::string text = fixed(percent, 0);
+    if (std::strtof(text.c_str(), nullptr) == percent)
+        return text;
+    char exact[512];
+    sprinttrimmed(exact, percent);
+    return exact;
+}
+
 // The spine's settings follow every torso control, a released one too: they are the spine's own
 // (set by setTorsoSpineParams, changed by freeing the neck) and no other line holds them.
 void torsoLines(BehaviorText& out, tnHuman* human)
@@ -138,7 +150,7 @@ void torsoLines(BehaviorText& out, tnHuman* human)
     // The interp flag as a number, so that it reads back.
     std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d,", human->getTorsoLow(), human->getTorsoHigh(),
                   human->getTorsoInitiator(), human->getTorsoResistor());
-    const std::string arguments = buffer + fixed(human->getTorsoResistance(), 0) + "," +
+    const std::string arguments = buffer + resistanceText(human->getTorsoResistance()) + "," +
                                   (human->getTorsoInterp() ? "1" : "0");
     // Centring read back releases the torso control: the control's line follows it.
     out.line("torso", NO_SIDE_WORD, "centered", human->getTorsoCentered() ? "1" : "0");

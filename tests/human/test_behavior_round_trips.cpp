@@ -81,3 +81,15 @@ TEST_F(BehaviorRoundTripTest, TorsoControlSetAfterCentringStays)
         EXPECT_EQ(first, second);
     }
 }
+
+// A torso resistance that whole percent would round reads back as it was.
+TEST_F(BehaviorRoundTripTest, TorsoResistanceReadsBackExactly)
+{
+    ASSERT_EQ(1, human->setTorsoSpineParams(2, 15, 5, 10, 63.497f, 1));
+    const float fraction = human->getSpine()->resistance;
+    std::string first, second;
+    tnHumanImp* back = readBackHuman(first, second);
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(fraction, back->getSpine()->resistance) << first;
+    EXPECT_EQ(first, second);
+}
