@@ -19,6 +19,7 @@
 #include "tnMaterialImp.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
+#include "tnMotionGroup.h"
 #include "tnMotionText.h"
 #include "tnMotionWatch.h"
 #include "tnNames.h"
@@ -677,7 +678,17 @@ int tnTimedConstraint::init()
     m_weight = constraint->getWeight();
     SetConstraintStatus(constraint, 0);
     setFigure(constraint->getEndEffectorFigure());
+    // A second motion on the constraint keeps its own name: read back, a block of the first one's
+    // name would replace the first.
+    const std::string own = getName() ? getName() : "";
     tnObject::setName(constraint->getName());
+    if (tnMotionGroup* group = getMotionGroup())
+        for (tnMotion* other : group->getMotions())
+            if (other != this && other->getName() && getName() &&
+                std::strcmp(other->getName(), getName()) == 0) {
+                tnObject::setName(own.c_str());
+                break;
+            }
     return tnMotion::init();
 }
 

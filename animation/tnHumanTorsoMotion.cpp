@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "NamedType.h"
 #include "gList.h"
@@ -21,6 +23,7 @@
 #include "tnSpine.h"
 #include "tnTypeTable.h"
 #include "tnValue.h"
+#include "tnWriter.h"
 
 namespace {
 
@@ -49,13 +52,23 @@ void giveSpine(tnHuman* human, const tnTorsoSpineParams& p)
     human->setTorsoSpineParams(p.low, p.high, p.initiator, p.resistor, p.resistance, p.interp);
 }
 
+// Two decimals, more only where two would not read back as the same resistance.
+void writeResistance(char** cursor, float percent)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%.2f", percent);
+    if (std::strtof(text, nullptr) != percent)
+        sprinttrimmed(text, percent);
+    RecordArgument(cursor, text);
+}
+
 void writeParams(char** cursor, const tnTorsoSpineParams& p)
 {
     RecordArgumentInt(cursor, p.low);
     RecordArgumentInt(cursor, p.high);
     RecordArgumentInt(cursor, p.initiator);
     RecordArgumentInt(cursor, p.resistor);
-    RecordArgumentFloat(cursor, p.resistance);
+    writeResistance(cursor, p.resistance);
 }
 
 }  // namespace
@@ -175,54 +188,40 @@ int tnHumanTorsoMotion::apply(long frame)
 
 int tnHumanTorsoMotion::sprint(char** cursor)
 {
-    // The spine's parameters at the time of writing, then the goal in degrees.
-    tnTorsoSpineParams now = m_params;
-    if (const tnSpine* spine = m_human->getSpine())
-        now = paramsOf(spine->low, spine->high, spine->initiator, spine->resistor,
-                       spine->resistance * 100.0f, spine->interp);
-    writeParams(cursor, now);
-    RecordArgumentQuoteString(cursor, now.interp ? "yes" : "no");
+    // The motion's own parameters, not the spine's of the moment (another motion or the human's
+    // controls may have set those), then the goal in degrees.
+    writeParams(cursor, m_params);
+    RecordArgumentQuoteString(cursor, m_params.interp ? "yes" : "no");
     const float degrees[3] = {m_goal[0] * RAD_TO_DEG, m_goal[1] * RAD_TO_DEG,
                               m_goal[2] * RAD_TO_DEG};
     RecordArgumentVector(cursor, degrees, 3);
     return 1;
 }
 
+// The motion's own fields only: the shared spine takes them when the motion starts.
 int tnHumanTorsoMotion::scan(tnValue* list)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const MotionWatch watch(this);
     if (!watch.standing())
         return 0;
-    tnSpine* spine = m_human->getSpine();
     tnTorsoSpineParams& p = m_params;
     readInt(&list, &p.low);
     readInt(&list, &p.high);
     readInt(&list, &p.initiator);
     readInt(&list, &p.resistor);
-    if (spine)
-        SetSpineParameters(spine, p.low, p.high, p.initiator, p.resistor);
     const bool range = p.low == PRESET_LOW && p.high == PRESET_HIGH;
     m_mode = tnHuman::INPUT_PARAMETERS;
     if (range && p.initiator == PRESET_LOW && p.resistor == PRESET_HIGH)
         m_mode = tnHuman::CURL_FROM_NECK;
     else if (range && p.initiator == PRESET_HIGH && p.resistor == PRESET_LOW)
         m_mode = tnHuman::BEND_FROM_WAIST;
-    if (readFloat(&list, &p.resistance) && spine)
-        spine->resistance = p.resistance / 100.0f;
+    readFloat(&list, &p.resistance);
     p.interp = GetString(&list) == "yes" ? 1 : 0;
-    if (spine)
-        spine->interp = p.interp;
     float degrees[3];
-    if (readVector(&list, degrees, 3)) {
-        if (spine)
-            InitSpineAngles(spine);
-        for (int i = 0; i < 3; ++i) {
-            if (spine)
-                spine->summedDegrees[i][0] = degrees[i];
+    if (readVector(&list, degrees, 3))
+        for (int i = 0; i < 3; ++i)
             m_goal[i] = degrees[i] * DEG_TO_RAD;
-        }
-    }
     return init();
 }
 

@@ -6,10 +6,15 @@
 #include "tnDeferredDestruction.h"
 #include "tnEval.h"
 #include "tnObject.h"
+#include "tnParser.h"
 #include "tnSim.h"
 #include "tnValue.h"
 
-void tnPropertyList::ValueRelease::operator()(tnValue* value) const { freeval(value); }
+void tnPropertyList::ValueRelease::operator()(tnValue* value) const
+{
+    tamreleasedofs(value);
+    freeval(value);
+}
 
 tnPropertyList::tnPropertyList() = default;
 
@@ -39,6 +44,8 @@ int tnPropertyList::set(const char* name, tnValue value)
     tnValue result;
     evalval(&result, &value);
     Value copy(dupval(&result));
+    // The reading frees its DOF records at the next parse; the property keeps chains of its own.
+    tamowndofs(copy.get());
     if (get(name, nullptr)) {
         m_values[name] = std::move(copy);
         if (debugOn(dbg::tamparse))

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gList.h"
@@ -163,29 +164,30 @@ void fixedText(char* out, size_t size, float value)
         std::strcpy(out, "0");
 }
 
-int printScaleVector(char* buf, const float* v)
+std::string scaleVectorText(const float* v)
 {
     char x[80], y[80], z[80];
     fixedText(x, sizeof x, v[0]);
     fixedText(y, sizeof y, v[1]);
     fixedText(z, sizeof z, v[2]);
-    return std::sprintf(buf, "(%s,%s,%s)", x, y, z);
+    return std::string("(") + x + "," + y + "," + z + ")";
 }
 
-// The ends of a record's line; 0 when an end site no longer exists.
-int printEnds(char* buf, const char* indent, NonUniformScale* record)
+// The ends of a record's line; false when an end site no longer exists.
+bool appendEnds(std::string& out, const std::string& indent, NonUniformScale* record)
 {
     if (record->node1 < 0) {
         tnSite* a = record->liveSite(1);
         tnSite* b = record->liveSite(2);
         if (a == nullptr || b == nullptr)
-            return 0;
-        return std::sprintf(buf, "%ssite_scale = ((site)%s,(site)%s,", indent, a->getName(),
-                            b->getName());
+            return false;
+        out += indent + "site_scale = ((site)" + a->getName() + ",(site)" + b->getName() + ",";
+        return true;
     }
-    const char* name = record->segment->getName();
-    return std::sprintf(buf, "%snode_scale = ((node)%s.%d,(node)%s.%d,", indent, name,
-                        record->node1 + 1, name, record->node2 + 1);
+    const std::string name = record->segment->getName();
+    out += indent + "node_scale = ((node)" + name + "." + std::to_string(record->node1 + 1) +
+           ",(node)" + name + "." + std::to_string(record->node2 + 1) + ",";
+    return true;
 }
 
 }  // namespace
@@ -345,22 +347,25 @@ void GetUnscaledSiteLocation(tnSite* site, gMatrix* location)
             undoTaper(*tapers[i], location->m[3]);
 }
 
-int sprintsegmentscales(char* buf, tnSegmentImp* segment, int indent)
+// Sized by the text: long site names or many records need no bound.
+std::string segmentScaleLines(tnSegmentImp* segment, int indent)
 {
     char blanks[64];
     setindent(blanks, indent);
-    int length = 0;
-    buf[0] = '\0';
+    std::string out;
     for (NonUniformScale* record : scaleRecords(segment)) {
-        int ends = printEnds(buf + length, blanks, record);
-        if (ends == 0)
+        if (!appendEnds(out, blanks, record))
             continue;
-        length += ends;
-        length += printScaleVector(buf + length, record->scale1);
-        buf[length++] = ',';
-        length += printScaleVector(buf + length, record->scale2);
         const char* label = record->axis == 0 ? "x" : record->axis == 1 ? "y" : "z";
-        length += std::sprintf(buf + length, ",\"%s\");\n", label);
+        out += scaleVectorText(record->scale1) + "," + scaleVectorText(record->scale2) + ",\"" +
+               label + "\");\n";
     }
-    return length;
+    return out;
+}
+
+int sprintsegmentscales(char* buf, tnSegmentImp* segment, int indent)
+{
+    const std::string lines = segmentScaleLines(segment, indent);
+    std::memcpy(buf, lines.c_str(), lines.size() + 1);
+    return static_cast<int>(lines.size());
 }

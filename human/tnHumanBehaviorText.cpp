@@ -1,18 +1,22 @@
 // A human's controls written as the "behavior" statements that set them again when read.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "NamedType.h"
 #include "gMatrix.h"
+#include "tnBlockWriters.h"
 #include "tnConstraint.h"
 #include "tnFigureImp.h"
+#include "tnGroupJoints.h"
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
 #include "tnNames.h"
 #include "tnObject.h"
 #include "tnSegment.h"
 #include "tnSite.h"
+#include "tnSpine.h"
 #include "tnWriter.h"
 
 namespace {
@@ -126,6 +130,17 @@ void supportLine(BehaviorText& out, tnHuman* human)
         out.text() += out.indent() + "support = \"" + support + "\";\n";
 }
 
+// Whole percent as the line has it, more decimals only where those would not read back.
+std::string resistanceText(float percent)
+{
+    std::string text = fixed(percent, 0);
+    if (std::strtof(text.c_str(), nullptr) == percent)
+        return text;
+    char exact[512];
+    sprinttrimmed(exact, percent);
+    return exact;
+}
+
 // The spine's settings follow every torso control, a released one too: they are the spine's own
 // (set by setTorsoSpineParams, changed by freeing the neck) and no other line holds them.
 void torsoLines(BehaviorText& out, tnHuman* human)
@@ -135,10 +150,37 @@ void torsoLines(BehaviorText& out, tnHuman* human)
     // The interp flag as a number, so that it reads back.
     std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d,", human->getTorsoLow(), human->getTorsoHigh(),
                   human->getTorsoInitiator(), human->getTorsoResistor());
-    const std::string arguments = buffer + fixed(human->getTorsoResistance(), 0) + "," +
+    const std::string arguments = buffer + resistanceText(human->getTorsoResistance()) + "," +
                                   (human->getTorsoInterp() ? "1" : "0");
-    out.line("torso", NO_SIDE_WORD, controlWord(type, torso_controls), arguments);
+    // Centring read back releases the torso control: the control's line follows it.
     out.line("torso", NO_SIDE_WORD, "centered", human->getTorsoCentered() ? "1" : "0");
+    out.line("torso", NO_SIDE_WORD, controlWord(type, torso_controls), arguments);
+}
+
+// Holding the torso's orientation, as the torso line or an arm line based at the waist sets it when
+// read, starts the spine group again from zero: its parameters are written once more after them.
+void spineCoupleLine(BehaviorText& out, tnHumanImp* human)
+{
+    bool resets = human->getTorsoControlType() == tnHuman::TORSO_HOLD_ORIENTATION;
+    for (int side = 0; side < 2; ++side)
+        resets = resets || (human->getArmControlType(side) != tnHuman::ARM_RELEASE &&
+                            human->getArmControlBase(side) == tnHuman::ARM_WAIST);
+    tnSpine* spine = human->getSpine();
+    tnGroupJoints* group = spine ? spine->group.get() : nullptr;
+    const char* name = group ? human->readName(group) : nullptr;
+    if (!resets || !name || !GetGroupValid(group) || group->getParameterCount() != 3)
+        return;
+    const float* q = group->getParameters();
+    if (q[0] == 0.0f && q[1] == 0.0f && q[2] == 0.0f)
+        return;
+    std::string values;
+    for (int k = 0; k < 3; ++k) {
+        char number[64];
+        sprinttrimmed(number, q[k]);
+        values += (k ? "," : "") + std::string(number);
+    }
+    out.text() += out.indent() + "jointcouple " + legalname(name) + "->displacement = (" + values +
+                  ");\n";
 }
 
 void armLine(BehaviorText& out, tnHuman* human, int side, int released)
@@ -254,6 +296,7 @@ std::string tnHumanImp::behaviorText(int level, int wrap, int released)
     // After the arms: an arm line read back moves its hand's chain to the base it names, which
     // also sets the torso control, so the torso's own line must come later to hold.
     torsoLines(out, this);
+    spineCoupleLine(out, this);
     for (int side = 0; side < 2; ++side)
         footLine(out, this, side, released);
     tnSite* tracked = getHeadEyeTracking() ? getHeadEyeTrackObject() : nullptr;

@@ -9,6 +9,8 @@
 //
 // A NonUniformScale record on the segment's list of attached records remembers each scaling, so
 // that the writer can print the field back and the sites' locations as they were before it.
+#include <string>
+
 #include "tnHandle.h"
 #include "tnRefObject.h"
 
@@ -72,3 +74,5 @@ int DetachNonUniformScales(tnSegmentImp* segment);
 void GetUnscaledSiteLocation(tnSite* site, gMatrix* location);
 // One field line per scaling record at the indentation level; the length printed.
 int sprintsegmentscales(char* buf, tnSegmentImp* segment, int indent);
+// The same lines as a string of their own length.
+std::string segmentScaleLines(tnSegmentImp* segment, int indent);

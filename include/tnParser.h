@@ -40,3 +40,7 @@ tnDOF* newtamdof(char kind, const float axis[3]);
 tnDOF* tamcopydofs(const tnDOF* chain);
 // A taker (a joint's "type") keeps the chain: its records are no longer freed by the reading.
 void tamkeepdofs(tnDOF* chain);
+// Gives every DOF chain in the value tree a kept copy of its own, so that the value outlives the
+// reading; tamreleasedofs deletes those copies again (the value's own storage stays the caller's).
+void tamowndofs(tnValue* value);
+void tamreleasedofs(tnValue* value);

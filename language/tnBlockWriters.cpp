@@ -568,11 +568,8 @@ void putSegment(std::string& out, tnSegmentImp* segment, const char* name, const
         }
         putHiddenPathPoints(out, segment->getPath(), level + 1);
     }
-    if (scaled && !segment->isPsurfScaleSaved()) {
-        std::vector<char> lines(1 << 16, '\0');
-        sprintsegmentscales(lines.data(), segment, level + 1);
-        out += lines.data();
-    }
+    if (scaled && !segment->isPsurfScaleSaved())
+        out += segmentScaleLines(segment, level + 1);
     putProperties(out, segment, level + 1);
     appendf(out, "%s}\n", writertext::indent(level).c_str());
 }

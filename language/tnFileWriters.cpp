@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -237,6 +238,13 @@ bool saveEditedSurfaces(const std::vector<tnFigureImp*>& figures, const std::str
             figure->setModified(1);
         }
     return true;
+}
+
+void putSceneConstraints(std::string& out)
+{
+    for (tnConstraint* c : listed<tnConstraint>(env->getConstraints()))
+        if (!c->hasFlag(tnConstraint::CF_OFF) && !c->isBehavior() && !c->isMotion())
+            WriteConstraint(out, c);
 }
 
 void putAttachment(std::string& out, tnFigureImp* figure, int force)
@@ -558,6 +566,49 @@ void putJointDisplacements(std::string& out, tnFigureImp* figure, bool human)
     }
 }
 
+// The bound in degrees that the limit field, multiplying by its own factor, turns back into the
+// same radians.
+float limitBoundDegrees(float radians)
+{
+    constexpr float radiansPerDegree = 0.017453292f;
+    const float first = radians / radiansPerDegree;
+    float up = first, down = first;
+    for (int step = 0; step < 16; ++step) {
+        if (up * radiansPerDegree == radians)
+            return up;
+        if (down * radiansPerDegree == radians)
+            return down;
+        up = std::nextafter(up, HUGE_VALF);
+        down = std::nextafter(down, -HUGE_VALF);
+    }
+    return first;
+}
+
+// The limit rows of the human's three-parameter groups (the only ones the field takes), so that
+// rows other than the human's defaults are not lost.
+void putJointCoupleLimits(std::string& out, tnFigureImp* figure, bool human)
+{
+    auto* made = human ? dynamic_cast<tnHumanImp*>(figure->getHuman()) : nullptr;
+    for (tnGroupJoints* group : made ? listed<tnGroupJoints>(figure->getGroups())
+                                     : std::vector<tnGroupJoints*>()) {
+        const char* name = made->readName(group);
+        const float* rows = group->getLimitRows();
+        if (!name || !rows || group->getParameterCount() != 3)
+            continue;
+        std::string values;
+        for (int row = 0; row < group->getLimitRowCount(); ++row, rows += 4) {
+            char number[4][64];
+            for (int i = 0; i < 3; ++i)
+                sprinttrimmed(number[i], rows[i]);
+            sprinttrimmed(number[3], limitBoundDegrees(rows[3]));
+            values += std::string(row ? "," : "") + "(" + number[0] + "," + number[1] + "," +
+                      number[2] + "," + number[3] + ")";
+        }
+        out += writertext::indent(1) + "jointcouple " + legalname(name) + "->limit = (" + values +
+               ");\n";
+    }
+}
+
 // Sites changed since their figure was read (shown or hidden), as statements.
 void putModifiedSites(std::string& out, tnFigureImp* figure)
 {
@@ -628,6 +679,7 @@ int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
         for (tnMaterialImp* material : definitionOrder(chosen, false))
             sprintattribute(out, material, 1, base, figure->getName());
         putJointDisplacements(out, figure, human);
+        putJointCoupleLimits(out, figure, human);
         WriteFigureAttributeReferences(out, figure, 1, 0);
     } else {
         out += "figure " + name + " {\n";
@@ -650,6 +702,7 @@ int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
     if (inline_ && human) {
         out += "\nfigure " + name + " {\n    support = " + quoted(supportName(figure)) + ";\n";
         putJointDisplacements(out, figure, true);
+        putJointCoupleLimits(out, figure, true);
         out += "}\n\n";
     }
     WriteFigureLocation(out, figure, 0, 1);
@@ -707,9 +760,7 @@ int WriteEnvironmentBody(std::string& out, int withConstraints, int forceAttachm
     for (tnMaterialImp* material : late)
         sprintattribute(out, material, 0, base, "-", 0, TN_ATTRIBUTE_TEXTURES);
     if (withConstraints)
-        for (tnConstraint* c : listed<tnConstraint>(env->getConstraints()))
-            if (!c->hasFlag(tnConstraint::CF_OFF) && !c->isBehavior() && !c->isMotion())
-                WriteConstraint(out, c);
+        putSceneConstraints(out);
     for (tnFigureImp* f : listed<tnFigureImp>(figures)) {
         putAttachment(out, f, forceAttachment);
         putHook(out, f);
@@ -754,9 +805,14 @@ int WriteEnvironment(const char* path, int withConstraints, int withPostures, tn
                          clean.c_str(), nullptr);
     unsigned long refused = tnWriteRefusals();
     WriteEnvironmentBody(out, withConstraints, 0, figure, base);
-    if (withPostures)
+    if (withPostures) {
+        const size_t postures = out.size();
         WritePostureRefBlocks(out, base);
-    else
+        // Reading a posture block sets its constraints as they were when it was taken: the
+        // scene's own follow it again.
+        if (withConstraints && out.find("constraint ", postures) != std::string::npos)
+            putSceneConstraints(out);
+    } else
         out += rigPostures;
     return readsBack(path, refused) ? WriteTextFile(clean.c_str(), out) : 0;
 }

@@ -192,6 +192,8 @@ void nodeLocationField(Tamkey* key, tnValue* value, tnSegmentImp* segment, int i
     }
     std::memcpy(surface->nodes[index], v, sizeof v);
     segment->nodesMoved();
+    // The surface no longer matches its file: a save writes it to a file of its own.
+    segment->setModified(1);
 }
 
 void lightAmbientField(Tamkey* key, tnValue* value, tnLightSource* light)

@@ -61,10 +61,7 @@ void releaseSymbolValue(SYMBOL* symbol)
 {
     if (!ownedSymbols().erase(symbol))
         return;
-    forEachDofChain(&symbol->value, [](tnValue* v) {
-        DeleteDof(static_cast<tnDOF*>(v->ref.object));
-        v->ref.object = nullptr;
-    });
+    tamreleasedofs(&symbol->value);
     auto* shell = static_cast<tnValue*>(std::calloc(1, sizeof(tnValue)));
     if (!shell)
         return;
@@ -148,6 +145,23 @@ void connectConstraint(tnConstraint* constraint, tnValue& goal, tnValue& end)
 
 }  // namespace
 
+void tamowndofs(tnValue* value)
+{
+    forEachDofChain(value, [](tnValue* v) {
+        tnDOF* own = tamcopydofs(static_cast<tnDOF*>(v->ref.object));
+        tamkeepdofs(own);
+        v->ref.object = own;
+    });
+}
+
+void tamreleasedofs(tnValue* value)
+{
+    forEachDofChain(value, [](tnValue* v) {
+        DeleteDof(static_cast<tnDOF*>(v->ref.object));
+        v->ref.object = nullptr;
+    });
+}
+
 void tamstoresymbol(SYMBOL* symbol, tnValue* value)
 {
     if (!symbol)
@@ -158,11 +172,7 @@ void tamstoresymbol(SYMBOL* symbol, tnValue* value)
     releaseSymbolValue(symbol);
     if (!copy)
         return;
-    forEachDofChain(copy, [](tnValue* v) {
-        tnDOF* own = tamcopydofs(static_cast<tnDOF*>(v->ref.object));
-        tamkeepdofs(own);
-        v->ref.object = own;
-    });
+    tamowndofs(copy);
     symbol->value = *copy;
     std::free(copy);
     ownedSymbols().insert(symbol);

@@ -360,6 +360,35 @@ TEST_F(GenericMotionTest, EachClassReadsBackWhatItWrote)
               static_cast<tnTimedAttach*>(defaultms->findMotion("a"))->getSite());
 }
 
+// Two timed constraints on one constraint are two motions in the text too: a block of the same name
+// read back would replace the first.
+TEST_F(GenericMotionTest, TwoTimedConstraintsOnOneConstraintBothReadBack)
+{
+    Chain bob("bob", 2);
+    tnConstraint* hold = CreateHoldConstraint(bob.out[1], "reach");
+    ASSERT_NE(nullptr, hold);
+    const std::string data = "((constraint)" + std::string(hold->getName()) + ");";
+    auto* first = make<tnTimedConstraint>(21, "first", bob.figure, 0, 10);
+    auto* second = make<tnTimedConstraint>(21, "second", bob.figure, 20, 5);
+    ASSERT_EQ(1, first->parse(data.c_str()));
+    ASSERT_EQ(1, second->parse(data.c_str()));
+    EXPECT_STRNE(first->getName(), second->getName());
+    const std::string text = block(first) + block(second);
+    delete first;
+    delete second;
+    read(text);
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    std::vector<tnMotion*> back;
+    for (tnMotion* m : tnMotion::all())
+        if (m->getMotionType() == 21)
+            back.push_back(m);
+    ASSERT_EQ(2u, back.size()) << text;
+    EXPECT_EQ(0, back[0]->getStartTime());
+    EXPECT_EQ(20, back[1]->getStartTime());
+    EXPECT_EQ(hold, static_cast<tnTimedConstraint*>(back[1])->getConstraint());
+    EXPECT_STRNE(back[0]->getName(), back[1]->getName());
+}
+
 // The constraint a timed-constraint motion made for itself is not observed until the motion reads
 // its data; deleted before, the motion holds nothing and its actions do nothing.
 TEST_F(GenericMotionTest, TimedConstraintWhoseOwnConstraintWentDoesNothing)

@@ -1,5 +1,6 @@
 // Torso and torso-control motions on the test human's spine.
 #include <cmath>
+#include <string>
 
 #include "support/HumanMotionScene.h"
 #include "tnGroupJoints.h"
@@ -102,7 +103,7 @@ TEST_F(TorsoMotionTest, PresetsIgnoreTheStoredParameters)
     }
 }
 
-// Written from the spine as it is; reading sets the spine and chooses the mode from the indices.
+// Written and read back with its own parameters; reading chooses the mode from the indices.
 TEST_F(TorsoMotionTest, WrittenAndReadBack)
 {
     const struct {
@@ -124,8 +125,29 @@ TEST_F(TorsoMotionTest, WrittenAndReadBack)
         EXPECT_EQ(0, back->getGoal(goal));
         EXPECT_NEAR(12 * DEG, goal[0], 1e-4f);
         EXPECT_NEAR(-7 * DEG, goal[2], 1e-4f);
-        EXPECT_NEAR(12.0f, spine()->summedDegrees[0][0], 1e-3f);
     }
+}
+
+// A motion writes its own spine parameters, not those the spine holds when it is written, and
+// reading it leaves the spine alone until the motion starts: each of two motions keeps its own.
+TEST_F(TorsoMotionTest, EachMotionWritesAndReadsItsOwnParameters)
+{
+    auto* m = make<tnHumanTorsoMotion>(tnHumanMotion::TORSO);
+    m->setParams(3, gVector(5 * DEG, 0, 0), 2, 16, 16, 2, 63.497f, 1);
+    human->setTorsoSpineParams(2, 15, 5, 10, 50.0f, 0);
+    const std::string data = m->serialize();
+    EXPECT_NE(std::string::npos, data.find("2,16,16,2,63.497,\"yes\"")) << data;
+    auto* back = roundTrip(m);
+    EXPECT_EQ(data, std::string(back->serialize()));
+    EXPECT_EQ(63.497f, back->getTorsoResistance());
+    EXPECT_EQ(1, back->getTorsoInterp());
+    EXPECT_EQ(5, spine()->initiator);
+    EXPECT_EQ(10, spine()->resistor);
+    EXPECT_FLOAT_EQ(0.5f, spine()->resistance);
+    EXPECT_EQ(0, spine()->interp);
+    back->preaction();
+    EXPECT_EQ(16, spine()->initiator);
+    EXPECT_FLOAT_EQ(0.63497f, spine()->resistance);
 }
 
 TEST_F(TorsoMotionTest, TorsoControlGivesAndRestoresTheSpine)

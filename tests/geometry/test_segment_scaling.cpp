@@ -11,12 +11,14 @@
 #include "NonUniformScale.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
+#include "support/ScratchDir.h"
 #include "support/SceneBuilders.h"
 #include "support/StartUp.h"
 #include "support/SurfacedSegments.h"
 #include "tnFigureFunctions.h"
 #include "tnJointFunctions.h"
 #include "tnKeywords.h"
+#include "tnScene.h"
 #include "support/ValueTrees.h"
 
 namespace {
@@ -320,4 +322,24 @@ TEST_F(SegmentScaling, NodeScaleFieldScalesBetweenItsNodes)
     char buf[256];
     sprintsegmentscales(buf, arm, 0);
     EXPECT_STREQ(buf, "node_scale = ((node)arm.1,(node)arm.2,(1,1,1),(1,2,2),\"x\");\n");
+}
+
+// Scale lines between long-named sites are as long as they need to be in the written scene.
+TEST_F(SegmentScaling, ManyScaleLinesBetweenLongNamedSitesAreWrittenWhole)
+{
+    const std::string longA(1000, 'a'), longB(1000, 'b');
+    tnSiteImp* from = site(longA.c_str(), arm);
+    tnSiteImp* to = site(longB.c_str(), arm, translation(10, 0, 0));
+    const int records = 40;
+    for (int i = 0; i < records; i++)
+        attachSites(from, to, 0, {1, 1, 1}, {1, 1.01f, 1.01f});
+    ScratchDir dir;
+    const std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, env->save(path.c_str(), 1));
+    const std::string text = dir.read("scene.env");
+    const std::string line = "site_scale = ((site)" + longA + ",(site)" + longB + ",";
+    int found = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        found++;
+    EXPECT_EQ(records, found);
 }

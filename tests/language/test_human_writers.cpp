@@ -423,3 +423,22 @@ TEST_F(HumanWriters, AnInlinePostureOfAnotherRootAndBehavioursReadsBackWithoutDr
         EXPECT_EQ(read, behaviours()) << name;
     }
 }
+
+// A joint couple's limit rows other than the human's own read back as they were, to the float:
+// coefficients as given, the bound through the degrees the field reads.
+TEST_F(HumanWriters, JointCoupleLimitRowsReadBack)
+{
+    tnGroupJoints* spine = FindJointGroup(figure->getGroups(), "spine");
+    ASSERT_NE(nullptr, spine);
+    const float rows[12] = {1, 0, 0, 0.7123457f, 0, -1, 0.5f, -0.3333333f, 0.25f, 0, 1, 1.3f};
+    spine->setLimitRows(3, rows);
+    const std::string text = writeAndReadBack();
+    tnFigureImp* back = tnFigureImp::find(env->getFigures(), "human");
+    ASSERT_NE(nullptr, back);
+    tnGroupJoints* again = FindJointGroup(back->getGroups(), "spine");
+    ASSERT_NE(nullptr, again);
+    ASSERT_EQ(3, again->getLimitRowCount()) << text;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(rows[i], again->getLimitRows()[i]) << i << "\n" << text;
+    expectWrittenAgainAs(text);
+}
