@@ -492,10 +492,14 @@ void putHumanFields(std::string& out, tnFigureImp* figure, const char* base)
     if (figure->getMesh())
         out += "    mesh = " + quoted(relative(base, figure->getMesh(), figure->getName()).c_str()) + ";\n";
     if (figure->getHumanVersion() > 0) {
-        char version[64];
-        std::snprintf(version, sizeof version, "    human_version = %.2f;\n",
-                      static_cast<double>(figure->getHumanVersion()));
-        out += version;
+        // Two decimals where they read back; else the shortest text that does, so that a small
+        // version is not read back as none.
+        const float given = figure->getHumanVersion();
+        char version[512];
+        sprintfixed(version, given, 2);
+        if (std::strtof(version, nullptr) != given)
+            sprinttrimmed(version, given);
+        out += std::string("    human_version = ") + version + ";\n";
     }
 }
 
