@@ -28,7 +28,8 @@ std::string pointsText(int n, bool withDirections = true)
     std::string text;
     for (int i = 0; i < n; i++) {
         char item[80];
-        std::snprintf(item, sizeof item, "%s(site)pnt%d, %.2f", i ? ", " : "", i,
+        // Decimals enough for every point to rise above the one before.
+        std::snprintf(item, sizeof item, "%s(site)pnt%d, %.*f", i ? ", " : "", i, n > 101 ? 4 : 2,
                       n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f);
         text += item;
         if (withDirections)
