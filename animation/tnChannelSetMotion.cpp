@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "gList.h"
@@ -172,43 +171,13 @@ int tnChannelSetMotion::apply(long t)
     return standing(watch) ? 1 : 0;
 }
 
-namespace {
-
-struct TakesWritten {
-    int scopes = 0;
-    std::set<const tnChannelSet*> sets;
-};
-
-TakesWritten& takesWritten()
-{
-    static TakesWritten written;
-    return written;
-}
-
-// Whether the take goes into the text now: always outside a scope, else the first time.
-bool firstCopy(const tnChannelSet* set)
-{
-    TakesWritten& written = takesWritten();
-    return written.scopes == 0 || written.sets.insert(set).second;
-}
-
-}  // namespace
-
-tnTakeWriting::tnTakeWriting() { ++takesWritten().scopes; }
-
-tnTakeWriting::~tnTakeWriting()
-{
-    if (--takesWritten().scopes == 0)
-        takesWritten().sets.clear();
-}
-
 // The take goes ahead of the bound set that names it, or the copy would play nothing; an archive
 // being written keeps each take in a file of its own, named ahead of the motions.
 int tnChannelSetMotion::presprint(char** cursor)
 {
     std::string block;
     tnChannelSet* set = m_bound ? m_bound->getChannelSet() : nullptr;
-    if (set && !tnFileArchive::getDirectory() && firstCopy(set))
+    if (set && !tnFileArchive::getDirectory())
         block = set->text();
     if (sprintboundchannelset(block, m_bound, 0) > 0)
         RecordString(cursor, (block + "\n").c_str());

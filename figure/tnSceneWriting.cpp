@@ -9,7 +9,6 @@
 #include "gList.h"
 #include "gMatrix.h"
 #include "tnChannelSet.h"
-#include "tnChannelSetMotion.h"
 #include "tnFigureImp.h"
 #include "tnFileArchive.h"
 #include "tnFileWriters.h"
@@ -70,7 +69,6 @@ bool under(const std::string& path, const std::string& directory)
 // Every motion of the default group and every other group, appended to the text.
 void appendMotions(std::string& out, int timelineOnly, const char* path)
 {
-    const tnTakeWriting takes;
     for (tnMotion* motion : gList::snapshot<tnMotion>(tn.motions)) {
         if (motion->getMotionGroup() != defaultms || motion->getMotionType() == 1)
             continue;

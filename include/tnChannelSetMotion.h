@@ -49,14 +49,3 @@ private:
     // address is observed anew.
     std::vector<tnHandle<tnFigure>> m_observed;
 };
-
-// While one stands (say, for the motions of one file), each take is written once, ahead of the
-// first motion that plays it: read back, a second copy would make the take's channels anew under
-// the bound sets read before it.
-class tnTakeWriting {
-public:
-    tnTakeWriting();
-    ~tnTakeWriting();
-    tnTakeWriting(const tnTakeWriting&) = delete;
-    tnTakeWriting& operator=(const tnTakeWriting&) = delete;
-};

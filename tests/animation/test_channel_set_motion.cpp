@@ -165,17 +165,9 @@ TEST_F(ChannelSetMotionTest, TextCarriesTheTakeItPlays)
     tnChannelSetMotion* m = play(chain, take("t", "arm", 60, 15, 1), 1, 5);
     auto* again = tnChannelSetMotion::create("again", m->getBoundChannelSet());
     again->setParams(0);
-    // As the motions of one file: the take once, ahead of the first.
-    auto written = [](const std::vector<tnMotion*>& motions) {
-        const tnTakeWriting takes;
-        std::string text;
-        for (tnMotion* motion : motions)
-            sprintmotion(text, motion, 0, 0);
-        return text;
-    };
-    const std::string text = written({m, again});
-    EXPECT_EQ(0u, text.find("channelset t {\n")) << text;
-    EXPECT_EQ(std::string::npos, text.find("channelset t {", 1)) << text;
+    std::string text;
+    for (tnMotion* motion : {static_cast<tnMotion*>(m), static_cast<tnMotion*>(again)})
+        ASSERT_EQ(1, sprintmotion(text, motion, 0, 0));
     tnBoundChannelSet* bound = m->getBoundChannelSet();
     tnChannelSet* set = bound->getChannelSet();
     delete m;
@@ -193,7 +185,10 @@ TEST_F(ChannelSetMotionTest, TextCarriesTheTakeItPlays)
     ASSERT_NE(nullptr, back->getBoundChannelSet());
     ASSERT_NE(nullptr, back->getBoundChannelSet()->getChannelSet()) << text;
     EXPECT_EQ(120, back->getDuration());
-    EXPECT_EQ(text, written({all[all.size() - 2], all.back()}));
+    std::string second;
+    for (tnMotion* motion : {all[all.size() - 2], all.back()})
+        ASSERT_EQ(1, sprintmotion(second, motion, 0, 0));
+    EXPECT_EQ(text, second);
     back->preaction();
     back->apply(5 + 3);
     EXPECT_NEAR(10 * 58.5, angle(chain.joints[0]), 1e-3);
