@@ -11,7 +11,6 @@
 #include "tnChannelSet.h"
 #include "tnDeferredDestruction.h"
 #include "tnEval.h"
-#include "tnFileArchive.h"
 #include "tnFigure.h"
 #include "tnHuman.h"
 #include "tnMessages.h"
@@ -171,14 +170,9 @@ int tnChannelSetMotion::apply(long t)
     return standing(watch) ? 1 : 0;
 }
 
-// The take goes ahead of the bound set that names it, or the copy would play nothing; an archive
-// being written keeps each take in a file of its own, named ahead of the motions.
 int tnChannelSetMotion::presprint(char** cursor)
 {
     std::string block;
-    tnChannelSet* set = m_bound ? m_bound->getChannelSet() : nullptr;
-    if (set && !tnFileArchive::getDirectory())
-        block = set->text();
     if (sprintboundchannelset(block, m_bound, 0) > 0)
         RecordString(cursor, (block + "\n").c_str());
     return 1;

@@ -13,7 +13,6 @@
 #include <string>
 
 #include "support/ChannelTake.h"
-#include "tnChannelSet.h"
 #include "tnChannelSetMotion.h"
 #include "tnFigureFunctions.h"
 #include "tnFileArchive.h"
@@ -131,10 +130,8 @@ TEST_F(ChannelSetMotionTest, TextWrittenAndReadBack)
     std::vector<char> buffer(64 * 1024, '\0');
     ASSERT_EQ(1, sprintmotion(buffer.data(), m, 0, 0));
     const std::string text = buffer.data();
-    // The take first, then the bound set that names it.
-    EXPECT_EQ(0u, text.find("channelset t {\n")) << text;
-    const size_t block = text.find("}\nboundchannelset play {\n    channelset = \"t\";\n");
-    EXPECT_NE(std::string::npos, block) << text;
+    const size_t block = text.find("boundchannelset play {\n    channelset = \"t\";\n");
+    EXPECT_EQ(0u, block) << text;
     EXPECT_NE(std::string::npos, text.find("(figure)a, \"arm\");\n}\n\nmotion cs {\n")) << text;
     EXPECT_NE(std::string::npos, text.find("type = \"channelset\";")) << text;
     EXPECT_NE(std::string::npos, text.find("data = (\"play\",\"reverse\");")) << text;
@@ -152,43 +149,6 @@ TEST_F(ChannelSetMotionTest, TextWrittenAndReadBack)
     EXPECT_EQ(5, back->getStartTime());
     EXPECT_EQ(120, back->getDuration());
     EXPECT_STREQ("play (reverse)", back->getDescription());
-    back->preaction();
-    back->apply(5 + 3);
-    EXPECT_NEAR(10 * 58.5, angle(chain.joints[0]), 1e-3);
-}
-
-// The motion's text carries its take: read where the take is gone, it plays the same frames,
-// also when two motions play the one take, and it writes the same text again.
-TEST_F(ChannelSetMotionTest, TextCarriesTheTakeItPlays)
-{
-    Chain chain("a", 2);
-    tnChannelSetMotion* m = play(chain, take("t", "arm", 60, 15, 1), 1, 5);
-    auto* again = tnChannelSetMotion::create("again", m->getBoundChannelSet());
-    again->setParams(0);
-    std::string text;
-    for (tnMotion* motion : {static_cast<tnMotion*>(m), static_cast<tnMotion*>(again)})
-        ASSERT_EQ(1, sprintmotion(text, motion, 0, 0));
-    tnBoundChannelSet* bound = m->getBoundChannelSet();
-    tnChannelSet* set = bound->getChannelSet();
-    delete m;
-    delete again;
-    tnBoundChannelSet::destroy(bound, 0);
-    tnChannelSet::destroy(set);
-    ASSERT_EQ(nullptr, FindChannelSet("t"));
-
-    read(text);
-    EXPECT_TRUE(errors().empty()) << errors().front() << text;
-    const std::vector<tnMotion*> all = tnMotion::all();
-    ASSERT_GE(all.size(), 2u);
-    auto* back = dynamic_cast<tnChannelSetMotion*>(all[all.size() - 2]);
-    ASSERT_NE(nullptr, back);
-    ASSERT_NE(nullptr, back->getBoundChannelSet());
-    ASSERT_NE(nullptr, back->getBoundChannelSet()->getChannelSet()) << text;
-    EXPECT_EQ(120, back->getDuration());
-    std::string second;
-    for (tnMotion* motion : {all[all.size() - 2], all.back()})
-        ASSERT_EQ(1, sprintmotion(second, motion, 0, 0));
-    EXPECT_EQ(text, second);
     back->preaction();
     back->apply(5 + 3);
     EXPECT_NEAR(10 * 58.5, angle(chain.joints[0]), 1e-3);
