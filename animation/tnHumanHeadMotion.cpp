@@ -2,6 +2,8 @@
 #include "tnHumanHeadMotion.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "NamedType.h"
 #include "tnConstraint.h"
@@ -290,6 +292,17 @@ int tnHumanEyeMotion::scan(tnValue* list)
 
 namespace {
 
+// The reference as the reader takes it back, however long its name.
+std::string referenceText(tnValue& reference)
+{
+    if (reference.kind == tnValue::V_UNDEFINED)
+        return "";
+    const int length = snprintvalue(nullptr, 0, &reference);
+    std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+    snprintvalue(text.data(), text.size(), &reference);
+    return text.data();
+}
+
 // The constraint's goal as a value, for putting it back later.
 tnValue goalValue(tnConstraint* c)
 {
@@ -394,10 +407,7 @@ int tnHumanHeadControlMotion::init()
     if (!watch.standing())
         return 0;
     const char* name = TypeName(m_type, head_controls);
-    char reference[1024] = "";
-    if (m_reference.kind != tnValue::V_UNDEFINED)
-        snprintvalue(reference, sizeof reference, &m_reference);
-    description("%s:%s", name ? name : "", reference);
+    description("%s:%s", name ? name : "", referenceText(m_reference).c_str());
     return tnHumanMotion::init();
 }
 
@@ -444,11 +454,8 @@ int tnHumanHeadControlMotion::sprint(char** cursor)
 {
     writeName(cursor, m_type, head_controls);
     // A reference never given writes nothing: the reader then leaves it unset, as it was.
-    if (m_type == tnHuman::HEAD_FIXATE && m_reference.kind != tnValue::V_UNDEFINED) {
-        char text[1024] = "";
-        snprintvalue(text, sizeof text, &m_reference);
-        RecordArgument(cursor, text);
-    }
+    if (m_type == tnHuman::HEAD_FIXATE && m_reference.kind != tnValue::V_UNDEFINED)
+        RecordArgument(cursor, referenceText(m_reference).c_str());
     return 1;
 }
 

@@ -467,7 +467,24 @@ int tnMotionGroup::save(const char* path)
     return 1;
 }
 
-int sprintmotiongroup(std::string& out, tnMotionGroup* group, int indent, int templateMode)
+namespace {
+
+// The group's file as a reference in the file being written names it: relative to that file, as
+// found when it was read, else as given.
+std::string referredFile(const tnMotionGroup& group, const char* base)
+{
+    const char* found = group.getFoundPath() ? group.getFoundPath() : group.getFile();
+    char relative[TN_PATH_MAX] = "";
+    if (!base || !found || !makePathRelative(relative, base, found, group.getName()) || !*relative ||
+        !referablePath(relative))
+        return group.getFile();
+    return relative;
+}
+
+}  // namespace
+
+int sprintmotiongroup(std::string& out, tnMotionGroup* group, int indent, int templateMode,
+                      const char* base)
 {
     if (!group)
         return 0;
@@ -476,7 +493,7 @@ int sprintmotiongroup(std::string& out, tnMotionGroup* group, int indent, int te
     const char* name = group->getName() ? group->getName() : "";
     // Once the figure its reference names went, only the members left can be written.
     if (!templateMode && group->getFile() && !group->referenceFigureGone()) {
-        out += std::string(pad) + "motiongroup [\"" + group->getFile() + "\"] ";
+        out += std::string(pad) + "motiongroup [\"" + referredFile(*group, base) + "\"] ";
         const std::string arguments = group->referenceArgumentText();
         if (!arguments.empty())
             out += arguments + " ";

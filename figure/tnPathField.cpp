@@ -1,5 +1,6 @@
 // The reader of a segment's "path" field: ("type", samples, (site)moving, then per point
 // (site)name, t, direction).
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -73,6 +74,12 @@ void readPoints(tnValue*& list, tnSegmentImp* segment, PathText& text)
         if (site->getSegment() != segment) {
             error("path point %s is not a site of segment %s\n", orNil(site->getFullName()),
                   orNil(segment->getFullName()));
+            continue;
+        }
+        // The curve divides by the step between parameters: each must rise above the last.
+        if (!std::isfinite(t) || (!text.points.empty() && !(t > text.points.back().t))) {
+            error("path point %s: parameter %g does not rise above the one before: left out\n",
+                  orNil(site->getFullName()), static_cast<double>(t));
             continue;
         }
         text.points.push_back({site, t, static_cast<int>(direction)});

@@ -67,7 +67,7 @@ bool under(const std::string& path, const std::string& directory)
 }
 
 // Every motion of the default group and every other group, appended to the text.
-void appendMotions(std::string& out, int timelineOnly)
+void appendMotions(std::string& out, int timelineOnly, const char* path)
 {
     for (tnMotion* motion : gList::snapshot<tnMotion>(tn.motions)) {
         if (motion->getMotionGroup() != defaultms || motion->getMotionType() == 1)
@@ -79,7 +79,7 @@ void appendMotions(std::string& out, int timelineOnly)
     }
     for (tnMotionGroup* group : gList::snapshot<tnMotionGroup>(motiongroups))
         if (group != defaultms) {
-            sprintmotiongroup(out, group, 0, 0);
+            sprintmotiongroup(out, group, 0, 0, path);
             out += "\n";
         }
 }
@@ -183,7 +183,7 @@ int tnScene::saveMotions(const char* path, const char* mode, int timelineOnly, i
     if (withHeader)
         sprintfileheader(out, "Motion", path, generatedBy().c_str());
     const unsigned long refused = tnWriteRefusals();
-    appendMotions(out, timelineOnly);
+    appendMotions(out, timelineOnly, path);
     // A motion that would not read back as it stands leaves the file as it was.
     if (tnWriteRefusals() != refused) {
         error("%s not written: it would not read back\n", orEmpty(path));

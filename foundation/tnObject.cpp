@@ -78,6 +78,36 @@ std::string valueText(tnValue* value)
     return text;
 }
 
+// Whether the value names, anywhere inside it, an object that went: its text would read back as
+// something else. Walked with a stack of its own, as values read from files can nest deeply.
+bool namesAGoneObject(const tnValue& value)
+{
+    std::vector<const tnValue*> todo{&value};
+    while (!todo.empty()) {
+        const tnValue* v = todo.back();
+        todo.pop_back();
+        if (v == nullptr)
+            continue;
+        if (v->isStale())
+            return true;
+        switch (v->kind) {
+        case tnValue::V_VECTOR:
+            for (auto* e = static_cast<const tnValue*>(v->ref.object); e; e = e->next)
+                todo.push_back(e);
+            break;
+        case tnValue::V_OPERATOR:
+            todo.push_back(v->op.left);
+            todo.push_back(v->op.right);
+            break;
+        case tnValue::V_FUNCALL:
+            todo.push_back(v->call.args);
+            break;
+        default: break;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void tnObject::initClass() { s_classType = new tnType(nullptr, "tnObject"); }
@@ -240,6 +270,11 @@ std::vector<std::string> tnObject::propertyLines(const std::string& indent)
     for (const char* name : m_properties->names()) {
         tnValue value;
         m_properties->get(name, &value);
+        // Left out rather than written as a value that reads back as another.
+        if (namesAGoneObject(value)) {
+            warning("property %s names an object that went: not written\n", name);
+            continue;
+        }
         lines.push_back(indent + name + " = " + valueText(&value) + ";\n");
     }
     return lines;
@@ -270,13 +305,14 @@ int tnObject::tamsprint(char* buffer, size_t size, int level)
         buffer[0] = '\0';
         return 0;
     }
-    auto name = names.begin();
     for (const std::string& line : propertyLines(indent)) {
-        if (text.size() + line.size() + tail.size() < size)
+        if (text.size() + line.size() + tail.size() < size) {
             text += line;
-        else
-            error("property %s of %s is too long to write\n", *name, owner);
-        ++name;
+        } else {
+            // Lines left out leave no count to pair with the names: the line names its property.
+            const std::string name = line.substr(indent.size(), line.find(" = ") - indent.size());
+            error("property %s of %s is too long to write\n", name.c_str(), owner);
+        }
     }
     text += tail;
     memcpy(buffer, text.c_str(), text.size() + 1);

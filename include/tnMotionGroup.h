@@ -151,5 +151,7 @@ int DeleteMotionGroups();
 // The group's text: a template, a reference line to its file, or a block of its members, after
 // the text already in the buffer. The caller makes the buffer long enough. 1; 0 for null.
 int sprintmotiongroup(char* buffer, tnMotionGroup* group, int indent, int templateMode);
-// The same, appended to a text that grows to hold it.
-int sprintmotiongroup(std::string& out, tnMotionGroup* group, int indent, int templateMode);
+// The same, appended to a text that grows to hold it. With base, the file being written, a
+// reference names the group's file relative to it, so that the file read from elsewhere finds it.
+int sprintmotiongroup(std::string& out, tnMotionGroup* group, int indent, int templateMode,
+                      const char* base = nullptr);

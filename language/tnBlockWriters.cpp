@@ -21,6 +21,7 @@
 #include "tnJointImp.h"
 #include "tnKeywords.h"
 #include "tnLightSource.h"
+#include "tnMaterialAliases.h"
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
 #include "tnNames.h"
@@ -151,6 +152,8 @@ std::string materialName(tnMaterial* material, tnSegmentImp* segment, int plainN
     const char* full = material->getFullName();
     bool plain = plainNames || !full ||
                  tnMaterialImp::find(full, segment->getFigureImp()) == material;
+    if (const std::string* alias = plain ? tnMaterialAliases::of(material) : nullptr)
+        return legalname(alias->c_str());
     return legalname(plain ? material->getName() : full);
 }
 
@@ -176,8 +179,10 @@ std::string textureMaterialName(tnMaterial* material, const TextureNaming& namin
 {
     auto* m = static_cast<tnMaterialImp*>(material);
     const std::string name = m->getName() ? m->getName() : "";
-    if (naming.plain)
-        return legalname(name.c_str());
+    if (naming.plain) {
+        const std::string* alias = tnMaterialAliases::of(material);
+        return legalname(alias ? alias->c_str() : name.c_str());
+    }
     tnFigure* owner = tnMaterialImp::figureOwning(m);
     if (owner && owner != naming.figure) {
         const std::string qualified = m->figureQualifiedName();
@@ -255,8 +260,10 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
     auto* m = static_cast<tnMaterialImp*>(material);
     tnWritingObject writing("attribute", m->getName());
     const std::string in = writertext::indent(level + 1);
-    if (m->getName())
-        appendf(out, "%sattribute %s {\n", writertext::indent(level).c_str(), legalname(m->getName()).c_str());
+    const std::string* alias = tnMaterialAliases::of(m);
+    if (alias || m->getName())
+        appendf(out, "%sattribute %s {\n", writertext::indent(level).c_str(),
+                legalname(alias ? alias->c_str() : m->getName()).c_str());
     else
         appendf(out, "%sattribute {\n", writertext::indent(level).c_str());
     const TextureNaming names =

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "tnJointImp.h"
 #include "NonUniformScale.h"
 #include "tnListSnapshot.h"
+#include "tnMaterialAliases.h"
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
 #include "tnNames.h"
@@ -500,10 +503,14 @@ void putHumanFields(std::string& out, tnFigureImp* figure, const char* base)
     if (figure->getMesh())
         out += "    mesh = " + quoted(relative(base, figure->getMesh(), figure->getName()).c_str()) + ";\n";
     if (figure->getHumanVersion() > 0) {
-        char version[64];
-        std::snprintf(version, sizeof version, "    human_version = %.2f;\n",
-                      static_cast<double>(figure->getHumanVersion()));
-        out += version;
+        // Two decimals where they read back; else the shortest text that does, so that a small
+        // version is not read back as none.
+        const float given = figure->getHumanVersion();
+        char version[512];
+        sprintfixed(version, given, 2);
+        if (std::strtof(version, nullptr) != given)
+            sprinttrimmed(version, given);
+        out += std::string("    human_version = ") + version + ";\n";
     }
 }
 
@@ -897,6 +904,34 @@ void forgetOverwrittenFile(tnFigureImp* written, const std::string& path)
             other->setModified(1);
 }
 
+// Plain names in a figure file: the figure's own materials keep theirs, and any other one whose
+// name an earlier one of the file took is named apart, by the first free "name_n".
+tnMaterialAliases::Names aliasesIn(const std::vector<tnMaterialImp*>& defined, tnFigureImp* figure)
+{
+    std::set<std::string> taken, used;
+    for (tnMaterialImp* material : defined)
+        if (material->getName()) {
+            taken.insert(material->getName());
+            if (tnMaterialImp::figureOwning(material) == figure)
+                used.insert(material->getName());
+        }
+    tnMaterialAliases::Names aliases;
+    for (tnMaterialImp* material : defined) {
+        if (!material->getName() || tnMaterialImp::figureOwning(material) == figure)
+            continue;
+        const std::string name = material->getName();
+        if (used.insert(name).second)
+            continue;
+        std::string alias;
+        for (int n = 1; alias.empty() || taken.count(alias); ++n)
+            alias = name + "_" + std::to_string(n);
+        taken.insert(alias);
+        used.insert(alias);
+        aliases[material] = alias;
+    }
+    return aliases;
+}
+
 }  // namespace
 
 int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, int withDisplacement,
@@ -912,17 +947,20 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
     unsigned long refused = tnWriteRefusals();
     std::string out = "figure {\n";
     loadMaterials(figure);
+    std::vector<tnMaterialImp*> defined;
     if (withAttributes) {
         std::vector<tnMaterialImp*> table;
         if (figure->getMesh())
             table = materialsOf(figure);
         else
             NumberFigureAttributes(figure->getSegments(), table);
-        // The file defines every material it names, and names them plainly: it reads back under
-        // any figure name.
-        for (tnMaterialImp* material : definitionOrder(table, true))
-            sprintattribute(out, material, 1, base, figure->getName(), 1);
+        defined = definitionOrder(table, true);
     }
+    // The file defines every material it names, and names them plainly: it reads back under any
+    // figure name.
+    const tnMaterialAliases aliases(aliasesIn(defined, figure));
+    for (tnMaterialImp* material : defined)
+        sprintattribute(out, material, 1, base, figure->getName(), 1);
     putHumanFields(out, figure, base);
     WriteSegmentsAndJoints(out, figure, base, withAttributes, withDisplacement, 1);
     WriteFigureRoot(out, figure, 1, 0);

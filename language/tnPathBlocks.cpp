@@ -1,5 +1,9 @@
 #include "language/tnPathBlocks.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "NamedType.h"
 #include "tnBlockWriters.h"
 #include "tnNames.h"
@@ -8,6 +12,21 @@
 #include "tnSite.h"
 #include "tnValue.h"
 #include "tnWriter.h"
+
+namespace {
+
+// Two decimals where they read back as the parameter; else the shortest text that does, so that
+// close points stay apart in a copy.
+std::string parameterText(float t)
+{
+    char text[512];
+    sprintfixed(text, t, 2);
+    if (std::strtof(text, nullptr) != t)
+        sprinttrimmed(text, t);
+    return text;
+}
+
+}  // namespace
 
 int tamfield_path(Tamkey*, tnValue* value, void* object, int)
 {
@@ -35,8 +54,8 @@ int WritePathField(std::string& out, tnSegmentImp* segment, int level)
     out += "\n";
     for (int i = 0; i < path->numPoints(); i++) {
         const PathPoint& p = path->point(i);
-        char values[64];
-        std::snprintf(values, sizeof values, ", %.2f, %d", static_cast<double>(p.t), p.direction);
+        char values[600];
+        std::snprintf(values, sizeof values, ", %s, %d", parameterText(p.t).c_str(), p.direction);
         out += std::string(indent) + "    (site)" + legalname(p.site->getName()) + values +
                (i + 1 < path->numPoints() ? ",\n" : ");\n");
     }

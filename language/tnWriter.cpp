@@ -340,8 +340,16 @@ void putRotation(Sink& out, const float m[4][4])
         putXYZ(out, m);
 }
 
+bool hasScale(const float m[4][4]);
+void putScaledTransform(Sink& out, const float m[4][4]);
+
+// A transform that scales is written with its scale: its angles alone would read back without it.
 void putTransform(Sink& out, const float m[4][4])
 {
+    if (hasScale(m)) {
+        putScaledTransform(out, m);
+        return;
+    }
     if (!isidrot(m)) {
         putRotation(out, m);
         out.put(" * ");
@@ -384,6 +392,13 @@ bool unitScale(const float s[3])
     return true;
 }
 
+bool hasScale(const float m[4][4])
+{
+    float s[3];
+    scaleOf(m, s);
+    return !unitScale(s);
+}
+
 // m with the scale taken out of its rows. A zero scale leaves its row zero instead of dividing by 0.
 gMatrix unscaled(const float m[4][4], const float s[3])
 {
@@ -401,7 +416,11 @@ void putScaledTransform(Sink& out, const float m[4][4])
     float s[3];
     scaleOf(m, s);
     if (unitScale(s)) {
-        putTransform(out, m);
+        if (!isidrot(m)) {
+            putRotation(out, m);
+            out.put(" * ");
+        }
+        putTranslation(out, m[3]);
         return;
     }
     gMatrix k = unscaled(m, s);
@@ -412,6 +431,27 @@ void putScaledTransform(Sink& out, const float m[4][4])
         out.put(" * ");
     }
     putTranslation(out, k.m[3]);
+}
+
+// A transform held as one value of an expression: the reader makes one value of each call, so a
+// translation of nothing after other factors is left out; written, it would read back as a factor
+// of its own, and the value before it would print that factor again at every trip.
+void putTransformValue(Sink& out, const float m[4][4])
+{
+    const float* t = m[3];
+    float s[3];
+    scaleOf(m, s);
+    if (t[0] != 0.0f || t[1] != 0.0f || t[2] != 0.0f || (unitScale(s) && isidrot(m))) {
+        putScaledTransform(out, m);
+        return;
+    }
+    gMatrix k = unitScale(s) ? gMatrix(m) : unscaled(m, s);
+    if (!unitScale(s))
+        putScale(out, s);
+    if (!isidrot(k.m)) {
+        out.put(unitScale(s) ? "" : " * ");
+        putRotation(out, k.m);
+    }
 }
 
 void putDofValue(Sink& out, char kind, float value)
@@ -846,7 +886,7 @@ private:
         case tnValue::V_OPERATOR: expandOperator(v); break;
         case tnValue::V_NUMBER: putNumber(out_, v->number); break;
         // With its scale, as joint displacements: the plain form would drop it.
-        case tnValue::V_MATRIX: putScaledTransform(out_, v->matrix); break;
+        case tnValue::V_MATRIX: putTransformValue(out_, v->matrix); break;
         case tnValue::V_STRING:
         case tnValue::V_LONGSTRING: putString(out_, v); break;
         case tnValue::V_VECTOR: expandList(static_cast<tnValue*>(v->ref.object)); break;
@@ -973,7 +1013,8 @@ int sprintvec3(char* buffer, const char* name, const float* v, const char* inden
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
             out.put(",");
-        putFixed(out, isWhole(v[i]) ? 0 : 3, v[i]);
+        // Whole once rounded: 0.9996 is written 1, as its "1.000" would read back and write.
+        putFixed(out, isWhole(std::round(v[i] * 1000.0f) / 1000.0f) ? 0 : 3, v[i]);
     }
     out.put(");\n");
     return out.length();

@@ -1,5 +1,6 @@
 // The "constraint" block that a constraint writes of itself; the reader of the block reads it back.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -65,6 +66,17 @@ const char* word(int value, const NamedType* table)
 
 bool readable(const tnValue& end) { return end.kind != tnValue::V_UNDEFINED && !end.isStale(); }
 
+// Two decimals where they read back as the share; else the shortest text that does, so that
+// 0.999 is not read back as 1 (and its orientation lost) nor 0.004 as 0.
+std::string shareText(float share)
+{
+    char text[512];
+    sprintfixed(text, share, 2);
+    if (std::strtof(text, nullptr) != share)
+        sprinttrimmed(text, share);
+    return text;
+}
+
 }  // namespace
 
 int tnConstraint::tamsprint(char* buffer, int indent)
@@ -94,12 +106,14 @@ std::string tnConstraint::tamtext(int indent)
 
     const char* position = word(m_positionType, pos_objective_types);
     const char* orientation = word(m_orientationType, orient_objective_types);
-    if (m_poWeight == 1.0f || jointObjective(m_positionType)) {
+    // The position word alone resets nothing else: an orientation other than a new constraint's
+    // is kept by the vector form even at a whole share.
+    const bool ownOrientation = m_orientationType != align_frame;
+    if (jointObjective(m_positionType) || (m_poWeight == 1.0f && !ownOrientation)) {
         out += format("%s    type = %s;\n", pad, position);
     } else if (m_poWeight != 0.0f) {
-        char share[32];
-        std::snprintf(share, sizeof share, "%.2f", m_poWeight);
-        out += format("%s    type = (%s,%s,", pad, orientation, position) + share + ");\n";
+        out += format("%s    type = (%s,%s,", pad, orientation, position) + shareText(m_poWeight) +
+               ");\n";
     } else {
         out += format("%s    type = %s;\n", pad, orientation);
     }

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 
 #include "gList.h"
 #include "support/HumanMotionScene.h"
 #include "support/MessageCapture.h"
+#include "support/SceneBuilders.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnFigureFunctions.h"
@@ -17,6 +19,8 @@
 #include "tnMatrix.h"
 #include "tnMotion.h"
 #include "tnMotionGroup.h"
+#include "tnMotionText.h"
+#include "tnReaders.h"
 #include "tnTimeline.h"
 
 namespace {
@@ -290,6 +294,29 @@ TEST_F(LegHeadMotionTest, HeadControlWithoutReferenceReadsBackWithout)
     again->parse(data.c_str());
     EXPECT_TRUE(capture.warnings().empty());
     EXPECT_EQ(data, std::string(again->serialize()));
+}
+
+// A fixated site of a name longer than any fixed buffer is written whole and read back.
+TEST_F(LegHeadMotionTest, HeadControlOfALongSiteNameReadsBackWhole)
+{
+    tnSiteImp* far = ::site(std::string(1080, 'n').c_str(), segment("left_foot"));
+    ASSERT_GT(std::strlen(far->getFullName()), 1024u);
+    auto* look = make<tnHumanHeadControlMotion>(47, "look");
+    ASSERT_NE(nullptr, look);
+    look->setParams(tnHuman::HEAD_FIXATE, far, nullptr, 0);
+    std::string text;
+    ASSERT_EQ(1, sprintmotion(text, look, 0, 0));
+    EXPECT_NE(std::string::npos, text.find(far->getFullName()));
+    delete look;
+    MessageCapture capture;
+    ASSERT_NE(nullptr, ReadTamselString(text.c_str())) << text;
+    EXPECT_TRUE(capture.warnings().empty()) << capture.warnings().front();
+    auto* again = dynamic_cast<tnHumanHeadControlMotion*>(tnMotion::all().back());
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(far, again->getRef());
+    std::string second;
+    ASSERT_EQ(1, sprintmotion(second, again, 0, 0));
+    EXPECT_EQ(text, second);
 }
 
 TEST_F(LegHeadMotionTest, EveryClassReadsBackItsDataFields)

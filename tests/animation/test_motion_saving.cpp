@@ -535,7 +535,8 @@ TEST_F(GroupSaving, AGroupSavedToItsFileReadsBackOverItsOwnFigure)
     ASSERT_EQ(1, walk->save(file.c_str()));
     env->findFigure("arm")->setName("limb");
     const std::string renamed = expectReadsBack("renamed");
-    EXPECT_NE(std::string::npos, renamed.find("motiongroup [\"" + file + "\"] ((figure)limb, 0sec, "));
+    // Named relative to the scene's file, beside it.
+    EXPECT_NE(std::string::npos, renamed.find("motiongroup [\"group.mot\"] ((figure)limb, 0sec, "));
     walk = FindMotionGroup(motiongroups, "walk");
     ASSERT_NE(nullptr, walk);
     ASSERT_EQ(3, walk->size());
@@ -592,4 +593,30 @@ TEST_F(GroupSaving, AGroupFileNameReadsBackOrIsRefused)
         ASSERT_NE(nullptr, group);
         EXPECT_EQ(cases[n].saved, group->getFile() != nullptr) << cases[n].name;
     }
+}
+
+// A group read through a reference relative to its scene's file is written relative to the file
+// it is saved into: read from another folder it still opens.
+TEST_F(GroupSaving, AGroupReferenceReadsBackFromAnotherFolder)
+{
+    read(sceneText);
+    auto* walk = new tnMotionGroup("walk");
+    groupMember("lift", env->findFigure("arm"), walk, 0);
+    std::filesystem::create_directories(dir.path() + "/a");
+    std::filesystem::create_directories(dir.path() + "/b/c");
+    ASSERT_EQ(1, walk->save((dir.path() + "/a/grp.mot").c_str()));
+    clearAll();
+    const std::string from = dir.write(
+        "a/scene.env", std::string(sceneText) + "motiongroup [\"grp.mot\"] ((figure)arm, 0sec, 1sec) walk;\n");
+    ASSERT_EQ(1, env->load(from.c_str()));
+    ASSERT_NE(nullptr, FindMotionGroup(motiongroups, "walk"));
+    const std::string to = dir.path() + "/b/c/scene.env";
+    ASSERT_EQ(1, env->save(to.c_str(), 0));
+    ASSERT_EQ(1, env->saveMotions(to.c_str(), "a", 1, 0));
+    clearAll();
+    ASSERT_EQ(1, env->load(to.c_str()));
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    walk = FindMotionGroup(motiongroups, "walk");
+    ASSERT_NE(nullptr, walk);
+    EXPECT_NE(nullptr, walk->findMotion("lift"));
 }

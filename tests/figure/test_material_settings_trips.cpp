@@ -284,6 +284,41 @@ TEST_F(MaterialSettingsTrips, FigureFileReadsBackUnderAnotherName)
     expectStable();
 }
 
+// f's own red and the scene's red, both named by f's blend, go into f's file: the scene's is named
+// apart there, so each reads back with its own colour and the blend still names the two.
+TEST_F(MaterialSettingsTrips, FigureFileKeepsTwoMaterialsOfOneName)
+{
+    ASSERT_NO_FATAL_FAILURE(load(
+        "attribute red { color = (1, 0, 0); }\n" +
+        figureUsing({"mix", "red"}, "    attribute red { color = (0, 1, 0); }\n"
+                                    "    attribute mix { texture = (\"tex.rgb\", \"a\", 1, scene.red, red); }\n")));
+    ASSERT_EQ(1, env->findFigure("f")->saveToFile(path("f.fig").c_str(), 1, 1));
+    const std::string written = dir.read("f.fig");
+    ASSERT_NO_FATAL_FAILURE(load("figure [\"f.fig\"] h;\n"));
+    tnFigure* h = env->findFigure("h");
+    ASSERT_NE(nullptr, h);
+    auto diffuse = [](tnMaterialImp* m) {
+        gVector c;
+        m->getDiffuse(c);
+        return colour(c);
+    };
+    tnMaterialImp* red = tnMaterialImp::find("red", h);
+    ASSERT_NE(nullptr, red) << written;
+    EXPECT_EQ("(0.000,0.800,0.000)", diffuse(red)) << written;
+    tnMaterialImp* mix = tnMaterialImp::find("mix", h);
+    ASSERT_NE(nullptr, mix) << written;
+    const std::vector<tnTexture*> textures = gList::snapshot<tnTexture>(mix->textures());
+    ASSERT_EQ(1u, textures.size()) << written;
+    std::vector<std::string> blended;
+    for (const tnSubTexture* sub : textures[0]->sub)
+        if (sub && sub->type != tnSubTexture::TEXTURE)
+            blended.push_back(diffuse(static_cast<tnMaterialImp*>(sub->ref)));
+    EXPECT_EQ((std::vector<std::string>{"(0.800,0.000,0.000)", "(0.000,0.800,0.000)"}), blended)
+        << written;
+    ASSERT_EQ(1, h->saveToFile(path("h.fig").c_str(), 1, 1));
+    EXPECT_EQ(written, dir.read("h.fig"));
+}
+
 // A random material block named name, whose textures name materials of earlier.
 std::string randomMaterial(std::mt19937& rng, const std::string& name,
                            const std::vector<std::string>& earlier)

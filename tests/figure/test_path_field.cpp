@@ -2,6 +2,7 @@
 // read again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -27,7 +28,8 @@ std::string pointsText(int n, bool withDirections = true)
     std::string text;
     for (int i = 0; i < n; i++) {
         char item[80];
-        std::snprintf(item, sizeof item, "%s(site)pnt%d, %.2f", i ? ", " : "", i,
+        // Decimals enough for every point to rise above the one before.
+        std::snprintf(item, sizeof item, "%s(site)pnt%d, %.*f", i ? ", " : "", i, n > 101 ? 4 : 2,
                       n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f);
         text += item;
         if (withDirections)
@@ -301,3 +303,39 @@ TEST_F(PathFieldTest, SampleCountsBeyondAnyPathAreRefusedAndTheDefaultKept)
         EXPECT_EQ(c.samples, segment()->getPath()->numInterpPoints());
     }
 }
+
+namespace {
+
+// Points whose parameter does not rise above the one before are refused: the curve through them
+// would divide by nothing. Parameters closer than two decimals are written apart.
+TEST_F(PathFieldTest, ParametersThatDoNotRiseAreRefusedAndCloseOnesKeptApart)
+{
+    const std::vector<std::string> at = {"trans(0, 0, 0)", "trans(5, 0, 0)", "trans(9, 0, 0)"};
+    read(walkFigure(at, "path = (\"spline\", 31, (site)point, (site)pnt0, 0, 1, "
+                        "(site)pnt1, 0, 1, (site)pnt2, 1, 0);"));
+    EXPECT_EQ(1u, errors().size());
+    ASSERT_NE(nullptr, segment());
+    tnPath* path = segment()->getPath();
+    ASSERT_NE(nullptr, path);
+    EXPECT_EQ(2, path->numPoints());
+    for (int i = 0; i < path->numInterpPoints(); i++)
+        for (int k = 0; k < 16; k++)
+            ASSERT_TRUE(std::isfinite(path->getInterp()->sample(i).m[k / 4][k % 4])) << i;
+    tnFigure::destroy(segment()->getFigure());
+    messages.clear();
+
+    read(walkFigure(at, "path = (\"spline\", 31, (site)point, (site)pnt0, 0.001, 1, "
+                        "(site)pnt1, 0.004, 1, (site)pnt2, 1, 0);"));
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    const std::string field = written(segment(), 2);
+    read(walkFigure(at, field, "copy"));
+    EXPECT_TRUE(errors().empty()) << errors().front() << field;
+    tnPath* back = tnPath::find("copy");
+    ASSERT_NE(nullptr, back);
+    ASSERT_EQ(3, back->numPoints()) << field;
+    EXPECT_EQ(0.001f, back->point(0).t);
+    EXPECT_EQ(0.004f, back->point(1).t);
+    EXPECT_EQ(field, written(back->getSegment(), 2));
+}
+
+}  // namespace

@@ -152,13 +152,11 @@ protected:
         messages.clear();
         char text[tnObject::PROPERTY_TEXT_SIZE];
         holder.tamsprint(text, 0);
-        EXPECT_NE(nullptr, std::strstr(text, "pair = ((undefined),1);\n")) << text;
-        if (direct) {
-            EXPECT_NE(nullptr, std::strstr(text, "held = (undefined);\n")) << text;
-            EXPECT_EQ((std::vector<std::string>{deleted, deleted}), messages.errors());
-        } else {
-            EXPECT_EQ(std::vector<std::string>{deleted}, messages.errors());
-        }
+        // Left out with a warning: written, they would read back as other values.
+        EXPECT_EQ(nullptr, std::strstr(text, "pair =")) << text;
+        EXPECT_EQ(nullptr, std::strstr(text, "held =")) << text;
+        EXPECT_TRUE(messages.errors().empty());
+        EXPECT_EQ(direct ? 2u : 1u, messages.warnings().size());
 
         messages.clear();
         tnValue* list = element;

@@ -24,6 +24,7 @@
 #include "tnGroupJoints.h"
 #include "tnJointFunctions.h"
 #include "tnNames.h"
+#include "tnReaders.h"
 #include "tnScene.h"
 #include "tnTypeTable.h"
 #include "tnWriter.h"
@@ -609,4 +610,41 @@ TEST_F(BodyFigureTest, JointObjectivesWriteTheirJointValuesAsDisplacement)
     EXPECT_NE(std::string::npos, restText.find("    type = rest_angle;\n"));
     EXPECT_NE(std::string::npos,
               restText.find("    displacement = " + std::string(dofs.data()) + ";\n"));
+}
+
+// A share of any decimals reads back as itself, and a whole share keeps its orientation and the
+// orientation's directions: what one write gives, the next gives again.
+TEST_F(BodyFigureTest, ObjectiveSharesAndOrientationsReadBackAsWritten)
+{
+    const char* types[] = {"(aim,point_to_point,0.999)", "(align_frame,point_to_line,0.004)",
+                           "(aim,point_to_point,1)", "(align_direction,point_to_plane,1)",
+                           "(align_frame,point_to_point,0.5)"};
+    for (const char* type : types) {
+        SCOPED_TRACE(type);
+        ASSERT_NE(nullptr, ReadTamselString((std::string("constraint k { endeffector = "
+                                                         "(site)body.hand.tip; type = ") +
+                                             type + "; param = ((0,0,1),(1,0,0),(0,1,0)); }")
+                                                .c_str()));
+        tamcleanup();
+        tnConstraint* c = env->findConstraint("k");
+        ASSERT_NE(nullptr, c);
+        const float share = c->getPOWeight();
+        const int orientation = c->getOrientationType(), position = c->getPositionType();
+        gVector aim;
+        c->getAimDirection(&aim);
+        const std::string first = text(c);
+        tnConstraint::destroy(c);
+        ASSERT_NE(nullptr, ReadTamselString(first.c_str()));
+        tamcleanup();
+        c = env->findConstraint("k");
+        ASSERT_NE(nullptr, c);
+        EXPECT_EQ(share, c->getPOWeight()) << first;
+        EXPECT_EQ(orientation, c->getOrientationType()) << first;
+        EXPECT_EQ(position, c->getPositionType()) << first;
+        gVector back;
+        c->getAimDirection(&back);
+        EXPECT_TRUE(componentsNear(aim, back, 3, 1e-6f));
+        EXPECT_EQ(first, text(c));
+        tnConstraint::destroy(c);
+    }
 }

@@ -1,0 +1,34 @@
+#pragma once
+// The names a figure file gives the materials it defines whose own names another material of the
+// file already takes: the file names them all plainly, so two of one name would read back as one.
+#include <map>
+#include <string>
+
+class tnMaterial;
+
+class tnMaterialAliases {
+public:
+    using Names = std::map<const tnMaterial*, std::string>;
+
+    // In force while it stands; the writers name the materials by it.
+    explicit tnMaterialAliases(Names names) : m_kept(current()) { current() = std::move(names); }
+    ~tnMaterialAliases() { current() = std::move(m_kept); }
+    tnMaterialAliases(const tnMaterialAliases&) = delete;
+    tnMaterialAliases& operator=(const tnMaterialAliases&) = delete;
+
+    // The name the file gives the material instead of its own; null when it keeps its own.
+    static const std::string* of(const tnMaterial* material)
+    {
+        auto found = current().find(material);
+        return found == current().end() ? nullptr : &found->second;
+    }
+
+private:
+    static Names& current()
+    {
+        static Names names;
+        return names;
+    }
+
+    Names m_kept;
+};
