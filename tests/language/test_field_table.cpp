@@ -196,7 +196,7 @@ figure human {
     }
     jointcouple left_shoulder { displacement = (0.25, 0.5, 0.125); }
     posture seated {
-        support = "left foot";
+        support = "seated";
         behavior = ("pelvis", "release");
     }
 }
@@ -221,7 +221,7 @@ channelset take {
 boundchannelset bound {
     channelset = "take";
     bindings = ((figure)human, "human");
-    figures = (human);
+    figures = ((figure)human);
 }
 )";
 
@@ -319,7 +319,7 @@ const Row rows[] = {
     {"figure", "behavior", HUMAN, "behavior = "},
     {"posture", "behavior", HUMAN, "posture seated"},
     {"posture", "support", HUMAN, "posture seated"},
-    {"jointcouple", "limit", HUMAN, "limit = "},
+    {"jointcouple", "limit", HUMAN, " limit = "},
     {"jointcouple", "displacement", HUMAN, "jointcouple"},
     {"motion", "figure", MOTIONS, "figure = "},
     {"motion", "starttime", MOTIONS, "starttime = "},
@@ -470,10 +470,15 @@ void expectFieldsReadBack(FieldScene scene, const std::string& source)
     }
     EXPECT_EQ(trips.texts[1], trips.texts[2]) << "the second write differs from the first";
     EXPECT_EQ(trips.texts[2], trips.texts[3]) << "the third write differs from the second";
-    const std::vector<std::string> source_objects = trips.digest(0);
-    for (int i = 1; i <= FreshTrips::TRIPS; ++i)
-        EXPECT_EQ("", FreshTrips::difference(source_objects, trips.digest(i)))
-            << "the objects read from the text of trip " << i << " (+) and from the source (-)";
+    // What each field holds: the source's objects in the first copy, and each copy's in the next.
+    std::vector<std::vector<std::string>> objects;
+    for (int i = 0; i <= FreshTrips::TRIPS; ++i)
+        objects.push_back(trips.digest(i));
+    EXPECT_EQ("", FreshTrips::changed(objects[0], objects[1]))
+        << "the objects read from the first copy (+) and from the source (-)";
+    for (int i = 2; i <= FreshTrips::TRIPS; ++i)
+        EXPECT_EQ("", FreshTrips::difference(objects[static_cast<size_t>(i - 1)], objects[static_cast<size_t>(i)]))
+            << "the objects read from copy " << i << " (+) and copy " << i - 1 << " (-)";
 }
 
 }  // namespace fieldtable

@@ -277,10 +277,14 @@ void expectSceneReadsBack(unsigned seed)
             << "reading the text of trip " << i << "; the source:\n" << source;
     EXPECT_EQ(trips.texts[1], trips.texts[2]) << "seed " << seed;
     EXPECT_EQ(trips.texts[2], trips.texts[3]) << "seed " << seed;
-    const std::vector<std::string> objects = trips.digest(0);
-    for (int i = 1; i <= FreshTrips::TRIPS; ++i)
-        EXPECT_EQ("", FreshTrips::difference(objects, trips.digest(i)))
-            << "seed " << seed << ": the objects read from trip " << i << " (+) and the source (-)";
+    std::vector<std::vector<std::string>> objects;
+    for (int i = 0; i <= FreshTrips::TRIPS; ++i)
+        objects.push_back(trips.digest(i));
+    EXPECT_EQ("", FreshTrips::changed(objects[0], objects[1]))
+        << "seed " << seed << ": the objects read from the first copy (+) and from the source (-)";
+    for (int i = 2; i <= FreshTrips::TRIPS; ++i)
+        EXPECT_EQ("", FreshTrips::difference(objects[static_cast<size_t>(i - 1)], objects[static_cast<size_t>(i)]))
+            << "seed " << seed << ": the objects read from copy " << i << " (+) and copy " << i - 1 << " (-)";
 }
 
 }  // namespace randomscenes

@@ -95,6 +95,38 @@ public:
         return text;
     }
 
+    // The lines of the source's digest that the digest of a copy changed or lost: a line of the
+    // copy whose object and aspect (its first three words) the source lacks is something the
+    // writer made (a human's own constraints), not a field the copy changed; aspects a human's
+    // solver settles are left to the comparison of copy with copy.
+    static std::string changed(const std::vector<std::string>& source, const std::vector<std::string>& copy)
+    {
+        std::set<std::string> sourceKeys, settledKeys;
+        for (const std::string& line : source)
+            sourceKeys.insert(key(plain(line)));
+        for (const auto* lines : {&source, &copy})
+            for (const std::string& line : *lines)
+                if (settles(line))
+                    settledKeys.insert(key(plain(line)));
+        auto compared = [&](const std::vector<std::string>& lines, bool inSourceOnly) {
+            std::vector<std::string> kept;
+            for (const std::string& line : lines) {
+                const std::string k = key(plain(line));
+                if (!settledKeys.count(k) && (!inSourceOnly || sourceKeys.count(k)))
+                    kept.push_back(line);
+            }
+            return kept;
+        };
+        return difference(compared(source, false), compared(copy, true));
+    }
+
+    static std::string plain(std::string line)
+    {
+        for (size_t at; (at = line.find(" ~")) != std::string::npos;)
+            line.erase(at + 1, 1);
+        return line;
+    }
+
     // The library's errors and warnings in tarn's messages (lines "[e]" and "[w]").
     static std::string complaints(const std::string& messages)
     {
@@ -104,6 +136,17 @@ public:
             if (line.rfind("[e]", 0) == 0 || line.rfind("[w]", 0) == 0)
                 text += line + "\n";
         return text;
+    }
+
+    // A line of an aspect the digest marks as settled by a human's solver.
+    static bool settles(const std::string& line) { return line.find(" ~") != std::string::npos; }
+
+    static std::string key(const std::string& line)
+    {
+        size_t end = 0;
+        for (int word = 0; word < 3 && end != std::string::npos; ++word)
+            end = line.find(' ', end + (word ? 1 : 0));
+        return line.substr(0, end);
     }
 
     static std::string readFile(const std::string& path)

@@ -187,9 +187,15 @@ inline void site(std::vector<std::string>& out, tnSite* site)
     properties(out, who, site);
 }
 
+// The aspects of a human that its solver and its own set-up decide (the settled posture, the
+// rests its set-up gives) are marked with "~": a copy compares them with a copy, not with a source
+// whose human was not yet set up.
+inline std::string settled(bool human, const char* aspect) { return (human ? "~" : "") + std::string(aspect); }
+
 inline void joint(std::vector<std::string>& out, tnJointImp* j)
 {
     const std::string who = "joint " + name(j);
+    const bool human = j->getFigure() && j->getFigure()->getHuman();
     const int n = j->getNDOFs();
     out.push_back(who + " from " + name(j->site(1)) + " to " + name(j->site(2)) + " dofs " +
                   std::to_string(n));
@@ -204,13 +210,15 @@ inline void joint(std::vector<std::string>& out, tnJointImp* j)
         (j->*get)(v.data(), 0);
         out.push_back(who + " " + what + " " + nums(v.data(), n));
     };
-    ordered("angles", &tnJoint::getAngles);
+    const std::string angles = settled(human, "angles"), rest = settled(human, "rest"),
+                      tolerance = settled(human, "tolerance");
+    ordered(angles.c_str(), &tnJoint::getAngles);
     ordered("lower", &tnJoint::getLowerLimits);
     ordered("upper", &tnJoint::getUpperLimits);
     row("stiffness", &tnJoint::getStiffness);
     row("damp", &tnJoint::getDamp);
-    row("tolerance", &tnJoint::getTolerance);
-    row("rest", &tnJoint::getRest);
+    row(tolerance.c_str(), &tnJoint::getTolerance);
+    row(rest.c_str(), &tnJoint::getRest);
     int k = 0;
     for (tnDOF* dof = j->getDOFs(); dof; dof = dof->next, ++k) {
         gVector axis;
@@ -280,7 +288,7 @@ inline void figure(std::vector<std::string>& out, tnFigureImp* f)
     const std::string who = "figure " + name(f);
     gMatrix location;
     f->getLocation(location);
-    out.push_back(who + " at " + matrix(location) + " root " + name(f->getRoot()) + " attached to " +
+    out.push_back(who + " " + settled(f->getHuman() != nullptr, "at") + " " + matrix(location) + " root " + name(f->getRoot()) + " attached to " +
                   name(f->getAttachedTo()) + " version " + num(f->getHumanVersion()) + " smooth " +
                   std::to_string(f->getSmoothSkin()) + " archive " +
                   (f->getArchive() ? f->getArchive() : "-") + " mesh " +
@@ -314,7 +322,8 @@ inline void constraint(std::vector<std::string>& out, tnConstraint* c)
                   std::to_string(c->getPositionType()) + "," + std::to_string(c->getOrientationType()) +
                   " weight " + num(c->getWeight()) + " poweight " + num(c->getPOWeight()) +
                   " priority " + std::to_string(c->getPriority()));
-    out.push_back(who + " displacement " + matrix(displacement) + " line " + nums(line.v, 3) +
+    tnFigure* figure = c->getEndEffectorSite() ? c->getEndEffectorSite()->getFigure() : nullptr;
+    out.push_back(who + " " + settled(figure && figure->getHuman(), "displacement") + " " + matrix(displacement) + " line " + nums(line.v, 3) +
                   " normal " + nums(normal.v, 3) + " aim " + nums(aim.v, 3));
     properties(out, who, c);
 }
