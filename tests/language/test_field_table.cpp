@@ -206,9 +206,25 @@ figure human {
 // sets of every field.
 const char* const motionSceneHead = R"(include ["human.fig"];
 figure human { behavior = ("pelvis", "release"); }
+figure walk {
+    segment paths { }
+    site paths.base { }
+    site paths.point { }
+    site paths.pnt0 { location = trans(0, 0, 0); }
+    site paths.pnt1 { location = trans(10, 0, 0); }
+    site paths.pnt2 { location = trans(10, 0, 10); }
+    segment paths {
+        path = ("spline", 31, (site)point, (site)pnt0, 0.00, 1, (site)pnt1, 0.30, 0, (site)pnt2, 1.00, 1);
+    }
+}
+attribute paint { color = (0.5, 0.5, 0.5); }
+figure box {
+    segment seg0 { attribute = paint; }
+    site seg0.base { }
+    root = box.seg0.base;
+}
 channelset take {
     size = 2;
-    count = 3;
     fps = 15;
     sharedchannel j1 {
         type = "joint";
@@ -330,9 +346,10 @@ const Row rows[] = {
     {"motion", "type", MOTIONS, "type = "},
     {"motion", "data", MOTIONS, "data = "},
     {"channelset", "size", MOTIONS, "size = "},
-    {"channelset", "count", MOTIONS, "count = "},
+    // Still a keyword, but reading it only says that it is no longer taken: nothing to hold.
+    {"channelset", "count", MOTIONS, nullptr},
     {"channelset", "fps", MOTIONS, "fps = "},
-    {"sharedchannel", "type", MOTIONS, "sharedchannel j1"},
+    {"sharedchannel", "type", MOTIONS, "type = \"joint\""},
     {"sharedchannel", "object", MOTIONS, "object = "},
     {"sharedchannel", "protofiletype", MOTIONS, "protofiletype = "},
     {"sharedchannel", "frame", MOTIONS, "frame"},
@@ -345,15 +362,17 @@ const Row rows[] = {
 // where the type takes it; a type without data here keeps its class's own (written by the class).
 struct MotionRow {
     const char* type;
-    const char* figure;  // "human" or "rig"
+    const char* figure;  // the figure the motion moves
     const char* data;    // null: the class's own data, as it writes it for a new motion
+    const char* extra = "";  // further lines of the block
 };
 
-// Every motion type the factory makes, by name.
+// Every motion type the factory makes, by name. A class's own data for a new motion names no goal
+// where the class needs one (a site, a path, a channel set, a script class): those rows give theirs.
 const MotionRow motionRows[] = {
-    {"human_arm", "human", nullptr},
+    {"human_arm", "human", "(\"left\",\"without wrist\",(site)human.neck.top,trans(1cm,2cm,3cm),\"no\",2.5,0)"},
     {"human_arm_control", "human", nullptr},
-    {"hand", "human", nullptr},
+    {"hand", "human", "(\"right\",\"without wrist\",(site)human.neck.top,trans(0cm,2cm,0cm),\"no\",1.5,0)"},
     {"hand control", "human", nullptr},
     {"human_torso", "human", nullptr},
     {"human_torso_control", "human", nullptr},
@@ -381,15 +400,15 @@ const MotionRow motionRows[] = {
     {"heel", "human", nullptr},
     {"figure", "human", nullptr},
     {"scale", "human", nullptr},
-    {"scaleseg", "human", nullptr},
-    {"path", "human", nullptr},
-    {"figure path", "human", nullptr},
+    {"scaleseg", "human", "(\"human.left_forearm\",(1,1.5,1))"},
+    {"path", "walk", "((segment)walk.paths,\"reverse\")"},
+    {"figure path", "walk", "((segment)walk.paths,\"forward\",(figure)box)"},
     {"joint", "human", "(1,(joint)human.left_elbow,(0deg,35deg))"},
-    {"support", "human", nullptr},
+    {"support", "human", "((site)human.lower_torso.h_point)"},
     {"constraint", "human", nullptr},
-    {"color", "human", nullptr},
-    {"channelset", "human", nullptr},
-    {"script", "human", nullptr},
+    {"color", "box", "(\"paint\",(1,0.5,0))"},
+    {"channelset", "human", "(\"bound\",\"reverse\")"},
+    {"script", "human", "(\"dummy\")", "    class = \"walker\";\n"},
 };
 
 // Motion types the factory lists without a class: nothing to read or write.
@@ -426,7 +445,7 @@ std::string motionSceneHere()
                 row.type + "\";\n    starttime = " + std::to_string(n % 5) + "sec;\n    duration = " +
                 std::to_string(n % 3 + 2) + "sec;\n    velocitycontrol = \"decelerate\";\n" +
                 "    weightfunction = \"increase\";\n" + (n % 4 == 0 ? "    off = 1;\n" : "") +
-                (data.empty() ? "" : "    data = " + data + ";\n") + "}\n";
+                row.extra + (data.empty() ? "" : "    data = " + data + ";\n") + "}\n";
     }
     return text;
 }
@@ -456,27 +475,32 @@ void bootTables()
 void expectFieldsReadBack(FieldScene scene, const std::string& source)
 {
     FreshTrips trips({"blocks/box.pss", "human/human.fig", "human/part.pss", "skin>skin",
-                      "human/part.pss>human/part.pss"});
-    ASSERT_TRUE(trips.run(source)) << (trips.messages.empty() ? "" : trips.messages.back());
-    for (int i = 0; i < FreshTrips::TRIPS; ++i)
+                      "human/part.pss>human/part.pss", "scriptmotion/walker.py"});
+    // The script motion's class is found on the module path.
+    setenv("PYTHONPATH", trips.folder(0).c_str(), 1);
+    EXPECT_TRUE(trips.run(source)) << trips.messages.back() << "\nthe text read:\n" << trips.texts.back();
+    const int trips_done = static_cast<int>(trips.texts.size()) - 1;
+    for (int i = 0; i < trips_done; ++i)
         EXPECT_EQ("", FreshTrips::complaints(trips.messages[static_cast<size_t>(i)]))
             << "reading the text of trip " << i;
     for (const Row& row : rows) {
         if (row.scene != scene)
             continue;
-        for (int i = 1; i <= FreshTrips::TRIPS && row.written; ++i)
+        for (int i = 1; i <= trips_done && row.written; ++i)
             EXPECT_NE(std::string::npos, trips.texts[static_cast<size_t>(i)].find(row.written))
                 << row.block << "." << row.field << " is not written on trip " << i;
     }
-    EXPECT_EQ(trips.texts[1], trips.texts[2]) << "the second write differs from the first";
-    EXPECT_EQ(trips.texts[2], trips.texts[3]) << "the third write differs from the second";
+    for (int i = 2; i <= trips_done; ++i)
+        EXPECT_EQ(trips.texts[static_cast<size_t>(i - 1)], trips.texts[static_cast<size_t>(i)])
+            << "write " << i << " differs from write " << i - 1;
     // What each field holds: the source's objects in the first copy, and each copy's in the next.
     std::vector<std::vector<std::string>> objects;
-    for (int i = 0; i <= FreshTrips::TRIPS; ++i)
+    for (int i = 0; i <= trips_done; ++i)
         objects.push_back(trips.digest(i));
-    EXPECT_EQ("", FreshTrips::changed(objects[0], objects[1]))
-        << "the objects read from the first copy (+) and from the source (-)";
-    for (int i = 2; i <= FreshTrips::TRIPS; ++i)
+    if (trips_done >= 1)
+        EXPECT_EQ("", FreshTrips::changed(objects[0], objects[1]))
+            << "the objects read from the first copy (+) and from the source (-)";
+    for (int i = 2; i <= trips_done; ++i)
         EXPECT_EQ("", FreshTrips::difference(objects[static_cast<size_t>(i - 1)], objects[static_cast<size_t>(i)]))
             << "the objects read from copy " << i << " (+) and copy " << i - 1 << " (-)";
 }

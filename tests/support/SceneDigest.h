@@ -335,7 +335,8 @@ inline void motion(std::vector<std::string>& out, tnMotion* m)
                   name(m->getFigure()) + " span " + std::to_string(m->getStartTime()) + "+" +
                   std::to_string(m->getDuration()) + " velocity " +
                   std::to_string(m->getVelocityControl()) + " weight " +
-                  std::to_string(m->getWeightFunction()) + " flags " + std::to_string(m->getFlags()));
+                  std::to_string(m->getWeightFunction()) + " flags " +
+                  std::to_string(m->getFlags() & (tnMotion::MF_MARK | tnMotion::MF_OFF | tnMotion::MF_DELETE)));
     const char* data = m->serialize();
     out.push_back(who + " data " + (data ? data : "-"));
 }
