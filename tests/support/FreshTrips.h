@@ -127,14 +127,16 @@ public:
         return line;
     }
 
-    // The library's errors and warnings in tarn's messages (lines "[e]" and "[w]").
+    // The library's errors and warnings in tarn's messages (lines "[e]" and "[w]", with the lines
+    // "[t]" and "[m]" that go on with them).
     static std::string complaints(const std::string& messages)
     {
         std::string text;
         std::istringstream in(messages);
         for (std::string line; std::getline(in, line);)
-            if (line.rfind("[e]", 0) == 0 || line.rfind("[w]", 0) == 0)
-                text += line + "\n";
+            for (const char* kind : {"[e]", "[w]", "[t]", "[m]"})
+                if (line.rfind(kind, 0) == 0)
+                    text += line + "\n";
         return text;
     }
 
