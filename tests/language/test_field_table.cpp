@@ -497,9 +497,10 @@ void expectFieldsReadBack(FieldScene scene, const std::string& source)
     std::vector<std::vector<std::string>> objects;
     for (int i = 0; i <= trips_done; ++i)
         objects.push_back(trips.digest(i));
-    if (trips_done >= 1)
+    if (trips_done >= 1) {
         EXPECT_EQ("", FreshTrips::changed(objects[0], objects[1]))
             << "the objects read from the first copy (+) and from the source (-)";
+    }
     for (int i = 2; i <= trips_done; ++i)
         EXPECT_EQ("", FreshTrips::difference(objects[static_cast<size_t>(i - 1)], objects[static_cast<size_t>(i)]))
             << "the objects read from copy " << i << " (+) and copy " << i - 1 << " (-)";
