@@ -1,4 +1,5 @@
 // The attribute table: "attribute" (a material) and "texture" blocks and the material's fields.
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -327,9 +328,11 @@ void vectorField(Tamkey* key, tnValue* value, tnMaterialImp* m)
         m->maxtrans = three[1];
         m->transexp = tamtoint(three[2]);
     } else if (std::strcmp(name, "hsv") == 0) {
-        float rgb[3];
+        // A hue beyond the wheel converts to nothing: the colour stays as it was.
+        float rgb[3] = {NAN, NAN, NAN};
         hsvtorgb(three[0], three[1], three[2], &rgb[0], &rgb[1], &rgb[2]);
-        setBaseColor(m, rgb);
+        if (!std::isnan(rgb[0]))
+            setBaseColor(m, rgb);
     } else {
         setBaseColor(m, three);
     }

@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <utility>
+#include <vector>
 // Inside the language: the block and field actions of the core block tables, registered with
 // their keywords.
 struct Tamkey;
@@ -41,3 +44,5 @@ int SetObjectiveByName(tnConstraint* constraint, const char* word, const char* s
 int tamenclosingblock();
 // The id of a block keyword, -1 when there is none.
 int tamblockid(const char* keyword);
+// Every field keyword registered so far with the name of its block, in no set order.
+std::vector<std::pair<std::string, std::string>> tamfieldnames();

@@ -261,6 +261,16 @@ int DefineTamselFunc(const char* name, TamFuncCallback callback)
     return key->id;
 }
 
+std::vector<std::pair<std::string, std::string>> tamfieldnames()
+{
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const Tamkey& field : fieldTable().keys)
+        for (const Tamkey& owner : blockTable().keys)
+            if (owner.id == field.block)
+                names.emplace_back(owner.name, field.name);
+    return names;
+}
+
 Tamkey* tamkey(const char* name) { return findKey(blockTable(), name, -1); }
 Tamkey* tamfield(const char* name, int owner) { return findKey(fieldTable(), name, owner); }
 Tamkey* tamfunc(const char* name) { return findKey(funcTable(), name, -1); }

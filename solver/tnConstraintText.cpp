@@ -159,6 +159,8 @@ std::string tnConstraint::tamtext(int indent)
     out += pad + std::string(tail);
     std::snprintf(tail, sizeof tail, "    priority = %d;\n", m_priority);
     out += pad + std::string(tail);
+    // The reader keeps any other assignment of the block as a property: it is written back too.
+    out += propertyText(indent + 1);
     out += format("%s}\n", pad);
     return out;
 }

@@ -78,6 +78,20 @@ TEST_F(BlocksObjects, AttributeColoursAndTransparency)
     expectColor(0.1f, 0.2f, 0.0f, c);  // the short vector changes its two components only
 }
 
+// A hue beyond the colour wheel converts to no colour: the material keeps the one it had.
+TEST_F(BlocksObjects, AnHsvColourOfAHueBeyondTheWheelChangesNothing)
+{
+    readArm();
+    for (const char* hsv : {"(120, 0.5, 0.5)", "(-1, 1, 1)", "(2.5, 1, 1)"}) {
+        ASSERT_NE(nullptr, readIn(std::string("attribute dusk { color = (1, 0.5, 0); hsv = ") + hsv + "; }"));
+        gVector c;
+        material("dusk")->getAmbient(c);
+        expectColor(0.2f, 0.1f, 0.0f, c);
+        material("dusk")->getDiffuse(c);
+        expectColor(0.8f, 0.4f, 0.0f, c);
+    }
+}
+
 TEST_F(BlocksObjects, ShadeModeWords)
 {
     readArm();

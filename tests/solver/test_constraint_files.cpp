@@ -233,3 +233,25 @@ TEST(ConstraintFiles, AConstraintReadFromTextGoesWithItsGoalsFigure)
     DeleteFigure(target.figure);
     EXPECT_EQ(nullptr, env->findConstraint("reach"));
 }
+
+// The properties a constraint block gives its constraint are written with it, at the end of the
+// block, and read back to the same values.
+TEST(ConstraintFiles, AConstraintsPropertiesAreWrittenAndReadBack)
+{
+    startUp();
+    Chain arm("arm", 2);
+    ASSERT_NE(nullptr, ReadTamselString("constraint reach { endeffector = (site)arm.seg1.out; "
+                                        "type = point_to_point; note = \"kept\"; "
+                                        "gain = (1, 2.5); }"));
+    tnConstraint* reach = env->findConstraint("reach");
+    ASSERT_NE(nullptr, reach);
+    const std::string text = reach->tamtext(0);
+    EXPECT_NE(std::string::npos, text.find("    note = \"kept\";\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("    gain = (1,2.5000);\n")) << text;
+    EXPECT_EQ(text.size() - 2, text.find("}\n")) << text;
+    tnConstraint::destroy(reach);
+    ASSERT_NE(nullptr, ReadTamselString(text.c_str()));
+    tnConstraint* again = env->findConstraint("reach");
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(text, again->tamtext(0));
+}

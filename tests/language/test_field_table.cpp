@@ -1,0 +1,556 @@
+// Every field the readers register, set to a value other than its default in one of three scenes
+// (a figure scene, a human, motions and channel sets), taken through tarn three times from folder
+// to folder: each field is written every time, the texts agree, and the scene read from each
+// text holds what the source held. The rows come from the readers' own keyword tables and the
+// motion type table: a field or motion type registered without a row here fails the coverage test,
+// so a reader that gains a field needs its writer and a row.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "language/tnBlocks.h"
+#include "support/FreshTrips.h"
+#include "support/StartUp.h"
+#include "tnChannelSet.h"
+#include "tnHumanFunctions.h"
+#include "tnKeywords.h"
+#include "tnMotion.h"
+#include "tnTimeline.h"
+#include "tnTypeTable.h"
+
+namespace fieldtable {
+
+enum FieldScene { FIGURE, HUMAN, SKIN, MOTIONS };
+
+// The figure scene: materials of every field, a light, segments, sites, joints, a path, a
+// non-uniform scale, a node moved, a figure of every field with a posture, world sites and a
+// constraint.
+const char* const figureScene = R"(attribute gold { fresnel = "gold"; }
+attribute paint {
+    ambient = (0.1, 0.2, 0.3);
+    diffuse = (0.4, 0.5, 0.6);
+    specular = (0.7, 0.6, 0.5);
+    glossiness = 12;
+    mintrans = 0.2;
+    maxtrans = 0.8;
+    transexp = 3;
+    dullness = 0.3;
+    shademode = "phong";
+    wrap = trans(1, 2, 3);
+    blur = 0.25;
+    refraction = (0.1, 0.2, 0.3);
+    rtransparency = (0.3, 0.2, 0.1);
+}
+attribute blend {
+    stexture = ("marble", paint, gold, 2.5);
+    texture = ("box.pss", "a", 2, paint, gold, 0.5);
+}
+attribute viargb { rgb = (0.1, 0.9, 0.2); }
+attribute viahsv { hsv = (0.3, 0.5, 0.5); }
+attribute viacolor { color = (0.3, 0.3, 0.9); }
+attribute viatransparency { transparency = (0.1, 0.9, 2); }
+attribute shadowless { shademode = "noshadow"; }
+site world.dock { location = trans(3, 0, 0); }
+site world.target { location = trans(0, 30, 5); }
+figure rig {
+    segment base {
+        psurf = "box.pss" * scale(2, 1, 1);
+        attributes = (paint, gold);
+        display_mode = "wireframe";
+        centerofmass = (0.5, 0.25, 0);
+        mass = 3;
+        inertia = (1, 2.5, 3);
+        sphere = 2;
+        vrpd = 1.5;
+    }
+    segment arm {
+        psurf = "box.pss";
+        attribute = (blend, shadowless);
+        density = 1.5;
+    }
+    light lamp {
+        psurf = "box.pss";
+        attribute = (viargb, viahsv);
+        intensity = 0.5;
+        attenuation = (1, 0.25);
+        concentration = 12;
+        color = (1, 0.5, 0);
+        ambient = (0.2, 0.1, 0.3);
+    }
+    segment track { attribute = (viacolor, viatransparency); }
+    site base.root { }
+    site base.top {
+        location = trans(0, 10, 0);
+        localforce = (1, 2, 3);
+        localmoment = (4, 5, 6);
+        globalforce = (7, 8, 9);
+        globalmoment = (1, 3, 5);
+    }
+    site base.side { location = trans(5, 0, 0); moment = (2, 4, 6); }
+    site base.back { location = trans(0, 0, -5); }
+    site arm.root { }
+    site arm.tip { location = trans(0, 8, 0); }
+    site lamp.root { }
+    site track.root { }
+    site track.mover { }
+    site track.p0 { location = trans(0, 0, 0); }
+    site track.p1 { location = trans(10, 0, 0); }
+    site track.p2 { location = trans(10, 0, 10); }
+    segment track {
+        path = ("spline", 31, (site)mover, (site)p0, 0.00, 1, (site)p1, 0.40, 0, (site)p2, 1.00, 1);
+    }
+    segment base {
+        site_scale = ((site)rig.base.root, (site)rig.base.top, (1, 1, 1), (1, 2, 2), "y");
+    }
+    segment arm {
+        node_scale = ((node)arm.1, (node)arm.8, (1, 1, 1), (1, 1.5, 1), "y");
+    }
+    node arm.3 { location = (0.5, 2, 0); }
+    joint shoulder {
+        connect base.top to arm.root;
+        type = R(x) * R(y) * R(z);
+        llimit = (-40, -30, -20);
+        ulimit = (40, 30, 20);
+        stiff = (0.5, 0.25, 0.125);
+        damp = (1.5, 2.5, 3.5);
+        tolerance = (0.1, 0.2, 0.3);
+        rest = (5, 10, 15);
+        pstrength = (3, 4, 5);
+        nstrength = (5, 6, 7);
+        pdata = (((1, 2, 3, 4), (5, 6, 7, 8), (9, 10, 11, 12), (13, 14, 15, 16)),
+                 ((2, 0, 0, 0), (0, 2, 0, 0), (0, 0, 2, 0), (0, 0, 0, 2)),
+                 ((3, 0, 0, 0), (0, 3, 0, 0), (0, 0, 3, 0), (0, 0, 0, 3)));
+        ndata = (((4, 0, 0, 0), (0, 4, 0, 0), (0, 0, 4, 0), (0, 0, 0, 4)),
+                 ((5, 0, 0, 0), (0, 5, 0, 0), (0, 0, 5, 0), (0, 0, 0, 5)),
+                 ((6, 0, 0, 0), (0, 6, 0, 0), (0, 0, 6, 0), (0, 0, 0, 6)));
+        displacement = (10, 20, 30);
+    }
+    joint slide {
+        connect base.side to lamp.root;
+        type = T(x);
+        stiffness = (0.75);
+        displacement = (2);
+    }
+    joint fixed {
+        connect base.back to track.root;
+        displacement = trans(1, 2, 3);
+    }
+    root = rig.base.root;
+    location = trans(1, 2, 3);
+    human_version = 2.5;
+    Smooth = yes;
+    archive = "packed";
+    posture bent {
+        root = rig.base.root;
+        location = trans(4, 5, 6);
+        user_defined = 1;
+        joint shoulder->displacement = (1, 2, 3);
+    }
+}
+figure dock {
+    segment pad { }
+    site pad.base { }
+    site pad.top { location = trans(0, 4, 0); }
+    root = dock.pad.base;
+}
+figure rig->attachment = dock.pad.top;
+constraint reach {
+    endeffector = (site)rig.arm.tip;
+    goal = (site)world.target;
+    type = (point_to_line, aim, 0.75);
+    poweight = 0.6;
+    param = ((1, 0, 0), (0, 1, 0));
+    startjoint = rig.shoulder;
+    displacement = trans(0, 1, 0);
+    weight = 2.5;
+    priority = 2;
+}
+)";
+
+// The test human: support, every behaviour part, joint couples, and a posture with behaviours.
+const char* const humanScene = R"(include ["human.fig"];
+figure human {
+    support = "seated";
+    behavior = ("balance", "release");
+    behavior = ("step_balance", "take step when pelvis twisted");
+    behavior = ("pelvis", "release");
+    behavior = ("knees", "left", "release");
+    behavior = ("torso", "release", 1, 17, 17, 1, 100, 1);
+    behavior = ("torso", "centered", 0);
+    behavior = ("arm", "left", "hold rel. to world", "shoulder");
+    behavior = ("arm", "right", "site", "waist", "human.neck.top");
+    behavior = ("foot", "left", "hold rel. to world");
+    behavior = ("foot", "right", "follow opposite foot");
+    behavior = ("head", "fixate", "human.neck.top");
+    behavior = ("eyes", "fixate", "human.neck.top");
+    behavior = ("neck", "centered", 1);
+    behavior = ("head_eye_tracking", "release");
+    behavior = ("root", "enable");
+    jointcouple spine {
+        limit = ((1, 0, 0, 30), (0, 1, 0, 20), (0, 0, 1, 10));
+        displacement = (0.2, -0.1, 0.1);
+    }
+    jointcouple left_shoulder { displacement = (0.25, 0.5, 0.125); }
+    posture seated {
+        support = "seated";
+        behavior = ("pelvis", "release");
+    }
+}
+)";
+
+// Motions of every field (the data of each type is made by the rows below), a group, and channel
+// sets of every field.
+const char* const motionSceneHead = R"(include ["human.fig"];
+figure human { behavior = ("pelvis", "release"); }
+figure walk {
+    segment paths { }
+    site paths.base { }
+    site paths.point { }
+    site paths.pnt0 { location = trans(0, 0, 0); }
+    site paths.pnt1 { location = trans(10, 0, 0); }
+    site paths.pnt2 { location = trans(10, 0, 10); }
+    segment paths {
+        path = ("spline", 31, (site)point, (site)pnt0, 0.00, 1, (site)pnt1, 0.30, 0, (site)pnt2, 1.00, 1);
+    }
+}
+attribute paint { color = (0.5, 0.5, 0.5); }
+figure box {
+    segment seg0 { attribute = paint; }
+    site seg0.base { }
+    root = box.seg0.base;
+}
+channelset take {
+    size = 2;
+    fps = 15;
+    sharedchannel j1 {
+        type = "joint";
+        object = "left_elbow";
+        protofiletype = "human";
+        frame[0] = (0.1, 0.2);
+        frame[2] = (0.3, 0.4);
+    }
+}
+boundchannelset bound {
+    channelset = "take";
+    bindings = ((figure)human, "human");
+    figures = ((figure)human);
+}
+)";
+
+struct Row {
+    const char* block;
+    const char* field;
+    FieldScene scene;
+    const char* written;  // in every text written; null for a field that keeps nothing to write
+};
+
+// Each registered field with the scene that sets it and what its writer writes for it.
+const Row rows[] = {
+    {"attribute", "ambient", FIGURE, "ambient = "},
+    {"attribute", "diffuse", FIGURE, "diffuse = "},
+    {"attribute", "color", FIGURE, "attribute viacolor {"},
+    {"attribute", "blur", FIGURE, "blur = "},
+    {"attribute", "dullness", FIGURE, "dullness = "},
+    {"attribute", "fresnel", FIGURE, "fresnel = \"gold\""},
+    {"attribute", "glossiness", FIGURE, "glossiness = 12"},
+    {"attribute", "hsv", FIGURE, "attribute viahsv {"},
+    {"attribute", "refraction", FIGURE, "refraction = "},
+    {"attribute", "rgb", FIGURE, "attribute viargb {"},
+    // Read, but a material keeps no transparent colour of its own (setting it stores nothing):
+    // nothing to write, and the objects compared show that nothing was lost.
+    {"attribute", "rtransparency", FIGURE, nullptr},
+    {"attribute", "shademode", FIGURE, "shademode = \"noshadow\""},
+    {"attribute", "specular", FIGURE, "specular = "},
+    {"attribute", "stexture", FIGURE, "stexture = "},
+    {"attribute", "texture", FIGURE, "texture = "},
+    {"attribute", "transexp", FIGURE, "transexp = 3"},
+    {"attribute", "transparency", FIGURE, "attribute viatransparency {"},
+    {"attribute", "wrap", FIGURE, "wrap = "},
+    {"attribute", "maxtrans", FIGURE, "maxtrans = "},
+    {"attribute", "mintrans", FIGURE, "mintrans = "},
+    {"segment", "attribute", FIGURE, "attribute = "},
+    {"light", "attribute", FIGURE, "attribute = "},
+    {"segment", "attributes", FIGURE, "attribute"},
+    {"segment", "centerofmass", FIGURE, "centerofmass = "},
+    {"segment", "density", FIGURE, "density = "},
+    {"segment", "display_mode", FIGURE, "display_mode = \"wireframe\""},
+    {"segment", "inertia", FIGURE, "inertia = "},
+    {"segment", "mass", FIGURE, "mass = "},
+    {"segment", "psurf", FIGURE, "psurf = "},
+    {"light", "psurf", FIGURE, "light lamp {"},
+    {"segment", "sphere", FIGURE, "sphere = "},
+    {"segment", "vrpd", FIGURE, "vrpd = "},
+    {"node", "location", FIGURE, "node"},
+    {"light", "intensity", FIGURE, "intensity = "},
+    {"light", "attenuation", FIGURE, "attenuation = "},
+    {"light", "concentration", FIGURE, "concentration = 12"},
+    {"light", "color", FIGURE, "color = "},
+    {"light", "ambient", FIGURE, "ambient = "},
+    {"segment", "path", FIGURE, "path = "},
+    {"segment", "site_scale", FIGURE, "site_scale = "},
+    {"segment", "node_scale", FIGURE, "node_scale = "},
+    {"site", "globalforce", FIGURE, "globalforce = "},
+    {"site", "globalmoment", FIGURE, "globalmoment = "},
+    {"site", "localforce", FIGURE, "localforce = "},
+    {"site", "localmoment", FIGURE, "localmoment = "},
+    {"site", "location", FIGURE, "location = "},
+    {"site", "moment", FIGURE, "moment = "},
+    {"joint", "displacement", FIGURE, "displacement = "},
+    {"joint", "damp", FIGURE, "damp = "},
+    {"joint", "llimit", FIGURE, "llimit = "},
+    {"joint", "ndata", FIGURE, "ndata = "},
+    {"joint", "pdata", FIGURE, "pdata = "},
+    {"joint", "nstrength", FIGURE, "nstrength = "},
+    {"joint", "pstrength", FIGURE, "pstrength = "},
+    {"joint", "stiff", FIGURE, "stiffness = "},
+    {"joint", "stiffness", FIGURE, "stiffness = "},
+    {"joint", "tolerance", FIGURE, "tolerance = "},
+    {"joint", "type", FIGURE, "type = "},
+    {"joint", "ulimit", FIGURE, "ulimit = "},
+    {"joint", "rest", FIGURE, "rest = "},
+    {"figure", "archive", FIGURE, "archive = "},
+    {"figure", "attachment", FIGURE, "attachment = "},
+    {"figure", "root", FIGURE, "root = "},
+    {"figure", "Smooth", FIGURE, "Smooth=yes"},
+    {"figure", "location", FIGURE, "location = "},
+    {"figure", "mesh", SKIN, "mesh = "},
+    {"figure", "human_version", FIGURE, "human_version = "},
+    {"posture", "root", FIGURE, "posture bent"},
+    {"posture", "location", FIGURE, "posture bent"},
+    {"posture", "user_defined", FIGURE, "user_defined = 1"},
+    {"constraint", "displacement", FIGURE, "displacement = "},
+    {"constraint", "endeffector", FIGURE, "endeffector = "},
+    {"constraint", "goal", FIGURE, "goal = "},
+    {"constraint", "param", FIGURE, "param = "},
+    {"constraint", "poweight", FIGURE, "type = "},
+    {"constraint", "startjoint", FIGURE, "startjoint = "},
+    {"constraint", "priority", FIGURE, "priority = 2"},
+    {"constraint", "type", FIGURE, "type = "},
+    {"constraint", "weight", FIGURE, "weight = "},
+    {"figure", "support", HUMAN, "support = "},
+    {"figure", "behavior", HUMAN, "behavior = "},
+    {"posture", "behavior", HUMAN, "posture seated"},
+    {"posture", "support", HUMAN, "posture seated"},
+    {"jointcouple", "limit", HUMAN, " limit = "},
+    {"jointcouple", "displacement", HUMAN, "jointcouple"},
+    {"motion", "figure", MOTIONS, "figure = "},
+    {"motion", "starttime", MOTIONS, "starttime = "},
+    {"motion", "duration", MOTIONS, "duration = "},
+    {"motion", "off", MOTIONS, "off = "},
+    {"motion", "velocitycontrol", MOTIONS, "velocitycontrol = "},
+    {"motion", "weightfunction", MOTIONS, "weightfunction = "},
+    {"motion", "type", MOTIONS, "type = "},
+    {"motion", "data", MOTIONS, "data = "},
+    {"channelset", "size", MOTIONS, "size = "},
+    // Still a keyword, but reading it only says that it is no longer taken: nothing to hold.
+    {"channelset", "count", MOTIONS, nullptr},
+    {"channelset", "fps", MOTIONS, "fps = "},
+    {"sharedchannel", "type", MOTIONS, "type = \"joint\""},
+    {"sharedchannel", "object", MOTIONS, "object = "},
+    {"sharedchannel", "protofiletype", MOTIONS, "protofiletype = "},
+    {"sharedchannel", "frame", MOTIONS, "frame"},
+    {"boundchannelset", "channelset", MOTIONS, "boundchannelset"},
+    {"boundchannelset", "figures", MOTIONS, "figures = "},
+    {"boundchannelset", "bindings", MOTIONS, "bindings = "},
+};
+
+// The motion types a scene reads: the figure they need and data other than the class's defaults
+// where the type takes it; a type without data here keeps its class's own (written by the class).
+struct MotionRow {
+    const char* type;
+    const char* figure;  // the figure the motion moves
+    const char* data;    // null: the class's own data, as it writes it for a new motion
+    const char* extra = "";  // further lines of the block
+};
+
+// Every motion type the factory makes, by name. A class's own data for a new motion names no goal
+// where the class needs one (a site, a path, a channel set, a script class): those rows give theirs.
+const MotionRow motionRows[] = {
+    {"human_arm", "human", "(\"left\",\"without wrist\",(site)human.neck.top,trans(1cm,2cm,3cm),\"no\",2.5,0)"},
+    {"human_arm_control", "human", nullptr},
+    {"hand", "human", "(\"right\",\"without wrist\",(site)human.neck.top,trans(0cm,2cm,0cm),\"no\",1.5,0)"},
+    {"hand control", "human", nullptr},
+    {"human_torso", "human", nullptr},
+    {"human_torso_control", "human", nullptr},
+    {"torso", "human", nullptr},
+    {"torso control", "human", nullptr},
+    {"human_pelvis", "human", nullptr},
+    {"human_pelvis_control", "human", nullptr},
+    {"pelvis", "human", nullptr},
+    {"human_balance", "human", nullptr},
+    {"human_balance_control", "human", nullptr},
+    {"center of mass", "human", nullptr},
+    {"balance control", "human", nullptr},
+    {"human_head", "human", nullptr},
+    {"human_head_control", "human", nullptr},
+    {"head control", "human", nullptr},
+    {"human_foot", "human", nullptr},
+    {"human_foot_control", "human", nullptr},
+    {"foot control", "human", nullptr},
+    {"human_step", "human", nullptr},
+    {"foot", "human", nullptr},
+    {"human_eye", "human", nullptr},
+    {"eye", "human", nullptr},
+    {"human_knee_control", "human", nullptr},
+    {"human_heel", "human", nullptr},
+    {"heel", "human", nullptr},
+    {"figure", "human", nullptr},
+    {"scale", "human", nullptr},
+    {"scaleseg", "human", "(\"human.left_forearm\",(1,1.5,1))"},
+    {"path", "walk", "((segment)walk.paths,\"reverse\")"},
+    {"figure path", "walk", "((segment)walk.paths,\"forward\",(figure)box)"},
+    {"joint", "human", "(1,(joint)human.left_elbow,(0deg,35deg))"},
+    {"support", "human", "((site)human.lower_torso.h_point)"},
+    {"constraint", "human", nullptr},
+    {"color", "box", "(\"paint\",(1,0.5,0))"},
+    {"channelset", "human", "(\"bound\",\"reverse\")"},
+    {"script", "human", "(\"dummy\")", "    class = \"walker\";\n"},
+};
+
+// Motion types the factory lists without a class: nothing to read or write.
+const char* const classlessTypes[] = {"unknown", "group"};
+
+// The motions of the motion scene, one per type, with every motion field set; the data of a type
+// without data in its row is what the class writes for a new motion on the human.
+std::string motionSceneHere()
+{
+    startUp();
+    tn.timeline = new tnTimeline;
+    InitChannelParseTab();
+    InitMotionParseTab();
+    InitHumanParseTab();
+    tnMotion::Init();
+    tnFigure* human = tnFigureImp::readFromFile((std::string(TARN_TEST_DATA) + "/human/human.fig").c_str(), "human");
+    if (human)
+        InitHumanFigureConstraints(static_cast<tnFigureImp*>(human));
+    std::string text = motionSceneHead;
+    int n = 0;
+    for (const MotionRow& row : motionRows) {
+        std::string data = row.data ? row.data : "";
+        const int code = tnMotion::getMotionTypeTable()->findToken(row.type);
+        if (!row.data && human && code >= 0)
+            if (tnMotion* made = tnMotion::create(code, "made", human)) {
+                const char* own = made->serialize();
+                data = own ? own : "";
+                if (!data.empty() && data.back() == ';')
+                    data.pop_back();
+                tnMotion::destroy(made);
+            }
+        const std::string name = "m" + std::to_string(n++);
+        text += "motion " + name + " {\n    figure = (figure)" + row.figure + ";\n    type = \"" +
+                row.type + "\";\n    starttime = " + std::to_string(n % 5) + "sec;\n    duration = " +
+                std::to_string(n % 3 + 2) + "sec;\n    velocitycontrol = \"decelerate\";\n" +
+                "    weightfunction = \"increase\";\n" + (n % 4 == 0 ? "    off = 1;\n" : "") +
+                row.extra + (data.empty() ? "" : "    data = " + data + ";\n") + "}\n";
+    }
+    return text;
+}
+
+// Made in a child process, so that the human made here stays out of this process.
+std::string motionScene() { return scenedigest::inChild(motionSceneHere); }
+
+const Row* rowOf(const std::string& block, const std::string& field)
+{
+    for (const Row& row : rows)
+        if (block == row.block && field == row.field)
+            return &row;
+    return nullptr;
+}
+
+void bootTables()
+{
+    startUp();
+    InitChannelParseTab();
+    InitMotionParseTab();
+    InitHumanParseTab();
+    tnMotion::Init();
+}
+
+// The scene through three fresh trips: every row's field written each time, the texts alike, the
+// objects read from each text those of the source, and no complaint on the way.
+void expectFieldsReadBack(FieldScene scene, const std::string& source)
+{
+    FreshTrips trips({"blocks/box.pss", "human/human.fig", "human/part.pss", "skin>skin",
+                      "human/part.pss>human/part.pss", "scriptmotion/walker.py"});
+    // The script motion's class is found on the module path.
+    setenv("PYTHONPATH", trips.folder(0).c_str(), 1);
+    EXPECT_TRUE(trips.run(source)) << trips.messages.back() << "\nthe text read:\n" << trips.texts.back();
+    const int trips_done = static_cast<int>(trips.texts.size()) - 1;
+    for (int i = 0; i < trips_done; ++i)
+        EXPECT_EQ("", FreshTrips::complaints(trips.messages[static_cast<size_t>(i)]))
+            << "reading the text of trip " << i;
+    for (const Row& row : rows) {
+        if (row.scene != scene)
+            continue;
+        for (int i = 1; i <= trips_done && row.written; ++i)
+            EXPECT_NE(std::string::npos, trips.texts[static_cast<size_t>(i)].find(row.written))
+                << row.block << "." << row.field << " is not written on trip " << i;
+    }
+    for (int i = 2; i <= trips_done; ++i)
+        EXPECT_EQ(trips.texts[static_cast<size_t>(i - 1)], trips.texts[static_cast<size_t>(i)])
+            << "write " << i << " differs from write " << i - 1;
+    // What each field holds: the source's objects in the first copy, and each copy's in the next.
+    std::vector<std::vector<std::string>> objects;
+    for (int i = 0; i <= trips_done; ++i)
+        objects.push_back(trips.digest(i));
+    if (trips_done >= 1) {
+        EXPECT_EQ("", FreshTrips::changed(objects[0], objects[1]))
+            << "the objects read from the first copy (+) and from the source (-)";
+    }
+    for (int i = 2; i <= trips_done; ++i)
+        EXPECT_EQ("", FreshTrips::difference(objects[static_cast<size_t>(i - 1)], objects[static_cast<size_t>(i)]))
+            << "the objects read from copy " << i << " (+) and copy " << i - 1 << " (-)";
+}
+
+}  // namespace fieldtable
+
+// Every field of every block the readers register has a row, and every row a registered field;
+// every motion type the factory makes has a row.
+TEST(FieldTable, EveryRegisteredFieldAndMotionTypeHasARow)
+{
+    fieldtable::bootTables();
+    std::set<std::pair<std::string, std::string>> registered;
+    for (const auto& key : tamfieldnames()) {
+        registered.insert(key);
+        EXPECT_NE(nullptr, fieldtable::rowOf(key.first, key.second))
+            << "field " << key.second << " of block " << key.first << " has no row";
+    }
+    for (const fieldtable::Row& row : fieldtable::rows)
+        EXPECT_EQ(1u, registered.count({row.block, row.field}))
+            << "row " << row.block << "." << row.field << " names no registered field";
+    std::list<const char*> types;
+    tnMotion::getMotionTypeTable()->getNameList(types);
+    for (const char* type : types) {
+        const bool listed = std::any_of(std::begin(fieldtable::motionRows), std::end(fieldtable::motionRows),
+                                        [&](const fieldtable::MotionRow& r) { return std::string(r.type) == type; }) ||
+                            std::any_of(std::begin(fieldtable::classlessTypes), std::end(fieldtable::classlessTypes),
+                                        [&](const char* t) { return std::string(t) == type; });
+        EXPECT_TRUE(listed) << "motion type " << type << " has no row";
+    }
+    EXPECT_EQ(types.size(), std::size(fieldtable::motionRows) + std::size(fieldtable::classlessTypes));
+}
+
+TEST(FieldTable, FigureSceneFieldsReadBackInFreshProcesses)
+{
+    fieldtable::expectFieldsReadBack(fieldtable::FIGURE, fieldtable::figureScene);
+}
+
+TEST(FieldTable, HumanFieldsReadBackInFreshProcesses)
+{
+    fieldtable::expectFieldsReadBack(fieldtable::HUMAN, fieldtable::humanScene);
+}
+
+// The skinned human names its rig's configuration.
+TEST(FieldTable, SkinnedHumanFieldsReadBackInFreshProcesses)
+{
+    fieldtable::expectFieldsReadBack(fieldtable::SKIN, "include [\"skin/skin_human.fig\"];\n");
+}
+
+TEST(FieldTable, MotionAndChannelSetFieldsReadBackInFreshProcesses)
+{
+    fieldtable::expectFieldsReadBack(fieldtable::MOTIONS, fieldtable::motionScene());
+}

@@ -1,0 +1,296 @@
+// Seeded random scenes of every block kind (materials, world sites, figures of segments, sites and
+// joints with limits and physics, paths, postures, constraints, properties of every value kind,
+// the test human with behaviours and joint couples, motions of every type, channel sets), each
+// taken through tarn three times from folder to folder: the three texts agree and the scene read
+// from each holds what the source held.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/FreshTrips.h"
+#include "support/StartUp.h"
+#include "tnChannelSet.h"
+#include "tnHumanFunctions.h"
+#include "tnKeywords.h"
+#include "tnMotion.h"
+#include "tnTimeline.h"
+#include "tnTypeTable.h"
+
+namespace randomscenes {
+
+// The motion types with a class, each with the data its class writes for a new motion on the
+// test human (a type whose class writes none has an empty text), as "type\ndata" pairs.
+std::vector<std::pair<std::string, std::string>> motionTypesHere()
+{
+    startUp();
+    tn.timeline = new tnTimeline;
+    InitChannelParseTab();
+    InitMotionParseTab();
+    InitHumanParseTab();
+    tnMotion::Init();
+    const std::string file = std::string(TARN_TEST_DATA) + "/human/human.fig";
+    tnFigureImp* human = tnFigureImp::readFromFile(file.c_str(), "human");
+    if (human)
+        InitHumanFigureConstraints(human);
+    std::vector<std::pair<std::string, std::string>> types;
+    std::list<const char*> names;
+    tnMotion::getMotionTypeTable()->getNameList(names);
+    for (const char* name : names) {
+        const int code = tnMotion::getMotionTypeTable()->findToken(name);
+        tnMotion* made = human ? tnMotion::create(code, "made", human) : nullptr;
+        if (!made)
+            continue;
+        const char* own = made->serialize();
+        std::string data = own ? own : "";
+        if (!data.empty() && data.back() == ';')
+            data.pop_back();
+        types.emplace_back(name, data);
+        tnMotion::destroy(made);
+    }
+    return types;
+}
+
+// Taken in a child process, so that the human made there stays out of this one.
+std::vector<std::pair<std::string, std::string>> motionTypes()
+{
+    const std::string text = scenedigest::inChild([] {
+        std::string all;
+        for (const auto& type : motionTypesHere())
+            all += type.first + "\n" + type.second + "\n";
+        return all;
+    });
+    std::vector<std::pair<std::string, std::string>> types;
+    std::istringstream in(text);
+    for (std::string name, data; std::getline(in, name) && std::getline(in, data);)
+        types.emplace_back(name, data);
+    return types;
+}
+
+class SceneMaker {
+public:
+    explicit SceneMaker(unsigned seed) : rng(seed) {}
+
+    std::string make(const std::vector<std::pair<std::string, std::string>>& motionTypes)
+    {
+        std::string text;
+        const int materials = between(1, 3);
+        for (int m = 0; m < materials; ++m)
+            text += "attribute mat" + std::to_string(m) + " {\n    color = " + triple(0, 1) +
+                    ";\n    glossiness = " + std::to_string(between(0, 40)) + ";\n" +
+                    (m ? properties(1) : "") + "}\n";
+        const int targets = between(1, 3);
+        for (int t = 0; t < targets; ++t)
+            text += "site world.target" + std::to_string(t) + " { location = trans" + triple(-50, 50) +
+                    "; }\n";
+        const int figures = between(1, 3);
+        for (int f = 0; f < figures; ++f)
+            text += figure("fig" + std::to_string(f), materials);
+        for (int c = between(0, 3); c > 0; --c)
+            text += constraint(c, figures, targets);
+        text += "include [\"human.fig\"];\n" + human();
+        text += "channelset take {\n    size = 1;\n    count = 2;\n    fps = 15;\n"
+                "    sharedchannel j1 {\n        type = \"joint\";\n"
+                "        object = \"human.left_elbow\";\n        protofiletype = \"tarn\";\n"
+                "        frame[0] = (" + number(0, 1) + ");\n        frame[1] = (" + number(0, 1) +
+                ");\n    }\n}\n";
+        for (int m = between(2, 6), n = 0; n < m && !motionTypes.empty(); ++n)
+            text += motion(n, motionTypes[static_cast<size_t>(between(0, static_cast<int>(motionTypes.size()) - 1))]);
+        return text;
+    }
+
+private:
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+    // A number of two decimals at most, as a user would type it.
+    std::string number(int low, int high)
+    {
+        const int hundredths = between(low * 100, high * 100);
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", hundredths / 100.0);
+        return text;
+    }
+    std::string triple(int low, int high)
+    {
+        return "(" + number(low, high) + ", " + number(low, high) + ", " + number(low, high) + ")";
+    }
+
+    // Properties of every value kind, some of them; the references name what the scene has when
+    // the property is read (the figure's own parts, the scene's materials, and the world's sites
+    // from blocks outside a figure).
+    std::string properties(int level, const std::string& figure = "", bool world = false)
+    {
+        const std::string in(static_cast<size_t>(level) * 4, ' ');
+        std::vector<std::string> values = {
+            number(-100, 100),
+            "\"text " + std::to_string(between(0, 99)) + "\"",
+            "(" + number(0, 9) + ", (" + number(0, 9) + ", \"inner\"), " + number(0, 9) + ")",
+            "trans" + triple(-9, 9),
+            "R(x) * T(y)",
+            "(attribute)mat0",
+        };
+        if (world)
+            values.push_back("(site)world.target0");
+        if (!figure.empty()) {
+            values.push_back("(figure)" + figure);
+            values.push_back("(segment)" + figure + ".seg0");
+            values.push_back("(site)" + figure + ".seg0.in");
+        }
+        std::string text;
+        for (int p = between(0, 3); p > 0; --p)
+            text += in + "prop" + std::to_string(p) + " = " +
+                    values[static_cast<size_t>(between(0, static_cast<int>(values.size()) - 1))] + ";\n";
+        return text;
+    }
+
+    std::string dofType()
+    {
+        static const char* const types[] = {"R(x)", "R(y) * R(z)", "T(x)", "R(x) * R(y) * R(z)", "T(y) * R(z)"};
+        return types[between(0, 4)];
+    }
+
+    static int dofCount(const std::string& type) { return 1 + static_cast<int>(std::count(type.begin(), type.end(), '*')); }
+
+    std::string values(int n, int low, int high)
+    {
+        std::string text = "(";
+        for (int i = 0; i < n; ++i)
+            text += (i ? ", " : "") + number(low, high);
+        return text + ")";
+    }
+
+    std::string figure(const std::string& name, int materials)
+    {
+        std::string text = "figure " + name + " {\n";
+        const int parts = between(2, 4);
+        for (int s = 0; s < parts; ++s) {
+            const std::string seg = "seg" + std::to_string(s);
+            text += "    segment " + seg + " {\n";
+            if (between(0, 1))
+                text += "        psurf = \"box.pss\";\n        attribute = (mat" +
+                        std::to_string(between(0, materials - 1)) + ", mat" +
+                        std::to_string(between(0, materials - 1)) + ");\n";
+            if (between(0, 1))
+                text += "        mass = " + number(1, 9) + ";\n";
+            text += properties(2, s ? name : "") + "    }\n";
+            text += "    site " + seg + ".in { }\n";
+            text += "    site " + seg + ".out {\n        location = trans" + triple(-20, 20) + ";\n" +
+                    properties(2) + "    }\n";
+        }
+        std::vector<std::string> joints;
+        for (int j = 0; j + 1 < parts; ++j) {
+            const std::string type = dofType();
+            const int n = dofCount(type);
+            const std::string joint = "j" + std::to_string(j);
+            joints.push_back(joint + ":" + std::to_string(n));
+            text += "    joint " + joint + " {\n        connect seg" + std::to_string(j) + ".out to seg" +
+                    std::to_string(j + 1) + ".in;\n        type = " + type + ";\n";
+            if (between(0, 1))
+                text += "        llimit = " + values(n, -90, -50) + ";\n        ulimit = " +
+                        values(n, 50, 90) + ";\n";
+            if (between(0, 1))
+                text += "        stiffness = " + values(n, 0, 1) + ";\n";
+            text += "        displacement = " + values(n, -40, 40) + ";\n" + properties(2, name) + "    }\n";
+        }
+        if (between(0, 1)) {
+            text += "    segment track { }\n    site track.root { }\n    site track.mover { }\n";
+            text += "    site track.p0 { location = trans" + triple(-9, 9) + "; }\n";
+            text += "    site track.p1 { location = trans" + triple(-9, 9) + "; }\n";
+            text += "    site track.p2 { location = trans" + triple(-9, 9) + "; }\n";
+            text += "    segment track {\n        path = (\"" + std::string(between(0, 1) ? "spline" : "linear") +
+                    "\", 31, (site)mover, (site)p0, 0, 1, (site)p1, 0." + std::to_string(between(1, 9)) +
+                    ", " + std::to_string(between(0, 1)) + ", (site)p2, 1, 1);\n    }\n";
+            text += "    joint hold {\n        connect seg0.in to track.root;\n        displacement = trans" +
+                    triple(-9, 9) + ";\n    }\n";
+        }
+        text += "    root = " + name + ".seg0.in;\n    location = trans" + triple(-50, 50) + ";\n";
+        for (int p = between(0, 2); p > 0; --p) {
+            text += "    posture pose" + std::to_string(p) + " {\n";
+            for (const std::string& joint : joints) {
+                const size_t colon = joint.find(':');
+                text += "        joint " + joint.substr(0, colon) + "->displacement = " +
+                        values(std::stoi(joint.substr(colon + 1)), -30, 30) + ";\n";
+            }
+            text += "    }\n";
+        }
+        return text + properties(1, name) + "}\n";
+    }
+
+    std::string constraint(int index, int figures, int targets)
+    {
+        static const char* const types[] = {"point_to_point", "aim", "point_to_line", "orientation"};
+        const std::string figure = "fig" + std::to_string(between(0, figures - 1));
+        return "constraint reach" + std::to_string(index) + " {\n    endeffector = (site)" + figure +
+               ".seg1.out;\n    goal = (site)world.target" + std::to_string(between(0, targets - 1)) +
+               ";\n    type = " + types[between(0, 3)] + ";\n    weight = " + number(1, 9) +
+               ";\n    priority = " + std::to_string(between(0, 3)) + ";\n" + properties(1, figure, true) + "}\n";
+    }
+
+    std::string human()
+    {
+        static const char* const behaviours[] = {
+            "(\"balance\", \"release\")",
+            "(\"balance\", \"hold current position\")",
+            "(\"pelvis\", \"release\")",
+            "(\"knees\", \"left\", \"release\")",
+            "(\"torso\", \"release\", 1, 17, 17, 1, 100, 1)",
+            "(\"torso\", \"keep vertical\", 2, 15, 5, 10, 50, 0)",
+            "(\"torso\", \"centered\", 1)",
+            "(\"arm\", \"left\", \"hold rel. to world\", \"shoulder\")",
+            "(\"arm\", \"right\", \"release\")",
+            "(\"foot\", \"left\", \"hold rel. to human\")",
+            "(\"foot\", \"right\", \"release\")",
+            "(\"head\", \"fixate\", \"world.target0\")",
+            "(\"eyes\", \"release\")",
+            "(\"neck\", \"centered\", 1)",
+        };
+        static const char* const supports[] = {"left foot", "right foot", "seated", "center of mass"};
+        std::string text = "figure human {\n    support = \"" + std::string(supports[between(0, 3)]) + "\";\n";
+        for (int b = between(1, 5); b > 0; --b)
+            text += "    behavior = " + std::string(behaviours[between(0, 13)]) + ";\n";
+        text += "    jointcouple spine { displacement = (" + number(-1, 1) + "/5, " + number(-1, 1) +
+                "/5, " + number(-1, 1) + "/5); }\n";
+        if (between(0, 1))
+            text += "    jointcouple left_shoulder { displacement = " + triple(0, 1) + "; }\n";
+        return text + "}\n";
+    }
+
+    std::string motion(int index, const std::pair<std::string, std::string>& type)
+    {
+        static const char* const velocities[] = {"constant", "accelerate", "decelerate", "ease in/ease out"};
+        std::string text = "motion mot" + std::to_string(index) + " {\n    figure = (figure)human;\n    type = \"" +
+                           type.first + "\";\n    starttime = " + number(0, 3) + "sec;\n    duration = " +
+                           number(1, 3) + "sec;\n    velocitycontrol = \"" + velocities[between(0, 3)] + "\";\n";
+        if (!type.second.empty())
+            text += "    data = " + type.second + ";\n";
+        return text + "}\n";
+    }
+
+    std::mt19937 rng;
+};
+
+// The random scene of the seed through three fresh trips.
+void expectSceneReadsBack(unsigned seed)
+{
+    const std::string source = SceneMaker(seed).make(motionTypes());
+    FreshTrips trips({"blocks/box.pss", "human/human.fig", "human/part.pss"});
+    ASSERT_TRUE(trips.run(source)) << source << (trips.messages.empty() ? "" : trips.messages.back());
+    for (int i = 0; i < FreshTrips::TRIPS; ++i)
+        EXPECT_EQ("", FreshTrips::complaints(trips.messages[static_cast<size_t>(i)]))
+            << "reading the text of trip " << i << "; the source:\n" << source;
+    EXPECT_EQ(trips.texts[1], trips.texts[2]) << "seed " << seed;
+    EXPECT_EQ(trips.texts[2], trips.texts[3]) << "seed " << seed;
+    std::vector<std::vector<std::string>> objects;
+    for (int i = 0; i <= FreshTrips::TRIPS; ++i)
+        objects.push_back(trips.digest(i));
+    EXPECT_EQ("", FreshTrips::changed(objects[0], objects[1]))
+        << "seed " << seed << ": the objects read from the first copy (+) and from the source (-)";
+    for (int i = 2; i <= FreshTrips::TRIPS; ++i)
+        EXPECT_EQ("", FreshTrips::difference(objects[static_cast<size_t>(i - 1)], objects[static_cast<size_t>(i)]))
+            << "seed " << seed << ": the objects read from copy " << i << " (+) and copy " << i - 1 << " (-)";
+}
+
+}  // namespace randomscenes
+
+TEST(RandomScenes, FirstSeedReadsBackInFreshProcesses) { randomscenes::expectSceneReadsBack(1); }
+TEST(RandomScenes, SecondSeedReadsBackInFreshProcesses) { randomscenes::expectSceneReadsBack(2); }
