@@ -56,9 +56,7 @@ void giveSpine(tnHuman* human, const tnTorsoSpineParams& p)
 void writeResistance(char** cursor, float percent)
 {
     char text[512];
-    std::snprintf(text, sizeof text, "%.2f", percent);
-    if (std::strtof(text, nullptr) != percent)
-        sprinttrimmed(text, percent);
+    sprintexactly(text, percent, 2);
     RecordArgument(cursor, text);
 }
 

@@ -133,11 +133,8 @@ void supportLine(BehaviorText& out, tnHuman* human)
 // Whole percent as the line has it, more decimals only where those would not read back.
 std::string resistanceText(float percent)
 {
-    std::string text = fixed(percent, 0);
-    if (std::strtof(text.c_str(), nullptr) == percent)
-        return text;
     char exact[512];
-    sprinttrimmed(exact, percent);
+    sprintexactly(exact, percent, 0);
     return exact;
 }
 

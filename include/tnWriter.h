@@ -66,6 +66,8 @@ int sprintfixed(char* buffer, float value, int decimals);
 // The shortest fixed-point text, trailing zeros trimmed, that reads back as the same float (a value
 // that is not finite is refused and written as 0).
 int sprinttrimmed(char* buffer, float value);
+// sprintfixed where that reads back as the same float, else sprinttrimmed.
+int sprintexactly(char* buffer, float value, int decimals);
 int sprintdistance(char* buffer, float centimetres);
 int sprintangle(char* buffer, float radians);
 int sprintmass(char* buffer, float grams);

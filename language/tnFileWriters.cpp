@@ -507,9 +507,7 @@ void putHumanFields(std::string& out, tnFigureImp* figure, const char* base)
         // version is not read back as none.
         const float given = figure->getHumanVersion();
         char version[512];
-        sprintfixed(version, given, 2);
-        if (std::strtof(version, nullptr) != given)
-            sprinttrimmed(version, given);
+        sprintexactly(version, given, 2);
         out += std::string("    human_version = ") + version + ";\n";
     }
 }

@@ -20,9 +20,7 @@ namespace {
 std::string parameterText(float t)
 {
     char text[512];
-    sprintfixed(text, t, 2);
-    if (std::strtof(text, nullptr) != t)
-        sprinttrimmed(text, t);
+    sprintexactly(text, t, 2);
     return text;
 }
 

@@ -484,14 +484,14 @@ void putDofList(Sink& out, const tnDOF* dof, Item item)
     out.put(")");
 }
 
-// Two decimals where they read back as the value, which keeps the usual text; else the shortest
-// text that does, so that a stiffness of 0.004 is not read back as 0.
-void putTwoDecimalsExactly(Sink& out, float x)
+// The usual decimals where they read back as the value; else the shortest text that does, so
+// that a stiffness of 0.004 is not read back as 0.
+void putDecimalsExactly(Sink& out, int decimals, float x)
 {
     char text[512];
-    fixedText(text, sizeof text, 2, x);
+    fixedText(text, sizeof text, decimals, x);
     if (std::isfinite(x) && std::strtof(text, nullptr) == x)
-        putFixed(out, 2, x);
+        putFixed(out, decimals, x);
     else
         putTrimmed(out, x);
 }
@@ -499,10 +499,10 @@ void putTwoDecimalsExactly(Sink& out, float x)
 // A DOF without its physics record has neither stiffness nor damping: it prints as 0.
 void putStiffness(Sink& out, const tnDOF& d)
 {
-    putTwoDecimalsExactly(out, d.phys ? d.phys->stiffness : 0.0f);
+    putDecimalsExactly(out, 2, d.phys ? d.phys->stiffness : 0.0f);
 }
 
-void putDamping(Sink& out, const tnDOF& d) { putTwoDecimalsExactly(out, d.phys ? d.phys->damping : 0.0f); }
+void putDamping(Sink& out, const tnDOF& d) { putDecimalsExactly(out, 2, d.phys ? d.phys->damping : 0.0f); }
 
 void putValueOf(Sink& out, const tnDOF& d) { putDofValue(out, d.kind, d.value); }
 // A joint outside any group reads a value beyond its limits in force as the nearest limit, so that
@@ -982,6 +982,13 @@ int sprinttrimmed(char* buffer, float value)
 {
     Sink out(buffer);
     putTrimmed(out, value);
+    return out.length();
+}
+
+int sprintexactly(char* buffer, float value, int decimals)
+{
+    Sink out(buffer);
+    putDecimalsExactly(out, decimals, value);
     return out.length();
 }
 

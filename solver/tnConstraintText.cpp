@@ -71,9 +71,7 @@ bool readable(const tnValue& end) { return end.kind != tnValue::V_UNDEFINED && !
 std::string shareText(float share)
 {
     char text[512];
-    sprintfixed(text, share, 2);
-    if (std::strtof(text, nullptr) != share)
-        sprinttrimmed(text, share);
+    sprintexactly(text, share, 2);
     return text;
 }
 
