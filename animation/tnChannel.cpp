@@ -8,6 +8,7 @@
 #include "gList.h"
 #include "tnBoundChannelSet.h"
 #include "tnChannelClasses.h"
+#include "tnDeferredDestruction.h"
 #include "tnMessages.h"
 #include "tnScene.h"
 #include "tnType.h"
@@ -258,6 +259,7 @@ void* tnChannel::grabbind(long frame, tnChannelBinding* binding)
 
 void* tnChannel::stuffbind(long frame, tnChannelBinding* binding, float fraction)
 {
+    tnDeferredDestruction deferred;
     rebind(binding);
     return stuff(frame, fraction);
 }
@@ -278,6 +280,7 @@ void* tnChannel::grab(long frame)
 
 void* tnChannel::stuff(long frame, float)
 {
+    tnDeferredDestruction deferred;
     void* object = getObject();
     return object ? get(frame, object) : nullptr;
 }

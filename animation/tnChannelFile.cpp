@@ -10,6 +10,7 @@
 
 #include "gList.h"
 #include "tnChannel.h"
+#include "tnDeferredDestruction.h"
 #include "tnMessages.h"
 #include "tnReaders.h"
 #include "tnTextFile.h"
@@ -145,6 +146,7 @@ int WriteChannels(const char* path, gList* channels)
 
 int ReadChannels(const char* path, gList* channels)
 {
+    tnDeferredDestruction deferred;
     File file = open(path, "r");
     if (!file)
         return 0;

@@ -10,6 +10,7 @@
 #include "tnBoundChannelSet.h"
 #include "tnChannelClasses.h"
 #include "tnConsListEntries.h"
+#include "tnDeferredDestruction.h"
 #include "tnEval.h"
 #include "tnFieldReports.h"
 #include "tnFigureImp.h"
@@ -157,6 +158,7 @@ gList* tnChannelSet::getPrototypes() const
 
 void tnChannelSet::stuffRealtime(float seconds, int all, int interpolate)
 {
+    tnDeferredDestruction deferred;
     StuffChannelsRealtime(m_channels, seconds, all, interpolate);
 }
 

@@ -135,6 +135,7 @@ void tnFigureChannel::reroot(const char* name)
 
 void* tnFigureChannel::stuff(long frame, float fraction)
 {
+    tnDeferredDestruction deferred;
     tnFigure* figure = getFigure();
     Data* data = getData(frame);
     if (!figure || !data)

@@ -155,6 +155,7 @@ tnDummyMotion::tnDummyMotion(const char* name) : tnMotion(name, 28) {}
 
 int tnDummyMotion::init()
 {
+    tnDeferredDestruction deferred;
     description("Null motion");
     return tnMotion::init();
 }
@@ -345,6 +346,7 @@ void tnScaleSegMotion::setSegment(tnSegment* segment)
 
 int tnScaleSegMotion::setParams(gVector end)
 {
+    tnDeferredDestruction deferred;
     m_end = end;
     return init();
 }
@@ -382,6 +384,7 @@ int tnScaleSegMotion::sprint(char** cursor)
 
 int tnScaleSegMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;
     const std::string name = GetString(&list);
     tnSegment* found = nullptr;
     for (tnSegment* segment : gList::snapshot<tnSegment>(env ? env->getSegments() : nullptr))
@@ -398,6 +401,7 @@ int tnScaleSegMotion::scan(tnValue* list)
 
 int tnScaleSegMotion::init()
 {
+    tnDeferredDestruction deferred;
     describeVector(this, m_end);
     if (!m_segment)
         return 0;
@@ -431,6 +435,7 @@ void tnColorMotion::setMaterial(tnMaterial* material)
 
 int tnColorMotion::setParams(gVector& end)
 {
+    tnDeferredDestruction deferred;
     m_end = end;
     return init();
 }
@@ -465,6 +470,7 @@ int tnColorMotion::sprint(char** cursor)
 
 int tnColorMotion::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;
     const std::string name = GetString(&list);
     // While a file is read, among the live materials and those the file defined before.
     if (!name.empty())
@@ -475,6 +481,7 @@ int tnColorMotion::scan(tnValue* list)
 
 int tnColorMotion::init()
 {
+    tnDeferredDestruction deferred;
     describeVector(this, m_end);
     if (!m_material)
         return 0;
@@ -654,6 +661,7 @@ int tnTimedConstraint::sprint(char** cursor)
 
 int tnTimedConstraint::scan(tnValue* list)
 {
+    tnDeferredDestruction deferred;
     tnConstraint* constraint = nullptr;
     if (GetValue(&list, tnValue::V_CONSTRAINT, &constraint) && constraint)
         m_constraint = constraint;
@@ -662,6 +670,7 @@ int tnTimedConstraint::scan(tnValue* list)
 
 int tnTimedConstraint::init()
 {
+    tnDeferredDestruction deferred;
     tnConstraint* constraint = m_constraint.get();
     if (!constraint) {
         error("initializing a tnTimedConstraint\n");

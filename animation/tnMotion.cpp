@@ -12,6 +12,7 @@
 #include "gList.h"
 #include "tnChannelSetMotion.h"
 #include "tnConstraint.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnGenericMotions.h"
 #include "tnGlobal.h"
@@ -261,6 +262,7 @@ void tnMotion::recordSpan()
 
 int tnMotion::init()
 {
+    tnDeferredDestruction deferred;
     recordSpan();
     if (!m_group)
         setMotionGroup(chooseGroup());

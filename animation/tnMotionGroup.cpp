@@ -9,6 +9,7 @@
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnFindfile.h"
 #include "tnKeywords.h"
@@ -424,6 +425,7 @@ gList* tnMotionGroup::getMotionGroupList() { return motiongroups; }
 
 int tnMotionGroup::save(const char* path)
 {
+    tnDeferredDestruction deferred;
     if (!path || !*path) {
         error("motion group %s: no file to save to\n", getName());
         return 0;

@@ -8,6 +8,7 @@
 
 #include "NamedType.h"
 #include "gMatrix.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnLexer.h"
 #include "tnMessages.h"
@@ -153,6 +154,7 @@ int sprintmotion(std::string& out, tnMotion* motion, int indent, int templateMod
 
 int tnMotion::tamsprint(char* buffer, int indent)
 {
+    tnDeferredDestruction deferred;
     std::string text;
     appendText(text, indent);
     std::memcpy(buffer + std::strlen(buffer), text.c_str(), text.size() + 1);
@@ -161,6 +163,7 @@ int tnMotion::tamsprint(char* buffer, int indent)
 
 int tnMotion::appendText(std::string& out, int indent)
 {
+    tnDeferredDestruction deferred;
     if (!templateSwitch)
         writeAtCursor(out, [this](char** cursor) { presprint(cursor); });
     const std::string outer = indentText(indent);
@@ -209,6 +212,7 @@ int tnMotion::appendText(std::string& out, int indent)
 
 char* tnMotion::serialize()
 {
+    tnDeferredDestruction deferred;
     static char text[SERIAL_TEXT_SIZE];
     std::string work = "(";
     writeAtCursor(work, [this](char** cursor) { sprint(cursor); });

@@ -6,6 +6,7 @@
 #include "NamedType.h"
 #include "tnChannelClasses.h"
 #include "tnCollisionQueue.h"
+#include "tnDeferredDestruction.h"
 #include "tnGlobal.h"
 #include "tnMessages.h"
 #include "tnPlatform.h"
@@ -47,6 +48,7 @@ tnRealtimeChannel* recordingClock()
 
 int tnPlaybackController::start(int playbackType, int first, int last)
 {
+    tnDeferredDestruction deferred;
     mode = timeline->getPlaybackMode();
     tnRealtimeChannel* clock = recordingClock();
     if (mode != 0 && !clock) {
@@ -74,6 +76,7 @@ int tnPlaybackController::start(int playbackType, int first, int last)
 
 void tnPlaybackController::step()
 {
+    tnDeferredDestruction deferred;
     if (mode != 0) {
         const double now = tnPlatform::getTime();
         const float elapsed = static_cast<float>((now - lastTime) / 1000000.0);
@@ -114,6 +117,7 @@ void tnPlaybackController::step()
 
 void tnPlaybackController::end()
 {
+    tnDeferredDestruction deferred;
     tnSim::unbindCallback(callback);
     callback = nullptr;
     const double micros = tnPlatform::getTime() - startTime;
@@ -126,6 +130,7 @@ void tnPlaybackController::end()
 
 int tnTimeline::playback(int start, const char* type, int first, int last)
 {
+    tnDeferredDestruction deferred;
     if (!controller) {
         controller = new tnPlaybackController;
         controller->timeline = this;

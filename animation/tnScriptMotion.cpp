@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Dstruct.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnMessages.h"
 #include "tnMotionText.h"
@@ -176,6 +177,7 @@ void tnScriptMotion::callSeconds(const char* method, double seconds)
 
 const char* tnScriptMotion::callMethod(const char* method, const char* text)
 {
+    tnDeferredDestruction deferred;
     if (!getObject() || !isTarnScript())
         return nullptr;
     if (tracing())
@@ -193,6 +195,7 @@ const char* tnScriptMotion::callMethod(const char* method, const char* text)
 
 void tnScriptMotion::observeAllObjects()
 {
+    tnDeferredDestruction deferred;
     if (!getObject() || !isTarnScript() || !hasMember("_getNthObject"))
         return;
     for (int n = 0; n < MAX_OBSERVED; n++) {
@@ -264,6 +267,7 @@ int tnScriptMotion::postaction()
 
 int tnScriptMotion::presprint(char**)
 {
+    tnDeferredDestruction deferred;
     if (tracing())
         std::printf("tnScriptMotion::presprint()\n");
     if (!getObject())
@@ -292,6 +296,7 @@ int tnScriptMotion::init()
 
 int tnScriptMotion::sprint(char** cursor)
 {
+    tnDeferredDestruction deferred;
     if (!isTarnScript()) {
         RecordArgumentQuoteString(cursor, "dummy");
         return 1;

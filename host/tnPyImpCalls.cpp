@@ -119,7 +119,7 @@ std::string describeCall(const char* callee, PyObject* arguments, PyObject* keyw
 // interpreter would evaluate it but without compiling the text on every call; null, with no error
 // set, for any other text or a name not found, which the caller then evaluates as code (and so
 // reports as the interpreter does).
-Ref dottedName(const char* callee, PyObject* ns)
+tnPyInternal::Ref dottedName(const char* callee, PyObject* ns)
 {
     std::vector<std::string> parts;
     std::string part;
@@ -145,9 +145,9 @@ Ref dottedName(const char* callee, PyObject* ns)
     if (first == nullptr)
         return nullptr;
     Py_INCREF(first);
-    Ref object(first);
+    tnPyInternal::Ref object(first);
     for (size_t i = 1; i < parts.size(); ++i) {
-        object = Ref(PyObject_GetAttrString(object.get(), parts[i].c_str()));
+        object = tnPyInternal::Ref(PyObject_GetAttrString(object.get(), parts[i].c_str()));
         if (object == nullptr) {
             PyErr_Clear();
             return nullptr;

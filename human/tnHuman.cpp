@@ -117,6 +117,7 @@ tnAnthroScale* tnHuman::initAnthroscale(const char* database)
 
 bool tnHuman::copyAnthroscale(tnHuman* other)
 {
+    tnDeferredDestruction deferred;
     if (!m_anthroScale)
         initAnthroscale("ANSUR");
     return m_anthroScale->copyAnthroscale(other);

@@ -5,6 +5,7 @@
 #include "tnAngleUnits.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnFigureConstraints.h"
 #include "tnGroupJoints.h"
@@ -245,6 +246,7 @@ int tnHuman::setShoulderAngles(int side, const gVector& angles)
 // change what is run.
 gVector* tnHuman::synchShoulderAngles(int side)
 {
+    tnDeferredDestruction deferred;
     if (!m_figure || !m_figure->getName())
         return nullptr;
     if (tnPyImp::Set_Global("__main__", "_tarn_shoulder_figure", "s", m_figure->getName()) != 0)

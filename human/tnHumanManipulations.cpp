@@ -240,6 +240,7 @@ void tnHumanImp::recordEyesFixation() { recordFixation(m_side[0].eyeC.get()); }
 
 int tnHuman::moveBalance(gMatrix goal)
 {
+    tnDeferredDestruction deferred;
     if (!canRun("move its balance", {&m_balanceC}) ||
         !acceptFinite(this, "move its balance", allFinite(goal)))
         return 0;
