@@ -97,7 +97,8 @@ private:
     tnTwistLink* makeTwistLink(tnFigure* figure, TwistRegion& region, tnMeshGeometry** meshes);
     int failTwistFile(FILE* file, tnTwistLink*** twistLinks, int made);
     // The bones array resized from the configured twist bones to those read.
-    void fitTwistBones(tnBone*** bones, int configuredTwistBones);
+    void fitTwistBones(tnBone*** bones, int configuredTwistBones, tnMeshGeometry** meshes);
+    void dropInfluencesFrom(tnMeshGeometry** meshes, int boneCount);
     void freeTwistLinks(tnTwistLink*** twistLinks, int nTwistLinks);
     int _readMeshNeighbors(tnMeshGeometry** meshes);
     // One neighbour line: its main mesh (null when missing) and the neighbours found.

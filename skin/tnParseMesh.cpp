@@ -281,7 +281,7 @@ tnParseMesh::tnParseMesh(int* ok, char* configPath, tnBone*** bones, tnFigure* f
         error("error: twist file parse failed.");
         return;
     }
-    fitTwistBones(bones, configuredTwistBones);
+    fitTwistBones(bones, configuredTwistBones, *meshes);
     _readMeshNeighbors(*meshes);
     // A rig without a landmark line has no landmarks, lines or sections.
     if (!landmarkFile.empty())

@@ -241,7 +241,7 @@ tnTwistLink* tnParseMesh::makeTwistLink(tnFigure* figure, TwistRegion& region, t
 }
 
 // The configured twist bones' slots made to fit the twist bones read.
-void tnParseMesh::fitTwistBones(tnBone*** bones, int configuredTwistBones)
+void tnParseMesh::fitTwistBones(tnBone*** bones, int configuredTwistBones, tnMeshGeometry** meshes)
 {
     if (bones == nullptr || *bones == nullptr || configuredTwistBones == m_twistBoneCount)
         return;
@@ -253,7 +253,33 @@ void tnParseMesh::fitTwistBones(tnBone*** bones, int configuredTwistBones)
         fitted[i] = (*bones)[i];
     delete[] *bones;
     *bones = fitted;
+    if (total < m_boneCount)
+        dropInfluencesFrom(meshes, total);
     m_boneCount = static_cast<short>(total);
+}
+
+// The meshes were read against the configured twist bones: a slot naming one the twist file did
+// not make would name a bone past the array's end.
+void tnParseMesh::dropInfluencesFrom(tnMeshGeometry** meshes, int boneCount)
+{
+    int dropped = 0;
+    for (int k = 0; meshes && k < m_submeshTotal; k++) {
+        if (meshes[k] == nullptr)
+            continue;
+        tnMeshInternals* rig = meshes[k]->getMeshInternals();
+        for (int v = 0; v < meshes[k]->getNumNodes(); v++) {
+            int slots[4];
+            if (!rig->getVertexBones(v, slots))
+                continue;
+            for (int slot = 0; slot < 4; slot++)
+                if (slots[slot] >= boneCount) {
+                    rig->setInfluence(v, slot, -1, 0);
+                    dropped++;
+                }
+        }
+    }
+    if (dropped > 0)
+        error("tamsel: error: %d influences named twist bones that were not made: dropped\n", dropped);
 }
 
 void tnParseMesh::parseNeighborLine(const std::string& line, tnMeshGeometry*& mainMesh,

@@ -602,3 +602,23 @@ TEST_F(RigReading, OptionalFilesMayBeLeftOut)
     // Every influence names a bone the rig does not have.
     EXPECT_TRUE(anyContains(messages.errors(), "influence bone 0 out of range"));
 }
+
+// Meshes are read against the twist bones the configuration counts; when the twist file makes
+// fewer, the slots naming the missing ones are dropped, so that every slot names a bone handed over.
+TEST_F(RigReading, InfluencesOnTwistBonesNotMadeAreDropped)
+{
+    testing::internal::CaptureStdout();
+    Rig rig(config("nt=10\ntwist=rig_meshnames.txt\nnf=1\nns=3\nmesh=rig_body.xmf\nnm=2\n"
+                   "material=rig_skin.xrf\nmaterial=rig_cloth.xrf\n"),
+            figure);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "error expected twist bones: 10; actual: 0\n");
+    ASSERT_EQ(rig.ok, 1);
+    EXPECT_EQ(rig.reader->getNumBones(), 0);
+    EXPECT_TRUE(anyContains(messages.errors(), "influences named twist bones that were not made: dropped"));
+    for (int k = 0; k < 3; k++)
+        for (int v = 0; v < rig.meshes[k]->getNumNodes(); v++) {
+            int bones[4];
+            ASSERT_EQ(rig.meshes[k]->getMeshInternals()->getVertexBones(v, bones), 1);
+            EXPECT_EQ(*std::max_element(bones, bones + 4), -1) << k << " " << v;
+        }
+}
