@@ -52,6 +52,14 @@ bool tnAnthroScaleImp::going(tnHuman* human)
     return human && tnDeferredDestruction::isGoing(human->getFigure());
 }
 
+bool tnAnthroScaleImp::goingRestoring(tnHuman* human, int simulationMode)
+{
+    if (!going(human))
+        return false;
+    tn.simulationMode = simulationMode;
+    return true;
+}
+
 void tnAnthroScaleImp::storeBehaviors(humanBehaviors* out) { storeHumanBehaviors(m_human, out); }
 
 void tnAnthroScaleImp::restoreBehaviors(humanBehaviors b) { restoreHumanBehaviors(m_human, b); }
@@ -94,12 +102,7 @@ void tnAnthroScaleImp::postScaling(gMatrix location, humanBehaviors behaviors, i
         m_frameRoots.pop_back();
     }
     // A human that went is left as it is; the simulation mode comes back either way.
-    const auto stops = [&] {
-        if (!going(m_human))
-            return false;
-        tn.simulationMode = simulationMode;
-        return true;
-    };
+    const auto stops = [&] { return goingRestoring(m_human, simulationMode); };
     if (stops())
         return;
     m_human->getFigure()->setModified(1);

@@ -1,6 +1,7 @@
 #include "tnSegmentMassModel.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace segmentMassModel {
 namespace {

@@ -154,6 +154,8 @@ public:
     static bool placeable(tnHuman* human, const char* entry);
     // Whether a placement made the human's figure go: scaling stops and answers a refusal.
     static bool going(tnHuman* human);
+    // going(), with the simulation mode saved before scaling put back when it did.
+    static bool goingRestoring(tnHuman* human, int simulationMode);
 
 private:
     friend class anthroDatabase::tnAnthroDatabaseScaler;

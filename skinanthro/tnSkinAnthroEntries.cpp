@@ -134,12 +134,7 @@ MSG tnSmoothSkinAnthroImp::scaleHeightNweight(float stature, float weight, tnSit
     std::vector<float> joints(static_cast<size_t>(s_jointBufferSize_(human)));
     s_preScaling_(human, &snapshot, &simulationMode, joints.data(), &jointCount, &support);
     // A placement that made the figure go stops the scaling; the simulation mode comes back.
-    const auto stopped = [&] {
-        if (!tnAnthroScaleImp::going(human))
-            return false;
-        tn.simulationMode = simulationMode;
-        return true;
-    };
+    const auto stopped = [&] { return tnAnthroScaleImp::goingRestoring(human, simulationMode); };
     if (stopped())
         return ANTHRO_INVALID_VALUE;
 

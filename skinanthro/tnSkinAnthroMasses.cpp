@@ -130,12 +130,7 @@ void tnSmoothSkinAnthroImp::computeAndUpdateSegmentsMass()
     tnHuman::supportType support = tnHuman::SEATED;
     s_preScaling_(human, &snapshot, &simulationMode, joints.data(), &jointCount, &support);
     // A placement that made the figure go stops the measuring; the simulation mode comes back.
-    const auto stopped = [&] {
-        if (!tnAnthroScaleImp::going(human))
-            return false;
-        tn.simulationMode = simulationMode;
-        return true;
-    };
+    const auto stopped = [&] { return tnAnthroScaleImp::goingRestoring(human, simulationMode); };
     if (stopped())
         return;
     smoothSkin->initializeToMeshState(1);
