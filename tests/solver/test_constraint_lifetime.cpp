@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "tnFigureFunctions.h"
 #include "tnGroupJoints.h"
 #include "tnNames.h"
+#include "tnObserver.h"
 #include "tnPath.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
@@ -155,6 +157,30 @@ INSTANTIATE_TEST_SUITE_P(Ways, JointDeletionWays, ::testing::ValuesIn(DELETIONS)
                          [](const ::testing::TestParamInfo<JointDeletion>& info) {
                              return std::string(info.param.way);
                          });
+
+// The live observers that watch joints for constraints.
+static int jointWatches()
+{
+    int count = 0;
+    if (const std::list<tnObserver*>* live = tnObserver::getList())
+        for (tnObserver* observer : *live)
+            count += std::string(observer->getTypeName()) == "constraint joint watch";
+    return count;
+}
+
+// A joint's watch goes with the joint: none is left waiting for a purge, which only a simulation
+// step would run, so a program that makes and deletes figures without stepping does not grow.
+TEST_F(JointLifetime, JointWatchesGoWithTheirJoints)
+{
+    ASSERT_LT(0, jointWatches());
+    const int waiting = tnObserver::getNumberPurgeObservers();
+    tnJoint::destroy(joint(2));
+    EXPECT_EQ(waiting, tnObserver::getNumberPurgeObservers());
+    DeleteFigure(chain->figure);
+    chain->figure = nullptr;
+    EXPECT_EQ(0, jointWatches());
+    EXPECT_EQ(waiting, tnObserver::getNumberPurgeObservers());
+}
 
 class ConstraintLifetimeFile : public TamselTest {};
 
