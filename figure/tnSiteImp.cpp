@@ -117,6 +117,9 @@ void tnSiteImp::leaveLists()
     // written before the next rebuild names the root a read makes; nothing may reach for this site.
     if (figure != nullptr && figure->getRoot() == this)
         figure->dropRootSite();
+    // Walks up the tree before its next rebuild (a constraint's chain) must end here.
+    if (m_segment != nullptr && m_segment->getRootSite() == this)
+        m_segment->setRootSite(nullptr);
     if (!env->delSite(this))
         error("~Site() WARNING : can not delete the site %s from the env.list\n", full);
 }

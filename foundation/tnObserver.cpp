@@ -211,6 +211,20 @@ void tnObserver::invalidate()
         detachEverywhere();
 }
 
+void tnObserver::dispose()
+{
+    if (isLive()) {
+        validList->erase(m_liveEntry);
+        m_live = false;
+        leaveName(m_name.get());
+    } else if (purgeList != nullptr) {
+        purgeList->remove(this);
+    }
+    if (m_subject)
+        detachEverywhere();
+    delete this;
+}
+
 // An observer attached more than once leaves every occurrence: the subject must not keep a pointer
 // to an observer that the next purge frees.
 void tnObserver::detachEverywhere()

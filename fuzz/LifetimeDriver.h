@@ -32,6 +32,7 @@
 #include "gList.h"
 #include "gMatrix.h"
 #include "gVector.h"
+#include "host/ASMXML.h"
 #include "humanBehaviors.h"
 #include "psurf.h"
 #include "tnASMXMLObject.h"
@@ -70,6 +71,7 @@
 #include "tnMotionGroup.h"
 #include "tnMotionText.h"
 #include "tnNames.h"
+#include "tnObserver.h"
 #include "tnPath.h"
 #include "tnPathMotion.h"
 #include "tnPlatform.h"
@@ -342,7 +344,19 @@ public:
         if (problem.empty() && roundTripAtEnd)
             problem = roundTrip();
         empty();
+        settle();
         return problem;
+    }
+
+    // What the library holds past a call is let go, so that an input leaves as much allocated as
+    // it found and libFuzzer's leak check has no cause to run it again: the reader's pools and
+    // records go at the next read, invalidated observers at a purge, and the document library
+    // keeps every document it loaded until it unloads them all (none is held once emptied).
+    static void settle()
+    {
+        ReadTamselString("");
+        tnObserver::purge();
+        ASMXML_unloadAll();
     }
 
     // With a trace, each call made is noted in it with the counts of the scene's objects after it,

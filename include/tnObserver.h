@@ -71,6 +71,10 @@ protected:
     // Leaves the live list for the purge list and detaches from the subject; a second call does
     // nothing.
     void invalidate();
+    // Leaves the live list (or the purge list) and the subject, and deletes the observer at once.
+    // Only for an observer that no walk can reach any more: one whose subject has just let it go
+    // and that no other list or holder names.
+    void dispose();
     void forgetSubject() { m_subject = nullptr; }
 
 private:

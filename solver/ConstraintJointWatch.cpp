@@ -23,8 +23,8 @@ namespace {
 
 class JointWatch;
 
-// One watch per watched joint; a watch leaves the map when its joint tells it UP_GONE. Never
-// freed, so that joints deleted late in the process's exit still find it.
+// One watch per watched joint; a watch leaves the map, and goes, when its joint tells it UP_GONE.
+// The map is never freed, so that joints deleted late in the process's exit still find it.
 std::unordered_map<const tnJoint*, JointWatch*>& watches()
 {
     static auto* map = new std::unordered_map<const tnJoint*, JointWatch*>;
@@ -78,19 +78,22 @@ public:
     {
     }
 
+    // The joint has let the watch go and the map forgets it, so nothing else names it: it is
+    // freed at once rather than waiting for a purge that only a simulation step runs.
     void update(updateProtocol protocol) override
     {
-        if (protocol == UP_GONE && m_joint != nullptr) {
-            const tnJoint* joint = m_joint;
-            m_joint = nullptr;
-            watches().erase(joint);
-            // The object registry has let a deleted joint go before its observers hear of it. A
-            // live joint's observers were all sent away (its figure is merged or taken down): its
-            // figure code has it watched again at once (KeepWatchingJoint).
-            if (tnObject::liveSerial(joint) == 0)
-                jointDeleted(joint);
-        }
-        tnObserver::update(protocol);
+        if (protocol != UP_GONE || m_joint == nullptr)
+            return;
+        const tnJoint* joint = m_joint;
+        m_joint = nullptr;
+        watches().erase(joint);
+        forgetSubject();
+        // The object registry has let a deleted joint go before its observers hear of it. A live
+        // joint's observers were all sent away (its figure is merged or taken down): its figure
+        // code has it watched again at once (KeepWatchingJoint).
+        if (tnObject::liveSerial(joint) == 0)
+            jointDeleted(joint);
+        dispose();
     }
 
 private:

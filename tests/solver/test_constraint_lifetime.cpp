@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "tnFigureFunctions.h"
 #include "tnGroupJoints.h"
 #include "tnNames.h"
+#include "tnObserver.h"
+#include "tnPath.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnTree.h"
@@ -155,6 +158,30 @@ INSTANTIATE_TEST_SUITE_P(Ways, JointDeletionWays, ::testing::ValuesIn(DELETIONS)
                              return std::string(info.param.way);
                          });
 
+// The live observers that watch joints for constraints.
+static int jointWatches()
+{
+    int count = 0;
+    if (const std::list<tnObserver*>* live = tnObserver::getList())
+        for (tnObserver* observer : *live)
+            count += std::string(observer->getTypeName()) == "constraint joint watch";
+    return count;
+}
+
+// A joint's watch goes with the joint: none is left waiting for a purge, which only a simulation
+// step would run, so a program that makes and deletes figures without stepping does not grow.
+TEST_F(JointLifetime, JointWatchesGoWithTheirJoints)
+{
+    ASSERT_LT(0, jointWatches());
+    const int waiting = tnObserver::getNumberPurgeObservers();
+    tnJoint::destroy(joint(2));
+    EXPECT_EQ(waiting, tnObserver::getNumberPurgeObservers());
+    DeleteFigure(chain->figure);
+    chain->figure = nullptr;
+    EXPECT_EQ(0, jointWatches());
+    EXPECT_EQ(waiting, tnObserver::getNumberPurgeObservers());
+}
+
 class ConstraintLifetimeFile : public TamselTest {};
 
 // The tree builder drops the joint that closes the loop after the reader named it as a start.
@@ -169,6 +196,62 @@ TEST_F(ConstraintLifetimeFile, LoopJointNamedAsStartJointIsDroppedWhileTheFileIs
     EXPECT_EQ(std::string::npos, reach->tamtext(0).find("startjoint"));
     EvaluateConstraints(0, 0.1f, nullptr);
     expectLiveReferences(reach);
+}
+
+// A site that roots its segment goes, by a path's point deleted or by DeleteSite, before the tree is
+// built again: a constraint chained from another site of the segment finds no way up through it.
+TEST_F(ConstraintLifetimeFile, ChainFromASegmentWhoseRootSiteWentReadsNoFreedSite)
+{
+    const struct {
+        const char* way;
+        void (*remove)(tnSite* root);
+    } ways[] = {
+        {"path point",
+         [](tnSite* root) {
+             tnPath* path = static_cast<tnSegmentImp*>(root->getSegment())->getPath();
+             ASSERT_NE(nullptr, path);
+             EXPECT_EQ(1, path->deletePoint(root));
+         }},
+        {"DeleteSite", [](tnSite* root) { EXPECT_EQ(1, DeleteSite(static_cast<tnSiteImp*>(root))); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        read(R"(
+figure walk {
+    segment paths { }
+    site paths.point { }
+    site paths.pnt0 { }
+    site paths.pnt1 { location = trans(10, 0, 0); }
+    segment paths { path = ("spline", 31, (site)point, (site)pnt0, 0.00, 1, (site)pnt1, 1.00, 1); }
+    root = walk.paths.pnt0;
+}
+figure arm {
+    segment a { }
+    segment b { }
+    site a.in { }
+    site a.out { location = trans(10, 0, 0); }
+    site b.in { }
+    joint elbow { connect a.out to b.in; type = R(z); }
+    root = arm.a.in;
+}
+)");
+        MkTamselTree();
+        tnSegment* segment = env->findSegment("walk.paths");
+        ASSERT_NE(nullptr, segment);
+        tnSite* root = env->findSite("walk.paths.pnt0");
+        ASSERT_EQ(root, segment->getRootSite());
+        way.remove(root);
+        EXPECT_EQ(nullptr, segment->getRootSite());
+        auto* c = new tnConstraint("reach");
+        c->setEndEffectorSite(env->findSite("walk.paths.point"));
+        c->setObjectiveTypes(tnConstraint::none, tnConstraint::point_to_point);
+        c->addToList();
+        c->setStartJoint(env->findJoint("arm.elbow"));
+        expectLiveReferences(c);
+        DeleteConstraints(1);
+        DeleteFigure(static_cast<tnFigureImp*>(env->findFigure("walk")));
+        DeleteFigure(static_cast<tnFigureImp*>(env->findFigure("arm")));
+    }
 }
 
 namespace {
