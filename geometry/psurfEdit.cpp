@@ -154,7 +154,6 @@ int deletenode(tnPsurf* s, int v, int deleteFaces)
         if (!doomedBy(s, f, v, deleteFaces) || !deleteface(s, f))
             f++;
     int last = s->nnodes - 1;
-    s->wholefields = 0;
     cpvector(s->nodes[v], s->nodes[last]);
     s->nodeflags[v] = s->nodeflags[last];
     if (s->nodecolors)
@@ -253,7 +252,6 @@ int reverseface(tnPsurf* s, int f)
     if (!inRange(f, s->nfaces))
         return 0;
     int n = s->nfacenodes[f];
-    s->wholefields = 0;
     std::reverse(s->facenodes[f], s->facenodes[f] + n);
     if (psurfside::hasTexTables(s) && s->faceus[f] && s->facevs[f] && s->nfacetexcoords[f] == n) {
         std::reverse(s->faceus[f], s->faceus[f] + n);

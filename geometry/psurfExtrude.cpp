@@ -41,7 +41,6 @@ void pullNode(tnPsurf* s, int v, int skipEdge, float d1, float d2, bool trace)
         std::printf("d: (%.2f,%.2f,%.2f)\n", u[0], u[1], u[2]);
     float step[3];
     vecscalarmult(step, u, d2);
-    s->wholefields = 0;
     vecadd(s->nodes[v], s->nodes[v], step);
 }
 
@@ -145,8 +144,6 @@ int extrudeface(tnPsurf* s, int f, float d)
         return 0;
     std::vector<int> base = faceList(s, f);
     int n = static_cast<int>(base.size());
-    const unsigned whole = s->wholefields;
-    const int oldFaces = s->nfaces;
     float normal[3];
     cpvector(normal, s->facenormals[f]);
     int a = newnode(s, n);
@@ -172,8 +169,6 @@ int extrudeface(tnPsurf* s, int f, float d)
             printindices("new face: ", side.data(), 4);
     }
     psurfside::setFaceNodes(s, f, top, cap);
-    // Only the new faces and the cap are new: the next edit need not compute every face again.
-    psurfkeepfacefields(s, whole, oldFaces, f);
     return 1;
 }
 
@@ -318,8 +313,6 @@ int dividefaceatvertices(tnPsurf* s, int f)
         return 0;
     std::vector<int> p = faceList(s, f);
     TexMap tex(s, f);
-    const unsigned whole = s->wholefields;
-    const int oldFaces = s->nfaces;
     int c = newnode(s, 1);
     int b = c < 0 ? -1 : newface(s, n - 1);
     if (b < 0)
@@ -333,6 +326,5 @@ int dividefaceatvertices(tnPsurf* s, int f)
     std::vector<int> first = {p[0], c, p[n - 1]};
     psurfside::setFaceNodes(s, f, first, tex);
     printindices("original: ", first.data(), 3);
-    psurfkeepfacefields(s, whole, oldFaces, f);
     return 1;
 }

@@ -55,7 +55,6 @@ bool fillField(tnPsurf* s, unsigned needs, float (*&array)[3], int& size, const 
     for (int i = 0; i < count; i++)
         fill(s, i);
     s->flags |= bit;
-    s->wholefields |= bit;
     return true;
 }
 
@@ -209,7 +208,6 @@ int psurffacenormals(tnPsurf* s)
     for (int f = 0; f < s->nfaces; f++)
         faceNormal(s, f, edges, corners, s->facenormals[f]);
     s->flags |= tnGeometry::FACE_NORMAL;
-    s->wholefields |= tnGeometry::FACE_NORMAL;
     return 1;
 }
 
@@ -475,27 +473,6 @@ int psurffacecenters(tnPsurf* s)
 {
     return fillField(s, 0x801, s->facecenters, s->facecentersize, s->nfaces, psurffacecenter,
                      tnGeometry::FACE_CENTER);
-}
-
-void psurfkeepfacefields(tnPsurf* s, unsigned whole, int oldFaces, int face)
-{
-    struct Field {
-        unsigned bit;
-        float (*&table)[3];
-        int& size;
-        int (*fill)(tnPsurf*, int);
-    };
-    const Field fields[] = {{tnGeometry::FACE_NORMAL, s->facenormals, s->facenormalsize, psurffacenormal},
-                            {tnGeometry::FACE_CENTER, s->facecenters, s->facecentersize, psurffacecenter}};
-    for (const Field& field : fields) {
-        if ((whole & field.bit) == 0 || (s->flags & field.bit) == 0 || field.size != oldFaces ||
-            !inRange(face, oldFaces) || s->nfaces < oldFaces || !ensure(s, field.table, field.size, s->nfaces))
-            continue;
-        field.fill(s, face);
-        for (int f = oldFaces; f < s->nfaces; f++)
-            field.fill(s, f);
-        s->wholefields |= field.bit;
-    }
 }
 
 int psurfedgecenter(tnPsurf* s, int e, float* out)

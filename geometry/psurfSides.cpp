@@ -89,7 +89,6 @@ int growFaces(tnPsurf* s, int n)
 
 void clearFace(tnPsurf* s, int f)
 {
-    s->wholefields = 0;
     psurffree(s->facenodes[f]);
     s->facenodes[f] = nullptr;
     s->nfacenodes[f] = 0;
@@ -99,7 +98,6 @@ void clearFace(tnPsurf* s, int f)
 
 void moveFace(tnPsurf* dst, int to, tnPsurf* src, int from)
 {
-    dst->wholefields = src->wholefields = 0;
     dst->nfacenodes[to] = src->nfacenodes[from];
     dst->facenodes[to] = src->facenodes[from];
     src->facenodes[from] = nullptr;
@@ -144,7 +142,6 @@ bool insertFaceSlot(tnPsurf* s, int at)
     if (!inRange(at, s->nfaces + 1) || growFaces(s, 1) < 0)
         return false;
     int n = s->nfaces;
-    s->wholefields = 0;
     openSlot(s->nfacenodes, at, n);
     openSlot(s->facenodes, at, n);
     openSlot(s->faceattributes, at, n);
@@ -261,7 +258,6 @@ bool setFaceNodes(tnPsurf* s, int f, const int* nodes, int n, const TexMap& tex)
     if (n > 0 && list == nullptr)
         return false;
     std::copy(nodes, nodes + n, list);
-    s->wholefields = 0;
     psurffree(s->facenodes[f]);
     s->facenodes[f] = list;
     s->nfacenodes[f] = n;

@@ -122,10 +122,6 @@ int connectedfaces(tnPsurf* surface, int face, int* out);
 int psurfdimensions(tnPsurf* surface);
 int psurffacecenters(tnPsurf* surface);
 int psurffacecenter(tnPsurf* surface, int face);
-// After an edit that rewrote the face and added faces from oldFaces on, and changed nothing else:
-// of the fields whole (wholefields as the edit began) those still present are grown to the face
-// count with only those faces computed, and stay whole. Any other field is left to be computed.
-void psurfkeepfacefields(tnPsurf* surface, unsigned whole, int oldFaces, int face);
 // The midpoint of the edge.
 int psurfedgecenter(tnPsurf* surface, int edge, float* out);
 int computefaceeqns(tnPsurf* surface);

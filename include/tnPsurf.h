@@ -231,10 +231,6 @@ public:
     float readscale[3]{1, 1, 1};  // the scale it was read with: what a skin's scaler reshapes from
     unsigned stalemask{};         // editing refuses while non-zero
     unsigned flags{};             // hasFlag bits of the fields present
-    // The face fields (FACE_NORMAL, FACE_CENTER) that are what computing every face gives for the
-    // surface as it stands: an edit that changes a face or moves a node clears them, one that only
-    // adds faces may bring them up to date instead (psurfkeepfacefields).
-    unsigned wholefields{};
     int globaltime{};             // stamp of gnodes, gfacenormals, world box; -1 after parsing
     unsigned zero : 4;            // kept 0
     unsigned big : 1;             // read with the option "big"

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -382,62 +381,6 @@ TEST(PsurfEditing, PrintIndicesAndTraces)
     EXPECT_EQ(addvertex(s.get(), 0, 2, 1, 9), 1);
     EXPECT_EQ(messages.texts('I'), (std::vector<std::string>{"add vertex: f=0 h=2 t=1 nn=9\n",
                                                              ">  0 1 2 3\n", ">  0 1 9 2 3\n"}));
-}
-
-// The face normals and centres as a reader asks for them: equal bit for bit.
-::testing::AssertionResult sameFaceFields(tnPsurf* kept, tnPsurf* computed)
-{
-    const unsigned fields = tnGeometry::FACE_NORMAL | tnGeometry::FACE_CENTER;
-    if (getpsurffields(kept, fields) != 0 || getpsurffields(computed, fields) != 0)
-        return ::testing::AssertionFailure() << "fields missing";
-    if (kept->nfaces != computed->nfaces || kept->nnodes != computed->nnodes)
-        return ::testing::AssertionFailure() << "counts differ";
-    const size_t bytes = sizeof(float[3]) * static_cast<size_t>(kept->nfaces);
-    if (std::memcmp(kept->facenormals, computed->facenormals, bytes) != 0)
-        return ::testing::AssertionFailure() << "face normals differ";
-    if (std::memcmp(kept->facecenters, computed->facecenters, bytes) != 0)
-        return ::testing::AssertionFailure() << "face centres differ";
-    if (std::memcmp(kept->nodes, computed->nodes, sizeof(float[3]) * static_cast<size_t>(kept->nnodes)) != 0)
-        return ::testing::AssertionFailure() << "nodes differ";
-    for (int f = 0; f < kept->nfaces; f++)
-        if (faceNodes(*kept, f) != faceNodes(*computed, f))
-            return ::testing::AssertionFailure() << "face " << f << " differs";
-    return ::testing::AssertionSuccess();
-}
-
-// Random face edits without compaction between them, on a bent strip: extruding and dividing faces
-// bring the face normals and centres up to date themselves. A twin surface whose tables are always
-// computed whole after an edit (as before) reads the same tables at every point a reader asks.
-TEST(PsurfEditing, RandomFaceEditsKeepTheFaceFieldsAWholeComputationGives)
-{
-    std::mt19937 random(94);
-    PsurfPtr kept = quadStrip(40), computed = quadStrip(40);
-    for (tnPsurf* s : {kept.get(), computed.get()})
-        for (int v = 0; v < s->nnodes; v++)
-            s->nodes[v][2] = std::sin(0.7f * s->nodes[v][0]) + 0.1f * static_cast<float>(v % 3);
-    auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
-    for (int step = 0; step < 400; step++) {
-        SCOPED_TRACE(step);
-        const int f = pick(kept->nfaces), what = pick(8);
-        const float d = 0.1f * static_cast<float>(1 + pick(9));
-        const bool zap = pick(2) == 0;
-        computed->wholefields = 0;
-        for (tnPsurf* s : {kept.get(), computed.get()}) {
-            if (what <= 2)
-                extrudeface(s, f, d);
-            else if (what <= 4)
-                dividefaceatvertices(s, f);
-            else if (what == 5)
-                reverseface(s, f);
-            else if (what == 6)
-                convexifyface(s, f);
-            else if (zap)
-                zappsurf(s, 1, -1, -1);
-        }
-        if (what == 7 || pick(4) == 0)
-            ASSERT_TRUE(sameFaceFields(kept.get(), computed.get()));
-    }
-    EXPECT_GT(kept->nfaces, 400);
 }
 
 // Random sequences of edits on a flat strip whose texture coordinates are the node's x and y:
