@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "ConstraintFiles.h"
+#include "solver/ConstraintFiles.h"
 #include "ConstraintSet.h"
 #include "gList.h"
 #include "support/BodyFigure.h"
