@@ -635,6 +635,16 @@ void tnFigureImp::dropMaterial(tnMaterial* material)
         m_materialList->remove(material);
 }
 
+void tnFigureImp::dropMaterials(const std::set<tnMaterialImp*>& doomed)
+{
+    for (tnMaterialImp*& entry : m_materialPool)
+        if (doomed.count(entry))
+            entry = nullptr;
+    if (m_materialList)
+        m_materialList->remove_if(
+            [&doomed](tnMaterial* material) { return doomed.count(static_cast<tnMaterialImp*>(material)) > 0; });
+}
+
 // Edits do what reading the written scene does, so that the scene in memory is the one its file
 // gives; the probe keeps figures that are no human quiet.
 void tnFigureImp::becomeHumanWhenComplete()

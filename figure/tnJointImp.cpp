@@ -68,6 +68,7 @@ tnJointImp::tnJointImp(const char* name, tnFigureImp* figure)
       m_nstrength(nullptr),
       m_jointFlags(0),
       m_dofs(nullptr),
+      m_group(nullptr),
       m_ndofs(0),
       m_axisCache(nullptr),
       m_kindCache(nullptr),
@@ -75,7 +76,6 @@ tnJointImp::tnJointImp(const char* name, tnFigureImp* figure)
       m_phys(nullptr),
       m_depth(0),
       m_weightCache(nullptr),
-      m_group(nullptr),
       m_memberIndex(0),
       m_limitSprings(nullptr),
       m_sg(nullptr)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "gList.h"
@@ -93,27 +94,36 @@ void tnMaterialImp::adoptSceneMaterials()
 }
 
 // What was read for each figure: a figure keeps what its segments use (a skinned figure all of
-// it); the rest goes.
+// it); the rest goes. What the registered materials' textures name is gathered once for the pass
+// (again after a material went), each material going live adding what its own textures name; what
+// the owner's own materials name is gathered once per owner.
 void tnMaterialImp::adoptFigureMaterials()
 {
+    const NamedOnce namesOnce;
     while (!s_parseRegistry.empty()) {
         tnObject* owner = s_parseRegistry.begin()->first;
         MaterialList parsed = std::move(s_parseRegistry.begin()->second);
         s_parseRegistry.erase(s_parseRegistry.begin());
         auto* figure = dynamic_cast<tnFigureImp*>(owner);
         MaterialList& live = makeList(s_liveRegistry, owner);
+        std::unordered_set<const tnMaterialImp*> namedHere;
+        for (const tnMaterialImp* holder : parsed)
+            for (const tnMaterialImp* part : holder->namedMaterials())
+                if (part != holder)
+                    namedHere.insert(part);
         std::set<tnMaterialImp*> seen;
         std::vector<tnMaterialImp*> unused;
         for (tnMaterialImp* m : parsed) {
             if (!seen.insert(m).second)
                 continue;
             // Only figures are expected here; anything else keeps what it was given.
-            bool keep = !figure || m->isKeptBy(figure) ||
-                        namedWhere(m, [&](const tnMaterialImp* h) { return parsed.contains(h); });
-            if (keep && !live.contains(m))
+            bool keep = !figure || m->isKeptBy(figure) || namedHere.count(m);
+            if (keep && !live.contains(m)) {
                 live.push_front(m);
-            else if (!keep)
+                nowRegistered(m);
+            } else if (!keep) {
                 unused.push_back(m);
+            }
         }
         // Deleted only once every material is decided: parsed still holds them.
         for (tnMaterialImp* m : unused)
@@ -170,6 +180,15 @@ std::unordered_set<const tnMaterialImp*> tnMaterialImp::namedByTextures()
                 named.insert(part);
     }
     return named;
+}
+
+void tnMaterialImp::nowRegistered(const tnMaterialImp* material)
+{
+    if (!s_namedOnce || s_namedStale)
+        return;
+    for (const tnMaterialImp* part : material->namedMaterials())
+        if (part != material)
+            s_namedOnce->insert(part);
 }
 
 std::unordered_set<const tnMaterialImp*>* tnMaterialImp::s_namedOnce = nullptr;

@@ -1,5 +1,6 @@
 // The registry of material owners: create, find, destroy, list, name and re-own materials.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -58,6 +59,25 @@ tnMaterialImp* namedMaterial(tnTexture* texture, const std::set<tnMaterialImp*>&
         }
     }
     return nullptr;
+}
+
+// The doomed materials the segment's arrays hold that come after the given one in the doomed
+// set's order (all of them for null).
+std::set<tnMaterialImp*> doomedHeld(tnSegmentImp* segment, const std::set<tnMaterialImp*>& doomed,
+                                    tnMaterialImp* after)
+{
+    std::set<tnMaterialImp*> held;
+    tnPsurf* surface = segment->getPsurf();
+    const std::pair<tnMaterial**, int> arrays[] = {
+        {segment->getMaterials(), segment->getNMaterials()},
+        {surface ? surface->attributes : nullptr, surface ? surface->nattributes : 0}};
+    for (const auto& array : arrays)
+        for (int i = 0; array.first && i < array.second; ++i) {
+            auto* material = static_cast<tnMaterialImp*>(array.first[i]);
+            if (material && doomed.count(material) && (!after || doomed.key_comp()(after, material)))
+                held.insert(material);
+        }
+    return held;
 }
 
 }  // namespace
@@ -127,8 +147,7 @@ void tnMaterialImp::releaseHolders(const std::set<tnMaterialImp*>& doomed)
         for (tnFigureImp* figure : material->m_holders.figures())
             figures.insert(figure);
     for (tnFigureImp* figure : figures)
-        for (tnMaterialImp* material : doomed)
-            figure->dropMaterial(material);
+        figure->dropMaterials(doomed);
     releaseSegments(doomed);
     releaseTextures(doomed);
 }
@@ -144,11 +163,20 @@ void tnMaterialImp::releaseSegments(const std::set<tnMaterialImp*>& doomed)
                 segments.emplace(tnObject::liveSerial(segment), segment);
     for (const auto& entry : segments) {
         tnSegmentImp* segment = entry.second;
-        for (tnMaterialImp* material : doomed)
+        if (!segment->getMaterials())
+            continue;
+        // The doomed materials in the segment's arrays, in the doomed set's order; one a fallback
+        // brings in later in that order is dropped at its turn too.
+        std::set<tnMaterialImp*> held = doomedHeld(segment, doomed, nullptr);
+        while (!held.empty()) {
+            tnMaterialImp* material = *held.begin();
+            held.erase(held.begin());
             if (segment->getMaterials() && segment->dropMaterial(material))
                 warning("material %s goes while segment %s uses it: the segment takes its default "
                         "material\n",
                         fullNameOf(material), fullNameOf(segment));
+            held.merge(doomedHeld(segment, doomed, material));
+        }
     }
 }
 
@@ -205,10 +233,27 @@ bool tnMaterialImp::nameTakenInOwner(const char* name) const
 
 // ---- figures' use of materials ----
 
+// The material's noted holders, first in the figure's order: a figure of many materials is not
+// walked once per material.
 tnSegmentImp* tnMaterialImp::firstSegmentUsing(tnFigure* figure, tnMaterial* material)
 {
     if (!figure)
         return nullptr;
+    if (material) {
+        const tnNamedList& segments = static_cast<tnFigureImp*>(figure)->segmentList();
+        tnSegmentImp* first = nullptr;
+        std::uint64_t firstPlace = 0;
+        for (tnSegmentImp* segment : static_cast<tnMaterialImp*>(material)->m_holders.segments()) {
+            const std::uint64_t place = segments.placeOf(segment);
+            tnMaterial** array = segment->getMaterials();
+            if (place != 0 && (first == nullptr || place < firstPlace) && array &&
+                std::find(array, array + segment->getNMaterials(), material) != array + segment->getNMaterials()) {
+                first = segment;
+                firstPlace = place;
+            }
+        }
+        return first;
+    }
     for (tnSegment* s : gList::snapshot<tnSegment>(figure->getSegments())) {
         auto* segment = static_cast<tnSegmentImp*>(s);
         tnMaterial** array = segment->getMaterials();

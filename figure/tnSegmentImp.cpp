@@ -47,9 +47,9 @@ tnType* tnSegmentImp::getClassType()
 }
 
 tnSegmentImp::tnSegmentImp(const char* name, tnFigureImp* figure)
-    : m_psurf(nullptr), m_geometry(nullptr), m_light(nullptr),
+    : m_derivedUse(0), m_psurf(nullptr), m_geometry(nullptr), m_light(nullptr),
       m_materials(nullptr), m_nmaterials(0), m_figure(figure), m_kind(1), m_path(nullptr),
-      m_rootSite(nullptr), m_derivedUse(0), m_phys(nullptr), m_sg(nullptr), m_absScale(1, 1, 1)
+      m_rootSite(nullptr), m_phys(nullptr), m_sg(nullptr), m_absScale(1, 1, 1)
 {
     setType(getClassType());
     setNodeFlag(NF_MODIFIED | NF_TREEWALK | NF_VALID | NF_KEPT | NF_TRAVERSAL | NF_BRANCH, 0);

@@ -235,6 +235,8 @@ private:
     // under its start joint and its chain's joints; each change of those files it again.
     void fileGoal();
     void fileJoints();
+    // Filed under its end-effector site too, for the blend of a site's goals.
+    void fileEnd();
 
     int m_positionType;
     int m_orientationType;
@@ -247,6 +249,7 @@ private:
     // The addresses the constraint is filed under; compared, never dereferenced.
     std::vector<const void*> m_goalFiled;
     std::vector<const void*> m_jointsFiled;
+    std::vector<const void*> m_endFiled;
     // Every joint of the chain is watched (ConstraintJointWatch): one that goes drops the chain.
     gList* m_joints;
     gVector m_lineVector;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -299,6 +300,8 @@ public:
     // A material that goes leaves the pool (its place is filled again at the next need) and the
     // material list.
     void dropMaterial(tnMaterial* material);
+    // dropMaterial for each of them, in one pass over the pool and the list.
+    void dropMaterials(const std::set<tnMaterialImp*>& doomed);
     float getMass() const { return m_mass; }
     void setMass(float mass) { m_mass = mass; }
     // Brings each surfaced segment's mass properties up to date (all of them again when forced)
@@ -322,6 +325,7 @@ public:
     gList* getGroups() { return m_groups; }
     gList** groupsRef() { return &m_groups; }
     tnNamedList& constraintList() { return m_constraints; }
+    const tnNamedList& segmentList() const { return m_segments; }
     gList** posturesRef() { return &m_postures; }
     gList** attachedRef() { return &m_attached; }
     // The root joint leaves the site the figure hangs from, and the figure its owner's list.

@@ -175,8 +175,11 @@ private:
     tnValue* m_pstrength;
     tnValue* m_nstrength;
     unsigned m_jointFlags;
-    gMatrix m_displacement;
+    // What a repeated change of the common joint reads, kept beside the sites and flags so that
+    // the change touches few cache lines.
     tnDOF* m_dofs;
+    tnGroupJoints* m_group;
+    std::vector<tnBone*> m_bones;
     int m_ndofs;
     float* m_axisCache;
     char* m_kindCache;
@@ -184,11 +187,10 @@ private:
     tnJointPhys* m_phys;
     int m_depth;
     float* m_weightCache;
-    tnGroupJoints* m_group;
     int m_memberIndex;
     gList* m_limitSprings;
     sgJoint* m_sg;
-    std::vector<tnBone*> m_bones;
+    gMatrix m_displacement;
 
     static tnType* s_classType;
 

@@ -314,6 +314,8 @@ private:
     // Whether a texture of a material other than this one that holds accepts names the material.
     static bool namedWhere(const tnMaterialImp* material,
                            const std::function<bool(const tnMaterialImp*)>& holds);
+    // A material just registered: what its textures name joins what a living NamedOnce gathered.
+    static void nowRegistered(const tnMaterialImp* material);
     // Whether a live or parse-time registry's list holds the material.
     bool registered() const;
     // The live list that holds the material at the lowest owner, or null.

@@ -214,6 +214,9 @@ private:
     void takeSurface(tnSegmentImp* merged, const gMatrix& keptGlobal, const gMatrix& mergedGlobal);
     void addPiece(const std::string& base, int i);
 
+    // What a repeated joint change reads of the segment beyond it, beside the node flags.
+    std::vector<tnBone*> m_bones;  // not owned
+    unsigned char m_derivedUse;
     tnPsurf* m_psurf;
     tnGeometry* m_geometry;
     std::unique_ptr<char[]> m_fileName;
@@ -227,7 +230,6 @@ private:
     tnPath* m_path;
     tnDisplayFlagsImp m_displayFlags;
     tnSite* m_rootSite;
-    unsigned char m_derivedUse;
     unsigned char m_upperBody = 0;
     gMatrix m_global;
     tnSegPhys* m_phys;
@@ -235,7 +237,6 @@ private:
     gVector m_absScale;
     void stampBoneMeshes();
 
-    std::vector<tnBone*> m_bones;  // not owned
     gVector m_inertiaVector{0, 0, 0};
     float m_sphere = 0.0f;
     float m_vrpd = 0.0f;

@@ -1,5 +1,6 @@
 #include "tnBlockWriters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -625,20 +626,23 @@ void putStrengthLines(std::string& out, const std::string& in, tnJointImp* joint
 void putStrengthTable(std::string& out, const std::string& in, const char* field, tnDOF* dofs,
                       float (DofPhys::*table)[4][4])
 {
+    // Most joints set no table: looking costs a compare per number, formatting a print and a read.
     bool any = false;
+    for (tnDOF* dof = dofs; dof && !any; dof = dof->next) {
+        const float* numbers = &(GetDofPhys(dof)->*table)[0][0];
+        any = std::any_of(numbers, numbers + 16, [](float x) { return x != 0.0f; });
+    }
+    if (!any)
+        return;
     std::string text = "(";
     for (tnDOF* dof = dofs; dof; dof = dof->next) {
         const float(*rows)[4] = GetDofPhys(dof)->*table;
         text += dof == dofs ? "(" : ",(";
         for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k) {
-                any = any || rows[r][k] != 0.0f;
+            for (int k = 0; k < 4; ++k)
                 text += (k ? "," : r ? ",(" : "(") + trimmed(rows[r][k]) + (k == 3 ? ")" : "");
-            }
         text += ")";
     }
-    if (!any)
-        return;
     tnWritingField naming(field);
     appendf(out, "%s%s = %s);\n", in.c_str(), field, text.c_str());
 }

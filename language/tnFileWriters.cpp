@@ -846,8 +846,17 @@ void collectTextureMaterials(tnTexture* texture, std::vector<tnMaterialImp*>& ne
     }
 }
 
+// Pairs are looked at only when some material or name comes twice: a figure of many materials
+// must not cost a comparison of every pair.
 void warnDuplicates(const std::vector<tnMaterialImp*>& table)
 {
+    std::unordered_set<const tnMaterialImp*> materials;
+    std::unordered_set<std::string> names;
+    bool twice = false;
+    for (tnMaterialImp* material : table)
+        twice = twice || !materials.insert(material).second || !names.insert(orEmpty(material->getName())).second;
+    if (!twice)
+        return;
     for (size_t k = 0; k < table.size(); ++k)
         for (size_t l = 0; l < table.size(); ++l) {
             if (k == l)
@@ -866,11 +875,12 @@ void warnDuplicates(const std::vector<tnMaterialImp*>& table)
 int NumberFigureAttributes(gList* segments, std::vector<tnMaterialImp*>& table)
 {
     table.clear();
+    std::unordered_set<const tnMaterial*> used;
     for (tnSegmentImp* segment : listed<tnSegmentImp>(segments)) {
         segment->loadMaterials();
         for (int i = 0; i < segment->getNMaterials(); ++i) {
             auto* material = static_cast<tnMaterialImp*>(segment->getMaterials()[i]);
-            if (material && !inTable(table, table.size(), material))
+            if (material && used.insert(material).second)
                 table.push_back(material);
         }
     }
@@ -880,7 +890,7 @@ int NumberFigureAttributes(gList* segments, std::vector<tnMaterialImp*>& table)
         tnMaterialImp* material = table[k];
         if (tnSolidTexture* st = material->stexture)
             for (tnMaterial* m : {st->first, st->second})
-                if (m && !inTable(table, n, static_cast<tnMaterialImp*>(m)))
+                if (m && !used.count(m))
                     needed.push_back(static_cast<tnMaterialImp*>(m));
         for (tnTexture* texture : listed<tnTexture>(material->getTextures()))
             collectTextureMaterials(texture, needed);

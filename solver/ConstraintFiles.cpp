@@ -19,6 +19,12 @@ ConstraintFiles& ConstraintFiles::joints()
     return *files;
 }
 
+ConstraintFiles& ConstraintFiles::ends()
+{
+    static auto* files = new ConstraintFiles();
+    return *files;
+}
+
 void ConstraintFiles::refile(tnConstraint* constraint, std::vector<const void*>& filed,
                              std::vector<const void*> keys)
 {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ConstraintFiles.h"
 #include "ConstraintSet.h"
 #include "gList.h"
 #include "tnConstraint.h"
@@ -53,8 +54,10 @@ int GetSiteGoal(tnSite* site, gMatrix* out)
 {
     if (site == nullptr || out == nullptr)
         return 0;
+    // Those filed under the site, in the scene's order: a human's step asks for a few sites of its
+    // own, which must not cost a walk of every human's constraints.
     std::vector<tnConstraint*> movers;
-    for (tnConstraint* c : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr))
+    for (tnConstraint* c : ConstraintFiles::ends().listedUnder({site}))
         if (c->getEndEffectorSite() == site && (c->isActive() || explicitEvaluation))
             movers.push_back(c);
     if (movers.empty()) {

@@ -7,6 +7,7 @@ skipped). A directory entry is searched; a file entry matches by its file name.
 
 Every answer is an int or a text; the empty text means none.
 """
+import collections
 import os
 import re
 import stat
@@ -19,6 +20,52 @@ PALETTE_FILE = "~/.tr4palette.env"
 _main_path = None
 _install_path = None
 _installed = []
+# Kept with _installed, so that neither adding nor finding walks the list: how many times each
+# entry is listed, where it is first listed, the entries under each file name in the list's order,
+# and the names of the entries of each folder.
+_listed = collections.Counter()
+_first_at = {}
+_by_name = {}
+_in_folder = {}
+# A folder of at least this many entries is listed once by a lookup rather than each entry looked
+# at: the answers are the same.
+_LIST_FOLDER_FROM = 8
+
+
+def _index_entry(entry, at):
+    _first_at[entry] = at
+    _by_name.setdefault(os.path.basename(entry), []).append(entry)
+    folder, name = os.path.split(entry)
+    _in_folder.setdefault(folder, {})[name] = entry
+
+
+def _index_installed():
+    _listed.clear()
+    _first_at.clear()
+    _by_name.clear()
+    _in_folder.clear()
+    for at, entry in enumerate(_installed):
+        if not _listed[entry]:
+            _index_entry(entry, at)
+        _listed[entry] += 1
+
+
+def _maybe_folders():
+    """The entries that may be folders now, each once, in the list's order: all but those their
+    folder lists as plain files (no link), which hold no file."""
+    kept = []
+    for folder, entries in _in_folder.items():
+        if len(entries) < _LIST_FOLDER_FROM:
+            kept.extend(entries.values())
+            continue
+        try:
+            with os.scandir(folder) as listing:
+                plain = {item.name for item in listing if item.is_file(follow_symlinks=False)}
+        except OSError:
+            plain = set()
+        kept.extend(entries[name] for name in entries.keys() - plain)
+    kept.sort(key=_first_at.__getitem__)
+    return kept
 
 
 def _full(path):
@@ -105,6 +152,7 @@ def readInstallationFile():
         if line and not line.startswith("#"):
             entries.append(_full(line))
     _installed = entries
+    _index_installed()
     return len(_installed)
 
 
@@ -305,20 +353,24 @@ def installFile(path):
     full = _full(path)
     if not _listable(full):
         raise ValueError("installation: %r cannot be listed in the installation file" % full)
-    if full not in _installed:
+    if not _listed[full]:
         _installed.append(full)
         if not _write_installation_file():
-            _installed.remove(full)
+            _installed.pop()
+            del _listed[full]
             return 0
+        _listed[full] = 1
+        _index_entry(full, len(_installed) - 1)
     return 1
 
 
 def removeInstalledFile(path):
     """Takes a path off the installation; 1 when it was listed."""
     full = _full(path) if path else None
-    if full not in _installed:
+    if not _listed[full]:
         return 0
     _installed.remove(full)
+    _index_installed()
     _write_installation_file()
     return 1
 
@@ -351,12 +403,16 @@ def installedFile(name):
     """The full path of name in the first installed data directory that has it."""
     if not name or os.path.isabs(os.path.expanduser(name)):
         return ""
-    for directory in _data_directories():
+    # A file found under an entry shows the entry is a directory: at most one look per entry, and
+    # none for those their folder lists as plain files.
+    if _install_path and os.path.isfile(os.path.join(_install_path, name)):
+        return _full(os.path.join(_install_path, name))
+    for directory in _maybe_folders():
         path = os.path.join(directory, name)
         if os.path.isfile(path):
             return _full(path)
-    for entry in _installed:
-        if os.path.isfile(entry) and os.path.basename(entry) == name:
+    for entry in _by_name.get(name, ()):
+        if os.path.isfile(entry):
             return entry
     return ""
 
@@ -365,7 +421,7 @@ def installedPath(path):
     """1 when the path lies in an installed data directory."""
     if not path:
         return 0
-    return int(any(_inside(path, d) for d in _data_directories()) or _full(path) in _installed)
+    return int(any(_inside(path, d) for d in _data_directories()) or bool(_listed[_full(path)]))
 
 
 def isReadable(path):

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -190,6 +191,80 @@ TEST_F(Findfile, InstalledFilesAreNamedBareAndListed)
     fclose(opened);
     EXPECT_EQ(openfile(out, "arm.fig"), nullptr);
     EXPECT_EQ(tnOpenFile(nullptr, "r"), nullptr);
+}
+
+// The installed entries, in the installation's order.
+std::vector<std::string> installedEntries()
+{
+    std::vector<char*> list(static_cast<size_t>(getnuminstalledfiles()) + 1, nullptr);
+    getinstalledfiles(list.data(), static_cast<int>(list.size()));
+    std::vector<std::string> entries;
+    for (char* entry : list) {
+        if (entry && *entry)
+            entries.push_back(entry);
+        free(entry);
+    }
+    return entries;
+}
+
+// Random files and folders installed, taken off, listed twice in the installation file and read
+// again, and turned from files into folders and back: each name is found where a walk of the whole
+// list (the install path, then every folder entry, then every file entry by its name) finds it.
+TEST_F(Findfile, RandomInstallationsFindWhatAWalkOfTheListFinds)
+{
+    namespace fs = std::filesystem;
+    std::mt19937 random(94);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const std::vector<std::string> names = {"a.fig", "b.env", "c.pss", "d", "e.fig"};
+    auto entry = [&](int i) { return path("tree/" + std::to_string(i % 4) + "/" + names[static_cast<size_t>(i % 5)]); };
+    auto walked = [&](const std::string& name) -> std::string {
+        if (fs::is_regular_file(path("data/" + name)))
+            return path("data/" + name);
+        const std::vector<std::string> entries = installedEntries();
+        for (const std::string& e : entries)
+            if (fs::is_directory(e) && fs::is_regular_file(e + "/" + name))
+                return e + "/" + name;
+        for (const std::string& e : entries)
+            if (fs::is_regular_file(e) && fs::path(e).filename() == name)
+                return e;
+        return "";
+    };
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const std::string e = entry(pick(20));
+        std::error_code ignored;
+        switch (pick(6)) {
+        case 0:
+            fs::remove_all(e, ignored);
+            dir.file(e.substr(dir.path().size() + 1), "x");
+            break;
+        case 1:
+            fs::remove_all(e, ignored);
+            dir.file(e.substr(dir.path().size() + 1) + "/" + names[static_cast<size_t>(pick(5))], "x");
+            break;
+        case 2:
+            installfile(e.c_str());
+            break;
+        case 3:
+            removeinstalledfile(e.c_str());
+            break;
+        case 4: {
+            std::ofstream twice(files.home() + "/.tr4.install", std::ios::app);
+            twice << e << "\n" << e << "\n";
+            twice.close();
+            readinstallationfile();
+            break;
+        }
+        default:
+            if (pick(4) == 0)
+                dir.file("data/" + names[static_cast<size_t>(pick(5))], "x");
+            break;
+        }
+        for (const std::string& name : names) {
+            char found[TN_PATH_MAX] = "";
+            EXPECT_EQ(installedfile(found, name.c_str()) ? std::string(found) : std::string(), walked(name)) << name;
+        }
+    }
 }
 
 // The installation file holds one path a line, without its blanks at the ends: a folder whose

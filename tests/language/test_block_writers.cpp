@@ -1,6 +1,8 @@
 // Block writers: the exact texts of single blocks, built by reading text first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 #include "DofPhys.h"
@@ -15,6 +17,7 @@
 #include "tnParserState.h"
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
+#include "tnWriter.h"
 
 namespace {
 
@@ -123,6 +126,61 @@ TEST_F(BlockWriters, JointWritesConnectionDofFieldsAndStiffness)
     float none[3] = {0, 0, 0};
     elbow->setStiffness(none);
     EXPECT_EQ(std::string(head) + "}\n", joint("arm.elbow", 0));
+}
+
+// A strength table as the writer has always formatted it: every number printed, then the line
+// kept only when one of them is set.
+std::string tableLine(tnJointImp* joint, const char* field, float (DofPhys::*table)[4][4])
+{
+    bool any = false;
+    std::string text = "(";
+    char number[64];
+    for (tnDOF* dof = joint->getDOFs(); dof; dof = dof->next) {
+        const float(*rows)[4] = GetDofPhys(dof)->*table;
+        text += dof == joint->getDOFs() ? "(" : ",(";
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) {
+                any = any || rows[r][k] != 0.0f;
+                sprinttrimmed(number, rows[r][k]);
+                text += (k ? "," : r ? ",(" : "(") + std::string(number) + (k == 3 ? ")" : "");
+            }
+        text += ")";
+    }
+    return any ? "    " + std::string(field) + " = " + text + ");\n" : "";
+}
+
+// Random joints of one to three DOFs, most with no table set and the rest with a few numbers of
+// every size set: the joint's text is the text before, with each table line the old formatting
+// gives at its place.
+TEST_F(BlockWriters, RandomStrengthTablesWriteAsTheyAlwaysDid)
+{
+    load("figure arm { segment upper { } segment lower { }\n"
+         "    site upper.elbow { } site lower.elbow { }\n"
+         "    joint elbow { connect upper.elbow to lower.elbow; type = R(x) * R(y) * R(z); }\n"
+         "    root = upper.elbow; }\n");
+    tnJointImp* elbow = lookupjoint("arm.elbow", 0);
+    std::mt19937 random(94);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const float odd[] = {1.0f, -2.5f, 1e-7f, 3.0e9f, 0.1f, -1.0f / 3.0f, 16.5f, 123456.789f};
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        for (tnDOF* dof = elbow->getDOFs(); dof; dof = dof->next)
+            for (auto table : {&DofPhys::pdata, &DofPhys::ndata}) {
+                float* numbers = &(GetDofPhys(dof)->*table)[0][0];
+                std::fill(numbers, numbers + 16, 0.0f);
+                for (int set = pick(4) == 0 ? 1 + pick(3) : 0; set > 0; --set)
+                    numbers[pick(16)] = pick(3) ? odd[pick(8)]
+                                                : std::uniform_real_distribution<float>(-1e4f, 1e4f)(random);
+            }
+        const std::string text = joint("arm.elbow");
+        const std::string tables = tableLine(elbow, "pdata", &DofPhys::pdata) +
+                                   tableLine(elbow, "ndata", &DofPhys::ndata);
+        const std::string head = "joint elbow {\n    connect upper.elbow to lower.elbow;\n";
+        ASSERT_EQ(0u, text.find(head)) << text;
+        ASSERT_GE(text.size(), tables.size() + 2);
+        EXPECT_EQ(tables + "}\n", text.substr(text.size() - tables.size() - 2)) << text;
+        EXPECT_EQ(std::string::npos, text.substr(0, text.size() - tables.size()).find("data =")) << text;
+    }
 }
 
 TEST_F(BlockWriters, JointWithoutDofsWritesItsTransform)

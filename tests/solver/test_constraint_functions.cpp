@@ -3,9 +3,12 @@
 // again, and chain stiffness.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
+#include "solver/ConstraintFiles.h"
 #include "ConstraintSet.h"
 #include "gList.h"
 #include "support/BodyFigure.h"
@@ -13,6 +16,7 @@
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnDOF.h"
+#include "tnFigureFunctions.h"
 #include "tnGlobal.h"
 #include "tnJointFunctions.h"
 #include "tnScene.h"
@@ -189,6 +193,87 @@ TEST_F(WorkingGoalTest, SiteGoalBlendsAnyNumberOfConstraints)
     gMatrix out;
     GetSiteGoal(tip, &out);
     EXPECT_TRUE(componentsNear(out.getTranslation(), gVector(5.5f, 0, 0), 3, 1e-4f));
+}
+
+namespace {
+
+// The constraints a walk of every scene constraint finds blending into the site's goal.
+std::vector<tnConstraint*> walkedMovers(tnSite* site)
+{
+    std::vector<tnConstraint*> movers;
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
+        if (c->getEndEffectorSite() == site && (c->isActive() || explicitEvaluation))
+            movers.push_back(c);
+    return movers;
+}
+
+// Those the files of end-effector sites give, taken as the blend takes them.
+std::vector<tnConstraint*> filedMovers(tnSite* site)
+{
+    std::vector<tnConstraint*> movers;
+    for (tnConstraint* c : ConstraintFiles::ends().listedUnder({site}))
+        if (c->getEndEffectorSite() == site && (c->isActive() || explicitEvaluation))
+            movers.push_back(c);
+    return movers;
+}
+
+}  // namespace
+
+// Random constraints made, moved between end-effector sites, switched off and on, re-weighted and
+// deleted, and sites deleted under them: the constraints blended into each site's goal are those a
+// walk of every scene constraint finds, in the scene's order.
+TEST_F(WorkingGoalTest, RandomSiteGoalsBlendWhatAWalkOfTheSceneFinds)
+{
+    std::mt19937 random(94);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    auto number = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    std::vector<tnSite*> sites = {tip, lknee, rknee, siteOf(hand, "wrist"),
+                                  site("spot", lower, translation(5, 0, 0))};
+    std::vector<tnConstraint*> made;
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        const int what = made.empty() ? 0 : pick(8);
+        tnConstraint* c = made.empty() ? nullptr : made[static_cast<size_t>(pick(static_cast<int>(made.size())))];
+        if (what <= 2) {
+            tnSite* end = sites[static_cast<size_t>(pick(static_cast<int>(sites.size())))];
+            if (end == nullptr)
+                continue;
+            made.push_back(toward(transform(number(-2, 2), number(-2, 2), number(-2, 2), number(-50, 50),
+                                            number(-50, 50), number(-50, 50))));
+            made.back()->setEndEffectorSite(end);
+        } else if (what == 3) {
+            if (tnSite* end = sites[static_cast<size_t>(pick(static_cast<int>(sites.size())))])
+                c->setEndEffectorSite(end);
+        } else if (what == 4) {
+            c->setActive(pick(2));
+        } else if (what == 5) {
+            c->setWeight(pick(4) ? number(0, 2) : 0.0f);
+            c->setPOWeight(pick(3) ? number(0, 1) : static_cast<float>(pick(2)));
+        } else if (what == 6) {
+            made.erase(std::find(made.begin(), made.end(), c));
+            DeleteConstraint(c);
+        } else if (pick(20) == 0) {
+            // The spot on the lower arm goes, and with it the constraints that end there.
+            tnSite*& going = sites[4];
+            if (going != nullptr) {
+                for (tnConstraint* on : gList::snapshot<tnConstraint>(env->getConstraints()))
+                    if (on->getEndEffectorSite() == going)
+                        made.erase(std::find(made.begin(), made.end(), on));
+                DeleteSite(static_cast<tnSiteImp*>(going));
+                going = nullptr;
+            }
+        }
+        explicitEvaluation = pick(4) == 0;
+        for (tnSite* site : sites) {
+            if (site == nullptr)
+                continue;
+            const std::vector<tnConstraint*> walked = walkedMovers(site);
+            ASSERT_EQ(walked, filedMovers(site)) << site->getFullName();
+            gMatrix out;
+            ASSERT_EQ(walked.empty() ? 0 : 1, GetSiteGoal(site, &out)) << site->getFullName();
+        }
+        explicitEvaluation = 0;
+    }
 }
 
 // ---- chains ----

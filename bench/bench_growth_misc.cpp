@@ -1,0 +1,388 @@
+// Work a user repeats, each timed at two sizes ten times apart (Release, best of three rounds, in
+// processor time of the calling thread), so that the growth with the size shows: "growth" is a row's time over that of its smaller size,
+// beside "size", the size over the smaller one.
+// - WriteFigures: tarn's copy of figures of three-rotation joints (100 and 1,000) written again;
+//   no joint sets a strength table.
+// - StepHumans: N copies of the test human made into humans (10 and 100), timed as they are made,
+//   then one simulation step of them all.
+// - OwnMaterials: one figure of N segments, each of a material of the figure's own (300 and 3,000),
+//   read from tarn's copy, written and cleared.
+// - BlendedMaterials: N figures (100 and 1,000) whose segments use a material with a blended texture
+//   of two more materials of the figure, read from tarn's copy, written and cleared.
+// - ExtrudeFaces, DivideFaces: 200 faces of a strip of N quadrilaterals (2,000 and 20,000) extruded
+//   or divided at their vertices one after another, without compacting in between.
+// - InstallFiles: N files (100 and 1,000) added to the installation, then each found again by name.
+//   The installation file is a scratch one: HOME points into a scratch folder before the boot.
+//
+// With TARN_BENCH_SMOKE set, only a tenth of the smaller size runs, once.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "benchHost.h"
+#include "gList.h"
+#include "psurf.h"
+#include "support/ManyPartScenes.h"
+#include "support/PsurfBuilders.h"
+#include "tnConstraint.h"
+#include "tnFigureFunctions.h"
+#include "tnFigureImp.h"
+#include "tnFindfile.h"
+#include "tnGlobal.h"
+#include "tnHuman.h"
+#include "tnHumanFunctions.h"
+#include "tnMaterialImp.h"
+#include "tnPsurf.h"
+#include "tnScene.h"
+#include "tnSim.h"
+
+namespace {
+
+// A scratch folder, made once and removed at exit; the installation file lies in it.
+const std::string& scratch()
+{
+    static const struct Folder {
+        std::string path;
+        Folder()
+        {
+            char name[] = "/tmp/tarn_growth_XXXXXX";
+            if (mkdtemp(name) != nullptr)
+                path = name;
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ignored);
+        }
+    } folder;
+    return folder.path;
+}
+
+// Before main, so that the interpreter the boot starts sees the scratch HOME.
+const bool homeSet = [] {
+    if (scratch().empty())
+        return false;
+    setenv("HOME", scratch().c_str(), 1);
+    return true;
+}();
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// The processor time the work took on this thread: on a shared machine the wall time mostly tells
+// how busy the others were.
+double secondsOf(const std::function<void()>& work)
+{
+    const double start = threadSeconds();
+    work();
+    return threadSeconds() - start;
+}
+
+// "growth" and "size" against the row of the same name at its smaller size, and the best time.
+void reportGrowth(benchmark::State& state, const std::string& row, int size, double best)
+{
+    static std::map<std::string, std::pair<int, double>> smallest;
+    const auto& first = smallest.try_emplace(row, size, best).first->second;
+    state.counters["growth"] = first.second > 0 ? best / first.second : 0;
+    state.counters["size"] = static_cast<double>(size) / first.first;
+    state.counters["best_ms"] = best * 1000;
+}
+
+// Runs untimed set-up and a timed step per round; reports the best round.
+void timeRounds(benchmark::State& state, const std::string& row, const std::function<bool()>& setUp,
+                const std::function<bool()>& timed)
+{
+    if (!benchStarted()) {
+        state.SkipWithError("the library did not boot");
+        return;
+    }
+    double best = 0;
+    for (auto _ : state) {
+        if (!setUp()) {
+            state.SkipWithError("the set-up failed");
+            return;
+        }
+        bool done = false;
+        const double took = secondsOf([&] { done = timed(); });
+        state.SetIterationTime(took);
+        best = best == 0 ? took : std::min(best, took);
+        if (!done) {
+            state.SkipWithError("the timed step failed");
+            return;
+        }
+    }
+    reportGrowth(state, row, static_cast<int>(state.range(0)), best);
+}
+
+// The smaller size and ten times that, or the smaller alone in a smoke run.
+void twoSizes(benchmark::internal::Benchmark* benchmark, int smaller)
+{
+    benchmark->Unit(benchmark::kMillisecond)->Iterations(benchSmoke() ? 1 : 3)->UseManualTime();
+    if (benchSmoke())
+        benchmark->Arg(smaller / 10);
+    else
+        benchmark->Arg(smaller)->Arg(10 * smaller);
+}
+
+void emptyScene()
+{
+    env->clear();
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
+        DeleteConstraint(c);
+    for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures()))
+        DeleteFigure(static_cast<tnFigureImp*>(figure));
+    tnMaterialImp::destroy(env, nullptr);
+}
+
+std::string writeScratch(const std::string& name, const std::string& text)
+{
+    const std::string path = scratch() + "/" + name;
+    return benchWriteFile(path, [&text](FILE* file) { std::fputs(text.c_str(), file); }) ? path : "";
+}
+
+// ---- scenes read from tarn's own copy ----
+
+// The blends' texture file is never shown, only named.
+const std::string& surfacePath()
+{
+    static const std::string path = writeScratch("tex.rgb", "not a picture").empty()
+                                        ? std::string()
+                                        : writeScratch("triangle.pss", manyparts::triangleSurface());
+    return path;
+}
+
+// One figure of count segments, each of a material of the figure's own.
+std::string ownMaterials(int count)
+{
+    std::string text = "figure owner {\n";
+    for (int m = 0; m < count; ++m)
+        text += "    attribute m" + std::to_string(m) + " { color = (1, " + std::to_string(m % 10) +
+                " / 10, 0); }\n";
+    for (int s = 0; s < count; ++s) {
+        const std::string n = std::to_string(s);
+        text += "    segment s" + n + " { psurf = \"" + surfacePath() + "\"; attribute = m" + n +
+                "; }\n    site s" + n + ".p { }\n";
+    }
+    for (int j = 1; j < count; ++j)
+        text += "    joint j" + std::to_string(j) + " { connect s0.p to s" + std::to_string(j) + ".p; }\n";
+    return text + "    root = s0.p;\n}\n";
+}
+
+// count figures whose one segment uses a material blending two more of the figure's own.
+std::string blendedMaterials(int count)
+{
+    std::string text;
+    for (int f = 0; f < count; ++f) {
+        text += "figure blend" + std::to_string(f) + " {\n";
+        text += "    attribute red { color = (1, 0, 0); }\n    attribute blue { color = (0, 0, 1); }\n";
+        text += "    attribute mix { texture = (\"tex.rgb\", \"a\", 1, red, blue); }\n";
+        text += "    segment body { psurf = \"" + surfacePath() + "\"; attribute = mix; }\n";
+        text += "    site body.in { }\n    root = body.in;\n}\n";
+    }
+    return text;
+}
+
+enum Scene { FIGURES, OWN_MATERIALS, BLENDED };
+
+// Tarn's copy of the generated scene, made once per kind and size; empty when it failed.
+const std::string& tarnCopy(Scene kind, int size)
+{
+    static std::map<std::pair<int, int>, std::string> made;
+    const auto key = std::make_pair(static_cast<int>(kind), size);
+    if (auto at = made.find(key); at != made.end())
+        return at->second;
+    const std::string text = kind == FIGURES         ? manyparts::figures(size)
+                             : kind == OWN_MATERIALS ? ownMaterials(size)
+                                                     : blendedMaterials(size);
+    const std::string name = std::to_string(kind) + "_" + std::to_string(size);
+    const std::string source = writeScratch(name + ".env", text);
+    std::string copy = scratch() + "/" + name + "_copy.env";
+    emptyScene();
+    if (source.empty() || env->load(source.c_str()) != 1 || env->save(copy.c_str(), 0) != 1)
+        copy.clear();
+    emptyScene();
+    return made.emplace(key, copy).first->second;
+}
+
+enum Phase { READ, WRITE, CLEAR };
+
+void timeCopy(benchmark::State& state, Scene kind, Phase phase, const std::string& row)
+{
+    const int size = static_cast<int>(state.range(0));
+    const std::string& copy = benchStarted() ? tarnCopy(kind, size) : std::string();
+    const std::string again = scratch() + "/again.env";
+    auto load = [&copy] { return !copy.empty() && env->load(copy.c_str()) == 1; };
+    auto write = [&again] { return env->save(again.c_str(), 0) == 1; };
+    auto clear = [] { emptyScene(); return true; };
+    if (phase == READ)
+        timeRounds(state, row, [&] { emptyScene(); return !copy.empty(); }, load);
+    else if (phase == WRITE)
+        timeRounds(state, row, [&] { emptyScene(); return load(); }, write);
+    else
+        timeRounds(state, row, [&] { emptyScene(); return load(); }, clear);
+    emptyScene();
+}
+
+// Each row of a scene read from tarn's copy: its name, scene, phase and smaller size.
+const struct CopyRow {
+    const char* name;
+    Scene scene;
+    Phase phase;
+    int smaller;
+} copyRows[] = {
+    {"BM_WriteFigures", FIGURES, WRITE, 100},
+    {"BM_ReadOwnMaterials", OWN_MATERIALS, READ, 300},
+    {"BM_WriteOwnMaterials", OWN_MATERIALS, WRITE, 300},
+    {"BM_ClearOwnMaterials", OWN_MATERIALS, CLEAR, 300},
+    {"BM_ReadBlendedMaterials", BLENDED, READ, 100},
+    {"BM_WriteBlendedMaterials", BLENDED, WRITE, 100},
+    {"BM_ClearBlendedMaterials", BLENDED, CLEAR, 100},
+};
+
+const bool copyRowsRegistered = [] {
+    for (const CopyRow& row : copyRows)
+        twoSizes(benchmark::RegisterBenchmark(row.name, [&row](benchmark::State& state) {
+                     timeCopy(state, row.scene, row.phase, row.name);
+                 }),
+                 row.smaller);
+    return true;
+}();
+
+// ---- humans ----
+
+// N copies of the test human made into humans standing under follow-feet balance.
+bool makeHumans(int count)
+{
+    const std::string file = std::string(TARN_SOURCE_ROOT) + "/tests/data/human/human.fig";
+    tn.simulationMode = 0;
+    for (int h = 0; h < count; ++h) {
+        tnFigureImp* figure = tnFigureImp::readFromFile(file.c_str(), "human");
+        if (figure == nullptr || !figure->setName(("human" + std::to_string(h)).c_str()))
+            return false;
+        gMatrix place;
+        place.setTranslation(gVector(200.0f * h, 0, 0));
+        figure->setLocation(&place);
+        tnHuman* human = InitHumanFigureConstraints(figure);
+        if (human == nullptr)
+            return false;
+        human->setBalanceControl(tnHuman::FOLLOW_FEET, 0.5f, 0.0f);
+    }
+    return true;
+}
+
+void BM_MakeHumans(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    timeRounds(state, "make humans", [] { emptyScene(); return true; }, [count] { return makeHumans(count); });
+    emptyScene();
+}
+BENCHMARK(BM_MakeHumans)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 10); });
+
+void BM_StepHumans(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    auto setUp = [count] {
+        emptyScene();
+        if (!makeHumans(count))
+            return false;
+        tn.simulationMode = 1;
+        tnSim::setTimeLimit(0);
+        tnSim::advance();
+        return true;
+    };
+    timeRounds(state, "step humans", setUp, [] { tnSim::advance(); return true; });
+    tn.simulationMode = 0;
+    emptyScene();
+}
+BENCHMARK(BM_StepHumans)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 10); });
+
+// ---- surface edits ----
+
+constexpr int EDITS = 200;
+
+// 200 of the strip's first faces, picked at random, edited one after another.
+void timeFaceEdits(benchmark::State& state, const std::string& row, int (*edit)(tnPsurf*, int))
+{
+    const int faces = static_cast<int>(state.range(0));
+    PsurfPtr strip;
+    std::vector<int> picked;
+    auto setUp = [&] {
+        strip = quadStrip(faces);
+        getpsurffields(strip.get(), tnGeometry::FACE_NORMAL | tnGeometry::FACE_CENTER);
+        std::mt19937 random(94);
+        picked.clear();
+        for (int i = 0; i < EDITS; ++i)
+            picked.push_back(std::uniform_int_distribution<int>(0, faces - 1)(random));
+        return strip != nullptr;
+    };
+    auto edits = [&] {
+        int done = 0;
+        for (int f : picked)
+            done += edit(strip.get(), f);
+        return done == EDITS;
+    };
+    timeRounds(state, row, setUp, edits);
+}
+
+int extrudeHalf(tnPsurf* s, int f) { return extrudeface(s, f, 0.5f); }
+
+void BM_ExtrudeFaces(benchmark::State& state) { timeFaceEdits(state, "extrude", extrudeHalf); }
+BENCHMARK(BM_ExtrudeFaces)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 2000); });
+
+void BM_DivideFaces(benchmark::State& state) { timeFaceEdits(state, "divide", dividefaceatvertices); }
+BENCHMARK(BM_DivideFaces)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 2000); });
+
+// ---- the installation ----
+
+void BM_InstallFiles(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::string folder = scratch() + "/installed" + std::to_string(count);
+    auto setUp = [&] {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        if (!homeSet || !std::filesystem::is_directory(folder))
+            return false;
+        for (int i = 0; i < count; ++i)
+            if (writeScratch("installed" + std::to_string(count) + "/f" + std::to_string(i) + ".txt", "x").empty())
+                return false;
+        // An empty installation to start from.
+        for (int i = getnuminstalledfiles(); i > 0; --i) {
+            char* first = nullptr;
+            const bool removed = getinstalledfiles(&first, 1) == 1 && removeinstalledfile(first);
+            std::free(first);
+            if (!removed)
+                return false;
+        }
+        return true;
+    };
+    auto installAndFind = [&] {
+        for (int i = 0; i < count; ++i)
+            if (!installfile((folder + "/f" + std::to_string(i) + ".txt").c_str()))
+                return false;
+        for (int i = 0; i < count; ++i)
+            if (!installedfile(nullptr, ("f" + std::to_string(i) + ".txt").c_str()))
+                return false;
+        return true;
+    };
+    timeRounds(state, "install", setUp, installAndFind);
+}
+BENCHMARK(BM_InstallFiles)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 100); });
+
+}  // namespace
