@@ -1,0 +1,18 @@
+#include "tnArguments.h"
+
+#include "tnMessages.h"
+
+bool tnGiven(const void* p, const char* call, const char* what)
+{
+    if (p == nullptr)
+        error("%s: no %s\n", call, what);
+    return p != nullptr;
+}
+
+bool tnInRange(long index, long count, const char* call, const char* what)
+{
+    const bool inRange = index >= 0 && index < count;
+    if (!inRange)
+        error("%s: no %s %ld (%ld of them)\n", call, what, index, count);
+    return inRange;
+}
