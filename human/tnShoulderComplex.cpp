@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gList.h"
+#include "tnArguments.h"
 #include "tnFigureImp.h"
 #include "tnGroupJoints.h"
 #include "tnJointImp.h"
@@ -238,6 +239,9 @@ int RefillShoulderComplex(tnGroupJoints* group, tnJoint* shoulder, tnJoint* abov
 
 int GetFingerJoints(tnFigureImp* figure, tnJoint* fingers[4][3], tnJoint* thumb[4], int side)
 {
+    if (!tnGiven(figure, "GetFingerJoints", "figure") || !tnGiven(fingers, "GetFingerJoints", "finger table") ||
+        !tnGiven(thumb, "GetFingerJoints", "thumb table"))
+        return 0;
     std::memset(fingers, 0, sizeof(tnJoint*) * 12);
     std::memset(thumb, 0, sizeof(tnJoint*) * 4);
     const char initial = side == 1 ? 'r' : 'l';
@@ -263,6 +267,9 @@ int GetFingerJoints(tnFigureImp* figure, tnJoint* fingers[4][3], tnJoint* thumb[
 int GetFingerSegments(tnFigureImp* figure, tnSegment* fingers[4][3], tnSegment* thumb[3],
                       int side)
 {
+    if (!tnGiven(figure, "GetFingerSegments", "figure") || !tnGiven(fingers, "GetFingerSegments", "finger table") ||
+        !tnGiven(thumb, "GetFingerSegments", "thumb table"))
+        return 0;
     std::memset(fingers, 0, sizeof(tnSegment*) * 12);
     std::memset(thumb, 0, sizeof(tnSegment*) * 3);
     const char* prefix = side == 1 ? "righ" : "left";
