@@ -38,9 +38,9 @@ tnMaterialImp* FindAttribute(const char* name) { return tnMaterialImp::find(name
 int getambientdiffuse(float* ka, float* kd, float rgb[3], const float ambient[3],
                       const float diffuse[3])
 {
-    if (!tnGiven(ka, "getambientdiffuse", "ka") || !tnGiven(kd, "getambientdiffuse", "kd") ||
-        !tnGiven(rgb, "getambientdiffuse", "colour") || !tnGiven(ambient, "getambientdiffuse", "ambient") ||
-        !tnGiven(diffuse, "getambientdiffuse", "diffuse"))
+    const char* call = "getambientdiffuse";
+    if (!tnGiven(ka, call, "ka") || !tnGiven(kd, call, "kd") || !tnGiven(rgb, call, "colour") ||
+        !tnGiven(ambient, call, "ambient") || !tnGiven(diffuse, call, "diffuse"))
         return 0;
     *ka = 0.0f;
     float ratio[3] = {0, 0, 0};

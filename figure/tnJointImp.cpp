@@ -331,15 +331,6 @@ int tnJointImp::appendDOF(DOFType type, gVector& axis)
               getFullName() ? getFullName() : "(nil)", m_ndofs);
         return 0;
     }
-    if (type != rotational && type != translational) {
-        error("Joint '%s': no DOF kind %d\n", getFullName() ? getFullName() : "(nil)",
-              static_cast<int>(type));
-        return 0;
-    }
-    if (axis[0] == 0.0f && axis[1] == 0.0f && axis[2] == 0.0f) {
-        error("Joint '%s': a DOF needs an axis\n", getFullName() ? getFullName() : "(nil)");
-        return 0;
-    }
     tnDOF* dof = NewDof(type == translational ? 't' : 'r', axis.v);
     // A DOF at 0 leaves a chain's product as it was, but a joint without DOFs held a displacement
     // of its own: from now on the chain decides it.

@@ -18,6 +18,13 @@
 
 namespace {
 
+// The figure and the hand's tables are given.
+bool handTables(const tnFigureImp* figure, const void* fingers, const void* thumb, const char* call)
+{
+    return tnGiven(figure, call, "figure") && tnGiven(fingers, call, "finger table") &&
+           tnGiven(thumb, call, "thumb table");
+}
+
 constexpr double kOffset = 0.12356930602841948;
 
 // The shoulder rhythm's regressions of the elevation x and their slopes.
@@ -239,8 +246,7 @@ int RefillShoulderComplex(tnGroupJoints* group, tnJoint* shoulder, tnJoint* abov
 
 int GetFingerJoints(tnFigureImp* figure, tnJoint* fingers[4][3], tnJoint* thumb[4], int side)
 {
-    if (!tnGiven(figure, "GetFingerJoints", "figure") || !tnGiven(fingers, "GetFingerJoints", "finger table") ||
-        !tnGiven(thumb, "GetFingerJoints", "thumb table"))
+    if (!handTables(figure, fingers, thumb, "GetFingerJoints"))
         return 0;
     std::memset(fingers, 0, sizeof(tnJoint*) * 12);
     std::memset(thumb, 0, sizeof(tnJoint*) * 4);
@@ -267,8 +273,7 @@ int GetFingerJoints(tnFigureImp* figure, tnJoint* fingers[4][3], tnJoint* thumb[
 int GetFingerSegments(tnFigureImp* figure, tnSegment* fingers[4][3], tnSegment* thumb[3],
                       int side)
 {
-    if (!tnGiven(figure, "GetFingerSegments", "figure") || !tnGiven(fingers, "GetFingerSegments", "finger table") ||
-        !tnGiven(thumb, "GetFingerSegments", "thumb table"))
+    if (!handTables(figure, fingers, thumb, "GetFingerSegments"))
         return 0;
     std::memset(fingers, 0, sizeof(tnSegment*) * 12);
     std::memset(thumb, 0, sizeof(tnSegment*) * 3);

@@ -8,23 +8,40 @@
 
 namespace {
 
-
 TEST(AttributeFunctionRefusals, NullMaterialsAndInputsAreRefusedANullColourSkipped)
 {
+    const auto quiet = refusal::Says::Nothing;
     startUp();
     tnMaterialImp* red = NewAttribute("red");
     ASSERT_NE(nullptr, red);
     float rgb[3] = {0, 0, 0}, ka = 0, kd = 0;
     const float c[3] = {0.2f, 0.4f, 0.6f};
     refusal::run({
-        {"GetAttributeColor null result", [&] { GetAttributeColor(red, nullptr); return true; }, refusal::Says::Nothing},
-        {"GetAttributeColor null material", [&] { GetAttributeColor(nullptr, rgb); return true; }},
-        {"SetAttributeColor null material", [&] { SetAttributeColor(nullptr, 1, 0, 0); return true; }},
-        {"getambientdiffuse null ka", [&] { return getambientdiffuse(nullptr, &kd, rgb, c, c) == 0; }},
-        {"getambientdiffuse null colour", [&] { return getambientdiffuse(&ka, &kd, nullptr, c, c) == 0; }},
-        {"getambientdiffuse null ambient", [&] { return getambientdiffuse(&ka, &kd, rgb, nullptr, c) == 0; }},
-        {"getambientdiffuse null diffuse", [&] { return getambientdiffuse(&ka, &kd, rgb, c, nullptr) == 0; }},
+        {"GetAttributeColor null result",
+         [&] {
+             GetAttributeColor(red, nullptr);
+             return true;
+         },
+         quiet},
+        {"GetAttributeColor null material",
+         [&] {
+             GetAttributeColor(nullptr, rgb);
+             return true;
+         }},
+        {"SetAttributeColor null material",
+         [&] {
+             SetAttributeColor(nullptr, 1, 0, 0);
+             return true;
+         }},
+        {"getambientdiffuse null ka",
+         [&] { return getambientdiffuse(nullptr, &kd, rgb, c, c) == 0; }},
+        {"getambientdiffuse null colour",
+         [&] { return getambientdiffuse(&ka, &kd, nullptr, c, c) == 0; }},
+        {"getambientdiffuse null ambient",
+         [&] { return getambientdiffuse(&ka, &kd, rgb, nullptr, c) == 0; }},
+        {"getambientdiffuse null diffuse",
+         [&] { return getambientdiffuse(&ka, &kd, rgb, c, nullptr) == 0; }},
     });
 }
 
-}  // namespace
+} // namespace

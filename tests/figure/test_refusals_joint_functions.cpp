@@ -12,7 +12,6 @@
 
 namespace {
 
-
 class JointFunctionRefusals : public KneeFigureTest {
 protected:
     void SetUp() override
@@ -61,36 +60,41 @@ TEST_F(JointFunctionRefusals, ADOFTheJointDoesNotHaveIsRefusedAndLeftAlone)
     refusal::run({
         {"null DOF", [&] { return SetJointDOF(knee, nullptr, 1.0f) == 0; }},
         {"another joint's DOF",
-         [&] { return SetJointDOF(knee, other->getDOFs(), 1.0f) == 0 && other->getDOFs()->value == 0.0f; }},
+         [&] {
+             return SetJointDOF(knee, other->getDOFs(), 1.0f) == 0 &&
+                    other->getDOFs()->value == 0.0f;
+         }},
     });
 }
 
 TEST_F(JointFunctionRefusals, NullBuffersAreSkippedAsTheNeighbouringValueCallsSkipThem)
 {
+    const auto quiet = refusal::Says::Nothing;
     tnJointImp* root = static_cast<tnJointImp*>(fig->getRootJoint());
     refusal::run({
-        {"GetJointTolerance", [&] { return GetJointTolerance(knee, nullptr) == 1; }, refusal::Says::Nothing},
-        {"GetJointLimits", [&] { return GetJointLimits(knee, nullptr, nullptr, 0) == 1; }, refusal::Says::Nothing},
-        {"GetJointAngles", [&] { return GetJointAngles(knee, nullptr, 0) == 1; }, refusal::Says::Nothing},
-        {"GetJointAngles root", [&] { return GetJointAngles(root, nullptr, 0) == 6; }, refusal::Says::Nothing},
-        {"GetJointAnglesDeg", [&] { return GetJointAnglesDeg(knee, nullptr) == 1; }, refusal::Says::Nothing},
-        {"GetJointAnglesDeg root", [&] { return GetJointAnglesDeg(root, nullptr) == 0; }, refusal::Says::Nothing},
+        {"GetJointTolerance", [&] { return GetJointTolerance(knee, nullptr) == 1; }, quiet},
+        {"GetJointLimits", [&] { return GetJointLimits(knee, nullptr, nullptr, 0) == 1; }, quiet},
+        {"GetJointAngles", [&] { return GetJointAngles(knee, nullptr, 0) == 1; }, quiet},
+        {"GetJointAngles root", [&] { return GetJointAngles(root, nullptr, 0) == 6; }, quiet},
+        {"GetJointAnglesDeg", [&] { return GetJointAnglesDeg(knee, nullptr) == 1; }, quiet},
+        {"GetJointAnglesDeg root", [&] { return GetJointAnglesDeg(root, nullptr) == 0; }, quiet},
         {"SetJointAngles",
          [&] { return SetJointAngles(knee, nullptr, 0) == -1 && knee->getDOFs()->value == 0.0f; },
-         refusal::Says::Nothing},
-        {"SetJointAngles root", [&] { return SetJointAngles(root, nullptr, 0) == -1; }, refusal::Says::Nothing},
-        {"tnJoint::getAngles", [&] { return knee->getAngles(nullptr, 0) == 1; }, refusal::Says::Nothing},
-        {"tnJoint::setAngles", [&] { return knee->setAngles(nullptr, 1) == -1; }, refusal::Says::Nothing},
+         quiet},
+        {"SetJointAngles root", [&] { return SetJointAngles(root, nullptr, 0) == -1; }, quiet},
+        {"tnJoint::getAngles", [&] { return knee->getAngles(nullptr, 0) == 1; }, quiet},
+        {"tnJoint::setAngles", [&] { return knee->setAngles(nullptr, 1) == -1; }, quiet},
     });
 }
 
 TEST_F(JointFunctionRefusals, ChainRoutinesTakeANullChainAndRefuseANullBuffer)
 {
+    const auto quiet = refusal::Says::Nothing;
     tnDOF* dof = knee->getDOFs();
     refusal::run({
-        {"matrixtodof null chain", [&] { return matrixtodof(nullptr, m) == 0; }, refusal::Says::Nothing},
-        {"convertangledegrees null chain", [&] { return convertangledegrees(nullptr, nullptr) == 1; },
-         refusal::Says::Nothing},
+        {"matrixtodof null chain", [&] { return matrixtodof(nullptr, m) == 0; }, quiet},
+        {"convertangledegrees null chain",
+         [&] { return convertangledegrees(nullptr, nullptr) == 1; }, quiet},
         {"matrixtodof null transform", [&] { return matrixtodof(dof, nullptr) == 0; }},
         {"convertangledegrees null values", [&] { return convertangledegrees(dof, nullptr) == 0; }},
         {"dofstomatrix null transform", [&] { return dofstomatrix(nullptr, dof) == 0; }},
@@ -99,18 +103,38 @@ TEST_F(JointFunctionRefusals, ChainRoutinesTakeANullChainAndRefuseANullBuffer)
 
 TEST_F(JointFunctionRefusals, LocationCallsRefuseANullPointAndSkipANullTransform)
 {
+    const auto quiet = refusal::Says::Nothing;
     gMatrix goal;
     refusal::run({
-        {"SetCoordGlobal null point", [&] { SetCoordGlobal(b, nullptr, &goal); return true; }},
+        {"SetCoordGlobal null point",
+         [&] {
+             SetCoordGlobal(b, nullptr, &goal);
+             return true;
+         }},
         {"SetCoordGlobal null transform",
-         [&] { const float p[3] = {0, 0, 0}; SetCoordGlobal(b, p, nullptr); return true; }, refusal::Says::Nothing},
-        {"SetSegmentGlobal null transform", [&] { SetSegmentGlobal(b, nullptr); return true; }, refusal::Says::Nothing},
+         [&] {
+             const float p[3] = {0, 0, 0};
+             SetCoordGlobal(b, p, nullptr);
+             return true;
+         },
+         quiet},
+        {"SetSegmentGlobal null transform",
+         [&] {
+             SetSegmentGlobal(b, nullptr);
+             return true;
+         },
+         quiet},
         {"SetFigureLocation null transform", [&] { return SetFigureLocation(fig, nullptr) == 0; },
-         refusal::Says::Nothing},
-        {"GetFigureLocation null result", [&] { return GetFigureLocation(fig, nullptr) != nullptr; },
-         refusal::Says::Nothing},
-        {"GetSegmentGlobal null result", [&] { GetSegmentGlobal(b, nullptr); return true; }, refusal::Says::Nothing},
+         quiet},
+        {"GetFigureLocation null result",
+         [&] { return GetFigureLocation(fig, nullptr) != nullptr; }, quiet},
+        {"GetSegmentGlobal null result",
+         [&] {
+             GetSegmentGlobal(b, nullptr);
+             return true;
+         },
+         quiet},
     });
 }
 
-}  // namespace
+} // namespace

@@ -35,68 +35,129 @@ protected:
 
 TEST_F(ConstraintRefusals, TheFlatConstraintLayer)
 {
+    const auto quiet = refusal::Says::Nothing;
     refusal::run({
-        {"GetSiteGoal null site", [&] { return GetSiteGoal(nullptr, &m) == 0; }, refusal::Says::Nothing},
-        {"GetSiteGoal null result", [&] { return GetSiteGoal(bBase, nullptr) == 0; }, refusal::Says::Nothing},
-        {"InitializeGoal null", [] { return InitializeGoal(nullptr, 0.0f) == 0; }, refusal::Says::Nothing},
-        {"AddConstraintToGlobalList null", [] { return AddConstraintToGlobalList(nullptr) == 0; }, refusal::Says::Nothing},
-        {"ResetConstraintDisplay null", [] { ResetConstraintDisplay(nullptr); return true; }, refusal::Says::Nothing},
-        {"CreateHoldConstraint null site", [] { return CreateHoldConstraint(nullptr, "h") == nullptr; }, refusal::Says::Nothing},
-        {"SetPreferredAngle null joint", [&] { return SetPreferredAngle(nullptr, p, nullptr) == nullptr; }, refusal::Says::Nothing},
-        {"SetJointLimitSpring null joint", [&] { return SetJointLimitSpring(nullptr, p, nullptr) == nullptr; }, refusal::Says::Nothing},
-        {"SetConstraintStatus null", [] { return SetConstraintStatus(nullptr, 1) == 0; }, refusal::Says::Nothing},
-        {"SetConstraintDisplacement null", [&] { SetConstraintDisplacement(nullptr, &m); return true; }, refusal::Says::Nothing},
-        {"SetHoldConstraint null", [&] { SetHoldConstraint(nullptr, &m); return true; }, refusal::Says::Nothing},
-        {"SetBehaviorHoldConstraints null", [] { SetBehaviorHoldConstraints(nullptr); return true; }, refusal::Says::Nothing},
-        {"OrderSetOfConstraints null sets", [] { OrderSetOfConstraints(nullptr, nullptr, 0); return true; }, refusal::Says::Nothing},
+        {"GetSiteGoal null site", [&] { return GetSiteGoal(nullptr, &m) == 0; }, quiet},
+        {"GetSiteGoal null result", [&] { return GetSiteGoal(bBase, nullptr) == 0; }, quiet},
+        {"InitializeGoal null", [] { return InitializeGoal(nullptr, 0.0f) == 0; }, quiet},
+        {"AddConstraintToGlobalList null", [] { return AddConstraintToGlobalList(nullptr) == 0; },
+         quiet},
+        {"ResetConstraintDisplay null",
+         [] {
+             ResetConstraintDisplay(nullptr);
+             return true;
+         },
+         quiet},
+        {"CreateHoldConstraint null site",
+         [] { return CreateHoldConstraint(nullptr, "h") == nullptr; }, quiet},
+        {"SetPreferredAngle null joint",
+         [&] { return SetPreferredAngle(nullptr, p, nullptr) == nullptr; }, quiet},
+        {"SetJointLimitSpring null joint",
+         [&] { return SetJointLimitSpring(nullptr, p, nullptr) == nullptr; }, quiet},
+        {"SetConstraintStatus null", [] { return SetConstraintStatus(nullptr, 1) == 0; }, quiet},
+        {"SetConstraintDisplacement null",
+         [&] {
+             SetConstraintDisplacement(nullptr, &m);
+             return true;
+         },
+         quiet},
+        {"SetHoldConstraint null",
+         [&] {
+             SetHoldConstraint(nullptr, &m);
+             return true;
+         },
+         quiet},
+        {"SetBehaviorHoldConstraints null",
+         [] {
+             SetBehaviorHoldConstraints(nullptr);
+             return true;
+         },
+         quiet},
+        {"OrderSetOfConstraints null sets",
+         [] {
+             OrderSetOfConstraints(nullptr, nullptr, 0);
+             return true;
+         },
+         quiet},
         {"CompareSetPriority null", [] { return CompareSetPriority(nullptr, nullptr) == 0; }},
-        {"SolveSpecialCaseConstraint null", [] { return SolveSpecialCaseConstraint(nullptr) == 0; }, refusal::Says::Nothing},
-        {"EndEffectorSegment null", [] { return EndEffectorSegment(nullptr) == nullptr; }, refusal::Says::Nothing},
-        {"GoalSegment null", [] { return GoalSegment(nullptr) == nullptr; }, refusal::Says::Nothing},
-        {"GetEndEffectorTransform null", [&] { return GetEndEffectorTransform(nullptr, &m) == 0; }, refusal::Says::Nothing},
-        {"GetEndEffectorTransform null result", [&] { return GetEndEffectorTransform(c, nullptr) == 0; }, refusal::Says::Nothing},
-        {"GetGoalTransform null", [&] { return GetGoalTransform(nullptr, &m) == 0; }, refusal::Says::Nothing},
-        {"GetGoalTransform null result", [&] { return GetGoalTransform(c, nullptr) == 0; }, refusal::Says::Nothing},
-        {"GetGoal null", [&] { return GetGoal(nullptr, &m) == 0; }, refusal::Says::Nothing},
-        {"GetGoal null result", [&] { return GetGoal(c, nullptr) == 0; }, refusal::Says::Nothing},
-        {"GetGoalPoint null", [&] { return GetGoalPoint(nullptr, p) == 0; }, refusal::Says::Nothing},
-        {"GetGoalPoint null result", [&] { return GetGoalPoint(c, nullptr) == 0; }, refusal::Says::Nothing},
-        {"ConstraintJoints null", [&] { return ConstraintJoints(nullptr, knee) == nullptr; }, refusal::Says::Nothing},
-        {"DeleteFigureConstraints null", [] { return DeleteFigureConstraints(nullptr) == 1; }, refusal::Says::Nothing},
-        {"KeepWatchingJoint null", [] { KeepWatchingJoint(nullptr); return true; }, refusal::Says::Nothing},
-        {"DeleteStartingConstraints null", [] { DeleteStartingConstraints(nullptr); return true; }, refusal::Says::Nothing},
-        {"DeleteConstraintSet null", [] { return DeleteConstraintSet(nullptr) == 1; }, refusal::Says::Nothing},
-        {"ConstraintSetOutOfDate null", [] { return ConstraintSetOutOfDate(nullptr) == 0; }, refusal::Says::Nothing},
-        {"SolveConstraints null", [] { return SolveConstraints(nullptr, nullptr, nullptr) == 0.0f; }, refusal::Says::Nothing},
-        {"StoreVariables null", [] { return StoreVariables(nullptr, 3) == 0; }, refusal::Says::Nothing},
-        {"num_dofs null", [] { return num_dofs(nullptr) == 0; }, refusal::Says::Nothing},
+        {"SolveSpecialCaseConstraint null", [] { return SolveSpecialCaseConstraint(nullptr) == 0; },
+         quiet},
+        {"EndEffectorSegment null", [] { return EndEffectorSegment(nullptr) == nullptr; }, quiet},
+        {"GoalSegment null", [] { return GoalSegment(nullptr) == nullptr; }, quiet},
+        {"GetEndEffectorTransform null", [&] { return GetEndEffectorTransform(nullptr, &m) == 0; },
+         quiet},
+        {"GetEndEffectorTransform null result",
+         [&] { return GetEndEffectorTransform(c, nullptr) == 0; }, quiet},
+        {"GetGoalTransform null", [&] { return GetGoalTransform(nullptr, &m) == 0; }, quiet},
+        {"GetGoalTransform null result", [&] { return GetGoalTransform(c, nullptr) == 0; }, quiet},
+        {"GetGoal null", [&] { return GetGoal(nullptr, &m) == 0; }, quiet},
+        {"GetGoal null result", [&] { return GetGoal(c, nullptr) == 0; }, quiet},
+        {"GetGoalPoint null", [&] { return GetGoalPoint(nullptr, p) == 0; }, quiet},
+        {"GetGoalPoint null result", [&] { return GetGoalPoint(c, nullptr) == 0; }, quiet},
+        {"ConstraintJoints null", [&] { return ConstraintJoints(nullptr, knee) == nullptr; },
+         quiet},
+        {"DeleteFigureConstraints null", [] { return DeleteFigureConstraints(nullptr) == 1; },
+         quiet},
+        {"KeepWatchingJoint null",
+         [] {
+             KeepWatchingJoint(nullptr);
+             return true;
+         },
+         quiet},
+        {"DeleteStartingConstraints null",
+         [] {
+             DeleteStartingConstraints(nullptr);
+             return true;
+         },
+         quiet},
+        {"DeleteConstraintSet null", [] { return DeleteConstraintSet(nullptr) == 1; }, quiet},
+        {"ConstraintSetOutOfDate null", [] { return ConstraintSetOutOfDate(nullptr) == 0; }, quiet},
+        {"SolveConstraints null",
+         [] { return SolveConstraints(nullptr, nullptr, nullptr) == 0.0f; }, quiet},
+        {"StoreVariables null", [] { return StoreVariables(nullptr, 3) == 0; }, quiet},
+        {"num_dofs null", [] { return num_dofs(nullptr) == 0; }, quiet},
     });
 }
 
 TEST_F(ConstraintRefusals, TheConstraintsMethods)
 {
+    const auto quiet = refusal::Says::Nothing;
     refusal::run({
-        {"create null name", [] { return tnConstraint::create(nullptr) == nullptr; }, refusal::Says::Nothing},
-        {"destroy null", [] { return tnConstraint::destroy(nullptr) == 0; }, refusal::Says::Nothing},
-        {"setGoalRelativeSegment null segment", [&] { c->setGoalRelativeSegment(nullptr, &m); return c->getGoalSegment() == nullptr; }, refusal::Says::Nothing},
-        {"getEndEffectorTransform null", [&] { return c->getEndEffectorTransform(nullptr) == 0; }, refusal::Says::Nothing},
-        {"getGoalDisplacement null", [&] { return c->getGoalDisplacement(nullptr) == 0; }, refusal::Says::Nothing},
-        {"setObjectiveTypes orientation 99", [&] { return c->setObjectiveTypes(99, tnConstraint::point_to_point) == 0; }, refusal::Says::Nothing},
-        {"setObjectiveTypes position -1", [&] { return c->setObjectiveTypes(tnConstraint::none, -1) == 0; }, refusal::Says::Nothing},
-        {"setLineVector null", [&] { return c->setLineVector(nullptr) == 0; }, refusal::Says::Nothing},
-        {"getLineVector null", [&] { return c->getLineVector(nullptr) == 0; }, refusal::Says::Nothing},
-        {"setPlaneNormal null", [&] { return c->setPlaneNormal(nullptr) == 0; }, refusal::Says::Nothing},
-        {"setAimDirection null", [&] { return c->setAimDirection(nullptr) == 0; }, refusal::Says::Nothing},
-        {"setDirectionVectors null", [&] { return c->setDirectionVectors(nullptr, nullptr) == 1; }, refusal::Says::Nothing},
-        {"getDirectionVectors null", [&] { return c->getDirectionVectors(nullptr, nullptr) == 1; }, refusal::Says::Nothing},
-        {"setPlaneNormalVectors null", [&] { return c->setPlaneNormalVectors(nullptr, &v) == 1; }, refusal::Says::Nothing},
-        {"getPlaneNormalVectors null", [&] { return c->getPlaneNormalVectors(nullptr, nullptr) == 1; }, refusal::Says::Nothing},
-        {"evaluate null", [] { return tnConstraint::evaluate(nullptr, 0.0f, 1.0f) == 0; }, refusal::Says::Nothing},
-        {"setPreferredAngle null", [] { return tnConstraint::setPreferredAngle(nullptr) == nullptr; }, refusal::Says::Nothing},
-        {"setJointLimitSpring null", [] { return tnConstraint::setJointLimitSpring(nullptr, nullptr) == nullptr; }, refusal::Says::Nothing},
-        {"tamsprint null", [&] { return c->tamsprint(nullptr, 0) == 0; }, refusal::Says::Nothing},
-        {"usesTwoDirections 99", [] { return !tnConstraint::usesTwoDirections(99); }, refusal::Says::Nothing},
+        {"create null name", [] { return tnConstraint::create(nullptr) == nullptr; }, quiet},
+        {"destroy null", [] { return tnConstraint::destroy(nullptr) == 0; }, quiet},
+        {"setGoalRelativeSegment null segment",
+         [&] {
+             c->setGoalRelativeSegment(nullptr, &m);
+             return c->getGoalSegment() == nullptr;
+         },
+         quiet},
+        {"getEndEffectorTransform null", [&] { return c->getEndEffectorTransform(nullptr) == 0; },
+         quiet},
+        {"getGoalDisplacement null", [&] { return c->getGoalDisplacement(nullptr) == 0; }, quiet},
+        {"setObjectiveTypes orientation 99",
+         [&] { return c->setObjectiveTypes(99, tnConstraint::point_to_point) == 0; }, quiet},
+        {"setObjectiveTypes position -1",
+         [&] { return c->setObjectiveTypes(tnConstraint::none, -1) == 0; }, quiet},
+        {"setLineVector null", [&] { return c->setLineVector(nullptr) == 0; }, quiet},
+        {"getLineVector null", [&] { return c->getLineVector(nullptr) == 0; }, quiet},
+        {"setPlaneNormal null", [&] { return c->setPlaneNormal(nullptr) == 0; }, quiet},
+        {"setAimDirection null", [&] { return c->setAimDirection(nullptr) == 0; }, quiet},
+        {"setDirectionVectors null", [&] { return c->setDirectionVectors(nullptr, nullptr) == 1; },
+         quiet},
+        {"getDirectionVectors null", [&] { return c->getDirectionVectors(nullptr, nullptr) == 1; },
+         quiet},
+        {"setPlaneNormalVectors null", [&] { return c->setPlaneNormalVectors(nullptr, &v) == 1; },
+         quiet},
+        {"getPlaneNormalVectors null",
+         [&] { return c->getPlaneNormalVectors(nullptr, nullptr) == 1; }, quiet},
+        {"evaluate null", [] { return tnConstraint::evaluate(nullptr, 0.0f, 1.0f) == 0; }, quiet},
+        {"setPreferredAngle null",
+         [] { return tnConstraint::setPreferredAngle(nullptr) == nullptr; }, quiet},
+        {"setJointLimitSpring null",
+         [] { return tnConstraint::setJointLimitSpring(nullptr, nullptr) == nullptr; }, quiet},
+        {"tamsprint null", [&] { return c->tamsprint(nullptr, 0) == 0; }, quiet},
+        {"usesTwoDirections 99", [] { return !tnConstraint::usesTwoDirections(99); }, quiet},
     });
 }
 
-}  // namespace
+} // namespace
