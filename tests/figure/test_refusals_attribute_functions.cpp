@@ -17,22 +17,11 @@ TEST(AttributeFunctionRefusals, NullMaterialsAndInputsAreRefusedANullColourSkipp
     float rgb[3] = {0, 0, 0}, ka = 0, kd = 0;
     const float c[3] = {0.2f, 0.4f, 0.6f};
     refusal::run({
-        {"GetAttributeColor null result",
-         [&] {
-             GetAttributeColor(red, nullptr);
-             return true;
-         },
+        {"GetAttributeColor null result", [&] { return GetAttributeColor(red, nullptr), true; },
          quiet},
-        {"GetAttributeColor null material",
-         [&] {
-             GetAttributeColor(nullptr, rgb);
-             return true;
-         }},
+        {"GetAttributeColor null material", [&] { return GetAttributeColor(nullptr, rgb), true; }},
         {"SetAttributeColor null material",
-         [&] {
-             SetAttributeColor(nullptr, 1, 0, 0);
-             return true;
-         }},
+         [&] { return SetAttributeColor(nullptr, 1, 0, 0), true; }},
         {"getambientdiffuse null ka",
          [&] { return getambientdiffuse(nullptr, &kd, rgb, c, c) == 0; }},
         {"getambientdiffuse null colour",

@@ -31,24 +31,9 @@ TEST_F(FigureFunctionRefusals, TheFlatFigureLayer)
          [] { return CreateFigure(nullptr, nullptr) == nullptr; }, quiet},
         {"CreateJoint null sites", [] { return CreateJoint(nullptr, nullptr) == nullptr; }, quiet},
         {"CreateJoint null to", [&] { return CreateJoint(aS, nullptr) == nullptr; }, quiet},
-        {"SplitFigureAtJoint null",
-         [] {
-             SplitFigureAtJoint(nullptr);
-             return true;
-         },
-         quiet},
-        {"MergeSegments null a",
-         [&] {
-             MergeSegments(nullptr, b, nullptr);
-             return true;
-         },
-         quiet},
-        {"MergeSegments null b",
-         [&] {
-             MergeSegments(a, nullptr, nullptr);
-             return true;
-         },
-         quiet},
+        {"SplitFigureAtJoint null", [] { return SplitFigureAtJoint(nullptr), true; }, quiet},
+        {"MergeSegments null a", [&] { return MergeSegments(nullptr, b, nullptr), true; }, quiet},
+        {"MergeSegments null b", [&] { return MergeSegments(a, nullptr, nullptr), true; }, quiet},
         {"MoveSegmentToFigure null segment",
          [&] { return MoveSegmentToFigure(nullptr, pair) == 0; }},
         {"MoveSegmentToFigure null pair", [&] { return MoveSegmentToFigure(b, nullptr) == 0; }},
@@ -56,68 +41,23 @@ TEST_F(FigureFunctionRefusals, TheFlatFigureLayer)
         {"MoveSiteToFigure null pair", [&] { return MoveSiteToFigure(bBase, nullptr) == 0; }},
         {"MoveJointToFigure null pair", [&] { return MoveJointToFigure(knee, nullptr) == 0; }},
         {"MoveJointToFigure null joint", [&] { return MoveJointToFigure(nullptr, pair) == 0; }},
-        {"DeleteFigure null",
-         [] {
-             DeleteFigure(nullptr);
-             return true;
-         },
-         quiet},
+        {"DeleteFigure null", [] { return DeleteFigure(nullptr), true; }, quiet},
         {"DeleteConstraint null", [] { return DeleteConstraint(nullptr) == 1; }, quiet},
-        {"DropAimedConstraint null",
-         [] {
-             DropAimedConstraint(nullptr);
-             return true;
-         },
-         quiet},
+        {"DropAimedConstraint null", [] { return DropAimedConstraint(nullptr), true; }, quiet},
         {"DropConstraintsWhere empty", [] { return DropConstraintsWhere({}) == 0; }, quiet},
         {"DropConstraintsAmong empty", [] { return DropConstraintsAmong({nullptr}, {}) == 0; },
          quiet},
         {"DeleteSegment null", [] { return DeleteSegment(nullptr) == 1; }, quiet},
         {"DeleteSite null", [] { return DeleteSite(nullptr) == 1; }, quiet},
         {"deletejoint null", [] { return deletejoint(nullptr) == 1; }, quiet},
-        {"FigureInertia null",
-         [] {
-             FigureInertia(nullptr, 1);
-             return true;
-         },
-         quiet},
-        {"FigureCoM null figure",
-         [&] {
-             FigureCoM(nullptr, v, 0);
-             return true;
-         },
-         quiet},
-        {"FigureCoM null centre",
-         [&] {
-             FigureCoM(fig, nullptr, 0);
-             return true;
-         },
-         quiet},
-        {"FigureCenterOfMass null",
-         [] {
-             FigureCenterOfMass(nullptr);
-             return true;
-         },
-         quiet},
+        {"FigureInertia null", [] { return FigureInertia(nullptr, 1), true; }, quiet},
+        {"FigureCoM null figure", [&] { return FigureCoM(nullptr, v, 0), true; }, quiet},
+        {"FigureCoM null centre", [&] { return FigureCoM(fig, nullptr, 0), true; }, quiet},
+        {"FigureCenterOfMass null", [] { return FigureCenterOfMass(nullptr), true; }, quiet},
         {"COMOutOfDate null", [] { return COMOutOfDate(nullptr) == 0; }, quiet},
-        {"ScaleFigure null figure",
-         [&] {
-             ScaleFigure(nullptr, v, 0);
-             return true;
-         },
-         quiet},
-        {"ScaleFigure null scale",
-         [&] {
-             ScaleFigure(fig, nullptr, 0);
-             return true;
-         },
-         quiet},
-        {"ResetFigure null",
-         [] {
-             ResetFigure(nullptr);
-             return true;
-         },
-         quiet},
+        {"ScaleFigure null figure", [&] { return ScaleFigure(nullptr, v, 0), true; }, quiet},
+        {"ScaleFigure null scale", [&] { return ScaleFigure(fig, nullptr, 0), true; }, quiet},
+        {"ResetFigure null", [] { return ResetFigure(nullptr), true; }, quiet},
     });
 }
 
@@ -127,27 +67,15 @@ TEST_F(FigureFunctionRefusals, SegmentSiteAndFigureMethods)
     char* noPath = nullptr;
     refusal::run({
         {"segment setDisplay type 99",
-         [&] {
-             b->setDisplay(static_cast<tnSegment::segDisplayType>(99), 1, 0);
-             return true;
-         },
+         [&] { return b->setDisplay(static_cast<tnSegment::segDisplayType>(99), 1, 0), true; },
          quiet},
         {"segment getDisplay type -1",
          [&] { return b->getDisplay(static_cast<tnSegment::segDisplayType>(-1)) == 0; }, quiet},
         {"segment getGlobal null",
-         [&] {
-             b->getGlobal(static_cast<gMatrix*>(nullptr));
-             return true;
-         },
-         quiet},
+         [&] { return b->getGlobal(static_cast<gMatrix*>(nullptr)), true; }, quiet},
         {"segment setFaceMaterial face -1", [&] { return b->setFaceMaterial(-1, nullptr) == 0; },
          quiet},
-        {"segment addSite null",
-         [&] {
-             b->addSite(nullptr);
-             return true;
-         },
-         quiet},
+        {"segment addSite null", [&] { return b->addSite(nullptr), true; }, quiet},
         {"segment delSite null", [&] { return b->delSite(nullptr) == 0; }, quiet},
         {"segment getClosestNode null",
          [&] { return b->getClosestNode(static_cast<gVector*>(nullptr)) == -1; }, quiet},
@@ -167,12 +95,7 @@ TEST_F(FigureFunctionRefusals, SegmentSiteAndFigureMethods)
         {"segment find null path", [&] { return tnSegment::find(fig, nullptr) == nullptr; }, quiet},
         {"segment find null figure", [&] { return tnSegment::find(nullptr, &noPath) == nullptr; },
          quiet},
-        {"segment editRemove null",
-         [] {
-             tnSegment::editRemove(nullptr);
-             return true;
-         },
-         quiet},
+        {"segment editRemove null", [] { return tnSegment::editRemove(nullptr), true; }, quiet},
         {"segment editMerge null", [&] { return tnSegment::editMerge(a, nullptr) == 0; }, quiet},
         {"segment editSplit null",
          [] { return tnSegment::editSplit(nullptr, "/tmp", tnSegment::SPLIT_PARTS) == 0; }, quiet},
@@ -182,31 +105,13 @@ TEST_F(FigureFunctionRefusals, SegmentSiteAndFigureMethods)
          },
          quiet},
         {"site getGlobal null",
-         [&] {
-             bBase->getGlobal(static_cast<gMatrix*>(nullptr));
-             return true;
-         },
-         quiet},
+         [&] { return bBase->getGlobal(static_cast<gMatrix*>(nullptr)), true; }, quiet},
         {"site getLocation null",
-         [&] {
-             bBase->getLocation(static_cast<gMatrix*>(nullptr));
-             return true;
-         },
-         quiet},
+         [&] { return bBase->getLocation(static_cast<gMatrix*>(nullptr)), true; }, quiet},
         {"site create null segment", [] { return tnSite::create("s", nullptr) == nullptr; }, quiet},
         {"site find null path", [&] { return tnSite::find(b, nullptr) == nullptr; }, quiet},
-        {"GetSiteGlobal null",
-         [&] {
-             GetSiteGlobal(nullptr, &m);
-             return true;
-         },
-         quiet},
-        {"SetSiteLocation null",
-         [&] {
-             SetSiteLocation(nullptr, &m);
-             return true;
-         },
-         quiet},
+        {"GetSiteGlobal null", [&] { return GetSiteGlobal(nullptr, &m), true; }, quiet},
+        {"SetSiteLocation null", [&] { return SetSiteLocation(nullptr, &m), true; }, quiet},
         {"figure setRoot null", [&] { return fig->setRoot(nullptr) == 0; }, quiet},
         {"figure setRoot foreign site",
          [&] {
@@ -225,74 +130,26 @@ TEST_F(FigureFunctionRefusals, SegmentSiteAndFigureMethods)
          quiet},
         {"figure poseFromFile null", [&] { return fig->poseFromFile(nullptr, nullptr) == 0; },
          quiet},
-        {"figure setPosition null",
-         [&] {
-             fig->setPosition(nullptr);
-             return true;
-         },
-         quiet},
-        {"figure getPosition null",
-         [&] {
-             fig->getPosition(nullptr);
-             return true;
-         },
-         quiet},
-        {"figure setOrientation null",
-         [&] {
-             fig->setOrientation(nullptr);
-             return true;
-         },
-         quiet},
-        {"figure getOrientation null",
-         [&] {
-             fig->getOrientation(nullptr);
-             return true;
-         },
-         quiet},
+        {"figure setPosition null", [&] { return fig->setPosition(nullptr), true; }, quiet},
+        {"figure getPosition null", [&] { return fig->getPosition(nullptr), true; }, quiet},
+        {"figure setOrientation null", [&] { return fig->setOrientation(nullptr), true; }, quiet},
+        {"figure getOrientation null", [&] { return fig->getOrientation(nullptr), true; }, quiet},
         {"figure getScale null", [&] { return fig->getScale(nullptr) == 0; }, quiet},
         {"figure setScale null", [&] { return fig->setScale(nullptr) == 0; }, quiet},
-        {"figure applyScale null",
-         [&] {
-             fig->applyScale(nullptr, 0, 0);
-             return true;
-         },
-         quiet},
-        {"figure calcCOM null",
-         [&] {
-             fig->calcCOM(nullptr, 0);
-             return true;
-         },
-         quiet},
+        {"figure applyScale null", [&] { return fig->applyScale(nullptr, 0, 0), true; }, quiet},
+        {"figure calcCOM null", [&] { return fig->calcCOM(nullptr, 0), true; }, quiet},
         {"figure getCentroid null", [&] { return fig->getCentroid(nullptr, 0) == 0; }, quiet},
         {"figure getBoundingBox null",
          [&] { return fig->getBoundingBox(nullptr, nullptr, 0) == 0; }, quiet},
         {"figure setVisibility 9",
-         [&] {
-             fig->setVisibility(static_cast<tnFigure::visibilityState>(9));
-             return true;
-         },
+         [&] { return fig->setVisibility(static_cast<tnFigure::visibilityState>(9)), true; },
          quiet},
         {"figure saveToFile null", [&] { return fig->saveToFile(nullptr, 0, 0) == 0; }},
         {"figure savePositions null", [&] { return fig->savePositions(nullptr, 0) == 0; }},
         {"figure saveGlobalPositions null", [&] { return fig->saveGlobalPositions(nullptr) == 0; }},
-        {"figure addJoint null",
-         [&] {
-             fig->addJoint(nullptr);
-             return true;
-         },
-         quiet},
-        {"figure addSegment null",
-         [&] {
-             fig->addSegment(nullptr);
-             return true;
-         },
-         quiet},
-        {"figure addSite null",
-         [&] {
-             fig->addSite(nullptr);
-             return true;
-         },
-         quiet},
+        {"figure addJoint null", [&] { return fig->addJoint(nullptr), true; }, quiet},
+        {"figure addSegment null", [&] { return fig->addSegment(nullptr), true; }, quiet},
+        {"figure addSite null", [&] { return fig->addSite(nullptr), true; }, quiet},
         {"figure delJoint null", [&] { return fig->delJoint(nullptr) == 0; }, quiet},
         {"figure getJointTorquesFID null joint",
          [&] { return fig->getJointTorquesFID(nullptr, v) == 0; }},
@@ -317,58 +174,18 @@ TEST_F(FigureFunctionRefusals, SceneAndTreeCalls)
     tnSegmentImp* out[4];
     tnJointImp* path[4];
     refusal::run({
-        {"addFigure null",
-         [] {
-             env->addFigure(nullptr);
-             return true;
-         },
-         quiet},
-        {"addSegment null",
-         [] {
-             env->addSegment(nullptr);
-             return true;
-         },
-         quiet},
-        {"addSite null",
-         [] {
-             env->addSite(nullptr);
-             return true;
-         },
-         quiet},
-        {"addJoint null",
-         [] {
-             env->addJoint(nullptr);
-             return true;
-         },
-         quiet},
+        {"addFigure null", [] { return env->addFigure(nullptr), true; }, quiet},
+        {"addSegment null", [] { return env->addSegment(nullptr), true; }, quiet},
+        {"addSite null", [] { return env->addSite(nullptr), true; }, quiet},
+        {"addJoint null", [] { return env->addJoint(nullptr), true; }, quiet},
         {"delFigure null", [] { return env->delFigure(nullptr) == 0; }, quiet},
         {"delJoint null", [] { return env->delJoint(nullptr) == 0; }, quiet},
-        {"figureRenamed null",
-         [] {
-             env->figureRenamed(nullptr);
-             return true;
-         },
-         quiet},
+        {"figureRenamed null", [] { return env->figureRenamed(nullptr), true; }, quiet},
         {"findFigure null", [] { return env->findFigure(nullptr) == nullptr; }, quiet},
         {"findJoint empty", [] { return env->findJoint("") == nullptr; }, quiet},
-        {"setDistanceUnits null",
-         [] {
-             env->setDistanceUnits(nullptr);
-             return true;
-         },
-         quiet},
-        {"setAngleUnits unknown",
-         [] {
-             env->setAngleUnits("furlongs");
-             return true;
-         },
-         quiet},
-        {"setMassUnits null",
-         [] {
-             env->setMassUnits(nullptr);
-             return true;
-         },
-         quiet},
+        {"setDistanceUnits null", [] { return env->setDistanceUnits(nullptr), true; }, quiet},
+        {"setAngleUnits unknown", [] { return env->setAngleUnits("furlongs"), true; }, quiet},
+        {"setMassUnits null", [] { return env->setMassUnits(nullptr), true; }, quiet},
         {"load null", [] { return env->load(nullptr) == 0; }, quiet},
         {"save null", [] { return env->save(nullptr, 0) == 0; }, quiet},
         {"saveFigureState null figure",
@@ -377,37 +194,12 @@ TEST_F(FigureFunctionRefusals, SceneAndTreeCalls)
         {"savePositions null", [] { return env->savePositions(nullptr, 0, 0) == 0; }},
         {"saveMotions null", [] { return env->saveMotions(nullptr, nullptr, 0, 0) == 0; }},
         {"saveToArchive null", [] { return env->saveToArchive(nullptr, 0) == 0; }},
-        {"setDirectory null",
-         [] {
-             tnScene::setDirectory(nullptr);
-             return true;
-         },
-         quiet},
+        {"setDirectory null", [] { return tnScene::setDirectory(nullptr), true; }, quiet},
         {"archiveCollects null", [] { return tnScene::archiveCollects(nullptr) == 0; }, quiet},
-        {"TreeChanged null",
-         [] {
-             TreeChanged(nullptr);
-             return true;
-         },
-         quiet},
-        {"SceneTreeChangedIn null",
-         [] {
-             SceneTreeChangedIn(nullptr);
-             return true;
-         },
-         quiet},
-        {"TreeRebuildResets null",
-         [] {
-             TreeRebuildResets(nullptr);
-             return true;
-         },
-         quiet},
-        {"MkTamselTree null",
-         [] {
-             MkTamselTree(nullptr, 1);
-             return true;
-         },
-         quiet},
+        {"TreeChanged null", [] { return TreeChanged(nullptr), true; }, quiet},
+        {"SceneTreeChangedIn null", [] { return SceneTreeChangedIn(nullptr), true; }, quiet},
+        {"TreeRebuildResets null", [] { return TreeRebuildResets(nullptr), true; }, quiet},
+        {"MkTamselTree null", [] { return MkTamselTree(nullptr, 1), true; }, quiet},
         {"SetFigureRoot null", [&] { return SetFigureRoot(nullptr, aRoot) == 0; }, quiet},
         {"SetFigureRoot null site", [&] { return SetFigureRoot(fig, nullptr) == 0; }, quiet},
         {"SetFigureRootJoint null site", [&] { return SetFigureRootJoint(fig, nullptr) == 0; },

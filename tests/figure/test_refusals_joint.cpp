@@ -119,11 +119,7 @@ TEST_F(JointRefusals, DOFRecordsAndTransformUpdates)
              doftomatrix(t, nullptr);
              return t[0][0] == 2.0f;
          }},
-        {"doftomatrix null transform",
-         [&] {
-             doftomatrix(nullptr, knee->getDOFs());
-             return true;
-         }},
+        {"doftomatrix null transform", [&] { return doftomatrix(nullptr, knee->getDOFs()), true; }},
         {"updatesite null", [] { return updatesite(nullptr, 0) == 0; }},
         {"updatesegment null", [] { return updatesegment(nullptr, 0) == 0; }},
         {"outofdatefromjoint null", [] { return outofdatefromjoint(nullptr) == 1; }, quiet},
@@ -131,4 +127,4 @@ TEST_F(JointRefusals, DOFRecordsAndTransformUpdates)
     });
 }
 
-}  // namespace
+} // namespace

@@ -106,11 +106,7 @@ TEST_F(JointFunctionRefusals, LocationCallsRefuseANullPointAndSkipANullTransform
     const auto quiet = refusal::Says::Nothing;
     gMatrix goal;
     refusal::run({
-        {"SetCoordGlobal null point",
-         [&] {
-             SetCoordGlobal(b, nullptr, &goal);
-             return true;
-         }},
+        {"SetCoordGlobal null point", [&] { return SetCoordGlobal(b, nullptr, &goal), true; }},
         {"SetCoordGlobal null transform",
          [&] {
              const float p[3] = {0, 0, 0};
@@ -118,22 +114,13 @@ TEST_F(JointFunctionRefusals, LocationCallsRefuseANullPointAndSkipANullTransform
              return true;
          },
          quiet},
-        {"SetSegmentGlobal null transform",
-         [&] {
-             SetSegmentGlobal(b, nullptr);
-             return true;
-         },
+        {"SetSegmentGlobal null transform", [&] { return SetSegmentGlobal(b, nullptr), true; },
          quiet},
         {"SetFigureLocation null transform", [&] { return SetFigureLocation(fig, nullptr) == 0; },
          quiet},
         {"GetFigureLocation null result",
          [&] { return GetFigureLocation(fig, nullptr) != nullptr; }, quiet},
-        {"GetSegmentGlobal null result",
-         [&] {
-             GetSegmentGlobal(b, nullptr);
-             return true;
-         },
-         quiet},
+        {"GetSegmentGlobal null result", [&] { return GetSegmentGlobal(b, nullptr), true; }, quiet},
     });
 }
 

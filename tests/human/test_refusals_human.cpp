@@ -37,20 +37,11 @@ TEST_F(HumanRefusals, TheFlatHumanLayerWithANullFigure)
              return ComputeBodyTrans(nullptr, &m) == 0;
          },
          quiet},
-        {"BalanceBehavior",
-         [] {
-             BalanceBehavior(nullptr);
-             return true;
-         },
-         quiet},
+        {"BalanceBehavior", [] { return BalanceBehavior(nullptr), true; }, quiet},
         {"SupportPoly", [] { return SupportPoly(nullptr) == 0; }, quiet},
         {"BalanceSteppingBehavior", [] { return BalanceSteppingBehavior(nullptr) == 1; }, quiet},
         {"SetFigureSupport", [] { return SetFigureSupport(nullptr, 0) == 0; }, quiet},
-        {"SetBalanceControl",
-         [] {
-             SetBalanceControl(nullptr, 0, 0.5f, 0.0f);
-             return true;
-         },
+        {"SetBalanceControl", [] { return SetBalanceControl(nullptr, 0, 0.5f, 0.0f), true; },
          quiet},
         {"SetHandControl", [] { return SetHandControl(nullptr, 0, 0, 0, nullptr) == nullptr; },
          quiet},
@@ -81,17 +72,9 @@ TEST_F(HumanRefusals, NullBuffersFilesAndHumans)
          },
          quiet},
         {"storeHumanBehaviors null record",
-         [&] {
-             storeHumanBehaviors(human, nullptr);
-             return true;
-         },
-         quiet},
+         [&] { return storeHumanBehaviors(human, nullptr), true; }, quiet},
         {"restoreHumanBehaviors null human",
-         [] {
-             restoreHumanBehaviors(nullptr, humanBehaviors{});
-             return true;
-         },
-         quiet},
+         [] { return restoreHumanBehaviors(nullptr, humanBehaviors{}), true; }, quiet},
         {"humanJointValueCount null", [] { return humanJointValueCount(nullptr) == 0; }, quiet},
         {"resetHumanJoints null human", [&] { return resetHumanJoints(nullptr, v, 3) == 0; },
          quiet},
@@ -110,18 +93,9 @@ TEST_F(HumanRefusals, NullBuffersFilesAndHumans)
          [] { return tnHumanSymmetry::stop(nullptr, tnHumanSymmetry::arm) == 0; }, quiet},
         {"symmetry getState null",
          [] { return tnHumanSymmetry::getState(nullptr, tnHumanSymmetry::arm) == 0; }, quiet},
-        {"symmetry killAll null",
-         [] {
-             tnHumanSymmetry::killAll(nullptr);
-             return true;
-         },
-         quiet},
+        {"symmetry killAll null", [] { return tnHumanSymmetry::killAll(nullptr), true; }, quiet},
         {"tnHumanUtility storeBehaviors null",
-         [] {
-             tnHumanUtility::storeBehaviors(nullptr, nullptr);
-             return true;
-         },
-         quiet},
+         [] { return tnHumanUtility::storeBehaviors(nullptr, nullptr), true; }, quiet},
         {"tnHuman destroy null", [] { return tnHuman::destroy(nullptr) == 1; }, quiet},
         {"tnHuman initHuman null", [] { return tnHuman::initHuman(nullptr) == nullptr; }, quiet},
         {"tnHuman readFromFile null",
@@ -163,11 +137,7 @@ TEST_F(HumanRefusals, SpineShoulderAndGroupCalls)
         {"InitCspine null", [&] { return InitCspine(nullptr, figure) == 0; }},
         {"SetCspineParameters null", [] { return SetCspineParameters(nullptr, 0, 1, 0, 0) == 0; }},
         {"InitSpineAngles null", [] { return InitSpineAngles(nullptr) == 0; }},
-        {"SetSpineJointAngles null",
-         [] {
-             SetSpineJointAngles(nullptr, nullptr);
-             return true;
-         }},
+        {"SetSpineJointAngles null", [] { return SetSpineJointAngles(nullptr, nullptr), true; }},
         {"do_spine null", [] { return do_spine(nullptr) == 0; }},
         {"do_cspine null", [] { return do_cspine(nullptr) == 0; }},
         {"check_spine_parameters null", [] { return check_spine_parameters(nullptr) == 0; }},
@@ -199,22 +169,12 @@ TEST_F(HumanRefusals, SpineShoulderAndGroupCalls)
         {"setupperbody null", [] { return setupperbody(nullptr) == 1; }, quiet},
         {"GetGroupLimits null", [&] { return GetGroupLimits(nullptr, v, v, 0) == 0; }},
         {"UpdateGroup null", [] { return UpdateGroup(nullptr) == 0; }, quiet},
-        {"SetGroupValid null",
-         [] {
-             SetGroupValid(nullptr, 1);
-             return true;
-         },
-         quiet},
+        {"SetGroupValid null", [] { return SetGroupValid(nullptr, 1), true; }, quiet},
         {"GetGroupValid null", [] { return GetGroupValid(nullptr) == 0; }, quiet},
         {"GetGroupPara null", [&] { return GetGroupPara(nullptr, v) == 0; }, quiet},
         {"GetParaLimits null", [&] { return GetParaLimits(nullptr, v) == 0; }, quiet},
         {"SetGroupPara null", [&] { return SetGroupPara(nullptr, v) == 0; }, quiet},
-        {"DeleteGroup null",
-         [] {
-             DeleteGroup(nullptr);
-             return true;
-         },
-         quiet},
+        {"DeleteGroup null", [] { return DeleteGroup(nullptr), true; }, quiet},
     });
 }
 

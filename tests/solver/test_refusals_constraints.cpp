@@ -42,11 +42,7 @@ TEST_F(ConstraintRefusals, TheFlatConstraintLayer)
         {"InitializeGoal null", [] { return InitializeGoal(nullptr, 0.0f) == 0; }, quiet},
         {"AddConstraintToGlobalList null", [] { return AddConstraintToGlobalList(nullptr) == 0; },
          quiet},
-        {"ResetConstraintDisplay null",
-         [] {
-             ResetConstraintDisplay(nullptr);
-             return true;
-         },
+        {"ResetConstraintDisplay null", [] { return ResetConstraintDisplay(nullptr), true; },
          quiet},
         {"CreateHoldConstraint null site",
          [] { return CreateHoldConstraint(nullptr, "h") == nullptr; }, quiet},
@@ -56,29 +52,12 @@ TEST_F(ConstraintRefusals, TheFlatConstraintLayer)
          [&] { return SetJointLimitSpring(nullptr, p, nullptr) == nullptr; }, quiet},
         {"SetConstraintStatus null", [] { return SetConstraintStatus(nullptr, 1) == 0; }, quiet},
         {"SetConstraintDisplacement null",
-         [&] {
-             SetConstraintDisplacement(nullptr, &m);
-             return true;
-         },
-         quiet},
-        {"SetHoldConstraint null",
-         [&] {
-             SetHoldConstraint(nullptr, &m);
-             return true;
-         },
-         quiet},
+         [&] { return SetConstraintDisplacement(nullptr, &m), true; }, quiet},
+        {"SetHoldConstraint null", [&] { return SetHoldConstraint(nullptr, &m), true; }, quiet},
         {"SetBehaviorHoldConstraints null",
-         [] {
-             SetBehaviorHoldConstraints(nullptr);
-             return true;
-         },
-         quiet},
+         [] { return SetBehaviorHoldConstraints(nullptr), true; }, quiet},
         {"OrderSetOfConstraints null sets",
-         [] {
-             OrderSetOfConstraints(nullptr, nullptr, 0);
-             return true;
-         },
-         quiet},
+         [] { return OrderSetOfConstraints(nullptr, nullptr, 0), true; }, quiet},
         {"CompareSetPriority null", [] { return CompareSetPriority(nullptr, nullptr) == 0; }},
         {"SolveSpecialCaseConstraint null", [] { return SolveSpecialCaseConstraint(nullptr) == 0; },
          quiet},
@@ -98,17 +77,8 @@ TEST_F(ConstraintRefusals, TheFlatConstraintLayer)
          quiet},
         {"DeleteFigureConstraints null", [] { return DeleteFigureConstraints(nullptr) == 1; },
          quiet},
-        {"KeepWatchingJoint null",
-         [] {
-             KeepWatchingJoint(nullptr);
-             return true;
-         },
-         quiet},
-        {"DeleteStartingConstraints null",
-         [] {
-             DeleteStartingConstraints(nullptr);
-             return true;
-         },
+        {"KeepWatchingJoint null", [] { return KeepWatchingJoint(nullptr), true; }, quiet},
+        {"DeleteStartingConstraints null", [] { return DeleteStartingConstraints(nullptr), true; },
          quiet},
         {"DeleteConstraintSet null", [] { return DeleteConstraintSet(nullptr) == 1; }, quiet},
         {"ConstraintSetOutOfDate null", [] { return ConstraintSetOutOfDate(nullptr) == 0; }, quiet},
