@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gVector.h"
+#include "tnArguments.h"
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
 
@@ -19,7 +20,8 @@ void GetAttributeColor(tnMaterial* material, float rgb[3])
     }
     gVector c;
     material->getColor(c);
-    std::copy(c.v, c.v + 3, rgb);
+    if (rgb)
+        std::copy(c.v, c.v + 3, rgb);
 }
 
 void SetAttributeColor(tnMaterial* material, float r, float g, float b)
@@ -36,6 +38,10 @@ tnMaterialImp* FindAttribute(const char* name) { return tnMaterialImp::find(name
 int getambientdiffuse(float* ka, float* kd, float rgb[3], const float ambient[3],
                       const float diffuse[3])
 {
+    const char* call = "getambientdiffuse";
+    if (!tnGiven(ka, call, "ka") || !tnGiven(kd, call, "kd") || !tnGiven(rgb, call, "colour") ||
+        !tnGiven(ambient, call, "ambient") || !tnGiven(diffuse, call, "diffuse"))
+        return 0;
     *ka = 0.0f;
     float ratio[3] = {0, 0, 0};
     bool conflict = false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "DofPhys.h"
+#include "tnArguments.h"
 #include "tnMatrix.h"
 #include "tnRotation.h"
 
@@ -35,6 +36,8 @@ int countdofs(tnDOF* dof)
 
 void doftomatrix(float m[4][4], const tnDOF* dof)
 {
+    if (!tnGiven(m, "doftomatrix", "transform") || !tnGiven(dof, "doftomatrix", "DOF"))
+        return;
     if (dof->kind == 'r') {
         axisangletomatrix(m, dof->axis, dof->value);
     } else if (dof->kind == 't') {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "tnArguments.h"
 #include "psurf.h"
 #include "tnConstraint.h"
 #include "tnDeferredDestruction.h"
@@ -130,6 +131,13 @@ namespace {
 tnFigureImp* target(void** pair) { return static_cast<tnFigureImp*>(pair[0]); }
 tnFigureImp* source(void** pair) { return static_cast<tnFigureImp*>(pair[1]); }
 
+// The part and both figures of the pair are given.
+bool movable(const void* part, void** pair, const char* call)
+{
+    return tnGiven(part, call, "part") && tnGiven(pair, call, "figure pair") &&
+           tnGiven(pair[0], call, "target figure") && tnGiven(pair[1], call, "source figure");
+}
+
 // A group couples joints of one figure, which the file writes with that figure: a joint carried
 // to another figure leaves its group and, no member any more, holds values its limits allow.
 void leaveOtherFiguresGroup(tnJointImp* joint)
@@ -148,6 +156,8 @@ void leaveOtherFiguresGroup(tnJointImp* joint)
 // the full names, the display node and the tree marks.
 int MoveSegmentToFigure(tnSegmentImp* segment, void** pair)
 {
+    if (!movable(segment, pair, "MoveSegmentToFigure"))
+        return 0;
     tnFigureImp::MovingParts moving;
     bool taken = FindSegment(target(pair)->getSegments(), segment->getName()) != nullptr;
     source(pair)->delSegment(segment);
@@ -159,6 +169,8 @@ int MoveSegmentToFigure(tnSegmentImp* segment, void** pair)
 
 int MoveSiteToFigure(tnSite* site, void** pair)
 {
+    if (!movable(site, pair, "MoveSiteToFigure"))
+        return 0;
     source(pair)->delSite(site);
     target(pair)->addSite(site);
     RenameSite(site, nullptr);
@@ -175,6 +187,8 @@ int MoveSiteToFigure(tnSite* site, void** pair)
 // A joint's setName renames its recording channel and display node along with it.
 int MoveJointToFigure(tnJointImp* joint, void** pair)
 {
+    if (!movable(joint, pair, "MoveJointToFigure"))
+        return 0;
     tnFigureImp::MovingParts moving;
     bool taken = FindJoint(target(pair)->getJoints(), joint->getName()) != nullptr;
     source(pair)->delJoint(joint);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gList.h"
+#include "tnArguments.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
@@ -62,6 +63,12 @@ static size_t partLength(const char* src) { return std::strcspn(src, ". ,"); }
 
 char* nextpathpart(char* src, char* dst)
 {
+    if (!tnGiven(dst, "nextpathpart", "part buffer"))
+        return nullptr;
+    if (!tnGiven(src, "nextpathpart", "path")) {
+        *dst = '\0';
+        return nullptr;
+    }
     size_t n = partLength(src);
     std::memcpy(dst, src, n);
     dst[n] = '\0';
@@ -70,7 +77,7 @@ char* nextpathpart(char* src, char* dst)
 
 void nextpathpart(char** path, std::string& part)
 {
-    if (*path == nullptr) {
+    if (!tnGiven(path, "nextpathpart", "path") || *path == nullptr) {
         part.clear();
         return;
     }
@@ -82,6 +89,8 @@ void nextpathpart(char** path, std::string& part)
 
 int segmentitemname(char* dst, tnSegmentImp* segment)
 {
+    if (!tnGiven(dst, "segmentitemname", "buffer"))
+        return 0;
     if (segment == nullptr)
         std::strcpy(dst, "(nil)");
     else if (tnFigure* figure = segment->getFigure())

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "tnArguments.h"
 #include "sgFactory.h"
 #include "tnConstraint.h"
 #include "tnDeferredDestruction.h"
@@ -150,6 +151,8 @@ int tnJointImp::assignConnectivity(tnSite* first, tnSite* second)
 
 int AssignJointConnectivity(tnJointImp* joint, tnSite* first, tnSite* second)
 {
+    if (!tnGiven(joint, "AssignJointConnectivity", "joint"))
+        return 0;
     return joint->assignConnectivity(first, second);
 }
 
@@ -177,6 +180,8 @@ tnFigure* tnJointImp::editRemove(tnJoint* joint)
 
 int invalidatesegmentvisitor(tnSegmentImp* segment, void**)
 {
+    if (!tnGiven(segment, "invalidatesegmentvisitor", "segment"))
+        return 0;
     segment->invalid();
     // The segment lives on: the force trees that hold it must still hear when it goes.
     KeepWatchingForceTreePart(segment);
@@ -187,6 +192,8 @@ int invalidatesegmentvisitor(tnSegmentImp* segment, void**)
 
 int invalidatesitevisitor(tnSite* site, void**)
 {
+    if (!tnGiven(site, "invalidatesitevisitor", "site"))
+        return 0;
     site->invalid();
     KeepWatchingForceTreePart(site);
     return 1;
@@ -194,6 +201,8 @@ int invalidatesitevisitor(tnSite* site, void**)
 
 int invalidatejointvisitor(tnJointImp* joint, void**)
 {
+    if (!tnGiven(joint, "invalidatejointvisitor", "joint"))
+        return 0;
     joint->invalid();
     // The joint lives on: the constraints and force trees that name it must still hear when it goes.
     KeepWatchingJoint(joint);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "tnArguments.h"
 #include "tnDOF.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
@@ -188,6 +189,8 @@ void generalProduct(float m[4][4], tnDOF* dofs)
 
 int specialcasejoint(tnJointImp* joint)
 {
+    if (!tnGiven(joint, "specialcasejoint", "joint"))
+        return 0;
     static const struct {
         const char* letters;
         int kind;
@@ -214,6 +217,8 @@ int specialcasejoint(tnJointImp* joint)
 // A kind set for an earlier chain is applied only while the chain still matches it.
 int updatejoint(tnJointImp* joint)
 {
+    if (!tnGiven(joint, "updatejoint", "joint"))
+        return 0;
     joint->setNodeFlag(tnNode::NF_VALID, 1);
     tnDOF* dofs = joint->m_dofs;
     if (dofs == nullptr)
@@ -238,6 +243,8 @@ int updatejoint(tnJointImp* joint)
 
 int GetJointDisplacement(tnJointImp* joint, gMatrix* displacement, gMatrix* inverse)
 {
+    if (!tnGiven(joint, "GetJointDisplacement", "joint"))
+        return 0;
     if (!joint->getNodeFlag(tnNode::NF_VALID))
         updatejoint(joint);
     const gMatrix& current = joint->getCachedDisplacement();
@@ -251,6 +258,8 @@ int GetJointDisplacement(tnJointImp* joint, gMatrix* displacement, gMatrix* inve
 int SetJointDisplacement(tnJointImp* joint, const gMatrix* displacement, const gMatrix* inverse,
                          int force)
 {
+    if (!tnGiven(joint, "SetJointDisplacement", "joint"))
+        return 0;
     if (joint->m_dofs && !force) {
         error("Joint '%s' has %d DOF's, can't set displacement\n",
               joint->getFullName() ? joint->getFullName() : "(nil)", joint->m_ndofs);

@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "DofPhys.h"
+#include "tnArguments.h"
 #include "tnEval.h"
 #include "tnGroupJoints.h"
 #include "tnJointImp.h"
+#include "tnMessages.h"
+#include "tnNameText.h"
 #include "tnScene.h"
 #include "tnTransforms.h"
 #include "tnValue.h"
@@ -107,6 +110,14 @@ int strengthInto(tnValue* value, float* out, int n)
     return count;
 }
 
+bool ownsDOF(tnJointImp* joint, const tnDOF* wanted)
+{
+    for (tnDOF* dof = joint->getDOFs(); dof; dof = dof->next)
+        if (dof == wanted)
+            return true;
+    return false;
+}
+
 // A changed value makes the cached displacement stale and what lies beyond it out of date.
 void valuesChanged(tnJointImp* joint, bool always)
 {
@@ -123,6 +134,8 @@ void valuesChanged(tnJointImp* joint, bool always)
 
 int SetJointLimits(tnJointImp* joint, const float* lower, const float* upper)
 {
+    if (!tnGiven(joint, "SetJointLimits", "joint"))
+        return 0;
     joint->setLowerLimits(lower);
     joint->setUpperLimits(upper);
     return 1;
@@ -130,6 +143,8 @@ int SetJointLimits(tnJointImp* joint, const float* lower, const float* upper)
 
 int GetJointLimits(tnJointImp* joint, float* lower, float* upper, long order)
 {
+    if (!tnGiven(joint, "GetJointLimits", "joint"))
+        return 0;
     int o = order != 0 ? 1 : 0;
     int lowerCount = joint->getLowerLimits(lower, o);
     int upperCount = joint->getUpperLimits(upper, o);
@@ -138,54 +153,72 @@ int GetJointLimits(tnJointImp* joint, float* lower, float* upper, long order)
 
 int SetJointTolerance(tnJointImp* joint, const float* values)
 {
+    if (!tnGiven(joint, "SetJointTolerance", "joint"))
+        return 0;
     joint->setTolerance(values);
     return 1;
 }
 
 int GetJointTolerance(tnJointImp* joint, float* values)
 {
+    if (!tnGiven(joint, "GetJointTolerance", "joint"))
+        return 0;
     joint->getTolerance(values);
     return 1;
 }
 
 int SetJointRest(tnJointImp* joint, const float* values)
 {
+    if (!tnGiven(joint, "SetJointRest", "joint"))
+        return 0;
     joint->setRest(values);
     return 1;
 }
 
 int GetJointRest(tnJointImp* joint, float* values)
 {
+    if (!tnGiven(joint, "GetJointRest", "joint"))
+        return 0;
     joint->getRest(values);
     return 1;
 }
 
 int SetJointStiffness(tnJointImp* joint, const float* values)
 {
+    if (!tnGiven(joint, "SetJointStiffness", "joint"))
+        return 0;
     joint->setStiffness(values);
     return 1;
 }
 
 int GetJointStiffness(tnJointImp* joint, float* values)
 {
+    if (!tnGiven(joint, "GetJointStiffness", "joint"))
+        return 0;
     joint->getStiffness(values);
     return 1;
 }
 
 int SetJointDamp(tnJointImp* joint, const float* values)
 {
+    if (!tnGiven(joint, "SetJointDamp", "joint"))
+        return 0;
     joint->setDamp(values);
     return 1;
 }
 
 int GetJointDamp(tnJointImp* joint, float* values)
 {
+    if (!tnGiven(joint, "GetJointDamp", "joint"))
+        return 0;
     joint->getDamp(values);
     return 1;
 }
 
 int GetJointStrength(tnJointImp* joint, float* positive, float* negative)
 {
+    if (!tnGiven(joint, "GetJointStrength", "joint"))
+        return 0;
     int n = joint->getNDOFs();
     int count = 0;
     if (positive) {
@@ -204,6 +237,8 @@ int GetJointStrength(tnJointImp* joint, float* positive, float* negative)
 // A joint without DOFs gets no caches: nothing is written and the count is 0.
 int GetJointAxes(tnJointImp* joint)
 {
+    if (!tnGiven(joint, "GetJointAxes", "joint"))
+        return 0;
     int n = joint->getNDOFs();
     ensureAxisCaches(joint, n);
     std::vector<float> weights;
@@ -223,28 +258,40 @@ int GetJointAxes(tnJointImp* joint)
 
 int GetJointAngles(tnJoint* joint, float* values, long order)
 {
+    if (!tnGiven(joint, "GetJointAngles", "joint"))
+        return 0;
     return joint->getAngles(values, order != 0 ? 1 : 0);
 }
 
 int GetJointAnglesDeg(tnJointImp* joint, float* values)
 {
+    if (!tnGiven(joint, "GetJointAnglesDeg", "joint"))
+        return 0;
     joint->getAngles(values, 0);
     if (joint->isRootJoint())
         return 0;
     int n = 0;
     for (tnDOF* dof = joint->getDOFs(); dof; dof = dof->next, ++n)
-        if (dof->kind == 'r')
+        if (dof->kind == 'r' && values)
             values[n] = static_cast<float>(values[n] * DEGREES_PER_RADIAN);
     return n;
 }
 
 int SetJointAngles(tnJoint* joint, const float* values, long order)
 {
+    if (!tnGiven(joint, "SetJointAngles", "joint"))
+        return -1;
     return joint->setAngles(values, order != 0 ? 1 : 0);
 }
 
 int SetJointDOF(tnJointImp* joint, tnDOF* dof, float value)
 {
+    if (!tnGiven(joint, "SetJointDOF", "joint") || !tnGiven(dof, "SetJointDOF", "DOF"))
+        return 0;
+    if (!ownsDOF(joint, dof)) {
+        error("SetJointDOF: joint %s has no such DOF\n", orEmpty(joint->getFullName()));
+        return 0;
+    }
     dof->value = value;
     joint->setNodeFlag(tnNode::NF_VALID, 0);
     joint->setTimestamp();
@@ -255,6 +302,8 @@ int SetJointDOF(tnJointImp* joint, tnDOF* dof, float value)
 // Limit springs keep their neutral value in each DOF's tolerance.
 int ResetJoint(tnJointImp* joint)
 {
+    if (!tnGiven(joint, "ResetJoint", "joint"))
+        return 0;
     bool springs = *joint->getLimitSprings() != nullptr;
     for (tnDOF* dof = joint->getDOFs(); dof; dof = dof->next)
         dof->value = springs ? dof->tolerance : 0.0f;
@@ -270,6 +319,8 @@ int ResetJoint(tnJointImp* joint)
 
 int ResetJointToPrevious(tnJointImp* joint)
 {
+    if (!tnGiven(joint, "ResetJointToPrevious", "joint"))
+        return 0;
     for (tnDOF* dof = joint->getDOFs(); dof; dof = dof->next)
         dof->value = dof->previousValue;
     valuesChanged(joint, false);

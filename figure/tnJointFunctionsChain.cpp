@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "tnArguments.h"
 #include "tnMatrix.h"
 #include "tnRotation.h"
 
@@ -89,6 +90,8 @@ int zerodof(tnDOF* dof, char which)
 
 int convertangledegrees(tnDOF* dof, float* values)
 {
+    if (dof != nullptr && !tnGiven(values, "convertangledegrees", "values"))
+        return 0;
     for (int i = 0; dof; dof = dof->next, ++i)
         if (dof->kind == 'r')
             values[i] *= RADIANS_PER_DEGREE;
@@ -98,6 +101,8 @@ int convertangledegrees(tnDOF* dof, float* values)
 // An empty chain gives the identity.
 int dofstomatrix(float m[4][4], tnDOF* dof)
 {
+    if (!tnGiven(m, "dofstomatrix", "transform"))
+        return 0;
     float product[4][4];
     std::memcpy(product, idmat, sizeof product);
     for (; dof; dof = dof->next) {
@@ -110,8 +115,11 @@ int dofstomatrix(float m[4][4], tnDOF* dof)
     return 1;
 }
 
+// An empty chain has no record to set.
 int matrixtodof(tnDOF* dof, const float m[4][4])
 {
+    if (dof == nullptr || !tnGiven(m, "matrixtodof", "transform"))
+        return 0;
     if (dof->kind == 'r')
         rotationToDOF(dof, m);
     else

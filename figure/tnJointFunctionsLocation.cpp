@@ -3,6 +3,7 @@
 
 #include "gMatrix.h"
 #include "gVector.h"
+#include "tnArguments.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnSegmentImp.h"
@@ -35,7 +36,7 @@ void SetSegmentGlobal(tnSegmentImp* segment, gMatrix* m)
 void SetCoordGlobal(tnSegmentImp* segment, const float* point, gMatrix* m)
 {
     tnDeferredDestruction deferred;
-    if (segment != nullptr)
+    if (segment != nullptr && tnGiven(point, "SetCoordGlobal", "point"))
         segment->setCoordGlobal(gVector(point[0], point[1], point[2]), m);
 }
 

@@ -356,9 +356,12 @@ int tnJointImp::appendDOF(DOFType type, gVector& axis)
     return 1;
 }
 
+// A null buffer is skipped as the other value getters skip it: the count alone.
 int tnJointImp::getAngles(float* values, int order)
 {
     if (isRootJoint()) {
+        if (values == nullptr)
+            return 6;
         for (int i = 0; i < 3; ++i)
             values[i] = m_displacement.m[3][i];
         mattorot(values + 3, "XYZ", m_displacement.m);
@@ -368,7 +371,8 @@ int tnJointImp::getAngles(float* values, int order)
         return 0;
     int n = 0;
     forEachDOF(order, [&](tnDOF* dof, int i) {
-        values[i] = dof->value;
+        if (values)
+            values[i] = dof->value;
         ++n;
     });
     return n;
@@ -593,6 +597,8 @@ inline bool tnJointImp::announceRepeatedChange()
 
 int tnJointImp::setAngles(const float* values, int order)
 {
+    if (values == nullptr)
+        return -1;  // nothing to take
     // The most common joint, one DOF and no group, with nothing to walk; kept free of calls on the
     // way through so that repeated changes cost a few loads and stores.
     if (m_group == nullptr && m_dofs != nullptr && m_dofs->next == nullptr && !isRootJoint()) {

@@ -6,6 +6,7 @@
 
 #include "gList.h"
 #include "tnAffine.h"
+#include "tnArguments.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
@@ -297,6 +298,8 @@ void invalidateBeyond(tnJointImp* joint, Stack<tnJointImp*>& pending)
 
 int updatesite(tnSiteImp* site, int)
 {
+    if (!tnGiven(site, "updatesite", "site"))
+        return 0;
     Scratch<Step> steps(s_steps);
     tnAffine top;
     if (!climb(site, *steps, top))
@@ -307,6 +310,8 @@ int updatesite(tnSiteImp* site, int)
 
 int updatesegment(tnSegmentImp* segment, int)
 {
+    if (!tnGiven(segment, "updatesegment", "segment"))
+        return 0;
     if (segment == env->getWorld()) {
         exloadmatrix(idmat);
         segment->setNodeFlag(tnNode::NF_VALID, 1);

@@ -88,6 +88,12 @@ void tnHumanImp::footPoint(int side, float out[3], bool standing)
 int tnHumanImp::computeFootBalancePoint(float* point, float* left, float* right,
                                         float* direction)
 {
+    // A null result is skipped; the others come out all the same.
+    float spare[4][3];
+    point = point ? point : spare[0];
+    left = left ? left : spare[1];
+    right = right ? right : spare[2];
+    direction = direction ? direction : spare[3];
     footPoint(0, left);
     footPoint(1, right);
     for (int c = 0; c < 3; ++c)
@@ -115,6 +121,9 @@ int tnHuman::findFootBalanceInterp(float* interpX, float* interpZ)
 // centre of mass wherever it lies.
 int tnHumanImp::balanceInterp(float* interpX, float* interpZ, bool standing)
 {
+    float spare[2];
+    interpX = interpX ? interpX : &spare[0];
+    interpZ = interpZ ? interpZ : &spare[1];
     float L[3], R[3];
     footPoint(0, L, standing);
     footPoint(1, R, standing);
@@ -186,7 +195,8 @@ int tnHumanImp::computeBodyTrans(gMatrix* out)
             result.m[r][c] = c < 3 ? mid.m[order[r]][c] : 0.0f;
     result.m[3][0] = result.m[3][1] = result.m[3][2] = 0.0f;
     result.m[3][3] = 1.0f;
-    *out = result;
+    if (out)
+        *out = result;
     return 1;
 }
 

@@ -19,9 +19,16 @@ inline bool acceptFinite(const tnHuman* human, const char* action, bool finite)
     return finite;
 }
 
-// Stores the point when it is finite; else reports as acceptFinite does and keeps the stored one.
+// Stores the point when it is given and finite; else reports as acceptFinite does and keeps the
+// stored one.
 inline int storeFinitePoint(const tnHuman* human, const char* action, float* stored, const float* point)
 {
+    if (point == nullptr) {
+        const tnFigure* figure = human->getFigure();
+        error("figure %s cannot %s: no point given.\n",
+              figure && figure->getName() ? figure->getName() : "", action);
+        return 0;
+    }
     if (!acceptFinite(human, action, allFinite(point, 3)))
         return 0;
     for (int k = 0; k < 3; ++k)

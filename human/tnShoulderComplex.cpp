@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gList.h"
+#include "tnArguments.h"
 #include "tnFigureImp.h"
 #include "tnGroupJoints.h"
 #include "tnJointImp.h"
@@ -16,6 +17,13 @@
 #include "tnSegment.h"
 
 namespace {
+
+// The figure and the hand's tables are given.
+bool handTables(const tnFigureImp* figure, const void* fingers, const void* thumb, const char* call)
+{
+    return tnGiven(figure, call, "figure") && tnGiven(fingers, call, "finger table") &&
+           tnGiven(thumb, call, "thumb table");
+}
 
 constexpr double kOffset = 0.12356930602841948;
 
@@ -238,6 +246,8 @@ int RefillShoulderComplex(tnGroupJoints* group, tnJoint* shoulder, tnJoint* abov
 
 int GetFingerJoints(tnFigureImp* figure, tnJoint* fingers[4][3], tnJoint* thumb[4], int side)
 {
+    if (!handTables(figure, fingers, thumb, "GetFingerJoints"))
+        return 0;
     std::memset(fingers, 0, sizeof(tnJoint*) * 12);
     std::memset(thumb, 0, sizeof(tnJoint*) * 4);
     const char initial = side == 1 ? 'r' : 'l';
@@ -263,6 +273,8 @@ int GetFingerJoints(tnFigureImp* figure, tnJoint* fingers[4][3], tnJoint* thumb[
 int GetFingerSegments(tnFigureImp* figure, tnSegment* fingers[4][3], tnSegment* thumb[3],
                       int side)
 {
+    if (!handTables(figure, fingers, thumb, "GetFingerSegments"))
+        return 0;
     std::memset(fingers, 0, sizeof(tnSegment*) * 12);
     std::memset(thumb, 0, sizeof(tnSegment*) * 3);
     const char* prefix = side == 1 ? "righ" : "left";

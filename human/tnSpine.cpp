@@ -7,6 +7,7 @@
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "tnArguments.h"
 #include "tnFigureImp.h"
 #include "tnGroupJoints.h"
 #include "tnHumanImp.h"
@@ -83,6 +84,8 @@ int fillChain(tnSpine* spine, tnFigureImp* figure, const std::vector<tnJointImp*
 // for the spine model to bend and no group to build: it makes no human, as one too long does.
 int InitSpine(tnSpine* spine, tnFigureImp* figure)
 {
+    if (!tnGiven(spine, "InitSpine", "spine"))
+        return 0;
     tnHumanImp* human = humanOf(figure);
     if (!human)
         return 0;
@@ -105,6 +108,8 @@ bool SpineFits(tnFigureImp* figure, tnJoint* neck, tnJoint* waist)
 
 int InitCspine(tnSpine* spine, tnFigureImp* figure)
 {
+    if (!tnGiven(spine, "InitCspine", "spine"))
+        return 0;
     tnHumanImp* human = humanOf(figure);
     if (!human)
         return 0;
@@ -133,18 +138,24 @@ void storeParameters(tnSpine* spine, int low, int high, int initiator, int resis
 
 int SetSpineParameters(tnSpine* spine, int low, int high, int initiator, int resistor)
 {
+    if (!tnGiven(spine, "SetSpineParameters", "spine"))
+        return 0;
     storeParameters(spine, low, high, initiator, resistor);
     return MakeSpineGroup(spine);
 }
 
 int SetCspineParameters(tnSpine* spine, int low, int high, int initiator, int resistor)
 {
+    if (!tnGiven(spine, "SetCspineParameters", "spine"))
+        return 0;
     storeParameters(spine, low, high, initiator, resistor);
     return MakeCspineGroup(spine);
 }
 
 int UnbindSpineNeck(tnSpine* spine)
 {
+    if (!tnGiven(spine, "UnbindSpineNeck", "spine"))
+        return 0;
     if (spine->low != 0)
         return 1;
     spine->low = 1;
@@ -158,6 +169,8 @@ int UnbindSpineNeck(tnSpine* spine)
 
 void SetSpineJointAngles(tnSpine* spine, void (*check)(tnJointImp*))
 {
+    if (!tnGiven(spine, "SetSpineJointAngles", "spine"))
+        return;
     const int count = std::min<int>(spine->jointCount, static_cast<int>(spine->joints.size()));
     for (int i = 0; i < count; ++i) {
         tnJointImp* joint = spine->joints[static_cast<size_t>(i)].get();
@@ -165,12 +178,15 @@ void SetSpineJointAngles(tnSpine* spine, void (*check)(tnJointImp*))
             continue;
         if (!joint->setAngles(spine->angles[i], 0))
             error("error setting joint angles for %s\n", joint->getName());
-        check(joint);
+        if (check)
+            check(joint);
     }
 }
 
 int InitSpineAngles(tnSpine* spine)
 {
+    if (!tnGiven(spine, "InitSpineAngles", "spine"))
+        return 0;
     std::memset(spine->summedDegrees, 0, sizeof spine->summedDegrees);
     const int n = std::min<int>(spine->jointCount, static_cast<int>(spine->joints.size()));
     for (int i = 0; i < n; ++i) {
@@ -207,6 +223,8 @@ int InitSpineAngles(tnSpine* spine)
 
 int check_spine_parameters(tnSpine* spine)
 {
+    if (!tnGiven(spine, "check_spine_parameters", "spine"))
+        return 0;
     auto inRange = [spine](int v) { return 0 <= v && v < spine->jointCount; };
     if (!inRange(spine->initiator))
         return error("initiator not in range\n"), 0;
@@ -225,6 +243,8 @@ int check_spine_parameters(tnSpine* spine)
 
 int Calcprtcpn(tnSpine* spine)
 {
+    if (!tnGiven(spine, "Calcprtcpn", "spine"))
+        return 0;
     const int n = spine->jointCount;
     for (int d = 0; d < 3; ++d) {
         float sum = 0.0f;
@@ -285,6 +305,8 @@ int Calcprtcpn(tnSpine* spine)
 
 int plot_resistance(tnSpine* spine, float* out, float x, int far, int mode)
 {
+    if (!tnGiven(spine, "plot_resistance", "spine") || !tnGiven(out, "plot_resistance", "result"))
+        return 0;
     const float R = spine->resistance;
     const float c = R * x * x + 1.0f - R;
     if (spine->resistor == spine->initiator)
@@ -309,6 +331,8 @@ int joint_will_participate(int mode, float remaining, float angle)
 
 int Bendspine(tnSpine* spine)
 {
+    if (!tnGiven(spine, "Bendspine", "spine"))
+        return 0;
     const int n = spine->jointCount;
     int result = 1;
     for (int d = 0; d < 3; ++d) {
@@ -372,10 +396,15 @@ int Bendspine(tnSpine* spine)
 
 int do_spine(tnSpine* spine)
 {
+    if (!tnGiven(spine, "do_spine", "spine"))
+        return 0;
     if (!check_spine_parameters(spine))
         return 0;
     Calcprtcpn(spine);
     return Bendspine(spine);
 }
 
-int do_cspine(tnSpine* spine) { return do_spine(spine); }
+int do_cspine(tnSpine* spine)
+{
+    return tnGiven(spine, "do_cspine", "spine") ? do_spine(spine) : 0;
+}

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "gList.h"
+#include "tnArguments.h"
 #include "tnFigureImp.h"
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
@@ -219,9 +220,15 @@ int makeGroup(tnSpine* spine, const GroupKind& kind)
 
 }  // namespace
 
-int MakeSpineGroup(tnSpine* spine) { return makeGroup(spine, kTrunk); }
+int MakeSpineGroup(tnSpine* spine)
+{
+    return tnGiven(spine, "MakeSpineGroup", "spine") ? makeGroup(spine, kTrunk) : 0;
+}
 
-int MakeCspineGroup(tnSpine* spine) { return makeGroup(spine, kNeck); }
+int MakeCspineGroup(tnSpine* spine)
+{
+    return tnGiven(spine, "MakeCspineGroup", "spine") ? makeGroup(spine, kNeck) : 0;
+}
 
 int InitializeSpineGroup(tnGroupJoints* group)
 {
@@ -265,6 +272,8 @@ int SetSpineGroupKeepingPosture(tnGroupJoints* group, const float* parameters)
 
 int UnbindSpineGroup(tnSpine* spine)
 {
+    if (!tnGiven(spine, "UnbindSpineGroup", "spine"))
+        return 0;
     for (const tnHandle<tnJointImp>& joint : spine->joints)
         if (joint.get())
             joint.get()->setGroup(nullptr, 0);

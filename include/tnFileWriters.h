@@ -3,7 +3,8 @@
 // palette. Files that a written file mentions are named as makePathRelative gives them.
 //
 // Every file goes through WriteTextFile (tnTextFile.h): the old file stays as it was or a whole
-// new one takes its place, and a failed write returns 0 with an error naming the file.
+// new one takes its place, and a failed write returns 0 with an error naming the file. A null
+// figure, joint, constraint, material or object is reported and answers 0 with nothing written.
 #include <cstdio>
 #include <string>
 #include <vector>

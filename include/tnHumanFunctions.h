@@ -20,7 +20,7 @@ tnHuman* InitHumanFigureConstraints(tnFigure* figure);
 // with the constraint when they were released. The head's and any other constraint (switched off)
 // lose their goal and come back. Null when the end effector's figure has no human.
 tnConstraint* ReleaseBehaviorConstraint(tnConstraint* constraint);
-// Forward to the figure's human; 0 when it has none.
+// Forward to the figure's human; 0 when it has none. A null result is skipped.
 int ComputeFootBalancePoint(tnFigureImp* figure, float* point, float* left, float* right,
                             float* direction);
 int FindFootBalanceInterp(float* interpX, float* interpZ, tnFigureImp* figure);

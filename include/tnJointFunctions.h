@@ -1,7 +1,8 @@
 #pragma once
 // The flat function layer over joints, their DOF chains, figure locations and segment transforms.
 // Values cross it in radians and centimetres unless a function says degrees; value buffers hold one
-// value per DOF (six at most), or six for a figure's root joint.
+// value per DOF (six at most), or six for a figure's root joint. A null joint is reported and
+// answers 0 (-1 from SetJointAngles); a null result buffer is skipped.
 #include "tnDOF.h"
 
 class gMatrix;
@@ -44,7 +45,8 @@ int GetJointAngles(tnJoint* joint, float* values, long order);
 int GetJointAnglesDeg(tnJointImp* joint, float* values);
 // setAngles: 1, 0 when a value lay outside limits in force, -1 when nothing was taken.
 int SetJointAngles(tnJoint* joint, const float* values, long order);
-// Stores the value into that DOF of the joint without a limit check; 1.
+// Stores the value into that DOF of the joint without a limit check; 1, or 0 (reported) for a DOF
+// the joint does not have.
 int SetJointDOF(tnJointImp* joint, tnDOF* dof, float value);
 // Every DOF back to 0, or to its spring's neutral value (the tolerance) when the joint has limit
 // springs; the joint's group parameters become 0. 1.

@@ -11,6 +11,7 @@
 #include "NonUniformScale.h"
 #include "gList.h"
 #include "gMatrix.h"
+#include "tnArguments.h"
 #include "gVector.h"
 #include "tnConstraint.h"
 #include "tnDOF.h"
@@ -733,6 +734,12 @@ int sprintattribute(char* buffer, tnMaterial* material, int level, const char* b
 int sprintambientdiffuse(char* buffer, const float* ambient, const float* diffuse, const char* indent,
                          tnMaterial*)
 {
+    if (!tnGiven(ambient, "sprintambientdiffuse", "ambient colour") ||
+        !tnGiven(diffuse, "sprintambientdiffuse", "diffuse colour")) {
+        if (buffer)
+            *buffer = '\0';
+        return 0;
+    }
     std::string text;
     putVec3(text, "ambient", ambient, indent ? indent : "");
     putVec3(text, "diffuse", diffuse, indent ? indent : "");

@@ -19,6 +19,7 @@
 #include "gList.h"
 #include "NamedType.h"
 #include "gMatrix.h"
+#include "tnArguments.h"
 #include "tnBlockWriters.h"
 #include "tnConstraint.h"
 #include "tnFileArchive.h"
@@ -320,12 +321,16 @@ int sprintfileheader(char* buffer, const char* kind, const char* path, const cha
 
 int WriteAttribute(std::string& out, tnMaterial* material, const char* base)
 {
+    if (!tnGiven(material, "WriteAttribute", "material"))
+        return 0;
     sprintattribute(out, material, 0, base, "-");
     return 1;
 }
 
 int WriteConstraint(std::string& out, tnConstraint* constraint)
 {
+    if (!tnGiven(constraint, "WriteConstraint", "constraint"))
+        return 0;
     tnWritingObject writing("constraint", constraint ? constraint->getName() : nullptr);
     sprintconstraint(out, constraint, 0);
     return 1;
@@ -359,12 +364,16 @@ void putJointDisplacement(std::string& out, tnJointImp* joint, int level, int fu
 
 int WriteJointDisplacement(std::string& out, tnJointImp* joint, int level, int fullName)
 {
+    if (!tnGiven(joint, "WriteJointDisplacement", "joint"))
+        return 0;
     putJointDisplacement(out, joint, level, fullName, joint->getGroup() != nullptr);
     return 1;
 }
 
 int WriteFigureRoot(std::string& out, tnFigureImp* figure, int level, int fullForm)
 {
+    if (!tnGiven(figure, "WriteFigureRoot", "figure"))
+        return 0;
     auto* root = static_cast<tnSiteImp*>(figure->getRoot());
     if (!root || !root->getSegmentImp())
         return 1;
@@ -379,6 +388,8 @@ int WriteFigureRoot(std::string& out, tnFigureImp* figure, int level, int fullFo
 
 int WriteFigureLocation(std::string& out, tnFigureImp* figure, int level, int fullForm)
 {
+    if (!tnGiven(figure, "WriteFigureLocation", "figure"))
+        return 0;
     tnWritingObject writing("figure", figure->getName());
     tnWritingField naming("location");
     gMatrix location;
@@ -398,6 +409,8 @@ int WriteFigureLocation(std::string& out, tnFigureImp* figure, int level, int fu
 
 int WriteFigureAttributeReferences(std::string& out, tnFigureImp* figure, int level, int fullNames)
 {
+    if (!tnGiven(figure, "WriteFigureAttributeReferences", "figure"))
+        return 0;
     for (tnSegmentImp* segment : listed<tnSegmentImp>(figure->getSegments())) {
         std::string name = legalname(fullNames ? segment->getFullName() : segment->getName());
         std::string materials;
@@ -415,6 +428,8 @@ int WriteFigureAttributeReferences(std::string& out, tnFigureImp* figure, int le
 int WriteSegmentsAndJoints(std::string& out, tnFigureImp* figure, const char* base,
                            int withAttributes, int withDisplacement, int plainNames)
 {
+    if (!tnGiven(figure, "WriteSegmentsAndJoints", "figure"))
+        return 0;
     if (figure->getArchive())
         out += "    archive = " + quoted(figure->getArchive()) + ";\n";
     for (tnSegmentImp* segment : listed<tnSegmentImp>(figure->getSegments()))
@@ -460,6 +475,8 @@ bool rewriteGeometryPath(tnObject* object, Replace replace)
 
 int RelativizeGeometryProperty(tnObject* object, const char* base, std::string& kept)
 {
+    if (!tnGiven(object, "RelativizeGeometryProperty", "object"))
+        return 0;
     kept.clear();
     bool done = rewriteGeometryPath(object, [&](const char* file) {
         std::vector<char> slashed(file, file + std::strlen(file) + 1);
@@ -472,7 +489,7 @@ int RelativizeGeometryProperty(tnObject* object, const char* base, std::string& 
 
 int RestoreGeometryProperty(tnObject* object, const std::string& kept)
 {
-    if (kept.empty())
+    if (kept.empty() || !tnGiven(object, "RestoreGeometryProperty", "object"))
         return 0;
     return rewriteGeometryPath(object, [&](const char*) { return kept; }) ? 1 : 0;
 }
@@ -481,6 +498,8 @@ int RestoreGeometryProperty(tnObject* object, const std::string& kept)
 // full path (with slashes).
 int WriteFigureProperties(std::string& out, tnFigureImp* figure, const char* base)
 {
+    if (!tnGiven(figure, "WriteFigureProperties", "figure"))
+        return 0;
     std::string kept;
     RelativizeGeometryProperty(figure, base, kept);
     out += figure->propertyText(1);
@@ -649,6 +668,8 @@ void putHook(std::string& out, tnFigureImp* figure)
 
 int WriteFigurePose(std::string& out, tnFigureImp* figure)
 {
+    if (!tnGiven(figure, "WriteFigurePose", "figure"))
+        return 0;
     const bool human = writtenAsHuman(figure);
     if (human)
         out += "    support = " + quoted(supportName(figure)) + ";\n";
@@ -662,6 +683,8 @@ int WriteFigurePose(std::string& out, tnFigureImp* figure)
 // joint blocks carry no displacements: its second block holds them, after its support.
 int WriteFigureBlock(std::string& out, tnFigureImp* figure, const char* base)
 {
+    if (!tnGiven(figure, "WriteFigureBlock", "figure"))
+        return 0;
     tnWritingObject writing("figure", figure->getName());
     const tnMaterialImp::NamedOnce namesOnce;
     std::string name = legalname(figure->getName());
@@ -945,7 +968,7 @@ tnMaterialAliases::Names aliasesIn(const std::vector<tnMaterialImp*>& defined, t
 int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, int withDisplacement,
                     const char* base, int keepPath)
 {
-    if (!figure || !CheckWritePath(path) || !rootable(figure))
+    if (!tnGiven(figure, "WriteFigureFile", "figure") || !CheckWritePath(path) || !rootable(figure))
         return 0;
     std::string clean = cleanPath(path);
     if (!saveEditedSurfaces({figure}, directoryOf(clean)))

@@ -17,6 +17,7 @@
 #include "Unit.h"
 #include "gList.h"
 #include "gMatrix.h"
+#include "tnArguments.h"
 #include "tnConstraint.h"
 #include "tnFigure.h"
 #include "tnJoint.h"
@@ -903,6 +904,16 @@ void putValue(Sink& out, tnValue* v) { ValuePrinter(out).print(value(v)); }
 
 void putValueList(Sink& out, tnValue* first) { ValuePrinter(out).print(list(first)); }
 
+// A null value to write is reported, and the buffer given holds an empty text.
+bool writable(char* buffer, const void* value, const char* call)
+{
+    if (tnGiven(value, call, "value"))
+        return true;
+    if (buffer)
+        *buffer = '\0';
+    return false;
+}
+
 }  // namespace
 
 tnWritingObject::tnWritingObject(const char* kind, const char* name)
@@ -1015,6 +1026,8 @@ int sprintmass(char* buffer, float grams)
 
 int sprintvec3(char* buffer, const char* name, const float* v, const char* indent)
 {
+    if (!writable(buffer, v, "sprintvec3"))
+        return 0;
     Sink out(buffer);
     out.printf("%s%s = (", indent ? indent : "", name ? name : "");
     for (int i = 0; i < 3; ++i) {
@@ -1035,6 +1048,8 @@ int sprintvector(char* buffer, const float* values, int n, int unit)
 // Without flags every value counts as supplied.
 int sprintpartialvector(char* buffer, const float* values, const int* supplied, int n, int unit)
 {
+    if (n > 0 && !writable(buffer, values, "sprintvector"))
+        return 0;
     Sink out(buffer);
     out.put("(");
     for (int i = 0; i < n; ++i) {
@@ -1051,6 +1066,8 @@ int sprintpartialvector(char* buffer, const float* values, const int* supplied, 
 
 int sprinttranslation(char* buffer, const float* t)
 {
+    if (!writable(buffer, t, "sprinttranslation"))
+        return 0;
     Sink out(buffer);
     putTranslation(out, t);
     return out.length();
@@ -1058,6 +1075,8 @@ int sprinttranslation(char* buffer, const float* t)
 
 int sprintxyz(char* buffer, const float m[4][4])
 {
+    if (!writable(buffer, m, "sprintxyz"))
+        return 0;
     Sink out(buffer);
     putXYZ(out, m);
     return out.length();
@@ -1065,6 +1084,8 @@ int sprintxyz(char* buffer, const float m[4][4])
 
 int sprintquat(char* buffer, const float m[4][4])
 {
+    if (!writable(buffer, m, "sprintquat"))
+        return 0;
     Sink out(buffer);
     putQuat(out, m);
     return out.length();
@@ -1072,6 +1093,8 @@ int sprintquat(char* buffer, const float m[4][4])
 
 int sprinttransform(char* buffer, const float m[4][4])
 {
+    if (!writable(buffer, m, "sprinttransform"))
+        return 0;
     Sink out(buffer);
     putTransform(out, m);
     return out.length();
@@ -1079,6 +1102,8 @@ int sprinttransform(char* buffer, const float m[4][4])
 
 int sprintscale(char* buffer, const float* s)
 {
+    if (!writable(buffer, s, "sprintscale"))
+        return 0;
     Sink out(buffer);
     putScale(out, s);
     return out.length();
@@ -1086,6 +1111,8 @@ int sprintscale(char* buffer, const float* s)
 
 int sprintscaledtransform(char* buffer, const float m[4][4])
 {
+    if (!writable(buffer, m, "sprintscaledtransform"))
+        return 0;
     Sink out(buffer);
     putScaledTransform(out, m);
     return out.length();

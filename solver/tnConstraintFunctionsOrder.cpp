@@ -13,6 +13,7 @@
 #include "tnConstraintFunctions.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
+#include "tnMessages.h"
 #include "tnScene.h"
 #include "tnTree.h"
 
@@ -221,8 +222,14 @@ void order(const Group& sorted, gList** sets, int timeLimit)
 
 int CompareSetPriority(const void* a, const void* b)
 {
-    int pa = (*static_cast<ConstraintSet* const*>(a))->priority;
-    int pb = (*static_cast<ConstraintSet* const*>(b))->priority;
+    const auto* sa = static_cast<ConstraintSet* const*>(a);
+    const auto* sb = static_cast<ConstraintSet* const*>(b);
+    if (!sa || !sb || !*sa || !*sb) {
+        error("CompareSetPriority: no set\n");
+        return 0;
+    }
+    int pa = (*sa)->priority;
+    int pb = (*sb)->priority;
     return pa < pb ? -1 : (pa > pb ? 1 : 0);
 }
 

@@ -1,0 +1,6 @@
+#pragma once
+// Refusing arguments a public call cannot use: each check reports an error naming the call and
+// answers whether the call may go on, so that the call returns its "nothing done" answer.
+
+// True when p is given; else "<call>: no <what>" is reported.
+bool tnGiven(const void* p, const char* call, const char* what);
