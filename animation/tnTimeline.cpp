@@ -151,13 +151,13 @@ int tnTimeline::remove(tnMotion* motion)
         beforeListChange();
         if (entries->second > 1)
             --m_repeated;
-        markStale(motion);
         for (size_t place : placesOf(motion, entries->second)) {
             m_motions[place] = nullptr;
             m_gaps++;
             m_firstGap = std::min(m_firstGap, place);
         }
         m_entries.erase(entries);
+        markStale(motion);
     }
     m_moved.erase(motion);
     if (motion && motion->getTimeline() == this)
@@ -235,14 +235,22 @@ void tnTimeline::activeChanged(tnMotion* motion)
 {
     if (!motion || motion->getTimeline() != this || !lists(motion))
         return;
-    m_stale.insert(motion);
+    pushStale(motion);
     ++m_activeVersion;
 }
 
 void tnTimeline::markStale(const tnMotion* motion)
 {
-    m_stale.insert(motion);
+    pushStale(motion);
     ++m_listVersion;
+}
+
+// Changes made without ticks in between are taken in now and then, so that repeats stay few.
+void tnTimeline::pushStale(const tnMotion* motion)
+{
+    m_stale.push_back(motion);
+    if (m_walks.empty() && m_stale.size() > 2 * m_entries.size() + 64)
+        refreshIndex();
 }
 
 // Beyond this many moved motions a whole sort costs no more than placing each.

@@ -127,6 +127,7 @@ private:
     WalkOutcome forEachIndexed(Indexed which, long frame, Action action, Switched switched);
     std::vector<tnMotion*> indexedAt(Indexed which, long frame) const;
     void markStale(const tnMotion* motion);
+    void pushStale(const tnMotion* motion);
     void refreshIndex();
     void index(tnMotion* motion);
     void unindex(const tnMotion* motion);
@@ -176,7 +177,9 @@ private:
     std::unordered_map<long, std::unordered_set<tnMotion*>> m_starting;
     std::map<long, std::unordered_set<tnMotion*>> m_ending;
     std::unordered_set<tnMotion*> m_active;
-    std::unordered_set<const tnMotion*> m_stale;
+    // Motions changed since the index was last brought up to date, repeats allowed: a cleared
+    // vector costs nothing, unlike a hash set's buckets.
+    std::vector<const tnMotion*> m_stale;
     // Raised by every change of the list or of a listed motion's keys, and of its active flag.
     mutable unsigned long m_listVersion = 0;
     unsigned long m_activeVersion = 0;
