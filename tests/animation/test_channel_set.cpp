@@ -184,12 +184,13 @@ TEST_F(ChannelSetTest, NamesLookupsAndMembershipMatchAPlainWalkOnRandomChanges)
         tnChannel* channel = channels[random() % channels.size()];
         const int had = walkHas(channel);
         const int action = static_cast<int>(random() % 3);
-        if (action == 0)
+        if (action == 0) {
             ASSERT_EQ(!had, set->addChannel(channel)) << "step " << step;
-        else if (action == 1)
+        } else if (action == 1) {
             ASSERT_EQ(had, set->removeChannel(channel)) << "step " << step;
-        else
+        } else {
             set->appendChannel(channel);  // the reader's way: a channel may be listed twice
+        }
         for (tnChannel* c : channels)
             ASSERT_EQ(walkHas(c), set->hasChannel(c)) << "step " << step;
     }

@@ -152,9 +152,11 @@ TEST_F(PostureTest, LookupsMatchAWalkOfTheAttachmentListOnRandomChanges)
                 ASSERT_EQ(walkFind(each, asked), tnPosture::find(each, asked)) << "step " << step;
         if (!made.empty()) {
             tnPosture* some = made[random() % made.size()];
-            for (tnFigureImp* each : figures)
-                if (each != some->getFigure())
+            for (tnFigureImp* each : figures) {
+                if (each != some->getFigure()) {
                     ASSERT_EQ(0, each->pose(some)) << "step " << step;
+                }
+            }
         }
     }
 }
