@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <unordered_map>
 
 #include "Dstruct.h"
 #include "gList.h"
@@ -67,7 +68,32 @@ void traceChannel(const char* format, const char* name)
         std::printf(format, name ? name : "");
 }
 
+// How many channels are bound to each address.
+std::unordered_map<const void*, int>& boundAddresses()
+{
+    static auto* bound = new std::unordered_map<const void*, int>;
+    return *bound;
+}
+
+void countBound(const void* object, int change)
+{
+    if (!object)
+        return;
+    auto& bound = boundAddresses();
+    if ((bound[object] += change) == 0)
+        bound.erase(object);
+}
+
 }  // namespace
+
+bool tnChannel::anyBoundTo(const void* object) { return boundAddresses().count(object) > 0; }
+
+void tnChannel::setObject(void* object)
+{
+    countBound(m_object.address(), -1);
+    m_object.reset(object);
+    countBound(object, 1);
+}
 
 void tnChannelObject::reset(void* address)
 {
@@ -80,6 +106,7 @@ tnChannel::tnChannel(int code, long start, long length, void* object, unsigned v
     : m_code(code), m_valueSize(valueSize), m_object(object)
 {
     setType(getClassType());
+    countBound(object, 1);
     if (valueSize == 0)
         error("tnChannel size wrong!\n");
     rename(name ? name : "");
@@ -92,7 +119,11 @@ tnChannel::tnChannel(void* object, const char* name, const char* typeName)
 {
 }
 
-tnChannel::~tnChannel() { traceChannel("deleting tnChannel [%s]\n", getFullName()); }
+tnChannel::~tnChannel()
+{
+    countBound(m_object.address(), -1);
+    traceChannel("deleting tnChannel [%s]\n", getFullName());
+}
 
 void tnChannel::initClass() { s_classType = new tnType(tnObject::getClassType(), "tnChannel"); }
 
@@ -267,7 +298,7 @@ void* tnChannel::stuffbind(long frame, tnChannelBinding* binding, float fraction
 void tnChannel::release(void* object)
 {
     if (object && m_object.get() == object)
-        m_object.reset(nullptr);
+        setObject(nullptr);
 }
 
 // ---- raw behaviour ----

@@ -1,6 +1,8 @@
 // The flat functions over lists of channels, above all the recording channels tarnchannels.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Dstruct.h"
@@ -65,13 +67,13 @@ std::vector<tnChannel*> parentsFirst(std::vector<tnChannel*> waiting)
 
 tnChannel* FindChannel(gList* channels, const char* name, void* object)
 {
-    if (!name)
+    if (!name || (object && !tnChannel::anyBoundTo(object)))
         return nullptr;
     // Walked in place: the force trees look channels up in computations that allocate nothing.
     for (gList* node = nullptr; (node = gList::iterator(channels, node));) {
         auto* channel = static_cast<tnChannel*>(node->data);
-        if (channel && channel->getName() && std::strcmp(channel->getName(), name) == 0 &&
-            (!object || channel->getObject() == object))
+        if (channel && (!object || channel->getObjectAddress() == object) && channel->getName() &&
+            std::strcmp(channel->getName(), name) == 0 && (!object || channel->getObject() == object))
             return channel;
     }
     return nullptr;
@@ -83,24 +85,61 @@ int DeleteChannel(tnChannel* channel)
     return 1;
 }
 
+namespace {
+
+// The names and bound objects of a list's channels, so that making every missing channel asks
+// FindChannel's question of the list without walking it per object.
+class ChannelsPresent {
+public:
+    explicit ChannelsPresent(gList* channels)
+    {
+        for (gList* node = nullptr; (node = gList::iterator(channels, node));)
+            if (auto* channel = static_cast<tnChannel*>(node->data))
+                enter(channel);
+    }
+    void enter(tnChannel* channel)
+    {
+        if (channel->getName())
+            m_objects[channel->getName()].push_back(channel->getObject());
+    }
+    // Whether FindChannel(list, name, object) finds one.
+    bool has(const char* name, const void* object) const
+    {
+        auto named = name ? m_objects.find(name) : m_objects.end();
+        return named != m_objects.end() &&
+               (!object || std::find(named->second.begin(), named->second.end(), object) !=
+                               named->second.end());
+    }
+
+private:
+    std::unordered_map<std::string, std::vector<const void*>> m_objects;
+};
+
+}  // namespace
+
 int InitChannels(gList** channels, long length)
 {
     if (!env)
         return 1;
+    ChannelsPresent present(*channels);
+    auto make = [&](tnChannel* channel) {
+        appendcirclist(channels, channel);
+        present.enter(channel);
+    };
     for (tnJoint* joint : gList::snapshot<tnJoint>(env->getJoints()))
-        if (!FindChannel(*channels, joint->getFullName(), joint))
-            appendcirclist(channels, new tnJointChannel(joint, 0, length));
+        if (!present.has(joint->getFullName(), joint))
+            make(new tnJointChannel(joint, 0, length));
     for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures())) {
         if (figure->isCamera())
             continue;
-        if (!FindChannel(*channels, figure->getName(), figure))
-            appendcirclist(channels, new tnFigureChannel(figure, 0, length));
+        if (!present.has(figure->getName(), figure))
+            make(new tnFigureChannel(figure, 0, length));
         auto* imp = dynamic_cast<tnFigureImp*>(figure);
         for (tnGroupJoints* group : gList::snapshot<tnGroupJoints>(imp ? imp->getGroups() : nullptr)) {
             // A group too wide for a channel gets one unbound channel, refused once.
             const bool wide = group->getParameterCount() > tnGroupJointChannel::MAX_VALUES;
-            if (!FindChannel(*channels, group->getFullName(), wide ? nullptr : group))
-                appendcirclist(channels, new tnGroupJointChannel(group, 0, length));
+            if (!present.has(group->getFullName(), wide ? nullptr : group))
+                make(new tnGroupJointChannel(group, 0, length));
         }
     }
     if (!tnChannel::findByType(*channels, tnChannel::CONSLIST))

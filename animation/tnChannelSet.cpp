@@ -1,9 +1,12 @@
 #include "tnChannelSet.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "gList.h"
@@ -60,26 +63,102 @@ std::string legalName(const char* name)
     return out.data();
 }
 
+// The sets of globalList by name, each name's in the list's order, and per name that took
+// numbered suffixes the numbers known free: a set made under a taken name finds its suffix without
+// trying every one before it.
+struct SetNames {
+    struct Numbers {
+        int next = 0;         // every number below is taken or in freed
+        std::set<int> freed;  // may hold numbers taken again since: checked when drawn
+    };
+    std::unordered_map<std::string, std::vector<tnChannelSet*>> sets;
+    std::unordered_map<std::string, Numbers> numbers;
+
+    bool taken(const std::string& name) const { return sets.count(name) > 0; }
+
+    // The name, or the first of name_0, name_1 ... that no listed set bears.
+    std::string unique(const std::string& name)
+    {
+        if (!taken(name))
+            return name;
+        Numbers& run = numbers[name];
+        auto numbered = [&name](int i) { return name + "_" + std::to_string(i); };
+        while (!run.freed.empty()) {
+            const int i = *run.freed.begin();
+            run.freed.erase(run.freed.begin());
+            if (!taken(numbered(i)))
+                return numbered(i);
+        }
+        while (taken(numbered(run.next)))
+            ++run.next;
+        return numbered(run.next++);
+    }
+
+    // A name the numbering gave (base_number) frees its number when its last bearer leaves.
+    void freed(const std::string& name)
+    {
+        const size_t cut = name.rfind('_');
+        if (cut == std::string::npos)
+            return;
+        const std::string digits = name.substr(cut + 1);
+        if (digits.empty() || digits.size() > 9 || (digits[0] == '0' && digits.size() > 1) ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return;
+        auto run = numbers.find(name.substr(0, cut));
+        const int number = std::stoi(digits);
+        if (run != numbers.end() && number < run->second.next)
+            run->second.freed.insert(number);
+    }
+};
+
+SetNames& setNames()
+{
+    static auto* names = new SetNames;
+    return *names;
+}
+
 }  // namespace
 
-tnChannelSet::tnChannelSet(const char* name)
+tnChannelSet::tnChannelSet(const char* name) : m_name(setNames().unique(legalName(name)))
 {
-    const std::string legal = legalName(name);
-    m_name = legal;
-    for (int i = 0; find(m_name.c_str()); ++i)
-        m_name = legal + "_" + std::to_string(i);
     appendcirclist(&globalList, this);
+    enterName();
 }
 
 tnChannelSet::~tnChannelSet()
 {
+    leaveName();
     deletecirclistdata(&globalList, this, nullptr, nullptr);
+}
+
+void tnChannelSet::enterName()
+{
+    setNames().sets[m_name].push_back(this);
+    m_listed = true;
+}
+
+void tnChannelSet::leaveName()
+{
+    if (!m_listed)
+        return;
+    m_listed = false;
+    SetNames& names = setNames();
+    auto bearers = names.sets.find(m_name);
+    if (bearers == names.sets.end())
+        return;
+    std::vector<tnChannelSet*>& sets = bearers->second;
+    sets.erase(std::remove(sets.begin(), sets.end(), this), sets.end());
+    if (!sets.empty())
+        return;
+    names.sets.erase(bearers);
+    names.freed(m_name);
 }
 
 int tnChannelSet::destroy(tnChannelSet* set)
 {
     if (!set)
         return 0;
+    set->leaveName();
     deletecirclistdata(&globalList, set, nullptr, nullptr);
     if (reader.set == set)
         reader.set = nullptr;
@@ -96,9 +175,13 @@ tnChannelSet* tnChannelSet::find(gList* list, const char* name)
 {
     if (!name)
         return nullptr;
-    for (tnChannelSet* set : gList::snapshot<tnChannelSet>(list))
-        if (set->m_name == name)
-            return set;
+    if (list && list == globalList) {
+        auto bearers = setNames().sets.find(name);
+        return bearers == setNames().sets.end() ? nullptr : bearers->second.front();
+    }
+    for (gList* node = nullptr; (node = gList::iterator(list, node));)
+        if (static_cast<tnChannelSet*>(node->data)->m_name == name)
+            return static_cast<tnChannelSet*>(node->data);
     return nullptr;
 }
 
@@ -119,6 +202,7 @@ int tnChannelSet::addChannel(tnChannel* channel)
     if (hasChannel(channel))
         return 0;
     insertcirclist(&m_channels, channel);
+    hold(channel);
     return 1;
 }
 
@@ -127,18 +211,26 @@ int tnChannelSet::removeChannel(tnChannel* channel)
     if (!hasChannel(channel))
         return 0;
     deletecirclistdata(&m_channels, channel, nullptr, nullptr);
+    letGo(channel);
     return 1;
 }
 
-int tnChannelSet::hasChannel(tnChannel* channel) const
+int tnChannelSet::hasChannel(tnChannel* channel) const { return m_held.count(channel) ? 1 : 0; }
+
+void tnChannelSet::appendChannel(tnChannel* channel)
 {
-    for (tnChannel* held : gList::snapshot<tnChannel>(m_channels))
-        if (held == channel)
-            return 1;
-    return 0;
+    appendcirclist(&m_channels, channel);
+    hold(channel);
 }
 
-void tnChannelSet::appendChannel(tnChannel* channel) { appendcirclist(&m_channels, channel); }
+void tnChannelSet::hold(tnChannel* channel) { ++m_held[channel]; }
+
+void tnChannelSet::letGo(tnChannel* channel)
+{
+    auto held = m_held.find(channel);
+    if (held != m_held.end() && --held->second == 0)
+        m_held.erase(held);
+}
 
 tnChannel* tnChannelSet::getRealtimeChannel() const
 {
@@ -309,6 +401,7 @@ int tnChannelSet::save(const char* path, gList* figures, const char* name, int f
     const int result = temporary->saveSubset(path, nullptr, temporary->getName(), first, last, step, fps);
     // The channels stay the recording channels.
     killcirclist(&temporary->m_channels, nullptr);
+    temporary->m_held.clear();
     destroy(temporary);
     return result;
 }
@@ -491,6 +584,7 @@ void tnChannelSet::clearChannels()
     for (tnChannel* channel : gList::snapshot<tnChannel>(m_channels))
         DeleteChannel(channel);
     killcirclist(&m_channels, nullptr);
+    m_held.clear();
 }
 
 tnChannelSet* FindChannelSet(const char* name) { return tnChannelSet::find(name); }
@@ -684,6 +778,7 @@ int InitChannelParseTab()
     if (channelSetBlock >= 0)
         return 1;
     killcirclist(&tnChannelSet::globalList, nullptr);
+    setNames() = SetNames();
     channelSetBlock = DefineTamselBlock("channelset", channelSetBlockOpen);
     for (const char* name : {"size", "count", "fps"})
         DefineTamselAssign(name, channelSetBlock, channelSetField);

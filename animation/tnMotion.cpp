@@ -156,6 +156,29 @@ tnMotionGroup* chooseGroup()
     return defaultms;
 }
 
+// Tells the motion that its figure goes; the motion does not go with it.
+class KeyWatch : public tnObserver {
+public:
+    KeyWatch(tnFigure* figure, tnMotion* motion, void (*tell)(tnMotion*))
+        : tnObserver(motion->getName(), "tnMotionKeyWatch", figure, UP_GONE), m_motion(motion),
+          m_tell(tell)
+    {
+    }
+    // Stays live without its subject: the motion drops it.
+    void update(updateProtocol protocol) override
+    {
+        if (protocol != UP_GONE)
+            return;
+        forgetSubject();
+        m_tell(m_motion);
+    }
+    void destroy() { invalidate(); }
+
+private:
+    tnMotion* m_motion;
+    void (*m_tell)(tnMotion*);
+};
+
 void traceMotion(const char* format, const char* name)
 {
     if (debugOn(dbg::ani))
@@ -197,6 +220,7 @@ tnMotion::~tnMotion()
     if (m_timeline)
         m_timeline->remove(this);
     dropObserver(m_figureObserver);
+    dropKeyWatch();
     for (tnRefObserver*& observer : m_observers)
         dropObserver(observer);
 }
@@ -324,6 +348,12 @@ void tnMotion::setOrder(int order)
     m_order = order;
     if (m_timeline)
         m_timeline->orderSet();
+}
+
+void tnMotion::activeChanged()
+{
+    if (m_timeline)
+        m_timeline->activeChanged(this);
 }
 
 void tnMotion::markChanged()
@@ -511,6 +541,7 @@ void tnMotion::setFigure(tnFigure* figure)
     if (figure ? m_figure.holds(figure) : !m_figure)
         return;
     dropObserver(m_figureObserver);
+    dropKeyWatch();
     m_figure = figure;
     orderKeyChanged();
     if (figure)
@@ -524,6 +555,22 @@ void tnMotion::setSegment(tnSegment* segment)
     dropObserver(m_figureObserver);
     if (segment)
         m_figureObserver = new tnRefObserver(segment, this);
+    watchKey();
+}
+
+void tnMotion::watchKey()
+{
+    tnFigure* figure = m_figure.get();
+    if (m_keyObserver || !figure)
+        return;
+    m_keyObserver = new KeyWatch(figure, this, [](tnMotion* motion) { motion->orderKeyChanged(); });
+}
+
+void tnMotion::dropKeyWatch()
+{
+    if (m_keyObserver)
+        static_cast<KeyWatch*>(m_keyObserver)->destroy();
+    m_keyObserver = nullptr;
 }
 
 void tnMotion::observeObject(tnObject* object)

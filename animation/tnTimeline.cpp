@@ -94,6 +94,13 @@ std::vector<tnTimeline*>& owing()
 
 }  // namespace
 
+// What the list held when a walk began, kept once the list changes under it.
+struct tnTimeline::Walk {
+    bool saved = false;
+    std::vector<tnMotion*> motions;
+    std::vector<Held> held;
+};
+
 tnTimeline::tnTimeline() = default;
 
 tnTimeline::~tnTimeline()
@@ -123,10 +130,13 @@ int tnTimeline::add(tnMotion* motion)
     if (tnTimeline* before = motion->getTimeline(); before && before != this)
         before->remove(motion);
     closeGaps();
+    beforeListChange();
     m_motions.push_back(motion);
-    ++m_entries[motion];
+    if (++m_entries[motion] == 2)
+        ++m_repeated;
     motion->setTimeline(this);
     m_moved.insert(motion);
+    markStale(motion);
     restoreOrder();
     notify(tnObserver::UP_CHANGE);
     return 1;
@@ -138,12 +148,16 @@ int tnTimeline::remove(tnMotion* motion)
     if (entries != m_entries.end()) {
         // The orders given stay as they are, whatever places shift later.
         numberPending();
+        beforeListChange();
+        if (entries->second > 1)
+            --m_repeated;
         for (size_t place : placesOf(motion, entries->second)) {
             m_motions[place] = nullptr;
             m_gaps++;
             m_firstGap = std::min(m_firstGap, place);
         }
         m_entries.erase(entries);
+        markStale(motion);
     }
     m_moved.erase(motion);
     if (motion && motion->getTimeline() == this)
@@ -172,6 +186,8 @@ int tnTimeline::sort()
 {
     numberPending();
     closeGaps();
+    beforeListChange();
+    m_ranked = 0;
     std::stable_sort(m_motions.begin(), m_motions.end(), goesBefore);
     m_moved.clear();
     m_renamesSeen = tnObject::orderingRenames();
@@ -205,8 +221,36 @@ void tnTimeline::numberPending()
 
 void tnTimeline::keyChanged(tnMotion* motion)
 {
-    if (motion && motion->getTimeline() == this)
-        m_moved.insert(motion);
+    if (!motion || motion->getTimeline() != this)
+        return;
+    m_moved.insert(motion);
+    // Only a new span changes which frames visit the motion.
+    auto span = m_spans.find(motion);
+    if (lists(motion) && (span == m_spans.end() || span->second.start != motion->getStartTime() ||
+                          span->second.end != endOf(motion)))
+        markStale(motion);
+}
+
+void tnTimeline::activeChanged(tnMotion* motion)
+{
+    if (!motion || motion->getTimeline() != this || !lists(motion))
+        return;
+    pushStale(motion);
+    ++m_activeVersion;
+}
+
+void tnTimeline::markStale(const tnMotion* motion)
+{
+    pushStale(motion);
+    ++m_listVersion;
+}
+
+// Changes made without ticks in between are taken in now and then, so that repeats stay few.
+void tnTimeline::pushStale(const tnMotion* motion)
+{
+    m_stale.push_back(motion);
+    if (m_walks.empty() && m_stale.size() > 2 * m_entries.size() + 64)
+        refreshIndex();
 }
 
 // Beyond this many moved motions a whole sort costs no more than placing each.
@@ -227,6 +271,12 @@ void tnTimeline::closeGaps() const
 {
     if (m_gaps == 0)
         return;
+    beforeListChange();
+    // The ranked entries stay ranked: their order does not change.
+    if (m_ranked > m_firstGap)
+        m_ranked -= static_cast<size_t>(std::count(m_motions.begin() + static_cast<long>(m_firstGap),
+                                                   m_motions.begin() + static_cast<long>(m_ranked),
+                                                   nullptr));
     m_motions.erase(std::remove(m_motions.begin() + static_cast<long>(m_firstGap), m_motions.end(),
                                 nullptr),
                     m_motions.end());
@@ -335,6 +385,140 @@ void tnTimeline::placeMoved()
         motion->m_order = static_cast<int>(to);
     }
     m_numbered = std::min({m_numbered, places.front(), moved.front().othersBefore});
+    m_ranked = std::min({m_ranked, places.front(), moved.front().othersBefore});
+}
+
+// ---- the index of frames ----
+
+void tnTimeline::beforeListChange() const
+{
+    ++m_listVersion;
+    for (Walk* walk : m_walks)
+        if (!walk->saved) {
+            walk->motions = m_motions;
+            walk->held.assign(m_motions.begin(), m_motions.end());
+            walk->saved = true;
+        }
+}
+
+void tnTimeline::refreshIndex()
+{
+    for (const tnMotion* motion : m_stale) {
+        unindex(motion);
+        // Listed motions are alive: a motion leaves the list as it goes.
+        if (lists(motion))
+            index(const_cast<tnMotion*>(motion));
+    }
+    m_stale.clear();
+}
+
+void tnTimeline::index(tnMotion* motion)
+{
+    const Span span{motion->getStartTime(), endOf(motion)};
+    m_spans[motion] = span;
+    m_starting[span.start].insert(motion);
+    m_ending[span.end].insert(motion);
+    if (motion->hasFlag(tnMotion::MF_ACTIVE))
+        m_active.insert(motion);
+}
+
+void tnTimeline::unindex(const tnMotion* motion)
+{
+    auto span = m_spans.find(motion);
+    if (span == m_spans.end())
+        return;
+    auto* key = const_cast<tnMotion*>(motion);
+    auto starting = m_starting.find(span->second.start);
+    starting->second.erase(key);
+    if (starting->second.empty())
+        m_starting.erase(starting);
+    auto ending = m_ending.find(span->second.end);
+    ending->second.erase(key);
+    if (ending->second.empty())
+        m_ending.erase(ending);
+    m_active.erase(key);
+    m_spans.erase(span);
+}
+
+std::vector<tnMotion*> tnTimeline::indexedAt(Indexed which, long frame) const
+{
+    if (which == Indexed::active)
+        return std::vector<tnMotion*>(m_active.begin(), m_active.end());
+    if (which == Indexed::starting) {
+        auto starting = m_starting.find(frame);
+        return starting == m_starting.end()
+                   ? std::vector<tnMotion*>()
+                   : std::vector<tnMotion*>(starting->second.begin(), starting->second.end());
+    }
+    auto ending = m_ending.find(frame);
+    return ending == m_ending.end() ? std::vector<tnMotion*>()
+                                    : std::vector<tnMotion*>(ending->second.begin(), ending->second.end());
+}
+
+void tnTimeline::rankOwed()
+{
+    for (size_t i = m_ranked; i < m_motions.size(); i++)
+        if (m_motions[i])
+            m_motions[i]->m_rank = ++m_nextRank;
+    m_ranked = m_motions.size();
+}
+
+// A figure marked as going passes its motions over: a walk that meets one is done plainly, and one
+// marked during a walk changes what the rest of it passes over.
+template <class Action, class Switched>
+tnTimeline::WalkOutcome tnTimeline::forEachIndexed(Indexed which, long frame, Action action,
+                                                   Switched switched)
+{
+    WalkOutcome outcome;
+    closeGaps();
+    if (m_repeated > 0 || tnDeferredDestruction::anyGoing() || (!m_walks.empty() && !m_stale.empty())) {
+        outcome.plain = true;
+        forEachListed(action);
+        return outcome;
+    }
+    if (m_walks.empty())
+        refreshIndex();
+    rankOwed();
+    std::vector<tnMotion*> picked = indexedAt(which, frame);
+    std::sort(picked.begin(), picked.end(),
+              [](const tnMotion* a, const tnMotion* b) { return a->m_rank < b->m_rank; });
+    std::vector<std::pair<size_t, Held>> turns;
+    for (tnMotion* motion : picked) {
+        auto at = std::lower_bound(
+            m_motions.begin(), m_motions.end(), motion->m_rank,
+            [](const tnMotion* entry, std::uint64_t rank) { return entry->m_rank < rank; });
+        turns.emplace_back(static_cast<size_t>(at - m_motions.begin()), motion);
+    }
+    Walk walk;
+    m_walks.push_back(&walk);
+    const unsigned long listVersion = m_listVersion;
+    const unsigned long activeVersion = m_activeVersion;
+    auto changed = [&] {
+        return m_listVersion != listVersion || tnDeferredDestruction::anyGoing() ||
+               (which == Indexed::active && m_activeVersion != activeVersion);
+    };
+    for (const auto& [place, held] : turns) {
+        if (!away(held) && lists(held.get()))
+            action(held);
+        if (changed()) {
+            outcome.switchedAfter = place;
+            break;
+        }
+    }
+    if (outcome.switchedAfter != SIZE_MAX) {
+        auto count = [&] { return walk.saved ? walk.motions.size() : m_motions.size(); };
+        std::vector<const tnMotion*> before;
+        for (size_t i = 0; i <= outcome.switchedAfter; i++)
+            before.push_back(walk.saved ? walk.motions[i] : m_motions[i]);
+        switched(before);
+        for (size_t i = outcome.switchedAfter + 1; i < count(); i++) {
+            const Held held = walk.saved ? walk.held[i] : Held(m_motions[i]);
+            if (!away(held) && lists(held.get()))
+                action(held);
+        }
+    }
+    m_walks.pop_back();
+    return outcome;
 }
 
 int tnTimeline::updateMotions()
@@ -344,7 +528,15 @@ int tnTimeline::updateMotions()
     int left = 0;
     std::vector<Held> started;
     std::vector<Held> finished;
-    forEachListed([&](const Held& held) {
+    // Left while some motion ends after now: those the walk passes over count as they stood.
+    auto leftBefore = [&](const std::vector<const tnMotion*>& passed) {
+        for (const tnMotion* m : passed) {
+            auto span = m_spans.find(m);
+            if (span != m_spans.end() && now < span->second.end)
+                left = 1;
+        }
+    };
+    const WalkOutcome ended = forEachIndexed(Indexed::ending, now, [&](const Held& held) {
         tnMotion* m = held.get();
         if (now < endOf(m))
             left = 1;
@@ -360,8 +552,11 @@ int tnTimeline::updateMotions()
         m->setFlag(tnMotion::MF_FINISHED, 1);
         if (m->hasFlag(tnMotion::MF_DELETE))
             finished.push_back(held);
-    });
-    forEachListed([&](const Held& held) {
+    }, leftBefore);
+    if (!ended.plain && ended.switchedAfter == SIZE_MAX && !m_ending.empty() &&
+        now < m_ending.rbegin()->first)
+        left = 1;
+    forEachIndexed(Indexed::starting, now, [&](const Held& held) {
         tnMotion* m = held.get();
         if (m->getStartTime() != now || m->hasFlag(tnMotion::MF_ACTIVE) || !m->isActive())
             return;
@@ -372,7 +567,7 @@ int tnTimeline::updateMotions()
         m->setFlag(tnMotion::MF_ACTIVE, 1);
         m->setFlag(tnMotion::MF_FINISHED, 0);
         started.push_back(held);
-    });
+    }, [](const std::vector<const tnMotion*>&) {});
     for (const Held& held : started)
         if (!away(held) && lists(held.get())) {
             traceTimeline("apply : %s\n", held.get());
@@ -386,13 +581,13 @@ int tnTimeline::updateMotions()
 int tnTimeline::applyActiveMotions()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    forEachListed([](const Held& held) {
+    forEachIndexed(Indexed::active, 0, [](const Held& held) {
         tnMotion* m = held.get();
         if (m->hasFlag(tnMotion::MF_ACTIVE) && m->isActive()) {
             traceTimeline("apply : %s\n", m);
             m->apply(tn.currentTime);
         }
-    });
+    }, [](const std::vector<const tnMotion*>&) {});
     return 1;
 }
 

@@ -63,3 +63,5 @@ tnFigure* tnDeferredDestruction::standing(tnFigure* figure)
 {
     return figure && !isGoing(figure) ? figure : nullptr;
 }
+
+bool tnDeferredDestruction::anyGoing() { return !goingFigures().empty(); }

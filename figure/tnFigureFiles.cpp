@@ -173,8 +173,7 @@ std::list<tnPosture*>* tnFigureImp::getPostureList()
 int tnFigureImp::pose(tnPosture* posture)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    std::vector<tnPosture*> postures = attachedPostures(this);
-    if (!posture || std::find(postures.begin(), postures.end(), posture) == postures.end())
+    if (!tnPosture::isAttachedTo(posture, this))
         return 0;
     tnHandle<tnFigureImp> placed(this);  // null once a callback of the reader destroyed the figure
     posture->apply();
@@ -189,10 +188,8 @@ int tnFigureImp::pose(const char* name)
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!name)
         return 0;
-    for (tnPosture* posture : attachedPostures(this))
-        if (std::strcmp(posture->getName(), name) == 0)
-            return pose(posture);
-    return 0;
+    tnPosture* posture = tnPosture::find(this, name);
+    return posture ? pose(posture) : 0;
 }
 
 int tnFigureImp::poseFromFile(const char* name, const char* file)

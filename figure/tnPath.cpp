@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 #include "Spline.h"
 #include "gList.h"
@@ -14,6 +15,7 @@
 #include "tnMaterialImp.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
+#include "tnNamedList.h"
 #include "tnNames.h"
 #include "tnPathChannels.h"
 #include "tnSegmentImp.h"
@@ -28,6 +30,43 @@ namespace {
 constexpr int kStartSamples = 31;
 
 bool pointEarlier(const PathPoint& a, const PathPoint& b) { return a.t < b.t; }
+
+// Every path, in order of construction; tnPath::_list is its list. A named list, so that finding a
+// path by name and a path leaving take no walk. Never freed: paths may go while statics are torn
+// down.
+tnNamedList& paths()
+{
+    static auto* all = new tnNamedList;
+    return *all;
+}
+
+// Per site, the paths whose points or moving site it is, each with how many times: a site that
+// goes visits only those.
+using Referrers = std::unordered_map<tnPath*, int>;
+
+std::unordered_map<const tnSite*, Referrers>& referrers()
+{
+    static auto* sites = new std::unordered_map<const tnSite*, Referrers>;
+    return *sites;
+}
+
+void refer(tnPath* path, const tnSite* site)
+{
+    if (site)
+        ++referrers()[site][path];
+}
+
+void unrefer(tnPath* path, const tnSite* site)
+{
+    auto bySite = referrers().find(site);
+    if (bySite == referrers().end())
+        return;
+    auto count = bySite->second.find(path);
+    if (count != bySite->second.end() && --count->second == 0)
+        bySite->second.erase(count);
+    if (bySite->second.empty())
+        referrers().erase(bySite);
+}
 
 gMatrix locationOf(tnSite* site)
 {
@@ -58,14 +97,20 @@ tnPath::tnPath(tnSegmentImp* segment, tnSite* movingSite)
         m_segment->setKind(3);
         m_segment->setPath(this);
     }
-    appendcirclist(&_list, this);
+    refer(this, m_movingSite);
+    paths().append(this);
+    _list = paths().list();
     tnMaterialImp::randcolor(&m_color[0], &m_color[1], &m_color[2]);
 }
 
 // The point sites belong to the segment and stay.
 tnPath::~tnPath()
 {
-    deletecirclistdata(&_list, this, nullptr, nullptr);
+    for (const PathPoint& p : m_points)
+        unrefer(this, p.site);
+    unrefer(this, m_movingSite);
+    paths().remove(this);
+    _list = paths().list();
     if (m_segment && m_segment->getPath() == this)
         m_segment->setPath(nullptr);
 }
@@ -105,7 +150,13 @@ int tnPath::maxNumPoints() { return maxsplinepoints(); }
 
 void tnPath::forgetSite(tnSite* site)
 {
-    for (tnPath* path : gList::snapshot<tnPath>(_list)) {
+    auto bySite = referrers().find(site);
+    if (bySite == referrers().end())
+        return;
+    const Referrers referring = std::move(bySite->second);
+    referrers().erase(bySite);
+    for (const auto& referrer : referring) {
+        tnPath* path = referrer.first;
         auto& points = path->m_points;
         points.erase(std::remove_if(points.begin(), points.end(),
                                     [site](const PathPoint& p) { return p.site == site; }),
@@ -127,6 +178,7 @@ int tnPath::addpoint(float t, tnSite* site, int direction)
     if (!acceptsParameter(t))
         return 0;
     m_points.push_back({site, t, direction});
+    refer(this, site);
     // Points of equal t keep the order in which they came.
     std::stable_sort(m_points.begin(), m_points.end(), pointEarlier);
     return 1;
@@ -167,6 +219,7 @@ int tnPath::deletePoint(tnSite* site)
     if (index < 0)
         return 0;
     m_points.erase(m_points.begin() + index);
+    unrefer(this, site);
     // The site's destructor drops any further point on it.
     delete site;
     init(1);
@@ -177,8 +230,10 @@ int tnPath::reverse()
 {
     std::vector<PathPoint> old;
     old.swap(m_points);
-    for (const PathPoint& p : old)
+    for (const PathPoint& p : old) {
+        unrefer(this, p.site);
         addpoint(1 - p.t, p.site, 1);
+    }
     return init(1);
 }
 

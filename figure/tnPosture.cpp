@@ -1,11 +1,13 @@
 #include "tnPosture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <new>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gList.h"
@@ -23,6 +25,42 @@
 #include "tnSpine.h"
 #include "tnValue.h"
 
+namespace {
+
+// Each figure's attached postures by name, in the order they were attached: the first of a name is
+// the one a walk of the attachment list meets first.
+using PosturesByName = std::unordered_map<std::string, std::vector<tnPosture*>>;
+
+std::unordered_map<const tnFigure*, PosturesByName>& postureIndex()
+{
+    static auto* index = new std::unordered_map<const tnFigure*, PosturesByName>;
+    return *index;
+}
+
+void leaveIndex(tnPosture* posture, const tnFigure* figure)
+{
+    auto byName = postureIndex().find(figure);
+    if (byName == postureIndex().end())
+        return;
+    auto holds = [posture](const PosturesByName::value_type& entry) {
+        return std::count(entry.second.begin(), entry.second.end(), posture) > 0;
+    };
+    // Under its name, unless that was written over through getName.
+    auto named = byName->second.find(posture->getName());
+    if (named == byName->second.end() || !holds(*named))
+        named = std::find_if(byName->second.begin(), byName->second.end(), holds);
+    if (named == byName->second.end())
+        return;
+    std::vector<tnPosture*>& postures = named->second;
+    postures.erase(std::find(postures.begin(), postures.end(), posture));
+    if (postures.empty())
+        byName->second.erase(named);
+    if (byName->second.empty())
+        postureIndex().erase(byName);
+}
+
+}  // namespace
+
 // A posture is in the live-object registry, so that a holder by address (a reader's open block)
 // tells it from whatever takes its place.
 tnPosture::tnPosture(tnFigure* figure, const char* name) : tnRefObject(KIND), m_figure(figure)
@@ -35,6 +73,7 @@ tnPosture::tnPosture(tnFigure* figure, const char* name) : tnRefObject(KIND), m_
     if (auto* owner = static_cast<tnFigureImp*>(figure)) {
         attach(owner->getAttachmentList());
         gList::append(owner->posturesRef(), this);
+        postureIndex()[figure][m_name].push_back(this);
     }
 }
 
@@ -44,6 +83,7 @@ tnPosture::~tnPosture()
     EndPostureTransitionTo(this);
     dropArguments();
     if (auto* owner = static_cast<tnFigureImp*>(m_figure)) {
+        leaveIndex(this, m_figure);
         deletecirclistdata(owner->posturesRef(), this, nullptr, nullptr);
         // Kept, so that leaving the attachment list does not delete the posture a second time.
         setKeep(1);
@@ -65,13 +105,17 @@ tnPosture* tnPosture::find(tnFigure* figure, const char* name)
 {
     if (!figure || !name)
         return nullptr;
-    for (tnRefObject* record : gList::snapshot<tnRefObject>(*figure->getAttachmentList()))
-        if (record->getKind() == KIND) {
-            auto* posture = static_cast<tnPosture*>(record);
-            if (posture->m_name == name)
-                return posture;
-        }
-    return nullptr;
+    auto byName = postureIndex().find(figure);
+    if (byName == postureIndex().end())
+        return nullptr;
+    auto named = byName->second.find(name);
+    return named == byName->second.end() ? nullptr : named->second.front();
+}
+
+bool tnPosture::isAttachedTo(const tnPosture* posture, const tnFigure* figure)
+{
+    return posture && figure && tnObject::isLive(posture, "tnPosture") &&
+           posture->m_figure == figure;
 }
 
 // The reference is recorded as the reader records a "postureref": the file is not read.

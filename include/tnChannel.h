@@ -28,6 +28,8 @@ public:
     void reset(void* address);
     // The address while what lives there is the object set; null once a library object went.
     void* get() const { return m_live.gone() ? nullptr : m_address; }
+    // The address last set, for identity only: never dereference it.
+    const void* address() const { return m_address; }
 
 private:
     void* m_address = nullptr;
@@ -116,6 +118,10 @@ public:
     unsigned getValueSize() const { return m_valueSize; }
     // Null once the object went (a joint, site, group... deleted while the channel stays).
     void* getObject() const { return m_object.get(); }
+    // The address the channel was last bound to, for identity only; and whether any channel is
+    // bound to the address: a search for a channel of an object that none is bound to ends at once.
+    const void* getObjectAddress() const { return m_object.address(); }
+    static bool anyBoundTo(const void* object);
     const char* getPrototype() const { return m_prototype.empty() ? nullptr : m_prototype.c_str(); }
     void setPrototype(const char* text) { m_prototype = text ? text : ""; }
     const char* getObjectName() const { return m_objectName.empty() ? nullptr : m_objectName.c_str(); }
@@ -143,7 +149,7 @@ public:
     static long printChannel(const char* name, int verbose);
 
 protected:
-    void setObject(void* object) { m_object.reset(object); }
+    void setObject(void* object);
     // What bind does once a class has looked its object up.
     void bindFound(tnChannelBinding* binding, void* object);
     // What a class constructor does once its object is set: frame 0 recorded from the object

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "tnSubject.h"
 
@@ -97,10 +98,19 @@ public:
 private:
     ~tnChannelSet() override;
     void writeChannels(std::FILE* file, gList* subset, int first, int last, int step);
+    // Keep the count of each channel's entries in m_channels.
+    void hold(tnChannel* channel);
+    void letGo(tnChannel* channel);
+    // globalList's sets by name, and the numbers free for a name's suffix.
+    void enterName();
+    void leaveName();
 
     std::string m_name;
     std::string m_path;
     gList* m_channels = nullptr;
+    // How many entries of m_channels hold each channel: membership without a walk.
+    std::unordered_map<const tnChannel*, int> m_held;
+    bool m_listed = false;  // on globalList, and so in the name index
     int m_size = 0;
     int m_fps = 30;
 };

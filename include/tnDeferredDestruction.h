@@ -20,4 +20,6 @@ public:
     static bool isGoing(const tnFigure* figure);
     // Null for a figure that went or is going: what a caller may still work on.
     static tnFigure* standing(tnFigure* figure);
+    // Whether any figure is marked as going.
+    static bool anyGoing();
 };

@@ -4,6 +4,7 @@
 // (postaction). The base class holds the span, the shaping of progress and weight, the state flags,
 // the group and the observers that delete the motion with the objects it drives; subclasses do the
 // acting. Motions are made by type code through the factory "motion_types".
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ class tnFigure;
 class tnFigureImp;
 class tnMaterial;
 class tnMotionGroup;
+class tnObserver;
 class tnRefObserver;
 class tnSegment;
 class tnTimeline;
@@ -156,6 +158,8 @@ public:
             orderKeyChanged();
         if ((before ^ m_flags) & MF_MARK)
             markChanged();
+        if ((before ^ m_flags) & MF_ACTIVE)
+            activeChanged();
     }
     int isInitialised() const { return hasFlag(MF_UNINIT) ? 0 : 1; }
     // The three-bit mark (0 to 7); no operation of the library sets it.
@@ -205,11 +209,15 @@ private:
     friend class tnTimeline;  // numbers the orders it owes without asking for them first
 
     static void dropObserver(tnRefObserver*& observer);
+    void watchKey();
+    void dropKeyWatch();
     // Tells the timeline that lists the motion that its place there may have changed, and the
     // groups that list it that its span may have.
     void orderKeyChanged();
     // Keeps the set of marked motions that init chooses a group by.
     void markChanged();
+    // Tells the timeline that lists the motion.
+    void activeChanged();
 
     tnTimeline* m_timeline = nullptr;  // the timeline clears it when it goes
     long m_start;
@@ -226,10 +234,14 @@ private:
     // observed instead, it reads null after the figure went.
     tnHandle<tnFigure> m_figure;
     tnRefObserver* m_figureObserver = nullptr;
+    // While the motion goes with a segment instead, the figure's going still changes its sort key:
+    // this observer tells the timeline.
+    tnObserver* m_keyObserver = nullptr;
     std::vector<tnRefObserver*> m_observers;
     int m_code;
     unsigned m_flags = MF_UNINIT;
     int m_order = 0;
+    std::uint64_t m_rank = 0;  // the timeline's: rises along its list
     tnMotionGroup* m_group = nullptr;  // the group takes the motion out when it goes
     // Usually m_group alone; a group takes the motion out when it goes.
     std::vector<tnMotionGroup*> m_listingGroups;

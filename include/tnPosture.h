@@ -31,6 +31,8 @@ public:
     static tnPosture* resolve(gList* node);
     // The figure's first attached posture of that name; null when none.
     static tnPosture* find(tnFigure* figure, const char* name);
+    // Whether a living posture is attached to the figure; false for null or what went.
+    static bool isAttachedTo(const tnPosture* posture, const tnFigure* figure);
     // The figure's posture of that name, or a new one referring to the file (not read until the
     // posture is applied); null when none results.
     static tnPosture* add(tnFigure* figure, const char* name, const char* file);

@@ -3,7 +3,9 @@
 // them frame by frame while the motion system runs. One timeline is made by the start-up and kept
 // in tn; the simulation tick advances the frame, applies the active motions and, after the solver,
 // runs the end and start actions of the new frame.
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -43,6 +45,8 @@ public:
     // Told by a listed motion whose start, duration, group, figure, type or initialisation
     // changed: the next add puts it back in place.
     void keyChanged(tnMotion* motion);
+    // Told by a listed motion whose active flag changed.
+    void activeChanged(tnMotion* motion);
     // Gives the motions the orders every timeline owes them, in the order the timelines were
     // ordered: run before a motion's order is read or set.
     static void numberPending();
@@ -99,6 +103,38 @@ private:
     // The motions listed now, each called while it is still alive and on this timeline.
     template <class Action>
     void forEachListed(Action action);
+
+    // A tick visits only the motions whose frame it is: the listed motions are indexed by start
+    // frame, end frame and active flag. Changes mark motions stale; the index catches up at the
+    // start of a walk, never during one, so that it tells what the list held when the walk began.
+    enum class Indexed { starting, ending, active };
+    struct Span {
+        long start;
+        long end;
+    };
+    struct Walk;
+    // How a walk of the indexed motions went: over every listed motion from the start (plain), over
+    // the indexed ones only, or over those up to a place and every listed one after it.
+    struct WalkOutcome {
+        bool plain = false;
+        size_t switchedAfter = SIZE_MAX;
+    };
+    // Calls the action, in list order, for each listed motion of the index entry that is alive and
+    // listed at its turn, as forEachListed does for all; once the list or the keys change under
+    // the walk it goes on as forEachListed from the place reached. switched is told the motions
+    // at and before that place first.
+    template <class Action, class Switched>
+    WalkOutcome forEachIndexed(Indexed which, long frame, Action action, Switched switched);
+    std::vector<tnMotion*> indexedAt(Indexed which, long frame) const;
+    void markStale(const tnMotion* motion);
+    void pushStale(const tnMotion* motion);
+    void refreshIndex();
+    void index(tnMotion* motion);
+    void unindex(const tnMotion* motion);
+    // Ranks rise along the list: places in list order without a walk, kept over gaps closing.
+    void rankOwed();
+    // Every change of the list comes here first: walks under way keep what the list held.
+    void beforeListChange() const;
     bool lists(const tnMotion* motion) const;
     // Every motion starting at or after at moves by frames; their groups follow.
     void shiftFrom(long at, long frames);
@@ -136,6 +172,25 @@ private:
     // it is ordered by may have changed.
     unsigned long m_renamesSeen = 0;
     gList* m_motionList = nullptr;
+
+    std::unordered_map<const tnMotion*, Span> m_spans;
+    std::unordered_map<long, std::unordered_set<tnMotion*>> m_starting;
+    std::map<long, std::unordered_set<tnMotion*>> m_ending;
+    std::unordered_set<tnMotion*> m_active;
+    // Motions changed since the index was last brought up to date, repeats allowed: a cleared
+    // vector costs nothing, unlike a hash set's buckets.
+    std::vector<const tnMotion*> m_stale;
+    // Raised by every change of the list or of a listed motion's keys, and of its active flag.
+    mutable unsigned long m_listVersion = 0;
+    unsigned long m_activeVersion = 0;
+    // The walks under way, innermost last.
+    mutable std::vector<Walk*> m_walks;
+    // Motions listed more than once: a rank cannot tell their places.
+    size_t m_repeated = 0;
+    // Entries before this have ranks; the next rank given.
+    mutable size_t m_ranked = 0;
+    std::uint64_t m_nextRank = 0;
+
     float m_realtimeFactor = 1.0f;
     int m_interpolate = 0;
 };

@@ -134,6 +134,75 @@ TEST_F(ChannelSetTest, NamesAreLegalAndUniqueAndAReReadKeepsTheSet)
     EXPECT_EQ(1, gone->count);
 }
 
+// Sets made under a few names, some numbered by hand, and destroyed at random: each new set's name
+// is the first free one a walk of the set list finds, and each lookup gives what that walk gives;
+// channels added to and taken from a set answer as a walk of its list does.
+TEST_F(ChannelSetTest, NamesLookupsAndMembershipMatchAPlainWalkOnRandomChanges)
+{
+    std::mt19937 random(14);
+    const std::vector<std::string> wanted = {"take", "take_0", "take_2", "walk", "take_0_1", "figure"};
+    auto walkFind = [](const std::string& name) -> tnChannelSet* {
+        for (tnChannelSet* set : gList::snapshot<tnChannelSet>(tnChannelSet::globalList))
+            if (name == set->getName())
+                return set;
+        return nullptr;
+    };
+    auto walkUnique = [&walkFind](const std::string& legal) {
+        std::string name = legal;
+        for (int i = 0; walkFind(name); ++i)
+            name = legal + "_" + std::to_string(i);
+        return name;
+    };
+    std::vector<tnChannelSet*> made;
+    for (int step = 0; step < 3000; step++) {
+        const std::string& name = wanted[random() % wanted.size()];
+        if (made.empty() || random() % 5 < 3) {
+            const std::string legal = name == "figure" ? "figure_cs" : name;
+            const std::string expected = walkUnique(legal);
+            made.push_back(new tnChannelSet(name.c_str()));
+            ASSERT_EQ(expected, made.back()->getName()) << "step " << step;
+        } else {
+            const size_t at = random() % made.size();
+            tnChannelSet::destroy(made[at]);
+            made.erase(made.begin() + static_cast<long>(at));
+        }
+        const std::string asked = random() % 2 ? name : name + "_" + std::to_string(random() % 4);
+        ASSERT_EQ(walkFind(asked), tnChannelSet::find(asked.c_str())) << "step " << step;
+    }
+
+    auto* set = new tnChannelSet("members");
+    std::vector<tnChannel*> channels;
+    for (int i = 0; i < 8; i++)
+        channels.push_back(new tnChannel(nullptr, ("c" + std::to_string(i)).c_str()));
+    auto walkHas = [set](tnChannel* channel) {
+        for (tnChannel* held : gList::snapshot<tnChannel>(set->getChannels()))
+            if (held == channel)
+                return 1;
+        return 0;
+    };
+    for (int step = 0; step < 400; step++) {
+        tnChannel* channel = channels[random() % channels.size()];
+        const int had = walkHas(channel);
+        const int action = static_cast<int>(random() % 3);
+        if (action == 0) {
+            ASSERT_EQ(!had, set->addChannel(channel)) << "step " << step;
+        } else if (action == 1) {
+            ASSERT_EQ(had, set->removeChannel(channel)) << "step " << step;
+        } else {
+            set->appendChannel(channel);  // the reader's way: a channel may be listed twice
+        }
+        for (tnChannel* c : channels)
+            ASSERT_EQ(walkHas(c), set->hasChannel(c)) << "step " << step;
+    }
+    for (tnChannel* channel : channels)
+        while (set->removeChannel(channel)) {
+        }
+    EXPECT_EQ(nullptr, set->getChannels());
+    tnChannelSet::destroy(set);
+    for (tnChannel* channel : channels)
+        DeleteChannel(channel);
+}
+
 TEST_F(ChannelSetTest, TheReaderReportsWhatItCannotBuild)
 {
     struct Case {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <random>
@@ -144,6 +145,119 @@ TEST_F(TimelineTest, ManyMotionsStartInOneFrameAndFinishedOnesAreDeleted)
     EXPECT_EQ(2, defaultms->size());
 }
 
+namespace {
+
+// Motions whose actions log themselves and now and then change the timeline under the walk that
+// called them: retime, delete, add, switch off or flag another motion. What each does depends
+// only on its name, the action and the frame, so that two runs of the same scene do the same.
+class Meddler : public tnMotion {
+public:
+    static std::map<std::string, tnHandle<tnMotion>>& living()
+    {
+        static std::map<std::string, tnHandle<tnMotion>> motions;
+        return motions;
+    }
+    Meddler(const std::string& name, long start, long duration) : tnMotion(name.c_str(), 22)
+    {
+        setStartTime(start);
+        setDuration(duration);
+        init();
+        living()[getName()] = this;
+    }
+    ~Meddler() override { living().erase(getName()); }
+    int preaction() override { return act("pre", tn.currentTime); }
+    int apply(long frame) override { return act("apply", frame); }
+    int postaction() override { return act("post", tn.currentTime); }
+
+private:
+    int act(const char* action, long frame)
+    {
+        const std::string self = getName();
+        events.push_back(self + " " + action + "@" + std::to_string(frame));
+        std::uint32_t h = 2166136261u;
+        for (char c : self + action + std::to_string(frame))
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        if (h % 100 >= 12)
+            return 1;
+        std::vector<tnMotion*> others;
+        for (auto& [name, held] : living())
+            if (held && name != self)
+                others.push_back(held.get());
+        if (others.empty())
+            return 1;
+        tnMotion* other = others[(h >> 8) % others.size()];
+        switch ((h >> 16) % 6) {
+        case 0:
+            other->setStartTime(frame + static_cast<long>((h >> 20) % 4));
+            break;
+        case 1:
+            other->setDuration(static_cast<long>((h >> 20) % 4));
+            break;
+        case 2:
+            delete other;
+            break;
+        case 3:
+            tn.timeline->add(new Meddler(self + "+" + std::to_string(frame), frame + (h >> 20) % 3,
+                                         (h >> 24) % 3));
+            break;
+        case 4:
+            other->activate(!other->isActive());
+            break;
+        default:
+            other->setFlag(tnMotion::MF_ACTIVE, (h >> 20) & 1);
+        }
+        return 1;
+    }
+};
+
+}  // namespace
+
+// Runs of random scenes whose actions change the timeline under its walks give the same actions,
+// in the same order, frame by frame, and the same end, as runs where every walk goes over the
+// whole list (a motion listed twice, whose places no rank can tell, makes every walk a plain one).
+TEST_F(TimelineTest, TicksVisitWhatAWalkOfTheWholeListVisitsOnRandomScenes)
+{
+    std::mt19937 random(9);
+    for (int scene = 0; scene < 30; scene++) {
+        struct Made {
+            long start, duration;
+            bool off, deleted;
+        };
+        std::vector<Made> made;
+        const int count = 5 + static_cast<int>(random() % 40);
+        for (int i = 0; i < count; i++)
+            made.push_back({static_cast<long>(random() % 20), static_cast<long>(random() % 6),
+                            random() % 6 == 0, random() % 4 == 0});
+        std::vector<std::vector<std::string>> logs;
+        std::vector<int> ticks;
+        for (bool plain : {false, true}) {
+            events.clear();
+            for (int i = 0; i < count; i++) {
+                auto* m = new Meddler("m" + std::to_string(i), made[i].start, made[i].duration);
+                m->activate(!made[i].off);
+                m->setFlag(tnMotion::MF_DELETE, made[i].deleted);
+                line().add(m);
+            }
+            tnMotion* twice = nullptr;
+            if (plain) {
+                twice = new RecordingMotion("twice", 0, 0);
+                twice->activate(0);
+                line().add(twice);
+                line().add(twice);
+            }
+            line().execute(0);
+            ticks.push_back(run(100));
+            logs.push_back(events);
+            for (tnMotion* m : tnMotion::all())
+                if (m->getMotionType() == 22)
+                    delete m;
+            ASSERT_EQ(0, line().numMotions());
+        }
+        ASSERT_EQ(logs[1], logs[0]) << "scene " << scene;
+        ASSERT_EQ(ticks[1], ticks[0]) << "scene " << scene;
+    }
+}
+
 TEST_F(TimelineTest, StopTimeRunsPendingPostActions)
 {
     line().add(new RecordingMotion("a", 0, 10));
@@ -181,6 +295,33 @@ TEST_F(TimelineTest, SortOrdersGroupsFiguresAndSpans)
     EXPECT_EQ(expected, line().getMotions());
     for (int i = 0; i < line().numMotions(); i++)
         EXPECT_EQ(i, line().getMotions()[i]->getOrder());
+}
+
+// A motion driving another figure's segment still sorts by its own figure: when that figure goes
+// its key becomes the empty name, and the next add must see it moved.
+TEST_F(TimelineTest, AMotionOnAnotherFiguresSegmentMovesWhenItsFigureGoes)
+{
+    tnFigureImp* zed = figure("zed");
+    Chain bob("bob", 1);
+    tnMotion* kept = motion("kept", 0, 5, nullptr, zed);
+    kept->setSegment(bob.segments[0]);
+    tnMotion* b1 = motion("b1", 0, 5, nullptr, bob.figure);
+    tnMotion* b2 = motion("b2", 1, 5, nullptr, bob.figure);
+    for (tnMotion* m : {b1, kept, b2})
+        line().add(m);
+    ASSERT_EQ((std::vector<tnMotion*>{kept, b1, b2}), line().getMotions());
+    DeleteFigure(zed);
+    tnMotion* b3 = motion("b3", 2, 5, nullptr, bob.figure);
+    line().add(b3);
+    EXPECT_EQ((std::vector<tnMotion*>{b1, b2, b3, kept}), line().getMotions());
+    // Moved back onto a figure of its own, it goes with that figure again.
+    tnFigureImp* amy = figure("amy");
+    kept->setFigure(amy);
+    tnHandle<tnMotion> held(kept);
+    DeleteFigure(amy);
+    EXPECT_FALSE(held);
+    DeleteFigure(bob.figure);
+    EXPECT_EQ(0, line().numMotions());
 }
 
 // An order set by hand lasts until the next add, which numbers every motion by its place again.
@@ -230,20 +371,36 @@ TEST_F(TimelineTest, SortMatchesItsKeysOnRandomMotions)
     }
 }
 
-// Motions change, go and come between adds; after every add the list is what a stable sort of the
-// whole list, appended to, gives, and every order its place; a motion going renumbers none.
+// Motions change, go and come between adds, some driving another figure's segment, and figures go
+// with their motions; after every add the list is what a stable sort of the whole list, appended
+// to, gives, and every order its place; a motion going renumbers none.
 TEST_F(TimelineTest, EachAddOrdersAsAWholeStableSortOnRandomChanges)
 {
     std::mt19937 random(86);
     std::vector<tnMotionGroup*> groups = {defaultms, new tnMotionGroup("g"), new tnMotionGroup("h")};
-    std::vector<tnFigureImp*> figures = {NewFigure("p"), NewFigure("q"), NewFigure("r")};
+    std::vector<tnFigureImp*> figures = {figure("p"), figure("q"), figure("r")};
     std::vector<tnMotion*> model;  // the list as a whole stable sort at every add keeps it
     std::vector<tnMotion*> made;
     // The orders the last add gave: a motion listed twice keeps its later place.
     std::map<tnMotion*, int> order;
     auto pick = [&](auto& from) { return from[random() % from.size()]; };
-    for (int step = 0; step < 1500; step++) {
-        const int action = static_cast<int>(random() % 12);
+    // Drops the motions that went with a figure from the model.
+    auto forgetGone = [&](const std::vector<tnHandle<tnMotion>>& before) {
+        for (size_t i = 0; i < before.size(); i++) {
+            if (before[i])
+                continue;
+            tnMotion* gone = made[i];
+            model.erase(std::remove(model.begin(), model.end(), gone), model.end());
+            order.erase(gone);
+        }
+        std::vector<tnMotion*> kept;
+        for (size_t i = 0; i < before.size(); i++)
+            if (before[i])
+                kept.push_back(made[i]);
+        made = kept;
+    };
+    for (int step = 0; step < 2000; step++) {
+        const int action = static_cast<int>(random() % 14);
         tnMotion* some = made.empty() ? nullptr : pick(made);
         if (action < 4 || !some) {
             tnMotion* m = tnMotion::create(22, ("m" + std::to_string(step)).c_str(),
@@ -269,6 +426,18 @@ TEST_F(TimelineTest, EachAddOrdersAsAWholeStableSortOnRandomChanges)
             tnObject* renamed = random() % 2 ? static_cast<tnObject*>(pick(figures))
                                              : static_cast<tnObject*>(groups[1 + random() % 2]);
             renamed->setName(("n" + std::to_string(step)).c_str());
+        } else if (action == 11) {
+            some->setSegment(pick(figures)->findSegment("seg0"));
+        } else if (action == 12) {
+            const std::vector<tnHandle<tnMotion>> before(made.begin(), made.end());
+            tnFigureImp*& going = figures[random() % figures.size()];
+            DeleteFigure(going);
+            going = figure(("f" + std::to_string(step)).c_str());
+            forgetGone(before);
+            for (const auto& [m, place] : order)
+                ASSERT_EQ(place, m->getOrder()) << "step " << step;
+            ASSERT_EQ(static_cast<int>(model.size()), line().numMotions()) << "step " << step;
+            continue;
         } else if (action == 10) {
             model.erase(std::remove(model.begin(), model.end(), some), model.end());
             made.erase(std::remove(made.begin(), made.end(), some), made.end());

@@ -2,9 +2,11 @@
 // point editing and what happens when the path's sites or segment go away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -443,6 +445,89 @@ TEST_F(PathTest, PathGoesWithItsFigure)
     EXPECT_EQ(nullptr, tnPath::find("p"));
     EXPECT_EQ(other, tnPath::find("q"));
     EXPECT_EQ(1, circlistlength(tnPath::_list));
+}
+
+// Paths given points on sites of their own and of other paths' segments, while sites, points and
+// whole path figures go and paths are renamed at random: every path keeps the points and moving
+// site a walk of all paths would leave it, and each lookup by name gives the first path of the name
+// on the list.
+TEST_F(PathTest, SitesGoingAndLookupsMatchAPlainWalkOnRandomChanges)
+{
+    std::mt19937 random(7);
+    struct Model {
+        tnPath* path;
+        std::multiset<tnSite*> sites;
+        tnSite* moving;
+    };
+    std::vector<Model> models;
+    std::vector<tnSite*> pool;
+    auto makePath = [&](const std::string& name) {
+        tnPath* path = tnPath::create(name.c_str());
+        Model m{path, {}, path->getMovingSite()};
+        for (int i = 0; i < path->numPoints(); i++)
+            m.sites.insert(path->nthPoint(i));
+        models.push_back(m);
+    };
+    auto siteGoes = [&](tnSite* site) {
+        for (Model& m : models) {
+            m.sites.erase(site);
+            if (m.moving == site)
+                m.moving = nullptr;
+        }
+        pool.erase(std::remove(pool.begin(), pool.end(), site), pool.end());
+    };
+    auto segmentOf = [](tnPath* path) { return path->getSegment(); };
+    for (int i = 0; i < 4; i++)
+        makePath("p" + std::to_string(i));
+    const std::vector<std::string> names = {"p0", "p1", "p2", "p3", "q"};
+    for (int step = 0; step < 1500; step++) {
+        Model& some = models[random() % models.size()];
+        const int action = static_cast<int>(random() % 8);
+        if (action < 2 || pool.empty()) {
+            pool.push_back(new tnSiteImp(("s" + std::to_string(step)).c_str(),
+                                         segmentOf(models[random() % models.size()].path)));
+        } else if (action == 2) {
+            tnSite* site = pool[random() % pool.size()];
+            some.path->addpoint(static_cast<float>(random() % 5) / 4, site, 1);
+            some.sites.insert(site);
+        } else if (action == 3) {
+            tnSite* site = pool[random() % pool.size()];
+            siteGoes(site);
+            delete site;
+        } else if (action == 4 && some.path->numPoints() > 0) {
+            tnSite* site = some.path->nthPoint(static_cast<int>(random() % some.path->numPoints()));
+            some.sites.erase(some.sites.find(site));
+            siteGoes(site);
+            EXPECT_EQ(1, some.path->deletePoint(site));
+        } else if (action == 5) {
+            some.path->reverse();
+        } else if (action == 6) {
+            some.path->setName(names[random() % names.size()].c_str());
+        } else if (random() % 4 == 0) {
+            tnSegmentImp* going = segmentOf(some.path);
+            for (tnSite* site : gList::snapshot<tnSite>(going->getSites()))
+                siteGoes(site);
+            tnFigure::destroy(some.path->getFigure());
+            some = models.back();
+            models.pop_back();
+            makePath("n" + std::to_string(step));
+        }
+        for (const Model& m : models) {
+            std::multiset<tnSite*> points;
+            for (int i = 0; i < m.path->numPoints(); i++)
+                points.insert(m.path->nthPoint(i));
+            ASSERT_EQ(m.sites, points) << "step " << step;
+            ASSERT_EQ(m.moving, m.path->getMovingSite()) << "step " << step;
+        }
+        for (const std::string& name : names) {
+            tnPath* walked = nullptr;
+            for (tnPath* path : gList::snapshot<tnPath>(tnPath::_list))
+                if (!walked && path->getName() && name == path->getName())
+                    walked = path;
+            ASSERT_EQ(walked, tnPath::find(name.c_str())) << "step " << step;
+        }
+    }
+    EXPECT_EQ(static_cast<int>(models.size()), circlistlength(tnPath::_list));
 }
 
 TEST_F(PathTest, RenamingThePathRenamesItsFigure)

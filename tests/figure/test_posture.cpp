@@ -1,7 +1,9 @@
 // Postures: the stored block, the posture file, applying, caching, and timed transitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -106,6 +108,57 @@ TEST_F(PostureTest, RecordsLiveOnTheFigureAndGoWithIt)
     EXPECT_EQ(1, tnPosture::remove(nullptr));
     tnFigure::destroy(figure);  // ends its postures; the sanitizer build sees any double delete
     EXPECT_EQ(nullptr, env->findFigure("man"));
+}
+
+// Postures of a few names made and removed at random on two figures, a figure going with its own:
+// each lookup gives the first of the name a walk of the figure's attachment list meets, and a
+// figure poses only in a living posture of its own.
+TEST_F(PostureTest, LookupsMatchAWalkOfTheAttachmentListOnRandomChanges)
+{
+    std::mt19937 random(13);
+    const char* const names[] = {"sit", "stand", "kneel", "__"};
+    std::vector<tnFigureImp*> figures = {figure, Chain("other", 2).figure};
+    auto walkFind = [](tnFigureImp* f, const char* name) -> tnPosture* {
+        for (tnRefObject* record : gList::snapshot<tnRefObject>(*f->getAttachmentList()))
+            if (record->getKind() == tnPosture::KIND &&
+                std::string(static_cast<tnPosture*>(record)->getName()) == name)
+                return static_cast<tnPosture*>(record);
+        return nullptr;
+    };
+    std::vector<tnPosture*> made;
+    for (int step = 0; step < 2000; step++) {
+        tnFigureImp* f = figures[random() % figures.size()];
+        const char* name = names[random() % 4];
+        const int action = static_cast<int>(random() % 10);
+        if (action < 5 || made.empty()) {
+            made.push_back(tnPosture::create(f, name));
+        } else if (action < 9) {
+            const size_t at = random() % made.size();
+            tnPosture* going = made[at];
+            made.erase(made.begin() + static_cast<long>(at));
+            tnPosture::remove(going);
+            EXPECT_EQ(0, f->pose(going)) << "step " << step;
+        } else {
+            const size_t which = random() % figures.size();
+            tnFigure* gone = figures[which];
+            made.erase(std::remove_if(made.begin(), made.end(),
+                                      [gone](tnPosture* p) { return p->getFigure() == gone; }),
+                       made.end());
+            tnFigure::destroy(gone);
+            figures[which] = Chain(("f" + std::to_string(step)).c_str(), 2).figure;
+        }
+        for (tnFigureImp* each : figures)
+            for (const char* asked : names)
+                ASSERT_EQ(walkFind(each, asked), tnPosture::find(each, asked)) << "step " << step;
+        if (!made.empty()) {
+            tnPosture* some = made[random() % made.size()];
+            for (tnFigureImp* each : figures) {
+                if (each != some->getFigure()) {
+                    ASSERT_EQ(0, each->pose(some)) << "step " << step;
+                }
+            }
+        }
+    }
 }
 
 // The names and the cached text are handed out as the posture's own writable texts.
