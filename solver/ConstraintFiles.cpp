@@ -13,6 +13,12 @@ ConstraintFiles& ConstraintFiles::goals()
     return *files;
 }
 
+ConstraintFiles& ConstraintFiles::ends()
+{
+    static auto* files = new ConstraintFiles();
+    return *files;
+}
+
 ConstraintFiles& ConstraintFiles::joints()
 {
     static auto* files = new ConstraintFiles();

@@ -11,8 +11,10 @@ class tnConstraint;
 
 class ConstraintFiles {
 public:
-    // Files of goals and of joints; never freed, since constraints may outlive static destruction.
+    // Files of goals, of end effectors and of joints; never freed, since constraints may outlive
+    // static destruction.
     static ConstraintFiles& goals();
+    static ConstraintFiles& ends();
     static ConstraintFiles& joints();
 
     // The constraint leaves the keys it was under and is filed under the new ones.

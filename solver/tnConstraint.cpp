@@ -72,6 +72,7 @@ tnConstraint::~tnConstraint()
     if (env != nullptr)
         env->constraints.remove(this);
     ConstraintFiles::goals().refile(this, m_goalFiled, {});
+    ConstraintFiles::ends().refile(this, m_endFiled, {});
     ConstraintFiles::joints().refile(this, m_jointsFiled, {});
     // The joint's spring list would otherwise keep a pointer to a deleted constraint.
     if (auto* start = static_cast<tnJointImp*>(m_startJoint.get()))
@@ -223,6 +224,7 @@ void tnConstraint::setEndEffectorSite(tnSite* site)
         return;
     tnFigure* old = getEndEffectorFigure();
     m_endEffector.set(site);
+    fileEnd();
     setFlag(CF_END_SITE_SHOWN, site->getDisplay());
     leaveFigure(old);
 }
@@ -231,6 +233,7 @@ void tnConstraint::setEndEffectorNode(tnSegment* segment, int node)
 {
     tnFigure* old = getEndEffectorFigure();
     m_endEffector.setItem(tnValue::V_NODE, segment, node);
+    fileEnd();
     leaveFigure(old);
 }
 
@@ -368,6 +371,11 @@ tnSegment* tnConstraint::getGoalSegment() const
 void tnConstraint::fileGoal()
 {
     ConstraintFiles::goals().refile(this, m_goalFiled, {getGoalSite(), getGoalSegment()});
+}
+
+void tnConstraint::fileEnd()
+{
+    ConstraintFiles::ends().refile(this, m_endFiled, {getEndEffectorSite(), getEndEffectorSegment()});
 }
 
 void tnConstraint::fileJoints()
