@@ -282,7 +282,7 @@ namespace {
 
 void dropConstraintsAimedAt(tnSite* site)
 {
-    DropConstraintsWhere([site](tnConstraint* constraint) {
+    DropConstraintsAmong(ConstraintsNaming({site}), [site](tnConstraint* constraint) {
         return constraint->getGoalSite() == site || constraint->getEndEffectorSite() == site;
     });
 }

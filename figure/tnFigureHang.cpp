@@ -1,4 +1,7 @@
 // Hanging a figure from a site without moving it.
+#include <unordered_set>
+#include <vector>
+
 #include "gList.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
@@ -7,19 +10,27 @@
 #include "tnSite.h"
 #include "tnSiteImp.h"
 
-// 1 when the site lies on a figure that hangs from this one, directly or through other figures.
-// The climb is bounded by the number of figures, so a malformed cycle among others ends it too.
+// 1 when the site lies on this figure or on one that hangs from it, directly or through others.
+// The walk goes down what hangs from this figure, which a figure being hung seldom has; each
+// figure is met once, so a malformed cycle ends it too.
 int tnFigureImp::hangsBelow(tnSite* site)
 {
-    tnSite* worldRoot = env ? env->getRootSite() : nullptr;
-    int steps = circlistlength(env ? env->getFigures() : nullptr) + 1;
-    for (tnSite* s = site; s && s != worldRoot && steps-- > 0;) {
-        auto* owner = static_cast<tnFigureImp*>(s->getFigure());
-        if (!owner)
-            return 0;
-        if (owner == this)
+    auto* owner = static_cast<tnFigureImp*>(site ? site->getFigure() : nullptr);
+    if (!owner)
+        return 0;
+    std::vector<tnFigureImp*> below{this};
+    std::unordered_set<tnFigureImp*> met{this};
+    while (!below.empty()) {
+        tnFigureImp* figure = below.back();
+        below.pop_back();
+        if (figure == owner)
             return 1;
-        s = owner->m_rootJoint ? owner->m_rootJoint->getRootSite() : nullptr;
+        for (gList* node = circlistiterator(figure->m_attached, nullptr); node;
+             node = circlistiterator(figure->m_attached, node)) {
+            auto* child = static_cast<tnFigureImp*>(node->data);
+            if (child && met.insert(child).second)
+                below.push_back(child);
+        }
     }
     return 0;
 }
@@ -47,11 +58,11 @@ int tnFigureImp::setRootJoint(tnSite* site)
             owner->m_comStamp = 0;
             deletecirclistdata(&owner->m_attached, this, nullptr, nullptr);
         }
-        deletecirclistdata(from->hangingJointsRef(), m_rootJoint, nullptr, nullptr);
+        from->removeHangingJoint(m_rootJoint);
     }
     m_rootJoint->setSite(1, site);
     m_rootJoint->setRootSite(site);
-    appendcirclist(static_cast<tnSiteImp*>(site)->hangingJointsRef(), m_rootJoint);
+    static_cast<tnSiteImp*>(site)->addHangingJoint(m_rootJoint);
     if (auto* owner = static_cast<tnFigureImp*>(site->getFigure())) {
         appendcirclist(&owner->m_attached, this);
         owner->m_comStamp = 0;

@@ -138,7 +138,7 @@ void tnFigureImp::makeRootJoint()
     m_rootJoint->setRootSite(base);
     // Root joints hang on the site's list of hanging joints, apart from the joints of its figure.
     if (base)
-        appendcirclist(base->hangingJointsRef(), m_rootJoint);
+        base->addHangingJoint(m_rootJoint);
 }
 
 tnFigureImp::~tnFigureImp()
@@ -161,8 +161,7 @@ tnFigureImp::~tnFigureImp()
     m_materialList = nullptr;
     delete m_physics;
     m_physics = nullptr;
-    if (env)
-        env->setCleanTree(0);
+    const SceneTreeFigureGoing going(this);
     leaveHangingSite();
     if (m_attached) {
         deleteStartingConstraints();
@@ -202,7 +201,7 @@ void tnFigureImp::leaveHangingSite()
         return;
     if (auto* owner = static_cast<tnFigureImp*>(from->getFigure()))
         deletecirclistdata(&owner->m_attached, this, nullptr, nullptr);
-    deletecirclistdata(from->hangingJointsRef(), m_rootJoint, nullptr, nullptr);
+    from->removeHangingJoint(m_rootJoint);
 }
 
 // Constraints whose chains start in this figure would reach into the figures hung from it.
@@ -215,10 +214,9 @@ void tnFigureImp::rehangAttached()
         auto* child = static_cast<tnFigureImp*>(m_attached->next->data);
         if (!child->setRootJoint())
             deletecirclistdata(&m_attached, child, nullptr, nullptr);
+        // Rooted again from its new site.
+        SceneTreeChangedIn(child);
     }
-    // The re-hung figures need rooting from their new site.
-    if (env)
-        env->setCleanTree(0);
 }
 
 // The lists go one part at a time: their name indexes go first.

@@ -345,6 +345,7 @@ int arrangefigurelist()
     for (gList* node = circlistiterator(figures, nullptr); node;
          node = circlistiterator(figures, node))
         node->data = order[i++];
+    env->figuresRearranged();
     return 1;
 }
 

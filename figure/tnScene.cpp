@@ -151,7 +151,7 @@ tnSite* tnScene::getRootSite() { return world ? world->getRootSite() : nullptr; 
 void tnScene::addFigure(tnFigure* figure)
 {
     gList::append(&figures, figure);
-    m_figureNames->add(figure);
+    m_figureNames->add(figure, figures);
 }
 void tnScene::addSegment(tnSegment* segment) { segments.append(segment); }
 void tnScene::addSite(tnSite* site) { sites.append(site); }
@@ -161,10 +161,14 @@ void tnScene::addForceTreeID(InvDynamics* tree) { gList::append(&forceTrees, tre
 
 int tnScene::delFigure(tnFigure* figure)
 {
-    if (!deletecirclistdata(&figures, figure, nullptr, nullptr))
-        return 0;
-    m_figureNames->remove(figure);
-    return 1;
+    return gList::deleteNode(&figures, m_figureNames->remove(figure), nullptr);
+}
+
+void tnScene::figuresRearranged() { m_figureNames->relisted(figures); }
+
+std::uint64_t tnScene::figurePlace(const tnFigure* figure) const
+{
+    return m_figureNames->place(figure);
 }
 
 std::string tnScene::uniqueFigureName(const std::string& wanted, size_t size)

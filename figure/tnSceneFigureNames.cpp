@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "gList.h"
 #include "tnFigure.h"
 
-void tnSceneFigureNames::add(tnFigure* figure)
+void tnSceneFigureNames::add(tnFigure* figure, gList* node)
 {
     if (!figure)
         return;
@@ -14,20 +15,46 @@ void tnSceneFigureNames::add(tnFigure* figure)
         entry.name = entry.named ? figure->getName() : "";
     }
     ++entry.listings;
+    entry.nodes.emplace_back(node, m_appended++);
     if (entry.named)
         m_byName[entry.name].push_back(figure);
 }
 
-void tnSceneFigureNames::remove(tnFigure* figure)
+gList* tnSceneFigureNames::remove(tnFigure* figure)
 {
     auto at = m_entries.find(figure);
     if (at == m_entries.end())
-        return;
-    Entry one = at->second;
-    one.listings = 1;
+        return nullptr;
+    Entry& entry = at->second;
+    gList* node = nullptr;
+    if (!entry.nodes.empty()) {
+        node = entry.nodes.front().first;
+        entry.nodes.erase(entry.nodes.begin());
+    }
+    Entry one{entry.name, entry.named, 1, {}};
     leave(figure, one);
-    if (--at->second.listings == 0)
+    if (--entry.listings == 0)
         m_entries.erase(at);
+    return node;
+}
+
+void tnSceneFigureNames::relisted(gList* figures)
+{
+    for (auto& entry : m_entries)
+        entry.second.nodes.clear();
+    m_appended = 0;
+    for (gList* node = gList::iterator(figures, nullptr); node; node = gList::iterator(figures, node)) {
+        auto at = m_entries.find(static_cast<tnFigure*>(node->data));
+        if (at != m_entries.end())
+            at->second.nodes.emplace_back(node, m_appended);
+        ++m_appended;
+    }
+}
+
+std::uint64_t tnSceneFigureNames::place(const tnFigure* figure) const
+{
+    auto at = m_entries.find(figure);
+    return at == m_entries.end() || at->second.nodes.empty() ? 0 : at->second.nodes.front().second + 1;
 }
 
 void tnSceneFigureNames::renamed(tnFigure* figure)

@@ -1,10 +1,14 @@
 #pragma once
-// tnSceneFigureNames: the scene's figures by name, so that naming or finding one figure does not
-// walk every figure. The scene enters a figure when it lists it and takes it out when it unlists
-// it; the figure reports each rename. A figure listed twice is entered twice.
+// tnSceneFigureNames: the scene's figures by name, and the nodes of the scene's list holding each,
+// so that naming, finding or unlisting one figure does not walk every figure. The scene enters a
+// figure with its node when it lists it and takes it out when it unlists it; the figure reports
+// each rename, and a rearranging of the list reports the new order. A figure listed twice is
+// entered twice.
 // A figure that goes unlists itself in its destructor (tnScene::delFigure), which takes it out here.
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class gList;
@@ -12,9 +16,15 @@ class tnFigure;
 
 class tnSceneFigureNames {
 public:
-    void add(tnFigure* figure);
-    // Takes out one listing of the figure; nothing when it is not entered.
-    void remove(tnFigure* figure);
+    // The node is the list's node that now holds the figure, appended last.
+    void add(tnFigure* figure, gList* node);
+    // Takes out the figure's first listing in the list's order and gives its node; null when the
+    // figure is not entered.
+    gList* remove(tnFigure* figure);
+    // The list's nodes were given other figures: each figure's nodes are found again.
+    void relisted(gList* figures);
+    // One more than the order of the figure's first node in the list; 0 when not entered.
+    std::uint64_t place(const tnFigure* figure) const;
     // Moves the figure's entries to its present name; nothing for a figure not entered.
     void renamed(tnFigure* figure);
 
@@ -31,6 +41,7 @@ private:
         std::string name;
         bool named = false;
         int listings = 0;
+        std::vector<std::pair<gList*, std::uint64_t>> nodes;  // with their orders, in the list's
     };
 
     void enter(tnFigure* figure, const Entry& entry);
@@ -38,4 +49,5 @@ private:
 
     std::unordered_map<std::string, std::vector<tnFigure*>> m_byName;
     std::unordered_map<const tnFigure*, Entry> m_entries;
+    std::uint64_t m_appended = 0;
 };

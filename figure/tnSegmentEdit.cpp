@@ -72,7 +72,7 @@ void rehangFromSites(tnSegmentImp* segment)
         for (tnJointImp* root : gList::snapshot<tnJointImp>(s->getHangingJoints())) {
             auto* hanging = static_cast<tnFigureImp*>(root->getFigure());
             if (hanging == nullptr || !hanging->setRootJoint())
-                deletecirclistdata(s->hangingJointsRef(), root, nullptr, nullptr);
+                s->removeHangingJoint(root);
         }
     }
 }

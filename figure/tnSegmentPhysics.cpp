@@ -4,6 +4,7 @@
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnDeferredDestruction.h"
+#include "tnFigureConstraints.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnHumanFunctions.h"
@@ -110,7 +111,10 @@ int tnSegmentImp::constraintAimsHere(tnConstraint* constraint)
 int tnSegmentImp::removeConnectedConstraints()
 {
     tnDeferredDestruction deferred;
-    return DropConstraintsWhere([this](tnConstraint* constraint) {
+    std::vector<const void*> named{this};
+    for (gList* node = gList::iterator(m_sites, nullptr); node; node = gList::iterator(m_sites, node))
+        named.push_back(static_cast<tnSite*>(node->data));
+    return DropConstraintsAmong(ConstraintsNaming(named), [this](tnConstraint* constraint) {
         return constraintAimsHere(constraint) || constraint->getEndEffectorSegment() == this;
     });
 }

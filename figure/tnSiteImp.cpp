@@ -15,6 +15,7 @@
 #include "tnImpCasts.h"
 #include "tnJointImp.h"
 #include "tnMessages.h"
+#include "tnNamedList.h"
 #include "tnNameText.h"
 #include "tnPath.h"
 #include "tnScene.h"
@@ -44,7 +45,7 @@ tnType* tnSiteImp::getClassType()
 // A site without a segment stands alone: it is named against and kept on the scene's site list, and
 // its location is its global transform.
 tnSiteImp::tnSiteImp(const char* name, tnSegmentImp* segment)
-    : m_segment(segment), m_joints(nullptr), m_hangingJoints(nullptr), m_rootJoint(nullptr),
+    : m_segment(segment), m_joints(nullptr), m_rootJoint(nullptr),
       m_siteFlags(0), m_siblingTested(0)
 {
     setType(getClassType());
@@ -81,7 +82,7 @@ tnSiteImp::~tnSiteImp()
         error("~Site() WARNING: Dont't use this function for topological changes related to the "
               "site %s \n",
               full);
-    if (m_hangingJoints != nullptr)
+    if (getHangingJoints() != nullptr)
         error("~Site() WARNING: This function is not for constraint changes related to the site "
               "%s removal\n",
               full);
@@ -102,7 +103,23 @@ tnSiteImp::~tnSiteImp()
     // The joints are left alone (the editing and joint operations disconnect them), but the list
     // nodes are the site's own.
     gList::destroy(&m_joints, nullptr);
-    gList::destroy(&m_hangingJoints, nullptr);
+}
+
+gList* tnSiteImp::getHangingJoints() const
+{
+    return m_hangingJoints ? m_hangingJoints->list() : nullptr;
+}
+
+void tnSiteImp::addHangingJoint(tnJoint* joint)
+{
+    if (!m_hangingJoints)
+        m_hangingJoints = std::make_unique<tnNamedList>();
+    m_hangingJoints->append(joint);
+}
+
+int tnSiteImp::removeHangingJoint(tnJoint* joint)
+{
+    return m_hangingJoints ? m_hangingJoints->remove(joint) : 0;
 }
 
 void tnSiteImp::leaveLists()

@@ -84,7 +84,7 @@ void tnSiteImp::stampMovedFigures()
     if (figure != nullptr &&
         (figure->getRoot() == this || m_rootJoint != nullptr || m_joints != nullptr))
         figure->setTimestamp();
-    for (tnJoint* joint : gList::snapshot<tnJoint>(m_hangingJoints))
+    for (tnJoint* joint : gList::snapshot<tnJoint>(getHangingJoints()))
         if (tnFigure* hanging = joint->getFigure())
             hanging->setTimestamp();
 }
@@ -161,7 +161,7 @@ void tnSiteImp::setGlobal(gMatrix* m)
         setNodeFlag(NF_VALID, 0);
         // What hangs from the site moves with it.
         jointsOutOfDate(m_joints);
-        jointsOutOfDate(m_hangingJoints);
+        jointsOutOfDate(getHangingJoints());
         return;
     }
     if (figure->getRoot() == this) {

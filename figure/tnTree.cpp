@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Dstruct.h"
@@ -230,16 +231,23 @@ void recomputeConstraintChains() { RecomputeConstraintJoints(); }
 // ---- what the next rebuild must redo ----
 
 // A whole rebuild treats each figure on its own (root joints hang apart from the walked joints), so
-// a figure whose tree did not change comes out of it as it went in. When one figure changed, the
-// last rebuilds reported nothing (a figure that is reported is reported at every rebuild) and
-// nothing else waits, the rebuild redoes that figure and those whose invalidations waited for it.
+// a figure whose tree did not change comes out of it as it went in. When only known figures
+// changed, the last rebuilds reported nothing (a figure that is reported is reported at every
+// rebuild) and nothing else waits, the rebuild redoes those figures and those whose invalidations
+// waited for them, in the scene's order.
+using Figures = std::unordered_map<const void*, tnHandle<tnFigure>>;
+
 struct Pending {
-    bool wholeScene = true;        // more than one figure, or the world, changed
+    bool wholeScene = true;        // the world, or a change no figure was named for
     bool worldWaits = false;       // an invalidation of the world's transforms waits
     bool quiet = false;            // the rebuilds since the last whole one reported no error
-    tnHandle<tnFigure> changed;    // the one figure that changed; gone: the whole scene
+    bool foreignRoots = false;     // the last whole rebuild met a figure rooted on another's site
+    // The figures that changed, by address; one gone: the whole scene, unless it kept to itself.
+    Figures changed;
+    // Figures that went keeping to themselves: nothing of theirs is left to redo.
+    std::unordered_set<const void*> went;
     // Figures whose invalidations wait, by address; a gone one is passed over.
-    std::unordered_map<const void*, tnHandle<tnFigure>> waiting;
+    Figures waiting;
 };
 
 Pending& pending()
@@ -274,28 +282,79 @@ bool holdsHangingFigures(tnFigure* figure)
     return false;
 }
 
-// Redoes the changed figure and the waiting ones when that is all the rebuild would change.
-bool rebuildChangedFigure()
+// Whether the figure's tree stays inside it: rooted on a site of its own, no joint reaching
+// another figure's site. A walk from a root elsewhere would re-root that other figure's parts.
+bool keepsToItself(tnFigure* figure)
+{
+    tnSite* root = figure->getRoot();
+    if (root && root->getFigure() != figure)
+        return false;
+    for (gList* node = circlistiterator(figure->getSites(), nullptr); node;
+         node = circlistiterator(figure->getSites(), node)) {
+        auto* site = static_cast<tnSite*>(node->data);
+        for (tnJoint* joint : gList::snapshot<tnJoint>(site->getJoints())) {
+            tnSite* other = imp(joint)->getOtherSite(site);
+            if (other && other->getFigure() != figure)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool redoneAlone(tnFigure* figure) { return !holdsHangingFigures(figure) && keepsToItself(figure); }
+
+bool anyForeignRoot(const std::vector<tnFigure*>& figures)
+{
+    return std::any_of(figures.begin(), figures.end(), [](tnFigure* figure) {
+        return figure->getRoot() && figure->getRoot()->getFigure() != figure;
+    });
+}
+
+// Whether the scene's unclean tree is all in what the state names.
+bool explained(const Pending& state)
+{
+    return !state.wholeScene && (!state.changed.empty() || !state.went.empty());
+}
+
+// The listed figures among them, in the scene's order; false when one went that had to stay.
+bool inSceneOrder(const Figures& figures, std::vector<tnFigure*>& out,
+                  const std::unordered_set<const void*>* wentFine)
+{
+    for (const auto& entry : figures) {
+        tnFigure* figure = entry.second.get();
+        if (!figure && wentFine && !wentFine->count(entry.first))
+            return false;
+        if (figure && std::find(out.begin(), out.end(), figure) == out.end())
+            out.push_back(figure);
+    }
+    std::sort(out.begin(), out.end(), [](tnFigure* a, tnFigure* b) {
+        return env->figurePlace(a) < env->figurePlace(b);
+    });
+    return true;
+}
+
+// Redoes the changed figures and the waiting ones when that is all the rebuild would change.
+bool rebuildChangedFigures()
 {
     Pending& state = pending();
-    tnFigure* changed = state.changed.get();
-    if (state.wholeScene || state.worldWaits || !state.quiet || !changed ||
-        debugOn(dbg::tamtree) || holdsHangingFigures(changed))
+    if (!explained(state) || state.worldWaits || !state.quiet || state.foreignRoots ||
+        debugOn(dbg::tamtree))
+        return false;
+    std::vector<tnFigure*> changed;
+    if (!inSceneOrder(state.changed, changed, &state.went))
         return false;
     // The figures hung from a waiting one wait too, and are not listed.
-    for (auto& entry : state.waiting)
-        if (tnFigure* figure = entry.second.get())
-            if (holdsHangingFigures(figure))
-                return false;
-    for (auto& entry : state.waiting)
-        if (tnFigure* figure = entry.second.get())
-            if (figure != changed)
-                redoFigure(imp(figure));
-    redoFigure(imp(changed));
+    std::vector<tnFigure*> redone = changed;
+    inSceneOrder(state.waiting, redone, nullptr);
+    if (!std::all_of(redone.begin(), redone.end(), redoneAlone))
+        return false;
+    for (tnFigure* figure : redone)
+        redoFigure(imp(figure));
     recomputeConstraintChains();
     env->setCleanTree(1);
     env->transformsDeferred = 0;
-    VerifyFigureParts(imp(changed));
+    for (tnFigure* figure : changed)
+        VerifyFigureParts(imp(figure));
     return true;
 }
 
@@ -306,7 +365,8 @@ void rebuilt(bool reported, bool whole)
     state.quiet = !reported && (whole || state.quiet);
     state.wholeScene = false;
     state.worldWaits = false;
-    state.changed.reset();
+    state.went.clear();
+    state.changed.clear();
     state.waiting.clear();
 }
 
@@ -431,7 +491,7 @@ void MkTamselTree()
         return;
     bool optimised = tnSim::getOptimizeSetRoot() != 0;
     const int errors = errorsSoFar();
-    if (!optimised && rebuildChangedFigure()) {
+    if (!optimised && rebuildChangedFigures()) {
         rebuilt(errorsSoFar() != errors, false);
         return;
     }
@@ -448,6 +508,7 @@ void MkTamselTree()
             rootsegment(imp(env->getWorld()), 0, 0);
         for (tnFigure* figure : figures)
             hookFigure(imp(figure));
+        pending().foreignRoots = anyForeignRoot(figures);
     }
     recomputeConstraintChains();
     if (debugOn(dbg::tamtree))
@@ -485,19 +546,56 @@ void TreeChanged(tnFigure* figure)
     SceneTreeChangedIn(figure);
 }
 
+namespace {
+
+// The figures whose destructors run.
+std::unordered_set<const void*>& going()
+{
+    static std::unordered_set<const void*> figures;
+    return figures;
+}
+
+// Marks the scene's tree out of date; true when what changed is still known figure by figure.
+bool figureByFigure(bool known)
+{
+    Pending& state = pending();
+    const bool clean = env->isCleanTree();
+    known = known && (clean || explained(state));
+    env->setCleanTree(0);
+    if (!known)
+        return false;
+    if (clean) {
+        state.changed.clear();
+        state.went.clear();
+    }
+    state.wholeScene = false;
+    return true;
+}
+
+}  // namespace
+
 void SceneTreeChangedIn(tnFigure* figure)
 {
-    if (!env)
+    if (!env || !figureByFigure(figure != nullptr))
         return;
-    Pending& state = pending();
-    const bool alone =
-        figure && (env->isCleanTree() || (!state.wholeScene && state.changed.holds(figure)));
-    env->setCleanTree(0);
-    if (alone) {
-        state.wholeScene = false;
-        state.changed = figure;
+    // A figure that goes has nothing to redo: its parts go with it.
+    if (going().count(figure)) {
+        pending().went.insert(figure);
+        return;
     }
+    tnHandle<tnFigure>& changed = pending().changed[figure];
+    if (!changed.holds(figure))
+        changed = figure;
 }
+
+SceneTreeFigureGoing::SceneTreeFigureGoing(tnFigure* figure) : m_figure(figure)
+{
+    if (env && figureByFigure(figure && keepsToItself(figure)))
+        pending().went.insert(figure);
+    going().insert(figure);
+}
+
+SceneTreeFigureGoing::~SceneTreeFigureGoing() { going().erase(m_figure); }
 
 void SceneTreeChangedAnywhere() { pending().wholeScene = true; }
 

@@ -234,9 +234,8 @@ private:
     // The constraint is filed (ConstraintFiles) under the site or segment its goal names, and
     // under its start joint and its chain's joints; each change of those files it again.
     void fileGoal();
-    void fileJoints();
-    // Filed under its end-effector site too, for the blend of a site's goals.
     void fileEnd();
+    void fileJoints();
 
     int m_positionType;
     int m_orientationType;
@@ -248,8 +247,8 @@ private:
     tnValue m_goal;
     // The addresses the constraint is filed under; compared, never dereferenced.
     std::vector<const void*> m_goalFiled;
-    std::vector<const void*> m_jointsFiled;
     std::vector<const void*> m_endFiled;
+    std::vector<const void*> m_jointsFiled;
     // Every joint of the chain is watched (ConstraintJointWatch): one that goes drops the chain.
     gList* m_joints;
     gVector m_lineVector;

@@ -2,6 +2,8 @@
 // The constraint services that figures and the tree builder call: dropping the solver's sets,
 // recomputing joint chains, and deleting or releasing the constraints that refer to a figure.
 
+#include <vector>
+
 class gList;
 class tnConstraint;
 class tnFigureImp;
@@ -22,5 +24,8 @@ int DeleteFigureConstraints(tnFigureImp* figure);
 // Called right after a live joint told its observers that it is gone (its figure is merged or
 // taken down): the solver watches it again for the constraints that name it.
 void KeepWatchingJoint(tnJoint* joint);
+// The scene's constraints whose goal or end effector may name one of the objects (sites or
+// segments), in the scene's order, without a walk over the others; the caller checks each.
+std::vector<tnConstraint*> ConstraintsNaming(const std::vector<const void*>& objects);
 // Deletes every constraint of the scene whose start joint belongs to the figure.
 void DeleteStartingConstraints(tnFigureImp* figure);

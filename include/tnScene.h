@@ -3,6 +3,7 @@
 // "base", the lists through which every figure, segment, site, joint, human figure, constraint,
 // product-structure document and force tree can be found, the writer's units and the flags that
 // readers and the tree builder consult. Made once at start-up by tnScene::Init, never destroyed.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,10 @@ public:
     void addForceTreeID(InvDynamics* tree);
     // Remove the first node holding the pointer: 1, or 0 when it is not listed.
     int delFigure(tnFigure* figure);
+    // The figure list's nodes were given other figures (its order rearranged).
+    void figuresRearranged();
+    // Orders figures as the list has them; 0 for a figure not listed.
+    std::uint64_t figurePlace(const tnFigure* figure) const;
     int delSegment(tnSegment* segment);
     int delSite(tnSite* site);
     int delJoint(tnJoint* joint);

@@ -7,6 +7,8 @@
 
 #include "tnSite.h"
 
+class tnNamedList;
+
 class tnBone;
 class tnSegmentImp;
 class tnType;
@@ -73,8 +75,10 @@ public:
     void setSegment(tnSegmentImp* segment) { m_segment = segment; }
     gList** jointsRef() { return &m_joints; }
     // The root joints of other figures that hang from this site (not owned).
-    gList* getHangingJoints() const { return m_hangingJoints; }
-    gList** hangingJointsRef() { return &m_hangingJoints; }
+    gList* getHangingJoints() const;
+    void addHangingJoint(tnJoint* joint);
+    // Takes off the joint's first node: 1, or 0 when the site holds none.
+    int removeHangingJoint(tnJoint* joint);
     void setRootJoint(tnJoint* joint) { m_rootJoint = joint; }
     const gMatrix& getLocationRef() const { return m_location; }
     // The rigid inverse of the location, renewed with it.
@@ -105,7 +109,9 @@ private:
 
     tnSegmentImp* m_segment;
     gList* m_joints;         // data: tnJoint*, not owned
-    gList* m_hangingJoints;  // data: tnJoint*, not owned
+    // Made with the first joint: most sites hold none. Indexed, since the world's base site holds
+    // every figure's.
+    std::unique_ptr<tnNamedList> m_hangingJoints;
     tnJoint* m_rootJoint;
     std::unique_ptr<tnSitePhys> m_physical;
     unsigned m_siteFlags : 4;      // bit 0: shown

@@ -29,6 +29,18 @@ void TreeChanged(tnFigure* figure);
 // The scene's tree is out of date in that figure only (null: anywhere), without the figure's own
 // marks: the next whole rebuild may then redo that figure alone.
 void SceneTreeChangedIn(tnFigure* figure);
+// Held while a figure goes: the scene's tree is out of date, but a figure whose tree kept to
+// itself leaves nothing else to redo, and the changes to its own parts as they go need none.
+class SceneTreeFigureGoing {
+public:
+    explicit SceneTreeFigureGoing(tnFigure* figure);
+    ~SceneTreeFigureGoing();
+    SceneTreeFigureGoing(const SceneTreeFigureGoing&) = delete;
+    SceneTreeFigureGoing& operator=(const SceneTreeFigureGoing&) = delete;
+
+private:
+    const void* m_figure;
+};
 // Told by tnScene::setCleanTree(0): the next rebuild redoes the whole scene.
 void SceneTreeChangedAnywhere();
 // An invalidation of the figure's transforms (null: of the world's) was left to the next rebuild;

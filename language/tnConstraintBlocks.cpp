@@ -85,6 +85,7 @@ struct ConstraintReader {
         }
         v.next = nullptr;
         c->m_endEffector = v;
+        c->fileEnd();  // so that the end's site or segment going finds the constraint
     }
 
     static void goal(Tamkey* key, tnValue* value, tnConstraint* c)

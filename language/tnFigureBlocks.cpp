@@ -185,8 +185,7 @@ int attachmentField(Tamkey* key, tnValue* value, tnFigureImp* figure)
     }
     if (tnSim::getOptimizeSetRoot())
         figure->setCleanTree(0);
-    if (env)
-        env->setCleanTree(0);
+    SceneTreeChangedIn(figure);
     return 1;
 }
 

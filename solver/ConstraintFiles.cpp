@@ -13,13 +13,13 @@ ConstraintFiles& ConstraintFiles::goals()
     return *files;
 }
 
-ConstraintFiles& ConstraintFiles::joints()
+ConstraintFiles& ConstraintFiles::ends()
 {
     static auto* files = new ConstraintFiles();
     return *files;
 }
 
-ConstraintFiles& ConstraintFiles::ends()
+ConstraintFiles& ConstraintFiles::joints()
 {
     static auto* files = new ConstraintFiles();
     return *files;

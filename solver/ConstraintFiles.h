@@ -11,11 +11,11 @@ class tnConstraint;
 
 class ConstraintFiles {
 public:
-    // Files of goals, of joints and of end-effector sites; never freed, since constraints may
-    // outlive static destruction.
+    // Files of goals, of end effectors and of joints; never freed, since constraints may outlive
+    // static destruction.
     static ConstraintFiles& goals();
-    static ConstraintFiles& joints();
     static ConstraintFiles& ends();
+    static ConstraintFiles& joints();
 
     // The constraint leaves the keys it was under and is filed under the new ones.
     void refile(tnConstraint* constraint, std::vector<const void*>& filed,

@@ -72,8 +72,8 @@ tnConstraint::~tnConstraint()
     if (env != nullptr)
         env->constraints.remove(this);
     ConstraintFiles::goals().refile(this, m_goalFiled, {});
-    ConstraintFiles::joints().refile(this, m_jointsFiled, {});
     ConstraintFiles::ends().refile(this, m_endFiled, {});
+    ConstraintFiles::joints().refile(this, m_jointsFiled, {});
     // The joint's spring list would otherwise keep a pointer to a deleted constraint.
     if (auto* start = static_cast<tnJointImp*>(m_startJoint.get()))
         deletecirclistdata(start->getLimitSprings(), this, nullptr, nullptr);
@@ -375,7 +375,7 @@ void tnConstraint::fileGoal()
 
 void tnConstraint::fileEnd()
 {
-    ConstraintFiles::ends().refile(this, m_endFiled, {getEndEffectorSite()});
+    ConstraintFiles::ends().refile(this, m_endFiled, {getEndEffectorSite(), getEndEffectorSegment()});
 }
 
 void tnConstraint::fileJoints()

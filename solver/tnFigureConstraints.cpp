@@ -1,5 +1,6 @@
 #include "tnFigureConstraints.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ConstraintFiles.h"
@@ -57,6 +58,20 @@ void RecomputeConstraintJoints()
     DeleteConstraintSets();
     for (tnConstraint* constraint : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr))
         ConstraintJoints(constraint, constraint->getStartJoint());
+}
+
+std::vector<tnConstraint*> ConstraintsNaming(const std::vector<const void*>& objects)
+{
+    std::vector<tnConstraint*> found = ConstraintFiles::goals().listedUnder(objects);
+    const std::vector<tnConstraint*> ending = ConstraintFiles::ends().listedUnder(objects);
+    if (ending.empty())
+        return found;
+    found.insert(found.end(), ending.begin(), ending.end());
+    std::sort(found.begin(), found.end(), [](tnConstraint* a, tnConstraint* b) {
+        return env->constraints.placeOf(a) < env->constraints.placeOf(b);
+    });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
 }
 
 // Each deletion may end others (a figure's constraints go with it), so the scan starts again.

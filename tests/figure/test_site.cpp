@@ -618,7 +618,8 @@ TEST_F(SiteTest, DestructionWarnsAboutJointsStillListed)
     tnSiteImp* site = NewSite("s", world);
     int marker = 0;
     gList::append(site->jointsRef(), &marker);
-    gList::append(site->hangingJointsRef(), &marker);
+    tnJointImp hanging("hanging", nullptr);
+    site->addHangingJoint(&hanging);
     // Off its segment's list already: a third warning.
     world->delSite(site);
     MessageCapture messages;

@@ -15,6 +15,7 @@
 #include "support/ManyPartScenes.h"
 #include "support/MessageCapture.h"
 #include "support/ScriptRoot.h"
+#include "support/TreeState.h"
 #include "tnConstraint.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
@@ -45,27 +46,6 @@ std::string comparable(std::string text, const std::string& folder)
     for (size_t at; (at = text.find(folder)) != std::string::npos;)
         text.replace(at, folder.size(), "@");
     return text;
-}
-
-// What the tree builder leaves on every part: ways in, depths and the walk's marks.
-std::vector<std::string> treeState()
-{
-    auto ptr = [](const void* p) { return std::to_string(reinterpret_cast<std::uintptr_t>(p)); };
-    std::vector<std::string> state;
-    const unsigned marks = tnNode::NF_TRAVERSAL | tnNode::NF_BRANCH;
-    for (tnSegment* s : gList::snapshot<tnSegment>(env->getSegments()))
-        state.push_back("segment " + ptr(s) + " in at " + ptr(s->getRootSite()) + " marks " +
-                        std::to_string(s->getNodeFlags() & marks));
-    for (tnSite* s : gList::snapshot<tnSite>(env->getSites()))
-        state.push_back("site " + ptr(s) + " in by " + ptr(s->getRootJoint()) + " marks " +
-                        std::to_string(s->getNodeFlags() & marks));
-    std::vector<tnJointImp*> joints = gList::snapshot<tnJointImp>(env->getJoints());
-    for (tnFigure* f : gList::snapshot<tnFigure>(env->getFigures()))
-        joints.push_back(static_cast<tnFigureImp*>(f)->getRootJointImp());
-    for (tnJointImp* j : joints)
-        state.push_back("joint " + ptr(j) + " from " + ptr(j->getRootSite()) + " to " +
-                        ptr(j->site(2)) + " depth " + std::to_string(j->getDepth()));
-    return state;
 }
 
 class ManyParts : public testing::Test {

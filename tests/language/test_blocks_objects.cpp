@@ -24,6 +24,7 @@
 #include "tnScene.h"
 #include "tnSegPhys.h"
 #include "tnTimeline.h"
+#include "tnTree.h"
 
 namespace {
 
@@ -159,6 +160,36 @@ TEST_F(BlocksObjects, RootAndAttachmentErrors)
     EXPECT_EQ(0, arm->getSmoothSkin());
     ASSERT_NE(nullptr, read("figure arm { Smooth = yes; }"));
     EXPECT_EQ(1, arm->getSmoothSkin());
+}
+
+// A root named on another figure is stored as read; the rebuild that follows leaves that other
+// figure's tree as a rebuild of the whole scene leaves it.
+TEST_F(BlocksObjects, RootOnAnotherFigureLeavesThatFigureWhereItWas)
+{
+    ASSERT_NE(nullptr, read("figure a { segment s { } site s.p { } }"));
+    ASSERT_NE(nullptr, read("figure b { segment seg0 { } site seg0.base { }"
+                            " site seg0.out { location = trans(10, 0, 0); }"
+                            " segment seg1 { } site seg1.in { }"
+                            " site seg1.out { location = trans(0, 5, 0); }"
+                            " joint j { connect seg0.out to seg1.in; }"
+                            " root = seg0.base; location = trans(0, 50, 0); }"));
+    ASSERT_NE(nullptr, read("figure a { root = b.seg1.out; }"));
+    auto where = [](const char* name) {
+        gMatrix m;
+        GetSiteGlobal(lookupsite(name, 0), &m);
+        return std::vector<float>{m.m[3][0], m.m[3][1], m.m[3][2]};
+    };
+    const std::vector<float> out = where("b.seg0.out");
+    const std::vector<float> end = where("b.seg1.out");
+    EXPECT_NEAR(10.0f, out[0], 1e-4f);
+    EXPECT_NEAR(50.0f, out[1], 1e-4f);
+    EXPECT_NEAR(10.0f, end[0], 1e-4f);
+    EXPECT_NEAR(55.0f, end[1], 1e-4f);
+    SceneTreeChangedAnywhere();
+    env->setCleanTree(0);
+    MkTamselTree();
+    EXPECT_EQ(out, where("b.seg0.out"));
+    EXPECT_EQ(end, where("b.seg1.out"));
 }
 
 // A mass or density no body has is refused where it is read; the segment keeps what it had.

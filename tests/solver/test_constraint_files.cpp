@@ -65,6 +65,8 @@ void expectFiled()
         };
         EXPECT_TRUE(filed(ConstraintFiles::goals(), c->getGoalSite())) << c->getName();
         EXPECT_TRUE(filed(ConstraintFiles::goals(), c->getGoalSegment())) << c->getName();
+        EXPECT_TRUE(filed(ConstraintFiles::ends(), c->getEndEffectorSite())) << c->getName();
+        EXPECT_TRUE(filed(ConstraintFiles::ends(), c->getEndEffectorSegment())) << c->getName();
         EXPECT_TRUE(filed(ConstraintFiles::joints(), c->getStartJoint())) << c->getName();
         for (tnJoint* joint : gList::snapshot<tnJoint>(c->getJoints()))
             EXPECT_TRUE(filed(ConstraintFiles::joints(), joint)) << c->getName();
@@ -176,16 +178,37 @@ public:
         EXPECT_EQ(warned, said);
     }
 
+    // A site some constraints end or aim at goes with what a walk of every constraint says.
+    void deleteSite()
+    {
+        Chain& chained = chain();
+        auto* loose = new tnSiteImp("loose", chained.segments[static_cast<size_t>(pick(4))]);
+        for (tnConstraint* c : listed())
+            if (pick(4) == 0) {
+                if (pick(2))
+                    c->setGoalSite(loose);
+                else
+                    c->setEndEffectorSite(loose);
+            }
+        std::vector<tnConstraint*> kept;
+        for (tnConstraint* c : listed())
+            if (c->getGoalSite() != loose && c->getEndEffectorSite() != loose)
+                kept.push_back(c);
+        EXPECT_EQ(1, DeleteSite(loose));
+        EXPECT_EQ(namesOf(kept), namesOf(listed()));
+    }
+
     void step()
     {
         const std::vector<tnConstraint*> all = listed();
         tnConstraint* c = all.empty() ? nullptr : all[static_cast<size_t>(pick(static_cast<int>(all.size())))];
-        switch (pick(6)) {
+        switch (pick(7)) {
         case 0: if (c) aim(c); break;
         case 1: if (c) DeleteConstraint(c); break;
         case 2: if (c && !m_chains.empty()) c->setStartJoint(joint()); break;
         case 3: if (!m_chains.empty()) deleteJoint(); break;
         case 4: if (m_chains.size() > 1) deleteFigure(); break;
+        case 5: if (!m_chains.empty()) deleteSite(); break;
         default: if (c && !m_chains.empty()) c->setEndEffectorSite(site()); break;
         }
     }

@@ -1,0 +1,311 @@
+// Work on the scene's tree that a user repeats, timed at two sizes ten times apart (one core, the
+// fastest of three rounds): each larger size reports "growth", its time over the smaller one's,
+// beside "size". Time linear in the size gives growth near 10.
+//
+//   delete last-first   N one-segment figures deleted newest first
+//   clear kept first    N figures cleared from a scene whose N/2 kept ("camera") figures come first
+//   attach read         a chain of N figures, each hung from the one before, read from a text
+//   attach clear        that chain's scene cleared
+//   attach api          the same chain built with setRootJoint, one figure at a time
+//   site after root     N figures built through the API, each given a second site after its root
+//   paths               N paths made with tnPath::create
+//   delete sites        N sites with a constraint aimed at each, deleted one at a time
+//   delete segments     N leaf segments of one figure, each with a constraint, deleted one at a time
+//
+// With TARN_BENCH_SMOKE set only a tenth of the smaller size runs, once.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "benchHost.h"
+#include "gList.h"
+#include "tnConstraint.h"
+#include "tnFigureFunctions.h"
+#include "tnFigureImp.h"
+#include "tnJointImp.h"
+#include "tnNames.h"
+#include "tnPath.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSiteImp.h"
+
+namespace {
+
+enum class Row {
+    deleteLastFirst,
+    clearKeptFirst,
+    attachRead,
+    attachClear,
+    attachApi,
+    siteAfterRoot,
+    paths,
+    deleteSites,
+    deleteSegments
+};
+
+const char* rowName(Row row)
+{
+    static const char* const names[] = {"delete last-first", "clear kept first", "attach read",
+                                        "attach clear",      "attach api",       "site after root",
+                                        "paths",             "delete sites",     "delete segments"};
+    return names[static_cast<int>(row)];
+}
+
+int smallerSize(Row row)
+{
+    switch (row) {
+    case Row::paths:
+        return 500;
+    case Row::deleteSites:
+    case Row::deleteSegments:
+        return 300;
+    default:
+        return 200;
+    }
+}
+
+void emptyScene()
+{
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
+        DeleteConstraint(c);
+    for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures()))
+        DeleteFigure(static_cast<tnFigureImp*>(figure));
+}
+
+std::string numbered(const char* base, int n) { return base + std::to_string(n); }
+
+// A figure of one segment with a root site, placed.
+tnFigureImp* smallFigure(const std::string& name)
+{
+    tnFigureImp* figure = NewFigure(name.c_str());
+    tnSegmentImp* segment = NewSegment("body", figure);
+    figure->setRoot(NewSite("base", segment));
+    NewSite("top", segment);
+    return figure;
+}
+
+std::string chainText(int figures)
+{
+    std::string text;
+    for (int f = 0; f < figures; ++f) {
+        const std::string name = numbered("c", f);
+        text += "figure " + name + " {\n    segment body { }\n    site body.base { }\n"
+                "    site body.top { location = trans(0 cm, 10 cm, 0 cm); }\n    root = body.base;\n}\n";
+        if (f > 0)
+            text += "figure " + name + "->attachment = " + numbered("c", f - 1) + ".body.top;\n";
+    }
+    return text;
+}
+
+// The chain's text in a scratch file, made once per size.
+const std::string& chainFile(int figures)
+{
+    static std::map<int, std::string> made;
+    auto at = made.find(figures);
+    if (at != made.end())
+        return at->second;
+    char name[] = "/tmp/tarn_bench_chain_XXXXXX.env";
+    const int fd = mkstemps(name, 4);
+    std::string path;
+    if (fd >= 0) {
+        close(fd);
+        const std::string text = chainText(figures);
+        if (benchWriteFile(name, [&text](FILE* f) { std::fwrite(text.data(), 1, text.size(), f); }))
+            path = name;
+    }
+    return made.emplace(figures, path).first->second;
+}
+
+bool readChain(int figures)
+{
+    const std::string& path = chainFile(figures);
+    return !path.empty() && env->load(path.c_str()) == 1 &&
+           circlistlength(env->getFigures()) == figures;
+}
+
+// One figure with n leaf segments on joints from its trunk, a constraint ending on each leaf.
+tnFigureImp* leafyFigure(int n, std::vector<tnSegmentImp*>& leaves)
+{
+    tnFigureImp* figure = NewFigure("leafy");
+    tnSegmentImp* trunk = NewSegment("trunk", figure);
+    figure->setRoot(NewSite("base", trunk));
+    for (int i = 0; i < n; ++i) {
+        tnSiteImp* out = NewSite(numbered("s", i).c_str(), trunk);
+        tnSegmentImp* leaf = NewSegment(numbered("leaf", i).c_str(), figure);
+        tnSiteImp* in = NewSite("in", leaf);
+        tnJointImp* joint = tnJointImp::create(const_cast<char*>(numbered("j", i).c_str()), figure);
+        joint->assignConnectivity(out, in);
+        leaves.push_back(leaf);
+    }
+    return figure;
+}
+
+// Sets up (untimed), then times the work; false when either failed.
+using Step = std::function<bool(int)>;
+
+struct Timed {
+    Step setUp;
+    Step work;
+};
+
+Timed timedRow(Row row)
+{
+    auto none = [](int) { return true; };
+    switch (row) {
+    case Row::deleteLastFirst:
+        return {[](int n) {
+                    for (int i = 0; i < n; ++i)
+                        smallFigure(numbered("f", i));
+                    return true;
+                },
+                [](int) {
+                    while (gList* figures = env->getFigures())
+                        DeleteFigure(static_cast<tnFigureImp*>(figures->data));
+                    return true;
+                }};
+    case Row::clearKeptFirst:
+        return {[](int n) {
+                    for (int i = 0; i < n / 2; ++i)
+                        smallFigure(numbered("camera", i));
+                    for (int i = 0; i < n / 2; ++i)
+                        smallFigure(numbered("f", i));
+                    return true;
+                },
+                [](int n) { return env->clear() == 1 && circlistlength(env->getFigures()) == n / 2; }};
+    case Row::attachRead:
+        return {[](int n) { return !chainFile(n).empty(); }, readChain};
+    case Row::attachClear:
+        return {readChain, [](int) { return env->clear() == 1 && !env->getFigures(); }};
+    case Row::attachApi:
+        return {none, [](int n) {
+                    tnFigureImp* above = nullptr;
+                    for (int i = 0; i < n; ++i) {
+                        tnFigureImp* figure = smallFigure(numbered("c", i));
+                        if (above && !figure->setRootJoint(
+                                         static_cast<tnSite*>(above->getSites()->data)))
+                            return false;
+                        above = figure;
+                    }
+                    return true;
+                }};
+    case Row::siteAfterRoot:
+        return {none, [](int n) {
+                    for (int i = 0; i < n; ++i)
+                        smallFigure(numbered("f", i));
+                    return circlistlength(env->getFigures()) == n;
+                }};
+    case Row::paths:
+        return {none, [](int n) {
+                    for (int i = 0; i < n; ++i)
+                        if (!tnPath::create(numbered("path", i).c_str()))
+                            return false;
+                    return true;
+                }};
+    case Row::deleteSites:
+        return {[](int n) {
+                    tnFigureImp* figure = NewFigure("sites");
+                    tnSegmentImp* segment = NewSegment("body", figure);
+                    figure->setRoot(NewSite("base", segment));
+                    tnSite* end = NewSite("end", segment);
+                    for (int i = 0; i < n; ++i) {
+                        tnConstraint* c = NewConstraint(numbered("k", i).c_str());
+                        c->setEndEffectorSite(end);
+                        c->setGoalSite(NewSite(numbered("g", i).c_str(), segment));
+                    }
+                    return true;
+                },
+                [](int n) {
+                    tnFigure* figure = env->findFigure("sites");
+                    for (int i = 0; i < n; ++i) {
+                        auto* site = static_cast<tnSiteImp*>(
+                            tnObject::find(figure->getSites(), numbered("g", i).c_str()));
+                        if (!site || !DeleteSite(site))
+                            return false;
+                    }
+                    return true;
+                }};
+    case Row::deleteSegments:
+        return {[](int n) {
+                    std::vector<tnSegmentImp*> leaves;
+                    leafyFigure(n, leaves);
+                    for (int i = 0; i < n; ++i) {
+                        tnConstraint* c = NewConstraint(numbered("k", i).c_str());
+                        c->setEndEffectorSite(static_cast<tnSite*>(leaves[i]->getSites()->data));
+                    }
+                    return true;
+                },
+                [](int n) {
+                    tnFigure* figure = env->findFigure("leafy");
+                    for (int i = n - 1; i >= 0; --i) {
+                        auto* leaf = static_cast<tnSegmentImp*>(
+                            tnObject::find(figure->getSegments(), numbered("leaf", i).c_str()));
+                        if (!leaf || !DeleteSegment(leaf))
+                            return false;
+                    }
+                    return true;
+                }};
+    }
+    return {none, none};
+}
+
+// The row's smaller size and ten times that, or a tenth of the smaller in a smoke run.
+void rows(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Unit(benchmark::kMillisecond)->Iterations(benchSmoke() ? 1 : 3)->UseManualTime();
+    for (int r = 0; r <= static_cast<int>(Row::deleteSegments); ++r) {
+        const int smaller = smallerSize(static_cast<Row>(r));
+        if (benchSmoke())
+            benchmark->Args({r, smaller / 10});
+        else
+            benchmark->Args({r, smaller})->Args({r, 10 * smaller});
+    }
+}
+
+void BM_TreeGrowth(benchmark::State& state)
+{
+    const auto row = static_cast<Row>(state.range(0));
+    const int size = static_cast<int>(state.range(1));
+    if (!benchStarted()) {
+        state.SkipWithError("the library did not boot");
+        return;
+    }
+    state.SetLabel(rowName(row));
+    const Timed timed = timedRow(row);
+    double best = 0;
+    for (auto _ : state) {
+        emptyScene();
+        if (!timed.setUp(size)) {
+            state.SkipWithError("the scene was not set up");
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const bool done = timed.work(size);
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(took);
+        if (!done) {
+            state.SkipWithError("the timed work failed");
+            break;
+        }
+        best = best == 0 || took < best ? took : best;
+    }
+    emptyScene();
+    static std::map<int, double> smaller;
+    state.counters["best_ms"] = best * 1000;
+    auto at = smaller.find(state.range(0));
+    if (at == smaller.end()) {
+        smaller.emplace(state.range(0), best);
+    } else if (at->second > 0) {
+        state.counters["growth"] = best / at->second;
+        state.counters["size"] = 10;
+    }
+}
+BENCHMARK(BM_TreeGrowth)->Apply(rows);
+
+}  // namespace

@@ -1,0 +1,166 @@
+// Rebuilds that redo only the figures that changed, set beside a rebuild of the whole scene after
+// random edits over several figures: the tree and every site's global transform must agree.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gList.h"
+#include "support/MessageCapture.h"
+#include "support/StartUp.h"
+#include "support/TreeState.h"
+#include "tnFigureFunctions.h"
+#include "tnFigureImp.h"
+#include "tnJointImp.h"
+#include "tnNames.h"
+#include "tnScene.h"
+#include "tnSegmentImp.h"
+#include "tnSiteImp.h"
+#include "tnTree.h"
+#include "support/SceneBuilders.h"
+
+namespace {
+
+class RandomEdits {
+public:
+    explicit RandomEdits(unsigned seed) : random(seed) {}
+
+    template <class T>
+    T* pick(gList* list)
+    {
+        std::vector<T*> all = gList::snapshot<T>(list);
+        if (all.empty())
+            return nullptr;
+        return all[std::uniform_int_distribution<size_t>(0, all.size() - 1)(random)];
+    }
+    tnFigureImp* figure() { return pick<tnFigureImp>(env->getFigures()); }
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+    std::string name(const char* base) { return base + std::to_string(++made); }
+
+    // A figure of one segment, rooted, with a second site added after the root.
+    void newFigure()
+    {
+        tnFigureImp* f = NewFigure(name("f").c_str());
+        tnSegmentImp* s = NewSegment("s", f);
+        f->setRoot(site("base", s, translation(1, 2, 3)));
+        site("top", s, translation(0, 4, 0));
+    }
+
+    // One edit of the scene, chosen at random.
+    void edit()
+    {
+        tnFigureImp* f = figure();
+        if (!f || circlistlength(env->getFigures()) < 3) {
+            newFigure();
+            return;
+        }
+        switch (below(8)) {
+        case 0:
+            newFigure();
+            break;
+        case 1: {
+            auto* from = pick<tnSite>(f->getSites());
+            tnSegmentImp* s = NewSegment(name("s").c_str(), f);
+            tnSiteImp* in = site("in", s);
+            site("out", s, transform(0.1f * below(10), 0, 0.2f, 0, 3, 0));
+            joint(name("j").c_str(), f, from, in);
+            break;
+        }
+        case 2:
+            site(name("p").c_str(), pick<tnSegmentImp>(f->getSegments()), translation(2, 0, 1));
+            break;
+        case 3:
+            SetFigureRoot(f, pick<tnSite>(f->getSites()));
+            break;
+        case 4:
+            DeleteFigure(f);
+            break;
+        case 5: {
+            tnFigureImp* other = figure();
+            if (below(3) == 0 || other == f)
+                f->setRootJoint();
+            else if (f->setRootJoint(pick<tnSite>(other->getSites())))
+                SceneTreeChangedIn(f);
+            break;
+        }
+        case 6: {
+            auto* s = pick<tnSiteImp>(f->getSites());
+            if (s && !s->getJoints() && !s->getHangingJoints() && s != f->getRoot())
+                DeleteSite(s);
+            break;
+        }
+        case 7: {
+            auto* s = pick<tnSegmentImp>(f->getSegments());
+            if (s && f->getRoot() && s != f->getRoot()->getSegment())
+                DeleteSegment(s);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // As the reader takes a root named on another figure; undone by rootAtHome before anything
+    // can delete that site.
+    void rootAbroad()
+    {
+        tnFigureImp* f = figure();
+        tnFigureImp* other = figure();
+        if (f && other && other != f) {
+            f->setRootSite(pick<tnSite>(other->getSites()));
+            SceneTreeChangedIn(f);
+            abroad = f;
+        }
+    }
+    void rootAtHome()
+    {
+        if (abroad) {
+            abroad->setRootSite(pick<tnSite>(abroad->getSites()));
+            SceneTreeChangedIn(abroad);
+            abroad = nullptr;
+        }
+    }
+
+    std::mt19937 random;
+    int made = 0;
+    tnFigureImp* abroad = nullptr;
+};
+
+// Every site's global transform, bit for bit, after the tree the last rebuild left.
+std::vector<std::string> globals()
+{
+    std::vector<std::string> out;
+    for (tnSite* s : gList::snapshot<tnSite>(env->getSites())) {
+        gMatrix m;
+        GetSiteGlobal(s, &m);
+        out.emplace_back(reinterpret_cast<const char*>(&m.m[0][0]), sizeof m.m);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(TreeRebuilds, DifferentialRedoneFiguresMatchAWholeRebuildOverRandomEdits)
+{
+    startUp();
+    MessageCapture quiet;
+    RandomEdits edits(94);
+    for (int i = 0; i < 4; ++i)
+        edits.newFigure();
+    for (int round = 0; round < 150; ++round) {
+        for (int n = 1 + edits.below(4); n > 0; --n)
+            edits.edit();
+        if (edits.below(6) == 0)
+            edits.rootAbroad();
+        // The reads rebuild what changed.
+        const std::vector<std::string> placed = globals();
+        const std::vector<std::string> tree = treeState();
+        SceneTreeChangedAnywhere();
+        env->setCleanTree(0);
+        MkTamselTree();
+        ASSERT_EQ(tree, treeState()) << "round " << round;
+        ASSERT_EQ(placed, globals()) << "round " << round;
+        edits.rootAtHome();
+    }
+}
