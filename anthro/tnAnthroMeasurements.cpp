@@ -5,6 +5,7 @@
 #include "gList.h"
 #include "tnAnthroBodyShape.h"
 #include "tnAnthroScaleImp.h"
+#include "tnArguments.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnFigureImp.h"
@@ -115,7 +116,8 @@ void tnAnthroScaleImp::poseSeatedErect()
 
 void tnAnthroScaleImp::lockMeasurement(MEASUREMENT m)
 {
-    if (!isMeasurementLocked(m))
+    if (tnInRange(m, kMeasurementCount, "tnAnthroScaleImp::lockMeasurement", "measurement") &&
+        !isMeasurementLocked(m))
         m_locked.push_back(m);
 }
 
@@ -137,7 +139,8 @@ bool tnAnthroScaleImp::isMeasurementLocked(MEASUREMENT m)
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleMeasurement(MEASUREMENT m, float value, bool lock, tnSite* anchor)
 {
     tnDeferredDestruction deferred;
-    if (!placeable(m_human, __func__))
+    if (!placeable(m_human, __func__) ||
+        !tnInRange(m, kMeasurementCount, "tnAnthroScaleImp::scaleMeasurement", "measurement"))
         return ANTHRO_INVALID_VALUE;
     if (!validateScaleValue(m, value))
         return ANTHRO_INVALID_VALUE;
@@ -158,7 +161,8 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleMeasurement(MEASUREMENT m, floa
 bool tnAnthroScaleImp::validateScaleValue(MEASUREMENT m, float value)
 {
     tnDeferredDestruction deferred;
-    if (!placeable(m_human, __func__))
+    if (!placeable(m_human, __func__) ||
+        !tnInRange(m, kMeasurementCount, "tnAnthroScaleImp::validateScaleValue", "measurement"))
         return false;
     return scaleMeasurementCM(m, value, true);
 }
