@@ -5,6 +5,7 @@
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "tnArguments.h"
 #include "tnChannelClasses.h"
 #include "tnConstraintFunctions.h"
 #include "tnDeferredDestruction.h"
@@ -85,6 +86,8 @@ int DeleteChannel(tnChannel* channel)
 
 int InitChannels(gList** channels, long length)
 {
+    if (!tnGiven(channels, "InitChannels", "channel list"))
+        return 0;
     if (!env)
         return 1;
     for (tnJoint* joint : gList::snapshot<tnJoint>(env->getJoints()))
@@ -127,6 +130,8 @@ int channelcmp(tnChannel** a, tnChannel** b)
 // and name and the figure channels are then put after their parents' explicitly.
 int ResizeChannels(gList** channels, long length)
 {
+    if (!tnGiven(channels, "ResizeChannels", "channel list"))
+        return 0;
     std::vector<tnChannel*> all = gList::snapshot<tnChannel>(*channels);
     for (tnChannel* channel : all)
         channel->settime(0, length);

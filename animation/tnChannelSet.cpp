@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "tnArguments.h"
 #include "tnBoundChannelSet.h"
 #include "tnChannelClasses.h"
 #include "tnConsListEntries.h"
@@ -111,12 +112,14 @@ int tnChannelSet::setFPS(int fps)
 {
     if (fps > 0)
         m_fps = fps;
+    else
+        error("channelset %s: %d frames a second is no rate\n", getName(), fps);
     return m_fps;
 }
 
 int tnChannelSet::addChannel(tnChannel* channel)
 {
-    if (hasChannel(channel))
+    if (!tnGiven(channel, "tnChannelSet::addChannel", "channel") || hasChannel(channel))
         return 0;
     insertcirclist(&m_channels, channel);
     return 1;
@@ -138,7 +141,11 @@ int tnChannelSet::hasChannel(tnChannel* channel) const
     return 0;
 }
 
-void tnChannelSet::appendChannel(tnChannel* channel) { appendcirclist(&m_channels, channel); }
+void tnChannelSet::appendChannel(tnChannel* channel)
+{
+    if (tnGiven(channel, "tnChannelSet::appendChannel", "channel"))
+        appendcirclist(&m_channels, channel);
+}
 
 tnChannel* tnChannelSet::getRealtimeChannel() const
 {
