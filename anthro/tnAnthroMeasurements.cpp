@@ -5,7 +5,6 @@
 #include "gList.h"
 #include "tnAnthroBodyShape.h"
 #include "tnAnthroScaleImp.h"
-#include "tnArguments.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnFigureImp.h"
@@ -116,8 +115,7 @@ void tnAnthroScaleImp::poseSeatedErect()
 
 void tnAnthroScaleImp::lockMeasurement(MEASUREMENT m)
 {
-    if (tnInRange(m, kMeasurementCount, "tnAnthroScaleImp::lockMeasurement", "measurement") &&
-        !isMeasurementLocked(m))
+    if (!isMeasurementLocked(m))
         m_locked.push_back(m);
 }
 
@@ -139,8 +137,7 @@ bool tnAnthroScaleImp::isMeasurementLocked(MEASUREMENT m)
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleMeasurement(MEASUREMENT m, float value, bool lock, tnSite* anchor)
 {
     tnDeferredDestruction deferred;
-    if (!placeable(m_human, __func__) ||
-        !tnInRange(m, kMeasurementCount, "tnAnthroScaleImp::scaleMeasurement", "measurement"))
+    if (!placeable(m_human, __func__))
         return ANTHRO_INVALID_VALUE;
     if (!validateScaleValue(m, value))
         return ANTHRO_INVALID_VALUE;
@@ -161,8 +158,7 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleMeasurement(MEASUREMENT m, floa
 bool tnAnthroScaleImp::validateScaleValue(MEASUREMENT m, float value)
 {
     tnDeferredDestruction deferred;
-    if (!placeable(m_human, __func__) ||
-        !tnInRange(m, kMeasurementCount, "tnAnthroScaleImp::validateScaleValue", "measurement"))
+    if (!placeable(m_human, __func__))
         return false;
     return scaleMeasurementCM(m, value, true);
 }

@@ -670,9 +670,12 @@ float Dist_Pol_Cvx(int m, int n, float P[][3], float Q[][3], option* opt, float 
                    float zq[3], float zsol[3], int* nvi, int ris[4], int rjs[4], float als[4],
                    int* ncy, float* gfinal, float centre[3], float* sqrP, float* sqrQ, int* status)
 {
-    const void* needed[] = {P, Q, opt, zp, zq, zsol, nvi, ris, rjs, als, ncy, gfinal, status};
+    // An empty set is the dimensioning error the status tells; one that is counted must be there.
+    if ((m > 0 && !tnGiven(P, __func__, "point set")) || (n > 0 && !tnGiven(Q, __func__, "point set")))
+        return 0;
+    const void* needed[] = {opt, zp, zq, zsol, nvi, ris, rjs, als, ncy, gfinal, status};
     for (const void* given : needed)
-        if (!tnGiven(given, __func__, "set, option or result"))
+        if (!tnGiven(given, __func__, "option or result"))
             return 0;
     return gjk::distance(m, n, P, Q, opt, eps, zp, zq, zsol, nvi, ris, rjs, als, ncy, gfinal, centre,
                          sqrP, sqrQ, status);

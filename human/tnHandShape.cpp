@@ -424,7 +424,8 @@ int tnHandShape::addEntry(tnHuman* human, int side, const char* name)
 
 int tnHandShape::apply(tnHuman* human, int side, const char* name, float percent)
 {
-    return tnGiven(human, "tnHandShape::apply", "human") ? applyToFig(human->getFigure(), side, name, percent) : 0;
+    // Applying reports nothing it cannot apply.
+    return human ? applyToFig(human->getFigure(), side, name, percent) : 0;
 }
 
 int tnHandShape::applyToFig(tnFigure* figure, int side, const char* name, float percent)

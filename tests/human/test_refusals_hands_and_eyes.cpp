@@ -49,7 +49,7 @@ TEST_F(HandAndEyeRefusals, HandShape)
         {"deleteEntry null name", [&] { return hands()->deleteEntry(nullptr) == 0; }},
         {"deleteEntry unknown name", [&] { return hands()->deleteEntry("nosuch") == 0; }, Says::Nothing},
         {"setNeutral null name", [&] { return hands()->setNeutral(nullptr) == 0; }},
-        {"apply null human", [&] { return hands()->apply(nullptr, 0, "fist", 100) == 0; }},
+        {"apply null human", [&] { return hands()->apply(nullptr, 0, "fist", 100) == 0; }, Says::Nothing},
         {"apply side out of range", [&] { return hands()->apply(human, 9, "fist", 100) == 0; }},
         // Applying reports no missing entry.
         {"apply null name", [&] { return hands()->apply(human, 0, nullptr, 100) == 0; }, Says::Nothing},
