@@ -7,6 +7,7 @@
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "tnArguments.h"
 #include "tnBoundChannelSet.h"
 #include "tnChannelClasses.h"
 #include "tnDeferredDestruction.h"
@@ -277,6 +278,8 @@ void tnChannel::bind(tnChannelBinding* binding, tnFigure*) { bindFound(binding, 
 
 void tnChannel::bindFound(tnChannelBinding* binding, void* object)
 {
+    if (!tnGiven(binding, "tnChannel::bind", "binding"))
+        return;
     m_bindCount++;
     binding->setObject(object);
     rebind(binding);
@@ -284,6 +287,8 @@ void tnChannel::bindFound(tnChannelBinding* binding, void* object)
 
 void* tnChannel::grabbind(long frame, tnChannelBinding* binding)
 {
+    if (!tnGiven(binding, "tnChannel::grabbind", "binding"))
+        return nullptr;
     rebind(binding);
     return grab(frame);
 }
@@ -291,6 +296,8 @@ void* tnChannel::grabbind(long frame, tnChannelBinding* binding)
 void* tnChannel::stuffbind(long frame, tnChannelBinding* binding, float fraction)
 {
     tnDeferredDestruction deferred;
+    if (!tnGiven(binding, "tnChannel::stuffbind", "binding"))
+        return nullptr;
     rebind(binding);
     return stuff(frame, fraction);
 }
@@ -332,6 +339,8 @@ std::string tnChannel::frameText(long frame)
 
 void tnChannel::sprintat(long frame, char* out)
 {
+    if (!tnGiven(out, "tnChannel::sprintat", "buffer"))
+        return;
     std::string text = frameText(frame);
     size_t n = std::min(text.size(), TEXT_SIZE - 1);
     std::memcpy(out, text.data(), n);
@@ -350,6 +359,9 @@ void tnChannel::scan(long, tnValue* value)
 
 void tnChannel::writeHeader(FILE* file, const char* indent, const char* innerIndent)
 {
+    if (!tnGiven(file, "tnChannel::writeHeader", "file") || !tnGiven(indent, "tnChannel::writeHeader", "indent") ||
+        !tnGiven(innerIndent, "tnChannel::writeHeader", "indent"))
+        return;
     const char* object = getObjectName() ? getObjectName() : getName();
     std::fprintf(file, "%ssharedchannel %s {\n", indent, object);
     std::fprintf(file, "%stype = \"%s\";\n", innerIndent, getTypeName());
@@ -361,6 +373,8 @@ void tnChannel::writeHeader(FILE* file, const char* indent, const char* innerInd
 
 void tnChannel::writeToFile(FILE* file, int first, int last, int step, int indent)
 {
+    if (!tnGiven(file, "tnChannel::writeToFile", "file"))
+        return;
     if (step < 1) {
         error("channel %s: frame step %d is not positive\n", getFullName(), step);
         return;
@@ -387,6 +401,8 @@ void tnChannel::writeToFile(FILE* file, int first, int last, int step, int inden
 
 void tnChannel::sprintdebug(char* out)
 {
+    if (!tnGiven(out, "tnChannel::sprintdebug", "buffer"))
+        return;
     std::sprintf(out, "[%-24.24s] %-10.10s [%1d] %3ld<-%2ld->%3ld sz=%ld dsz=%u", getFullName(),
                  getTypeName() ? getTypeName() : "", activep(), m_start, m_length, m_end, m_count,
                  m_valueSize);

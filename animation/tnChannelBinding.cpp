@@ -1,5 +1,6 @@
 // Channel bindings, and how each channel class finds its object in another figure.
 #include "tnBoundChannelSet.h"
+#include "tnArguments.h"
 #include "tnChannelClasses.h"
 #include "tnFigureImp.h"
 #include "tnGroupJoints.h"
@@ -11,12 +12,15 @@
 tnChannelBinding::tnChannelBinding(tnChannel* channel, tnFigure* figure, long index)
     : m_channel(channel), m_figure(figure), m_index(static_cast<int>(index))
 {
-    m_channel->bind(this, figure);
+    if (tnGiven(channel, "tnChannelBinding", "channel"))
+        m_channel->bind(this, figure);
 }
 
 // The channel would otherwise keep pointing at an object of a figure that may go next.
 tnChannelBinding::~tnChannelBinding()
 {
+    if (!m_channel)
+        return;
     m_channel->unbind();
     m_channel->release(m_object.get());
 }

@@ -7,6 +7,7 @@
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "tnArguments.h"
 #include "tnChannelClasses.h"
 #include "tnConstraintFunctions.h"
 #include "tnDeferredDestruction.h"
@@ -119,6 +120,8 @@ private:
 
 int InitChannels(gList** channels, long length)
 {
+    if (!tnGiven(channels, "InitChannels", "channel list"))
+        return 0;
     if (!env)
         return 1;
     ChannelsPresent present(*channels);
@@ -166,6 +169,8 @@ int channelcmp(tnChannel** a, tnChannel** b)
 // and name and the figure channels are then put after their parents' explicitly.
 int ResizeChannels(gList** channels, long length)
 {
+    if (!tnGiven(channels, "ResizeChannels", "channel list"))
+        return 0;
     std::vector<tnChannel*> all = gList::snapshot<tnChannel>(*channels);
     for (tnChannel* channel : all)
         channel->settime(0, length);

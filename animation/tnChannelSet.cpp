@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "tnArguments.h"
 #include "tnBoundChannelSet.h"
 #include "tnChannelClasses.h"
 #include "tnConsListEntries.h"
@@ -194,12 +195,14 @@ int tnChannelSet::setFPS(int fps)
 {
     if (fps > 0)
         m_fps = fps;
+    else
+        error("channelset %s: %d frames a second is no rate\n", getName(), fps);
     return m_fps;
 }
 
 int tnChannelSet::addChannel(tnChannel* channel)
 {
-    if (hasChannel(channel))
+    if (!tnGiven(channel, "tnChannelSet::addChannel", "channel") || hasChannel(channel))
         return 0;
     insertcirclist(&m_channels, channel);
     hold(channel);
@@ -219,6 +222,8 @@ int tnChannelSet::hasChannel(tnChannel* channel) const { return m_held.count(cha
 
 void tnChannelSet::appendChannel(tnChannel* channel)
 {
+    if (!tnGiven(channel, "tnChannelSet::appendChannel", "channel"))
+        return;
     appendcirclist(&m_channels, channel);
     hold(channel);
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "tnArguments.h"
 #include "tnChannelClasses.h"
 #include "tnDeferredDestruction.h"
 #include "tnEval.h"
@@ -184,6 +185,9 @@ void tnFigureChannel::scan(long frame, tnValue* value)
 
 void tnFigureChannel::writeHeader(FILE* file, const char* indent, const char* innerIndent)
 {
+    if (!tnGiven(file, "tnFigureChannel::writeHeader", "file") || !tnGiven(indent, "tnFigureChannel::writeHeader", "indent") ||
+        !tnGiven(innerIndent, "tnFigureChannel::writeHeader", "indent"))
+        return;
     tnFigure* figure = getFigure();
     const char* figureName = figure ? figure->getName() : nullptr;
     const char* first = getObjectName() ? getObjectName() : getName();

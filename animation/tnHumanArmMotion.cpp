@@ -11,7 +11,7 @@
 #include "tnHumanFunctions.h"
 #include "tnMotionSides.h"
 #include "tnMotionText.h"
-#include "tnMotionWatch.h"
+#include "tnHumanMotionWatch.h"
 #include "tnJoint.h"
 #include "tnNames.h"
 #include "tnSegment.h"
@@ -38,7 +38,7 @@ int tnHumanArmMotion::setParams(int side, int baseJoint, int moveOption, tnSite*
                                 gMatrix goal)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnHumanMotion::setParams();
@@ -71,7 +71,7 @@ tnTypeTable* tnHumanArmMotion::getArmMoveOpts() { return tnTypeTable::findTable(
 int tnHumanArmMotion::init()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     if (!m_endSite.get())
@@ -125,7 +125,7 @@ void tnHumanArmMotion::dropGoneReference()
 int tnHumanArmMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     dropGoneReference();
@@ -148,7 +148,7 @@ int tnHumanArmMotion::preaction()
 int tnHumanArmMotion::apply(long frame)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     dropGoneReference();
@@ -175,7 +175,7 @@ int tnHumanArmMotion::apply(long frame)
 int tnHumanArmMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     SetConstraintStatus(m_constraint.get(), 0);
@@ -210,7 +210,7 @@ int tnHumanArmMotion::sprint(char** cursor)
 int tnHumanArmMotion::scan(tnValue* list)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     readName(&list, &m_side, sides);
@@ -237,7 +237,7 @@ tnHumanArmControlMotion::tnHumanArmControlMotion(const char* name, tnHuman* huma
 int tnHumanArmControlMotion::setParams(int side, int type, int startJoint, tnNode* reference)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnHumanMotion::setParams();
@@ -266,7 +266,7 @@ tnTypeTable* tnHumanArmControlMotion::getArmJointTypes() { return tnTypeTable::f
 int tnHumanArmControlMotion::init()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     m_constraints[0] = m_side == 0 || m_side == 2 ? m_human->getHandConstraint(0) : nullptr;
@@ -286,7 +286,7 @@ int tnHumanArmControlMotion::init()
 int tnHumanArmControlMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     for (int s = 0; s < 2; ++s) {
@@ -311,7 +311,7 @@ int tnHumanArmControlMotion::preaction()
 int tnHumanArmControlMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     for (int s = 0; s < 2; ++s) {
@@ -342,7 +342,7 @@ int tnHumanArmControlMotion::sprint(char** cursor)
 int tnHumanArmControlMotion::scan(tnValue* list)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     readName(&list, &m_side, whichside);

@@ -9,7 +9,7 @@
 #include "tnHumanFunctions.h"
 #include "tnMessages.h"
 #include "tnMotionText.h"
-#include "tnMotionWatch.h"
+#include "tnHumanMotionWatch.h"
 #include "tnNames.h"
 #include "tnSite.h"
 #include "tnTypeTable.h"
@@ -31,7 +31,7 @@ tnHumanBalanceMotion::tnHumanBalanceMotion(const char* name, tnHuman* human)
 int tnHumanBalanceMotion::setParams(int direction, float interpX, float interpZ, gMatrix goal)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnHumanMotion::setParams();
@@ -86,7 +86,7 @@ void tnHumanBalanceMotion::makeConstraint()
 int tnHumanBalanceMotion::init()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     if (m_direction == LOCATION)
@@ -120,7 +120,7 @@ int tnHumanBalanceMotion::init()
 int tnHumanBalanceMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     if (!ownConstraint(m_constraint))
@@ -136,7 +136,7 @@ int tnHumanBalanceMotion::preaction()
 int tnHumanBalanceMotion::apply(long frame)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     if (!ownConstraint(m_constraint))
@@ -167,7 +167,7 @@ int tnHumanBalanceMotion::apply(long frame)
 int tnHumanBalanceMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnConstraint* balance = m_human->getBalanceConstraint();
@@ -212,7 +212,7 @@ int tnHumanBalanceMotion::sprint(char** cursor)
 int tnHumanBalanceMotion::scan(tnValue* list)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     int known = 0;
@@ -231,9 +231,9 @@ int tnHumanBalanceMotion::scan(tnValue* list)
 // ---- balance control motion ----
 
 tnHumanBalanceControlMotion::tnHumanBalanceControlMotion(const char* name, tnHuman* human)
-    : tnHumanMotion(name, human, BALANCE_CONTROL), m_type(human->getBalanceControlType())
+    : tnHumanMotion(name, human, BALANCE_CONTROL), m_type(human ? human->getBalanceControlType() : 0)
 {
-    const bool followsFeet = m_type == tnHuman::FOLLOW_FEET;
+    const bool followsFeet = human && m_type == tnHuman::FOLLOW_FEET;
     m_interpX = followsFeet ? human->getBalanceControlInterpX() : 0.5f;
     m_interpZ = followsFeet ? human->getBalanceControlInterpZ() : 0.0f;
 }
@@ -241,7 +241,7 @@ tnHumanBalanceControlMotion::tnHumanBalanceControlMotion(const char* name, tnHum
 int tnHumanBalanceControlMotion::setParams(int type, float interpX, float interpZ)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnHumanMotion::setParams();
@@ -254,7 +254,7 @@ int tnHumanBalanceControlMotion::setParams(int type, float interpX, float interp
 int tnHumanBalanceControlMotion::init()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     if (getStartTime() >= 0)
@@ -265,7 +265,7 @@ int tnHumanBalanceControlMotion::init()
 int tnHumanBalanceControlMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     if (m_type == tnHuman::HOLD_ELEVATION || m_type == tnHuman::RELEASE_ELEVATION) {
@@ -282,7 +282,7 @@ int tnHumanBalanceControlMotion::preaction()
 int tnHumanBalanceControlMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     SetBalanceControl(figureImp(), m_recordedType, m_human->getBalanceControlInterpX(),
@@ -303,7 +303,7 @@ int tnHumanBalanceControlMotion::sprint(char** cursor)
 int tnHumanBalanceControlMotion::scan(tnValue* list)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     readName(&list, &m_type, balance_controls, old_balance_controls);

@@ -9,7 +9,7 @@
 #include "tnFigureConstraints.h"
 #include "tnHuman.h"
 #include "tnMotionSides.h"
-#include "tnMotionWatch.h"
+#include "tnHumanMotionWatch.h"
 #include "tnMotionText.h"
 #include "tnNames.h"
 #include "tnSegment.h"
@@ -41,7 +41,7 @@ tnHumanFootMotion::tnHumanFootMotion(const char* name, tnHuman* human)
 int tnHumanFootMotion::setParams(int side, gMatrix goal)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnHumanMotion::setParams();
@@ -78,7 +78,7 @@ bool tnHumanFootMotion::handOverSupport()
 int tnHumanFootMotion::init()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnConstraint* foot = m_human->setFootControl(sideOf(m_side), tnHuman::FOOT_HOLD_REL_HUMAN, nullptr);
@@ -104,7 +104,7 @@ int tnHumanFootMotion::init()
 int tnHumanFootMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     if (!handOverSupport())
@@ -117,7 +117,7 @@ int tnHumanFootMotion::preaction()
 int tnHumanFootMotion::apply(long frame)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     if (!ownConstraint(m_constraint))
@@ -137,7 +137,7 @@ int tnHumanFootMotion::apply(long frame)
 int tnHumanFootMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     SetConstraintStatus(m_constraint.get(), 0);
@@ -161,7 +161,7 @@ int tnHumanFootMotion::sprint(char** cursor)
 int tnHumanFootMotion::scan(tnValue* list)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     readMatrix(&list, &m_goal);
@@ -183,7 +183,7 @@ tnHumanFootControlMotion::tnHumanFootControlMotion(const char* name, tnHuman* hu
 int tnHumanFootControlMotion::setParams(int side, int type, tnSegment* reference)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnHumanMotion::setParams();
@@ -201,7 +201,7 @@ tnSegment* tnHumanFootControlMotion::getRef() const
 int tnHumanFootControlMotion::init()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     const bool seated = m_human->getSupport() == tnHuman::SEATED;
@@ -222,7 +222,7 @@ int tnHumanFootControlMotion::init()
 int tnHumanFootControlMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     for (int side = 0; side < 2; ++side) {
@@ -241,7 +241,7 @@ int tnHumanFootControlMotion::preaction()
 int tnHumanFootControlMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     for (int side = 0; side < 2; ++side) {
@@ -267,7 +267,7 @@ int tnHumanFootControlMotion::sprint(char** cursor)
 int tnHumanFootControlMotion::scan(tnValue* list)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     readName(&list, &m_side, whichside);
@@ -288,7 +288,7 @@ tnHumanKneeControlMotion::tnHumanKneeControlMotion(const char* name, tnHuman* hu
 int tnHumanKneeControlMotion::setParams(int side, int type)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnHumanMotion::setParams();
@@ -300,7 +300,7 @@ int tnHumanKneeControlMotion::setParams(int side, int type)
 int tnHumanKneeControlMotion::init()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     m_knee[0] = (m_side == 0 || m_side == 2) ? m_human->getKneeRestConstraint(0) : nullptr;
@@ -313,7 +313,7 @@ int tnHumanKneeControlMotion::init()
 int tnHumanKneeControlMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     for (int side = 0; side < 2; ++side)
@@ -330,7 +330,7 @@ int tnHumanKneeControlMotion::preaction()
 int tnHumanKneeControlMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     for (int side = 0; side < 2; ++side) {
@@ -353,7 +353,7 @@ int tnHumanKneeControlMotion::sprint(char** cursor)
 int tnHumanKneeControlMotion::scan(tnValue* list)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     readName(&list, &m_side, whichside);
@@ -372,7 +372,7 @@ tnHumanHeelMotion::tnHumanHeelMotion(const char* name, tnHuman* human)
 int tnHumanHeelMotion::setParams(int side, float height, float heelWeight)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnHumanMotion::setParams();
@@ -386,7 +386,7 @@ int tnHumanHeelMotion::setParams(int side, float height, float heelWeight)
 int tnHumanHeelMotion::init()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     m_site = m_human->getFootDistalSite(m_side);
@@ -414,7 +414,7 @@ int tnHumanHeelMotion::init()
 int tnHumanHeelMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     if (!m_site.get())
@@ -428,7 +428,7 @@ int tnHumanHeelMotion::preaction()
 int tnHumanHeelMotion::apply(long frame)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     if (!ownConstraint(m_constraint))
@@ -449,7 +449,7 @@ int tnHumanHeelMotion::apply(long frame)
 int tnHumanHeelMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     if (m_sole.get()) {
@@ -471,7 +471,7 @@ int tnHumanHeelMotion::sprint(char** cursor)
 int tnHumanHeelMotion::scan(tnValue* list)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     readName(&list, &m_side, sides);

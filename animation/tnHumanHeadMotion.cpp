@@ -14,7 +14,7 @@
 #include "tnMatrix.h"
 #include "tnMessages.h"
 #include "tnMotionText.h"
-#include "tnMotionWatch.h"
+#include "tnHumanMotionWatch.h"
 #include "tnNames.h"
 #include "tnSegment.h"
 #include "tnSite.h"
@@ -66,7 +66,7 @@ tnHumanHeadMotion::tnHumanHeadMotion(const char* name, tnHuman* human)
 int tnHumanHeadMotion::setParams(gMatrix goal)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnHumanMotion::setParams();
@@ -86,7 +86,7 @@ int tnHumanHeadMotion::getGoal(gMatrix* goal) const
 int tnHumanHeadMotion::init()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     m_humanHead = m_human->getHeadConstraint();
@@ -103,7 +103,7 @@ int tnHumanHeadMotion::init()
 int tnHumanHeadMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     UnbindSpineNeck(m_human->getSpine());
@@ -123,7 +123,7 @@ int tnHumanHeadMotion::preaction()
 int tnHumanHeadMotion::apply(long frame)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     if (!ownConstraint(m_constraint))
@@ -140,7 +140,7 @@ int tnHumanHeadMotion::apply(long frame)
 int tnHumanHeadMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     SetConstraintStatus(m_constraint.get(), 0);
@@ -162,7 +162,7 @@ int tnHumanHeadMotion::sprint(char** cursor)
 int tnHumanHeadMotion::scan(tnValue* list)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     readFloat(&list, &m_weight);
@@ -180,7 +180,7 @@ tnHumanEyeMotion::tnHumanEyeMotion(const char* name, tnHuman* human)
 int tnHumanEyeMotion::setParams(gMatrix goal)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnHumanMotion::setParams();
@@ -200,7 +200,7 @@ int tnHumanEyeMotion::getGoal(gMatrix* goal) const
 int tnHumanEyeMotion::init()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     for (int side = 0; side < 2; ++side) {
@@ -223,7 +223,7 @@ int tnHumanEyeMotion::init()
 int tnHumanEyeMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnSite* sight = m_human->getHeadSightSite();
@@ -238,7 +238,7 @@ int tnHumanEyeMotion::preaction()
 int tnHumanEyeMotion::apply(long frame)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     for (tnHandle<tnConstraint>& own : m_constraint)
@@ -259,7 +259,7 @@ int tnHumanEyeMotion::apply(long frame)
 int tnHumanEyeMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     for (int side = 0; side < 2; ++side) {
@@ -280,7 +280,7 @@ int tnHumanEyeMotion::sprint(char** cursor)
 int tnHumanEyeMotion::scan(tnValue* list)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     readFloat(&list, &m_weight);
@@ -365,7 +365,7 @@ tnHumanHeadControlMotion::tnHumanHeadControlMotion(const char* name, tnHuman* hu
 int tnHumanHeadControlMotion::setParams(int type, tnSite* site, tnSegment* segment, int node)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnHumanMotion::setParams();
@@ -403,7 +403,7 @@ int tnHumanHeadControlMotion::getNodeNum() const
 int tnHumanHeadControlMotion::init()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     const char* name = TypeName(m_type, head_controls);
@@ -415,7 +415,7 @@ int tnHumanHeadControlMotion::init()
 int tnHumanHeadControlMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnConstraint* head = m_human->getHeadConstraint();
@@ -435,7 +435,7 @@ int tnHumanHeadControlMotion::preaction()
 int tnHumanHeadControlMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnConstraint* head = m_human->getHeadConstraint();
@@ -462,7 +462,7 @@ int tnHumanHeadControlMotion::sprint(char** cursor)
 int tnHumanHeadControlMotion::scan(tnValue* list)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     readName(&list, &m_type, head_controls);

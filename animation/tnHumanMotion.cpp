@@ -68,7 +68,10 @@ const MakerRow makers[] = {
 tnHumanMotion::tnHumanMotion(const char* name, tnHuman* human, int code)
     : tnMotion(name, code), m_human(human)
 {
-    setFigure(human->getFigure());
+    if (human)
+        setFigure(human->getFigure());
+    else
+        error("human motion %s: no human given\n", name ? name : "");
 }
 
 bool tnHumanMotion::isHumanCode(int code)

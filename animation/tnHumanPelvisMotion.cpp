@@ -5,7 +5,7 @@
 #include "tnConstraintFunctions.h"
 #include "tnHuman.h"
 #include "tnMotionText.h"
-#include "tnMotionWatch.h"
+#include "tnHumanMotionWatch.h"
 #include "tnNames.h"
 #include "tnTypeTable.h"
 
@@ -27,7 +27,7 @@ tnHumanPelvisMotion::tnHumanPelvisMotion(const char* name, tnHuman* human)
 int tnHumanPelvisMotion::setParams(gMatrix goal)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnHumanMotion::setParams();
@@ -48,7 +48,7 @@ int tnHumanPelvisMotion::getGoal(gMatrix* out) const
 int tnHumanPelvisMotion::init()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     if (!m_constraint.get()) {
@@ -66,7 +66,7 @@ int tnHumanPelvisMotion::init()
 int tnHumanPelvisMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     SetConstraintStatus(m_human->getPelvisConstraint(), 0);
@@ -77,7 +77,7 @@ int tnHumanPelvisMotion::preaction()
 int tnHumanPelvisMotion::apply(long frame)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     if (!ownConstraint(m_constraint))
@@ -93,7 +93,7 @@ int tnHumanPelvisMotion::apply(long frame)
 int tnHumanPelvisMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     SetConstraintStatus(m_constraint.get(), 0);
@@ -117,7 +117,7 @@ int tnHumanPelvisMotion::sprint(char** cursor)
 int tnHumanPelvisMotion::scan(tnValue* list)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     readMatrix(&list, &m_goal);
@@ -136,7 +136,7 @@ tnHumanPelvisControlMotion::tnHumanPelvisControlMotion(const char* name, tnHuman
 int tnHumanPelvisControlMotion::setParams(int type)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnHumanMotion::setParams();
@@ -152,7 +152,7 @@ tnTypeTable* tnHumanPelvisControlMotion::getBehaviorTypes()
 int tnHumanPelvisControlMotion::init()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     // Older values have no word in the current table: they take the older one's.
@@ -163,7 +163,7 @@ int tnHumanPelvisControlMotion::init()
 int tnHumanPelvisControlMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     m_recordedType = m_human->getPelvisControlType();
@@ -176,7 +176,7 @@ int tnHumanPelvisControlMotion::preaction()
 int tnHumanPelvisControlMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     m_human->setPelvisControl(static_cast<tnHuman::pelvisCtrlType>(m_recordedType));
@@ -194,7 +194,7 @@ int tnHumanPelvisControlMotion::sprint(char** cursor)
 int tnHumanPelvisControlMotion::scan(tnValue* list)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     readName(&list, &m_type, pelvis_controls, old_pelvis_controls);

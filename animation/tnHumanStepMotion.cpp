@@ -14,7 +14,7 @@
 #include "tnHumanFunctions.h"
 #include "tnMatrix.h"
 #include "tnMotionText.h"
-#include "tnMotionWatch.h"
+#include "tnHumanMotionWatch.h"
 #include "tnNames.h"
 #include "tnSite.h"
 
@@ -68,7 +68,7 @@ int tnHumanStepMotion::setParams(int side, const gMatrix& goal, float height, fl
                                  float constrWeight)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnHumanMotion::setParams();
@@ -92,7 +92,7 @@ int tnHumanStepMotion::getGoal(gMatrix* goal) const
 int tnHumanStepMotion::init()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     m_sole = m_human->getSoleConstraint(m_side);
@@ -128,7 +128,7 @@ void tnHumanStepMotion::planPath(bool absoluteHeight)
 int tnHumanStepMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     if (m_constraint.get() && m_constraint.get()->getEndEffectorSite())
@@ -223,7 +223,7 @@ void tnHumanStepMotion::placePelvisStep()
 int tnHumanStepMotion::apply(long frame)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     if (!ownConstraint(m_constraint))
@@ -265,7 +265,7 @@ int tnHumanStepMotion::apply(long frame)
 int tnHumanStepMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     const int code = getMotionType();
@@ -315,7 +315,7 @@ int tnHumanStepMotion::sprint(char** cursor)
 int tnHumanStepMotion::scan(tnValue* list)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     readName(&list, &m_side, sides);

@@ -16,7 +16,7 @@
 #include "tnJointImp.h"
 #include "tnMessages.h"
 #include "tnMotionText.h"
-#include "tnMotionWatch.h"
+#include "tnHumanMotionWatch.h"
 #include "tnNames.h"
 #include "tnScene.h"
 #include "tnSim.h"
@@ -83,7 +83,7 @@ int tnHumanTorsoMotion::setParams(int mode, gVector goal, int low, int high, int
                                   int resistor, float resistance, int interp)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnHumanMotion::setParams();
@@ -104,7 +104,7 @@ tnTypeTable* tnHumanTorsoMotion::getSpineTypes() { return tnTypeTable::findTable
 int tnHumanTorsoMotion::init()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     description("(%.0f,%.0f,%.0f)", m_goal[0] * RAD_TO_DEG, m_goal[1] * RAD_TO_DEG,
@@ -115,7 +115,7 @@ int tnHumanTorsoMotion::init()
 int tnHumanTorsoMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnSpine* spine = m_human->getSpine();
@@ -158,7 +158,7 @@ float tnHumanTorsoMotion::limitedAngle(int axis, float angle) const
 int tnHumanTorsoMotion::apply(long frame)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnSpine* spine = m_human->getSpine();
@@ -200,7 +200,7 @@ int tnHumanTorsoMotion::sprint(char** cursor)
 int tnHumanTorsoMotion::scan(tnValue* list)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnTorsoSpineParams& p = m_params;
@@ -235,7 +235,7 @@ int tnHumanTorsoControlMotion::setParams(int type, int low, int high, int initia
                                          float resistance, int interp, int centered)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     tnHumanMotion::setParams();
@@ -253,7 +253,7 @@ tnTypeTable* tnHumanTorsoControlMotion::getTorsoControlTypes()
 int tnHumanTorsoControlMotion::init()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     // The older "set parameters" has no word in the current table: it takes the older one's.
@@ -265,7 +265,7 @@ int tnHumanTorsoControlMotion::init()
 int tnHumanTorsoControlMotion::preaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     m_recordedType = m_human->getTorsoControlType();
@@ -285,7 +285,7 @@ int tnHumanTorsoControlMotion::preaction()
 int tnHumanTorsoControlMotion::postaction()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     SetTorsoControl(figureImp(), m_recordedType);
@@ -317,7 +317,7 @@ int tnHumanTorsoControlMotion::sprint(char** cursor)
 int tnHumanTorsoControlMotion::scan(tnValue* list)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
-    const MotionWatch watch(this);
+    const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
     readName(&list, &m_type, torso_controls, old_torso_controls);

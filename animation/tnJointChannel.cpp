@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "gList.h"
+#include "tnArguments.h"
 #include "tnChannelClasses.h"
 #include "tnEval.h"
 #include "tnFigureImp.h"
@@ -159,6 +160,9 @@ void tnJointChannel::scan(long frame, tnValue* value)
 
 void tnJointChannel::writeHeader(FILE* file, const char* indent, const char* innerIndent)
 {
+    if (!tnGiven(file, "tnJointChannel::writeHeader", "file") || !tnGiven(indent, "tnJointChannel::writeHeader", "indent") ||
+        !tnGiven(innerIndent, "tnJointChannel::writeHeader", "indent"))
+        return;
     tnJoint* joint = getJoint();
     const char* name = getObjectName() ? getObjectName()
                        : (joint && joint->getName()) ? joint->getName() : getName();
@@ -297,6 +301,9 @@ void tnGroupJointChannel::scan(long frame, tnValue* value)
 
 void tnGroupJointChannel::writeHeader(FILE* file, const char* indent, const char* innerIndent)
 {
+    if (!tnGiven(file, "tnGroupJointChannel::writeHeader", "file") || !tnGiven(indent, "tnGroupJointChannel::writeHeader", "indent") ||
+        !tnGiven(innerIndent, "tnGroupJointChannel::writeHeader", "indent"))
+        return;
     tnGroupJoints* group = getGroupJoint();
     const char* name = getObjectName() ? getObjectName()
                        : (group && group->getName()) ? group->getName() : getName();

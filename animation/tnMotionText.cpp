@@ -8,6 +8,7 @@
 
 #include "NamedType.h"
 #include "gMatrix.h"
+#include "tnArguments.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnLexer.h"
@@ -81,6 +82,8 @@ void writeAtCursor(std::string& out, Write write)
 // argument is whole: a joint's full name may be longer than an argument's customary room.
 void putArgument(char** cursor, const char* text)
 {
+    if (!tnGiven(cursor, "RecordArgument", "cursor") || !tnGiven(*cursor, "RecordArgument", "cursor"))
+        return;
     const size_t length = std::strlen(text);
     makeRoom(cursor, length + 1);
     char* at = *cursor;
@@ -137,13 +140,18 @@ int motionTemplateMode() { return templateSwitch; }
 
 int sprintframes(char* buffer, long frames)
 {
+    // Compared rather than handed on: the caller's buffer is still to be written.
+    if (buffer == nullptr) {
+        error("sprintframes: no buffer\n");
+        return 0;
+    }
     return sprintfloat(buffer, static_cast<float>(frames), SEC_ROW);
 }
 
 int sprintmotion(char* buffer, tnMotion* motion, int indent, int templateMode)
 {
     templateSwitch = templateMode;
-    return motion ? motion->tamsprint(buffer, indent) : 0;
+    return motion && tnGiven(buffer, "sprintmotion", "buffer") ? motion->tamsprint(buffer, indent) : 0;
 }
 
 int sprintmotion(std::string& out, tnMotion* motion, int indent, int templateMode)
@@ -222,6 +230,9 @@ char* tnMotion::serialize()
 
 void RecordString(char** cursor, const char* text)
 {
+    if (!tnGiven(cursor, "RecordString", "cursor") || !tnGiven(*cursor, "RecordString", "cursor") ||
+        !tnGiven(text, "RecordString", "text"))
+        return;
     size_t length = std::strlen(text);
     makeRoom(cursor, length);
     std::memcpy(*cursor, text, length + 1);
@@ -280,6 +291,8 @@ void RecordArgumentTransform(char** cursor, gMatrix* transform)
 
 void RecordArgumentVector(char** cursor, const float* values, int n)
 {
+    if (!tnGiven(values, "RecordArgumentVector", "values"))
+        return;
     std::string text(static_cast<size_t>(n > 0 ? n : 0) * 48 + 8, '\0');
     sprintvector(&text[0], values, n, PLAIN);
     putArgument(cursor, text.c_str());
@@ -287,6 +300,8 @@ void RecordArgumentVector(char** cursor, const float* values, int n)
 
 void RecordArgumentPartialVector(char** cursor, const float* values, const int* given, int n)
 {
+    if (!tnGiven(values, "RecordArgumentPartialVector", "values"))
+        return;
     std::string text(static_cast<size_t>(n > 0 ? n : 0) * 48 + 8, '\0');
     sprintpartialvector(&text[0], values, given, n, PLAIN);
     putArgument(cursor, text.c_str());

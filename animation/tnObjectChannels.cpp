@@ -285,6 +285,9 @@ float tnRealtimeChannel::getRealtime(long frame) { return timeAt(at(frame)); }
 
 long tnRealtimeChannel::getFrame(float seconds, float* fraction)
 {
+    float unused = 0;
+    if (!fraction)
+        fraction = &unused;
     *fraction = 0;
     if (getSize() == 0)
         return 0;

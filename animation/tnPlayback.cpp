@@ -5,6 +5,7 @@
 
 #include "NamedType.h"
 #include "tnChannelClasses.h"
+#include "tnArguments.h"
 #include "tnCollisionQueue.h"
 #include "tnDeferredDestruction.h"
 #include "tnGlobal.h"
@@ -49,6 +50,12 @@ tnRealtimeChannel* recordingClock()
 int tnPlaybackController::start(int playbackType, int first, int last)
 {
     tnDeferredDestruction deferred;
+    if (!tnGiven(timeline, "tnPlaybackController::start", "timeline"))
+        return 0;
+    if (playbackType < FORWARD || playbackType > SWING) {
+        error("unknown playback type: %d\n", playbackType);
+        return 0;
+    }
     mode = timeline->getPlaybackMode();
     tnRealtimeChannel* clock = recordingClock();
     if (mode != 0 && !clock) {

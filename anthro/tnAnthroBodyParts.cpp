@@ -10,6 +10,7 @@
 
 #include "gList.h"
 #include "tnAnthroScaleImp.h"
+#include "tnArguments.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnGeometry.h"
@@ -196,7 +197,8 @@ tnAnthroScale::BODY_PART_DIM tnAnthroScaleImp::getBodyPartDim(BODY_PART part, in
         {DIM_THICKNESS, DIM_WIDTH, DIM_LENGTH},      // lower leg
         {DIM_LENGTH, DIM_WIDTH, DIM_HEIGHT},         // foot
     };
-    if (part < PART_HEAD || part > PART_FOOT || component < 1 || component > 3)
+    if (!tnInRange(part, PART_FOOT + 1, "tnAnthroScaleImp::getBodyPartDim", "body part") ||
+        !tnInRange(component - 1, 3, "tnAnthroScaleImp::getBodyPartDim", "component"))
         return BODY_PART_DIM(0);
     return dims[part][component - 1];
 }
@@ -363,7 +365,8 @@ void tnAnthroScaleImp::scaleAnthroLink(LINK link, float current, float target)
 float tnAnthroScaleImp::getMeasurement(MEASUREMENT m)
 {
     tnDeferredDestruction deferred;
-    if (!placeable(m_human, __func__))
+    if (!placeable(m_human, __func__) ||
+        !tnInRange(m, static_cast<long>(MEAS_THUMBTIP_REACH_LENGTH) + 1, "tnAnthroScaleImp::getMeasurement", "measurement"))
         return -1.0f;
     float cm;
     {
@@ -390,6 +393,8 @@ float tnAnthroScaleImp::getMeasurement(MEASUREMENT m, tnScene::distUnits units)
 void tnAnthroScaleImp::getScalingMeasurements(float* out)
 {
     tnDeferredDestruction deferred;
+    if (!tnGiven(out, "tnAnthroScaleImp::getScalingMeasurements", "result"))
+        return;
     if (!placeable(m_human, __func__)) {
         std::fill(out, out + 49, -1.0f);
         return;

@@ -4,6 +4,7 @@
 
 #include "gList.h"
 #include "tnAnthroScaleImp.h"
+#include "tnArguments.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnPsurf.h"
@@ -32,7 +33,8 @@ float ratio(float target, float current) { return target > 0 && current > 0 ? ta
 bool tnAnthroScaleImp::copyAnthroscale(tnHuman* other)
 {
     tnDeferredDestruction deferred;
-    if (!placeable(m_human, __func__) || !placeable(other, __func__))
+    if (!tnGiven(other, "tnAnthroScaleImp::copyAnthroscale", "human") || !placeable(m_human, __func__) ||
+        !placeable(other, __func__))
         return false;
     tnFigure* mine = m_human ? m_human->getFigure() : nullptr;
     tnFigure* theirs = other ? other->getFigure() : nullptr;

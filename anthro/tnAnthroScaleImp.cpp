@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tnAnthroPercentiles.h"
+#include "tnArguments.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnValue.h"
@@ -45,6 +46,7 @@ const Regression kRegressions[2][2] = {
 tnAnthroScaleImp::tnAnthroScaleImp(tnHuman* human, const char* databaseName)
     : m_human(human), m_databaseName(databaseName ? databaseName : "")
 {
+    tnGiven(human, "tnAnthroScaleImp", "human");
     m_humanType = humanTypeOf(human);
 }
 
@@ -314,7 +316,8 @@ tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleWeight(float weight, tnSite* an
 tnAnthroScale::ANTHRO_MSG tnAnthroScaleImp::scaleBodyPart(BODY_PART part, gVector scale, tnSite* anchor)
 {
     tnDeferredDestruction deferred;
-    if (!placeable(m_human, __func__))
+    if (!placeable(m_human, __func__) ||
+        !tnInRange(part, PART_FOOT + 1, "tnAnthroScaleImp::scaleBodyPart", "body part"))
         return ANTHRO_INVALID_VALUE;
     // Refused before the human is reseated: that and its way back would move the body a little.
     // Rooted on a foot, the foot's part is the whole body, so this check is the stricter one.

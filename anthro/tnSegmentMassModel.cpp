@@ -3,6 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "tnArguments.h"
+
 namespace segmentMassModel {
 namespace {
 
@@ -142,6 +144,13 @@ const SegmentNames segmentNames[ENTRY_COUNT] = {
     {"jewelry", nullptr},
 };
 
+namespace {
+
+// The tables have a row for each sex and no other.
+bool knownSex(Sex sex, const char* call) { return tnInRange(sex, 2, call, "sex"); }
+
+}  // namespace
+
 float ellipticalCircumference(float a, float b)
 {
     return static_cast<float>(6.283185307 * std::sqrt((double(a) * a + double(b) * b) / 2.0));
@@ -149,24 +158,27 @@ float ellipticalCircumference(float a, float b)
 
 float headGirth(Sex sex, float headLength, float headBreadth)
 {
-    return girth(kHeadGirth[sex], headLength, headBreadth);
+    return knownSex(sex, __func__) ? girth(kHeadGirth[sex], headLength, headBreadth) : 0.0f;
 }
 float chestGirth(Sex sex, float chestDepth, float chestBreadth)
 {
-    return girth(kChestGirth[sex], chestDepth, chestBreadth);
+    return knownSex(sex, __func__) ? girth(kChestGirth[sex], chestDepth, chestBreadth) : 0.0f;
 }
 float waistGirth(Sex sex, float waistBreadth, float waistDepth)
 {
-    return girth(kWaistGirth[sex], waistBreadth, waistDepth);
+    return knownSex(sex, __func__) ? girth(kWaistGirth[sex], waistBreadth, waistDepth) : 0.0f;
 }
-float hipGirth(Sex sex, float hipBreadth, float hipDepth) { return girth(kHipGirth[sex], hipBreadth, hipDepth); }
+float hipGirth(Sex sex, float hipBreadth, float hipDepth)
+{
+    return knownSex(sex, __func__) ? girth(kHipGirth[sex], hipBreadth, hipDepth) : 0.0f;
+}
 float wristGirth(Sex sex, float palmBreadth, float forearmGirth)
 {
-    return girth(kWristGirth[sex], palmBreadth, forearmGirth);
+    return knownSex(sex, __func__) ? girth(kWristGirth[sex], palmBreadth, forearmGirth) : 0.0f;
 }
 float ankleGirth(Sex sex, float calfGirth, float footBreadth)
 {
-    return girth(kAnkleGirth[sex], calfGirth, footBreadth);
+    return knownSex(sex, __func__) ? girth(kAnkleGirth[sex], calfGirth, footBreadth) : 0.0f;
 }
 
 Regions regionMasses(const RegionInputs& in)
@@ -201,6 +213,8 @@ float regionTotal(const Regions& r)
 
 bool splitRegions(Sex sex, const Regions& regions, const SplitInputs& in, float* kg)
 {
+    if (!knownSex(sex, __func__) || !tnGiven(kg, __func__, "result"))
+        return false;
     const Shares& s = kShares[sex];
     const double trunk = regions.trunk;
     kg[NECK] = finiteMass(trunk * s.neck);
@@ -279,7 +293,8 @@ Centre headCentre(const HeadInputs& in, bool* ok)
         (Mh * (0.246 * in.headGirth + 0.159 * in.headHeight - 6.711) - 2.0 * in.eyeballMass * in.eyeballSightX - ears) /
         Mh;
     const Centre c{static_cast<float>(x), static_cast<float>(in.topZ - d)};
-    *ok = Mh != 0.0 && std::isfinite(c.x) && std::isfinite(c.z);
+    if (ok)
+        *ok = Mh != 0.0 && std::isfinite(c.x) && std::isfinite(c.z);
     return c;
 }
 

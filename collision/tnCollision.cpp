@@ -6,6 +6,7 @@
 #include "gList.h"
 #include "gMatrix.h"
 #include "psurf.h"
+#include "tnArguments.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
 #include "tnJointFunctions.h"
@@ -99,6 +100,9 @@ void worldSphere(tnPsurf* s, const gMatrix& g, float out[4])
 
 int GetPsurfGlobals(tnSegment* segment, float out[4])
 {
+    if (!tnGiven(segment, __func__, "segment") ||
+        !tnGiven(out, __func__, "result"))
+        return 1;
     tnPsurf* s = collisionSurface(segment);
     if (s == nullptr)
         return 1;
@@ -121,6 +125,8 @@ int GetPsurfGlobals(tnSegment* segment, float out[4])
 
 int getpsurfboundingsphere(tnPsurf* s)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     float* centre = s->bsphere;
     centre[0] = centre[1] = centre[2] = centre[3] = 0;
     if (getpsurffields(s, tnGeometry::NODE_COORDINATES) != 0 || s->nnodes < 1)
@@ -142,7 +148,7 @@ int getpsurfboundingsphere(tnPsurf* s)
 
 void GetFigGlobals(tnFigureImp* figure)
 {
-    if (figure == nullptr || figure->getBBoxStamp() >= figure->getTimestamp())
+    if (!tnGiven(figure, __func__, "figure") || figure->getBBoxStamp() >= figure->getTimestamp())
         return;
     float min[3], max[3];
     figure->getBBox(min, max);
@@ -163,6 +169,11 @@ void GetFigGlobals(tnFigureImp* figure)
 
 int box_box_int(float minA[3], float maxA[3], float minB[3], float maxB[3])
 {
+    if (!tnGiven(minA, __func__, "box") ||
+        !tnGiven(maxA, __func__, "box") ||
+        !tnGiven(minB, __func__, "box") ||
+        !tnGiven(maxB, __func__, "box"))
+        return 0;
     for (int k = 0; k < 3; k++)
         if (!(minB[k] <= maxA[k] && minA[k] <= maxB[k]))
             return 0;
@@ -171,6 +182,10 @@ int box_box_int(float minA[3], float maxA[3], float minB[3], float maxB[3])
 
 int pt_in_box(float p[3], float min[3], float max[3])
 {
+    if (!tnGiven(p, __func__, "point") ||
+        !tnGiven(min, __func__, "box") ||
+        !tnGiven(max, __func__, "box"))
+        return 0;
     for (int k = 0; k < 3; k++)
         if (!(min[k] <= p[k] && p[k] <= max[k]))
             return 0;
@@ -179,12 +194,18 @@ int pt_in_box(float p[3], float min[3], float max[3])
 
 void copyvec(float dst[3], float src[3])
 {
+    if (!tnGiven(dst, __func__, "result") ||
+        !tnGiven(src, __func__, "vector"))
+        return;
     for (int k = 0; k < 3; k++)
         dst[k] = src[k];
 }
 
 int bsint(tnSegmentImp* a, tnSegmentImp* b)
 {
+    if (!tnGiven(a, __func__, "segment") ||
+        !tnGiven(b, __func__, "segment"))
+        return 0;
     tnPsurf* sa = collisionSurface(a);
     tnPsurf* sb = collisionSurface(b);
     if (sa == nullptr || sb == nullptr)

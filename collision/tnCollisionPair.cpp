@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CollisionSurface.h"
+#include "tnArguments.h"
 #include "tnCollision.h"
 #include "tnCollisionQueue.h"
 #include "tnGlobal.h"
@@ -59,9 +60,12 @@ tnCollisionPairImp::tnCollisionPairImp(tnSegment* a, tnSegment* b, void* queue)
       m_segB(static_cast<tnSegmentImp*>(b)), m_lastUpdate(0),
       m_queue(static_cast<tnCollisionQueue*>(queue)), m_flags(MARK), m_witnessA{}, m_witnessB{},
       m_separation{}, m_simplexSize(0), m_simplexA{}, m_simplexB{}, m_distance(0), m_featureA(-1),
-      m_featureB(-1), m_kindA('n'), m_kindB('n'), m_listA(a->getAttachmentList()),
-      m_listB(b->getAttachmentList())
+      m_featureB(-1), m_kindA('n'), m_kindB('n'), m_listA(a ? a->getAttachmentList() : nullptr),
+      m_listB(b ? b->getAttachmentList() : nullptr)
 {
+    // A pair without its two segments is in no list and tests as apart.
+    if (!tnGiven(a, "tnCollisionPair", "segment") || !tnGiven(b, "tnCollisionPair", "segment"))
+        return;
     gList** lists[2] = {m_listA, m_listB};
     attach(lists, 2);
 }
@@ -146,7 +150,8 @@ int tnCollisionPairImp::bbox_check()
     return apart ? 0 : 1;
 }
 
-int tnCollisionPairImp::bsphere_check() { return bsint(m_segA, m_segB); }
+// A pair whose segment went has no spheres to test.
+int tnCollisionPairImp::bsphere_check() { return m_segA && m_segB ? bsint(m_segA, m_segB) : 0; }
 
 // A surface replaced or edited since the last test may have fewer nodes than the kept simplex
 // names; such a test starts cold.

@@ -1,14 +1,17 @@
 #include "tnCollisionQueue.h"
 
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
 #include "gList.h"
 #include "CollisionSurface.h"
+#include "tnArguments.h"
 #include "tnCollision.h"
 #include "tnCollisionPair.h"
 #include "tnFigure.h"
 #include "tnHandle.h"
+#include "tnMessages.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
 #include "tnSegment.h"
@@ -94,6 +97,10 @@ int tnCollisionQueue::setDisplay(int display)
 
 int tnCollisionQueue::setThreshold(float threshold)
 {
+    if (!std::isfinite(threshold)) {
+        error("tnCollisionQueue::setThreshold: %g is no threshold\n", threshold);
+        return 0;
+    }
     m_threshold = threshold;
     return 1;
 }
@@ -117,6 +124,8 @@ tnTypeTable* tnCollisionQueue::getTypes() { return tnTypeTable::findTable("colli
 // A null segment is refused like one without geometry.
 int tnCollisionQueue::add(tnSegment* a, tnSegment* b)
 {
+    if (!tnGiven(a, "tnCollisionQueue::add", "segment") || !tnGiven(b, "tnCollisionQueue::add", "segment"))
+        return 0;
     if (a == b || findpair(a, b) != nullptr)
         return 0;
     if (a == nullptr || b == nullptr || a->getGeometry() == nullptr || b->getGeometry() == nullptr)
@@ -129,6 +138,8 @@ int tnCollisionQueue::add(tnSegment* a, tnSegment* b)
 
 int tnCollisionQueue::add(tnSegment* s)
 {
+    if (!tnGiven(s, "tnCollisionQueue::add", "segment"))
+        return 1;
     for (tnSegment* t : gList::snapshot<tnSegment>(sceneSegments()))
         add(s, t);
     return 1;
@@ -136,7 +147,7 @@ int tnCollisionQueue::add(tnSegment* s)
 
 int tnCollisionQueue::add(tnFigure* f)
 {
-    if (f == nullptr)
+    if (!tnGiven(f, "tnCollisionQueue::add", "figure"))
         return 1;
     for (tnSegment* s : gList::snapshot<tnSegment>(f->getSegments()))
         for (tnSegment* t : gList::snapshot<tnSegment>(sceneSegments()))
@@ -146,7 +157,7 @@ int tnCollisionQueue::add(tnFigure* f)
 
 int tnCollisionQueue::add(tnFigure* f, tnFigure* g)
 {
-    if (f == nullptr || g == nullptr)
+    if (!tnGiven(f, "tnCollisionQueue::add", "figure") || !tnGiven(g, "tnCollisionQueue::add", "figure"))
         return 1;
     for (tnSegment* s : gList::snapshot<tnSegment>(f->getSegments()))
         for (tnSegment* t : gList::snapshot<tnSegment>(g->getSegments()))
@@ -165,6 +176,8 @@ int tnCollisionQueue::add()
 
 int tnCollisionQueue::remove(tnSegment* a, tnSegment* b)
 {
+    if (!tnGiven(a, "tnCollisionQueue::remove", "segment") || !tnGiven(b, "tnCollisionQueue::remove", "segment"))
+        return 0;
     tnCollisionPair* pair = findpair(a, b);
     if (pair == nullptr)
         return 0;
@@ -177,6 +190,8 @@ int tnCollisionQueue::remove(tnSegment* a, tnSegment* b)
 // The segment list shrinks while pairs go, so the loops below walk copies of it.
 int tnCollisionQueue::remove(tnSegment* s)
 {
+    if (!tnGiven(s, "tnCollisionQueue::remove", "segment"))
+        return 1;
     for (tnSegment* t : gList::snapshot<tnSegment>(m_segments))
         remove(s, t);
     return 1;
@@ -184,7 +199,7 @@ int tnCollisionQueue::remove(tnSegment* s)
 
 int tnCollisionQueue::remove(tnFigure* f)
 {
-    if (f == nullptr)
+    if (!tnGiven(f, "tnCollisionQueue::remove", "figure"))
         return 1;
     for (tnSegment* t : gList::snapshot<tnSegment>(m_segments))
         for (tnSegment* s : gList::snapshot<tnSegment>(f->getSegments()))
@@ -194,7 +209,7 @@ int tnCollisionQueue::remove(tnFigure* f)
 
 int tnCollisionQueue::remove(tnFigure* f, tnFigure* g)
 {
-    if (f == nullptr || g == nullptr)
+    if (!tnGiven(f, "tnCollisionQueue::remove", "figure") || !tnGiven(g, "tnCollisionQueue::remove", "figure"))
         return 1;
     for (tnSegment* s : gList::snapshot<tnSegment>(f->getSegments()))
         for (tnSegment* t : gList::snapshot<tnSegment>(g->getSegments()))
@@ -213,7 +228,7 @@ int tnCollisionQueue::remove()
 
 int tnCollisionQueue::ignoreSelf(tnFigure* f)
 {
-    if (f == nullptr)
+    if (!tnGiven(f, "tnCollisionQueue::ignoreSelf", "figure"))
         return 1;
     std::vector<tnSegment*> own = gList::snapshot<tnSegment>(f->getSegments());
     for (size_t i = 0; i < own.size(); i++)
@@ -224,6 +239,8 @@ int tnCollisionQueue::ignoreSelf(tnFigure* f)
 
 int tnCollisionQueue::ignoreCurrent(tnFigure* f)
 {
+    if (!tnGiven(f, "tnCollisionQueue::ignoreCurrent", "figure"))
+        return 1;
     gList* node = gList::iterator(m_pairs, nullptr);
     while (node != nullptr) {
         auto* pair = static_cast<tnCollisionPair*>(node->data);
@@ -263,8 +280,10 @@ int tnCollisionQueue::findSegments(tnSegment* s, std::list<tnSegment*>& out)
 
 int tnCollisionQueue::accessSegments(SegmentFunc fn)
 {
-    if (fn == nullptr)
+    if (fn == nullptr) {
+        error("tnCollisionQueue::accessSegments: no function\n");
         return 1;
+    }
     for (const tnHandle<tnSegment>& s : handles(m_segments))
         if (tnSegment* segment = s.get())
             fn(segment);

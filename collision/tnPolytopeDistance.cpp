@@ -10,6 +10,7 @@
 #endif
 
 #include "psurf.h"
+#include "tnArguments.h"
 #include "tnMessages.h"
 #include "tnPsurf.h"
 
@@ -669,11 +670,21 @@ float Dist_Pol_Cvx(int m, int n, float P[][3], float Q[][3], option* opt, float 
                    float zq[3], float zsol[3], int* nvi, int ris[4], int rjs[4], float als[4],
                    int* ncy, float* gfinal, float centre[3], float* sqrP, float* sqrQ, int* status)
 {
+    // An empty set is the dimensioning error the status tells; one that is counted must be there.
+    if ((m > 0 && !tnGiven(P, __func__, "point set")) || (n > 0 && !tnGiven(Q, __func__, "point set")))
+        return 0;
+    const void* needed[] = {opt, zp, zq, zsol, nvi, ris, rjs, als, ncy, gfinal, status};
+    for (const void* given : needed)
+        if (!tnGiven(given, __func__, "option or result"))
+            return 0;
     return gjk::distance(m, n, P, Q, opt, eps, zp, zq, zsol, nvi, ris, rjs, als, ncy, gfinal, centre,
                          sqrP, sqrQ, status);
 }
 
 int finditem(tnPsurf* psurf, int n, int nodes[], int* index, char* kind)
 {
+    if (!tnGiven(psurf, __func__, "surface") || !tnGiven(index, __func__, "result") ||
+        !tnGiven(kind, __func__, "result"))
+        return 0;
     return gjk::classify(psurf, n, nodes, index, kind);
 }

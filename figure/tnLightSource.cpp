@@ -1,10 +1,25 @@
 #include "tnLightSource.h"
 
+#include <cmath>
 #include <string>
 
 #include "gList.h"
+#include "tnFinite.h"
+#include "tnMessages.h"
 #include "tnSegmentImp.h"
 #include "tnType.h"
+
+namespace {
+
+// A light's vectors take finite components only: one that is not is reported and not taken.
+bool finite(const gVector& v, const char* call)
+{
+    if (!allFinite(v))
+        error("%s: a vector that is not finite is refused\n", call);
+    return allFinite(v);
+}
+
+}  // namespace
 
 tnType* tnLightSource::s_classType = nullptr;
 int tnLightSource::lightCount = 0;
@@ -63,36 +78,50 @@ void tnLightSource::writtenValueChanged()
 
 void tnLightSource::setOrigin(const gVector& v)
 {
+    if (!finite(v, "tnLightSource::setOrigin"))
+        return;
     m_origin = v;
     touchSegment();
 }
 
 void tnLightSource::setDirection(const gVector& v)
 {
+    if (!finite(v, "tnLightSource::setDirection"))
+        return;
     m_direction = v;
     touchSegment();
 }
 
 void tnLightSource::setColor(const gVector& v)
 {
+    if (!finite(v, "tnLightSource::setColor"))
+        return;
     m_color = v;
     writtenValueChanged();
 }
 
 void tnLightSource::setAmbient(const gVector& v)
 {
+    if (!finite(v, "tnLightSource::setAmbient"))
+        return;
     m_ambient = v;
     writtenValueChanged();
 }
 
 void tnLightSource::setAttenuation(const gVector& v)
 {
+    if (!finite(v, "tnLightSource::setAttenuation"))
+        return;
     m_attenuation = v;
     writtenValueChanged();
 }
 
 void tnLightSource::setIntensity(float intensity)
 {
+    if (!std::isfinite(intensity)) {
+        error("tnLightSource::setIntensity: %g is no intensity\n", intensity);
+        return;
+    }
     m_intensity = intensity;
     writtenValueChanged();
 }

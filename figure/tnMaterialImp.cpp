@@ -14,6 +14,7 @@
 #include "sgFactory.h"
 #include "tnColor.h"
 #include "tnFindfile.h"
+#include "tnFinite.h"
 #include "tnFresnel.h"
 #include "tnMessages.h"
 #include "tnNameText.h"
@@ -25,6 +26,14 @@ tnType* tnMaterialImp::s_classType = nullptr;
 int tnMaterialImp::s_nextDefinedColor = 0;
 
 namespace {
+
+// A colour takes finite components only: one that is not is reported and not taken.
+bool finiteColour(const gVector& c, const char* call)
+{
+    if (!allFinite(c))
+        error("%s: a colour that is not finite is refused\n", call);
+    return allFinite(c);
+}
 
 struct DefinedColor {
     float r, g, b;  // 0..255
@@ -409,6 +418,8 @@ int tnMaterialImp::getColor(gVector& c)
 
 int tnMaterialImp::setColor(const gVector& c)
 {
+    if (!finiteColour(c, "tnMaterialImp::setColor"))
+        return 0;
     if (debugOn(dbg::get))
         printf("tnMaterialImp::setColor(%s <- %.3f %.3f %.3f\n", printable(getName()), c[0], c[1],
                c[2]);
@@ -425,6 +436,8 @@ int tnMaterialImp::getTransparent(gVector& c) { return copyOf(m_transparent, c);
 
 int tnMaterialImp::setAmbient(const gVector& c)
 {
+    if (!finiteColour(c, "tnMaterialImp::setAmbient"))
+        return 0;
     m_ambient = c;
     displayColors();
     return 1;
@@ -432,6 +445,8 @@ int tnMaterialImp::setAmbient(const gVector& c)
 
 int tnMaterialImp::setDiffuse(const gVector& c)
 {
+    if (!finiteColour(c, "tnMaterialImp::setDiffuse"))
+        return 0;
     m_diffuse = c;
     displayColors();
     return 1;
@@ -439,6 +454,8 @@ int tnMaterialImp::setDiffuse(const gVector& c)
 
 int tnMaterialImp::setSpecular(const gVector& c)
 {
+    if (!finiteColour(c, "tnMaterialImp::setSpecular"))
+        return 0;
     m_specular = c;
     displayColors();
     return 1;

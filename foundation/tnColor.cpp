@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tnArguments.h"
+
 namespace {
 
 // Warped hue in degrees to the sector coordinate 0..6.
@@ -37,6 +39,9 @@ int byteOf(long packed, int shift) { return static_cast<int>((packed >> shift) &
 
 void hsvtorgb(float h, float s, float v, float* r, float* g, float* b)
 {
+    if (!tnGiven(r, __func__, "red") || !tnGiven(g, __func__, "green") ||
+        !tnGiven(b, __func__, "blue"))
+        return;
     if (s == 0.0f) {
         *r = *g = *b = v;
         return;
@@ -60,6 +65,9 @@ void hsvtorgb(float h, float s, float v, float* r, float* g, float* b)
 
 void rgbtohsv(float r, float g, float b, float* h, float* s, float* v)
 {
+    if (!tnGiven(h, __func__, "hue") || !tnGiven(s, __func__, "saturation") ||
+        !tnGiven(v, __func__, "value"))
+        return;
     float high = std::max({r, g, b});
     float low = std::min({r, g, b});
     *v = high;
@@ -86,10 +94,17 @@ void rgbtohsv(float r, float g, float b, float* h, float* s, float* v)
     *h = sectorToHue(e);
 }
 
-void rgbtogray(float* gray, float r, float g, float b) { *gray = 0.3f * r + 0.59f * g + 0.11f * b; }
+void rgbtogray(float* gray, float r, float g, float b)
+{
+    if (!tnGiven(gray, __func__, "result"))
+        return;
+    *gray = 0.3f * r + 0.59f * g + 0.11f * b;
+}
 
 void tobw(int* packed)
 {
+    if (!tnGiven(packed, __func__, "colour"))
+        return;
     // The weights in hundredths keep the integer part exact where floats would round across it.
     int level = (30 * byteOf(*packed, 0) + 59 * byteOf(*packed, 8) + 11 * byteOf(*packed, 16)) / 100;
     int inverse = 255 - std::min(level, 255);
@@ -98,6 +113,8 @@ void tobw(int* packed)
 
 void c3ftocpack(long* packed, const float* rgb)
 {
+    if (!tnGiven(packed, __func__, "result") || !tnGiven(rgb, __func__, "colour"))
+        return;
     long r = static_cast<long>(static_cast<int>(255.0f * rgb[0]));
     long g = static_cast<long>(static_cast<int>(255.0f * rgb[1]));
     long b = static_cast<long>(static_cast<int>(255.0f * rgb[2]));
@@ -107,6 +124,8 @@ void c3ftocpack(long* packed, const float* rgb)
 
 void cpacktoc3f(float* rgb, long packed)
 {
+    if (!tnGiven(rgb, __func__, "result"))
+        return;
     rgb[0] = byteOf(packed, 0) / 255.0f;
     rgb[1] = byteOf(packed, 8) / 255.0f;
     rgb[2] = byteOf(packed, 16) / 255.0f;

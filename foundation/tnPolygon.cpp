@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "tnArguments.h"
 #include "tnMatrix.h"
 
 namespace {
@@ -43,6 +44,10 @@ int nearestOnOutline(const float* p, int n, const float verts[][3], float* dist,
 
 void computepolyeqns(int n, const float verts[][3], const float* normal, float planes[][4])
 {
+    if (!tnGiven(verts, __func__, "vertices") ||
+        !tnGiven(normal, __func__, "normal") ||
+        !tnGiven(planes, __func__, "result"))
+        return;
     for (int i = 0; i < n; ++i) {
         const float* before = verts[i == 0 ? n - 1 : i - 1];
         float edge[3];
@@ -54,6 +59,9 @@ void computepolyeqns(int n, const float verts[][3], const float* normal, float p
 
 int ptinpoly(int n, const float planes[][4], const float* p)
 {
+    if (!tnGiven(planes, __func__, "planes") ||
+        !tnGiven(p, __func__, "point"))
+        return 0;
     for (int i = 0; i < n; ++i)
         if (planes[i][3] > dotproduct(planes[i], p))
             return 0;
@@ -62,6 +70,12 @@ int ptinpoly(int n, const float planes[][4], const float* p)
 
 int distancetoedge(const float* p, const float* a, const float* b, float* dist, float* foot)
 {
+    if (!tnGiven(p, __func__, "point") ||
+        !tnGiven(a, __func__, "edge") ||
+        !tnGiven(b, __func__, "edge") ||
+        !tnGiven(dist, __func__, "result") ||
+        !tnGiven(foot, __func__, "result"))
+        return -1;
     float edge[3], toP[3];
     vecsub(edge, b, a);
     vecsub(toP, p, a);
@@ -84,6 +98,14 @@ int distancetoedge(const float* p, const float* a, const float* b, float* dist, 
 int distancetopolygon(const float* p, int n, const float verts[][3], const float* normal,
                       const float planes[][4], float* dist, float* closest, short* feature)
 {
+    if (!tnGiven(p, __func__, "point") ||
+        !tnGiven(verts, __func__, "vertices") ||
+        !tnGiven(normal, __func__, "normal") ||
+        !tnGiven(planes, __func__, "planes") ||
+        !tnGiven(dist, __func__, "result") ||
+        !tnGiven(closest, __func__, "result") ||
+        !tnGiven(feature, __func__, "result"))
+        return -1;
     float toPlane[3];
     vecsub(toPlane, verts[0], p);
     float b = dotproduct(toPlane, normal);
@@ -99,6 +121,12 @@ int distancetopolygon(const float* p, int n, const float verts[][3], const float
 
 int planelineint(float* out, const float* n, const float* p, const float* l, const float* d)
 {
+    if (!tnGiven(out, __func__, "result") ||
+        !tnGiven(n, __func__, "plane") ||
+        !tnGiven(p, __func__, "plane") ||
+        !tnGiven(l, __func__, "line") ||
+        !tnGiven(d, __func__, "line"))
+        return 0;
     float along = dotproduct(d, n);
     if (along == 0.0f)
         return 0;
@@ -114,6 +142,14 @@ int planelineint(float* out, const float* n, const float* p, const float* l, con
 int commonnormal(float* pa, float* pb, float* n, const float* p1, const float* d1, const float* p2,
                  const float* d2)
 {
+    if (!tnGiven(pa, __func__, "result") ||
+        !tnGiven(pb, __func__, "result") ||
+        !tnGiven(n, __func__, "result") ||
+        !tnGiven(p1, __func__, "line") ||
+        !tnGiven(d1, __func__, "line") ||
+        !tnGiven(p2, __func__, "line") ||
+        !tnGiven(d2, __func__, "line"))
+        return -1;
     float normal[3];
     crossproduct(normal, d1, d2);
     cpvector(n, normal);
@@ -145,6 +181,11 @@ int commonnormal(float* pa, float* pb, float* n, const float* p1, const float* d
 
 int bbox_int_p(const float* aMin, const float* aMax, const float* bMin, const float* bMax)
 {
+    if (!tnGiven(aMin, __func__, "box") ||
+        !tnGiven(aMax, __func__, "box") ||
+        !tnGiven(bMin, __func__, "box") ||
+        !tnGiven(bMax, __func__, "box"))
+        return 0;
     for (int i = 0; i < 3; ++i)
         if (!within(aMin[i], bMin[i], bMax[i]) && !within(bMin[i], aMin[i], aMax[i]))
             return 0;
@@ -153,6 +194,9 @@ int bbox_int_p(const float* aMin, const float* aMax, const float* bMin, const fl
 
 int closestaxis(const float m[4][4], float* v)
 {
+    if (!tnGiven(m, __func__, "matrix") ||
+        !tnGiven(v, __func__, "vector"))
+        return -1;
     float dx = dotproduct(v, m[0]);
     float dy = dotproduct(v, m[1]);
     float dz = dotproduct(v, m[2]);

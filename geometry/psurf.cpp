@@ -11,6 +11,7 @@
 
 #include "Dstruct.h"
 #include "psurfBits.h"
+#include "tnArguments.h"
 #include "tnMessages.h"
 
 int defaultpsurffields = 0;
@@ -143,6 +144,8 @@ int** layLists(int count, const int* lengths, Alloc alloc)
 // The lists share the table's block, after the pointers.
 int** psurfalloclists(int count, const int* lengths)
 {
+    if (count > 0 && !tnGiven(lengths, __func__, "lengths"))
+        return nullptr;
     return layLists(count, lengths, [](size_t bytes) { return psurfbigalloc(bytes, true); });
 }
 

@@ -4,6 +4,7 @@
 
 #include "psurf.h"
 #include "psurfSides.h"
+#include "tnArguments.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
 
@@ -130,6 +131,8 @@ double ddbernstein(double n, double i, double t)
 
 int evalbeziercurve(tnPsurf* s, int c, float t, float* point)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (!validCurve(s, c))
         return 0;
     blend(s, c, [t](int n, int i) { return bernstein(n, i, t); }, point);
@@ -155,12 +158,12 @@ int unitDerivative(tnPsurf* s, int c, float t, int order, float* out)
 
 int evalbeziercurve_tangent(tnPsurf* s, int c, float t, float* tangent)
 {
-    return unitDerivative(s, c, t, 1, tangent);
+    return tnGiven(s, __func__, "surface") ? unitDerivative(s, c, t, 1, tangent) : 0;
 }
 
 int evalbeziercurve_normal(tnPsurf* s, int c, float t, float* normal)
 {
-    return unitDerivative(s, c, t, 2, normal);
+    return tnGiven(s, __func__, "surface") ? unitDerivative(s, c, t, 2, normal) : 0;
 }
 
 int evalpsurfcurve(tnPsurf* s, int c, float t, float* point)
@@ -185,6 +188,8 @@ int evalpsurfcurve(tnPsurf* s, int c, float t, float* point)
 // the cross product of an earlier chord with a later one, so it keeps its sense along the curve.
 int approxbeziercurve_tan_norm(tnPsurf* s, int c, float t, float* tangent, float* normal)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     constexpr float h1 = 0.004f, h2 = 0.008f;
     float y0[3], y1[3], y2[3], chord[3];
     bool nearEnd1 = t + h1 > 1, nearEnd2 = t + h2 > 1;
@@ -213,6 +218,8 @@ int approxbeziercurve_tan_norm(tnPsurf* s, int c, float t, float* tangent, float
 
 int evalruledsurface(tnPsurf* s, short p, float u, float v, float* point)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     const Pspatch* patch = patchOf(s, p, 2);
     float p0[3], p1[3];
     if (patch == nullptr || !evalpsurfcurve(s, patch->curves[0], u, p0) ||
@@ -224,6 +231,8 @@ int evalruledsurface(tnPsurf* s, short p, float u, float v, float* point)
 
 int evalsurfrev(tnPsurf* s, short p, float u, float v, int unit, float* direction, float* point)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     const Pspatch* patch = patchOf(s, p, 1);
     float q[3];
     if (patch == nullptr || !evalbeziercurve(s, patch->curves[0], v, q))
@@ -244,6 +253,8 @@ int evalsurfrev(tnPsurf* s, short p, float u, float v, int unit, float* directio
 
 int evalcoonspatch(tnPsurf* s, short p, float u, float v, float* point)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     const Pspatch* patch = patchOf(s, p, 4);
     if (patch == nullptr)
         return 0;
@@ -269,6 +280,8 @@ int evalcoonspatch(tnPsurf* s, short p, float u, float v, float* point)
 int evalbezierpatch(tnPsurf* s, short p, float u, float v, int withNormal, float* normal,
                     float* point)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     const Pspatch* patch = patchOf(s, p, 0);
     if (patch == nullptr)
         return 0;
@@ -303,6 +316,8 @@ int evalbezierpatch(tnPsurf* s, short p, float u, float v, int withNormal, float
 // along the binormal from axis[0] to axis[1].
 int evalpsurftube(tnPsurf* s, short p, float u, float v, int unit, float* direction, float* point)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     const Pspatch* patch = patchOf(s, p, 1);
     int c = patch ? patch->curves[0] : -1;
     float t[3], n[3], centre[3];

@@ -3,6 +3,7 @@
 
 #include "psurf.h"
 #include "psurfSides.h"
+#include "tnArguments.h"
 #include "tnMatrix.h"
 #include "tnPolygon.h"
 
@@ -87,6 +88,8 @@ int nearestEdge(tnPsurf* s, int f, float* dist, float* nearest, int* index,
 
 int ptinface(tnPsurf* s, int f, float* p)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (getpsurffields(s, 0x200800) != 0 || !inRange(f, s->nfaces) || s->nfacenodes[f] < 1 ||
         s->faceplanes == nullptr || s->faceplanes[f] == nullptr)
         return 0;
@@ -95,6 +98,8 @@ int ptinface(tnPsurf* s, int f, float* p)
 
 int rayfaceintersection(float* hit, float* origin, float* direction, tnPsurf* s, int f)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (!usableFace(s, f, tnGeometry::FACE_NORMAL | tnGeometry::FACE_CENTER))
         return 0;
     const float* normal = s->facenormals[f];
@@ -145,6 +150,10 @@ int line_to_edge_distance(float* linePoint, float* lineDir, float* a, float* b, 
 // -1, with nothing written, when the face or its normal cannot be had.
 int pt_to_face_distance(tnPsurf* s, int f, float* point, float* dist, float* nearest, int* index)
 {
+    if (!tnGiven(s, __func__, "surface") || !tnGiven(point, __func__, "point") ||
+        !tnGiven(dist, __func__, "result") || !tnGiven(nearest, __func__, "result") ||
+        !tnGiven(index, __func__, "result"))
+        return -1;
     if (!usableFace(s, f, tnGeometry::FACE_NORMAL))
         return -1;
     // The projection: along the unit normal.
@@ -165,6 +174,10 @@ int pt_to_face_distance(tnPsurf* s, int f, float* point, float* dist, float* nea
 int line_to_face_distance(tnPsurf* s, int f, float* linePoint, float* lineDir, float* dist,
                           float* nearest, int* index)
 {
+    if (!tnGiven(s, __func__, "surface") || !tnGiven(linePoint, __func__, "line") ||
+        !tnGiven(lineDir, __func__, "line") || !tnGiven(dist, __func__, "result") ||
+        !tnGiven(nearest, __func__, "result") || !tnGiven(index, __func__, "result"))
+        return -1;
     if (!usableFace(s, f, tnGeometry::FACE_NORMAL))
         return -1;
     float along = dotproduct(s->facenormals[f], lineDir);
@@ -184,6 +197,10 @@ int line_to_face_distance(tnPsurf* s, int f, float* linePoint, float* lineDir, f
 int plane_to_face_distance(tnPsurf* s, int f, float* planePoint, float* planeNormal, float* dist,
                            float* point, int* index)
 {
+    if (!tnGiven(s, __func__, "surface") || !tnGiven(planePoint, __func__, "plane") ||
+        !tnGiven(planeNormal, __func__, "plane") || !tnGiven(dist, __func__, "result") ||
+        !tnGiven(point, __func__, "result") || !tnGiven(index, __func__, "result"))
+        return -1;
     if (!usableFace(s, f, 0))
         return -1;
     int n = s->nfacenodes[f];
@@ -230,6 +247,8 @@ int plane_to_face_distance(tnPsurf* s, int f, float* planePoint, float* planeNor
 int psurfclippingplanes(tnPsurf* s, float m[4][4], float* point, float* direction,
                         float* nearValue, float* farValue)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (getpsurffields(s, tnGeometry::NODE_COORDINATES) != 0)
         return 0;
     for (int v = 0; v < s->nnodes; v++) {
@@ -247,5 +266,7 @@ int psurfclippingplanes(tnPsurf* s, float m[4][4], float* point, float* directio
 
 int psurfbbox(tnPsurf* s, float m[4][4], float* min, float* max)
 {
-    return s ? s->bbox(m, min, max, 0) : 0;
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
+    return s->bbox(m, min, max, 0);
 }

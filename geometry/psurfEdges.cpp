@@ -9,6 +9,7 @@
 #include "Dstruct.h"
 #include "psurf.h"
 #include "psurfBits.h"
+#include "tnArguments.h"
 #include "tnAttributeFunctions.h"
 #include "tnColor.h"
 #include "tnGlobal.h"
@@ -257,6 +258,8 @@ void dropEdgeReferences(tnPsurf* s)
 
 int psurfedges(tnPsurf* s)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (getpsurffields(s, tnGeometry::FACE_VERTEX) != 0)
         return 0;
     // One csurf (or a surface without its table) is done in one pass over everything.
@@ -404,6 +407,8 @@ bool edgesUsable(const tnPsurf* s)
 
 int genedgedl(tnPsurf* s)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (getpsurffields(s, 0x23D1) != 0 || (s->nedges > 0 && s->edgeflags == nullptr) ||
         !edgesUsable(s))
         return 0;
@@ -432,6 +437,8 @@ int genedgedl(tnPsurf* s)
 
 int printedgedl(tnPsurf* s)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     DLentry* list = s->edgedl;
     int length = list ? static_cast<int>(list[0].i) : 0;
     progress("edge display list: \"%s\" len=%d\n", psurfName(s), length);

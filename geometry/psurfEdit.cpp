@@ -8,6 +8,7 @@
 #include "psurf.h"
 #include "psurfBits.h"
 #include "psurfSides.h"
+#include "tnArguments.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
 
@@ -58,10 +59,17 @@ void printList(const char* prefix, const std::vector<int>& list)
 
 }  // namespace
 
-int newnode(tnPsurf* s, int n) { return psurfside::growNodes(s, n); }
+int newnode(tnPsurf* s, int n)
+{
+    if (!tnGiven(s, __func__, "surface"))
+        return -1;
+    return psurfside::growNodes(s, n);
+}
 
 int newface(tnPsurf* s, int n)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return -1;
     int first = psurfside::growFaces(s, n);
     if (first >= 0)
         resetCsurfs(s);
@@ -70,6 +78,8 @@ int newface(tnPsurf* s, int n)
 
 int deleteface(tnPsurf* s, int f)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (s->nfaces <= 1 || !inRange(f, s->nfaces))
         return 0;
     psurfside::clearFace(s, f);
@@ -83,6 +93,8 @@ int deleteface(tnPsurf* s, int f)
 
 int deleteedge(tnPsurf* s, int e)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (getpsurffields(s, 0x3C0) != 0 || !inRange(e, s->nedges))
         return 0;
     int left = s->edgelefts[e], right = s->edgerights[e];
@@ -147,6 +159,8 @@ bool takesEveryFace(const tnPsurf* s, int v, int deleteFaces)
 // hold it more than once), so that no face keeps a number past the last node.
 int deletenode(tnPsurf* s, int v, int deleteFaces)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (!inRange(v, s->nnodes) || takesEveryFace(s, v, deleteFaces))
         return 0;
     // The face moved into a freed slot is looked at next.
@@ -171,6 +185,8 @@ int deletenode(tnPsurf* s, int v, int deleteFaces)
 
 int addvertex(tnPsurf* s, int f, int h, int t, int nn)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (!inRange(f, s->nfaces))
         return 0;
     std::vector<int> list = faceList(s, f);
@@ -198,6 +214,8 @@ int addvertex(tnPsurf* s, int f, int h, int t, int nn)
 // a face of 2 would be left behind otherwise.
 int splitface(tnPsurf* s, int f, int a, int b)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (dflag)
         std::printf("split face %d: i1=%d i2=%d\n", f, a, b);
     if (!inRange(f, s->nfaces))
@@ -231,6 +249,8 @@ int splitface(tnPsurf* s, int f, int a, int b)
 
 int splitedge(tnPsurf* s, int e)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (getpsurffields(s, 0xB01) != 0 || !inRange(e, s->nedges))
         return -1;
     float middle[3];
@@ -249,6 +269,8 @@ int splitedge(tnPsurf* s, int e)
 
 int reverseface(tnPsurf* s, int f)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (!inRange(f, s->nfaces))
         return 0;
     int n = s->nfacenodes[f];
@@ -263,6 +285,8 @@ int reverseface(tnPsurf* s, int f)
 
 int fixfaceorientation(tnPsurf* s, int f)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     constexpr unsigned needs = tnGeometry::FACE_NORMAL | tnGeometry::FACE_CENTER;
     if (getpsurffields(s, needs) != 0 || !inRange(f, s->facenormalsize) ||
         !inRange(f, s->facecentersize))
@@ -292,6 +316,8 @@ int fixfaceorientation(tnPsurf* s, int f)
 
 int findedge(tnPsurf* s, int a, int b)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return -1;
     if (getpsurffields(s, 0xC0) == 0)
         for (int e = 0; e < s->nedges; e++)
             if ((s->edgeheads[e] == a && s->edgetails[e] == b) ||
@@ -337,6 +363,8 @@ void setAsideDerived(tnPsurf* s, PsurfSpares& kept)
 // for the edited nodes.
 int zappsurf(tnPsurf* s, int resetCsurfsFlag, int, int)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     // The large derived arrays are set aside for the next build rather than released.
     PsurfSpares spare;
     setAsideDerived(s, spare);
@@ -362,6 +390,8 @@ int zappsurf(tnPsurf* s, int resetCsurfsFlag, int, int)
 
 int zapedgepsurf(tnPsurf* s, int resetCsurfsFlag)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (s->nfaces > 0 || s->nedges == 0) {
         error("zapedgepsurf: not an edge psurf\n");
         return 0;
@@ -390,6 +420,8 @@ int zapedgepsurf(tnPsurf* s, int resetCsurfsFlag)
 
 int checkpsurf(tnPsurf* s)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     getpsurffields(s, 0x20158);
     return 1;
 }
@@ -397,6 +429,8 @@ int checkpsurf(tnPsurf* s)
 // One message per listing, so that a handler sees each list whole.
 int printindices(const char* prefix, const int* values, int count)
 {
+    if (count > 0 && !tnGiven(values, __func__, "values"))
+        return 0;
     std::string text = prefix ? prefix : "";
     char number[16];
     for (int i = 0; i < count; i++) {

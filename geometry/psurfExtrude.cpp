@@ -9,6 +9,7 @@
 
 #include "psurf.h"
 #include "psurfSides.h"
+#include "tnArguments.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
 
@@ -57,6 +58,8 @@ bool hasNodeRefs(const tnPsurf* s, int v)
 
 int splitedgeforextrusion(tnPsurf* s, int e, int v, float d)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (getpsurffields(s, 0xC1) != 0 || !inRange(e, s->nedges))
         return -1;
     int from = s->edgetails[e] == v ? s->edgetails[e] : s->edgeheads[e];
@@ -78,6 +81,8 @@ int splitedgeforextrusion(tnPsurf* s, int e, int v, float d)
 
 int splitfaceatextrudednode(tnPsurf* s, int v, int skip1, int skip2)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (!inRange(v, s->nodefacesize))
         return 1;
     std::vector<int> faces(s->nodefaces[v], s->nodefaces[v] + s->nnodefaces[v]);
@@ -94,6 +99,8 @@ int splitfaceatextrudednode(tnPsurf* s, int v, int skip1, int skip2)
 
 int splitfaceatextrudededge(tnPsurf* s, int f, int a, int b)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (!inRange(f, s->nfaces))
         return 0;
     int n = s->nfacenodes[f];
@@ -112,6 +119,8 @@ int splitfaceatextrudededge(tnPsurf* s, int f, int a, int b)
 
 int extrudenode(tnPsurf* s, int v, float d1, float d2)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (getpsurffields(s, EXTRUSION_FIELDS) != 0 || !hasNodeRefs(s, v))
         return 0;
     if (dflag)
@@ -123,6 +132,8 @@ int extrudenode(tnPsurf* s, int v, float d1, float d2)
 
 int extrudeedge(tnPsurf* s, int e, float d1, float d2)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (getpsurffields(s, EXTRUSION_FIELDS) != 0 || !inRange(e, s->nedges))
         return 0;
     int head = s->edgeheads[e], tail = s->edgetails[e];
@@ -140,6 +151,8 @@ int extrudeedge(tnPsurf* s, int e, float d1, float d2)
 
 int extrudeface(tnPsurf* s, int f, float d)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (getpsurffields(s, 0x4801) != 0 || !inRange(f, s->nfaces) || !inRange(f, s->facenormalsize))
         return 0;
     std::vector<int> base = faceList(s, f);
@@ -174,6 +187,8 @@ int extrudeface(tnPsurf* s, int f, float d)
 
 int triangulateface(tnPsurf* s, int f)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (!inRange(f, s->nfaces) || s->nfacenodes[f] != 4)
         return 0;
     int oldFaces = s->nfaces;
@@ -214,6 +229,8 @@ void cornerTurn(const tnPsurf* s, int f, int k, float* out)
 // one place, since the diagonal P0-P2 would lie outside it.
 int convexifyface(tnPsurf* s, int f)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (!inRange(f, s->nfaces) || s->nfacenodes[f] != 4)
         return 1;
     for (int k = 0; k < 4; k++)
@@ -271,6 +288,8 @@ void fillPieces(tnPsurf* s, int f, int b, const std::vector<std::vector<int>>& p
 // The pieces keep the face's attribute and shading.
 int dividefaceatedges(tnPsurf* s, int f)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     float centre[3];
     if (getpsurffields(s, tnGeometry::FACE_EDGE) != 0 || !inRange(f, s->nfaces) ||
         !inRange(f, s->faceedgesize) || !storedCentre(s, f, centre))
@@ -305,6 +324,8 @@ int dividefaceatedges(tnPsurf* s, int f)
 // The pieces keep the face's attribute and shading.
 int dividefaceatvertices(tnPsurf* s, int f)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     float centre[3];
     if (!inRange(f, s->nfaces) || !storedCentre(s, f, centre))
         return 0;

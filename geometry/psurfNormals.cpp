@@ -7,6 +7,7 @@
 #include "psurf.h"
 #include "psurfBits.h"
 #include "psurfSides.h"
+#include "tnArguments.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
 #include "tnPolygon.h"
@@ -193,6 +194,11 @@ void faceNormal(const tnPsurf* s, int f, FaceEdges& edges, std::vector<Corner>& 
 
 int psurffacenormal(tnPsurf* s, int f)
 {
+    if (!tnGiven(s, __func__, "surface") || !tnInRange(f, s->nfaces, __func__, "face"))
+        return 0;
+    // One face's normal goes into the normals psurffacenormals made.
+    if (s->facenormals == nullptr || s->facenormalsize <= f)
+        return 0;
     FaceEdges edges;
     std::vector<Corner> corners;
     faceNormal(s, f, edges, corners, s->facenormals[f]);
@@ -201,6 +207,8 @@ int psurffacenormal(tnPsurf* s, int f)
 
 int psurffacenormals(tnPsurf* s)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (getpsurffields(s, 0x801) != 0 || !ensure(s, s->facenormals, s->facenormalsize, s->nfaces))
         return 0;
     FaceEdges edges;
@@ -213,6 +221,12 @@ int psurffacenormals(tnPsurf* s)
 
 int psurfnodenormal(tnPsurf* s, int v)
 {
+    if (!tnGiven(s, __func__, "surface") || !tnInRange(v, s->nnodes, __func__, "node"))
+        return 0;
+    // One node's normal goes into the normals psurfnodenormals made, from the references it made.
+    if (s->nodenormals == nullptr || s->nodenormalsize <= v || s->nodefaces == nullptr ||
+        s->nnodefaces == nullptr)
+        return 0;
     float* normal = s->nodenormals[v];
     normal[0] = normal[1] = normal[2] = 0;
     for (int i = 0; i < s->nnodefaces[v]; i++) {
@@ -277,6 +291,8 @@ void addCornerShares(tnPsurf* s, int f, FaceEdges& edges, std::vector<float>& we
 
 int psurfnodenormals(tnPsurf* s)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (getpsurffields(s, 0x4809) != 0 || !ensure(s, s->nodenormals, s->nodenormalsize, s->nnodes))
         return 0;
     for (int v = 0; v < s->nnodes; v++)
@@ -295,6 +311,8 @@ int psurfnormals(tnPsurf* s) { return psurffacenormals(s) && psurfnodenormals(s)
 
 int psurfnodetofaceref(tnPsurf* s)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (getpsurffields(s, tnGeometry::FACE_VERTEX) != 0)
         return 0;
     psurffreelists(s->nodefaces, s->nnodefaces, s->nodefacesize);
@@ -315,6 +333,8 @@ int psurfnodetofaceref(tnPsurf* s)
 
 int psurfnodetoedgeref(tnPsurf* s)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (getpsurffields(s, tnGeometry::EDGE_HEAD | tnGeometry::EDGE_TAIL) != 0)
         return 0;
     psurffreelists(s->nodeedges, s->nnodeedges, s->nodeedgesize);
@@ -368,6 +388,8 @@ void orderFaceEdges(tnPsurf* s, int f, std::vector<int>& ordered)
 
 int psurffacetoedgeref(tnPsurf* s)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (getpsurffields(s, tnGeometry::EDGE_HEAD | tnGeometry::EDGE_TAIL) != 0 || s->nedges == 0)
         return 0;
     // Edges given by a file have no faces to place them in.
@@ -399,11 +421,15 @@ int psurffacetoedgeref(tnPsurf* s)
 
 int psurfrefs(tnPsurf* s)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     return psurfnodetofaceref(s) && psurfnodetoedgeref(s) && psurffacetoedgeref(s);
 }
 
 int connectedfaces(tnPsurf* s, int f, int* out)
 {
+    if (!tnGiven(s, __func__, "surface") || !tnGiven(out, __func__, "result"))
+        return 0;
     if (!inRange(f, s->nfaces) || getpsurffields(s, tnGeometry::NODE_FACE_REFS) != 0)
         return 0;
     if (s->faceflags == nullptr && (s->faceflags = psurfalloc<int>(s->nfaces)) == nullptr)
@@ -429,6 +455,8 @@ int connectedfaces(tnPsurf* s, int f, int* out)
 
 int psurfdimensions(tnPsurf* s)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (getpsurffields(s, tnGeometry::NODE_COORDINATES) != 0)
         return 0;
     float* min = s->bbmin;
@@ -458,6 +486,11 @@ int psurfdimensions(tnPsurf* s)
 
 int psurffacecenter(tnPsurf* s, int f)
 {
+    if (!tnGiven(s, __func__, "surface") || !tnInRange(f, s->nfaces, __func__, "face"))
+        return 0;
+    // One face's centre goes into the centres psurffacecenters made.
+    if (s->facecenters == nullptr || s->facecentersize <= f)
+        return 0;
     float* centre = s->facecenters[f];
     centre[0] = centre[1] = centre[2] = 0;
     int n = s->nfacenodes[f];
@@ -471,12 +504,16 @@ int psurffacecenter(tnPsurf* s, int f)
 
 int psurffacecenters(tnPsurf* s)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     return fillField(s, 0x801, s->facecenters, s->facecentersize, s->nfaces, psurffacecenter,
                      tnGeometry::FACE_CENTER);
 }
 
 int psurfedgecenter(tnPsurf* s, int e, float* out)
 {
+    if (!tnGiven(s, __func__, "surface") || !tnGiven(out, __func__, "result"))
+        return 0;
     if (getpsurffields(s, 0xC1) != 0 || !inRange(e, s->nedges))
         return 0;
     int head = s->edgeheads[e], tail = s->edgetails[e];
@@ -488,6 +525,8 @@ int psurfedgecenter(tnPsurf* s, int e, float* out)
 
 int computefaceeqns(tnPsurf* s)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0;
     if (getpsurffields(s, 0x4801) != 0)
         return 0;
     // The table follows the current face count; each face's planes its current vertex count.

@@ -6,6 +6,7 @@
 
 #include "psurf.h"
 #include "psurfSides.h"
+#include "tnArguments.h"
 #include "tnGlobal.h"
 #include "tnMaterialImp.h"
 #include "tnMatrix.h"
@@ -224,6 +225,8 @@ void forEachVector(float (*array)[3], int count, Each each)
 
 int transformpsurf(tnPsurf* s, float m[4][4])
 {
+    if (s != nullptr && !tnGiven(m, __func__, "matrix"))
+        return 0;
     if (s == nullptr || (s->flags & tnGeometry::NODE_COORDINATES) == 0 || s->nodes == nullptr)
         return 0;
     auto asPoint = [m](float* p) {
@@ -309,6 +312,8 @@ tnMaterial* getfaceattribute(tnPsurf* s, int f)
 
 float triarea(const float* p, const float* q, const float* r)
 {
+    if (!tnGiven(p, __func__, "point") || !tnGiven(q, __func__, "point") || !tnGiven(r, __func__, "point"))
+        return 0.0f;
     float a[3], b[3], c[3];
     vecsub(a, q, p);
     vecsub(b, r, p);
@@ -319,6 +324,8 @@ float triarea(const float* p, const float* q, const float* r)
 // A fan from the first vertex: exact for convex faces.
 float facearea(tnPsurf* s, int f)
 {
+    if (!tnGiven(s, __func__, "surface"))
+        return 0.0f;
     if (getpsurffields(s, 0x801) != 0 || f < 0 || f >= s->nfaces)
         return 0;
     const int* v = s->facenodes[f];

@@ -8,6 +8,7 @@
 #include "gVector.h"
 #include "sg.h"
 #include "sgFactory.h"
+#include "tnArguments.h"
 #include "tnFigure.h"
 #include "tnFinite.h"
 #include "tnHuman.h"
@@ -167,6 +168,8 @@ int tnMeshGeometry::getEdgeRight(int) { return -1; }
 
 int tnMeshGeometry::bbox(int transform, gMatrix m, float* min, float* max, int accumulate)
 {
+    if (!tnGiven(min, "tnMeshGeometry::bbox", "result") || !tnGiven(max, "tnMeshGeometry::bbox", "result"))
+        return 0;
     updateSkin();
     if (transform) {
         for (int i = 0; i < m_vertexCount; i++) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tnArguments.h"
 #include "tnLandmark.h"
 #include "tnMatrix.h"
 #include "tnMeshGeometry.h"
@@ -191,7 +192,10 @@ void tnMeshInternals::bindAtRest(int v, const float position[3], const float nor
                                  const gMatrix* boneMatrices, const gMatrix* inverseRotations,
                                  int boneCount)
 {
-    if (!isVertex(v))
+    if (!isVertex(v) || !tnGiven(position, "tnMeshInternals::bindAtRest", "position") ||
+        !tnGiven(normal, "tnMeshInternals::bindAtRest", "normal") ||
+        (boneCount > 0 && (!tnGiven(boneMatrices, "tnMeshInternals::bindAtRest", "bone matrices") ||
+                           !tnGiven(inverseRotations, "tnMeshInternals::bindAtRest", "bone rotations"))))
         return;
     VertexRig& rig = m_rig[static_cast<size_t>(v)];
     BlendRecord& record = m_blend[static_cast<size_t>(v)];
@@ -213,7 +217,7 @@ void tnMeshInternals::bindAtRest(int v, const float position[3], const float nor
 
 int tnMeshInternals::getVertexBones(int v, int bones[4]) const
 {
-    if (!isVertex(v))
+    if (!isVertex(v) || !tnGiven(bones, "tnMeshInternals::getVertexBones", "result"))
         return 0;
     std::memcpy(bones, m_blend[static_cast<size_t>(v)].bones, 4 * sizeof(int));
     return 1;

@@ -11,6 +11,7 @@
 #include "psurf.h"
 #include "psurfBits.h"
 #include "psurfSides.h"
+#include "tnArguments.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigureFunctions.h"
 #include "tnFileArchive.h"
@@ -161,7 +162,7 @@ void tnPsurf::getNodeColor(int n, gVector& out) { getNodeColor(n, out.v); }
 void tnPsurf::getNodeCoords(int n, float* out)
 {
     getpsurffields(this, NODE_COORDINATES);
-    if (nodes && inRange(n, nnodes))
+    if (out && nodes && inRange(n, nnodes))
         cpvector(out, nodes[n]);
 }
 
@@ -306,6 +307,8 @@ unsigned tnPsurf::removeAttribute(hasFlag bits)
 
 int tnPsurf::bbox(float (*m)[4], float* min, float* max, int accumulate)
 {
+    if (!tnGiven(min, "tnPsurf::bbox", "result") || !tnGiven(max, "tnPsurf::bbox", "result"))
+        return 0;
     if (getpsurffields(this, NODE_COORDINATES) != 0 || nnodes < 1)
         return 0;
     for (int i = 0; i < nnodes; i++) {

@@ -9,13 +9,16 @@
 
 #include "gList.h"
 #include "tnAngleUnits.h"
+#include "tnArguments.h"
 #include "tnCallback.h"
 #include "tnFigureImp.h"
+#include "tnFinite.h"
 #include "tnGeometry.h"
 #include "tnHumanImp.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
+#include "tnMessages.h"
 #include "tnNames.h"
 #include "tnSegment.h"
 #include "tnSiteImp.h"
@@ -293,13 +296,35 @@ tnJoint* findJoint(tnFigure* figure, const char* name)
 
 }  // namespace
 
-bool SolveEyeAim(const float d[3], float& a, float& b) { return solveAim(kEyeAxes, d, a, b); }
+namespace {
 
-bool SolveHeadAim(const float d[3], float& c, float& e) { return solveAim(kHeadAxes, d, c, e); }
+// A direction to aim along: given, and finite, or the angles would carry a NaN into the joints.
+bool aimable(const float d[3], const char* call)
+{
+    if (!tnGiven(d, call, "direction"))
+        return false;
+    if (!allFinite(d, 3))
+        error("%s: a direction that is not finite is refused\n", call);
+    return allFinite(d, 3);
+}
+
+}  // namespace
+
+bool SolveEyeAim(const float d[3], float& a, float& b)
+{
+    return aimable(d, "SolveEyeAim") && solveAim(kEyeAxes, d, a, b);
+}
+
+bool SolveHeadAim(const float d[3], float& c, float& e)
+{
+    return aimable(d, "SolveHeadAim") && solveAim(kHeadAxes, d, c, e);
+}
 
 EyeHeadState::EyeHeadState(tnHumanImp* owner, tnSite* site) : tnRefObject(kKind), human(owner)
 {
     set_detach_behavior(1);
+    if (!tnGiven(owner, "EyeHeadState", "human") || !tnGiven(site, "EyeHeadState", "site"))
+        return;
     gList** lists[2] = {owner->getFigure()->getAttachmentList(), site->getAttachmentList()};
     attach(lists, 2);
 }
@@ -362,7 +387,7 @@ void EyeHeadState::retarget(tnSite* site)
 int EyeHeadState::setHeadEyeTrackObject(tnHuman* base, tnSite* site)
 {
     auto* owner = dynamic_cast<tnHumanImp*>(base);
-    if (!site || !owner)
+    if (!tnGiven(owner, "setHeadEyeTrackObject", "human") || !tnGiven(site, "setHeadEyeTrackObject", "site"))
         return 0;
     EyeHeadState* state = owner->m_eyeHead;
     if (!state)
@@ -412,6 +437,8 @@ bool lookUp(const Lookup<Part> (&parts)[N], tnFigure* figure, Find find)
 
 int init_State(EyeHeadState* s, tnFigure* figure)
 {
+    if (!tnGiven(s, "init_State", "state") || !tnGiven(figure, "init_State", "figure"))
+        return 0;
     const Lookup<tnSite> sites[] = {
         {&s->rightEyeBase, "bottom_head.right_eyeball", nullptr},
         {&s->leftEyeBase, "bottom_head.left_eyeball", nullptr},
@@ -445,6 +472,8 @@ int init_State(EyeHeadState* s, tnFigure* figure)
 
 int tracktwice(EyeHeadState* state)
 {
+    if (!tnGiven(state, "tracktwice", "state"))
+        return 0;
     trackOnce(state);
     trackOnce(state);
     return 1;

@@ -11,6 +11,7 @@
 #include "NamedType.h"
 #include "gList.h"
 #include "tnAngleUnits.h"
+#include "tnArguments.h"
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
 #include "tnHuman.h"
@@ -265,7 +266,7 @@ void tnHandShape::pickNeutral()
 
 tnHandShape* tnHandShape::load(const char* path)
 {
-    if (!path)
+    if (!tnGiven(path, "tnHandShape::load", "path"))
         return nullptr;
     tnHandShape* library = new tnHandShape(path);
     if (!library->getFileName()) {
@@ -277,17 +278,19 @@ tnHandShape* tnHandShape::load(const char* path)
 
 const char* tnHandShape::defaultFileFor(tnFigure* figure)
 {
+    if (!tnGiven(figure, "tnHandShape::defaultFileFor", "figure"))
+        return nullptr;
     return isVersion6(figure->getHumanVersion()) ? v6DefaultFileName : defaultFileName;
 }
 
 tnHandShape* tnHandShape::loadDefault(tnFigure* figure)
 {
-    return figure ? load(defaultFileFor(figure)) : nullptr;
+    return tnGiven(figure, "tnHandShape::loadDefault", "figure") ? load(defaultFileFor(figure)) : nullptr;
 }
 
 tnHandShape* tnHandShape::create(const char* path, int version6)
 {
-    if (!path)
+    if (!tnGiven(path, "tnHandShape::create", "path"))
         return nullptr;
     tnHandShape* library = new tnHandShape(path);
     library->m_fileName = path;
@@ -308,7 +311,7 @@ tnHandShape* tnHandShape::findLibrary(const char* fileName)
 
 int tnHandShape::getLibraryList(gList** list)
 {
-    if (!list || !libraries)
+    if (!tnGiven(list, "tnHandShape::getLibraryList", "list") || !libraries)
         return 0;
     for (tnHandShape* library : gList::snapshot<tnHandShape>(libraries))
         gList::insert(list, library);
@@ -325,7 +328,7 @@ const std::vector<float>* tnHandShape::getEntry(const char* name) const
 
 int tnHandShape::getEntryList(gList** list)
 {
-    if (!list || m_entries.empty())
+    if (!tnGiven(list, "tnHandShape::getEntryList", "list") || m_entries.empty())
         return 0;
     for (auto& entry : m_entries)
         gList::insert(list, const_cast<char*>(entry.first.c_str()));
@@ -365,7 +368,7 @@ int tnHandShape::save(const char* path)
 
 int tnHandShape::deleteEntry(const char* name)
 {
-    auto it = name ? m_entries.find(name) : m_entries.end();
+    auto it = tnGiven(name, "tnHandShape::deleteEntry", "name") ? m_entries.find(name) : m_entries.end();
     if (it == m_entries.end())
         return 0;
     if (m_neutral == it->first.c_str())
@@ -376,7 +379,7 @@ int tnHandShape::deleteEntry(const char* name)
 
 int tnHandShape::setNeutral(const char* name)
 {
-    if (!name)
+    if (!tnGiven(name, "tnHandShape::setNeutral", "name"))
         return 0;
     auto it = m_entries.find(name);
     if (it != m_entries.end())
@@ -386,7 +389,7 @@ int tnHandShape::setNeutral(const char* name)
 
 int tnHandShape::addEntry(tnHuman* human, int side, const char* name)
 {
-    if (!name)
+    if (!tnGiven(name, "tnHandShape::addEntry", "name"))
         return 0;
     if (!savableName(name)) {
         error("hand shape \"%s\" not added: a name must be one word without blanks, not \"version=\"\n",
@@ -394,7 +397,7 @@ int tnHandShape::addEntry(tnHuman* human, int side, const char* name)
         return 0;
     }
     deleteEntry(name);
-    if (!human || (side != 0 && side != 1))
+    if (!tnGiven(human, "tnHandShape::addEntry", "human") || !tnInRange(side, 2, "tnHandShape::addEntry", "side"))
         return 0;
     Hand hand;
     for (int j = 0; j < 4; ++j)
@@ -421,12 +424,14 @@ int tnHandShape::addEntry(tnHuman* human, int side, const char* name)
 
 int tnHandShape::apply(tnHuman* human, int side, const char* name, float percent)
 {
+    // Applying reports nothing it cannot apply.
     return human ? applyToFig(human->getFigure(), side, name, percent) : 0;
 }
 
 int tnHandShape::applyToFig(tnFigure* figure, int side, const char* name, float percent)
 {
-    if (!figure)
+    if (!tnGiven(figure, "tnHandShape::applyToFig", "figure") ||
+        !tnInRange(side, 2, "tnHandShape::applyToFig", "side"))
         return 0;
     const bool wide = isVersion6(figure->getHumanVersion());
     if (wide != (m_valueCount == 25)) {
@@ -474,7 +479,8 @@ int tnHandShape::applyToFig(tnFigure* figure, int side, const char* name, float 
 
 int tnHandShape::estimateThumbAxis(tnFigure* figure, int side)
 {
-    if (!figure || (side != 0 && side != 1) || !isVersion6(figure->getHumanVersion()))
+    if (!tnGiven(figure, "tnHandShape::estimateThumbAxis", "figure") ||
+        !tnInRange(side, 2, "tnHandShape::estimateThumbAxis", "side") || !isVersion6(figure->getHumanVersion()))
         return 0;
     Hand hand;
     if (!GetFingerJoints(static_cast<tnFigureImp*>(figure), hand.fingers, hand.thumb, side) ||

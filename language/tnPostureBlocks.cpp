@@ -9,6 +9,7 @@
 #include "language/tnBlocks.h"
 #include "language/tnWriterText.h"
 #include "language/tnTamselFiles.h"
+#include "tnArguments.h"
 #include "tnBlockWriters.h"
 #include "tnConstraint.h"
 #include "tnFileWriters.h"
@@ -272,6 +273,8 @@ int writeRefs(std::string& out, tnFigureImp* figure, const std::string& prefix, 
 int WritePostureRefs(std::string& out, tnFigureImp* figure, const std::string& prefix,
                      const char* base)
 {
+    if (!tnGiven(figure, "WritePostureRefs", "figure"))
+        return 0;
     return writeRefs(out, figure, prefix, base, nullptr);
 }
 

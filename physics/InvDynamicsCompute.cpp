@@ -6,6 +6,7 @@
 #include "InvDynamicsKit.h"
 #include "gList.h"
 #include "gMatrix.h"
+#include "tnArguments.h"
 #include "tnChannel.h"
 #include "tnDOF.h"
 #include "tnDeferredDestruction.h"
@@ -525,7 +526,7 @@ int InvDynamics::InertialToLocal(tnSegment* segment, double out[3], double in[3]
 
 void InvDynamics::AttachForce(tnSiteImp* site, double force[3])
 {
-    if (refusesForce(site, force))
+    if (!tnGiven(force, "InvDynamics::AttachForce", "force") || refusesForce(site, force))
         return;
     const int i = site ? FindIDSegment(site->getSegment()) : 0;
     tnSite* jointSite = i ? m_segments[i].jointSite.get() : nullptr;

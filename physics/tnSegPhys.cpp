@@ -5,6 +5,7 @@
 
 #include "InvDynamics.h"
 #include "gMatrix.h"
+#include "tnArguments.h"
 #include "tnCollision.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigure.h"
@@ -30,19 +31,21 @@ void tnSegPhys::getCenterOfMass(gVector& c) const { c = gVector(m_com[0], m_com[
 
 void tnSegPhys::getInertiamat(float out[3][3]) const
 {
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; out && i < 3; i++)
         for (int j = 0; j < 3; j++)
             out[i][j] = m_inertia[i][j];
 }
 
 void tnSegPhys::getGroupCentroid(float out[3]) const
 {
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; out && i < 3; i++)
         out[i] = m_groupCentroid[i];
 }
 
 void tnSegPhys::setIglobal(const float in[3][3])
 {
+    if (!tnGiven(in, "tnSegPhys::setIglobal", "inertia"))
+        return;
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++)
             m_inertiaGlobal[i][j] = in[i][j];
@@ -50,12 +53,14 @@ void tnSegPhys::setIglobal(const float in[3][3])
 
 void tnSegPhys::getSlot(Slot slot, float out[3]) const
 {
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; out && i < 3; i++)
         out[i] = m_slots[slot][i];
 }
 
 void tnSegPhys::setSlot(Slot slot, const float in[3])
 {
+    if (!tnGiven(in, "tnSegPhys::set", "vector"))
+        return;
     for (int i = 0; i < 3; i++)
         m_slots[slot][i] = in[i];
 }
@@ -86,6 +91,12 @@ void tnSegPhys::markFigureModified()
 
 void tnSegPhys::setCenterOfMass(const float c[3])
 {
+    if (!tnGiven(c, "tnSegPhys::setCenterOfMass", "centre") ||
+        !(std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]))) {
+        if (c)
+            error("tnSegPhys::setCenterOfMass: the centre of segment %s is not finite\n", fullName(m_segment));
+        return;
+    }
     for (int i = 0; i < 3; i++)
         m_com[i] = c[i];
     setFlag(PHYS_COM, 1);
@@ -95,6 +106,10 @@ void tnSegPhys::setCenterOfMass(const float c[3])
 int tnSegPhys::solidProperties(float density, double* volume, double* mass, double centre[3],
                                double inertia[3][3], bool world) const
 {
+    if (!tnGiven(volume, "tnSegPhys::solidProperties", "result") || !tnGiven(mass, "tnSegPhys::solidProperties", "result") ||
+        !tnGiven(centre, "tnSegPhys::solidProperties", "result") ||
+        !tnGiven(inertia, "tnSegPhys::solidProperties", "result"))
+        return 0;
     tnPsurf* psurf = surface();
     const int got = psurf != nullptr &&
                     (world ? GlobalsPsurfInertia(psurf, density, volume, mass, centre, inertia)
@@ -136,6 +151,8 @@ void tnSegPhys::storeDensity(float density)
 
 void tnSegPhys::storeCenterOfMass(const float c[3])
 {
+    if (!tnGiven(c, "tnSegPhys::storeCenterOfMass", "centre"))
+        return;
     for (int i = 0; i < 3; i++)
         m_com[i] = c[i];
     setFlag(PHYS_HASCOM | PHYS_COM, 1);
@@ -280,7 +297,7 @@ void tnSegPhys::getIglobal(int force, float out[3][3])
                 m_inertiaGlobal[i][j] = static_cast<float>(i == j ? sum : -sum);
             }
     }
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; out && i < 3; i++)
         for (int j = 0; j < 3; j++)
             out[i][j] = m_inertiaGlobal[i][j];
 }

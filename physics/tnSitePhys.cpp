@@ -4,6 +4,7 @@
 #include "InvDynamicsKit.h"
 #include "gList.h"
 #include "gMatrix.h"
+#include "tnArguments.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
 #include "tnScene.h"
@@ -12,9 +13,10 @@
 
 namespace {
 
+// A null result is skipped.
 void copy3(float* out, const float* in)
 {
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; out && i < 3; i++)
         out[i] = in[i];
 }
 
@@ -22,6 +24,13 @@ void add3(float* sum, const float* v)
 {
     for (int i = 0; i < 3; i++)
         sum[i] += v[i];
+}
+
+// A vector to store: a null one is reported and nothing changes.
+void copyGiven(float* out, const float* in, const char* call)
+{
+    if (tnGiven(in, call, "vector"))
+        copy3(out, in);
 }
 
 const char* siteName(tnSite* site) { return site->getName() ? site->getName() : "(nil)"; }
@@ -47,10 +56,10 @@ void tnSitePhys::getLocalMoment(float out[3]) const { copy3(out, m_localMoment);
 void tnSitePhys::getGlobalMoment(float out[3]) const { copy3(out, m_globalMoment); }
 void tnSitePhys::getVelocity(float out[3]) const { copy3(out, m_velocity); }
 void tnSitePhys::getAcceleration(float out[3]) const { copy3(out, m_acceleration); }
-void tnSitePhys::setLocalForce(const float v[3]) { copy3(m_localForce, v); }
-void tnSitePhys::setGlobalForce(const float v[3]) { copy3(m_globalForce, v); }
-void tnSitePhys::setLocalMoment(const float v[3]) { copy3(m_localMoment, v); }
-void tnSitePhys::setGlobalMoment(const float v[3]) { copy3(m_globalMoment, v); }
+void tnSitePhys::setLocalForce(const float v[3]) { copyGiven(m_localForce, v, "tnSitePhys::setLocalForce"); }
+void tnSitePhys::setGlobalForce(const float v[3]) { copyGiven(m_globalForce, v, "tnSitePhys::setGlobalForce"); }
+void tnSitePhys::setLocalMoment(const float v[3]) { copyGiven(m_localMoment, v, "tnSitePhys::setLocalMoment"); }
+void tnSitePhys::setGlobalMoment(const float v[3]) { copyGiven(m_globalMoment, v, "tnSitePhys::setGlobalMoment"); }
 
 bool tnSitePhys::accumulate(int kind, const float in[3], float local[3], float global[3])
 {
@@ -82,18 +91,22 @@ int tnSitePhys::addForce(int kind, const float force[3])
         error("Error: no site (nil) defined \n");
         return 0;
     }
+    if (!tnGiven(force, "tnSitePhys::addForce", "force"))
+        return 0;
     return accumulate(kind, force, m_localForce, m_globalForce) ? 1 : 0;
 }
 
 int tnSitePhys::addMoment(int kind, const float moment[3])
 {
-    if (m_site == nullptr)
+    if (m_site == nullptr || !tnGiven(moment, "tnSitePhys::addMoment", "moment"))
         return 0;
     return accumulate(kind, moment, m_localMoment, m_globalMoment) ? 1 : 0;
 }
 
 int tnSitePhys::FIDAttachForceToSite(float* force)
 {
+    if (!tnGiven(force, "tnSitePhys::FIDAttachForceToSite", "force"))
+        return 0;
     const double asked[3] = {force[0], force[1], force[2]};
     if (idkit::refusesForce(m_site, asked))
         return 0;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tnArguments.h"
 #include "tnBone.h"
 #include "tnJoint.h"
 #include "tnMatrix.h"
@@ -30,11 +31,15 @@ gMatrix twistSiteFrame(tnSite* site)
 tnTwistBone::tnTwistBone(tnTwistLink* link, float relativeOffset, float scale)
     : m_link(link), m_scale(scale), m_relativeOffset(relativeOffset)
 {
-    initialize();
+    if (tnGiven(link, "tnTwistBone", "twist link"))
+        initialize();
 }
 
+// A bone without a link has no place of its own: it stays at the origin, never up to date.
 void tnTwistBone::initialize()
 {
+    if (!m_link)
+        return;
     m_offsetDistance = m_relativeOffset * m_link->getLinkLength();
     m_localOffset = gVector();
     const int axis = m_link->getFromSiteAxisID();
@@ -49,6 +54,10 @@ void tnTwistBone::getOffset(int local, gVector& offset) { offset = local ? m_loc
 
 void tnTwistBone::getGlobal(gMatrix& m)
 {
+    if (!m_link) {
+        m = gMatrix();
+        return;
+    }
     if (m_link->getManualComputation()) {
         m = m_manual;
         return;
@@ -83,6 +92,10 @@ void tnTwistBone::getGlobal(gMatrix& m)
 // Only the joint's two sites decide the frame: no other site is looked up.
 void tnTwistBone::_getOutgoingBoneGlobal(gMatrix& m)
 {
+    if (!m_link) {
+        m = gMatrix();
+        return;
+    }
     tnJoint* joint = m_link->getJoint();
     const gMatrix a = twistSiteFrame(joint ? joint->getFromSite() : nullptr);
     gMatrix b = twistSiteFrame(joint ? joint->getToSite() : nullptr);
@@ -118,6 +131,8 @@ void tnTwistBone::_getOutgoingBoneGlobal(gMatrix& m)
 // from-site; one that went counts as missing.
 int tnTwistBone::upToDate()
 {
+    if (!m_link)
+        return 0;
     tnJoint* joint = m_link->getJoint();
     tnSite* jointSite = joint ? joint->getFromSite() : nullptr;
     tnSegment* segment = jointSite ? jointSite->getSegment() : nullptr;

@@ -5,8 +5,10 @@
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "tnArguments.h"
 #include "tnDeferredDestruction.h"
 #include "tnGlobal.h"
+#include "tnMessages.h"
 #include "tnSim.h"
 
 int tnSim::simFuncDeleted = 0;
@@ -57,12 +59,22 @@ tnCallback* tnSim::append(tnCallback* callback)
 tnCallback* tnSim::bindCallback(const char* where, const char* name, tnCallback::Func func,
                                 void* data)
 {
+    if (!tnGiven(where, "tnSim::bindCallback", "list name") || !func) {
+        if (!func)
+            error("tnSim::bindCallback: no function\n");
+        return nullptr;
+    }
     return append(new tnCallback(where, name, func, nullptr, data));
 }
 
 tnCallback* tnSim::bindCallback(const char* where, const char* name, tnCallback::Func2 func,
                                 void* data)
 {
+    if (!tnGiven(where, "tnSim::bindCallback", "list name") || !func) {
+        if (!func)
+            error("tnSim::bindCallback: no function\n");
+        return nullptr;
+    }
     return append(new tnCallback(where, name, nullptr, func, data));
 }
 
@@ -131,6 +143,10 @@ void tnSim::execCallbacks(const char* where, void* arg)
 
 SimFunc* BindSimulationFunction(SimFunc::Function function, void* data)
 {
+    if (!function) {
+        error("BindSimulationFunction: no function\n");
+        return nullptr;
+    }
     SimFunc* simFunc = new SimFunc{function, data, nullptr};
     gList::append(&tn.simFuncs, simFunc);
     simFunc->callback = tnSim::bindCallback("tn_simfunc", "A SimFunc", callSimFunc, simFunc);

@@ -1,0 +1,260 @@
+// Motions, groups and the timeline called with what they cannot use: null objects, unknown codes,
+// sides, indices and types out of range. Each row runs in a child of its own.
+#include <gtest/gtest.h>
+
+#include "support/ChainFigure.h"
+#include "support/HumanMotionScene.h"
+#include "support/RefusalRows.h"
+#include "tnCallback.h"
+#include "tnChannelSetMotion.h"
+#include "tnGenericMotions.h"
+#include "tnHumanArmMotion.h"
+#include "tnHumanBalanceMotion.h"
+#include "tnHumanFootMotion.h"
+#include "tnHumanHeadMotion.h"
+#include "tnHumanPelvisMotion.h"
+#include "tnHumanStepMotion.h"
+#include "tnHumanTorsoMotion.h"
+#include "tnJointMotion.h"
+#include "tnMotionGroup.h"
+#include "tnMotionText.h"
+#include "tnSim.h"
+#include "tnTimeline.h"
+
+namespace {
+
+using refusal::Says;
+
+class MotionRefusals : public HumanMotionTest {
+protected:
+    template <class M>
+    M* made(int code)
+    {
+        return make<M>(code, "m");
+    }
+};
+
+TEST_F(MotionRefusals, Motion)
+{
+    refusal::run({
+        {"create unknown code", [&] { return tnMotion::create(9999, "m", figure) == nullptr; },
+         Says::Nothing},
+        {"create human code without figure",
+         [&] { return tnMotion::create(tnHumanMotion::ARM, "m", nullptr) == nullptr; },
+         Says::Nothing},
+        {"create human code on a figure without human",
+         [&] { return tnMotion::create(tnHumanMotion::ARM, "m", Chain("plain", 1).figure) == nullptr; },
+         Says::Nothing},
+        {"FindMotion null list", [] { return FindMotion(nullptr, "m") == nullptr; }, Says::Nothing},
+        {"FindMotion null name",
+         [] { return FindMotion(tn.motions, nullptr) == nullptr; }, Says::Nothing},
+        {"motiontimefraction null motion", [] { return motiontimefraction(nullptr, 3) == 0.0f; },
+         Says::Nothing},
+        {"setStartTime beyond the reach",
+         [] { return tnDummyMotion("d").setStartTime(tnMotion::MAX_FRAME + 1) == 0; }},
+        {"setDuration negative beyond the reach",
+         [] { return tnDummyMotion("d").setDuration(-3 * tnMotion::MAX_FRAME) == 0; }},
+    });
+}
+
+TEST_F(MotionRefusals, JointMotion)
+{
+    refusal::run({
+        {"addJoint null", [] { return tnJointMotion("j").addJoint(nullptr) == 0; },
+         Says::Nothing},
+        {"addFigureJoints null", [] { return tnJointMotion("j").addFigureJoints(nullptr, 1) == 0; },
+         Says::Nothing},
+        {"setNthAngle negative",
+         [] { const float a[6] = {}; return tnJointMotion("j").setNthAngle(-1, a) == 0; },
+         Says::Nothing},
+        {"setNthAngle past the count",
+         [] { const float a[6] = {}; return tnJointMotion("j").setNthAngle(5, a) == 0; },
+         Says::Nothing},
+        {"setNthAngle null row", [] { return tnJointMotion("j").setNthAngle(0, nullptr) == 0; },
+         Says::Nothing},
+        {"getNthJoint out of range", [] { return tnJointMotion("j").getNthJoint(7) == nullptr; },
+         Says::Nothing},
+        {"getNthStartAngles out of range",
+         [] { float o[6]; return tnJointMotion("j").getNthStartAngles(-2, o) == nullptr; },
+         Says::Nothing},
+        {"getNthEndAngles out of range",
+         [] { float o[6]; return tnJointMotion("j").getNthEndAngles(200, o) == nullptr; },
+         Says::Nothing},
+        {"CreateJointMotion null figure",
+         [] { tnMotion* m = CreateJointMotion("j", nullptr); return m && m->init() == 1; },
+         Says::Nothing},
+    });
+}
+
+TEST_F(MotionRefusals, GenericMotions)
+{
+    refusal::run({
+        {"CreateGenericMotion unknown code",
+         [&] { return CreateGenericMotion(9999, "g", figure) == nullptr; },
+         Says::Nothing},
+        {"figure motion null result",
+         [] { return tnFigureMotion("f").getEndLocation(nullptr) == 0; }, Says::Nothing},
+        {"figure motion without figure runs",
+         [] { tnFigureMotion f("f"); return f.preaction() == 1 && f.apply(0) == 1; }, Says::Nothing},
+        {"scale motion null result", [] { return tnScaleMotion("s").getStart(nullptr) == 0; },
+         Says::Nothing},
+        {"segment scale motion without segment", [] { return tnScaleSegMotion("s").init() == 0; },
+         Says::Nothing},
+        {"colour motion without material", [] { return tnColorMotion("c").init() == 0; },
+         Says::Nothing},
+        {"timed attach null site", [&] { return tnTimedAttach("a", figure).setParams(nullptr) == 0; },
+         Says::Nothing},
+        {"timed attach without figure",
+         [&] { return tnTimedAttach("a").setParams(figure->findSite("human.pelvis.center")) == 0; },
+         Says::Nothing},
+        {"ColoredByMotion null", [] { return ColoredByMotion(nullptr) == 0; }, Says::Nothing},
+    });
+}
+
+TEST_F(MotionRefusals, HumanMotion)
+{
+    refusal::run({
+        {"create null figure",
+         [] { return tnHumanMotion::create(tnHumanMotion::ARM, "m", nullptr) == nullptr; },
+         Says::Nothing},
+        {"create code outside the family",
+         [&] { return tnHumanMotion::create(17, "m", figure) == nullptr; },
+         Says::Nothing},
+        {"CheckJointLimits null", [] { return CheckJointLimits(nullptr) == 0; },
+         Says::Nothing},
+    });
+}
+
+// Made without a human, a human motion refuses to start and does nothing when driven.
+template <class M>
+bool humanless()
+{
+    M m("m", nullptr);
+    m.setDuration(2);
+    m.preaction();
+    m.apply(1);
+    m.postaction();
+    return m.init() == 0;
+}
+
+TEST_F(MotionRefusals, HumanMotionWithoutHuman)
+{
+    refusal::run({
+        {"arm", humanless<tnHumanArmMotion>},
+        {"arm control", humanless<tnHumanArmControlMotion>},
+        {"torso", humanless<tnHumanTorsoMotion>},
+        {"torso control", humanless<tnHumanTorsoControlMotion>},
+        {"pelvis", humanless<tnHumanPelvisMotion>},
+        {"pelvis control", humanless<tnHumanPelvisControlMotion>},
+        {"foot", humanless<tnHumanFootMotion>},
+        {"head", humanless<tnHumanHeadMotion>},
+        {"eye", humanless<tnHumanEyeMotion>},
+        {"balance", humanless<tnHumanBalanceMotion>},
+        {"balance control", humanless<tnHumanBalanceControlMotion>},
+        {"foot control", humanless<tnHumanFootControlMotion>},
+        {"head control", humanless<tnHumanHeadControlMotion>},
+        {"knee control", humanless<tnHumanKneeControlMotion>},
+        {"heel", humanless<tnHumanHeelMotion>},
+        {"step", humanless<tnHumanStepMotion>},
+    });
+}
+
+TEST_F(MotionRefusals, ChannelSetMotion)
+{
+    refusal::run({
+        {"null set", [] { return tnChannelSetMotion::create("c", nullptr)->init() == 0; }},
+        {"direction out of range",
+         [] { return tnChannelSetMotion::create("c", nullptr)->setParams(5) == 0; }},
+    });
+}
+
+TEST_F(MotionRefusals, MotionGroup)
+{
+    refusal::run({
+        {"add null", [] { return defaultms->add(nullptr) == 0; },
+         Says::Nothing},
+        {"ismember null", [] { return defaultms->ismember(nullptr) == 0; }, Says::Nothing},
+        {"findMotion null", [] { return defaultms->findMotion(nullptr) == nullptr; }, Says::Nothing},
+        {"save null path", [] { return tnMotionGroup("g").save(nullptr) == 0; }},
+        {"save empty path", [] { return tnMotionGroup("g").save("") == 0; }},
+        {"FindMotionGroup null list",
+         [] { return FindMotionGroup(nullptr, "default") == nullptr; }, Says::Nothing},
+        {"FindMotionGroup null name",
+         [] { return FindMotionGroup(motiongroups, nullptr) == nullptr; }, Says::Nothing},
+        {"sprintmotiongroup null group",
+         [] { char b[64] = ""; return sprintmotiongroup(b, nullptr, 0, 0) == 0; },
+         Says::Nothing},
+        {"sprintmotiongroup null text",
+         [] { return sprintmotiongroup(static_cast<char*>(nullptr), defaultms, 0, 0) == 0; },
+         Says::Nothing},
+        {"sprintmotiongroup string null group",
+         [] { std::string s; return sprintmotiongroup(s, nullptr, 0, 0) == 0; },
+         Says::Nothing},
+    });
+}
+
+TEST_F(MotionRefusals, MotionText)
+{
+    refusal::run({
+        {"sprintmotion null motion", [] { char b[64] = ""; return sprintmotion(b, nullptr, 0, 0) == 0; },
+         Says::Nothing},
+        {"sprintmotion null buffer",
+         [] { tnDummyMotion d("d"); return sprintmotion(static_cast<char*>(nullptr), &d, 0, 0) == 0; }},
+        {"sprintmotion string null motion",
+         [] { std::string s; return sprintmotion(s, nullptr, 0, 0) == 0; },
+         Says::Nothing},
+        {"sprintframes null buffer", [] { return sprintframes(nullptr, 30) == 0; }},
+        {"RecordArgument null cursor", [] { RecordArgumentInt(nullptr, 3); return true; }},
+        {"RecordArgumentTransform null matrix",
+         [] { char b[64] = "("; char* c = b + 1; RecordArgumentTransform(&c, nullptr); return true; },
+         Says::Nothing},
+        {"RecordArgumentVector null values",
+         [] { char b[64] = "("; char* c = b + 1; RecordArgumentVector(&c, nullptr, 3); return true; }},
+        {"RecordArgumentVector negative count",
+         [] { char b[64] = "("; char* c = b + 1; const float v[3] = {}; RecordArgumentVector(&c, v, -3); return true; },
+         Says::Nothing},
+        {"RecordArgumentPartialVector null given",
+         [] { char b[64] = "("; char* c = b + 1; const float v[3] = {}; RecordArgumentPartialVector(&c, v, nullptr, 3); return true; },
+         Says::Nothing},
+    });
+}
+
+TEST_F(MotionRefusals, Timeline)
+{
+    refusal::run({
+        {"add null", [] { return tn.timeline->add(nullptr) == 0; }, Says::Nothing},
+        {"findMotion null", [] { return tn.timeline->findMotion(nullptr) == nullptr; }, Says::Nothing},
+        {"playback null type", [] { return tn.timeline->playback(1, nullptr, -1, -1) == 0; }},
+        {"playback unknown type", [] { return tn.timeline->playback(1, "sideways", -1, -1) == 0; }},
+        {"insertTime cutting", [] { return tn.timeline->insertTime(0, -tnMotion::MAX_FRAME * 4) == 0; }},
+        {"deleteTime negative", [] { return tn.timeline->deleteTime(0, -tnMotion::MAX_FRAME * 4) == 0; }},
+        {"step far", [] { tn.timeline->step(-100000); return tn.timeline->getTime() >= 0; }, Says::Nothing},
+    });
+}
+
+TEST_F(MotionRefusals, SimAndCallbacks)
+{
+    refusal::run({
+        {"bindCallback null list",
+         [] { return tnSim::bindCallback(nullptr, "n", tnCallback::Func(nullptr), nullptr) == nullptr; }},
+        {"bindCallback null function",
+         [] { return tnSim::bindCallback("tn_simfunc", "n", tnCallback::Func(nullptr), nullptr) == nullptr; }},
+        {"bindCallback two-argument null function",
+         [] { return tnSim::bindCallback("w", "n", tnCallback::Func2(nullptr), nullptr) == nullptr; }},
+        {"findCallback null names",
+         [] { return tnSim::findCallback(nullptr, nullptr, nullptr) == nullptr; }, Says::Nothing},
+        {"findCallbackByFunction null",
+         [] { return tnSim::findCallbackByFunction(nullptr, nullptr, nullptr) == nullptr; }, Says::Nothing},
+        {"execCallbacks null list", [] { tnSim::execCallbacks(nullptr, nullptr); return true; },
+         Says::Nothing},
+        {"setOptimizeTamselSearch out of range",
+         [] { tnSim::setOptimizeTamselSearch(static_cast<tnSim::searchLevel>(9));
+              return tnSim::getOptimizeTamselSearch() != 9; }},
+        {"isParserFigureOpt null", [] { return tnSim::isParserFigureOpt(nullptr) == 0; }, Says::Nothing},
+        {"BindSimulationFunction null", [] { return BindSimulationFunction(nullptr, nullptr) == nullptr; }},
+        {"UnbindSimulationFunction null", [] { return UnbindSimulationFunction(nullptr) == 0; },
+         Says::Nothing},
+    });
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// Postures, paths, materials, lights and the colour conversions called with what they cannot use.
+// Each row runs in a child of its own.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/ChainFigure.h"
+#include "support/RefusalRows.h"
+#include "support/TestHuman.h"
+#include "tnColor.h"
+#include "tnLightSource.h"
+#include "tnMaterial.h"
+#include "tnMaterialImp.h"
+#include "tnPath.h"
+#include "tnPosture.h"
+
+namespace {
+
+using refusal::Says;
+
+class SceneObjectRefusals : public TestHumanTest {};
+
+TEST_F(SceneObjectRefusals, Posture)
+{
+    refusal::run({
+        {"find null figure", [] { return tnPosture::find(nullptr, "p") == nullptr; }, Says::Nothing},
+        {"find null name", [&] { return tnPosture::find(figure, nullptr) == nullptr; }, Says::Nothing},
+        {"resolve null", [] { return tnPosture::resolve(nullptr) == nullptr; }, Says::Nothing},
+        {"add null figure", [] { return tnPosture::add(nullptr, "p", "f.pos") == nullptr; },
+         Says::Nothing},
+        {"add null name", [&] { return tnPosture::add(figure, nullptr, "f.pos") == nullptr; },
+         Says::Nothing},
+        {"save null path", [&] { return tnPosture::create(figure, "p")->save(nullptr) == 0; }},
+        {"save empty path", [&] { return tnPosture::create(figure, "p")->save("") == 0; }},
+        {"sprintposturedefinition null",
+         [] { std::string s; return sprintposturedefinition(s, nullptr, 0) == 0; },
+         Says::Nothing},
+        {"sprintposturedefinition buffer null",
+         [] { char b[64] = ""; return sprintposturedefinition(b, nullptr, 0) == 0; },
+         Says::Nothing},
+        {"fprintposturedefinition null file",
+         [&] { return fprintposturedefinition(nullptr, tnPosture::create(figure, "p"), 0) == 0; },
+         Says::Nothing},
+        {"BeginPostureTransition null figure",
+         [&] { return BeginPostureTransition(nullptr, tnPosture::create(figure, "p"), 10) == 0; },
+         Says::Nothing},
+        {"BeginPostureTransition null posture",
+         [&] { return BeginPostureTransition(figure, nullptr, 10) == 0; },
+         Says::Nothing},
+        {"EndPostureTransition null", [] { return EndPostureTransition(nullptr) == 0; },
+         Says::Nothing},
+        {"EndPostureTransitionTo null", [] { return EndPostureTransitionTo(nullptr) == 0; },
+         Says::Nothing},
+        {"RecordPostureReference null posture",
+         [] { RecordPostureReference(nullptr, "f.pos", nullptr, 1); return true; },
+         Says::Nothing},
+        {"WritePostureRefs null figure",
+         [] { std::string s; return WritePostureRefs(s, nullptr, "", nullptr) == 0; }},
+    });
+}
+
+TEST_F(SceneObjectRefusals, Path)
+{
+    auto path = [&] { return new tnPath(segment("pelvis"), nullptr); };
+    refusal::run({
+        {"find null", [] { return tnPath::find(nullptr) == nullptr; }, Says::Nothing},
+        {"forgetSite null", [] { tnPath::forgetSite(nullptr); return true; }, Says::Nothing},
+        {"addpoint parameter not finite",
+         [&] { return path()->addpoint(std::nanf(""), site("pelvis.center"), 0) == 0; }},
+        {"deletePoint null", [&] { return path()->deletePoint(nullptr) == 0; },
+         Says::Nothing},
+        {"reversepoint null", [&] { return path()->reversepoint(nullptr) == 0; },
+         Says::Nothing},
+        {"reversepoints null", [&] { return path()->reversepoints(nullptr) == 0; },
+         Says::Nothing},
+        {"member null", [&] { return path()->member(nullptr) == 0; }, Says::Nothing},
+        {"nthPoint out of range", [&] { return path()->nthPoint(3) == nullptr; },
+         Says::Nothing},
+        {"nthPoint negative", [&] { return path()->nthPoint(-1) == nullptr; },
+         Says::Nothing},
+        {"eval empty path", [&] { gMatrix m = path()->eval(0.5f, 1); return m.m[3][3] == 1.0f; },
+         Says::Nothing},
+        {"bbox null bounds", [&] { return path()->bbox(gMatrix(), nullptr, nullptr, 0) == 0; },
+         Says::Nothing},
+    });
+}
+
+TEST_F(SceneObjectRefusals, Material)
+{
+    refusal::run({
+        {"find null name", [] { return tnMaterial::find(nullptr, nullptr) == nullptr; }, Says::Nothing},
+        {"resolve null", [] { return tnMaterial::resolve(nullptr) == nullptr; }, Says::Nothing},
+        {"destroy null material", [] { return tnMaterial::destroy(nullptr, nullptr) == 0; },
+         Says::Nothing},
+        {"setColor not finite",
+         [] { return tnMaterial::create("m")->setColor(gVector(std::nanf(""), 0, 0)) == 0; }},
+        {"setAmbient not finite",
+         [] { return tnMaterial::create("m")->setAmbient(gVector(0, std::nanf(""), 0)) == 0; }},
+        {"isUsedBy null", [] { return tnMaterial::create("m")->isUsedBy(nullptr) == 0; }, Says::Nothing},
+        {"makeLocal null owner", [] { return tnMaterial::create("m")->makeLocal(nullptr) == 0; },
+         Says::Nothing},
+        {"saveUserPalette null list", [] { return tnMaterial::saveUserPalette(nullptr) == 0; },
+         Says::Nothing},
+        {"randcolor null results", [] { tnMaterialImp::randcolor(nullptr, nullptr, nullptr); return true; }},
+        {"saveToArchive null directory",
+         [] { return static_cast<tnMaterialImp*>(tnMaterial::create("m"))->saveToArchive(1, nullptr, "id") == 0; },
+         Says::Nothing},
+        {"createTexture null", [] { return static_cast<tnMaterialImp*>(tnMaterial::create("m"))->createTexture(nullptr) == nullptr; },
+         Says::Nothing},
+        {"loadFigure null", [] { return tnMaterialImp::loadFigure(nullptr) == 0; },
+         Says::Nothing},
+        {"splitFigure null", [] { return tnMaterialImp::splitFigure(nullptr, nullptr) == 0; },
+         Says::Nothing},
+        {"mergeSegment null", [] { return tnMaterialImp::mergeSegment(nullptr, nullptr) == 0; },
+         Says::Nothing},
+        {"createJoint null", [] { return tnMaterialImp::createJoint(nullptr, nullptr) == 0; },
+         Says::Nothing},
+        {"claimForSegment null", [] { return tnMaterialImp::claimForSegment(nullptr) == 0; },
+         Says::Nothing},
+        {"setFigureName null", [] { return tnMaterialImp::setFigureName(nullptr) == 0; },
+         Says::Nothing},
+    });
+}
+
+TEST_F(SceneObjectRefusals, LightSource)
+{
+    refusal::run({
+        {"NewLight null origin and direction",
+         [] { tnLightSource* l = NewLight("l", nullptr, nullptr); return l != nullptr; }, Says::Nothing},
+        {"NewLight null name", [] { return NewLight(nullptr, nullptr, nullptr) != nullptr; }, Says::Nothing},
+        {"DeleteLight null", [] { DeleteLight(nullptr); return true; },
+         Says::Nothing},
+        {"setIntensity not finite",
+         [] { tnLightSource* l = NewLight("l", nullptr, nullptr); l->setIntensity(std::nanf(""));
+              return l->getIntensity() == l->getIntensity(); }},
+        {"setOrigin not finite",
+         [] { tnLightSource* l = NewLight("l", nullptr, nullptr); l->setOrigin(gVector(std::nanf(""), 0, 0));
+              gVector v; l->getOrigin(v); return v[0] == v[0]; }},
+    });
+}
+
+TEST_F(SceneObjectRefusals, Color)
+{
+    refusal::run({
+        {"hsvtorgb null results", [] { hsvtorgb(0.5f, 0.5f, 0.5f, nullptr, nullptr, nullptr); return true; }},
+        {"rgbtohsv null results", [] { rgbtohsv(0.5f, 0.5f, 0.5f, nullptr, nullptr, nullptr); return true; }},
+        {"rgbtogray null result", [] { rgbtogray(nullptr, 0.5f, 0.5f, 0.5f); return true; }},
+        {"tobw null", [] { tobw(nullptr); return true; }},
+        {"c3ftocpack null result", [] { const float c[3] = {}; c3ftocpack(nullptr, c); return true; }},
+        {"c3ftocpack null colour", [] { long p = 0; c3ftocpack(&p, nullptr); return true; }},
+        {"cpacktoc3f null result", [] { cpacktoc3f(nullptr, 0x112233); return true; }},
+    });
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The physics records and the force trees called with what they cannot use: no figure, segment,
+// site or result, counts, modes and kinds out of range, values that are not finite. Each row runs
+// in a child of its own.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <cmath>
+
+#include "InvDynamics.h"
+#include "support/ChainFigure.h"
+#include "support/RefusalRows.h"
+#include "support/StartUp.h"
+#include "tnFigPhys.h"
+#include "tnJointPhys.h"
+#include "tnSegPhys.h"
+#include "tnSitePhys.h"
+
+namespace {
+
+using refusal::Says;
+
+class PhysicsRefusals : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        startUp();
+        chain = std::make_unique<Chain>("fig", 3);
+        chain->figure->setBeingRead(0);
+        phys = chain->figure->getPhysical();
+    }
+    tnFigPhys* figurePhys() const { return phys; }
+    tnSegPhys* segmentPhys() const { return chain->segments[1]->getPhysical(); }
+    tnSitePhys* sitePhys() const { return chain->out[1]->getPhysical(); }
+    tnJointPhys* jointPhys() const { return chain->joints[0]->getPhysical(); }
+
+    std::unique_ptr<Chain> chain;
+    tnFigPhys* phys = nullptr;
+};
+
+TEST_F(PhysicsRefusals, FigPhys)
+{
+    tnSegment* ends[tnFigPhys::kMaxOneCallBranches + 1] = {};
+    refusal::run({
+        {"defineRoot null site", [&] { return figurePhys()->defineRootForForceTreeFID(nullptr) == 0; }},
+        {"defineRoot site of another figure",
+         [&] { Chain other("other", 1); return figurePhys()->defineRootForForceTreeFID(other.in[0]) == 0; }},
+        {"addBranch null segment", [&] { return figurePhys()->addBranchToForceTreeFID(nullptr) == 0; }},
+        {"createForceTree without root", [&] { return figurePhys()->createForceTreeFID() == 0; }},
+        {"createFIDForceTree negative count",
+         [&] { return figurePhys()->createFIDForceTree(-1, chain->in[0], ends) == 0; },
+         Says::Nothing},
+        {"createFIDForceTree too many ends",
+         [&] { return figurePhys()->createFIDForceTree(5, chain->in[0], ends) == 0; }},
+        {"createFIDForceTree null ends",
+         [&] { return figurePhys()->createFIDForceTree(2, chain->in[0], nullptr) == 0; },
+         Says::Nothing},
+        {"createFIDForceTree null site",
+         [&] { tnSegment* e[1] = {chain->segments[2]}; return figurePhys()->createFIDForceTree(1, nullptr, e) == 0; }},
+        {"getMasses null count",
+         [&] { return figurePhys()->getFIDForceTreeMasses(nullptr, nullptr, nullptr) == 0; },
+         Says::Nothing},
+        {"isSegmentInForceTree null", [&] { return figurePhys()->isSegmentInForceTreeFID(nullptr) == 0; },
+         Says::Nothing},
+        {"isSiteInForceTree null", [&] { return figurePhys()->isSiteInForceTreeFID(nullptr) == 0; },
+         Says::Nothing},
+        {"without figure compute", [] { tnFigPhys p; return p.computeForceTreeInStaticModeFID() == 0; },
+         Says::Nothing},
+        {"without figure define root",
+         [&] { tnFigPhys p; return p.defineRootForForceTreeFID(chain->in[0]) == 0; },
+         Says::Nothing},
+        {"without figure branches", [] { tnFigPhys p; return p.getNumberOfBranches() == 0; }, Says::Nothing},
+    });
+}
+
+TEST_F(PhysicsRefusals, SegPhys)
+{
+    double local[3], inertial[3];
+    refusal::run({
+        {"setMass not finite",
+         [&] { segmentPhys()->setMass(std::nanf("")); return std::isfinite(segmentPhys()->getMass()); }},
+        {"setMass negative", [&] { segmentPhys()->setMass(-5); return segmentPhys()->getMass() >= 0; }},
+        {"setDensity not finite",
+         [&] { segmentPhys()->setDensity(INFINITY); return std::isfinite(segmentPhys()->getDensity()); }},
+        {"setCenterOfMass null", [&] { segmentPhys()->setCenterOfMass(nullptr); return true; }},
+        {"setCenterOfMass not finite",
+         [&] { const float c[3] = {std::nanf(""), 0, 0}; segmentPhys()->setCenterOfMass(c);
+               gVector v; segmentPhys()->getCenterOfMass(v); return std::isfinite(v[0]); }},
+        {"storeCenterOfMass null", [&] { segmentPhys()->storeCenterOfMass(nullptr); return true; }},
+        {"setIglobal null", [&] { segmentPhys()->setIglobal(nullptr); return true; }},
+        {"getGroupCentroid null", [&] { segmentPhys()->getGroupCentroid(nullptr); return true; },
+         Says::Nothing},
+        {"getInertiamat null", [&] { segmentPhys()->getInertiamat(nullptr); return true; }, Says::Nothing},
+        {"getIglobal null", [&] { segmentPhys()->getIglobal(0, nullptr); return true; }, Says::Nothing},
+        {"getLinearVelocity null", [&] { segmentPhys()->getLinearVelocity(nullptr); return true; },
+         Says::Nothing},
+        {"setExternalForce null", [&] { segmentPhys()->setExternalForce(nullptr); return true; }},
+        {"solidProperties null results",
+         [&] { return segmentPhys()->solidProperties(1, nullptr, nullptr, nullptr, nullptr) == 0; }},
+        {"getForceFID null results", [&] { return segmentPhys()->getForceFID(nullptr, nullptr) == 0; },
+         Says::Nothing},
+        {"getForceFID outside a tree", [&] { return segmentPhys()->getForceFID(local, inertial) == 0; },
+         Says::Nothing},
+        {"getExternalForceFID null", [&] { return segmentPhys()->getExternalForceFID(nullptr, nullptr) == 0; },
+         Says::Nothing},
+        {"static forces null", [&] { return segmentPhys()->FIDGetStaticSegmentForces(nullptr, nullptr, nullptr, nullptr) == 0; },
+         Says::Nothing},
+        {"without segment calcSegPhys", [] { tnSegPhys p; return p.calcSegPhys() == 0; },
+         Says::Nothing},
+        {"without segment calcVolume", [] { tnSegPhys p; return p.calcVolume() == 0; },
+         Says::Nothing},
+        {"without segment update", [] { tnSegPhys p; return p.updateSegPhys(1) == 0; },
+         Says::Nothing},
+        {"without segment globals", [] { tnSegPhys p; return p.calcSegPhysGlobals() == 0; },
+         Says::Nothing},
+        {"without segment clear forces", [] { tnSegPhys p; return p.FIDClearSegmentForces() == 0; },
+         Says::Nothing},
+    });
+}
+
+TEST_F(PhysicsRefusals, JointPhys)
+{
+    char names[6][10];
+    double out[6];
+    refusal::run({
+        {"torques null result", [&] { return jointPhys()->getJointTorquesFID(nullptr) == 0; },
+         Says::Nothing},
+        {"torques outside a tree", [&] { return jointPhys()->getJointTorquesFID(out) == 0; },
+         Says::Nothing},
+        {"static torques null", [&] { return jointPhys()->FIDGetStaticJointTorques(nullptr, nullptr) == 0; },
+         Says::Nothing},
+        {"without joint", [&] { tnJointPhys p; return p.getJointTorquesFID(out) == 0; },
+         Says::Nothing},
+    });
+}
+
+TEST_F(PhysicsRefusals, SitePhys)
+{
+    const float force[3] = {1, 0, 0};
+    refusal::run({
+        {"addForce null", [&] { return sitePhys()->addForce(0, nullptr) == 0; }},
+        {"addMoment null", [&] { return sitePhys()->addMoment(0, nullptr) == 0; }},
+        {"setLocalForce null", [&] { sitePhys()->setLocalForce(nullptr); return true; }},
+        {"setGlobalMoment null", [&] { sitePhys()->setGlobalMoment(nullptr); return true; }},
+        {"getLocalForce null", [&] { sitePhys()->getLocalForce(nullptr); return true; }, Says::Nothing},
+        {"attach force null", [&] { return sitePhys()->FIDAttachForceToSite(nullptr) == 0; }},
+        {"attach weight not finite", [&] { return sitePhys()->FIDAttachWeightToSite(std::nanf("")) == 0; }},
+        {"without site attach force",
+         [] { tnSitePhys p; float f[3] = {1, 0, 0}; return p.FIDAttachForceToSite(f) == 0; }},
+        {"without site add force", [&] { tnSitePhys p; return p.addForce(1, force) == 0; }},
+    });
+}
+
+TEST_F(PhysicsRefusals, InvDynamics)
+{
+    double out[6] = {}, in[3] = {};
+    auto tree = [&] { return new InvDynamics(chain->figure, chain->in[0], 1); };
+    refusal::run({
+        {"null figure", [] { InvDynamics t(nullptr, nullptr, 1); return t.getNumSegments() == 0; },
+         Says::Nothing},
+        {"null root site", [&] { InvDynamics t(chain->figure, nullptr, 1); return t.getNumSegments() == 0; },
+         Says::Nothing},
+        {"FindIDFigure null", [&] { return tree()->FindIDFigure(nullptr) == 0; }, Says::Nothing},
+        {"GetJointTorque null joint", [&] { tree()->GetJointTorque(nullptr, out); return true; },
+         Says::Nothing},
+        {"GetJointTorque null result", [&] { tree()->GetJointTorque(chain->joints[0], nullptr); return true; },
+         Says::Nothing},
+        {"GetSegmentForce null segment", [&] { tree()->GetSegmentForce(nullptr, out); return true; },
+         Says::Nothing},
+        {"GetSegmentExternalForce null segment",
+         [&] { tree()->GetSegmentExternalForce(nullptr, out); return true; },
+         Says::Nothing},
+        {"LocalToInertial null segment", [&] { return tree()->LocalToInertial(nullptr, out, in) == 0; },
+         Says::Nothing},
+        {"InertialToLocal null vectors",
+         [&] { return tree()->InertialToLocal(chain->segments[1], nullptr, nullptr) == 0; },
+         Says::Nothing},
+        {"AttachForce null site", [&] { tree()->AttachForce(nullptr, in); return true; },
+         Says::Nothing},
+        {"AttachForce null force", [&] { tree()->AttachForce(chain->out[1], nullptr); return true; }},
+        {"ClearSegmentForces null", [&] { tree()->ClearSegmentForces(nullptr); return true; },
+         Says::Nothing},
+        {"PrintTreeSegments null results",
+         [&] { tree()->PrintTreeSegments(nullptr, nullptr, nullptr); return true; },
+         Says::Nothing},
+        {"sNodeInfo null name", [&] { return tree()->sNodeInfo(nullptr) == 0; },
+         Says::Nothing},
+        {"Compute unknown mode", [&] { tree()->Compute(42); return true; },
+         Says::Nothing},
+    });
+}
+
+}  // namespace
