@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -319,10 +320,15 @@ void tnRealtimeChannel::setMethod(int rate)
     m_clockStart = tnPlatform::getTime();
 }
 
+// The scene's precision where that reads back as the time, else the shortest text that does: a
+// time read back a little early would end the take a frame short.
 std::string tnRealtimeChannel::frameText(long frame)
 {
+    const float seconds = getRealtime(frame);
     std::vector<char> text(64);
-    sprintfloat(text.data(), getRealtime(frame), -1);
+    sprintfloat(text.data(), seconds, -1);
+    if (std::strtof(text.data(), nullptr) != seconds)
+        sprinttrimmed(text.data(), seconds);
     return text.data();
 }
 
