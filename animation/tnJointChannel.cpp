@@ -40,11 +40,16 @@ tnGroupJoints* acceptedGroup(tnGroupJoints* group)
 
 const char* fullNameOf(tnObject* object) { return object ? object->getFullName() : nullptr; }
 
+// Each value as exactly as it reads back: a take written after one trip writes the same again.
 std::string vectorText(const float* values, int n)
 {
-    std::vector<char> text(tnChannel::TEXT_SIZE);
-    sprintvector(text.data(), values, n, -1);
-    return text.data();
+    std::string text = "(";
+    std::vector<char> number(64);
+    for (int i = 0; i < n; ++i) {
+        sprintfloatexactly(number.data(), values[i]);
+        text += (i ? "," : "") + std::string(number.data());
+    }
+    return text + ")";
 }
 
 // Numbers of the value chain, at most MAX; the count read. More are reported and left.

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -324,11 +323,8 @@ void tnRealtimeChannel::setMethod(int rate)
 // time read back a little early would end the take a frame short.
 std::string tnRealtimeChannel::frameText(long frame)
 {
-    const float seconds = getRealtime(frame);
     std::vector<char> text(64);
-    sprintfloat(text.data(), seconds, -1);
-    if (std::strtof(text.data(), nullptr) != seconds)
-        sprinttrimmed(text.data(), seconds);
+    sprintfloatexactly(text.data(), getRealtime(frame));
     return text.data();
 }
 
