@@ -206,9 +206,9 @@ int tnChannelSetMotion::presprint(char** cursor)
     std::string block;
     tnChannelSet* set = m_bound ? m_bound->getChannelSet() : nullptr;
     if (set && tnTakeWriting::firstCopy(set)) {
-        // Bindings waiting since the take was read again are made first: the take's text names
-        // the joints its channels are bound to.
-        m_bound->getPrototypes();
+        // The take's text names the joints its channels are bound to: those this bound set binds,
+        // whatever the channels were last pointed at.
+        m_bound->pointChannels();
         block = set->text();
     }
     if (sprintboundchannelset(block, m_bound, 0) > 0)

@@ -174,7 +174,9 @@ void tnJointChannel::writeHeader(FILE* file, const char* indent, const char* inn
     std::fprintf(file, "%stype = \"joint\";\n", innerIndent);
     std::fprintf(file, "%sprotofiletype = \"%s\";\n", innerIndent, prototype);
     std::fprintf(file, "%sobject = \"%s\";", innerIndent, name);
-    if (joint) {
+    // The axes of the joint the name finds: one bound under a name it no longer has is not what
+    // the text binds when read.
+    if (joint && joint->getName() && std::strcmp(joint->getName(), name) == 0) {
         auto* imp = dynamic_cast<tnJointImp*>(joint);
         if (joint->getNDOFs() > 0 && imp) {
             std::vector<char> axes(TEXT_SIZE);
