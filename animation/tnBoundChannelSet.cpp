@@ -270,6 +270,15 @@ tnBoundChannelSet::BindRC tnBoundChannelSet::bindToPrototype(const char* prototy
     return result;
 }
 
+void tnBoundChannelSet::pointChannels()
+{
+    renew();
+    for (tnChannel* channel : gList::snapshot<tnChannel>(m_set ? m_set->getChannels() : nullptr))
+        channel->release(channel->getObject());
+    for (const auto& binding : m_bindings)
+        binding->getChannel()->rebind(binding.get());
+}
+
 int tnBoundChannelSet::bindByType(int code)
 {
     renew();

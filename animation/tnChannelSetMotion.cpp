@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "gList.h"
@@ -170,9 +171,46 @@ int tnChannelSetMotion::apply(long t)
     return standing(watch) ? 1 : 0;
 }
 
+namespace {
+
+struct TakesWritten {
+    int scopes = 0;
+    std::set<const tnChannelSet*> sets;
+};
+
+TakesWritten& takesWritten()
+{
+    static TakesWritten written;
+    return written;
+}
+
+}  // namespace
+
+tnTakeWriting::tnTakeWriting() { ++takesWritten().scopes; }
+
+tnTakeWriting::~tnTakeWriting()
+{
+    if (--takesWritten().scopes == 0)
+        takesWritten().sets.clear();
+}
+
+bool tnTakeWriting::firstCopy(const tnChannelSet* set)
+{
+    TakesWritten& written = takesWritten();
+    return written.scopes == 0 || written.sets.insert(set).second;
+}
+
+// The copy reads the take before the bound set that names it, or it would play nothing.
 int tnChannelSetMotion::presprint(char** cursor)
 {
     std::string block;
+    tnChannelSet* set = m_bound ? m_bound->getChannelSet() : nullptr;
+    if (set && tnTakeWriting::firstCopy(set)) {
+        // The take's text names the joints its channels are bound to: those this bound set binds,
+        // whatever the channels were last pointed at.
+        m_bound->pointChannels();
+        block = set->text();
+    }
     if (sprintboundchannelset(block, m_bound, 0) > 0)
         RecordString(cursor, (block + "\n").c_str());
     return 1;

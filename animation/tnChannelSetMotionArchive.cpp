@@ -34,6 +34,7 @@ int ArchiveChannelSetMotions(FILE* file)
         saved++;
         if (!file)
             continue;
+        tnTakeWriting::firstCopy(set);  // the motions' text written after this need not repeat it
         const char* relative = tnFileArchive::getRelPath(path.c_str());
         std::fprintf(file, "%schannelset [\"%s\"] %s;\n", lines == 0 ? "\n" : "",
                      relative ? relative : path.c_str(), set->getName());

@@ -605,13 +605,23 @@ int tnTimedAttach::init()
 
 // ---- timed constraint ----
 
+namespace {
+
+// The own constraint of a timed constraint is named after the motion with this ending.
+constexpr char ownConstraintEnding[] = "_tnTimedConstraint";
+
+}  // namespace
+
 tnTimedConstraint::tnTimedConstraint(const char* name) : tnMotion(name, 21)
 {
     setVelocityControl(VC_UNSHAPED);
     setClassWeightFunction(WF_CONSTANT);
-    const std::string own = std::string(name ? name : "") + "_tnTimedConstraint";
+    const std::string own = std::string(name ? name : "") + ownConstraintEnding;
     auto* constraint = new tnConstraint(own.c_str());
     constraint->setFlag(tnConstraint::CF_MOTION, 1);
+    // Off outside the motion's span from the start, as init leaves it: its text is the same
+    // before and after the motion is read back.
+    SetConstraintStatus(constraint, 0);
     m_constraint = constraint;
 }
 
@@ -686,11 +696,15 @@ int tnTimedConstraint::init()
     description("(%s/%s)", orientation ? orientation : "", position ? position : "");
     m_weight = constraint->getWeight();
     SetConstraintStatus(constraint, 0);
-    setFigure(constraint->getEndEffectorFigure());
+    // A constraint not yet placed on a figure leaves the motion its own: the text names it, and a
+    // motion of this type is not read without one.
+    if (tnFigure* figure = constraint->getEndEffectorFigure())
+        setFigure(figure);
     // A second motion on the constraint keeps its own name: read back, a block of the first one's
-    // name would replace the first.
+    // name would replace the first. So does the motion the constraint was made for and named after.
     const std::string own = getName() ? getName() : "";
-    tnObject::setName(constraint->getName());
+    if (constraint->getName() && own + ownConstraintEnding != constraint->getName())
+        tnObject::setName(constraint->getName());
     if (tnMotionGroup* group = getMotionGroup())
         for (tnMotion* other : group->getMotions())
             if (other != this && other->getName() && getName() &&

@@ -41,11 +41,16 @@ tnGroupJoints* acceptedGroup(tnGroupJoints* group)
 
 const char* fullNameOf(tnObject* object) { return object ? object->getFullName() : nullptr; }
 
+// Each value as exactly as it reads back: a take written after one trip writes the same again.
 std::string vectorText(const float* values, int n)
 {
-    std::vector<char> text(tnChannel::TEXT_SIZE);
-    sprintvector(text.data(), values, n, -1);
-    return text.data();
+    std::string text = "(";
+    std::vector<char> number(64);
+    for (int i = 0; i < n; ++i) {
+        sprintfloatexactly(number.data(), values[i]);
+        text += (i ? "," : "") + std::string(number.data());
+    }
+    return text + ")";
 }
 
 // Numbers of the value chain, at most MAX; the count read. More are reported and left.
@@ -173,7 +178,9 @@ void tnJointChannel::writeHeader(FILE* file, const char* indent, const char* inn
     std::fprintf(file, "%stype = \"joint\";\n", innerIndent);
     std::fprintf(file, "%sprotofiletype = \"%s\";\n", innerIndent, prototype);
     std::fprintf(file, "%sobject = \"%s\";", innerIndent, name);
-    if (joint) {
+    // The axes of the joint the name finds: one bound under a name it no longer has is not what
+    // the text binds when read.
+    if (joint && joint->getName() && std::strcmp(joint->getName(), name) == 0) {
         auto* imp = dynamic_cast<tnJointImp*>(joint);
         if (joint->getNDOFs() > 0 && imp) {
             std::vector<char> axes(TEXT_SIZE);

@@ -322,10 +322,12 @@ void tnRealtimeChannel::setMethod(int rate)
     m_clockStart = tnPlatform::getTime();
 }
 
+// The scene's precision where that reads back as the time, else the shortest text that does: a
+// time read back a little early would end the take a frame short.
 std::string tnRealtimeChannel::frameText(long frame)
 {
     std::vector<char> text(64);
-    sprintfloat(text.data(), getRealtime(frame), -1);
+    sprintfloatexactly(text.data(), getRealtime(frame));
     return text.data();
 }
 

@@ -20,6 +20,7 @@
 #include "gVector.h"
 #include "tnAnthroScale.h"
 #include "tnChannelSet.h"
+#include "tnChannelSetMotion.h"
 #include "tnFigureImp.h"
 #include "tnFileWriters.h"
 #include "tnFindfile.h"
@@ -210,9 +211,11 @@ std::string unreadReason(const char* path)
 // the sets first, since a motion may name one.
 bool writeAnimation(const char* to)
 {
+    const tnTakeWriting takes;  // the motions playing a set written here do not repeat it
     std::string sets;
     for (tnChannelSet* set : gList::snapshot<tnChannelSet>(env->getChannelSets()))
-        sets += set->text();
+        if (tnTakeWriting::firstCopy(set))
+            sets += set->text();
     return (sets.empty() || AppendTextFile(to, sets)) && env->saveMotions(to, "a", 0, 0);
 }
 

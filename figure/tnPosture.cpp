@@ -245,7 +245,14 @@ int tnPosture::save(const char* path)
     return 1;
 }
 
-char* tnPosture::saveToBuffer()
+char* tnPosture::saveToBuffer() { return cacheDefinition(nullptr); }
+
+char* tnPosture::saveToBuffer(const std::vector<tnConstraint*>& constraints)
+{
+    return cacheDefinition(&constraints);
+}
+
+char* tnPosture::cacheDefinition(const std::vector<tnConstraint*>* constraints)
 {
     OptionalText previous = std::move(m_label);
     // A name that is no identifier is left out: the text is read into this posture either way.
@@ -255,7 +262,7 @@ char* tnPosture::saveToBuffer()
     m_arguments = nullptr;
     std::string& out = buffer();
     out.clear();
-    sprintposturedefinition(out, this, 0);
+    sprintposturedefinition(out, this, 0, 1, constraints);
     m_arguments = arguments;
     m_label = std::move(previous);
     assign(m_cached, out.c_str());

@@ -9,6 +9,7 @@
 #include "gList.h"
 #include "gMatrix.h"
 #include "tnChannelSet.h"
+#include "tnChannelSetMotion.h"
 #include "tnFigureImp.h"
 #include "tnFileArchive.h"
 #include "tnFileWriters.h"
@@ -69,6 +70,7 @@ bool under(const std::string& path, const std::string& directory)
 // Every motion of the default group and every other group, appended to the text.
 void appendMotions(std::string& out, int timelineOnly, const char* path)
 {
+    const tnTakeWriting takes;  // each take once, ahead of the first motion playing it
     for (tnMotion* motion : gList::snapshot<tnMotion>(tn.motions)) {
         if (motion->getMotionGroup() != defaultms || motion->getMotionType() == 1)
             continue;
@@ -235,6 +237,8 @@ int tnScene::saveToArchive(const char* path, int flags)
     if (!environment.empty() && WriteEnvironment(environment.c_str(), 1, 1, nullptr, 1))
         ++count;
     if (flags & 0x8) {
+        // The takes saved beside the motions file are named in it: the motions do not repeat them.
+        const tnTakeWriting takes;
         std::string motions = archivePath(path, "_motions.env");
         std::string header;
         sprintfileheader(header, "Motions", nullptr, nullptr);

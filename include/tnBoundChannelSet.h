@@ -99,6 +99,9 @@ public:
     const std::vector<std::pair<tnFigure*, std::string>>& getPrototypes();
     int numBindings();
     tnChannelBinding* getBinding(int i);
+    // Points each channel of the set at the object its binding here found (the last, where it has
+    // several), and at none where it has none, as playing would before it stuffs.
+    void pointChannels();
 
 private:
     class Watch;

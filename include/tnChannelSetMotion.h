@@ -10,6 +10,7 @@
 
 class MotionWatch;
 class tnBoundChannelSet;
+class tnChannelSet;
 
 class tnChannelSetMotion : public tnMotion {
 public:
@@ -29,7 +30,8 @@ public:
     int preaction() override;
     int apply(long frame) override;
     int postaction() override { return 1; }
-    // The bound set's block ahead of the motion block.
+    // The take the bound set plays (the first time in a file, tnTakeWriting), then the bound set's
+    // block, ahead of the motion block.
     int presprint(char** cursor) override;
     // The bound set's name and the direction's name.
     int sprint(char** cursor) override;
@@ -48,4 +50,19 @@ private:
     // The figures observed so far (the motion goes with each); a later figure at a gone one's
     // address is observed anew.
     std::vector<tnHandle<tnFigure>> m_observed;
+};
+
+// While one stands (the writing of one file), each take goes into the text once, ahead of the first
+// motion that plays it: read back, a second copy would make the take's channels anew under the
+// bound sets read before it. Outside any, every motion's text carries its take.
+class tnTakeWriting {
+public:
+    tnTakeWriting();
+    ~tnTakeWriting();
+    tnTakeWriting(const tnTakeWriting&) = delete;
+    tnTakeWriting& operator=(const tnTakeWriting&) = delete;
+
+    // Whether the take goes into the text now; it counts as written from then on. A writer that
+    // puts a take into the file by other means asks too.
+    static bool firstCopy(const tnChannelSet* set);
 };

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tnRefObject.h"
 
 class gList;
+class tnConstraint;
 class tnFigure;
 class tnFigureImp;
 class tnValue;
@@ -58,6 +60,9 @@ public:
 
     // Caches the current definition as the posture's text and returns it (owned by the posture).
     char* saveToBuffer();
+    // The same with only those of the figure's constraints given (a posture read in place keeps
+    // the constraints its own block set).
+    char* saveToBuffer(const std::vector<tnConstraint*>& constraints);
     // Caches the posture file's contents as its text; null without a file or when it cannot be read.
     char* cacheInBuffer();
 
@@ -78,6 +83,7 @@ private:
     static const char* text(const OptionalText& t) { return t ? t->c_str() : nullptr; }
     static void assign(OptionalText& t, const char* value);
     void dropArguments();
+    char* cacheDefinition(const std::vector<tnConstraint*>* constraints);
 
     std::string m_name;
     std::string m_fullName;
@@ -90,8 +96,10 @@ private:
 };
 
 // The posture block of the posture's figure as it now stands, at the indentation level; without
-// withConstraints the figure's constraint lines are left out (the posture file form).
-int sprintposturedefinition(std::string& out, tnPosture* posture, int level, int withConstraints = 1);
+// withConstraints the figure's constraint lines are left out (the posture file form); with only, the
+// figure's constraints among those alone are written.
+int sprintposturedefinition(std::string& out, tnPosture* posture, int level, int withConstraints = 1,
+                            const std::vector<tnConstraint*>* only = nullptr);
 int sprintposturedefinition(char* buffer, tnPosture* posture, int level);
 // The posture block without constraint lines, to an open file.
 int fprintposturedefinition(FILE* file, tnPosture* posture, int level);

@@ -68,6 +68,8 @@ int sprintfixed(char* buffer, float value, int decimals);
 int sprinttrimmed(char* buffer, float value);
 // sprintfixed where that reads back as the same float, else sprinttrimmed.
 int sprintexactly(char* buffer, float value, int decimals);
+// sprintfloat without a unit where that reads back as the same float, else sprinttrimmed.
+int sprintfloatexactly(char* buffer, float value);
 int sprintdistance(char* buffer, float centimetres);
 int sprintangle(char* buffer, float radians);
 int sprintmass(char* buffer, float grams);

@@ -7,6 +7,7 @@
 struct Tamkey;
 class tnValue;
 class tnConstraint;
+class tnPosture;
 
 int tamblock_attribute(Tamkey* key, const char* name);
 int tamblock_texture(Tamkey* key, const char* name);
@@ -31,6 +32,10 @@ struct Tamstate;
 void tamposturereference(Tamkey* key, Tamstate* state, const char* file, const char* found,
                          tnValue* arguments);
 int tamfield_figure(Tamkey* key, tnValue* value, void* object, int index);
+// A constraint block read inside the block of the posture; taken (and forgotten) as that block
+// ends, for the text the posture keeps.
+void NotePostureConstraint(const tnPosture* posture, tnConstraint* constraint);
+std::vector<tnConstraint*> TakePostureConstraints(const tnPosture* posture);
 
 int tamblock_constraint(Tamkey* key, const char* name);
 int tamfield_constraint(Tamkey* key, tnValue* value, void* object, int index);

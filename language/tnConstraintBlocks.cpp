@@ -24,6 +24,7 @@
 #include "tnMessages.h"
 #include "tnNames.h"
 #include "tnParserState.h"
+#include "tnPosture.h"
 #include "tnPsurf.h"
 #include "tnSegmentImp.h"
 #include "tnStatements.h"
@@ -346,8 +347,11 @@ int tamblock_constraint(Tamkey* key, const char* name)
     int enclosing = tamenclosingblock();
     if (enclosing != TK_UNDEF && enclosing != tamblockid("posture"))
         error("invalid constraint block\n");
-    if (tnConstraint* constraint = blockConstraint(name))
+    if (tnConstraint* constraint = blockConstraint(name)) {
+        if (enclosing == tamblockid("posture") && tamstate->object.get())
+            NotePostureConstraint(static_cast<tnPosture*>(tamstate->object.get()), constraint);
         settamstate(key->id, constraint, 0);
+    }
     return 1;
 }
 

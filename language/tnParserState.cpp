@@ -253,13 +253,14 @@ void tamblockend(const Tamstate& entry)
         // A posture defined in place has no file to be read again: it keeps the pose its block
         // gave as its text. One read from its file or from its own text is left as it is.
         auto* posture = static_cast<tnPosture*>(object);
+        const std::vector<tnConstraint*> own = TakePostureConstraints(posture);
         if (!posture->getFile() && !posture->getCachedText()) {
-            // Its text holds the constraints its block set: they join their figures first, as the
-            // reading's end would have them.
+            // Its text holds the constraints its block set, not those the figure had before it:
+            // they join their figures first, as the reading's end would have them.
             for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
                 if (c->hasFlag(tnConstraint::CF_UNREGISTERED))
                     AddConstraintToGlobalList(c);
-            posture->saveToBuffer();
+            posture->saveToBuffer(own);
         }
     }
 }

@@ -1,5 +1,6 @@
 // The posture block writer, posture references in figure and environment files, and the reader's
 // record of a posture's file reference.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
 #include "tnGroupJoints.h"
+#include "tnHandle.h"
 #include "tnHuman.h"
 #include "tnHumanImp.h"
 #include "tnJointImp.h"
@@ -145,6 +147,13 @@ bool putInlinePosture(std::string& out, tnPosture* posture)
     return true;
 }
 
+// The constraints whose blocks stood in the block of each posture being read.
+std::vector<std::pair<const tnPosture*, tnHandle<tnConstraint>>>& blockConstraints()
+{
+    static std::vector<std::pair<const tnPosture*, tnHandle<tnConstraint>>> noted;
+    return noted;
+}
+
 bool isPostureKey(Tamkey* key)
 {
     return key && (key->id == tamblockid("posture") || key->id == tamblockid("postureref"));
@@ -152,7 +161,8 @@ bool isPostureKey(Tamkey* key)
 
 }  // namespace
 
-int sprintposturedefinition(std::string& out, tnPosture* posture, int level, int withConstraints)
+int sprintposturedefinition(std::string& out, tnPosture* posture, int level, int withConstraints,
+                            const std::vector<tnConstraint*>* only)
 {
     auto* figure = posture ? static_cast<tnFigureImp*>(posture->getFigure()) : nullptr;
     if (!figure)
@@ -179,7 +189,8 @@ int sprintposturedefinition(std::string& out, tnPosture* posture, int level, int
         out += behaviors->behaviorText(level + 1, 0, 1);
     if (withConstraints)
         for (tnConstraint* constraint : gList::snapshot<tnConstraint>(figure->getConstraints()))
-            if (!constraint->isBehavior())
+            if (!constraint->isBehavior() &&
+                (!only || std::find(only->begin(), only->end(), constraint) != only->end()))
                 sprintconstraint(out, constraint, level);
     out += "\n};\n";
     return static_cast<int>(out.size() - before);
@@ -341,4 +352,23 @@ int WritePostureRefBlocks(std::string& out, const char* base)
     for (tnFigureImp* figure : gList::snapshot<tnFigureImp>(env->getFigures()))
         writePostureBlock(out, figure, base, nullptr);
     return 1;
+}
+
+void NotePostureConstraint(const tnPosture* posture, tnConstraint* constraint)
+{
+    if (posture && constraint)
+        blockConstraints().emplace_back(posture, constraint);
+}
+
+std::vector<tnConstraint*> TakePostureConstraints(const tnPosture* posture)
+{
+    std::vector<tnConstraint*> taken;
+    auto& noted = blockConstraints();
+    for (const auto& [owner, constraint] : noted)
+        if (owner == posture && constraint.get())
+            taken.push_back(constraint.get());
+    noted.erase(std::remove_if(noted.begin(), noted.end(),
+                               [posture](const auto& entry) { return entry.first == posture; }),
+                noted.end());
+    return taken;
 }

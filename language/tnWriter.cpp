@@ -996,6 +996,13 @@ int sprinttrimmed(char* buffer, float value)
     return out.length();
 }
 
+int sprintfloatexactly(char* buffer, float value)
+{
+    Sink out(buffer);
+    putDecimalsExactly(out, isWhole(value) ? 0 : tnScene::units().distanceDecimals, value);
+    return out.length();
+}
+
 int sprintexactly(char* buffer, float value, int decimals)
 {
     Sink out(buffer);

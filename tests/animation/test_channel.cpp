@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -334,6 +335,38 @@ TEST_F(ChannelTest, JointValuesAreReadBackAndOversizedGroupsRefused)
     EXPECT_EQ(nullptr, refused->getGroupJoint());
     EXPECT_EQ(nullptr, refused->grab(1));
     EXPECT_EQ(1u, capture.errors().size());
+}
+
+// Joint values and recorded times are written with the scene's precision where that reads back
+// as the value, else as exactly as it takes: read back, a frame writes the same text again.
+TEST_F(ChannelTest, FrameTextsReadBackAsTheValues)
+{
+    tnJointChannel joint(nullptr, 0, 1);
+    tnValue* two = ReadTamselString("(0, 0);");
+    ASSERT_NE(nullptr, two);
+    joint.scan(0, static_cast<tnValue*>(two->ref.object));  // two values a frame from now on
+    tnRealtimeChannel clock(0, 1);
+    const struct {
+        float values[2];
+        const char* text;  // null: any text that reads back
+    } rows[] = {{{0.25f, -0.5f}, "(0.2500,-0.5000)"}, {{2, 0}, "(2,0)"}, {{1e-9f, -6.9123e-5f}, nullptr},
+                {{7.0f / 30, 0.1f}, nullptr}};
+    for (const auto& row : rows) {
+        tnJointChannel::Data data{{row.values[0], row.values[1]}};
+        joint.put(0, &data);
+        clock.put(0, &row.values[0]);
+        const std::string text = joint.frameText(0);
+        if (row.text) {
+            EXPECT_EQ(row.text, text);
+        }
+        tnValue* value = ReadTamselString((text + ";").c_str());
+        ASSERT_NE(nullptr, value) << text;
+        joint.scan(1, static_cast<tnValue*>(value->ref.object));
+        EXPECT_EQ(row.values[0], joint.getAngle(1, 0)) << text;
+        EXPECT_EQ(row.values[1], joint.getAngle(1, 1)) << text;
+        const std::string seconds = clock.frameText(0);
+        EXPECT_EQ(row.values[0], std::strtof(seconds.c_str(), nullptr)) << seconds;
+    }
 }
 
 TEST_F(ChannelTest, AnInvalidGroupFrameIsNotReplayed)

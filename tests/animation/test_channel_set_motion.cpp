@@ -13,10 +13,12 @@
 #include <string>
 
 #include "support/ChannelTake.h"
+#include "support/ScratchDir.h"
 #include "tnChannelSetMotion.h"
 #include "tnFigureFunctions.h"
 #include "tnFileArchive.h"
 #include "tnMotionText.h"
+#include "tnScene.h"
 #include "tnSim.h"
 
 namespace {
@@ -121,8 +123,8 @@ TEST_F(ChannelSetMotionTest, FactoryDirectionsAndFailures)
     EXPECT_EQ("channelset not found!\n", errors().front());
 }
 
-// The bound set's block goes ahead of the motion block; read back in that order, the motion plays
-// the same bound set in the same direction.
+// The take and the bound set's block go ahead of the motion block; read back in that order, the
+// motion plays the same bound set in the same direction.
 TEST_F(ChannelSetMotionTest, TextWrittenAndReadBack)
 {
     Chain chain("a", 2);
@@ -130,8 +132,9 @@ TEST_F(ChannelSetMotionTest, TextWrittenAndReadBack)
     std::vector<char> buffer(64 * 1024, '\0');
     ASSERT_EQ(1, sprintmotion(buffer.data(), m, 0, 0));
     const std::string text = buffer.data();
-    const size_t block = text.find("boundchannelset play {\n    channelset = \"t\";\n");
-    EXPECT_EQ(0u, block) << text;
+    EXPECT_EQ(0u, text.find("channelset t {\n")) << text;
+    const size_t block = text.find("}\nboundchannelset play {\n    channelset = \"t\";\n");
+    EXPECT_NE(std::string::npos, block) << text;
     EXPECT_NE(std::string::npos, text.find("(figure)a, \"arm\");\n}\n\nmotion cs {\n")) << text;
     EXPECT_NE(std::string::npos, text.find("type = \"channelset\";")) << text;
     EXPECT_NE(std::string::npos, text.find("data = (\"play\",\"reverse\");")) << text;
@@ -152,6 +155,52 @@ TEST_F(ChannelSetMotionTest, TextWrittenAndReadBack)
     back->preaction();
     back->apply(5 + 3);
     EXPECT_NEAR(10 * 58.5, angle(chain.joints[0]), 1e-3);
+}
+
+// Saved with the scene's motions, a take goes into the file once, ahead of the first motion that
+// plays it. Read where the take is gone, both motions play it as long as before (its recorded times
+// kept to the float) and the file written again is the same.
+TEST_F(ChannelSetMotionTest, SavedMotionsCarryTheTakeTheyPlay)
+{
+    Chain chain("a", 2);
+    // Times of k / 30 s: at four decimals the last reads back early and the take ends a frame short.
+    tnChannelSetMotion* m = play(chain, take("t", "arm", 10, 30, 1, 1.0f / 30), 1, 5);
+    auto* again = tnChannelSetMotion::create("again", m->getBoundChannelSet());
+    ASSERT_EQ(1, again->setParams(0));
+    ASSERT_EQ(10, m->getDuration());
+    ScratchDir dir;
+    const std::string path = dir.path() + "/motions.env";
+    auto saved = [&path] {
+        EXPECT_EQ(1, env->saveMotions(path.c_str(), "w", 0, 0));
+        std::stringstream text;
+        text << std::ifstream(path).rdbuf();
+        return text.str();
+    };
+    const std::string text = saved();
+    const size_t take = text.find("channelset t {\n");
+    EXPECT_EQ(take, text.rfind("channelset t {\n")) << text;
+    EXPECT_LT(take, text.find("boundchannelset play {")) << text;
+    tnBoundChannelSet* bound = m->getBoundChannelSet();
+    tnChannelSet* set = bound->getChannelSet();
+    delete m;
+    delete again;
+    tnBoundChannelSet::destroy(bound, 0);
+    tnChannelSet::destroy(set);
+    ASSERT_EQ(nullptr, FindChannelSet("t"));
+
+    read(text);
+    EXPECT_TRUE(errors().empty()) << errors().front() << text;
+    std::vector<tnChannelSetMotion*> back;
+    for (tnMotion* motion : tnMotion::all())
+        if (auto* played = dynamic_cast<tnChannelSetMotion*>(motion))
+            back.push_back(played);
+    ASSERT_EQ(2u, back.size()) << text;
+    for (tnChannelSetMotion* played : back)
+        EXPECT_EQ(10, played->getDuration()) << played->getName() << "\n" << text;
+    EXPECT_EQ(text, saved());
+    back[0]->preaction();
+    back[0]->apply(5 + 3);
+    EXPECT_NEAR(10 * 7, angle(chain.joints[0]), 1e-3);
 }
 
 // Destroying the set, then the bound set, while the motion runs on the timeline leaves every

@@ -389,6 +389,24 @@ TEST_F(GenericMotionTest, TwoTimedConstraintsOnOneConstraintBothReadBack)
     EXPECT_STRNE(back[0]->getName(), back[1]->getName());
 }
 
+// A new timed constraint, whose own constraint is on no figure yet (as an "off" motion read without
+// data has it), reads back under its own name and figure, and its text is then written again as it
+// was: a motion of this type without a figure would not read at all.
+TEST_F(GenericMotionTest, NewTimedConstraintReadsBackAsItWas)
+{
+    Chain bob("bob", 2);
+    auto* m = make<tnTimedConstraint>(21, "tc", bob.figure, 3, 9);
+    m->activate(0);
+    const std::string text = block(m);
+    delete m->getConstraint();
+    read(text);
+    ASSERT_TRUE(errors().empty()) << errors().front() << text;
+    tnMotion* back = tnMotion::all().back();
+    EXPECT_STREQ("tc", back->getName()) << text;
+    EXPECT_EQ(static_cast<tnFigure*>(bob.figure), back->getFigure()) << text;
+    EXPECT_EQ(text, block(back));
+}
+
 // The constraint a timed-constraint motion made for itself is not observed until the motion reads
 // its data; deleted before, the motion holds nothing and its actions do nothing.
 TEST_F(GenericMotionTest, TimedConstraintWhoseOwnConstraintWentDoesNothing)

@@ -292,7 +292,5 @@ void expectSceneReadsBack(unsigned seed)
 
 }  // namespace randomscenes
 
-// Both seeds still find open faults (a palm constraint's start joint changes after a trip; the
-// field table's scenes list the others): they run once those read back.
-TEST(RandomScenes, DISABLED_FirstSeedReadsBackInFreshProcesses) { randomscenes::expectSceneReadsBack(1); }
-TEST(RandomScenes, DISABLED_SecondSeedReadsBackInFreshProcesses) { randomscenes::expectSceneReadsBack(2); }
+TEST(RandomScenes, FirstSeedReadsBackInFreshProcesses) { randomscenes::expectSceneReadsBack(1); }
+TEST(RandomScenes, SecondSeedReadsBackInFreshProcesses) { randomscenes::expectSceneReadsBack(2); }

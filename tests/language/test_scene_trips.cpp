@@ -2,6 +2,7 @@
 // text held is what the scene read back holds, and the second text is the first.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "SampleTexts.h"
@@ -80,4 +81,37 @@ TEST_F(SceneTripTest, ConstraintChangedAfterAPostureKeepsItsNewValues)
     ASSERT_NE(nullptr, reach);
     EXPECT_EQ(7.0f, reach->getWeight()) << first;
     EXPECT_EQ(first, second);
+}
+
+// A posture read in its figure's block keeps the constraints its own block set, not those the
+// figure had already; a copy, which reads the scene's constraints ahead of the postures, writes
+// each posture as it was.
+TEST_F(SceneTripTest, PostureReadInPlaceKeepsOnlyTheConstraintsOfItsBlock)
+{
+    const std::string figure =
+        "figure f { segment a { } segment b { } site a.o { } site a.e { } site b.o { }\n"
+        "    site b.tip { location = trans(0, 10, 0); }\n"
+        "    joint j { connect a.e to b.o; type = R(z); } root = a.o;\n"
+        "    posture bare { joint j->displacement = (10deg); } }\n"
+        "site world.goal { location = trans(5, 5, 0); }\n";
+    const std::string constraint =
+        "constraint %s { endeffector = (site)f.b.tip; goal = (site)world.goal;\n"
+        "    type = point_to_point; startjoint = f.j; weight = %d; }\n";
+    auto block = [&constraint](const char* name, int weight) {
+        std::string text = constraint;
+        text.replace(text.find("%s"), 2, name);
+        text.replace(text.find("%d"), 2, std::to_string(weight));
+        return text;
+    };
+    readScene(figure + block("reach", 2) + "figure f { posture held { joint j->displacement = (20deg);\n" +
+              block("grip", 3) + "} }\n");
+    tnFigureImp* f = lookupfigure("f", 0);
+    ASSERT_NE(nullptr, f);
+    tnPosture* bare = tnPosture::find(f, "bare");
+    tnPosture* held = tnPosture::find(f, "held");
+    ASSERT_TRUE(bare && held && bare->getCachedText() && held->getCachedText());
+    EXPECT_EQ(nullptr, std::strstr(bare->getCachedText(), "constraint ")) << bare->getCachedText();
+    EXPECT_NE(nullptr, std::strstr(held->getCachedText(), "constraint grip")) << held->getCachedText();
+    EXPECT_EQ(nullptr, std::strstr(held->getCachedText(), "constraint reach")) << held->getCachedText();
+    expectReadsBackAsWritten();
 }

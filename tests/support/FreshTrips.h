@@ -158,10 +158,14 @@ public:
         return text.str();
     }
 
-    // The text without the header line that names the file written.
+    // The text without the header line that names the file written, and with the files a trip
+    // saved beside its text (an edited surface) named as from their own folder: a later trip
+    // names them through the folder they lie in.
     static std::string comparable(const std::string& text)
     {
-        return std::regex_replace(text, std::regex(" \\* Environment \\(w/ Postures\\) file \"[^\"]*\"\\n"), "");
+        const std::string unheaded =
+            std::regex_replace(text, std::regex(" \\* Environment \\(w/ Postures\\) file \"[^\"]*\"\\n"), "");
+        return std::regex_replace(unheaded, std::regex("\"\\.\\./f[1-9][0-9]*/"), "\"");
     }
 
     std::vector<std::string> texts;     // the source, then what each trip wrote

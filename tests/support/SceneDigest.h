@@ -124,13 +124,21 @@ inline void material(std::vector<std::string>& out, tnMaterial* base)
     properties(out, who, m);
 }
 
+// Aspects marked with "~" are compared copy with copy, not with the source: those of a human that
+// its solver and its own set-up decide (the settled posture, the rests its set-up gives), which a
+// source whose human was not yet set up lacks, and others that only a first write settles.
+inline std::string settled(bool human, const char* aspect) { return (human ? "~" : "") + std::string(aspect); }
+
 inline void segment(std::vector<std::string>& out, tnSegmentImp* s)
 {
     const std::string who = "segment " + name(s);
     s->loadMaterials();  // as the writer does: a surface's materials are made when first needed
     std::string line = who + " display " + std::to_string(s->getDisplay(tnSegment::SEG_DISPLAY_MODE));
+    // An edited surface is saved to a file of its own when written: its file is compared copy
+    // with copy, and its nodes below with the source.
     if (const char* file = s->getFileName())
-        line += std::string(" psurf ") + (std::strrchr(file, '/') ? std::strrchr(file, '/') + 1 : file);
+        out.push_back(who + " " + settled(s->getModified() != 0, "psurf") + " " +
+                      (std::strrchr(file, '/') ? std::strrchr(file, '/') + 1 : file));
     if (tnPsurf* p = s->getPsurf())
         line += " scale " + nums(p->scale, 3);
     line += " materials";
@@ -186,11 +194,6 @@ inline void site(std::vector<std::string>& out, tnSite* site)
     }
     properties(out, who, site);
 }
-
-// The aspects of a human that its solver and its own set-up decide (the settled posture, the
-// rests its set-up gives) are marked with "~": a copy compares them with a copy, not with a source
-// whose human was not yet set up.
-inline std::string settled(bool human, const char* aspect) { return (human ? "~" : "") + std::string(aspect); }
 
 inline void joint(std::vector<std::string>& out, tnJointImp* j)
 {
@@ -317,12 +320,17 @@ inline void constraint(std::vector<std::string>& out, tnConstraint* c)
     c->getLineVector(&line);
     c->getPlaneNormal(&normal);
     c->getAimDirection(&aim);
+    tnFigure* figure = c->getEndEffectorSite() ? c->getEndEffectorSite()->getFigure() : nullptr;
+    // A human's behaviour constraint that is off starts where the control that next takes it sets
+    // it (a fresh human's released hand above the shoulder, one released by its text at it).
+    const bool startSettles = figure && figure->getHuman() && c->isBehavior() && !c->isActive();
+    if (startSettles)
+        out.push_back(who + " ~start " + name(c->getStartJoint()));
     out.push_back(who + " end " + name(c->getEndEffectorSite()) + " goal " + name(c->getGoalSite()) +
-                  " start " + name(c->getStartJoint()) + " types " +
+                  " start " + (startSettles ? "-" : name(c->getStartJoint())) + " types " +
                   std::to_string(c->getPositionType()) + "," + std::to_string(c->getOrientationType()) +
                   " weight " + num(c->getWeight()) + " poweight " + num(c->getPOWeight()) +
                   " priority " + std::to_string(c->getPriority()));
-    tnFigure* figure = c->getEndEffectorSite() ? c->getEndEffectorSite()->getFigure() : nullptr;
     out.push_back(who + " " + settled(figure && figure->getHuman(), "displacement") + " " + matrix(displacement) + " line " + nums(line.v, 3) +
                   " normal " + nums(normal.v, 3) + " aim " + nums(aim.v, 3));
     properties(out, who, c);
