@@ -8,3 +8,11 @@ bool tnGiven(const void* p, const char* call, const char* what)
         error("%s: no %s\n", call, what);
     return p != nullptr;
 }
+
+bool tnInRange(long index, long count, const char* call, const char* what)
+{
+    const bool inRange = index >= 0 && index < count;
+    if (!inRange)
+        error("%s: no %s %ld (%ld of them)\n", call, what, index, count);
+    return inRange;
+}

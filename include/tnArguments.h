@@ -4,3 +4,5 @@
 
 // True when p is given; else "<call>: no <what>" is reported.
 bool tnGiven(const void* p, const char* call, const char* what);
+// True when 0 <= index < count; else "<call>: no <what> <index> (<count> of them)" is reported.
+bool tnInRange(long index, long count, const char* call, const char* what);

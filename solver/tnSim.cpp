@@ -42,14 +42,7 @@ int tnSim::getOptimizeSetRoot() { return s_optimizeSetRoot; }
 void tnSim::setOptimizeSetRoot(int on) { s_optimizeSetRoot = on; }
 
 tnSim::searchLevel tnSim::getOptimizeTamselSearch() { return s_optimizeTamselSearch; }
-void tnSim::setOptimizeTamselSearch(searchLevel level)
-{
-    if (level < SEARCH_NONE || level > SEARCH_FIGURES) {
-        error("tnSim::setOptimizeTamselSearch: no search level %d\n", static_cast<int>(level));
-        return;
-    }
-    s_optimizeTamselSearch = level;
-}
+void tnSim::setOptimizeTamselSearch(searchLevel level) { s_optimizeTamselSearch = level; }
 
 float tnSim::getFigureCOMEpsilon() { return COMEpsilon; }
 

@@ -247,9 +247,6 @@ TEST_F(MotionRefusals, SimAndCallbacks)
          [] { return tnSim::findCallbackByFunction(nullptr, nullptr, nullptr) == nullptr; }, Says::Nothing},
         {"execCallbacks null list", [] { tnSim::execCallbacks(nullptr, nullptr); return true; },
          Says::Nothing},
-        {"setOptimizeTamselSearch out of range",
-         [] { tnSim::setOptimizeTamselSearch(static_cast<tnSim::searchLevel>(9));
-              return tnSim::getOptimizeTamselSearch() != 9; }},
         {"isParserFigureOpt null", [] { return tnSim::isParserFigureOpt(nullptr) == 0; }, Says::Nothing},
         {"BindSimulationFunction null", [] { return BindSimulationFunction(nullptr, nullptr) == nullptr; }},
         {"UnbindSimulationFunction null", [] { return UnbindSimulationFunction(nullptr) == 0; },

@@ -101,14 +101,13 @@ TEST_F(HumanRefusals, NullBuffersFilesAndHumans)
         {"tnHuman readFromFile null",
          [] { return tnHuman::readFromFile(nullptr, nullptr) == nullptr; }},
         {"tnHumanImp create null", [] { return tnHumanImp::create(nullptr) == nullptr; }, quiet},
-        {"copyAnthroscale null", [&] { return !human->copyAnthroscale(nullptr); }, quiet},
+        {"copyAnthroscale null", [&] { return !human->copyAnthroscale(nullptr); }},
         {"getFingerJoint finger 9",
          [&] { return human->getFingerJoint(tnHuman::LEFT, 9, 0) == nullptr; }, quiet},
         {"getThumbSegment joint -1",
          [&] { return human->getThumbSegment(tnHuman::LEFT, -1) == nullptr; }, quiet},
         {"setHeadEyeTrackObject null",
-         [&] { return static_cast<tnHumanImp*>(human)->setHeadEyeTrackObject(nullptr) == 0; },
-         quiet},
+         [&] { return static_cast<tnHumanImp*>(human)->setHeadEyeTrackObject(nullptr) == 0; }},
     });
 }
 

@@ -120,7 +120,6 @@ TEST_F(PhysicsRefusals, SegPhys)
 
 TEST_F(PhysicsRefusals, JointPhys)
 {
-    char names[6][10];
     double out[6];
     refusal::run({
         {"torques null result", [&] { return jointPhys()->getJointTorquesFID(nullptr) == 0; },
