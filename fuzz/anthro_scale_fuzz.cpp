@@ -152,7 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const gVector v(in.number(1), in.number(1), in.number(1));
             tnSite* anchor = (in.byte() & 1) ? figure->findSite(kSites[in.byte() % 12]) : nullptr;
             const A::ANTHRO_MSG r = scaler->scaleBodyPart(part, v, anchor);
-            check(r == A::ANTHRO_OK || r == A::ANTHRO_BAD_SCALE_FACTOR);
+            // A part past the last is refused as no value.
+            check(r == A::ANTHRO_OK || r == A::ANTHRO_BAD_SCALE_FACTOR ||
+                  (part > A::PART_FOOT && r == A::ANTHRO_INVALID_VALUE));
             break;
         }
         case 3:
