@@ -14,6 +14,7 @@
 
 #include "language/tnBlocks.h"
 #include "support/FreshTrips.h"
+#include "support/MotionHuman.h"
 #include "support/StartUp.h"
 #include "tnChannelSet.h"
 #include "tnHumanFunctions.h"
@@ -421,28 +422,13 @@ const char* const classlessTypes[] = {"unknown", "group"};
 // without data in its row is what the class writes for a new motion on the human.
 std::string motionSceneHere()
 {
-    startUp();
-    tn.timeline = new tnTimeline;
-    InitChannelParseTab();
-    InitMotionParseTab();
-    InitHumanParseTab();
-    tnMotion::Init();
-    tnFigure* human = tnFigureImp::readFromFile((std::string(TARN_TEST_DATA) + "/human/human.fig").c_str(), "human");
-    if (human)
-        InitHumanFigureConstraints(static_cast<tnFigureImp*>(human));
+    tnFigure* human = motionHuman();
     std::string text = motionSceneHead;
     int n = 0;
     for (const MotionRow& row : motionRows) {
         std::string data = row.data ? row.data : "";
-        const int code = tnMotion::getMotionTypeTable()->findToken(row.type);
-        if (!row.data && human && code >= 0)
-            if (tnMotion* made = tnMotion::create(code, "made", human)) {
-                const char* own = made->serialize();
-                data = own ? own : "";
-                if (!data.empty() && data.back() == ';')
-                    data.pop_back();
-                tnMotion::destroy(made);
-            }
+        if (!row.data)
+            newMotionData(tnMotion::getMotionTypeTable()->findToken(row.type), human, data);
         const std::string name = "m" + std::to_string(n++);
         text += "motion " + name + " {\n    figure = (figure)" + row.figure + ";\n    type = \"" +
                 row.type + "\";\n    starttime = " + std::to_string(n % 5) + "sec;\n    duration = " +

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/FreshTrips.h"
+#include "support/MotionHuman.h"
 #include "support/StartUp.h"
 #include "tnChannelSet.h"
 #include "tnHumanFunctions.h"
@@ -24,30 +25,14 @@ namespace randomscenes {
 // test human (a type whose class writes none has an empty text), as "type\ndata" pairs.
 std::vector<std::pair<std::string, std::string>> motionTypesHere()
 {
-    startUp();
-    tn.timeline = new tnTimeline;
-    InitChannelParseTab();
-    InitMotionParseTab();
-    InitHumanParseTab();
-    tnMotion::Init();
-    const std::string file = std::string(TARN_TEST_DATA) + "/human/human.fig";
-    tnFigureImp* human = tnFigureImp::readFromFile(file.c_str(), "human");
-    if (human)
-        InitHumanFigureConstraints(human);
+    tnFigureImp* human = motionHuman();
     std::vector<std::pair<std::string, std::string>> types;
     std::list<const char*> names;
     tnMotion::getMotionTypeTable()->getNameList(names);
     for (const char* name : names) {
-        const int code = tnMotion::getMotionTypeTable()->findToken(name);
-        tnMotion* made = human ? tnMotion::create(code, "made", human) : nullptr;
-        if (!made)
-            continue;
-        const char* own = made->serialize();
-        std::string data = own ? own : "";
-        if (!data.empty() && data.back() == ';')
-            data.pop_back();
-        types.emplace_back(name, data);
-        tnMotion::destroy(made);
+        std::string data;
+        if (newMotionData(tnMotion::getMotionTypeTable()->findToken(name), human, data))
+            types.emplace_back(name, data);
     }
     return types;
 }
