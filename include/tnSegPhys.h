@@ -143,6 +143,7 @@ private:
     void markFigureModified();
     int flag(unsigned bit) const { return (m_flags & bit) ? 1 : 0; }
     void setFlag(unsigned bit, int on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
+    static bool storable(float value, const char* call);
 
     tnSegmentImp* m_segment;  // the owner, which deletes the record before it goes
     float m_com[3];

@@ -9,6 +9,7 @@
 #include "tnCollision.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigure.h"
+#include "tnFinite.h"
 #include "tnMessages.h"
 #include "tnPsurf.h"
 #include "tnPsurfInertia.h"
@@ -61,6 +62,10 @@ void tnSegPhys::setSlot(Slot slot, const float in[3])
 {
     if (!tnGiven(in, "tnSegPhys::set", "vector"))
         return;
+    if (!allFinite(in, 3)) {
+        error("tnSegPhys::set: a vector that is not finite is refused\n");
+        return;
+    }
     for (int i = 0; i < 3; i++)
         m_slots[slot][i] = in[i];
 }
@@ -137,14 +142,27 @@ bool tnSegPhys::surfaceVolume(float* volume) const
 
 int tnSegPhys::calcVolume() { return surfaceVolume(&m_volume) ? 1 : 0; }
 
+// A stored value that is not finite would reach every mass sum and torque: refused.
+bool tnSegPhys::storable(float value, const char* call)
+{
+    if (std::isfinite(value))
+        return true;
+    error("tnSegPhys::%s: a value that is not finite is refused\n", call);
+    return false;
+}
+
 void tnSegPhys::storeMass(float mass)
 {
+    if (!storable(mass, "storeMass"))
+        return;
     m_mass = mass;
     setFlag(PHYS_MASS, 1);
 }
 
 void tnSegPhys::storeDensity(float density)
 {
+    if (!storable(density, "storeDensity"))
+        return;
     m_density = density;
     setFlag(PHYS_DENSITY, 1);
 }
@@ -153,6 +171,10 @@ void tnSegPhys::storeCenterOfMass(const float c[3])
 {
     if (!tnGiven(c, "tnSegPhys::storeCenterOfMass", "centre"))
         return;
+    if (!allFinite(c, 3)) {
+        error("tnSegPhys::storeCenterOfMass: a centre that is not finite is refused\n");
+        return;
+    }
     for (int i = 0; i < 3; i++)
         m_com[i] = c[i];
     setFlag(PHYS_HASCOM | PHYS_COM, 1);

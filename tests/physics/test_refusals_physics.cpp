@@ -95,6 +95,19 @@ TEST_F(PhysicsRefusals, SegPhys)
         {"getLinearVelocity null", [&] { segmentPhys()->getLinearVelocity(nullptr); return true; },
          Says::Nothing},
         {"setExternalForce null", [&] { segmentPhys()->setExternalForce(nullptr); return true; }},
+        {"setExternalForce not finite",
+         [&] { const float f[3] = {1, std::nanf(""), 0}; segmentPhys()->setExternalForce(f);
+               float out[3]; segmentPhys()->getExternalForce(out); return std::isfinite(out[1]); }},
+        {"setLinearVelocity infinite",
+         [&] { const float v[3] = {INFINITY, 0, 0}; segmentPhys()->setLinearVelocity(v);
+               float out[3]; segmentPhys()->getLinearVelocity(out); return std::isfinite(out[0]); }},
+        {"storeMass not finite",
+         [&] { segmentPhys()->storeMass(std::nanf("")); return std::isfinite(segmentPhys()->getMass()); }},
+        {"storeDensity not finite",
+         [&] { segmentPhys()->storeDensity(-INFINITY); return std::isfinite(segmentPhys()->getDensity()); }},
+        {"storeCenterOfMass not finite",
+         [&] { const float c[3] = {0, 0, std::nanf("")}; segmentPhys()->storeCenterOfMass(c);
+               gVector v; segmentPhys()->getCenterOfMass(v); return std::isfinite(v[2]); }},
         {"solidProperties null results",
          [&] { return segmentPhys()->solidProperties(1, nullptr, nullptr, nullptr, nullptr) == 0; }},
         {"getForceFID null results", [&] { return segmentPhys()->getForceFID(nullptr, nullptr) == 0; },
