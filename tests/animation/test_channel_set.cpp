@@ -141,10 +141,12 @@ TEST_F(ChannelSetTest, NamesLookupsAndMembershipMatchAPlainWalkOnRandomChanges)
 {
     std::mt19937 random(14);
     const std::vector<std::string> wanted = {"take", "take_0", "take_2", "walk", "take_0_1", "figure"};
+    // Walks the list in place: a copy per lookup made this test slow under the sanitizers.
     auto walkFind = [](const std::string& name) -> tnChannelSet* {
-        for (tnChannelSet* set : gList::snapshot<tnChannelSet>(tnChannelSet::globalList))
-            if (name == set->getName())
-                return set;
+        gList* list = tnChannelSet::globalList;
+        for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node))
+            if (name == static_cast<tnChannelSet*>(node->data)->getName())
+                return static_cast<tnChannelSet*>(node->data);
         return nullptr;
     };
     auto walkUnique = [&walkFind](const std::string& legal) {
