@@ -351,12 +351,14 @@ public:
     // What the library holds past a call is let go, so that an input leaves as much allocated as
     // it found and libFuzzer's leak check has no cause to run it again: the reader's pools and
     // records go at the next read, invalidated observers at a purge, and the document library
-    // keeps every document it loaded until it unloads them all (none is held once emptied).
+    // keeps every document it loaded until it unloads them all (none is held once emptied). The
+    // timeline's index lets go of motions that left at its next walk, which finds none to apply.
     static void settle()
     {
         ReadTamselString("");
         tnObserver::purge();
         ASMXML_unloadAll();
+        tn.timeline->applyActiveMotions();
     }
 
     // With a trace, each call made is noted in it with the counts of the scene's objects after it,
