@@ -138,10 +138,10 @@ void tnPlaybackController::end()
 int tnTimeline::playback(int start, const char* type, int first, int last)
 {
     tnDeferredDestruction deferred;
-    if (!controller) {
+    if (!controller)
         controller = new tnPlaybackController;
+    if (!controller->timeline)
         controller->timeline = this;
-    }
     if (!start) {
         if (controller->running())
             controller->end();
@@ -155,4 +155,13 @@ int tnTimeline::playback(int start, const char* type, int first, int last)
         return 0;
     }
     return controller->start(playbackType, first, last);
+}
+
+void tnPlaybackController::timelineGone(const tnTimeline* timeline)
+{
+    if (!controller || controller->timeline != timeline)
+        return;
+    if (controller->running())
+        controller->end();
+    controller->timeline = nullptr;
 }

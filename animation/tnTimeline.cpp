@@ -16,6 +16,7 @@
 #include "tnMotionCodes.h"
 #include "tnMotionGroup.h"
 #include "tnMotionWatch.h"
+#include "tnPlayback.h"
 #include "tnSim.h"
 
 namespace {
@@ -105,6 +106,7 @@ tnTimeline::tnTimeline() = default;
 
 tnTimeline::~tnTimeline()
 {
+    tnPlaybackController::timelineGone(this);
     numberPending();
     for (tnMotion* motion : getMotions())
         motion->setTimeline(nullptr);

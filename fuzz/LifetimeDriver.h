@@ -329,11 +329,12 @@ public:
     }
 
     // Builds the scene, runs the bytes and empties the scene; the round trip is checked where the
-    // bytes ask for it and, with roundTripAtEnd, once more after the last call. Empty when every
-    // round trip gave the same text, else what differed.
+    // bytes ask for it (the first four times) and, with roundTripAtEnd, once more after the last
+    // call. Empty when every round trip gave the same text, else what differed.
     std::string run(const uint8_t* data, size_t size, bool roundTripAtEnd = false)
     {
         build();
+        m_roundTrips = 0;
         Bytes in(data, size, &m_edges);
         std::string problem;
         for (int ops = 0; in.more() && ops < 64 && problem.empty(); ++ops) {
@@ -351,12 +352,14 @@ public:
     // What the library holds past a call is let go, so that an input leaves as much allocated as
     // it found and libFuzzer's leak check has no cause to run it again: the reader's pools and
     // records go at the next read, invalidated observers at a purge, and the document library
-    // keeps every document it loaded until it unloads them all (none is held once emptied).
+    // keeps every document it loaded until it unloads them all (none is held once emptied). The
+    // timeline's index lets go of motions that left at its next walk, which finds none to apply.
     static void settle()
     {
         ReadTamselString("");
         tnObserver::purge();
         ASMXML_unloadAll();
+        tn.timeline->applyActiveMotions();
     }
 
     // With a trace, each call made is noted in it with the counts of the scene's objects after it,
@@ -816,7 +819,13 @@ private:
         case 8: step(in.byte() % 4 + 1); break;
         case 9: play(in); break;
         case 10: record(in); break;
-        case 11: return roundTrip();
+        case 11:
+            // Each one costs as much as many other calls; a sequence of little else would run
+            // for seconds, and the kept sequences ask for four at most.
+            if (m_roundTrips >= MOST_ROUND_TRIPS)
+                break;
+            ++m_roundTrips;
+            return roundTrip();
         case 12: setJointValues(in); break;
         case 13: moveSite(in); break;
         case 14: editTimes(in); break;
@@ -1740,6 +1749,8 @@ private:
     std::unique_ptr<humanBehaviors> m_snapshot;  // behaviours stored earlier in the sequence
     std::list<Doomed> m_doomed;                   // what the destroying callbacks hold
     std::unique_ptr<tnTimeline> m_second;         // the second timeline, once a call made it
+    static constexpr int MOST_ROUND_TRIPS = 4;  // that a sequence asks for
+    int m_roundTrips = 0;
     bool m_edges = false;  // the sequence handed out the edges of a float
     std::string* m_trace = nullptr;
 };

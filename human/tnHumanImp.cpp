@@ -257,11 +257,12 @@ bool tnHumanImp::canCreate(tnFigure* base)
 bool tnHumanImp::springsOnCreation(tnFigure* base, const tnJoint* joint)
 {
     auto* figure = dynamic_cast<tnFigureImp*>(base);
-    if (!figure || !joint)
+    if (!figure || !joint || !joint->getName())
         return false;
+    // The writer asks for every joint: only one of these names costs a walk of the figure.
     for (const char* name : {"left_knee", "right_knee", "left_elbow", "right_elbow"})
-        if (firstJoint(figure, name, false) == joint)
-            return true;
+        if (std::strcmp(joint->getName(), name) == 0)
+            return firstJoint(figure, name, false) == joint;
     return false;
 }
 

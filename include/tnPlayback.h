@@ -35,4 +35,7 @@ struct tnPlaybackController {
     void step();
     void end();
     bool running() const { return callback != nullptr; }
+    // A timeline that goes: a playback running on it ends, and the next playback binds to the
+    // timeline that starts it.
+    static void timelineGone(const tnTimeline* timeline);
 };

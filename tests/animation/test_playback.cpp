@@ -152,3 +152,20 @@ TEST_F(PlaybackTest, RealTimePlaysTheRecordingByItsTimes)
     EXPECT_GE(frames.back(), 30);
     EXPECT_EQ(1, terminations);
 }
+
+// The controller is made for the first timeline that plays; when that timeline goes, a playback
+// running on it ends, and the next playback is the next timeline's.
+TEST_F(PlaybackTest, ATimelineThatGoesLeavesTheControllerToTheNext)
+{
+    tn.currentTime = 0;
+    {
+        tnTimeline second;
+        ASSERT_EQ(1, second.playback(1, "forward", -1, -1));
+        EXPECT_EQ(1, tn.playbackOn);
+    }
+    EXPECT_EQ(0, tn.playbackOn);
+    EXPECT_EQ(1, terminations);
+    ASSERT_EQ(1, tn.timeline->playback(1, "forward", 0, 3));
+    EXPECT_EQ((std::vector<long>{1, 2, 3}), play(10));
+    EXPECT_EQ(2, terminations);
+}

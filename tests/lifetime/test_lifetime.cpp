@@ -139,8 +139,7 @@ TEST_F(Lifetime, EveryKeptSequenceReadsBackAsWritten)
     const std::filesystem::path seeds = std::string(TARN_TEST_DATA) + "/lifetime";
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(seeds))
-        if (entry.path().filename() != "README")
-            files.push_back(entry.path());
+        files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty());
     for (const auto& file : files) {

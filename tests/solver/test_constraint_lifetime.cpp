@@ -32,7 +32,7 @@ namespace {
 
 std::string dataFile(const char* name)
 {
-    return std::string(TARN_TEST_DATA) + "/lifetime/" + name;
+    return std::string(TARN_TEST_DATA) + "/solver/" + name;
 }
 
 tnConstraint* named(const char* name)
