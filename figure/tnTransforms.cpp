@@ -269,18 +269,19 @@ void pushJoints(gList* joints, tnJointImp* except, Stack<tnJointImp*>& pending)
 }
 
 // Nothing to do beyond the joint: no segment there, or one already out of date and not used since,
-// and so is everything below it.
-bool alreadyOutOfDate(tnJointImp* joint, tnSegmentImp* segment)
+// and so is everything below it, the figures hung from it included (a figure redone alone puts
+// those out of date with it).
+bool alreadyOutOfDate(tnSegmentImp* segment)
 {
-    return segment == nullptr || (!segment->getNodeFlag(tnNode::NF_VALID) &&
-                                  !segment->getDerivedUse() && !joint->isRootJoint());
+    return segment == nullptr ||
+           (!segment->getNodeFlag(tnNode::NF_VALID) && !segment->getDerivedUse());
 }
 
 // Marks the segment beyond the joint out of date and queues the joints that lead on from it.
 void invalidateBeyond(tnJointImp* joint, Stack<tnJointImp*>& pending)
 {
     tnSegmentImp* segment = segmentBeyond(joint);
-    if (alreadyOutOfDate(joint, segment))
+    if (alreadyOutOfDate(segment))
         return;
     segment->setNodeFlag(tnNode::NF_VALID, 0);
     segment->setDerivedUse(0);
@@ -335,7 +336,7 @@ int updatesegment(tnSegmentImp* segment, int)
 // it has already marked, so the queue runs dry.
 int outofdatefromjoint(tnJointImp* joint)
 {
-    if (joint == nullptr || alreadyOutOfDate(joint, segmentBeyond(joint)))
+    if (joint == nullptr || alreadyOutOfDate(segmentBeyond(joint)))
         return 1;
     Scratch<tnJointImp*> scratch(s_pending);
     Stack<tnJointImp*>& pending = *scratch;
