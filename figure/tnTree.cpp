@@ -303,7 +303,6 @@ bool keepsToItself(tnFigure* figure)
     return true;
 }
 
-
 bool anyForeignRoot(const std::vector<tnFigure*>& figures)
 {
     return std::any_of(figures.begin(), figures.end(), [](tnFigure* figure) {
