@@ -277,7 +277,8 @@ void redoFigure(tnFigureImp* figure)
 void hungFiguresOutOfDate(tnFigure* figure)
 {
     gList* sites = figure->getSites();
-    for (gList* node = circlistiterator(sites, nullptr); node; node = circlistiterator(sites, node)) {
+    for (gList* node = circlistiterator(sites, nullptr); node;
+         node = circlistiterator(sites, node)) {
         gList* hanging = imp(static_cast<tnSite*>(node->data))->getHangingJoints();
         for (gList* at = circlistiterator(hanging, nullptr); at; at = circlistiterator(hanging, at))
             outofdatefromjoint(imp(static_cast<tnJoint*>(at->data)));
