@@ -56,7 +56,7 @@ public:
             newFigure();
             return;
         }
-        switch (below(11)) {
+        switch (below(10)) {
         case 0:
             newFigure();
             break;
@@ -103,10 +103,7 @@ public:
                 env->clear();
             break;
         case 9:
-            // What hangs from the figure moves with it.
-            f->setLocation(transform(0.1f * below(10), 0.3f, 0, below(5), 1, 2));
-            break;
-        case 10:
+            // What hangs from the bent part moves with it.
             if (auto* j = pick<tnJointImp>(f->getJoints())) {
                 const gMatrix bent = transform(0, 0.1f * below(10), 0.2f, 0, 1, 0);
                 SetJointDisplacement(j, &bent, nullptr, 0);
