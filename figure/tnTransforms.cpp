@@ -269,18 +269,21 @@ void pushJoints(gList* joints, tnJointImp* except, Stack<tnJointImp*>& pending)
 }
 
 // Nothing to do beyond the joint: no segment there, or one already out of date and not used since,
-// and so is everything below it.
-bool alreadyOutOfDate(tnJointImp* joint, tnSegmentImp* segment)
+// and so is everything below it. The root joint that moved takes its whole figure along whatever
+// its root segment says; a figure reached by hanging is out of date throughout once its root
+// segment is (a rebuild resets a figure whole, and one redone alone puts those hung from it out of
+// date), so a chain of hung figures is walked only as far as it was read.
+bool alreadyOutOfDate(tnJointImp* joint, tnSegmentImp* segment, bool moved)
 {
     return segment == nullptr || (!segment->getNodeFlag(tnNode::NF_VALID) &&
-                                  !segment->getDerivedUse() && !joint->isRootJoint());
+                                  !segment->getDerivedUse() && !(moved && joint->isRootJoint()));
 }
 
 // Marks the segment beyond the joint out of date and queues the joints that lead on from it.
-void invalidateBeyond(tnJointImp* joint, Stack<tnJointImp*>& pending)
+void invalidateBeyond(tnJointImp* joint, Stack<tnJointImp*>& pending, bool moved = false)
 {
     tnSegmentImp* segment = segmentBeyond(joint);
-    if (alreadyOutOfDate(joint, segment))
+    if (alreadyOutOfDate(joint, segment, moved))
         return;
     segment->setNodeFlag(tnNode::NF_VALID, 0);
     segment->setDerivedUse(0);
@@ -335,11 +338,11 @@ int updatesegment(tnSegmentImp* segment, int)
 // it has already marked, so the queue runs dry.
 int outofdatefromjoint(tnJointImp* joint)
 {
-    if (joint == nullptr || alreadyOutOfDate(joint, segmentBeyond(joint)))
+    if (joint == nullptr || alreadyOutOfDate(joint, segmentBeyond(joint), true))
         return 1;
     Scratch<tnJointImp*> scratch(s_pending);
     Stack<tnJointImp*>& pending = *scratch;
-    pending.push(joint);
+    invalidateBeyond(joint, pending, true);
     while (!pending.empty()) {
         invalidateBeyond(pending.pop(), pending);
     }

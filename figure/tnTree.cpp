@@ -21,6 +21,7 @@
 #include "tnSegmentImp.h"
 #include "tnSim.h"
 #include "tnSiteImp.h"
+#include "tnTransforms.h"
 #include "tnVerify.h"
 
 namespace {
@@ -271,15 +272,17 @@ void redoFigure(tnFigureImp* figure)
     hookFigure(figure);
 }
 
-// Whether figures hang from the figure's sites: the transforms they keep follow the figure's.
-bool holdsHangingFigures(tnFigure* figure)
+// The figures hung from the figure's sites keep their trees, but the transforms they keep follow
+// the figure's: they go out of date, as the whole rebuild's reset leaves them.
+void hungFiguresOutOfDate(tnFigure* figure)
 {
-    if (figure->getAttached())
-        return true;
-    for (tnSite* site : gList::snapshot<tnSite>(figure->getSites()))
-        if (imp(site)->getHangingJoints())
-            return true;
-    return false;
+    gList* sites = figure->getSites();
+    for (gList* node = circlistiterator(sites, nullptr); node;
+         node = circlistiterator(sites, node)) {
+        gList* hanging = imp(static_cast<tnSite*>(node->data))->getHangingJoints();
+        for (gList* at = circlistiterator(hanging, nullptr); at; at = circlistiterator(hanging, at))
+            outofdatefromjoint(imp(static_cast<tnJoint*>(at->data)));
+    }
 }
 
 // Whether the figure's tree stays inside it: rooted on a site of its own, no joint reaching
@@ -300,8 +303,6 @@ bool keepsToItself(tnFigure* figure)
     }
     return true;
 }
-
-bool redoneAlone(tnFigure* figure) { return !holdsHangingFigures(figure) && keepsToItself(figure); }
 
 bool anyForeignRoot(const std::vector<tnFigure*>& figures)
 {
@@ -346,10 +347,12 @@ bool rebuildChangedFigures()
     // The figures hung from a waiting one wait too, and are not listed.
     std::vector<tnFigure*> redone = changed;
     inSceneOrder(state.waiting, redone, nullptr);
-    if (!std::all_of(redone.begin(), redone.end(), redoneAlone))
+    if (!std::all_of(redone.begin(), redone.end(), keepsToItself))
         return false;
-    for (tnFigure* figure : redone)
+    for (tnFigure* figure : redone) {
         redoFigure(imp(figure));
+        hungFiguresOutOfDate(figure);
+    }
     recomputeConstraintChains();
     env->setCleanTree(1);
     env->transformsDeferred = 0;

@@ -38,10 +38,11 @@ public:
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
     std::string name(const char* base) { return base + std::to_string(++made); }
 
-    // A figure of one segment, rooted, with a second site added after the root.
+    // A figure of one segment, rooted, with a second site added after the root. Some are
+    // cameras, which a clear keeps.
     void newFigure()
     {
-        tnFigureImp* f = NewFigure(name("f").c_str());
+        tnFigureImp* f = NewFigure(name(below(5) == 0 ? "camera" : "f").c_str());
         tnSegmentImp* s = NewSegment("s", f);
         f->setRoot(site("base", s, translation(1, 2, 3)));
         site("top", s, translation(0, 4, 0));
@@ -55,7 +56,7 @@ public:
             newFigure();
             return;
         }
-        switch (below(8)) {
+        switch (below(10)) {
         case 0:
             newFigure();
             break;
@@ -96,6 +97,18 @@ public:
                 DeleteSegment(s);
             break;
         }
+        case 8:
+            // Figures hung from those that go are hung from the world.
+            if (below(3) == 0)
+                env->clear();
+            break;
+        case 9:
+            // What hangs from the bent part moves with it.
+            if (auto* j = pick<tnJointImp>(f->getJoints())) {
+                const gMatrix bent = transform(0, 0.1f * below(10), 0.2f, 0, 1, 0);
+                SetJointDisplacement(j, &bent, nullptr, 0);
+            }
+            break;
         default:
             break;
         }
