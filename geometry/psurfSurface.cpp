@@ -172,6 +172,8 @@ tnPsurf* copypsurf(tnPsurf* s)
     c->big = s->big;
     c->globaltime = -1;
     c->flags = s->flags & ~UNCOPIED;
+    if (s->touched != nullptr && s->touched->whole)
+        psurftouchwhole(c);
     if (s->getName() != nullptr)
         c->setName(s->getName());
     psurfwatchmaterials(c);

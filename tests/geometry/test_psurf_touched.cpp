@@ -85,7 +85,7 @@ void remakeWhole(tnPsurf* s)
     getpsurffields(s, NORMALS);
 }
 
-// One random edit, the same on both surfaces; `compacts` says whether it ended with zappsurf.
+// One random edit, the same on both surfaces.
 struct Edit {
     int kind;
     int face, a, b;
@@ -166,6 +166,9 @@ TEST(PsurfTouched, KeptFieldsAgreeWithAWholeRecomputationAfterAnyEdits)
             if (e.kind == KINDS - 1)
                 getpsurffields(kept.get(), NORMALS);
             std::vector<float> before = primary(whole.get());
+            // A copy goes on where its original stood.
+            if (below(10) == 0)
+                kept.reset(copypsurf(kept.get()));
             apply(kept.get(), e);
             apply(whole.get(), e);
             // A transformation carries the fields along rather than recomputing them, and so
