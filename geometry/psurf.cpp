@@ -11,6 +11,7 @@
 
 #include "Dstruct.h"
 #include "psurfBits.h"
+#include "psurfTouched.h"
 #include "tnArguments.h"
 #include "tnMessages.h"
 
@@ -213,6 +214,7 @@ int getpsurffields(tnPsurf* surface, unsigned mask)
 {
     if (surface == nullptr)
         return 1;
+    psurfcatchup(surface);
     unsigned needed = mask & (~surface->flags | outgrown(surface));
     if (needed == 0) {
         if (buildDepth == 0)

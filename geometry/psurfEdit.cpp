@@ -8,6 +8,7 @@
 #include "psurf.h"
 #include "psurfBits.h"
 #include "psurfSides.h"
+#include "psurfTouched.h"
 #include "tnArguments.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -169,6 +170,7 @@ int deletenode(tnPsurf* s, int v, int deleteFaces)
             f++;
     int last = s->nnodes - 1;
     cpvector(s->nodes[v], s->nodes[last]);
+    psurftouchnode(s, v);
     s->nodeflags[v] = s->nodeflags[last];
     if (s->nodecolors)
         cpvector(s->nodecolors[v], s->nodecolors[last]);
@@ -178,7 +180,10 @@ int deletenode(tnPsurf* s, int v, int deleteFaces)
         // node is renamed after.
         if (uses(s, f, v))
             psurfside::setFaceNodes(s, f, withoutNode(s, f, v), TexMap(s, f));
-        std::replace(s->facenodes[f], s->facenodes[f] + s->nfacenodes[f], last, v);
+        if (uses(s, f, last)) {
+            std::replace(s->facenodes[f], s->facenodes[f] + s->nfacenodes[f], last, v);
+            psurftouchface(s, f);
+        }
     }
     return 1;
 }
@@ -280,6 +285,7 @@ int reverseface(tnPsurf* s, int f)
         std::reverse(s->facevs[f], s->facevs[f] + n);
     }
     psurfside::dropPlanes(s, f);
+    psurftouchface(s, f);
     return 1;
 }
 
@@ -368,6 +374,7 @@ int zappsurf(tnPsurf* s, int resetCsurfsFlag, int, int)
     // The large derived arrays are set aside for the next build rather than released.
     PsurfSpares spare;
     setAsideDerived(s, spare);
+    psurfforgettouched(s);
     psurffreetable(s->faceplanes, s->faceplanesize);
     s->faceplanesize = 0;
     psurffree(s->edgedl);
@@ -396,6 +403,7 @@ int zapedgepsurf(tnPsurf* s, int resetCsurfsFlag)
         error("zapedgepsurf: not an edge psurf\n");
         return 0;
     }
+    psurfforgettouched(s);
     psurffree(s->nodenormals);
     s->nodenormals = nullptr;
     psurffreelists(s->nodefaces, s->nnodefaces, s->nodefacesize);

@@ -9,6 +9,7 @@
 
 #include "psurf.h"
 #include "psurfSides.h"
+#include "psurfTouched.h"
 #include "tnArguments.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -43,6 +44,7 @@ void pullNode(tnPsurf* s, int v, int skipEdge, float d1, float d2, bool trace)
     float step[3];
     vecscalarmult(step, u, d2);
     vecadd(s->nodes[v], s->nodes[v], step);
+    psurftouchnode(s, v);
 }
 
 // The fields the node and edge extrusions read: node coordinates, both node references, the four
@@ -76,6 +78,7 @@ int splitedgeforextrusion(tnPsurf* s, int e, int v, float d)
     float step[3];
     vecscalarmult(step, run, t);
     vecadd(s->nodes[nn], s->nodes[from], step);
+    psurftouchnode(s, nn);
     return nn;
 }
 
@@ -171,6 +174,7 @@ int extrudeface(tnPsurf* s, int f, float d)
         float step[3];
         vecscalarmult(step, normal, d);
         vecadd(s->nodes[a + i], s->nodes[base[i]], step);
+        psurftouchnode(s, a + i);
         top[i] = a + i;
         cap.alias(a + i, base[i]);
     }
@@ -308,6 +312,7 @@ int dividefaceatedges(tnPsurf* s, int f)
     if (b < 0)
         return 0;
     cpvector(s->nodes[c], centre);
+    psurftouchnode(s, c);
     TexMap tex(s, f);
     tex.addCentre(c);
     printindices("original: ", q.data(), 2 * n);
@@ -339,6 +344,7 @@ int dividefaceatvertices(tnPsurf* s, int f)
     if (b < 0)
         return 0;
     cpvector(s->nodes[c], centre);
+    psurftouchnode(s, c);
     tex.addCentre(c);
     std::vector<std::vector<int>> pieces;
     for (int i = 1; i < n; i++)

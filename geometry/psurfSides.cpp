@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "psurfTouched.h"
+
 namespace psurfside {
 
 bool hasTexTables(const tnPsurf* s)
@@ -19,6 +21,7 @@ int growNodes(tnPsurf* s, int n)
         return -1;
     if (s->nodecolors != nullptr && !grow(s->nodecolors, first, n))
         return -1;
+    psurftouchnewnodes(s, first);
     s->nnodes += n;
     return first;
 }
@@ -83,6 +86,7 @@ int growFaces(tnPsurf* s, int n)
         std::fill(s->facetextures + first, s->facetextures + first + n, short(-1));
     }
     s->nfaces += n;
+    psurftouchfaces(s, first, s->nfaces);
     fitFacePlanes(s);
     return first;
 }
@@ -94,10 +98,13 @@ void clearFace(tnPsurf* s, int f)
     s->nfacenodes[f] = 0;
     dropTexCoords(s, f);
     dropPlanes(s, f);
+    psurftouchface(s, f);
 }
 
 void moveFace(tnPsurf* dst, int to, tnPsurf* src, int from)
 {
+    psurftouchface(dst, to);
+    psurftouchface(src, from);
     dst->nfacenodes[to] = src->nfacenodes[from];
     dst->facenodes[to] = src->facenodes[from];
     src->facenodes[from] = nullptr;
@@ -154,6 +161,7 @@ bool insertFaceSlot(tnPsurf* s, int at)
     openSlot(s->facetextures, at, n);
     if (s->faceplanesize == n)
         openSlot(s->faceplanes, at, n);
+    psurftouchfaces(s, at, n);
     return true;
 }
 
@@ -261,6 +269,7 @@ bool setFaceNodes(tnPsurf* s, int f, const int* nodes, int n, const TexMap& tex)
     psurffree(s->facenodes[f]);
     s->facenodes[f] = list;
     s->nfacenodes[f] = n;
+    psurftouchface(s, f);
     dropPlanes(s, f);
     tex.apply(s, f);
     return true;

@@ -6,6 +6,7 @@
 
 #include "psurf.h"
 #include "psurfSides.h"
+#include "psurfTouched.h"
 #include "tnArguments.h"
 #include "tnGlobal.h"
 #include "tnMaterialImp.h"
@@ -134,6 +135,8 @@ tnPsurf* copypsurf(tnPsurf* s)
 {
     if (s == nullptr)
         return nullptr;
+    // The copy takes the normals and centres up to date.
+    psurfcatchup(s);
     tnPsurf* c = new tnPsurf();
     c->nnodes = s->nnodes;
     c->nedges = s->nedges;
@@ -169,6 +172,8 @@ tnPsurf* copypsurf(tnPsurf* s)
     c->big = s->big;
     c->globaltime = -1;
     c->flags = s->flags & ~UNCOPIED;
+    if (s->touched != nullptr && s->touched->whole)
+        psurftouchwhole(c);
     if (s->getName() != nullptr)
         c->setName(s->getName());
     psurfwatchmaterials(c);
@@ -245,6 +250,7 @@ int transformpsurf(tnPsurf* s, float m[4][4])
     forEachVector(s->facenormals, s->facenormalsize, asNormal);
     forEachVector(s->facecenters, s->facecentersize, asPoint);
     s->stalemask &= ~0x90401u;
+    psurftouchwhole(s);
     forgetPlacedFields(s);
     return 1;
 }
@@ -279,6 +285,7 @@ int scalepsurf(tnPsurf* s, float* factor)
     forEachVector(s->facecenters, s->facecentersize, by(factor));
     forEachVector(s->nodenormals, s->nodenormalsize, normalBy(reciprocal));
     forEachVector(s->facenormals, s->facenormalsize, normalBy(reciprocal));
+    psurftouchwhole(s);
     for (int p = 0; s->patches != nullptr && p < s->npatches; p++)
         s->patches[p].changed = 1;
     forgetPlacedFields(s);

@@ -11,6 +11,7 @@
 #include "psurf.h"
 #include "psurfBits.h"
 #include "psurfSides.h"
+#include "psurfTouched.h"
 #include "tnArguments.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigureFunctions.h"
@@ -73,6 +74,7 @@ tnPsurf::~tnPsurf()
 void tnPsurf::releaseDerived()
 {
     psurfdropspares(this);
+    psurfforgettouched(this);
     psurffree(nodenormals);
     nodenormals = nullptr;
     psurffreelists(nodefaces, nnodefaces, nodefacesize);
@@ -354,6 +356,7 @@ void tnPsurf::setNodeLocation(int n, gVector& p)
         return;
     }
     cpvector(nodes[n], p.v);
+    psurftouchnode(this, n);
     timestamp = tnGlobal::setTimestamp();
     flags &= ~static_cast<unsigned>(NODE_NORMALS | FACE_NORMAL);
 }

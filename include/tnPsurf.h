@@ -21,6 +21,7 @@ class tnMaterial;
 class tnPsurfMaterialWatch;
 class tnType;
 struct PsurfSpares;
+struct PsurfTouched;
 
 // One csurf: how many of each item it holds; the csurfs' items follow one another.
 struct Pscsurf {
@@ -253,6 +254,8 @@ public:
     // million-item field reuses memory instead of faulting in fresh pages; released when that
     // build ends (getpsurffields) or with the surface.
     PsurfSpares* spares{};
+    // What edits touched since the face normals and centres were last brought up to date.
+    PsurfTouched* touched{};
 
 private:
     static void initClass();
