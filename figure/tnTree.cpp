@@ -350,7 +350,7 @@ bool rebuildChangedFigures()
         return false;
     for (tnFigure* figure : redone)
         redoFigure(imp(figure));
-    recomputeConstraintChains();
+    RecomputeConstraintJoints(redone);
     env->setCleanTree(1);
     env->transformsDeferred = 0;
     for (tnFigure* figure : changed)
