@@ -66,7 +66,8 @@ std::vector<tnConstraint*> aimedAtFigure(tnFigureImp* figure)
 }
 
 // Both lists as one, in the scene's order, each constraint once.
-std::vector<tnConstraint*> merged(std::vector<tnConstraint*> found, const std::vector<tnConstraint*>& more)
+std::vector<tnConstraint*> merged(std::vector<tnConstraint*> found,
+                                  const std::vector<tnConstraint*>& more)
 {
     if (more.empty())
         return found;
@@ -77,10 +78,6 @@ std::vector<tnConstraint*> merged(std::vector<tnConstraint*> found, const std::v
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
-
-}  // namespace
-
-namespace {
 
 // Constraints made, or given another end effector, since the last rebuild: their chains were never
 // walked on the tree as it stands.

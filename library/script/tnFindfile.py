@@ -68,14 +68,20 @@ def _maybe_folders():
         if len(entries) < _LIST_FOLDER_FROM:
             kept.extend(entries.values())
             continue
-        plain = _plain_files(folder)
-        known = _maybe_in.get(folder)
-        if known is None or known[0] is not entries or known[1] != len(entries) or known[2] is not plain:
-            known = (entries, len(entries), plain, [entries[name] for name in entries.keys() - plain])
-            _maybe_in[folder] = known
-        kept.extend(known[3])
+        kept.extend(_maybe_folders_in(folder, entries))
     kept.sort(key=_first_at.__getitem__)
     return kept
+
+
+def _maybe_folders_in(folder, entries):
+    """The folder's entries its listing does not show as plain files."""
+    plain = _plain_files(folder)
+    known = _maybe_in.get(folder)
+    if known and known[0] is entries and known[1] == len(entries) and known[2] is plain:
+        return known[3]
+    maybe = [entries[name] for name in entries.keys() - plain]
+    _maybe_in[folder] = (entries, len(entries), plain, maybe)
+    return maybe
 
 
 def _plain_files(folder):
