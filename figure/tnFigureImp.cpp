@@ -692,6 +692,9 @@ float tnFigureImp::getVRPD()
 
 void tnFigureImp::applyVisibility()
 {
+    // Nothing to apply while no object holds either property: a read touches no other figure.
+    if (!tnPropertyList::anyHolds("visibility") && !tnPropertyList::anyHolds("site_visibility"))
+        return;
     int modified = getModified();
     int state = 0;
     if (propertyInt(this, "visibility", &state) && (state == 0 || state == 1))

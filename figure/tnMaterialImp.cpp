@@ -246,6 +246,9 @@ tnMaterialImp::~tnMaterialImp()
     // A later material at this address is not the one a texture named.
     if (textured().erase(m_made) || s_namedOnce)
         s_namedStale = true;
+    solidTextured().erase(m_made);
+    forgetBlendNames();
+    blendNamers().erase(this);
     invalid();
     if (m_sg) {
         m_sg->unBuild();
@@ -475,8 +478,10 @@ int tnMaterialImp::setGlossiness(int glossiness)
 tnSolidTextureSlot& tnSolidTextureSlot::operator=(tnSolidTexture* record)
 {
     m_record = record;
-    if (record)
+    if (record) {
         tnMaterialImp::noteTextured(m_material);
+        tnMaterialImp::solidTextured()[m_material->m_made] = m_material;
+    }
     return *this;
 }
 
@@ -485,6 +490,39 @@ std::map<std::uint64_t, tnMaterialImp*>& tnMaterialImp::textured()
 {
     static auto* materials = new std::map<std::uint64_t, tnMaterialImp*>;
     return *materials;
+}
+
+std::map<std::uint64_t, tnMaterialImp*>& tnMaterialImp::solidTextured()
+{
+    static auto* materials = new std::map<std::uint64_t, tnMaterialImp*>;
+    return *materials;
+}
+
+std::unordered_map<const tnMaterialImp*, std::set<std::uint64_t>>& tnMaterialImp::blendNamers()
+{
+    static auto* namers = new std::unordered_map<const tnMaterialImp*, std::set<std::uint64_t>>;
+    return *namers;
+}
+
+void tnMaterialImp::forgetBlendNames()
+{
+    for (const tnMaterialImp* named : m_blendNames) {
+        auto found = blendNamers().find(named);
+        if (found != blendNamers().end() && found->second.erase(m_made) && found->second.empty())
+            blendNamers().erase(found);
+    }
+    m_blendNames.clear();
+}
+
+void tnMaterialImp::noteBlendNames()
+{
+    forgetBlendNames();
+    std::vector<tnMaterialImp*> named;
+    for (const tnTexture* texture : gList::snapshot<tnTexture>(m_textures))
+        collectNamed(texture, named);
+    m_blendNames.assign(named.begin(), named.end());
+    for (const tnMaterialImp* material : m_blendNames)
+        blendNamers()[material].insert(m_made);
 }
 
 void tnMaterialImp::noteTextured(tnMaterialImp* material)
@@ -500,6 +538,7 @@ tnTexture* tnMaterialImp::createTexture(tnTexture* texture)
     freeTextures();
     appendcirclist(&m_textures, texture);
     noteTextured(this);
+    noteBlendNames();
     if (m_sg && m_sg->built())
         m_sg->updateTextures();
     return texture;

@@ -180,19 +180,38 @@ void tnMaterialImp::releaseSegments(const std::set<tnMaterialImp*>& doomed)
     }
 }
 
-void tnMaterialImp::releaseTextures(const std::set<tnMaterialImp*>& doomed)
+// The holders a walk of every textured material would act on, in its order: every solid texture
+// (its parts may be set at any time) and the textures noted as naming a doomed material.
+std::vector<tnMaterialImp*> tnMaterialImp::texturesNaming(const std::set<tnMaterialImp*>& doomed)
 {
-    std::vector<tnMaterialImp*> holders;
-    for (auto it = textured().begin(); it != textured().end();) {
-        tnMaterialImp* holder = it->second;
-        if (!holder->stexture && !holder->m_textures) {
-            it = textured().erase(it);
+    std::map<std::uint64_t, tnMaterialImp*> holders;
+    for (auto it = solidTextured().begin(); it != solidTextured().end();) {
+        if (!it->second->stexture) {
+            it = solidTextured().erase(it);
             continue;
         }
-        holders.push_back(holder);
+        holders.insert(*it);
         ++it;
     }
-    for (tnMaterialImp* holder : holders) {
+    for (tnMaterialImp* material : doomed) {
+        auto namers = blendNamers().find(material);
+        if (namers == blendNamers().end())
+            continue;
+        for (std::uint64_t made : namers->second) {
+            auto holder = textured().find(made);
+            if (holder != textured().end() && holder->second->m_textures)
+                holders.insert(*holder);
+        }
+    }
+    std::vector<tnMaterialImp*> out;
+    for (const auto& entry : holders)
+        out.push_back(entry.second);
+    return out;
+}
+
+void tnMaterialImp::releaseTextures(const std::set<tnMaterialImp*>& doomed)
+{
+    for (tnMaterialImp* holder : texturesNaming(doomed)) {
         if (doomed.count(holder))
             continue;
         if (tnSolidTexture* solid = holder->stexture) {
@@ -432,9 +451,22 @@ bool tnMaterialImp::holdersNoted()
                 if (!noted(material, figure))
                     return false;
     }
-    for (tnMaterialImp* material : gList::snapshot<tnMaterialImp>(all()))
+    for (tnMaterialImp* material : gList::snapshot<tnMaterialImp>(all())) {
         if ((material->stexture || material->m_textures) && !textured().count(material->m_made))
             return false;
+        if (material->stexture && !solidTextured().count(material->m_made))
+            return false;
+        // What the textures name follows what the solid texture names.
+        const std::vector<tnMaterialImp*> named = material->namedMaterials();
+        size_t at = 0;
+        if (tnSolidTexture* solid = material->stexture)
+            at = (solid->first ? 1 : 0) + (solid->second ? 1 : 0);
+        for (; at < named.size(); ++at) {
+            auto namers = blendNamers().find(named[at]);
+            if (namers == blendNamers().end() || !namers->second.count(material->m_made))
+                return false;
+        }
+    }
     return true;
 }
 

@@ -353,7 +353,7 @@ bool rebuildChangedFigures()
         redoFigure(imp(figure));
         hungFiguresOutOfDate(figure);
     }
-    recomputeConstraintChains();
+    RecomputeConstraintJoints(redone);
     env->setCleanTree(1);
     env->transformsDeferred = 0;
     for (tnFigure* figure : changed)

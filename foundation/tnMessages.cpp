@@ -1,5 +1,6 @@
 #include "tnMessages.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -51,8 +52,14 @@ int report(tnMsgHandler handler, const char* kindText, const char* format, va_li
 // Formats an information text and hands it to standard output (under "msg") and its handler.
 void inform(int slot, const char* echoFormat, const char* format, va_list args)
 {
-    std::string text(INFO_SIZE, '\0');
-    vsnprintf(&text[0], INFO_SIZE, format, args);
+    // Sized to the text (at most INFO_SIZE with its end): zeroing the whole limit per message was
+    // most of the cost of a short one.
+    va_list measure;
+    va_copy(measure, args);
+    const int length = vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    std::string text(static_cast<size_t>(std::clamp(length, 0, static_cast<int>(INFO_SIZE) - 1)) + 1, '\0');
+    vsnprintf(&text[0], text.size(), format, args);
     if (debugOn(dbg::msg))
         printf(echoFormat, text.c_str());
     if (usable(handlers[slot]))

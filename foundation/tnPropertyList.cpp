@@ -18,7 +18,28 @@ void tnPropertyList::ValueRelease::operator()(tnValue* value) const
 
 tnPropertyList::tnPropertyList() = default;
 
-tnPropertyList::~tnPropertyList() = default;
+tnPropertyList::~tnPropertyList()
+{
+    for (const auto& entry : m_values)
+        dropped(entry.first);
+}
+
+std::unordered_map<std::string, size_t>& tnPropertyList::holders()
+{
+    static auto* counts = new std::unordered_map<std::string, size_t>;
+    return *counts;
+}
+
+void tnPropertyList::added(const std::string& name) { ++holders()[name]; }
+
+void tnPropertyList::dropped(const std::string& name)
+{
+    auto found = holders().find(name);
+    if (found != holders().end() && --found->second == 0)
+        holders().erase(found);
+}
+
+bool tnPropertyList::anyHolds(const char* name) { return name && holders().count(name) != 0; }
 
 int tnPropertyList::get(const char* name, tnValue* value) const
 {
@@ -52,7 +73,7 @@ int tnPropertyList::set(const char* name, tnValue value)
             printf("tnPropertyList::set(): replaced property %s\n", name);
         return 1;
     }
-    m_values.emplace(name, std::move(copy));
+    added(m_values.emplace(name, std::move(copy)).first->first);
     if (debugOn(dbg::tamparse))
         printf("tnPropertyList::set(): new property %s\n", name);
     return 0;
@@ -61,7 +82,12 @@ int tnPropertyList::set(const char* name, tnValue value)
 // The removed value and its key are released: nothing reads them afterwards.
 int tnPropertyList::remove(const char* name)
 {
-    return name && m_values.erase(name) ? 1 : 0;
+    auto found = name ? m_values.find(name) : m_values.end();
+    if (found == m_values.end())
+        return 0;
+    dropped(found->first);
+    m_values.erase(found);
+    return 1;
 }
 
 std::list<const char*> tnPropertyList::names() const

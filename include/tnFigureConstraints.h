@@ -6,6 +6,7 @@
 
 class gList;
 class tnConstraint;
+class tnFigure;
 class tnFigureImp;
 class tnJoint;
 
@@ -18,6 +19,13 @@ gList* ConstraintJoints(tnConstraint* constraint, tnJoint* start);
 // Drops the sets and recomputes every constraint's chain from its own start joint (after the
 // environment tree changed).
 void RecomputeConstraintJoints();
+// The same for the constraints whose chains may reach the figures, after only their trees changed
+// and none of them reaches another figure's parts (figures hung from them keep their trees).
+void RecomputeConstraintJoints(const std::vector<tnFigure*>& figures);
+// A constraint made or given another end effector, whose chain the next rebuild walks whatever it
+// redoes; one that goes is forgotten.
+void ChainWanted(tnConstraint* constraint);
+void ChainUnwanted(tnConstraint* constraint);
 // Deletes the figure's own constraints, then the scene's constraints whose goal lies on the figure;
 // a behaviour's constraint is released instead and held at the identity. 1.
 int DeleteFigureConstraints(tnFigureImp* figure);

@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -307,10 +308,20 @@ private:
     static void discardList(Registry& registry, tnObject* owner);
     static void releaseHolders(const std::set<tnMaterialImp*>& doomed);
     static void releaseSegments(const std::set<tnMaterialImp*>& doomed);
+    static std::vector<tnMaterialImp*> texturesNaming(const std::set<tnMaterialImp*>& doomed);
     static void releaseTextures(const std::set<tnMaterialImp*>& doomed);
     // The materials that have or had a texture or solid texture, in the order of the list of all.
     static std::map<std::uint64_t, tnMaterialImp*>& textured();
     static void noteTextured(tnMaterialImp* material);
+    // Those that have or had a solid texture, in the same order.
+    static std::map<std::uint64_t, tnMaterialImp*>& solidTextured();
+    // For each material, the places in the list of all of the materials whose textures named it
+    // when they were installed (a texture is whole when it is installed); some may name it no
+    // longer, or be gone.
+    static std::unordered_map<const tnMaterialImp*, std::set<std::uint64_t>>& blendNamers();
+    // This material's entries there: its texture's names are noted, the old ones taken out.
+    void noteBlendNames();
+    void forgetBlendNames();
     // Whether a texture of a material other than this one that holds accepts names the material.
     static bool namedWhere(const tnMaterialImp* material,
                            const std::function<bool(const tnMaterialImp*)>& holds);
@@ -346,6 +357,8 @@ private:
     tnMaterialHolders m_holders;
     // The place in the list of all materials (all()): materials join its end only.
     std::uint64_t m_made = 0;
+    // The materials this one's texture named when it was installed, as noted in blendNamers().
+    std::vector<const tnMaterialImp*> m_blendNames;
 
     // Every material, in the order made.
     static tnNamedList& all();

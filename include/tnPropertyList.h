@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 class tnObject;
 class tnValue;
@@ -34,12 +35,20 @@ public:
     int remove(const char* name);
     // Every name, in descending strcmp order; the texts are the list's own.
     std::list<const char*> names() const;
+    // Whether any list of the process holds a property of that name.
+    static bool anyHolds(const char* name);
 
 private:
     struct ValueRelease {
         void operator()(tnValue* value) const;
     };
     using Value = std::unique_ptr<tnValue, ValueRelease>;
+
+    // How many lists hold a property of each name; never freed, since objects may outlive static
+    // destruction.
+    static std::unordered_map<std::string, size_t>& holders();
+    void added(const std::string& name);
+    void dropped(const std::string& name);
 
     // std::string orders bytes as strcmp does.
     std::map<std::string, Value> m_values;

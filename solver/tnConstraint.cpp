@@ -15,6 +15,7 @@
 #include "tnConstrHistory.h"
 #include "tnConstraintFunctions.h"
 #include "tnDeferredDestruction.h"
+#include "tnFigureConstraints.h"
 #include "tnFigureImp.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
@@ -60,11 +61,13 @@ tnConstraint::tnConstraint(const char* name)
     setName(name);
     if (env != nullptr)
         env->constraints.append(this);
+    ChainWanted(this);
     m_history = new tnConstrHistory(this);
 }
 
 tnConstraint::~tnConstraint()
 {
+    ChainUnwanted(this);
     DeleteConstraintSets();
     leaveFigureLists();
     ResetConstraintDisplay(this);
@@ -91,6 +94,7 @@ void tnConstraint::forgetJoint(const tnJoint* joint)
         m_startJoint.reset();
     gList::destroy(&m_joints, nullptr);
     fileJoints();
+    ChainWanted(this);
 }
 
 void tnConstraint::takeStartJoint(tnJoint* joint)
@@ -376,6 +380,7 @@ void tnConstraint::fileGoal()
 void tnConstraint::fileEnd()
 {
     ConstraintFiles::ends().refile(this, m_endFiled, {getEndEffectorSite(), getEndEffectorSegment()});
+    ChainWanted(this);
 }
 
 void tnConstraint::fileJoints()

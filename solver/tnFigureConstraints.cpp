@@ -1,6 +1,7 @@
 #include "tnFigureConstraints.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "ConstraintFiles.h"
@@ -11,6 +12,7 @@
 #include "tnFigureImp.h"
 #include "tnHumanFunctions.h"
 #include "tnJoint.h"
+#include "tnJointImp.h"
 #include "tnScene.h"
 #include "tnSegment.h"
 #include "tnSite.h"
@@ -31,6 +33,28 @@ void gatherSites(std::vector<const void*>& goals, gList* sites)
         goals.push_back(static_cast<tnSite*>(node->data));
 }
 
+void gatherJoints(std::vector<const void*>& keys, gList* joints)
+{
+    for (gList* node = gList::iterator(joints, nullptr); node; node = gList::iterator(joints, node))
+        keys.push_back(static_cast<tnJoint*>(node->data));
+}
+
+// The figure's segments and sites: the addresses goals and end effectors on it are filed under.
+std::vector<const void*> partsOf(tnFigureImp* figure)
+{
+    std::vector<const void*> parts;
+    gList* segments = figure->getSegments();
+    for (gList* node = gList::iterator(segments, nullptr); node;
+         node = gList::iterator(segments, node)) {
+        auto* segment = static_cast<tnSegment*>(node->data);
+        parts.push_back(segment);
+        if (segment)
+            gatherSites(parts, segment->getSites());
+    }
+    gatherSites(parts, figure->getSites());
+    return parts;
+}
+
 // Every constraint whose goal may lie on the figure, in the scene's order: those filed under its
 // segments and sites, so that no other constraint of the scene is looked at. The lists are read
 // in place: nothing here deletes.
@@ -38,40 +62,74 @@ std::vector<tnConstraint*> aimedAtFigure(tnFigureImp* figure)
 {
     if (ConstraintFiles::goals().empty())
         return {};
-    std::vector<const void*> goals;
-    gList* segments = figure->getSegments();
-    for (gList* node = gList::iterator(segments, nullptr); node;
-         node = gList::iterator(segments, node)) {
-        auto* segment = static_cast<tnSegment*>(node->data);
-        goals.push_back(segment);
-        if (segment)
-            gatherSites(goals, segment->getSites());
-    }
-    gatherSites(goals, figure->getSites());
-    return ConstraintFiles::goals().listedUnder(goals);
+    return ConstraintFiles::goals().listedUnder(partsOf(figure));
 }
 
-}  // namespace
-
-void RecomputeConstraintJoints()
+// Both lists as one, in the scene's order, each constraint once.
+std::vector<tnConstraint*> merged(std::vector<tnConstraint*> found,
+                                  const std::vector<tnConstraint*>& more)
 {
-    DeleteConstraintSets();
-    for (tnConstraint* constraint : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr))
-        ConstraintJoints(constraint, constraint->getStartJoint());
-}
-
-std::vector<tnConstraint*> ConstraintsNaming(const std::vector<const void*>& objects)
-{
-    std::vector<tnConstraint*> found = ConstraintFiles::goals().listedUnder(objects);
-    const std::vector<tnConstraint*> ending = ConstraintFiles::ends().listedUnder(objects);
-    if (ending.empty())
+    if (more.empty())
         return found;
-    found.insert(found.end(), ending.begin(), ending.end());
+    found.insert(found.end(), more.begin(), more.end());
     std::sort(found.begin(), found.end(), [](tnConstraint* a, tnConstraint* b) {
         return env->constraints.placeOf(a) < env->constraints.placeOf(b);
     });
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
+}
+
+// Constraints made, or given another end effector, since the last rebuild: their chains were never
+// walked on the tree as it stands.
+std::unordered_set<tnConstraint*>& unchained()
+{
+    static auto* constraints = new std::unordered_set<tnConstraint*>;
+    return *constraints;
+}
+
+}  // namespace
+
+void ChainWanted(tnConstraint* constraint) { unchained().insert(constraint); }
+
+void ChainUnwanted(tnConstraint* constraint) { unchained().erase(constraint); }
+
+void RecomputeConstraintJoints()
+{
+    unchained().clear();
+    DeleteConstraintSets();
+    for (tnConstraint* constraint : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr))
+        ConstraintJoints(constraint, constraint->getStartJoint());
+}
+
+// A chain runs from its end effector up to its start joint: one that neither ends on the figures
+// nor names a joint of theirs keeps to other figures, unless it was never walked.
+void RecomputeConstraintJoints(const std::vector<tnFigure*>& figures)
+{
+    DeleteConstraintSets();
+    std::vector<const void*> parts, joints;
+    for (tnFigure* figure : figures) {
+        auto* imp = static_cast<tnFigureImp*>(figure);
+        const std::vector<const void*> own = partsOf(imp);
+        parts.insert(parts.end(), own.begin(), own.end());
+        gatherJoints(joints, imp->getJoints());
+        joints.push_back(static_cast<tnJoint*>(imp->getRootJointImp()));
+    }
+    std::vector<tnConstraint*> wanted;
+    for (tnConstraint* constraint : unchained())
+        if (env->constraints.placeOf(constraint) != 0)
+            wanted.push_back(constraint);
+    unchained().clear();
+    wanted = merged(merged(ConstraintFiles::ends().listedUnder(parts),
+                           ConstraintFiles::joints().listedUnder(joints)),
+                    wanted);
+    for (tnConstraint* constraint : wanted)
+        ConstraintJoints(constraint, constraint->getStartJoint());
+}
+
+std::vector<tnConstraint*> ConstraintsNaming(const std::vector<const void*>& objects)
+{
+    return merged(ConstraintFiles::goals().listedUnder(objects),
+                  ConstraintFiles::ends().listedUnder(objects));
 }
 
 // Each deletion may end others (a figure's constraints go with it), so the scan starts again.

@@ -11,6 +11,7 @@ import collections
 import os
 import re
 import stat
+import time
 
 INSTALLATION_FILE = "~/.tr4.install"
 PALETTE_FILE = "~/.tr4palette.env"
@@ -30,6 +31,14 @@ _in_folder = {}
 # A folder of at least this many entries is listed once by a lookup rather than each entry looked
 # at: the answers are the same.
 _LIST_FOLDER_FROM = 8
+# What a listing found in each folder: (the folder's identity and times, the names of its plain
+# files). It serves again while the folder's times stay as they were; one listed within this many
+# seconds of its last change is not kept, since a change in the same clock tick may leave them so.
+_SETTLED_NS = 2 * 10**9
+_listings = {}
+# The entries of each folder that its listing does not show as plain files: (the folder's entries
+# and how many they were, the listing, those entries). Entries are only added between re-indexings.
+_maybe_in = {}
 
 
 def _index_entry(entry, at):
@@ -44,6 +53,7 @@ def _index_installed():
     _first_at.clear()
     _by_name.clear()
     _in_folder.clear()
+    _maybe_in.clear()
     for at, entry in enumerate(_installed):
         if not _listed[entry]:
             _index_entry(entry, at)
@@ -58,14 +68,45 @@ def _maybe_folders():
         if len(entries) < _LIST_FOLDER_FROM:
             kept.extend(entries.values())
             continue
-        try:
-            with os.scandir(folder) as listing:
-                plain = {item.name for item in listing if item.is_file(follow_symlinks=False)}
-        except OSError:
-            plain = set()
-        kept.extend(entries[name] for name in entries.keys() - plain)
+        kept.extend(_maybe_folders_in(folder, entries))
     kept.sort(key=_first_at.__getitem__)
     return kept
+
+
+def _maybe_folders_in(folder, entries):
+    """The folder's entries its listing does not show as plain files."""
+    plain = _plain_files(folder)
+    known = _maybe_in.get(folder)
+    if known and known[0] is entries and known[1] == len(entries) and known[2] is plain:
+        return known[3]
+    maybe = [entries[name] for name in entries.keys() - plain]
+    _maybe_in[folder] = (entries, len(entries), plain, maybe)
+    return maybe
+
+
+def _plain_files(folder):
+    """The names of the folder's plain files (no links), from its last listing while it stands
+    unchanged."""
+    try:
+        info = os.stat(folder)
+    except OSError:
+        _listings.pop(folder, None)
+        return set()
+    times = (info.st_dev, info.st_ino, info.st_mtime_ns, info.st_ctime_ns)
+    kept = _listings.get(folder)
+    if kept is not None and kept[0] == times:
+        return kept[1]
+    started = time.time_ns()
+    try:
+        with os.scandir(folder) as listing:
+            plain = frozenset(item.name for item in listing if item.is_file(follow_symlinks=False))
+    except OSError:
+        plain = frozenset()
+    if max(info.st_mtime_ns, info.st_ctime_ns) < started - _SETTLED_NS:
+        _listings[folder] = (times, plain)
+    else:
+        _listings.pop(folder, None)
+    return plain
 
 
 def _full(path):

@@ -1,5 +1,6 @@
 // Rebuilds that redo only the figures that changed, set beside a rebuild of the whole scene after
-// random edits over several figures: the tree and every site's global transform must agree.
+// random edits over several figures: the tree, every site's global transform and every
+// constraint's chain must agree.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,6 +11,8 @@
 #include "support/MessageCapture.h"
 #include "support/StartUp.h"
 #include "support/TreeState.h"
+#include "tnConstraint.h"
+#include "tnFigureConstraints.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
@@ -56,7 +59,7 @@ public:
             newFigure();
             return;
         }
-        switch (below(10)) {
+        switch (below(12)) {
         case 0:
             newFigure();
             break;
@@ -109,9 +112,31 @@ public:
                 SetJointDisplacement(j, &bent, nullptr, 0);
             }
             break;
+        case 10: case 11:
+            constrain(f);
+            break;
         default:
             break;
         }
+    }
+
+    // A constraint moving a site of the figure, from a joint of its own, of another figure's or
+    // from the scene's root.
+    void constrain(tnFigureImp* f)
+    {
+        auto* end = pick<tnSite>(f->getSites());
+        tnFigureImp* from = below(3) == 0 ? figure() : f;
+        if (!end)
+            return;
+        tnConstraint* c = tnConstraint::create(name("c").c_str());
+        c->setEndEffectorSite(end);
+        gMatrix goal = translation(1, 1, 1);
+        c->setGoalTransform(&goal);
+        // Its chain is walked as it is made, as a rebuild would.
+        if (below(4) != 0)
+            c->setStartJoint(pick<tnJoint>(from->getJoints()));
+        else
+            ConstraintJoints(c, nullptr);
     }
 
     // As the reader takes a root named on another figure; undone by rootAtHome before anything
@@ -152,6 +177,15 @@ std::vector<std::string> globals()
     return out;
 }
 
+// Every constraint's chain, top joint first.
+std::vector<std::vector<tnJoint*>> chains()
+{
+    std::vector<std::vector<tnJoint*>> out;
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
+        out.push_back(gList::snapshot<tnJoint>(c->getJoints()));
+    return out;
+}
+
 }  // namespace
 
 TEST(TreeRebuilds, DifferentialRedoneFiguresMatchAWholeRebuildOverRandomEdits)
@@ -169,11 +203,13 @@ TEST(TreeRebuilds, DifferentialRedoneFiguresMatchAWholeRebuildOverRandomEdits)
         // The reads rebuild what changed.
         const std::vector<std::string> placed = globals();
         const std::vector<std::string> tree = treeState();
+        const std::vector<std::vector<tnJoint*>> chained = chains();
         SceneTreeChangedAnywhere();
         env->setCleanTree(0);
         MkTamselTree();
         ASSERT_EQ(tree, treeState()) << "round " << round;
         ASSERT_EQ(placed, globals()) << "round " << round;
+        ASSERT_EQ(chained, chains()) << "round " << round;
         edits.rootAtHome();
     }
 }

@@ -210,9 +210,13 @@ std::vector<std::string> installedEntries()
 // Random files and folders installed, taken off, listed twice in the installation file and read
 // again, and turned from files into folders and back: each name is found where a walk of the whole
 // list (the install path, then every folder entry, then every file entry by its name) finds it.
+// Every folder is listed, and a listing is kept once its folder stood unchanged for 30 ms, which
+// the lookups of one step in four wait for: a kept listing must never hide a change.
 TEST_F(Findfile, RandomInstallationsFindWhatAWalkOfTheListFinds)
 {
     namespace fs = std::filesystem;
+    ASSERT_EQ(0, tnPyImp::Set_Global("tnFindfile", "_LIST_FOLDER_FROM", "i", 1));
+    ASSERT_EQ(0, tnPyImp::Set_Global("tnFindfile", "_SETTLED_NS", "i", 30000000));
     std::mt19937 random(94);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     const std::vector<std::string> names = {"a.fig", "b.env", "c.pss", "d", "e.fig"};
@@ -260,6 +264,8 @@ TEST_F(Findfile, RandomInstallationsFindWhatAWalkOfTheListFinds)
                 dir.file("data/" + names[static_cast<size_t>(pick(5))], "x");
             break;
         }
+        if (pick(4) == 0)
+            usleep(35000);
         for (const std::string& name : names) {
             char found[TN_PATH_MAX] = "";
             EXPECT_EQ(installedfile(found, name.c_str()) ? std::string(found) : std::string(), walked(name)) << name;
