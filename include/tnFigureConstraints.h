@@ -18,6 +18,14 @@ gList* ConstraintJoints(tnConstraint* constraint, tnJoint* start);
 // Drops the sets and recomputes every constraint's chain from its own start joint (after the
 // environment tree changed).
 void RecomputeConstraintJoints();
+// Whether every constraint's chain is as RecomputeConstraintJoints would make it from the tree as
+// it stands.
+bool ConstraintChainsCurrent();
+// Something a chain is made from changed (an end effector, a start joint, the kind of objective, a
+// joint's DOF count) without the chain being made again.
+void ConstraintChainsChanged();
+// Whether a constraint of the scene starts at the joint or chains through it.
+bool ConstraintsNameJoint(const tnJoint* joint);
 // Deletes the figure's own constraints, then the scene's constraints whose goal lies on the figure;
 // a behaviour's constraint is released instead and held at the identity. 1.
 int DeleteFigureConstraints(tnFigureImp* figure);

@@ -15,6 +15,7 @@
 #include "tnConstrHistory.h"
 #include "tnConstraintFunctions.h"
 #include "tnDeferredDestruction.h"
+#include "tnFigureConstraints.h"
 #include "tnFigureImp.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
@@ -90,12 +91,15 @@ void tnConstraint::forgetJoint(const tnJoint* joint)
     if (joint != nullptr && startJointIs(joint))
         m_startJoint.reset();
     gList::destroy(&m_joints, nullptr);
+    ConstraintChainsChanged();
     fileJoints();
 }
 
 void tnConstraint::takeStartJoint(tnJoint* joint)
 {
     auto* old = static_cast<tnJointImp*>(m_startJoint.get());
+    if (old != joint)
+        ConstraintChainsChanged();
     m_startJoint = joint;
     fileJoints();
     WatchConstraintJoint(joint);
@@ -375,6 +379,7 @@ void tnConstraint::fileGoal()
 
 void tnConstraint::fileEnd()
 {
+    ConstraintChainsChanged();
     ConstraintFiles::ends().refile(this, m_endFiled, {getEndEffectorSite(), getEndEffectorSegment()});
 }
 
@@ -547,6 +552,7 @@ int tnConstraint::setObjectiveTypes(int orientation, int position)
 {
     if (!knownOrientation(orientation) || !knownPosition(position))
         return 0;
+    ConstraintChainsChanged();
     m_orientationType = orientation;
     if (aimsOrViews(orientation)) {
         m_positionType = none;
@@ -567,6 +573,8 @@ int tnConstraint::setObjectiveTypes(int orientation, int position)
 int tnConstraint::setPOWeight(float weight)
 {
     if (aimsOrViews(m_orientationType)) {
+        if (m_positionType != none)
+            ConstraintChainsChanged();
         m_positionType = none;
         m_poWeight = 0.0f;
         return 1;

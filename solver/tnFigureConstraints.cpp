@@ -53,11 +53,27 @@ std::vector<tnConstraint*> aimedAtFigure(tnFigureImp* figure)
 
 }  // namespace
 
+namespace {
+
+bool s_chainsCurrent = false;
+
+}  // namespace
+
 void RecomputeConstraintJoints()
 {
     DeleteConstraintSets();
     for (tnConstraint* constraint : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr))
         ConstraintJoints(constraint, constraint->getStartJoint());
+    s_chainsCurrent = env != nullptr;
+}
+
+bool ConstraintChainsCurrent() { return s_chainsCurrent; }
+
+void ConstraintChainsChanged() { s_chainsCurrent = false; }
+
+bool ConstraintsNameJoint(const tnJoint* joint)
+{
+    return !ConstraintFiles::joints().listedUnder({joint}).empty();
 }
 
 std::vector<tnConstraint*> ConstraintsNaming(const std::vector<const void*>& objects)
