@@ -57,6 +57,22 @@ SegmentMarks marksOf(tnSegmentImp* segment, tnSite* entry, tnJoint* wayIn)
     return marks;
 }
 
+// Remakes the segment's marks from its sites; the site above it when the segment lost its own
+// mark, so that the site lost a marked branch, else null.
+tnSite* remarkSegment(tnSegmentImp* segment, tnSite* entry)
+{
+    tnJoint* wayIn = entry->getRootJoint();
+    const SegmentMarks marks = marksOf(segment, entry, wayIn);
+    entry->setNodeFlag(tnNode::NF_TRAVERSAL, entry->getDisplay() != 0 || marks.below);
+    segment->setNodeFlag(tnNode::NF_BRANCH, marks.branchSites > 1);
+    const bool was = carriesMark(segment);
+    segment->setNodeFlag(tnNode::NF_TRAVERSAL, marks.segment);
+    auto* up = static_cast<tnJointImp*>(wayIn);
+    if (!was || marks.segment || up == nullptr || up->isRootJoint())
+        return nullptr;
+    return up->getRootSite();
+}
+
 // The site lost a branch that carried the mark: its marks, and those of the parts above while
 // they lose theirs, become what the marking would give them.
 void remarkFrom(tnSite* site)
@@ -66,21 +82,13 @@ void remarkFrom(tnSite* site)
         tnSite* entry = segment ? segment->getRootSite() : nullptr;
         if (entry == nullptr)
             return;
-        tnJoint* wayIn = entry->getRootJoint();
-        const int branches = markedBranches(site, wayIn);
+        const int branches = markedBranches(site, entry->getRootJoint());
         site->setNodeFlag(tnNode::NF_BRANCH, site == entry || branches > 1);
         if (branches > 0)
             return;
-        const SegmentMarks marks = marksOf(segment, entry, wayIn);
-        site->setNodeFlag(tnNode::NF_TRAVERSAL, site->getDisplay() != 0 || (site == entry && marks.below));
-        entry->setNodeFlag(tnNode::NF_TRAVERSAL, entry->getDisplay() != 0 || marks.below);
-        segment->setNodeFlag(tnNode::NF_BRANCH, marks.branchSites > 1);
-        const bool was = carriesMark(segment);
-        segment->setNodeFlag(tnNode::NF_TRAVERSAL, marks.segment);
-        auto* up = static_cast<tnJointImp*>(wayIn);
-        if (!was || marks.segment || up == nullptr || up->isRootJoint())
-            return;
-        site = up->getRootSite();
+        if (site != entry)
+            site->setNodeFlag(tnNode::NF_TRAVERSAL, site->getDisplay() != 0);
+        site = remarkSegment(segment, entry);
     }
 }
 
@@ -101,6 +109,21 @@ bool hangsByAlone(tnSegmentImp* leaf, tnJointImp* joint)
 }
 
 }  // namespace
+
+TreeLeafRemoval::TreeLeafRemoval(tnSiteImp* site)
+{
+    tnSegmentImp* segment = site ? site->getSegmentImp() : nullptr;
+    tnFigureImp* figure = segment ? segment->getFigureImp() : nullptr;
+    if (figure == nullptr || site->getJoints() != nullptr || site->getHangingJoints() != nullptr ||
+        figure->getRoot() == site || segment->getRootSite() == nullptr ||
+        segment->getRootSite() == site || !SceneTreeAsRebuilt(figure))
+        return;
+    m_figure = figure;
+    m_segment = segment;
+    // A hidden site without joints adds nothing to the marks.
+    m_marked = site->getDisplay() != 0;
+    m_mendable = true;
+}
 
 TreeLeafRemoval::TreeLeafRemoval(tnSegmentImp* leaf, tnJointImp* joint)
 {
@@ -126,9 +149,13 @@ void TreeLeafRemoval::mend()
 {
     tnFigure* figure = m_figure.get();
     tnSite* from = m_from.get();
-    if (!m_mendable || figure == nullptr || from == nullptr || !ConstraintChainsCurrent())
+    tnSegmentImp* segment = m_segment.get();
+    if (!m_mendable || figure == nullptr || (from == nullptr && segment == nullptr) ||
+        !ConstraintChainsCurrent())
         return;
-    if (m_marked)
+    if (m_marked && from != nullptr)
         remarkFrom(from);
+    if (m_marked && segment != nullptr && segment->getRootSite() != nullptr)
+        remarkFrom(remarkSegment(segment, segment->getRootSite()));
     SceneTreeMended(figure);
 }

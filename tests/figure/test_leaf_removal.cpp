@@ -1,5 +1,5 @@
-// Deleting segments from a built tree, set beside a rebuild of the whole scene: a leaf's deletion
-// mends the tree where the leaf hung, and what it leaves (ways in, depths, marks, constraint
+// Deleting segments and sites from a built tree, set beside a rebuild of the whole scene: a leaf's
+// deletion mends the tree where the leaf hung, and what it leaves (ways in, depths, marks, constraint
 // chains, transforms, messages) must be what the rebuild makes.
 #include <gtest/gtest.h>
 
@@ -149,7 +149,11 @@ TEST(LeafRemoval, DifferentialDeletionsMatchAWholeRebuildOverRandomTrees)
             if (s == nullptr)
                 break;
             messages.clear();
-            DeleteSegment(s);
+            auto* q = tree.pick<tnSiteImp>(f->getSites());
+            if (tree.below(3) == 0 && !q->getJoints() && q != f->getRoot())
+                DeleteSite(q);
+            else
+                DeleteSegment(s);
             ++deleted;
             if (env->isCleanTree())
                 ++mended;
