@@ -9,6 +9,7 @@
 
 #include "gList.h"
 #include "support/MessageCapture.h"
+#include "support/RandomPicks.h"
 #include "support/SceneBuilders.h"
 #include "support/StartUp.h"
 #include "support/TreeState.h"
@@ -24,19 +25,10 @@
 
 namespace {
 
-class RandomTree {
+class RandomTree : public RandomPicks {
 public:
-    explicit RandomTree(unsigned seed) : random(seed) {}
+    explicit RandomTree(unsigned seed) : RandomPicks(seed) {}
 
-    template <class T>
-    T* pick(gList* list)
-    {
-        std::vector<T*> all = gList::snapshot<T>(list);
-        if (all.empty())
-            return nullptr;
-        return all[std::uniform_int_distribution<size_t>(0, all.size() - 1)(random)];
-    }
-    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
     std::string name(const char* base) { return base + std::to_string(++made); }
 
     tnFigureImp* newFigure()
@@ -91,7 +83,6 @@ public:
         return from.empty() ? nullptr : from[static_cast<size_t>(below(static_cast<int>(from.size())))];
     }
 
-    std::mt19937 random;
     int made = 0;
 };
 
