@@ -24,6 +24,7 @@
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
 #include "tnTree.h"
+#include "tnTreeLeaf.h"
 
 // ---- one-segment figures ----
 
@@ -307,7 +308,9 @@ int DeleteSite(tnSiteImp* site)
     // A release that placed the figure to its end leaves the site to go with it.
     if (figure.get() && !tnDeferredDestruction::standing(figure.get()))
         return 0;
+    TreeLeafRemoval removal(site);
     delete site;
+    removal.mend();
     if (figure.get() && figure.get()->getHuman())
         figure.get()->becomeHumanWhenComplete();
     return 1;

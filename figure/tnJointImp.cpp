@@ -210,9 +210,11 @@ void tnJointImp::setRootJointFlag(int on)
     if (on) {
         m_jointFlags |= JF_ROOT;
         m_ndofs = 6;
+        ConstraintChainsChanged();
     } else {
         m_jointFlags &= ~JF_ROOT;
         m_ndofs = countdofs(m_dofs);
+        ConstraintChainsChanged();
     }
 }
 
@@ -316,6 +318,7 @@ int tnJointImp::clearDOFs()
         updatejoint(this);
     freeChain();
     m_ndofs = isRootJoint() ? 6 : 0;
+    ConstraintChainsChanged();
     freeAxisCaches();
     setWeightCache(nullptr);
     setTimestamp();
@@ -345,6 +348,7 @@ int tnJointImp::appendDOF(DOFType type, gVector& axis)
         m_dofs = dof;
     }
     ++m_ndofs;
+    ConstraintChainsChanged();
     freeAxisCaches();
     setWeightCache(nullptr);
     setTimestamp();

@@ -28,6 +28,7 @@
 #include "tnSegmentImp.h"
 #include "tnSiteImp.h"
 #include "tnTree.h"
+#include "tnTreeLeaf.h"
 
 void tnSegment::editRemove(tnSegment* segment)
 {
@@ -113,8 +114,10 @@ void tnSegmentImp::editRemove(tnSegment* segment)
         return;
     }
     rehangFromSites(s);
+    TreeLeafRemoval removal(s, joint);
     tnJointImp::destroy(joint);
     delete s;
+    removal.mend();
     figure->becomeHumanWhenComplete();
 }
 

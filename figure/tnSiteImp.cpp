@@ -255,6 +255,8 @@ void tnSiteImp::setDisplay(int show, int quiet)
     if (show == getDisplay())
         return;
     m_siteFlags = (m_siteFlags & ~1u) | (static_cast<unsigned>(show) & 1u);
+    if (tnFigure* figure = getFigure())
+        SceneTreeMarksStale(figure);
     setProperty("visibility", tnValue(static_cast<float>(show)));
     if (quiet == 0)
         setNodeFlag(NF_MODIFIED, 1);

@@ -257,6 +257,14 @@ Pending& pending()
     return state;
 }
 
+// Figures with a site shown or hidden since their marks were last made, by address: a rebuild
+// would mark them anew. One that went stays listed until the next whole rebuild.
+std::unordered_set<const void*>& staleMarks()
+{
+    static std::unordered_set<const void*> figures;
+    return figures;
+}
+
 int errorsSoFar()
 {
     const int count = seterrorcnt(0);
@@ -267,6 +275,7 @@ int errorsSoFar()
 // The figure reset and hung again as the whole rebuild does it for every figure.
 void redoFigure(tnFigureImp* figure)
 {
+    staleMarks().erase(figure);
     chooseRoot(figure);
     resetFigure(figure);
     hookFigure(figure);
@@ -283,6 +292,17 @@ void hungFiguresOutOfDate(tnFigure* figure)
         for (gList* at = circlistiterator(hanging, nullptr); at; at = circlistiterator(hanging, at))
             outofdatefromjoint(imp(static_cast<tnJoint*>(at->data)));
     }
+}
+
+bool carriesHungFigures(tnFigure* figure)
+{
+    if (figure->getAttached())
+        return true;
+    gList* sites = figure->getSites();
+    for (gList* node = circlistiterator(sites, nullptr); node; node = circlistiterator(sites, node))
+        if (imp(static_cast<tnSite*>(node->data))->getHangingJoints())
+            return true;
+    return false;
 }
 
 // Whether the figure's tree stays inside it: rooted on a site of its own, no joint reaching
@@ -504,6 +524,7 @@ void MkTamselTree()
                 MkTamselTree(figure, 0);
     } else {
         std::vector<tnFigure*> figures = gList::snapshot<tnFigure>(env->getFigures());
+        staleMarks().clear();
         for (tnFigure* figure : figures)
             chooseRoot(imp(figure));
         resetAll();
@@ -529,6 +550,7 @@ void MkTamselTree(tnFigure* figure, int constraints)
     if (!figure)
         return;
     tnFigureImp* f = imp(figure);
+    staleMarks().erase(f);
     chooseRoot(f);
     resetFigure(f);
     if (f->getRoot())
@@ -601,6 +623,35 @@ SceneTreeFigureGoing::SceneTreeFigureGoing(tnFigure* figure) : m_figure(figure)
 SceneTreeFigureGoing::~SceneTreeFigureGoing() { going().erase(m_figure); }
 
 void SceneTreeChangedAnywhere() { pending().wholeScene = true; }
+
+void SceneTreeMarksStale(tnFigure* figure) { staleMarks().insert(figure); }
+
+bool SceneTreeAsRebuilt(tnFigure* figure)
+{
+    const Pending& state = pending();
+    if (!env || !figure || !env->isCleanTree() || env->transformsDeferred ||
+        tnSim::getOptimizeSetRoot() || debugOn(dbg::tamtree) || !state.quiet ||
+        state.foreignRoots || state.worldWaits || !state.waiting.empty() ||
+        staleMarks().count(figure) || !ConstraintChainsCurrent())
+        return false;
+    // The next rebuild would be a whole one unless the figure is redone alone; one carrying hung
+    // figures would also put theirs out of date.
+    return staleMarks().empty() || (keepsToItself(figure) && !carriesHungFigures(figure));
+}
+
+bool SceneTreeMended(tnFigure* figure)
+{
+    Pending& state = pending();
+    if (!env || env->isCleanTree() || env->transformsDeferred || !explained(state) ||
+        !state.went.empty() || state.worldWaits || !state.waiting.empty() ||
+        state.changed.size() != 1 || !state.changed.begin()->second.holds(figure))
+        return false;
+    // What a rebuild does besides the walk: the sets drop and the tree is clean.
+    DeleteConstraintSets();
+    env->setCleanTree(1);
+    rebuilt(false, false);
+    return true;
+}
 
 void TreeRebuildResets(tnFigure* figure)
 {

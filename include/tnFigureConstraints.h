@@ -26,6 +26,14 @@ void RecomputeConstraintJoints(const std::vector<tnFigure*>& figures);
 // redoes; one that goes is forgotten.
 void ChainWanted(tnConstraint* constraint);
 void ChainUnwanted(tnConstraint* constraint);
+// Whether every constraint's chain is as RecomputeConstraintJoints would make it from the tree as
+// it stands (no chain is wanted again).
+bool ConstraintChainsCurrent();
+// Something chains are made from changed (a joint's DOF count) without knowing which chains: the
+// next rebuild recomputes them all.
+void ConstraintChainsChanged();
+// Whether a constraint of the scene starts at the joint or chains through it.
+bool ConstraintsNameJoint(const tnJoint* joint);
 // Deletes the figure's own constraints, then the scene's constraints whose goal lies on the figure;
 // a behaviour's constraint is released instead and held at the identity. 1.
 int DeleteFigureConstraints(tnFigureImp* figure);

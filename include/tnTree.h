@@ -43,6 +43,16 @@ private:
 };
 // Told by tnScene::setCleanTree(0): the next rebuild redoes the whole scene.
 void SceneTreeChangedAnywhere();
+// A site of the figure was shown or hidden: a rebuild would mark the figure's traversal anew.
+void SceneTreeMarksStale(tnFigure* figure);
+// Whether the scene's tree is built, and built as a rebuild of the figure would leave it: nothing
+// waits, the last rebuilds reported nothing, and no mark or constraint chain a rebuild would
+// redo is stale.
+bool SceneTreeAsRebuilt(tnFigure* figure);
+// After parts of the figure went from a tree SceneTreeAsRebuilt approved and the caller mended
+// what they changed: when nothing but the figure changed, the tree is clean again as a rebuild
+// leaves it (the constraint sets dropped); false, leaving the rebuild to come, otherwise.
+bool SceneTreeMended(tnFigure* figure);
 // An invalidation of the figure's transforms (null: of the world's) was left to the next rebuild;
 // that rebuild resets the figure however little else it redoes.
 void TreeRebuildResets(tnFigure* figure);

@@ -17,6 +17,7 @@
 #include "tnDOF.h"
 #include "tnEval.h"
 #include "tnFieldReports.h"
+#include "tnFigureConstraints.h"
 #include "tnFigure.h"
 #include "tnGeometry.h"
 #include "tnJointImp.h"
@@ -130,6 +131,8 @@ struct ConstraintReader {
             c->m_orientationType = type;
             c->m_poWeight = 0.0f;
         } else {
+            if (c->m_positionType != type)
+                ChainWanted(c);
             c->m_positionType = type;
             c->m_poWeight = 1.0f;
         }

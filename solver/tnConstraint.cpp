@@ -100,6 +100,8 @@ void tnConstraint::forgetJoint(const tnJoint* joint)
 void tnConstraint::takeStartJoint(tnJoint* joint)
 {
     auto* old = static_cast<tnJointImp*>(m_startJoint.get());
+    if (old != joint)
+        ChainWanted(this);
     m_startJoint = joint;
     fileJoints();
     WatchConstraintJoint(joint);
@@ -552,6 +554,7 @@ int tnConstraint::setObjectiveTypes(int orientation, int position)
 {
     if (!knownOrientation(orientation) || !knownPosition(position))
         return 0;
+    ChainWanted(this);
     m_orientationType = orientation;
     if (aimsOrViews(orientation)) {
         m_positionType = none;
@@ -572,6 +575,8 @@ int tnConstraint::setObjectiveTypes(int orientation, int position)
 int tnConstraint::setPOWeight(float weight)
 {
     if (aimsOrViews(m_orientationType)) {
+        if (m_positionType != none)
+            ChainWanted(this);
         m_positionType = none;
         m_poWeight = 0.0f;
         return 1;

@@ -9,6 +9,7 @@
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnDOF.h"
+#include "tnFigureConstraints.h"
 #include "tnFigureImp.h"
 #include "tnGlobal.h"
 #include "tnJointFunctions.h"
@@ -226,6 +227,8 @@ struct ConstraintMaker {
     static void jointObjective(tnConstraint* c, tnJoint* joint, int objective)
     {
         c->takeStartJoint(joint);
+        if (c->m_positionType != objective)
+            ChainWanted(c);
         c->m_orientationType = tnConstraint::none;
         c->m_positionType = objective;
         c->m_poWeight = 0.0f;

@@ -93,18 +93,40 @@ void ChainWanted(tnConstraint* constraint) { unchained().insert(constraint); }
 
 void ChainUnwanted(tnConstraint* constraint) { unchained().erase(constraint); }
 
+namespace {
+
+// Whether the last whole recompute stands for every chain but those wanted again: a change whose
+// constraints are not known (a joint's DOF count) clears it until the next whole recompute.
+bool s_chainsCurrent = false;
+
+}  // namespace
+
 void RecomputeConstraintJoints()
 {
     unchained().clear();
     DeleteConstraintSets();
     for (tnConstraint* constraint : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr))
         ConstraintJoints(constraint, constraint->getStartJoint());
+    s_chainsCurrent = env != nullptr;
+}
+
+bool ConstraintChainsCurrent() { return s_chainsCurrent && unchained().empty(); }
+
+void ConstraintChainsChanged() { s_chainsCurrent = false; }
+
+bool ConstraintsNameJoint(const tnJoint* joint)
+{
+    return !ConstraintFiles::joints().listedUnder({joint}).empty();
 }
 
 // A chain runs from its end effector up to its start joint: one that neither ends on the figures
 // nor names a joint of theirs keeps to other figures, unless it was never walked.
 void RecomputeConstraintJoints(const std::vector<tnFigure*>& figures)
 {
+    if (!s_chainsCurrent) {
+        RecomputeConstraintJoints();
+        return;
+    }
     DeleteConstraintSets();
     std::vector<const void*> parts, joints;
     for (tnFigure* figure : figures) {

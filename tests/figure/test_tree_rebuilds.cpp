@@ -9,6 +9,7 @@
 
 #include "gList.h"
 #include "support/MessageCapture.h"
+#include "support/RandomPicks.h"
 #include "support/StartUp.h"
 #include "support/TreeState.h"
 #include "tnConstraint.h"
@@ -25,20 +26,11 @@
 
 namespace {
 
-class RandomEdits {
+class RandomEdits : public RandomPicks {
 public:
-    explicit RandomEdits(unsigned seed) : random(seed) {}
+    explicit RandomEdits(unsigned seed) : RandomPicks(seed) {}
 
-    template <class T>
-    T* pick(gList* list)
-    {
-        std::vector<T*> all = gList::snapshot<T>(list);
-        if (all.empty())
-            return nullptr;
-        return all[std::uniform_int_distribution<size_t>(0, all.size() - 1)(random)];
-    }
     tnFigureImp* figure() { return pick<tnFigureImp>(env->getFigures()); }
-    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
     std::string name(const char* base) { return base + std::to_string(++made); }
 
     // A figure of one segment, rooted, with a second site added after the root. Some are
@@ -160,7 +152,6 @@ public:
         }
     }
 
-    std::mt19937 random;
     int made = 0;
     tnFigureImp* abroad = nullptr;
 };
