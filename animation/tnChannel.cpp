@@ -69,31 +69,69 @@ void traceChannel(const char* format, const char* name)
         std::printf(format, name ? name : "");
 }
 
-// How many channels are bound to each address.
-std::unordered_map<const void*, int>& boundAddresses()
+// The channels bound to each address.
+std::unordered_multimap<const void*, tnChannel*>& boundChannels()
 {
-    static auto* bound = new std::unordered_map<const void*, int>;
+    static auto* bound = new std::unordered_multimap<const void*, tnChannel*>;
     return *bound;
 }
 
-void countBound(const void* object, int change)
+void enterBound(const void* object, tnChannel* channel)
 {
-    if (!object)
-        return;
-    auto& bound = boundAddresses();
-    if ((bound[object] += change) == 0)
-        bound.erase(object);
+    if (object)
+        boundChannels().emplace(object, channel);
 }
+
+void leaveBound(const void* object, const tnChannel* channel)
+{
+    auto range = boundChannels().equal_range(object);
+    for (auto at = range.first; at != range.second; ++at)
+        if (at->second == channel) {
+            boundChannels().erase(at);
+            return;
+        }
+}
+
+bool sameName(const tnChannel* channel, const char* name)
+{
+    return channel->getName() && std::strcmp(channel->getName(), name) == 0;
+}
+
+// The recording list is searched and trimmed per joint, site and figure that goes: it keeps an
+// index from the first.
+struct RecordingListIndexed {
+    RecordingListIndexed() { gList::keepIndex(&tarnchannels); }
+} recordingListIndexed;
 
 }  // namespace
 
-bool tnChannel::anyBoundTo(const void* object) { return boundAddresses().count(object) > 0; }
+bool tnChannel::anyBoundTo(const void* object) { return boundChannels().count(object) > 0; }
+
+bool tnChannel::findIndexed(gList* list, const char* name, void* object, tnChannel** found)
+{
+    *found = nullptr;
+    int held = 0;
+    auto range = boundChannels().equal_range(object);
+    for (auto at = range.first; at != range.second; ++at) {
+        tnChannel* channel = at->second;
+        if (channel->getObject() != object || !sameName(channel, name))
+            continue;
+        const int count = gList::countIndexed(list, channel);
+        if (count < 0)
+            return false;
+        if (count > 0) {
+            *found = channel;
+            held++;
+        }
+    }
+    return held <= 1;
+}
 
 void tnChannel::setObject(void* object)
 {
-    countBound(m_object.address(), -1);
+    leaveBound(m_object.address(), this);
     m_object.reset(object);
-    countBound(object, 1);
+    enterBound(object, this);
 }
 
 void tnChannelObject::reset(void* address)
@@ -107,7 +145,7 @@ tnChannel::tnChannel(int code, long start, long length, void* object, unsigned v
     : m_code(code), m_valueSize(valueSize), m_object(object)
 {
     setType(getClassType());
-    countBound(object, 1);
+    enterBound(object, this);
     if (valueSize == 0)
         error("tnChannel size wrong!\n");
     rename(name ? name : "");
@@ -122,7 +160,7 @@ tnChannel::tnChannel(void* object, const char* name, const char* typeName)
 
 tnChannel::~tnChannel()
 {
-    countBound(m_object.address(), -1);
+    leaveBound(m_object.address(), this);
     traceChannel("deleting tnChannel [%s]\n", getFullName());
 }
 

@@ -70,6 +70,9 @@ tnChannel* FindChannel(gList* channels, const char* name, void* object)
 {
     if (!name || (object && !tnChannel::anyBoundTo(object)))
         return nullptr;
+    tnChannel* found = nullptr;
+    if (object && tnChannel::findIndexed(channels, name, object, &found))
+        return found;
     // Walked in place: the force trees look channels up in computations that allocate nothing.
     for (gList* node = nullptr; (node = gList::iterator(channels, node));) {
         auto* channel = static_cast<tnChannel*>(node->data);
@@ -188,6 +191,7 @@ int ResizeChannels(gList** channels, long length)
     auto next = all.begin();
     for (gList* node = circlistiterator(*channels, nullptr); node; node = circlistiterator(*channels, node))
         node->data = *next++;
+    gList::reindex(*channels);
     return 1;
 }
 

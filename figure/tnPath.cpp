@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <unordered_map>
 
 #include "Spline.h"
 #include "gList.h"
@@ -40,32 +39,26 @@ tnNamedList& paths()
     return *all;
 }
 
-// Per site, the paths whose points or moving site it is, each with how many times: a site that
-// goes visits only those.
-using Referrers = std::unordered_map<tnPath*, int>;
-
-std::unordered_map<const tnSite*, Referrers>& referrers()
+// Each site lists the paths referring to it (tnSiteImp::pathReferrers), once per reference.
+std::vector<tnPath*>* referrersOf(tnSite* site)
 {
-    static auto* sites = new std::unordered_map<const tnSite*, Referrers>;
-    return *sites;
+    return site ? &static_cast<tnSiteImp*>(site)->pathReferrers() : nullptr;
 }
 
-void refer(tnPath* path, const tnSite* site)
+void refer(tnPath* path, tnSite* site)
 {
-    if (site)
-        ++referrers()[site][path];
+    if (std::vector<tnPath*>* paths = referrersOf(site))
+        paths->push_back(path);
 }
 
-void unrefer(tnPath* path, const tnSite* site)
+void unrefer(tnPath* path, tnSite* site)
 {
-    auto bySite = referrers().find(site);
-    if (bySite == referrers().end())
+    std::vector<tnPath*>* paths = referrersOf(site);
+    if (!paths)
         return;
-    auto count = bySite->second.find(path);
-    if (count != bySite->second.end() && --count->second == 0)
-        bySite->second.erase(count);
-    if (bySite->second.empty())
-        referrers().erase(bySite);
+    auto at = std::find(paths->begin(), paths->end(), path);
+    if (at != paths->end())
+        paths->erase(at);
 }
 
 gMatrix locationOf(tnSite* site)
@@ -150,13 +143,15 @@ int tnPath::maxNumPoints() { return maxsplinepoints(); }
 
 void tnPath::forgetSite(tnSite* site)
 {
-    auto bySite = referrers().find(site);
-    if (bySite == referrers().end())
+    std::vector<tnPath*>* paths = referrersOf(site);
+    if (!paths || paths->empty())
         return;
-    const Referrers referring = std::move(bySite->second);
-    referrers().erase(bySite);
-    for (const auto& referrer : referring) {
-        tnPath* path = referrer.first;
+    std::vector<tnPath*> referring = std::move(*paths);
+    paths->clear();
+    // Once per path, however many of its points lie on the site.
+    std::sort(referring.begin(), referring.end());
+    referring.erase(std::unique(referring.begin(), referring.end()), referring.end());
+    for (tnPath* path : referring) {
         auto& points = path->m_points;
         points.erase(std::remove_if(points.begin(), points.end(),
                                     [site](const PathPoint& p) { return p.site == site; }),

@@ -1,7 +1,98 @@
 #include "gList.h"
 
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
+
+namespace {
+
+// What an indexed list knows of one datum: how many of its nodes hold it, and that node while
+// exactly one does (null after a second one came; a walk finds it again when needed).
+struct Held {
+    gList* node = nullptr;
+    int count = 0;
+};
+
+struct Index {
+    gList** head;
+    std::unordered_map<const void*, Held> data;
+};
+
+// The few indexed lists; every change of a list looks its head up here. Never freed: lists may
+// change while statics are torn down.
+std::vector<Index>& indexes()
+{
+    static auto* all = new std::vector<Index>;
+    return *all;
+}
+
+// The index of the list held at head, or null.
+Index* indexAt(gList** head)
+{
+    for (Index& index : indexes())
+        if (index.head == head)
+            return &index;
+    return nullptr;
+}
+
+// The index of the list whose last node that is, or null.
+Index* indexOf(const gList* list)
+{
+    if (list == nullptr)
+        return nullptr;
+    for (Index& index : indexes())
+        if (*index.head == list)
+            return &index;
+    return nullptr;
+}
+
+void enter(Index* index, gList* node)
+{
+    if (index == nullptr)
+        return;
+    Held& held = index->data[node->data];
+    held.node = held.count++ == 0 ? node : nullptr;
+}
+
+void leave(Index* index, gList* node)
+{
+    if (index == nullptr)
+        return;
+    auto at = index->data.find(node->data);
+    if (at == index->data.end())
+        return;
+    if (--at->second.count == 0)
+        index->data.erase(at);
+    else
+        at->second.node = nullptr;
+}
+
+// The first node of the list holding the datum, as a walk finds it: walking only when the index
+// holds no node for it.
+gList* indexedNode(Index& index, gList* list, const void* datum)
+{
+    auto held = index.data.find(datum);
+    if (held == index.data.end())
+        return nullptr;
+    if (held->second.node)
+        return held->second.node;
+    for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node))
+        if (node->data == datum) {
+            if (held->second.count == 1)
+                held->second.node = node;
+            return node;
+        }
+    return nullptr;
+}
+
+void rebuild(Index& index)
+{
+    index.data.clear();
+    for (gList* node = gList::iterator(*index.head, nullptr); node; node = gList::iterator(*index.head, node))
+        enter(&index, node);
+}
+
+}  // namespace
 
 int gList::append(gList** list, void* datum)
 {
@@ -17,6 +108,7 @@ int gList::append(gList** list, void* datum)
     }
     node->next->prev = node;
     *list = node;
+    enter(indexAt(list), node);
     return 1;
 }
 
@@ -43,6 +135,7 @@ int gList::deleteNode(gList** list, gList* node, ReleaseFunc release)
 {
     if (node == nullptr)
         return 0;
+    leave(indexAt(list), node);
     if (node->next == node) {
         *list = nullptr;
     } else {
@@ -59,6 +152,8 @@ int gList::deleteNode(gList** list, gList* node, ReleaseFunc release)
 
 gList* gList::findNode(void* key, FindFunc compare)
 {
+    if (Index* index = compare ? nullptr : indexOf(this))
+        return indexedNode(*index, this, key);
     for (gList* node = iterator(this, nullptr); node; node = iterator(this, node)) {
         bool match = compare ? compare(static_cast<int*>(node->data), key) == 0 : node->data == key;
         if (match)
@@ -80,6 +175,7 @@ int gList::sort(SortFunc compare)
     auto it = data.begin();
     for (gList* node = iterator(this, nullptr); node; node = iterator(this, node))
         node->data = *it++;
+    reindex(this);
     return count;
 }
 
@@ -87,6 +183,9 @@ int gList::concat(gList** a, gList* b)
 {
     if (b == nullptr)
         return 0;
+    if (Index* index = indexAt(a))
+        for (gList* node = iterator(b, nullptr); node; node = iterator(b, node))
+            enter(index, node);
     gList* last = *a;
     if (last == nullptr) {
         *a = b;
@@ -108,6 +207,7 @@ int gList::moveData(gList** dest, gList** src, void* datum)
     gList* node = (*src)->findNode(datum, nullptr);
     if (node == nullptr)  // the datum must be in the source; refuse rather than corrupt it
         return 0;
+    leave(indexAt(src), node);
     gList* before = node->prev;
     gList* after = node->next;
     if (node == *src)
@@ -126,7 +226,31 @@ int gList::moveData(gList** dest, gList** src, void* datum)
         before->next = after;
         after->prev = before;
     }
+    enter(indexAt(dest), node);
     return 1;
+}
+
+void gList::keepIndex(gList** head)
+{
+    if (head == nullptr || indexAt(head))
+        return;
+    indexes().push_back({head, {}});
+    rebuild(indexes().back());
+}
+
+void gList::reindex(gList* list)
+{
+    if (Index* index = indexOf(list))
+        rebuild(*index);
+}
+
+int gList::countIndexed(const gList* list, const void* datum)
+{
+    const Index* index = indexOf(list);
+    if (index == nullptr)
+        return -1;
+    auto held = index->data.find(datum);
+    return held == index->data.end() ? 0 : held->second.count;
 }
 
 int gList::applyFunc(VisitFunc visit, void** args)

@@ -32,6 +32,15 @@ public:
     static int deleteNode(gList** list, gList* node, ReleaseFunc release);
     static int concat(gList** a, gList* b);
     static int moveData(gList** dest, gList** src, void* datum);
+    // The list held at head keeps, from now on, an index from each datum to its node, so that
+    // finding a datum's node (findNode without a compare function, and so deleting or moving a
+    // datum) takes no walk. Every change of that list must go through these functions; code that
+    // writes node->data itself calls reindex after. For a few long, often searched lists.
+    static void keepIndex(gList** head);
+    static void reindex(gList* list);
+    // How many nodes of the list hold the datum; -1 when the list keeps no index (an empty list,
+    // having no node to be known by, too).
+    static int countIndexed(const gList* list, const void* datum);
 
     // Members are called on a list's last node (never on a null list).
     gList* findNode(void* key, FindFunc compare);

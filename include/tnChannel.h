@@ -122,6 +122,10 @@ public:
     // bound to the address: a search for a channel of an object that none is bound to ends at once.
     const void* getObjectAddress() const { return m_object.address(); }
     static bool anyBoundTo(const void* object);
+    // FindChannel's answer from the channels bound to the object, for a list that keeps an index
+    // (gList::keepIndex): true with the channel found or null, false when the list keeps none or
+    // holds more than one match, whose order only a walk tells.
+    static bool findIndexed(gList* list, const char* name, void* object, tnChannel** found);
     const char* getPrototype() const { return m_prototype.empty() ? nullptr : m_prototype.c_str(); }
     void setPrototype(const char* text) { m_prototype = text ? text : ""; }
     const char* getObjectName() const { return m_objectName.empty() ? nullptr : m_objectName.c_str(); }

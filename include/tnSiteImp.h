@@ -10,6 +10,7 @@
 class tnNamedList;
 
 class tnBone;
+class tnPath;
 class tnSegmentImp;
 class tnType;
 
@@ -92,6 +93,9 @@ public:
     void setCachedGlobal(const gMatrix& m) { m_global = m; }
     // The location given by the first setLocation; null before.
     const gMatrix* getFirstLocation() const { return m_firstLocation.get(); }
+    // The paths whose points or moving site this site is, once per reference; tnPath keeps the
+    // list, so that a site going visits only those and looks nothing up.
+    std::vector<tnPath*>& pathReferrers() { return m_pathReferrers; }
 
 private:
     static void initClass();
@@ -123,6 +127,7 @@ private:
     std::unique_ptr<gMatrix> m_firstLocation;
     std::unique_ptr<sgSite> m_sg;
     std::vector<tnBone*> m_bones;  // not owned
+    std::vector<tnPath*> m_pathReferrers;  // not owned
 
     static tnType* s_classType;
 };

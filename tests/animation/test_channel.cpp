@@ -1,6 +1,7 @@
 // Channels: storage by frame, text, the channel classes and the recording list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,16 @@ std::vector<float> anglesOf(tnJoint* joint)
     std::vector<float> values(static_cast<size_t>(joint->getNDOFs()));
     joint->getAngles(values.data(), 0);
     return values;
+}
+
+// The first channel of the list of that name bound to the object, by a walk.
+tnChannel* walkFor(gList* list, const char* name, void* object)
+{
+    for (tnChannel* channel : gList::snapshot<tnChannel>(list))
+        if ((!object || channel->getObject() == object) && channel->getName() &&
+            std::strcmp(channel->getName(), name) == 0)
+            return channel;
+    return nullptr;
 }
 
 gMatrix locationOf(tnFigure* figure)
@@ -463,3 +474,73 @@ TEST_F(ChannelTest, AGroupsRecordingChannelGoesWithItsGroup)
     StuffChannels(tarnchannels, 2, 1);
     ResizeChannels(&tarnchannels, 8);
 }
+
+// Channels made, listed twice, renamed, released, moved off the recording list, reordered and
+// deleted at random: FindChannel answers for the recording list, which keeps an index, and for a
+// plain list as a walk of each does.
+TEST_F(ChannelTest, FindChannelAnswersAsAWalkDoes)
+{
+    int objects[4] = {};
+    const char* const names[] = {"a", "b", "c"};
+    gList* plain = nullptr;
+    std::vector<tnChannel*> made;
+    std::mt19937 random(94);
+    auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+    auto unlist = [&plain](tnChannel* channel) {
+        while (deletecirclistdata(&tarnchannels, channel, nullptr, nullptr)) {
+        }
+        while (deletecirclistdata(&plain, channel, nullptr, nullptr)) {
+        }
+    };
+    for (int step = 0; step < 2000; ++step) {
+        void* object = &objects[pick(4)];
+        const char* name = names[pick(3)];
+        tnChannel* some = made.empty() ? nullptr : made[pick(made.size())];
+        switch (pick(9)) {
+        case 0:
+        case 1:
+            made.push_back(new tnChannel(object, name));
+            appendcirclist(&tarnchannels, made.back());
+            break;
+        case 2:
+            made.push_back(new tnChannel(object, name));
+            appendcirclist(&plain, made.back());
+            break;
+        case 3:
+            if (some)
+                appendcirclist(&tarnchannels, some);
+            break;
+        case 4:
+            if (some)
+                some->rename(name);
+            break;
+        case 5:
+            if (some)
+                some->release(some->getObject());
+            break;
+        case 6:
+            if (some)
+                movecirclistelement(&plain, &tarnchannels, some);
+            break;
+        case 7:
+            if (some) {
+                unlist(some);
+                made.erase(std::find(made.begin(), made.end(), some));
+                delete some;
+            }
+            break;
+        default: ResizeChannels(&tarnchannels, 2);
+        }
+        for (int o = -1; o < 4; ++o)
+            for (const char* n : names) {
+                void* asked = o < 0 ? nullptr : &objects[o];
+                ASSERT_EQ(walkFor(tarnchannels, n, asked), FindChannel(tarnchannels, n, asked)) << "step " << step;
+                ASSERT_EQ(walkFor(plain, n, asked), FindChannel(plain, n, asked)) << "step " << step;
+            }
+    }
+    for (tnChannel* channel : made) {
+        unlist(channel);
+        delete channel;
+    }
+}
+

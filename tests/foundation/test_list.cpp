@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "gList.h"
@@ -250,6 +252,72 @@ TEST_F(ListTest, ApplyVisitsEveryDatumWithTheArguments)
     traversecirclist(nullptr, recordVisit);
     using Visit = std::pair<intptr_t, void**>;
     EXPECT_EQ(visits, (std::vector<Visit>{{1, args}, {2, args}, {1, nullptr}, {2, nullptr}}));
+}
+
+int ascending(const void* a, const void* b)
+{
+    const intptr_t x = v(*static_cast<void* const*>(a));
+    const intptr_t y = v(*static_cast<void* const*>(b));
+    return x < y ? -1 : x > y;
+}
+
+// The first node holding the key and how many do, by a walk.
+std::pair<gList*, int> walked(gList* list, intptr_t key)
+{
+    gList* first = nullptr;
+    int count = 0;
+    for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node))
+        if (v(node->getData()) == key) {
+            first = first ? first : node;
+            ++count;
+        }
+    return {first, count};
+}
+
+gList* indexed = nullptr;  // an indexed list's head lives as long as the process
+
+// Through random changes of every kind, duplicates among them, an indexed list finds each datum's
+// first node and counts it as a walk does.
+TEST_F(ListTest, AnIndexedListFindsWhatAWalkFinds)
+{
+    gList::keepIndex(&indexed);
+    std::mt19937 random(94);
+    auto pick = [&random](int n) { return static_cast<intptr_t>(random() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 3000; ++step) {
+        const intptr_t key = pick(12);
+        switch (pick(11)) {
+        case 0:
+        case 1: appendcirclist(&indexed, p(key)); break;
+        case 2: insertcirclist(&indexed, p(key)); break;
+        case 3: deletecirclistdata(&indexed, p(key), nullptr, nullptr); break;
+        case 4:
+            if (indexed)
+                deletecirclistnode(&indexed, circlistnth(indexed, static_cast<int>(pick(8))), nullptr);
+            break;
+        case 5: movecirclistelement(&other, &indexed, p(key)); break;
+        case 6: movecirclistelement(&indexed, &other, p(key)); break;
+        case 7: concatcirclist(&indexed, make({key, pick(12)})); break;
+        case 8: sortcirclist(indexed, ascending); break;
+        case 9:
+            if (indexed) {
+                circlistnth(indexed, static_cast<int>(pick(8)))->data = p(key);
+                gList::reindex(indexed);
+            }
+            break;
+        default:
+            if (pick(4) == 0)
+                killcirclist(&indexed, nullptr);
+            else
+                addcirclist(&indexed, p(key));
+        }
+        for (intptr_t k = 0; k < 12; ++k) {
+            const std::pair<gList*, int> expected = walked(indexed, k);
+            ASSERT_EQ(expected.first, findcirclistnode(indexed, p(k), nullptr)) << "step " << step;
+            ASSERT_EQ(indexed ? expected.second : -1, gList::countIndexed(indexed, p(k))) << "step " << step;
+            ASSERT_EQ(-1, gList::countIndexed(other, p(k)));
+        }
+    }
+    killcirclist(&indexed, nullptr);
 }
 
 }  // namespace
