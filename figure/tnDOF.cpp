@@ -36,8 +36,12 @@ int countdofs(tnDOF* dof)
 
 void doftomatrix(float m[4][4], const tnDOF* dof)
 {
-    if (!tnGiven(m, "doftomatrix", "transform") || !tnGiven(dof, "doftomatrix", "DOF"))
+    // Called per joint on every read: the report is called only when something is missing.
+    if (m == nullptr || dof == nullptr) {
+        if (tnGiven(m, "doftomatrix", "transform"))
+            tnGiven(dof, "doftomatrix", "DOF");
         return;
+    }
     if (dof->kind == 'r') {
         axisangletomatrix(m, dof->axis, dof->value);
     } else if (dof->kind == 't') {

@@ -217,8 +217,10 @@ int specialcasejoint(tnJointImp* joint)
 // A kind set for an earlier chain is applied only while the chain still matches it.
 int updatejoint(tnJointImp* joint)
 {
-    if (!tnGiven(joint, "updatejoint", "joint"))
+    if (joint == nullptr) {  // called per joint on every read: the report only when missing
+        tnGiven(joint, "updatejoint", "joint");
         return 0;
+    }
     joint->setNodeFlag(tnNode::NF_VALID, 1);
     tnDOF* dofs = joint->m_dofs;
     if (dofs == nullptr)

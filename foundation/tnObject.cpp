@@ -120,8 +120,8 @@ tnType* tnObject::getClassType()
 }
 
 tnObject::tnObject()
-    : m_type(getClassType()), m_timestamp(0), m_ready(1), m_properties(new tnPropertyList),
-      m_peer(tnPyImp::None())
+    : m_type(getClassType()), m_properties(new tnPropertyList), m_peer(tnPyImp::None()),
+      m_timestamp(0), m_ready(1)
 {
     liveObjects().insert(this, ++lastSerial);
     if (!s_notifyBound) {

@@ -56,7 +56,7 @@ public:
     int isReverse() override;
     tnSite* getOtherSite(tnSite* site) override;
     tnSite* getRootSite() final { return m_rootSite; }
-    int setAngles(const float* values, int order) override;
+    int setAngles(const float* values, int order) final;
     int clampToLimits() override;
     // Brings each value (one per DOF, chain order) whose DOF has limits in force into them, as a
     // read displacement is brought; true when one changed. DOFs without limits keep theirs.
@@ -172,14 +172,14 @@ private:
     tnSite* m_first;
     tnSite* m_second;
     tnSite* m_rootSite;
-    tnValue* m_pstrength;
-    tnValue* m_nstrength;
     unsigned m_jointFlags;
     // What a repeated change of the common joint reads, kept beside the sites and flags so that
     // the change touches few cache lines.
     tnDOF* m_dofs;
     tnGroupJoints* m_group;
     std::vector<tnBone*> m_bones;
+    tnValue* m_pstrength;
+    tnValue* m_nstrength;
     int m_ndofs;
     float* m_axisCache;
     char* m_kindCache;

@@ -181,8 +181,6 @@ private:
     tnType* m_type;
     std::unique_ptr<char[]> m_name;
     std::unique_ptr<char[]> m_fullName;
-    int m_timestamp;
-    int m_ready;  // 1 while the object is not on notifyList, 0 while it waits there
     // Its neighbours on notifyList while it waits: the list is threaded through the objects, so
     // queuing one takes no heap block.
     tnObject* m_notifyPrev = nullptr;
@@ -192,6 +190,9 @@ private:
     // Where named lists hold the object; tnNamedList keeps them, and takes the object off every
     // one still holding it when it goes (see ~tnObject).
     std::vector<tnNamedList::Listing> m_listings;
+    // Last, beside the node flags of a derived node: a change stamps and flags in one cache line.
+    int m_timestamp;
+    int m_ready;  // 1 while the object is not on notifyList, 0 while it waits there
     friend class tnNamedList;
 
     static tnType* s_classType;
