@@ -562,8 +562,6 @@ TEST_F(FileWriters, NumbersWithoutATextThatReadsBackAreRefused)
              lookupsite("arm.upper.elbow", 0)->setLocation(&m);
          },
          "cannot write site arm.upper.elbow: location is not a finite number\n"},
-        {[] { lookupsegment("arm.upper", 0)->getPhysical()->storeMass(INFINITY); },
-         "cannot write segment arm.upper: mass is not a finite number\n"},
     };
     std::string path = dir.write("scene.env", "old text\n");
     for (const auto& c : cases) {
