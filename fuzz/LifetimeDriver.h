@@ -463,6 +463,11 @@ public:
     // scene read sets the directory that written paths are made relative to.
     void startScene() const
     {
+        // A solve cut at the solver's time share would depend on the machine's load: each stops
+        // after a count of iterations instead, so that a sequence replays alike anywhere.
+        tnSim::setTimeLimit(0);
+        tnSim::setTimePerIter(0);
+        tnSim::setMaxIters(SOLVER_ITERATIONS);
         for (int turns = 0; turns < 256 && nextColour() != m_firstColour; ++turns) {
         }
         tnScene::setDirectory(nullptr);
@@ -1750,6 +1755,7 @@ private:
     std::list<Doomed> m_doomed;                   // what the destroying callbacks hold
     std::unique_ptr<tnTimeline> m_second;         // the second timeline, once a call made it
     static constexpr int MOST_ROUND_TRIPS = 4;  // that a sequence asks for
+    static constexpr int SOLVER_ITERATIONS = 100;  // per solve
     int m_roundTrips = 0;
     bool m_edges = false;  // the sequence handed out the edges of a float
     std::string* m_trace = nullptr;
