@@ -58,7 +58,8 @@ void inform(int slot, const char* echoFormat, const char* format, va_list args)
     va_copy(measure, args);
     const int length = vsnprintf(nullptr, 0, format, measure);
     va_end(measure);
-    std::string text(static_cast<size_t>(std::clamp(length, 0, static_cast<int>(INFO_SIZE) - 1)) + 1, '\0');
+    const size_t kept = std::min(static_cast<size_t>(std::max(length, 0)), INFO_SIZE - 1);
+    std::string text(kept + 1, '\0');
     vsnprintf(&text[0], text.size(), format, args);
     if (debugOn(dbg::msg))
         printf(echoFormat, text.c_str());

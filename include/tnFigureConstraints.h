@@ -22,8 +22,8 @@ void RecomputeConstraintJoints();
 // The same for the constraints whose chains may reach the figures, after only their trees changed
 // and none of them reaches another figure's parts (figures hung from them keep their trees).
 void RecomputeConstraintJoints(const std::vector<tnFigure*>& figures);
-// A constraint made or given another end effector, whose chain the next rebuild walks whatever it
-// redoes; one that goes is forgotten.
+// A constraint made or given another end effector, start joint or objective, whose chain the next
+// rebuild walks whatever it redoes; one that goes is forgotten.
 void ChainWanted(tnConstraint* constraint);
 void ChainUnwanted(tnConstraint* constraint);
 // Whether every constraint's chain is as RecomputeConstraintJoints would make it from the tree as

@@ -79,27 +79,23 @@ std::vector<tnConstraint*> merged(std::vector<tnConstraint*> found,
     return found;
 }
 
-// Constraints made, or given another end effector, since the last rebuild: their chains were never
-// walked on the tree as it stands.
+// Constraints made, or given another end effector, start joint or objective, since the last
+// rebuild: their chains were never walked on the tree as it stands.
 std::unordered_set<tnConstraint*>& unchained()
 {
     static auto* constraints = new std::unordered_set<tnConstraint*>;
     return *constraints;
 }
 
-}  // namespace
-
-void ChainWanted(tnConstraint* constraint) { unchained().insert(constraint); }
-
-void ChainUnwanted(tnConstraint* constraint) { unchained().erase(constraint); }
-
-namespace {
-
 // Whether the last whole recompute stands for every chain but those wanted again: a change whose
 // constraints are not known (a joint's DOF count) clears it until the next whole recompute.
 bool s_chainsCurrent = false;
 
 }  // namespace
+
+void ChainWanted(tnConstraint* constraint) { unchained().insert(constraint); }
+
+void ChainUnwanted(tnConstraint* constraint) { unchained().erase(constraint); }
 
 void RecomputeConstraintJoints()
 {
