@@ -36,10 +36,32 @@ std::unordered_map<std::string, int>& liveNames()
 // What is known of the numbered names prefix + number whose number has a given count of digits:
 // every such number below `next` is taken, except those on `freed` (a min-heap, which may also
 // hold numbers taken again since: they are checked when drawn). A long name is cut before its
-// number, so its prefix depends on that count.
+// number, so its prefix depends on that count. A number is on the heap once at most (`onHeap`):
+// a name is given back to every run it could belong to, and a run that never draws would
+// otherwise grow by a copy at each release.
 struct NumberRun {
     int next = 0;
     std::vector<int> freed;
+    std::vector<bool> onHeap;
+
+    void push(int number)
+    {
+        if (onHeap.size() <= static_cast<size_t>(number))
+            onHeap.resize(static_cast<size_t>(next), false);
+        if (onHeap[number])
+            return;
+        onHeap[number] = true;
+        freed.push_back(number);
+        std::push_heap(freed.begin(), freed.end(), std::greater<>());
+    }
+    int pop()
+    {
+        std::pop_heap(freed.begin(), freed.end(), std::greater<>());
+        const int number = freed.back();
+        freed.pop_back();
+        onHeap[number] = false;
+        return number;
+    }
 };
 
 // Numbers of more than nine digits are never reached.
@@ -72,10 +94,8 @@ void releaseNumber(const std::string& name)
             continue;
         auto run = numberRuns().find(runKey(name.substr(0, split), name.size() - split));
         const int number = std::stoi(name.substr(split));
-        if (run != numberRuns().end() && number < run->second.next) {
-            run->second.freed.push_back(number);
-            std::push_heap(run->second.freed.begin(), run->second.freed.end(), std::greater<>());
-        }
+        if (run != numberRuns().end() && number < run->second.next)
+            run->second.push(number);
     }
 }
 
@@ -91,9 +111,7 @@ void leaveName(const std::string& name)
 int takeNumber(NumberRun& run, const std::string& prefix, int low, int high)
 {
     while (!run.freed.empty()) {
-        std::pop_heap(run.freed.begin(), run.freed.end(), std::greater<>());
-        const int number = run.freed.back();
-        run.freed.pop_back();
+        const int number = run.pop();
         if (!liveNameTaken(prefix + std::to_string(number)))
             return number;
     }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sanitizer/allocator_interface.h>
 
 #include <algorithm>
 #include <chrono>
@@ -255,6 +257,48 @@ TEST_F(ObserverTest, LongNamesAndFreedNumbersAreNumberedQuickly)
     if (!instrumentedBuild()) {
         EXPECT_LT(seconds, 1.0);
     }
+}
+
+// Bytes the process holds on the heap now.
+size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// A dropped name is given back to each run of numbered names it could belong to ("w12": the 12th
+// "w", the second "w1"); one made and dropped again and again by its own name must not leave a
+// copy in a run each time.
+TEST_F(ObserverTest, NamesMadeAndDroppedAgainLeaveTheNumberingAsItWas)
+{
+    std::vector<Probe*> taken;
+    for (int i = 0; i < 3; ++i)
+        taken.push_back(new Probe("w1"));  // "w1", "w11", "w12"
+    for (int i = 0; i < 13; ++i)
+        taken.push_back(new Probe("w"));
+    ASSERT_STREQ("w12", taken[2]->getName());
+    taken[2]->drop();
+    // A probe that notes nothing when it goes, so that only the library's records can grow.
+    struct Quiet : tnObserver {
+        Quiet() : tnObserver("w12", nullptr, nullptr, UP_CHANGE) {}
+        void drop() { invalidate(); }
+    };
+    auto cycle = [] {
+        auto* probe = new Quiet;
+        ASSERT_STREQ("w12", probe->getName());
+        probe->drop();
+        tnObserver::purge();
+    };
+    for (int i = 0; i < 1000; ++i)
+        cycle();
+    const size_t before = heapInUse();
+    for (int i = 0; i < 100000; ++i)
+        cycle();
+    EXPECT_LT(heapInUse(), before + 16384);
+    EXPECT_STREQ("w12", (new Probe("w1"))->getName());
 }
 
 TEST_F(ObserverTest, NamesOfAnyLengthFitTheirBufferAndStayUnique)
