@@ -1631,10 +1631,11 @@ private:
             segment->setModified(1);
     }
 
-    // A long left-leaning expression: the evaluator must not run out of stack.
+    // A left-leaning expression read while the scene stands. The parser's own tests take the very
+    // long ones: here each input stays cheap.
     static void evaluate(Bytes& in)
     {
-        const int count = (in.byte() | in.byte() << 8) % 20000;
+        const int count = (in.byte() | in.byte() << 8) % 200;
         const char* op = in.byte() & 1 ? " ^ 1" : " + 1";
         std::string text = "lifetime_value = 1";
         for (int i = 0; i < count; ++i)
