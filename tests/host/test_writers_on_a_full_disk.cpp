@@ -44,6 +44,9 @@ TEST_F(FullDiskWriters, EveryWriterKeepsTheOldFileAndAnswers0)
     auto* upper = static_cast<tnSegmentImp*>(env->findSegment("arm.upper"));
     ASSERT_NE(nullptr, upper);
     ASSERT_NE(nullptr, upper->getPsurf());
+    auto* arm = static_cast<tnFigureImp*>(upper->getFigure());
+    tnPosture* sit = tnPosture::create(arm, "sit");
+    ASSERT_NE(nullptr, sit);
     Chain bob("bob", 2);
     InitChannels(&tarnchannels, 5);
     auto* walk = new tnMotionGroup("walk");
@@ -77,6 +80,10 @@ TEST_F(FullDiskWriters, EveryWriterKeepsTheOldFileAndAnswers0)
              const std::string call = "__import__('tnFindfile').writeFile(r\"\"\"" + p + "\"\"\", b'x' * 100)";
              return std::atoi(tnPy::evalToString(call.c_str()));
          }},
+        {"posture", [&](const std::string& p) { return sit->save(p.c_str()); }},
+        {"figure positions", [&](const std::string& p) { return arm->savePositions(p.c_str(), 1); }},
+        {"global positions", [&](const std::string& p) { return arm->saveGlobalPositions(p.c_str()); }},
+        {"figure file", [&](const std::string& p) { return arm->saveToFile(p.c_str(), 1, 1); }},
     };
     for (size_t i = 0; i < writers.size(); ++i) {
         // Each writes where there is room, so that its 0 on a full disk means what it says.
