@@ -55,12 +55,14 @@ std::string vectorText(const float* values, int n)
     return text.data();
 }
 
-// Writes text to the path, reporting a file that cannot be written as the caller names it.
+// Writes text to the path, reporting a file that cannot be written as the caller names it, and
+// only so.
 int writeOut(const char* path, const std::string& text, const std::string& failure)
 {
-    if (path && WriteTextFile(path, text))
-        return 1;
-    error("%s", failure.c_str());
+    const WriteFailure report = [&](const char*) { error("%s", failure.c_str()); };
+    if (path)
+        return WriteTextFile(path, text, report);
+    report(nullptr);
     return 0;
 }
 

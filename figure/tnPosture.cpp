@@ -230,10 +230,11 @@ int tnPosture::save(const char* path)
     sprintfileheader(out, "Posture", path, basedOn(m_figure).c_str());
     // The file form leaves out the figure's constraints: they are the scene's.
     sprintposturedefinition(out, this, 0, 0);
-    if (!WriteTextFile(path, out)) {
+    const WriteFailure report = [&](const char*) {
         error("Can't save posture to file: %s\n", path);
+    };
+    if (!WriteTextFile(path, out, report))
         return 0;
-    }
     assign(m_file, path);
     std::vector<char> found(TN_PATH_MAX, '\0');
     if (findfile(found.data(), path, nullptr, found.size())) {

@@ -172,9 +172,12 @@ int tnScene::savePositions(const char* path, int includeCameras, int attachmentF
         WriteFigureLocation(out, figure, 0, 1);
         figure->writeAttachmentLine(out, 0, 1, attachmentFlag);
     }
-    if (path && WriteTextFile(path, out))
-        return 1;
-    error("can't open %s for output\n", orEmpty(path));
+    const WriteFailure report = [&](const char*) {
+        error("can't open %s for output\n", orEmpty(path));
+    };
+    if (path)
+        return WriteTextFile(path, out, report);
+    report(nullptr);
     return 0;
 }
 

@@ -177,24 +177,33 @@ bool writeToDescriptor(const char* path, int own, const std::string& text)
     return ok || fail(path, code);
 }
 
+// Whether the process's file-size limit lets a file grow to end bytes.
+bool withinSizeLimit(off_t end)
+{
+    rlimit limit;
+    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+           static_cast<rlim_t>(end) <= limit.rlim_cur;
+}
+
 // Room for a regular file to grow from size to wanted, taken before anything is written, so that
-// a full disk or a size limit leaves the file as it was. Where the file system cannot set room
-// aside, the size limit and the free space are asked instead.
+// a full disk or a size limit leaves the file as it was. The limit is asked first: the writes
+// would stop at it even inside the file, leaving new text followed by old. Where the file system
+// cannot set room aside, the free space is asked instead.
 bool reserve(int fd, off_t size, size_t wanted)
 {
     const off_t end = static_cast<off_t>(wanted);
+    if (!withinSizeLimit(end)) {
+        errno = EFBIG;
+        return false;
+    }
     if (end <= size || ::fallocate(fd, 0, 0, end) == 0)
         return true;
     int code = errno;
     if (code == EOPNOTSUPP || code == ENOSYS) {
-        rlimit limit;
         struct statvfs room;
-        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-            static_cast<rlim_t>(end) > limit.rlim_cur)
-            code = EFBIG;
-        else if (::fstatvfs(fd, &room) == 0 &&
-                 static_cast<unsigned long long>(room.f_bavail) * room.f_frsize <
-                     static_cast<unsigned long long>(end - size))
+        if (::fstatvfs(fd, &room) == 0 &&
+            static_cast<unsigned long long>(room.f_bavail) * room.f_frsize <
+                static_cast<unsigned long long>(end - size))
             code = ENOSPC;
         else
             return true;

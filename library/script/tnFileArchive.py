@@ -75,7 +75,8 @@ class Archive:
         return target
 
     def add_file(self, path, id=None, saveid=None):
-        """Copies a file into the archive once; 1 when it is there."""
+        """Copies a file into the archive once; 1 when it is there, 0 when there is no such file, -1
+        when it could not be copied (the caller's archive then lacks a file its text names)."""
         if (path, id) in self.names:
             return 1
         if not os.path.isfile(path):
@@ -91,10 +92,10 @@ class Archive:
             with open(path, "rb") as f:
                 data = f.read()
         except OSError:
-            return 0
+            return -1
         # A copy cut short would be packed as it stands: it is written whole or not at all.
         if not tnFindfile.writeFile(target, data):
-            return 0
+            return -1
         self.names[(path, id)] = os.path.relpath(target, self.root)
         return 1
 

@@ -8,6 +8,7 @@ skipped). A directory entry is searched; a file entry matches by its file name.
 Every answer is an int or a text; the empty text means none.
 """
 import collections
+import errno
 import os
 import re
 import stat
@@ -241,11 +242,22 @@ def _write_all(fd, data):
         view = view[os.write(fd, view):]
 
 
+def _within_size_limit(size):
+    """Whether the process's file-size limit lets a file grow to size bytes."""
+    import resource
+
+    limit = resource.getrlimit(resource.RLIMIT_FSIZE)[0]
+    return limit == resource.RLIM_INFINITY or size <= limit
+
+
 def _write_in_place(path, data):
     fd = os.open(path, os.O_WRONLY | os.O_CLOEXEC)
     try:
         info = os.fstat(fd)
         regular = stat.S_ISREG(info.st_mode)
+        # The writes would stop at the limit even inside the file: new text followed by old.
+        if regular and not _within_size_limit(len(data)):
+            raise OSError(errno.EFBIG, os.strerror(errno.EFBIG), path)
         if regular and len(data) > info.st_size:
             try:
                 os.posix_fallocate(fd, info.st_size, len(data) - info.st_size)

@@ -74,7 +74,8 @@ TEST_F(TextFile, AWriteKilledHalfWayLeavesTheOldFileAndNothingElse)
 }
 
 // A file of two names is written in place, so both see the text; on a full disk it keeps its old
-// text whole rather than become part new, part old.
+// text whole rather than become part new, part old: also for a text shorter than the old one but
+// longer than the size limit, where the writes would stop inside the file.
 TEST_F(TextFile, AFileOfTwoNamesOnAFullDiskKeepsItsOldText)
 {
     const std::string first = dir.write("first.env", "old text, long enough to be cut\n");
@@ -85,13 +86,15 @@ TEST_F(TextFile, AFileOfTwoNamesOnAFullDiskKeepsItsOldText)
     getrlimit(RLIMIT_FSIZE, &kept);
     rlimit small = {16, kept.rlim_max};
     setrlimit(RLIMIT_FSIZE, &small);
-    const int answer = WriteTextFile(second.c_str(), std::string(1000, 'x'));
+    const int longer = WriteTextFile(second.c_str(), std::string(1000, 'x'));
+    const int shorter = WriteTextFile(second.c_str(), std::string(20, 'x'));
     setrlimit(RLIMIT_FSIZE, &kept);
-    EXPECT_EQ(0, answer);
+    EXPECT_EQ(0, longer);
+    EXPECT_EQ(0, shorter);
     EXPECT_EQ("old text, long enough to be cut\n", dir.read("second.env"));
     EXPECT_EQ(2u, statOf(first).st_nlink);
-    ASSERT_EQ(1u, messages.texts('E').size());
-    EXPECT_EQ("cannot write " + second + ": File too large\n", messages.texts('E')[0]);
+    const std::string tooLarge = "cannot write " + second + ": File too large\n";
+    EXPECT_EQ(std::vector<std::string>(2, tooLarge), messages.texts('E'));
 
     ASSERT_EQ(1, WriteTextFile(second.c_str(), "new\n"));
     EXPECT_EQ("new\n", dir.read("first.env"));

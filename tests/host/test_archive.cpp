@@ -1,9 +1,11 @@
 // The archive handle over the archive script module: opening and closing, the call texts and their
 // keyword arguments, paths as data, and nothing called while no archive is open.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -225,6 +227,27 @@ TEST_F(Archive, NamesOutsideTheArchiveAreRefused)
     EXPECT_EQ(tnFileArchive::popDir(), 1);
     EXPECT_EQ(tnFileArchive::copyFile(source.c_str(), nullptr, "kept.txt"), 1);
     EXPECT_TRUE(std::filesystem::is_regular_file(root + "/kept.txt"));
+}
+
+// A copy that cannot be written whole is a failure, not a file with nothing to copy: it answers
+// less than 0, so that the scene's archive says so, and the archive neither holds nor names it.
+TEST_F(Archive, ACopyThatCannotBeWrittenAnswersLessThan0)
+{
+    ScratchDir dir;
+    const std::string source = dir.file("in/arm.pss", std::string(1000, 'p'));
+    ASSERT_EQ(tnFileArchive::start(), 1);
+    const std::string root = tnFileArchive::getDirectory();
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit kept;
+    getrlimit(RLIMIT_FSIZE, &kept);
+    rlimit small = {16, kept.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int copied = tnFileArchive::copyFile(source.c_str(), "bob.arm", nullptr);
+    setrlimit(RLIMIT_FSIZE, &kept);
+    EXPECT_GT(0, copied);
+    EXPECT_TRUE(std::filesystem::is_empty(root));
+    EXPECT_STREQ("", tnFileArchive::getName(source.c_str(), "bob.arm"));
+    EXPECT_EQ(1, tnFileArchive::copyFile(source.c_str(), "bob.arm", nullptr));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "tnFileWriters.h"
 #include "tnHandShape.h"
 #include "tnMotionGroup.h"
+#include "tnPosture.h"
 #include "tnPsurf.h"
 #include "tnPy.h"
 #include "tnScene.h"
@@ -43,6 +44,9 @@ TEST_F(FullDiskWriters, EveryWriterKeepsTheOldFileAndAnswers0)
     auto* upper = static_cast<tnSegmentImp*>(env->findSegment("arm.upper"));
     ASSERT_NE(nullptr, upper);
     ASSERT_NE(nullptr, upper->getPsurf());
+    auto* arm = static_cast<tnFigureImp*>(upper->getFigure());
+    tnPosture* sit = tnPosture::create(arm, "sit");
+    ASSERT_NE(nullptr, sit);
     Chain bob("bob", 2);
     InitChannels(&tarnchannels, 5);
     auto* walk = new tnMotionGroup("walk");
@@ -76,6 +80,10 @@ TEST_F(FullDiskWriters, EveryWriterKeepsTheOldFileAndAnswers0)
              const std::string call = "__import__('tnFindfile').writeFile(r\"\"\"" + p + "\"\"\", b'x' * 100)";
              return std::atoi(tnPy::evalToString(call.c_str()));
          }},
+        {"posture", [&](const std::string& p) { return sit->save(p.c_str()); }},
+        {"figure positions", [&](const std::string& p) { return arm->savePositions(p.c_str(), 1); }},
+        {"global positions", [&](const std::string& p) { return arm->saveGlobalPositions(p.c_str()); }},
+        {"figure file", [&](const std::string& p) { return arm->saveToFile(p.c_str(), 1, 1); }},
     };
     for (size_t i = 0; i < writers.size(); ++i) {
         // Each writes where there is room, so that its 0 on a full disk means what it says.
@@ -100,4 +108,30 @@ TEST_F(FullDiskWriters, EveryWriterKeepsTheOldFileAndAnswers0)
         EXPECT_EQ("", fullDiskFaults(silent[i].second, scratch.path() + "/s" + std::to_string(i), false))
             << silent[i].first;
     tnFileArchive::stop();
+}
+
+// A writer whose failure has a message of its own says that one only, naming the file.
+TEST_F(FullDiskWriters, WritersWithMessagesOfTheirOwnSayOnlyThose)
+{
+    ASSERT_EQ(1, env->load((std::string(TARN_TEST_DATA) + "/blocks/arm.env").c_str()));
+    auto* upper = static_cast<tnSegmentImp*>(env->findSegment("arm.upper"));
+    ASSERT_NE(nullptr, upper);
+    auto* arm = static_cast<tnFigureImp*>(upper->getFigure());
+    tnPosture* sit = tnPosture::create(arm, "sit");
+    ASSERT_NE(nullptr, sit);
+    const std::string p = scratch.path() + "/no such folder/file";
+    using Writer = std::function<int()>;
+    const std::vector<std::pair<Writer, std::string>> writers = {
+        {[&] { return sit->save(p.c_str()); }, "Can't save posture to file: " + p + "\n"},
+        {[&] { return arm->savePositions(p.c_str(), 1); }, "can't open " + p + " for output"},
+        {[&] { return arm->saveGlobalPositions(p.c_str()); }, "can't open file for output!"},
+        {[&] { return env->savePositions(p.c_str(), 1, 1); }, "can't open " + p + " for output\n"},
+        {[&] { return env->saveMotions(p.c_str(), "w", 0, 1); }, "can't open " + p + " for output w!"},
+        {[&] { return upper->getPsurf()->write(&std::string(p)[0], 0, 1); }, "ERROR: cannot write " + p + "\n"},
+    };
+    for (const auto& writer : writers) {
+        messages.clear();
+        EXPECT_EQ(0, writer.first()) << writer.second;
+        EXPECT_EQ(std::vector<std::string>{writer.second}, errors());
+    }
 }
