@@ -1,6 +1,17 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OBSERVER_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define OBSERVER_TEST_ASAN 1
+#endif
+#ifdef OBSERVER_TEST_ASAN
 #include <sanitizer/allocator_interface.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -262,7 +273,7 @@ TEST_F(ObserverTest, LongNamesAndFreedNumbersAreNumberedQuickly)
 // Bytes the process holds on the heap now.
 size_t heapInUse()
 {
-#if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
+#ifdef OBSERVER_TEST_ASAN
     return __sanitizer_get_current_allocated_bytes();
 #else
     return mallinfo2().uordblks;
