@@ -209,14 +209,13 @@ std::string unreadReason(const char* path)
 
 // The scene's channel sets and motions after its text, so that the copy holds all the scene read:
 // the sets first, since a motion may name one.
-bool writeAnimation(const char* to)
+bool appendAnimation(std::string& out, const char* to)
 {
     const tnTakeWriting takes;  // the motions playing a set written here do not repeat it
-    std::string sets;
     for (tnChannelSet* set : gList::snapshot<tnChannelSet>(env->getChannelSets()))
         if (tnTakeWriting::firstCopy(set))
-            sets += set->text();
-    return (sets.empty() || AppendTextFile(to, sets)) && env->saveMotions(to, "a", 0, 0);
+            out += set->text();
+    return env->motionsText(out, to, 0, 0) != 0;
 }
 
 // Reads an environment, reports its skins, scales its first human when asked (a stature above 0)
@@ -232,7 +231,7 @@ int copyEnvironment(const char* from, const char* to, float stature = 0, float w
     reportSkins();
     if (stature > 0 && !scaleFirstHuman(stature, weight))
         return 1;
-    if (!WriteEnvironment(to, 1, 1, nullptr, 0) || !writeAnimation(to)) {
+    if (!WriteEnvironmentWith(to, 1, 1, nullptr, 0, appendAnimation)) {
         fprintf(stderr, "tarn: could not write %s\n", to);
         return 1;
     }

@@ -181,10 +181,9 @@ int tnScene::savePositions(const char* path, int includeCameras, int attachmentF
     return 0;
 }
 
-int tnScene::saveMotions(const char* path, const char* mode, int timelineOnly, int withHeader)
+int tnScene::motionsText(std::string& out, const char* path, int timelineOnly, int withHeader)
 {
     tnDeferredDestruction deferred;
-    std::string out;
     if (withHeader)
         sprintfileheader(out, "Motion", path, generatedBy().c_str());
     const unsigned long refused = tnWriteRefusals();
@@ -194,6 +193,15 @@ int tnScene::saveMotions(const char* path, const char* mode, int timelineOnly, i
         error("%s not written: it would not read back\n", orEmpty(path));
         return 0;
     }
+    return 1;
+}
+
+int tnScene::saveMotions(const char* path, const char* mode, int timelineOnly, int withHeader)
+{
+    tnDeferredDestruction deferred;
+    std::string out;
+    if (!motionsText(out, path, timelineOnly, withHeader))
+        return 0;
     // "w" replaces the file, "a" adds to it; either way it is written whole or not at all.
     const bool append = mode && mode[0] == 'a';
     if (!path || !mode || (mode[0] != 'w' && !append)) {

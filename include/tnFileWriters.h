@@ -6,6 +6,7 @@
 // new one takes its place, and a failed write returns 0 with an error naming the file. A null
 // figure, joint, constraint, material or object is reported and answers 0 with nothing written.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ int sprintfileheader(char* buffer, const char* kind, const char* path, const cha
 // The scene (or one figure) as an environment file: 1, 0 when it could not be written.
 int WriteEnvironment(const char* path, int withConstraints, int withPostures, tnFigureImp* figure,
                      int archive);
+// WriteEnvironment with more text after the scene's, appended by `more` (given the path written
+// to; false writes nothing): the old file stays or the whole takes its place at once.
+int WriteEnvironmentWith(const char* path, int withConstraints, int withPostures,
+                         tnFigureImp* figure, int archive,
+                         const std::function<bool(std::string& out, const char* path)>& more);
 // Materials in use, the world's sites, figures, constraints (unless switched off or owned by a
 // behaviour or a motion) and attachments; 1, 0 when a write failed.
 int WriteEnvironmentBody(FILE* file, int withConstraints, int forceAttachment, tnFigureImp* figure,

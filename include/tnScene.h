@@ -135,6 +135,9 @@ public:
     int saveToPsurf(const char* path);
     int savePositions(const char* path, int includeCameras, int attachmentFlag);
     int saveMotions(const char* path, const char* mode, int timelineOnly, int withHeader);
+    // The text saveMotions writes into the file at path: 1, 0 with an error when a motion would
+    // not read back.
+    int motionsText(std::string& out, const char* path, int timelineOnly, int withHeader);
     // An archive folder of everything needed to read the scene back; flags: 0x1 installed files
     // too, 0x2 a folder per figure, 0x8 motions, 0x10 (with 0x8) the recording channels, 0x80
     // pack into the file path, 0x100 move to the directory path.

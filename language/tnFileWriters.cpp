@@ -808,6 +808,13 @@ int WriteEnvironmentBody(FILE* file, int withConstraints, int forceAttachment, t
 int WriteEnvironment(const char* path, int withConstraints, int withPostures, tnFigureImp* figure,
                      int archive)
 {
+    return WriteEnvironmentWith(path, withConstraints, withPostures, figure, archive, nullptr);
+}
+
+int WriteEnvironmentWith(const char* path, int withConstraints, int withPostures,
+                         tnFigureImp* figure, int archive,
+                         const std::function<bool(std::string& out, const char* path)>& more)
+{
     if (!CheckWritePath(path))
         return 0;
     for (tnFigureImp* f : figuresToWrite(figure))
@@ -842,7 +849,9 @@ int WriteEnvironment(const char* path, int withConstraints, int withPostures, tn
             putSceneConstraints(out);
     } else
         out += rigPostures;
-    return readsBack(path, refused) ? WriteTextFile(clean.c_str(), out) : 0;
+    if (!readsBack(path, refused) || (more && !more(out, path)))
+        return 0;
+    return WriteTextFile(clean.c_str(), out);
 }
 
 namespace {

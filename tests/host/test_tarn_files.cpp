@@ -82,6 +82,30 @@ TEST_F(TarnFiles, ACopyHoldsTheMotionsAndChannelSetsAndReadsBackTheSame)
     EXPECT_NE(std::string::npos, sets.find("sharedchannel j1")) << sets;
 }
 
+// The copy is written at once: a size limit that the scene's text fits but not its motions leaves
+// the old file as it was, and nothing beside it.
+TEST_F(TarnFiles, ACopyThatCannotBeWrittenWholeLeavesTheOldFile)
+{
+    const std::string scene = data + "/manyparts/motions.env";
+    ASSERT_EQ(0, tarn("'" + scene + "' whole.env")) << err;
+    const std::string whole = file("whole.env");
+    const size_t sceneEnd = whole.find("\nmotion ");
+    ASSERT_NE(std::string::npos, sceneEnd);
+    const size_t blocks = (sceneEnd + whole.size()) / 2 / 512;  // sh counts the limit in 512 bytes
+    ASSERT_LT(sceneEnd, blocks * 512);
+    ASSERT_LT(blocks * 512, whole.size());
+    std::ofstream(dir.path() + "/copy.env") << "old text\n";
+    const std::string command = "cd '" + dir.path() + "' && trap '' XFSZ && ulimit -f " +
+                                std::to_string(blocks) + " && ASAN_OPTIONS=detect_leaks=0 '" +
+                                TARN_HOST_PROGRAM + "' '" + scene + "' copy.env 2>err";
+    EXPECT_NE(0, std::system(command.c_str()));
+    EXPECT_EQ("old text\n", file("copy.env"));
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        entries += entry.path().filename() != "err" ? 1 : 0;
+    EXPECT_EQ(2u, entries);  // whole.env and copy.env
+}
+
 // "/dev/stdout" names tarn's standard output: a log it appends to keeps its lines, and what is
 // echoed after comes after the scene.
 TEST_F(TarnFiles, StandardOutputIsWrittenWhereItStands)
