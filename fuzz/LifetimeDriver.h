@@ -1631,8 +1631,8 @@ private:
             segment->setModified(1);
     }
 
-    // A left-leaning expression read while the scene stands. The parser's own tests take the very
-    // long ones: here each input stays cheap.
+    // A left-leaning expression read while the scene stands. The parser's tests take the very long
+    // ones (LongOperatorChains...): here each input stays cheap.
     static void evaluate(Bytes& in)
     {
         const int count = (in.byte() | in.byte() << 8) % 200;

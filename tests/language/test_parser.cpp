@@ -183,22 +183,6 @@ TEST_F(ParserTest, DeepExpressionsOverflowTheStackWithoutHarm)
     EXPECT_FLOAT_EQ(2.0f, number("1 + 1;"));
 }
 
-TEST_F(ParserTest, LongLeftLeaningChainsEvaluateWithoutRunningOutOfStack)
-{
-    // Twenty thousand operators deep on the left: the evaluator must not recurse once per operator.
-    const struct {
-        const char* op;
-        float expected;
-    } cases[] = {{" + 1", 20001.0f}, {" ^ 1", 1.0f}};
-    for (const auto& c : cases) {
-        std::string text = "1";
-        for (int i = 0; i < 20000; ++i)
-            text += c.op;
-        EXPECT_FLOAT_EQ(c.expected, number(text + ";")) << c.op;
-    }
-    EXPECT_TRUE(errors().empty());
-}
-
 TEST_F(ParserTest, OverlongWordsEndTheText)
 {
     std::string name(9000, 'a');
