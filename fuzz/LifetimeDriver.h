@@ -354,8 +354,10 @@ public:
     // records go at the next read, invalidated observers at a purge, and the document library
     // keeps every document it loaded until it unloads them all (none is held once emptied). The
     // timeline's index lets go of motions that left at its next walk, which finds none to apply.
+    // The directory a scene written or read set goes too.
     static void settle()
     {
+        tnScene::setDirectory(nullptr);
         ReadTamselString("");
         tnObserver::purge();
         ASMXML_unloadAll();
