@@ -1637,7 +1637,7 @@ private:
     // ones (LongOperatorChains...): here each input stays cheap.
     static void evaluate(Bytes& in)
     {
-        const int count = (in.byte() | in.byte() << 8) % 200;
+        const int count = (in.byte() | in.byte() << 8) % 2000;
         const char* op = in.byte() & 1 ? " ^ 1" : " + 1";
         std::string text = "lifetime_value = 1";
         for (int i = 0; i < count; ++i)
