@@ -488,6 +488,7 @@ std::string referredFile(const tnMotionGroup& group, const char* base)
 int sprintmotiongroup(std::string& out, tnMotionGroup* group, int indent, int templateMode,
                       const char* base)
 {
+    tnDeferredDestruction deferred;  // a script printing a member may place a figure
     if (!group)
         return 0;
     char pad[64];
@@ -508,9 +509,16 @@ int sprintmotiongroup(std::string& out, tnMotionGroup* group, int indent, int te
     } else {
         out += std::string(pad) + "motiongroup " + name + " {\n";
     }
-    for (tnMotion* member : std::vector<tnMotion*>(group->getMotions()))
+    const std::vector<tnMotion*> members(group->getMotions());
+    for (tnMotion* member : members) {
         if (!isGroupMotion(member))
             sprintmotion(out, member, indent + 1, templateMode);
+        // A figure placed to its end takes its motions along: the text would name what went.
+        if (std::any_of(members.begin(), members.end(), [](const tnMotion* m) {
+                return tnDeferredDestruction::isGoing(m->getFigure());
+            }))
+            return 0;
+    }
     out += "\n}\n";
     return 1;
 }
@@ -520,9 +528,9 @@ int sprintmotiongroup(char* buffer, tnMotionGroup* group, int indent, int templa
     if (!buffer || !group)
         return 0;
     std::string text;
-    sprintmotiongroup(text, group, indent, templateMode);
+    const int written = sprintmotiongroup(text, group, indent, templateMode);
     std::memcpy(buffer + std::strlen(buffer), text.c_str(), text.size() + 1);
-    return 1;
+    return written;
 }
 
 tnMotionGroup* FindMotionGroup(gList* list, const char* name)

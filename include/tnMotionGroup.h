@@ -149,7 +149,8 @@ int DeleteMotionGroup(tnMotionGroup* group);
 int DeleteMotionGroups();
 
 // The group's text: a template, a reference line to its file, or a block of its members, after
-// the text already in the buffer. The caller makes the buffer long enough. 1; 0 for null.
+// the text already in the buffer. The caller makes the buffer long enough. 1; 0 for null, or
+// once writing a member (a script's printed arguments) made a member's figure go.
 int sprintmotiongroup(char* buffer, tnMotionGroup* group, int indent, int templateMode);
 // The same, appended to a text that grows to hold it. With base, the file being written, a
 // reference names the group's file relative to it, so that the file read from elsewhere finds it.

@@ -22,6 +22,8 @@
 #include "tnJointMotion.h"
 #include "tnMotionGroup.h"
 #include "tnPosture.h"
+#include "tnPy.h"
+#include "tnReaders.h"
 #include "tnScene.h"
 #include "tnSim.h"
 #include "tnTimeline.h"
@@ -216,6 +218,24 @@ Call passRow(const char* what, std::function<void(Human, Stance)> before, std::f
             }};
 }
 
+// A script motion whose printed arguments read a foot motion of the human, ahead of the human's own
+// foot motion in the default group: writing the group places the figure between two members.
+void printerAheadOfTheFoot(Human h, Stance s)
+{
+    // PyDLL keeps the interpreter's lock, which the reader's own script calls need.
+    tnPy::evalSimple("import ctypes\n"
+                     "class PlacingPrinter:\n"
+                     "    def __init__(self, *args, **kwargs):\n"
+                     "        self.duration = 1.0\n"
+                     "    def _printArgs(self):\n"
+                     "        ctypes.PyDLL(None)._Z16ReadTamselStringPKc(b'motion s { figure = (figure)human; "
+                     "type = \"human_foot\"; data = (trans(1,0,0), 0, 1); }')\n"
+                     "        return ''\n");
+    ReadTamselString("motion printer { type = \"script\"; tarnscript = 1; class = \"PlacingPrinter\"; "
+                     "data = (\"\"); }");
+    footOnTimeline(h, s);
+}
+
 void addTimelineRows(std::vector<Call>& calls)
 {
     tnTimeline* const* line = &tn.timeline;
@@ -260,6 +280,10 @@ void addTimelineRows(std::vector<Call>& calls)
         StuffChannels(tarnchannels, 0, 1);
         return 1L;
     }));
+    calls.push_back({"the default group written", printerAheadOfTheFoot, [](Human, Stance) {
+                         std::string text;
+                         return answered(sprintmotiongroup(text, defaultms, 0, 0));
+                     }});
 }
 
 tnChannelSetMotion* replay = nullptr;

@@ -16,6 +16,9 @@
 #include "tnHandShape.h"
 #include "tnHumanUtility.h"
 #include "tnJoint.h"
+#include "tnLexer.h"
+#include "tnParser.h"
+#include "tnParserState.h"
 #include "tnReaders.h"
 #include "tnRotation.h"
 #include "tnSpine.h"
@@ -279,6 +282,16 @@ TEST_F(FiniteControlsTest, CallsGoingOnAfterThePlacementDestroyedTheFigureStop)
          [](tnHumanImp*) {
              ReadTamselString("motion s { figure = (figure)human; type = \"human_foot\"; "
                               "data = (trans(1,0,0), 0, 1); }");
+             return true;
+         }},
+        {"the generated parser reading a foot motion, then more", none,
+         [](tnHumanImp*) {
+             sinitlex("motion s { figure = (figure)human; type = \"human_foot\"; "
+                      "data = (trans(1,0,0), 0, 1); } motion t { figure = (figure)human; }",
+                      "tamsel: ");
+             initparser(0);
+             tamyyparse();
+             terminatelex();
              return true;
          }},
         {"executing the timeline", none,
