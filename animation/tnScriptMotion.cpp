@@ -226,11 +226,15 @@ int tnScriptMotion::preaction()
         std::printf("tnScriptMotion::pre()\n");
     if (!getObject())
         return 0;
-    if (!isTarnScript())
-        return callInt("preaction", "()");
+    if (!isTarnScript()) {
+        const int answer = callInt("preaction", "()");
+        return watch.standing() ? answer : 0;
+    }
     callSeconds("PreAction", 0.0);
+    if (!watch.standing())
+        return 0;
     callSeconds("Update", 0.0);
-    return 1;
+    return watch.standing() ? 1 : 0;
 }
 
 int tnScriptMotion::apply(long frame)
@@ -243,10 +247,12 @@ int tnScriptMotion::apply(long frame)
         std::printf("tnScriptMotion::apply()\n");
     if (!getObject())
         return 0;
-    if (!isTarnScript())
-        return callInt("apply", "(i)", frame);
+    if (!isTarnScript()) {
+        const int answer = callInt("apply", "(i)", frame);
+        return watch.standing() ? answer : 0;
+    }
     callSeconds("Update", static_cast<double>(frame - getStartTime()) / FRAMES_PER_SECOND);
-    return 1;
+    return watch.standing() ? 1 : 0;
 }
 
 int tnScriptMotion::postaction()
@@ -259,10 +265,12 @@ int tnScriptMotion::postaction()
         std::printf("tnScriptMotion::post()\n");
     if (!getObject())
         return 0;
-    if (!isTarnScript())
-        return callInt("postaction", "()");
+    if (!isTarnScript()) {
+        const int answer = callInt("postaction", "()");
+        return watch.standing() ? answer : 0;
+    }
     callSeconds("PostAction", static_cast<double>(getDuration()) / FRAMES_PER_SECOND);
-    return 1;
+    return watch.standing() ? 1 : 0;
 }
 
 int tnScriptMotion::presprint(char**)
@@ -289,6 +297,9 @@ int tnScriptMotion::init()
         else
             tnPyImp::Run_Method(getObject(), "init", nullptr, nullptr, "()");
     }
+    // The script may have placed the figure, or deleted this motion.
+    if (!watch.standing())
+        return 0;
     return tnMotion::init();
 }
 
@@ -336,7 +347,8 @@ int tnScriptMotion::scan(tnValue* list)
               m_class.c_str());
         return 0;
     }
-    return isTarnScript() ? scanTarnScript() : scanPlain();
+    const int answer = isTarnScript() ? scanTarnScript() : scanPlain();
+    return watch.standing() ? answer : 0;
 }
 
 int tnScriptMotion::scanTarnScript()

@@ -286,6 +286,39 @@ void addTimelineRows(std::vector<Call>& calls)
                      }});
 }
 
+tnMotion* placer = nullptr;
+
+// A script motion of the human whose steps read a foot motion of the human: each step places the
+// figure, under the script motion's own call.
+void placingScript(Human, Stance)
+{
+    tnPy::evalSimple("import ctypes\n"
+                     "class PlacingScript:\n"
+                     "    def __init__(self, *args, **kwargs):\n"
+                     "        self.duration = 1.0\n"
+                     "    def _place(self, *args):\n"
+                     "        ctypes.PyDLL(None)._Z16ReadTamselStringPKc(b'motion s { figure = (figure)human; "
+                     "type = \"human_foot\"; data = (trans(1,0,0), 0, 1); }')\n"
+                     "    PreAction = Update = PostAction = _place\n");
+    ReadTamselString("motion placer { figure = (figure)human; type = \"script\"; tarnscript = 1; "
+                     "class = \"PlacingScript\"; data = (\"\"); }");
+    placer = nullptr;
+    for (tnMotion* motion : tnMotion::all())
+        if (motion->getName() && std::string(motion->getName()) == "placer")
+            placer = motion;
+}
+
+void addScriptRows(std::vector<Call>& calls)
+{
+    calls.push_back({"script motion's preaction", placingScript,
+                     [](Human, Stance) { return placer && answered(placer->preaction()); }});
+    calls.push_back({"script motion's apply", placingScript, [](Human, Stance) {
+                         return placer && answered(placer->apply(placer->getStartTime() + 1));
+                     }});
+    calls.push_back({"script motion's postaction", placingScript,
+                     [](Human, Stance) { return placer && answered(placer->postaction()); }});
+}
+
 tnChannelSetMotion* replay = nullptr;
 
 void boundReplay(Human h, Stance)
@@ -316,6 +349,7 @@ std::vector<Call> motionCalls()
     addKindRows(calls);
     addTimelineRows(calls);
     addChannelRows(calls);
+    addScriptRows(calls);
     return calls;
 }
 
