@@ -27,11 +27,18 @@ tnObject::Serving* tnObject::s_serving = nullptr;
 
 namespace {
 
-std::unique_ptr<char[]> copyText(const std::string& text)
+// "prefix.name", or name alone without a prefix, in one block: every part read is named.
+std::unique_ptr<char[]> joinText(const char* prefix, const char* name)
 {
-    std::unique_ptr<char[]> copy(new char[text.size() + 1]);
-    memcpy(copy.get(), text.c_str(), text.size() + 1);
-    return copy;
+    const size_t head = prefix ? std::strlen(prefix) + 1 : 0;
+    const size_t tail = std::strlen(name) + 1;
+    std::unique_ptr<char[]> text(new char[head + tail]);
+    if (prefix) {
+        memcpy(text.get(), prefix, head - 1);
+        text[head - 1] = '.';
+    }
+    memcpy(text.get() + head, name, tail);
+    return text;
 }
 
 int notifyObservers(void*, tnCallback*)
@@ -170,7 +177,7 @@ int tnObject::setName(const char* name)
 {
     if (name == nullptr)
         return 0;
-    m_name = copyText(name);
+    m_name = joinText(nullptr, name);
     if (!m_listings.empty())
         tnNamedList::renamed(this);
     setTimestamp();
@@ -198,10 +205,8 @@ void tnObject::setFullName(const char* prefix, const char* name)
 {
     if (name == nullptr)
         m_fullName.reset();
-    else if (prefix == nullptr)
-        m_fullName = copyText(name);
     else
-        m_fullName = copyText(std::string(prefix) + "." + name);
+        m_fullName = joinText(prefix, name);
     setTimestamp();
 }
 
@@ -490,12 +495,18 @@ std::string uniqueWith(const std::string& wanted, Taken& taken, size_t size, tnN
     if (size == 0)
         return std::string();
     const char* suffix = "_figure";
-    std::vector<char> legal(wanted.size() + std::strlen(suffix) + 2);
-    LegalizeTamName(legal.data(), wanted.c_str(), suffix);
-    std::string result = std::string(legal.data()).substr(0, size - 1);
-    if (taken(result))
-        result = numberWith(legal.data(), taken, size, hints);
-    return result;
+    std::string legal(wanted.size() + std::strlen(suffix) + 2, '\0');
+    LegalizeTamName(&legal[0], wanted.c_str(), suffix);
+    legal.resize(std::strlen(legal.c_str()));
+    // Most names fit and are free: they are answered without another copy.
+    if (legal.size() < size && !taken(legal))
+        return legal;
+    if (legal.size() >= size) {
+        std::string result = legal.substr(0, size - 1);
+        if (!taken(result))
+            return result;
+    }
+    return numberWith(std::move(legal), taken, size, hints);
 }
 
 }  // namespace
