@@ -127,7 +127,7 @@ tnType* tnObject::getClassType()
 }
 
 tnObject::tnObject()
-    : m_type(getClassType()), m_properties(new tnPropertyList), m_peer(tnPyImp::None()),
+    : m_type(getClassType()), m_peer(tnPyImp::None()),
       m_timestamp(0), m_ready(1)
 {
     liveObjects().insert(this, ++lastSerial);
@@ -272,9 +272,9 @@ std::string indentOf(int level)
 std::vector<std::string> tnObject::propertyLines(const std::string& indent)
 {
     std::vector<std::string> lines;
-    for (const char* name : m_properties->names()) {
+    for (const char* name : m_properties.names()) {
         tnValue value;
-        m_properties->get(name, &value);
+        m_properties.get(name, &value);
         // Left out rather than written as a value that reads back as another.
         if (namesAGoneObject(value)) {
             warning("property %s names an object that went: not written\n", name);
@@ -287,7 +287,7 @@ std::vector<std::string> tnObject::propertyLines(const std::string& indent)
 
 std::string tnObject::propertyText(int level)
 {
-    if (m_properties->names().empty())
+    if (m_properties.names().empty())
         return "";
     const std::string indent = indentOf(level);
     std::string text = indent + "/* start property list */\n";
@@ -298,7 +298,7 @@ std::string tnObject::propertyText(int level)
 
 int tnObject::tamsprint(char* buffer, size_t size, int level)
 {
-    const std::list<const char*> names = m_properties->names();
+    const std::list<const char*> names = m_properties.names();
     if (names.empty() || buffer == nullptr || size == 0)
         return 0;
     const std::string indent = indentOf(level);
@@ -324,13 +324,13 @@ int tnObject::tamsprint(char* buffer, size_t size, int level)
     return static_cast<int>(text.size());
 }
 
-int tnObject::getProperty(const char* name, tnValue* value) { return m_properties->get(name, value); }
+int tnObject::getProperty(const char* name, tnValue* value) { return m_properties.get(name, value); }
 
 int tnObject::searchProperty(const char* name, tnValue* value) { return getProperty(name, value); }
 
 int tnObject::setProperty(const char* name, tnValue value)
 {
-    const int replaced = m_properties->set(name, value);
+    const int replaced = m_properties.set(name, value);
     if (name != nullptr)
         propertiesChanged();
     return replaced;
@@ -338,7 +338,7 @@ int tnObject::setProperty(const char* name, tnValue value)
 
 int tnObject::removeProperty(const char* name)
 {
-    const int removed = m_properties->remove(name);
+    const int removed = m_properties.remove(name);
     if (removed)
         propertiesChanged();
     return removed;
