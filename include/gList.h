@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 // gList: a circular, doubly linked list of untyped pointers. A list is held as a pointer to its LAST
 // node (null when empty); the last node's next is the first. Nodes own nothing.
@@ -103,7 +104,7 @@ class gListSnapshot {
 public:
     class Iterator {
     public:
-        explicit Iterator(size_t at) : m_at(at) {}
+        explicit Iterator(std::size_t at) : m_at(at) {}
         // Read afresh at every step: a snapshot made meanwhile may have moved the stack.
         T* operator*() const { return static_cast<T*>(gListSnapshotStack()[m_at]); }
         Iterator& operator++()
@@ -114,7 +115,7 @@ public:
         bool operator!=(const Iterator& other) const { return m_at != other.m_at; }
 
     private:
-        size_t m_at;
+        std::size_t m_at;
     };
 
     explicit gListSnapshot(gList* list) : m_base(gListSnapshotStack().size())
@@ -138,8 +139,8 @@ private:
         return stack;
     }
 
-    size_t m_base;
-    size_t m_end = 0;
+    std::size_t m_base;
+    std::size_t m_end = 0;
 };
 
 void appendcirclist(gList** list, void* datum);
