@@ -699,11 +699,11 @@ void tnFigureImp::applyVisibility()
     int state = 0;
     if (propertyInt(this, "visibility", &state) && (state == 0 || state == 1))
         setVisibility(static_cast<visibilityState>(state));
-    for (tnSegment* segment : gList::snapshot<tnSegment>(m_segments)) {
+    for (tnSegment* segment : gListSnapshot<tnSegment>(m_segments)) {
         int shown = 0;
         if (propertyInt(segment, "visibility", &shown) && (shown == 0 || shown == 1))
             segment->setDisplay(tnSegment::SEG_VISIBLE, shown, 0);
-        for (tnSite* site : gList::snapshot<tnSite>(segment->getSites()))
+        for (tnSite* site : gListSnapshot<tnSite>(segment->getSites()))
             applySiteVisibility(site);
     }
     setModified(modified);

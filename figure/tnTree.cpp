@@ -130,7 +130,8 @@ int rootsegment(tnSegmentImp* segment, int depth, int level)
     segment->setMeshTimestamps();
     tnSite* wayInSite = segment->getRootSite();
     std::vector<tnJointImp*> doomed;
-    for (tnSite* site : gList::snapshot<tnSite>(segment->getSites())) {
+    // The walk below destroys loop joints, whose watchers may change the scene: walk a copy.
+    for (tnSite* site : gListSnapshot<tnSite>(segment->getSites())) {
         site->setNodeFlag(tnNode::NF_VALID, 0);
         if (site != wayInSite)
             imp(site)->setRootJoint(nullptr);
@@ -177,7 +178,7 @@ bool marksubtree(tnSite* entry, int level)
     }
     tnJoint* wayIn = entry->getRootJoint();
     int branchSites = 0;
-    for (tnSite* q : gList::snapshot<tnSite>(segment->getSites())) {
+    for (tnSite* q : gListItems<tnSite>(segment->getSites())) {
         bool displayed = q->getDisplay() != 0;
         bool isBranch = false;
         if (displayed) {
@@ -315,7 +316,7 @@ bool keepsToItself(tnFigure* figure)
     for (gList* node = circlistiterator(figure->getSites(), nullptr); node;
          node = circlistiterator(figure->getSites(), node)) {
         auto* site = static_cast<tnSite*>(node->data);
-        for (tnJoint* joint : gList::snapshot<tnJoint>(site->getJoints())) {
+        for (tnJoint* joint : gListItems<tnJoint>(site->getJoints())) {
             tnSite* other = imp(joint)->getOtherSite(site);
             if (other && other->getFigure() != figure)
                 return false;
@@ -407,7 +408,7 @@ int findjointpath(tnSegmentImp* segment, tnSegmentImp* target, tnJointImp** out,
         return 0;
     segment->setNodeFlag(tnNode::NF_TREEWALK, 1);
     int length = 0;
-    for (tnSite* site : gList::snapshot<tnSite>(segment->getSites())) {
+    for (tnSite* site : gListItems<tnSite>(segment->getSites())) {
         forEachJoint(site, [&](tnJointImp* joint) {
             tnSegmentImp* far = segmentOf(joint->getOtherSite(site));
             if (joint->isRootJoint() || !far)
@@ -691,7 +692,7 @@ int affected(tnJointImp* joint, tnSegmentImp** out, int level)
     }
     out[0] = segment;
     int count = 1;
-    for (tnSite* site : gList::snapshot<tnSite>(segment->getSites()))
+    for (tnSite* site : gListItems<tnSite>(segment->getSites()))
         forEachJoint(site, [&](tnJointImp* other) {
             if (other != joint)
                 count += affected(other, out + count, level + 1);

@@ -27,11 +27,18 @@ tnObject::Serving* tnObject::s_serving = nullptr;
 
 namespace {
 
-std::unique_ptr<char[]> copyText(const std::string& text)
+// "prefix.name", or name alone without a prefix, in one block: every part read is named.
+std::unique_ptr<char[]> joinText(const char* prefix, const char* name)
 {
-    std::unique_ptr<char[]> copy(new char[text.size() + 1]);
-    memcpy(copy.get(), text.c_str(), text.size() + 1);
-    return copy;
+    const size_t head = prefix ? std::strlen(prefix) + 1 : 0;
+    const size_t tail = std::strlen(name) + 1;
+    std::unique_ptr<char[]> text(new char[head + tail]);
+    if (prefix) {
+        memcpy(text.get(), prefix, head - 1);
+        text[head - 1] = '.';
+    }
+    memcpy(text.get() + head, name, tail);
+    return text;
 }
 
 int notifyObservers(void*, tnCallback*)
@@ -120,7 +127,7 @@ tnType* tnObject::getClassType()
 }
 
 tnObject::tnObject()
-    : m_type(getClassType()), m_properties(new tnPropertyList), m_peer(tnPyImp::None()),
+    : m_type(getClassType()), m_peer(tnPyImp::None()),
       m_timestamp(0), m_ready(1)
 {
     liveObjects().insert(this, ++lastSerial);
@@ -170,7 +177,7 @@ int tnObject::setName(const char* name)
 {
     if (name == nullptr)
         return 0;
-    m_name = copyText(name);
+    m_name = joinText(nullptr, name);
     if (!m_listings.empty())
         tnNamedList::renamed(this);
     setTimestamp();
@@ -198,10 +205,8 @@ void tnObject::setFullName(const char* prefix, const char* name)
 {
     if (name == nullptr)
         m_fullName.reset();
-    else if (prefix == nullptr)
-        m_fullName = copyText(name);
     else
-        m_fullName = copyText(std::string(prefix) + "." + name);
+        m_fullName = joinText(prefix, name);
     setTimestamp();
 }
 
@@ -267,9 +272,9 @@ std::string indentOf(int level)
 std::vector<std::string> tnObject::propertyLines(const std::string& indent)
 {
     std::vector<std::string> lines;
-    for (const char* name : m_properties->names()) {
+    for (const char* name : m_properties.names()) {
         tnValue value;
-        m_properties->get(name, &value);
+        m_properties.get(name, &value);
         // Left out rather than written as a value that reads back as another.
         if (namesAGoneObject(value)) {
             warning("property %s names an object that went: not written\n", name);
@@ -282,7 +287,7 @@ std::vector<std::string> tnObject::propertyLines(const std::string& indent)
 
 std::string tnObject::propertyText(int level)
 {
-    if (m_properties->names().empty())
+    if (m_properties.names().empty())
         return "";
     const std::string indent = indentOf(level);
     std::string text = indent + "/* start property list */\n";
@@ -293,7 +298,7 @@ std::string tnObject::propertyText(int level)
 
 int tnObject::tamsprint(char* buffer, size_t size, int level)
 {
-    const std::list<const char*> names = m_properties->names();
+    const std::list<const char*> names = m_properties.names();
     if (names.empty() || buffer == nullptr || size == 0)
         return 0;
     const std::string indent = indentOf(level);
@@ -319,13 +324,13 @@ int tnObject::tamsprint(char* buffer, size_t size, int level)
     return static_cast<int>(text.size());
 }
 
-int tnObject::getProperty(const char* name, tnValue* value) { return m_properties->get(name, value); }
+int tnObject::getProperty(const char* name, tnValue* value) { return m_properties.get(name, value); }
 
 int tnObject::searchProperty(const char* name, tnValue* value) { return getProperty(name, value); }
 
 int tnObject::setProperty(const char* name, tnValue value)
 {
-    const int replaced = m_properties->set(name, value);
+    const int replaced = m_properties.set(name, value);
     if (name != nullptr)
         propertiesChanged();
     return replaced;
@@ -333,7 +338,7 @@ int tnObject::setProperty(const char* name, tnValue value)
 
 int tnObject::removeProperty(const char* name)
 {
-    const int removed = m_properties->remove(name);
+    const int removed = m_properties.remove(name);
     if (removed)
         propertiesChanged();
     return removed;
@@ -490,12 +495,18 @@ std::string uniqueWith(const std::string& wanted, Taken& taken, size_t size, tnN
     if (size == 0)
         return std::string();
     const char* suffix = "_figure";
-    std::vector<char> legal(wanted.size() + std::strlen(suffix) + 2);
-    LegalizeTamName(legal.data(), wanted.c_str(), suffix);
-    std::string result = std::string(legal.data()).substr(0, size - 1);
-    if (taken(result))
-        result = numberWith(legal.data(), taken, size, hints);
-    return result;
+    std::string legal(wanted.size() + std::strlen(suffix) + 2, '\0');
+    LegalizeTamName(&legal[0], wanted.c_str(), suffix);
+    legal.resize(std::strlen(legal.c_str()));
+    // Most names fit and are free: they are answered without another copy.
+    if (legal.size() < size && !taken(legal))
+        return legal;
+    if (legal.size() >= size) {
+        std::string result = legal.substr(0, size - 1);
+        if (!taken(result))
+            return result;
+    }
+    return numberWith(std::move(legal), taken, size, hints);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tnObserver.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -73,9 +74,19 @@ std::unordered_map<std::string, NumberRun>& numberRuns()
     return *runs;
 }
 
+// The key of the run of numbers of so many digits after the first length characters of name.
+void assignRunKey(std::string& key, const std::string& name, size_t length, size_t digits)
+{
+    key.assign(name, 0, length);
+    key += '\0';
+    key += static_cast<char>('0' + digits);
+}
+
 std::string runKey(const std::string& prefix, size_t digits)
 {
-    return prefix + '\0' + static_cast<char>('0' + digits);
+    std::string key;
+    assignRunKey(key, prefix, prefix.size(), digits);
+    return key;
 }
 
 void enterName(const std::string& name) { ++liveNames()[name]; }
@@ -89,11 +100,15 @@ void releaseNumber(const std::string& name)
     while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')
         --digits;
     const size_t first = name.size() > MOST_DIGITS ? name.size() - MOST_DIGITS : 0;
+    // One key made again in place for each split: every observer made is named through here.
+    std::string key;
     for (size_t split = std::max(digits, first); split < name.size(); ++split) {
         if (name[split] == '0')
             continue;
-        auto run = numberRuns().find(runKey(name.substr(0, split), name.size() - split));
-        const int number = std::stoi(name.substr(split));
+        assignRunKey(key, name, split, name.size() - split);
+        auto run = numberRuns().find(key);
+        // Nine digits at most, all to the end: the number fits.
+        const int number = static_cast<int>(std::strtol(name.c_str() + split, nullptr, 10));
         if (run != numberRuns().end() && number < run->second.next)
             run->second.push(number);
     }

@@ -39,7 +39,7 @@ constexpr float kElbowBend = 0.08726646f;  // 5 degrees
 tnJoint* firstJoint(tnFigureImp* figure, const char* name, bool last)
 {
     tnJoint* found = nullptr;
-    for (tnJoint* joint : gList::snapshot<tnJoint>(figure->getJoints()))
+    for (tnJoint* joint : gListItems<tnJoint>(figure->getJoints()))
         if (joint->getName() && std::strcmp(joint->getName(), name) == 0) {
             found = joint;
             if (!last)
@@ -50,7 +50,7 @@ tnJoint* firstJoint(tnFigureImp* figure, const char* name, bool last)
 
 tnSite* plainSite(tnFigureImp* figure, const char* name)
 {
-    for (tnSite* site : gList::snapshot<tnSite>(figure->getSites()))
+    for (tnSite* site : gListItems<tnSite>(figure->getSites()))
         if (site->getName() && std::strcmp(site->getName(), name) == 0)
             return site;
     return nullptr;

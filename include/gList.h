@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 // gList: a circular, doubly linked list of untyped pointers. A list is held as a pointer to its LAST
 // node (null when empty); the last node's next is the first. Nodes own nothing.
@@ -63,6 +64,83 @@ public:
 private:
     gList() : data(nullptr), prev(nullptr), next(nullptr) {}
     ~gList() = default;
+};
+
+// The data of a list, first to last, read in place: for walks that change no list, and call
+// nothing that could. for (tnSite* site : gListItems<tnSite>(segment->getSites())) ...
+template <class T>
+class gListItems {
+public:
+    class Iterator {
+    public:
+        Iterator(gList* list, gList* node) : m_list(list), m_node(node) {}
+        T* operator*() const { return static_cast<T*>(m_node->data); }
+        Iterator& operator++()
+        {
+            m_node = gList::iterator(m_list, m_node);
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return m_node != other.m_node; }
+
+    private:
+        gList* m_list;
+        gList* m_node;
+    };
+
+    explicit gListItems(gList* list) : m_list(list) {}
+    Iterator begin() const { return Iterator(m_list, gList::iterator(m_list, nullptr)); }
+    Iterator end() const { return Iterator(m_list, nullptr); }
+
+private:
+    gList* m_list;
+};
+
+// The data of a list, first to last, as a copy that stays safe to walk while the list changes, like
+// gList::snapshot, but kept on a stack that every snapshot shares, so that a walk that recurses
+// allocates nothing once the stack has grown. Snapshots live on the call stack only: each ends
+// before the one made before it.
+template <class T>
+class gListSnapshot {
+public:
+    class Iterator {
+    public:
+        explicit Iterator(std::size_t at) : m_at(at) {}
+        // Read afresh at every step: a snapshot made meanwhile may have moved the stack.
+        T* operator*() const { return static_cast<T*>(gListSnapshotStack()[m_at]); }
+        Iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return m_at != other.m_at; }
+
+    private:
+        std::size_t m_at;
+    };
+
+    explicit gListSnapshot(gList* list) : m_base(gListSnapshotStack().size())
+    {
+        std::vector<void*>& stack = gListSnapshotStack();
+        for (gList* node = gList::iterator(list, nullptr); node; node = gList::iterator(list, node))
+            stack.push_back(node->data);
+        m_end = stack.size();
+    }
+    ~gListSnapshot() { gListSnapshotStack().resize(m_base); }
+    gListSnapshot(const gListSnapshot&) = delete;
+    gListSnapshot& operator=(const gListSnapshot&) = delete;
+
+    Iterator begin() const { return Iterator(m_base); }
+    Iterator end() const { return Iterator(m_end); }
+
+private:
+    static std::vector<void*>& gListSnapshotStack()
+    {
+        static thread_local std::vector<void*> stack;
+        return stack;
+    }
+
+    std::size_t m_base;
+    std::size_t m_end = 0;
 };
 
 void appendcirclist(gList** list, void* datum);

@@ -16,12 +16,12 @@
 
 #include "tnGlobal.h"
 #include "tnNamedList.h"
+#include "tnPropertyList.h"
 #include "tnPyImp.h"
 #include "tnSubject.h"
 #include "tnValue.h"
 
 class gList;
-class tnPropertyList;
 class tnType;
 
 class tnObject : public tnSubject {
@@ -105,7 +105,7 @@ public:
     int setProperty(const char* name, tnValue value);
     // 1 when the property existed.
     int removeProperty(const char* name);
-    tnPropertyList* getPropertyList() const { return m_properties.get(); }
+    tnPropertyList* getPropertyList() const { return &m_properties; }
 
     // Null: 0, the old peer stays. Otherwise takes a reference on the new peer, lets the old one
     // go and returns 1.
@@ -185,7 +185,8 @@ private:
     // queuing one takes no heap block.
     tnObject* m_notifyPrev = nullptr;
     tnObject* m_notifyNext = nullptr;
-    std::unique_ptr<tnPropertyList> m_properties;
+    // A member, not a block of its own: every object has one. Handed out by the const getter.
+    mutable tnPropertyList m_properties;
     PyObject* m_peer;
     // Where named lists hold the object; tnNamedList keeps them, and takes the object off every
     // one still holding it when it goes (see ~tnObject).

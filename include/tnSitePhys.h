@@ -55,8 +55,8 @@ public:
     void setLocalMoment(const float v[3]);
     void setGlobalMoment(const float v[3]);
 
-    attachedloadinfo* getAttachedLoadInfo() const { return m_loadInfo.get(); }
-    attachedforceinfo* getAttachedForceInfo() const { return m_forceInfo.get(); }
+    attachedloadinfo* getAttachedLoadInfo() const { return &m_loadInfo; }
+    attachedforceinfo* getAttachedForceInfo() const { return &m_forceInfo; }
 
     int isForceAttached() const { return (m_flags & FORCE_ATTACHED) ? 1 : 0; }
     int isMomentAttached() const { return (m_flags & MOMENT_ATTACHED) ? 1 : 0; }
@@ -91,6 +91,7 @@ private:
     float m_velocity[3] = {0, 0, 0};
     float m_acceleration[3] = {0, 0, 0};
     unsigned m_flags = 0;
-    std::unique_ptr<attachedloadinfo> m_loadInfo;
-    std::unique_ptr<attachedforceinfo> m_forceInfo;
+    // The host writes these through the record's const getters.
+    mutable attachedloadinfo m_loadInfo;
+    mutable attachedforceinfo m_forceInfo;
 };

@@ -311,25 +311,50 @@ int operandCount(const tnValue* node)
     return node->op.oper == 'a' || node->op.right == nullptr ? 1 : 2;
 }
 
+// A stack of the walk, kept from one evaluation to the next so that a statement allocates
+// nothing. An evaluation an operand starts (a function it calls) works above the entries of the one
+// that started it, and takes its own off as it ends.
+template <class T>
+class SharedStack {
+public:
+    SharedStack() : m_base(items().size()) {}
+    ~SharedStack() { items().resize(m_base); }
+    SharedStack(const SharedStack&) = delete;
+    SharedStack& operator=(const SharedStack&) = delete;
+
+    bool empty() const { return items().size() == m_base; }
+    // A copy: an evaluation started meanwhile may move the stack.
+    T back() const { return items().back(); }
+    void push_back(const T& item) { items().push_back(item); }
+    void pop_back() { items().pop_back(); }
+
+private:
+    static std::vector<T>& items()
+    {
+        static thread_local std::vector<T> stack;
+        return stack;
+    }
+
+    size_t m_base;
+};
+
 // Evaluates an operator tree in post-order with stacks of its own: the reader's operators group
 // to the left, so a chain of n operators is a tree n deep. An operand that is an operator node of
 // an unknown character evaluates to undefined, as it did when operands were evaluated one by one.
 void evaluateTree(tnValue* result, tnValue* root)
 {
-    // Room for the usual statement's tree, so that the stacks do not grow step by step.
-    std::vector<Step> steps;
-    steps.reserve(8);
+    SharedStack<Step> steps;
     steps.push_back({root, false});
-    std::vector<tnValue> values;
-    values.reserve(2);
+    SharedStack<tnValue> values;
     while (!steps.empty()) {
         Step step = steps.back();
         steps.pop_back();
         tnValue* node = step.node;
         if (!step.operandsDone && !isOperatorNode(node)) {
-            values.emplace_back();
+            tnValue value;
             if (!node || node->kind != tnValue::V_OPERATOR)
-                evalval(&values.back(), node);
+                evalval(&value, node);
+            values.push_back(value);
             continue;
         }
         if (!step.operandsDone) {

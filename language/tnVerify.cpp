@@ -10,7 +10,6 @@
 #include "tnConstraint.h"
 #include "tnFigureImp.h"
 #include "tnJointImp.h"
-#include "tnListSnapshot.h"
 #include "tnMessages.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
@@ -78,15 +77,15 @@ tnSegmentImp* segmentOf(tnSiteImp* site) { return site ? site->getSegmentImp() :
 
 void verifyFigure(tnFigureImp* figure)
 {
-    for (tnSegmentImp* segment : listed<tnSegmentImp>(figure->getSegments()))
+    for (tnSegmentImp* segment : gListItems<tnSegmentImp>(figure->getSegments()))
         if (segment->getFigure() != figure)
             error("verify: segment %s does not belong to figure %s\n", nameOf(segment), plainName(figure));
-    for (tnSiteImp* site : listed<tnSiteImp>(figure->getSites())) {
+    for (tnSiteImp* site : gListItems<tnSiteImp>(figure->getSites())) {
         tnSegmentImp* segment = segmentOf(site);
         if (!segment || segment->getFigure() != figure)
             error("verify: site %s does not belong to figure %s\n", nameOf(site), plainName(figure));
     }
-    for (tnJointImp* joint : listed<tnJointImp>(figure->getJoints()))
+    for (tnJointImp* joint : gListItems<tnJointImp>(figure->getJoints()))
         if (joint->getFigure() != figure)
             error("verify: joint %s does not belong to figure %s\n", nameOf(joint), plainName(figure));
 }
@@ -99,7 +98,7 @@ void verifySegment(tnSegmentImp* segment, Membership& lists)
     } else if (segment != env->getWorld()) {
         error("verify: non-world segment %s does not have figure\n", nameOf(segment));
     }
-    for (tnSiteImp* site : listed<tnSiteImp>(segment->getSites()))
+    for (tnSiteImp* site : gListItems<tnSiteImp>(segment->getSites()))
         if (segmentOf(site) != segment)
             error("verify: site %s does not belong to segment %s\n", nameOf(site), nameOf(segment));
 }
@@ -117,7 +116,7 @@ void verifySite(tnSiteImp* site, Membership& lists)
             error("verify: non-world segment %s does not have figure\n", nameOf(segment));
         }
     }
-    for (tnJointImp* joint : listed<tnJointImp>(site->getJoints()))
+    for (tnJointImp* joint : gListItems<tnJointImp>(site->getJoints()))
         if (joint->site(1) != site && joint->site(2) != site)
             error("verify: site %s does not belong to joint %s\n", nameOf(site), nameOf(joint));
 }
@@ -148,11 +147,11 @@ void verifyJoint(tnJointImp* joint, Membership& lists)
 void verifyParts(gList* segments, gList* sites, gList* joints)
 {
     Membership lists;
-    for (tnSegmentImp* segment : listed<tnSegmentImp>(segments))
+    for (tnSegmentImp* segment : gListItems<tnSegmentImp>(segments))
         verifySegment(segment, lists);
-    for (tnSiteImp* site : listed<tnSiteImp>(sites))
+    for (tnSiteImp* site : gListItems<tnSiteImp>(sites))
         verifySite(site, lists);
-    for (tnJointImp* joint : listed<tnJointImp>(joints))
+    for (tnJointImp* joint : gListItems<tnJointImp>(joints))
         verifyJoint(joint, lists);
 }
 
@@ -182,7 +181,7 @@ std::string constraintNames(gList* list)
 gList* constraintsAt(tnSite* site)
 {
     gList* out = nullptr;
-    for (tnConstraint* c : listed<tnConstraint>(env->getConstraints()))
+    for (tnConstraint* c : gListItems<tnConstraint>(env->getConstraints()))
         if (c->getEndEffectorSite() == site || c->getGoalSite() == site)
             gList::append(&out, c);
     return out;
@@ -197,7 +196,7 @@ int VerifyEnvironment()
         return 0;
     }
     // Each object is taken from the scene's own list, so its place there needs no check.
-    for (tnFigureImp* figure : listed<tnFigureImp>(env->getFigures()))
+    for (tnFigureImp* figure : gListItems<tnFigureImp>(env->getFigures()))
         verifyFigure(figure);
     verifyParts(env->getSegments(), env->getSites(), env->getJoints());
     return 1;
@@ -261,19 +260,19 @@ int dumpenv(FILE* file)
 {
     void* data[1] = {file};
     std::fprintf(file, "FIGURES:\n");
-    for (tnFigureImp* figure : listed<tnFigureImp>(env->getFigures()))
+    for (tnFigureImp* figure : gListItems<tnFigureImp>(env->getFigures()))
         dumpfigure(figure, data);
     std::fprintf(file, "SEGMENTS:\n");
-    for (tnSegmentImp* segment : listed<tnSegmentImp>(env->getSegments()))
+    for (tnSegmentImp* segment : gListItems<tnSegmentImp>(env->getSegments()))
         dumpsegment(segment, data);
     std::fprintf(file, "SITES:\n");
-    for (tnSiteImp* site : listed<tnSiteImp>(env->getSites()))
+    for (tnSiteImp* site : gListItems<tnSiteImp>(env->getSites()))
         dumpsite(site, data);
     std::fprintf(file, "JOINTS:\n");
-    for (tnJointImp* joint : listed<tnJointImp>(env->getJoints()))
+    for (tnJointImp* joint : gListItems<tnJointImp>(env->getJoints()))
         dumpjoint(joint, data);
     std::fprintf(file, "CONSTRAINTS:\n");
-    for (tnConstraint* c : listed<tnConstraint>(env->getConstraints()))
+    for (tnConstraint* c : gListItems<tnConstraint>(env->getConstraints()))
         std::fprintf(file, "%s %s: %s %s\n", "type", nameOf(c), nameOf(c->getEndEffectorSite()),
                      nameOf(c->getGoalSite()));
     printtree();

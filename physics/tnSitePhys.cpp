@@ -38,13 +38,12 @@ const char* siteName(tnSite* site) { return site->getName() ? site->getName() : 
 }  // namespace
 
 tnSitePhys::tnSitePhys()
-    : m_site(nullptr), m_loadInfo(new attachedloadinfo(nullptr)),
-      m_forceInfo(new attachedforceinfo(nullptr))
+    : m_site(nullptr), m_loadInfo(nullptr), m_forceInfo(nullptr)
 {
 }
 
 tnSitePhys::tnSitePhys(tnSite* site)
-    : m_site(site), m_loadInfo(new attachedloadinfo(site)), m_forceInfo(new attachedforceinfo(site))
+    : m_site(site), m_loadInfo(site), m_forceInfo(site)
 {
     if (site == nullptr)
         error("ERROR in SitePhys::SitePhys(Site inSite): No site associated with phys\n");

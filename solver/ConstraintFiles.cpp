@@ -25,19 +25,33 @@ ConstraintFiles& ConstraintFiles::joints()
     return *files;
 }
 
-void ConstraintFiles::refile(tnConstraint* constraint, std::vector<const void*>& filed,
-                             std::vector<const void*> keys)
+bool ConstraintFiles::moved(tnConstraint* constraint, const std::vector<const void*>& filed,
+                            std::vector<const void*>& keys)
 {
     keys.erase(std::remove(keys.begin(), keys.end(), nullptr), keys.end());
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     if (keys == filed)
-        return;
+        return false;
     for (const void* key : filed)
         m_files.erase({key, constraint});
     for (const void* key : keys)
         m_files.emplace(key, constraint);
-    filed = std::move(keys);
+    return true;
+}
+
+void ConstraintFiles::refile(tnConstraint* constraint, std::vector<const void*>& filed,
+                             std::vector<const void*> keys)
+{
+    if (moved(constraint, filed, keys))
+        filed = std::move(keys);
+}
+
+void ConstraintFiles::refileFrom(tnConstraint* constraint, std::vector<const void*>& filed,
+                                 std::vector<const void*>& keys)
+{
+    if (moved(constraint, filed, keys))
+        filed.assign(keys.begin(), keys.end());
 }
 
 std::vector<tnConstraint*> ConstraintFiles::listedUnder(const std::vector<const void*>& keys) const

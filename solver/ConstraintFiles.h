@@ -20,6 +20,9 @@ public:
     // The constraint leaves the keys it was under and is filed under the new ones.
     void refile(tnConstraint* constraint, std::vector<const void*>& filed,
                 std::vector<const void*> keys);
+    // The same from keys the caller reuses; they are put in order in place.
+    void refileFrom(tnConstraint* constraint, std::vector<const void*>& filed,
+                    std::vector<const void*>& keys);
     // The constraints filed under the key, once each, in the scene's order; those the scene no
     // longer lists are left out.
     std::vector<tnConstraint*> listedUnder(const std::vector<const void*>& keys) const;
@@ -27,5 +30,10 @@ public:
     bool empty() const { return m_files.empty(); }
 
 private:
+    // Puts the keys in order, once each; whether they differ from the filed ones, which they
+    // then replace in the files.
+    bool moved(tnConstraint* constraint, const std::vector<const void*>& filed,
+               std::vector<const void*>& keys);
+
     std::set<std::pair<const void*, tnConstraint*>> m_files;
 };

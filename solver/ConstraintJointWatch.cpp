@@ -33,7 +33,7 @@ std::unordered_map<const tnJoint*, JointWatch*>& watches()
 
 bool chainHolds(const tnConstraint* c, const tnJoint* joint)
 {
-    for (tnJoint* j : gList::snapshot<tnJoint>(c->getJoints()))
+    for (tnJoint* j : gListItems<tnJoint>(c->getJoints()))
         if (j == joint)
             return true;
     return false;

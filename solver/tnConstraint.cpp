@@ -387,10 +387,12 @@ void tnConstraint::fileEnd()
 
 void tnConstraint::fileJoints()
 {
-    std::vector<const void*> keys{m_startJoint.address()};
-    for (tnJoint* joint : gList::snapshot<tnJoint>(m_joints))
+    // Chains are filed again at every end: the keys' room is kept from one to the next.
+    static thread_local std::vector<const void*> keys;
+    keys.assign(1, m_startJoint.address());
+    for (tnJoint* joint : gListItems<tnJoint>(m_joints))
         keys.push_back(joint);
-    ConstraintFiles::joints().refile(this, m_jointsFiled, std::move(keys));
+    ConstraintFiles::joints().refileFrom(this, m_jointsFiled, keys);
 }
 
 int tnConstraint::goalFrame(gMatrix* m)

@@ -274,6 +274,65 @@ std::pair<gList*, int> walked(gList* list, intptr_t key)
     return {first, count};
 }
 
+TEST_F(ListTest, ItemsReadTheListInPlaceFirstToLast)
+{
+    IntValues seen;
+    for (void* datum : gListItems<void>(list))
+        seen.push_back(v(datum));
+    EXPECT_TRUE(seen.empty());
+    list = make({1, 2, 3});
+    for (void* datum : gListItems<void>(list))
+        seen.push_back(v(datum));
+    EXPECT_EQ(seen, walk(list));
+}
+
+// A walk that changes the list it walks, and now and then walks it again inside (which moves the
+// shared stack of snapshots as it grows); the data seen, in order.
+template <bool Shared>
+void changingWalk(gList** list, int depth, std::mt19937& random, IntValues& seen)
+{
+    auto visit = [&](void* datum) {
+        seen.push_back(v(datum));
+        const unsigned roll = random() % 40;
+        if (roll < 12 && circlistlength(*list) < 60)
+            appendcirclist(list, p(static_cast<intptr_t>(random() % 50)));
+        else if (roll < 24)
+            deletecirclistdata(list, p(static_cast<intptr_t>(random() % 50)), nullptr, nullptr);
+        else if (roll == 24 && depth < 3)
+            changingWalk<Shared>(list, depth + 1, random, seen);
+    };
+    if constexpr (Shared) {
+        for (void* datum : gListSnapshot<void>(*list))
+            visit(datum);
+    } else {
+        for (void* datum : gList::snapshot<void>(*list))
+            visit(datum);
+    }
+}
+
+// The shared snapshots see what plain copies see, however the walks nest and change the list.
+TEST_F(ListTest, SharedSnapshotsSeeWhatCopiesSee)
+{
+    size_t visits = 0;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        IntValues copied, shared;
+        for (bool useShared : {false, true}) {
+            gList* walked = nullptr;
+            for (intptr_t value = 0; value < 40; ++value)
+                appendcirclist(&walked, p(value));
+            std::mt19937 random(seed);
+            if (useShared)
+                changingWalk<true>(&walked, 0, random, shared);
+            else
+                changingWalk<false>(&walked, 0, random, copied);
+            killcirclist(&walked, nullptr);
+        }
+        ASSERT_EQ(copied, shared) << "seed " << seed;
+        visits += copied.size();
+    }
+    EXPECT_GT(visits, 20u * 40u);  // some walks nested
+}
+
 gList* indexed = nullptr;  // an indexed list's head lives as long as the process
 
 // Through random changes of every kind, duplicates among them, an indexed list finds each datum's
