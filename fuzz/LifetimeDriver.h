@@ -381,6 +381,21 @@ public:
                 tnFigureImp::destroy(figure.get());
     }
 
+    // Reading makes every human's constraints (its support and behaviour lines ask for them, and
+    // so does a load's initHumans), which brings its behaviours to their first state: a human made
+    // without them, whose controls were set as words only, is given them before it is written, or
+    // the scene read back would hold another human than the one written.
+    static void giveHumansTheirConstraints()
+    {
+        std::vector<tnHandle<tnFigureImp>> humans;
+        for (tnFigureImp* figure : figures())
+            if (figure->getHuman())
+                humans.emplace_back(figure);
+        for (const tnHandle<tnFigureImp>& figure : humans)
+            if (figure.get())
+                InitHumanFigureConstraints(figure.get());
+    }
+
     // The scene as written now: the environment, then its motions in the same file.
     std::string written()
     {
@@ -402,6 +417,7 @@ public:
     {
         stopTimeline();
         dropLooseFigures();
+        giveHumansTheirConstraints();
         const std::vector<tnMotion*> held = holdBack();
         const unsigned long refused = tnWriteRefusals();
         const std::string first = written();
