@@ -509,14 +509,21 @@ int sprintmotiongroup(std::string& out, tnMotionGroup* group, int indent, int te
     } else {
         out += std::string(pad) + "motiongroup " + name + " {\n";
     }
-    const std::vector<tnMotion*> members(group->getMotions());
-    for (tnMotion* member : members) {
-        if (!isGroupMotion(member))
+    // Held by handle: a script printing one member may delete another outright, which is then
+    // left out, or place a figure to its end, which takes its motions along: the text would name
+    // what went. The members are looked at again only while some figure is going.
+    std::vector<tnHandle<tnMotion>> members;
+    for (tnMotion* member : group->getMotions())
+        members.emplace_back(member);
+    auto memberGoing = [&members] {
+        return std::any_of(members.begin(), members.end(), [](const tnHandle<tnMotion>& held) {
+            return held.get() && MotionGoing(held.get());
+        });
+    };
+    for (const tnHandle<tnMotion>& held : members) {
+        if (tnMotion* member = held.get(); member && !isGroupMotion(member))
             sprintmotion(out, member, indent + 1, templateMode);
-        // A figure placed to its end takes its motions along: the text would name what went.
-        if (std::any_of(members.begin(), members.end(), [](const tnMotion* m) {
-                return tnDeferredDestruction::isGoing(m->getFigure());
-            }))
+        if (tnDeferredDestruction::anyGoing() && memberGoing())
             return 0;
     }
     out += "\n}\n";
