@@ -1,4 +1,5 @@
 // A human's controls written as the "behavior" statements that set them again when read.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -202,12 +203,29 @@ void armLine(BehaviorText& out, tnHuman* human, int side, int released)
     out.line("arm", side, controlWord(type, hand_types), arguments);
 }
 
-void footLine(BehaviorText& out, tnHuman* human, int side, int released)
+// The control each foot is written with. As for a hand, a foot held to an object that went is
+// written held relative to the human. Reading releases a foot on an older control, and a human
+// following its feet whose second foot is released sits down: while it stands, a foot the writer
+// would otherwise release for that reason alone is written held where it stands.
+std::array<int, 2> writtenFeet(tnHuman* human)
 {
-    int type = asRead(human->getFootControlType(side), foot_controls, old_foot_controls);
-    // As for a hand: a foot held to an object that went is written held relative to the human.
-    if (type == tnHuman::FOOT_HOLD_REL_OBJECT && !human->getFootControlRef(side))
-        type = tnHuman::FOOT_HOLD_REL_HUMAN;
+    std::array<int, 2> type{};
+    for (int side = 0; side < 2; ++side) {
+        type[side] = asRead(human->getFootControlType(side), foot_controls, old_foot_controls);
+        if (type[side] == tnHuman::FOOT_HOLD_REL_OBJECT && !human->getFootControlRef(side))
+            type[side] = tnHuman::FOOT_HOLD_REL_HUMAN;
+    }
+    if (human->getBalanceControlType() != tnHuman::FOLLOW_FEET ||
+        type[0] != tnHuman::FOOT_RELEASE || type[1] != tnHuman::FOOT_RELEASE)
+        return type;
+    for (int side = 0; side < 2; ++side)
+        if (human->getFootControlType(side) != tnHuman::FOOT_RELEASE)
+            type[side] = tnHuman::FOOT_HOLD_REL_HUMAN;
+    return type;
+}
+
+void footLine(BehaviorText& out, tnHuman* human, int side, int type, int released)
+{
     if (type == tnHuman::FOOT_RELEASE) {
         if (released)
             out.line("foot", side, "release");
@@ -294,8 +312,9 @@ std::string tnHumanImp::behaviorText(int level, int wrap, int released)
     // also sets the torso control, so the torso's own line must come later to hold.
     torsoLines(out, this);
     spineCoupleLine(out, this);
+    const std::array<int, 2> feet = writtenFeet(this);
     for (int side = 0; side < 2; ++side)
-        footLine(out, this, side, released);
+        footLine(out, this, side, feet[side], released);
     tnSite* tracked = getHeadEyeTracking() ? getHeadEyeTrackObject() : nullptr;
     if (tracked) {
         out.line("head_eye_tracking", NO_SIDE_WORD, fullName(tracked));

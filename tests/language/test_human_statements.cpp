@@ -393,6 +393,44 @@ TEST_F(HumanStatements, ControlsOnlyOlderWordsNameAreWrittenAsTheReleasesTheyRea
     EXPECT_EQ(written, text(1));
 }
 
+// Reading releases a foot on an older control, and a human following its feet sits down when its
+// second foot is released: while it stands on such feet, they are written held where they stand.
+TEST_F(HumanStatements, FeetOnOlderControlsKeepAHumanFollowingThemStanding)
+{
+    struct Feet {
+        tnHuman::footCtrlType left, right;
+        const char* leftWord;
+        const char* rightWord;
+    };
+    const char* const held = "hold rel. to human";
+    const Feet cases[] = {
+        {tnHuman::FOOT_PIVOT, tnHuman::FOOT_PIVOT, held, held},
+        {tnHuman::FOOT_PIVOT, tnHuman::FOOT_RELEASE, held, "release"},
+        {tnHuman::FOOT_RELEASE, tnHuman::FOOT_FOLLOW_BALANCE_LINE, "release", held},
+        {tnHuman::FOOT_PIVOT, tnHuman::FOOT_HOLD_REL_HUMAN, "release", held},
+    };
+    for (const Feet& feet : cases) {
+        human->setBalanceControl(tnHuman::FOLLOW_FEET, 0.5f, 0.0f);
+        human->setFootControl(tnHuman::LEFT, tnHuman::FOOT_HOLD_REL_HUMAN, nullptr);
+        human->setFootControl(tnHuman::RIGHT, tnHuman::FOOT_HOLD_REL_HUMAN, nullptr);
+        human->setFootControl(tnHuman::LEFT, feet.left, nullptr);
+        human->setFootControl(tnHuman::RIGHT, feet.right, nullptr);
+        ASSERT_EQ(tnHuman::FOLLOW_FEET, human->getBalanceControlType());
+        const int support = human->getSupport();
+        const std::string written = text(1);
+        for (int side = 0; side < 2; ++side) {
+            const std::string line = std::string("(\"foot\",\"") + (side ? "right" : "left") + "\",\"" +
+                                     (side ? feet.rightWord : feet.leftWord) + "\");";
+            EXPECT_NE(std::string::npos, written.find(line)) << line << "\n" << written;
+        }
+        inFigure(written);
+        EXPECT_EQ(tnHuman::FOLLOW_FEET, human->getBalanceControlType()) << written;
+        EXPECT_EQ(support, human->getSupport());
+        EXPECT_EQ(written, text(1));
+    }
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
 // Limits: rows of four numbers, the bound from degrees; a row of another length is a field error
 // that keeps the old rows. Displacements: the group's count of values, else a field error.
 TEST_F(HumanStatements, JointCoupleLimitsAndDisplacements)
