@@ -253,12 +253,40 @@ inline size_t decimalAt(const std::string& text, size_t at, int* decimals)
     return end - at;
 }
 
+// The rotation written as "xyz(x,y,z)" at text[at], each angle with the same unit word (none,
+// "deg" or "rad"); its length, 0 when there is none.
+inline size_t rotationAt(const std::string& text, size_t at, float m[4][4], std::string* units)
+{
+    if (text.compare(at, 4, "xyz(") != 0)
+        return 0;
+    const char* start = text.c_str() + at;
+    const char* p = start + 4;
+    float angles[3];
+    units->clear();
+    for (int n = 0; n < 3; ++n) {
+        char* end = nullptr;
+        const double value = std::strtod(p, &end);
+        if (end == p)
+            return 0;
+        p = end;
+        while (std::isalpha(static_cast<unsigned char>(*p)))
+            *units += *p++;
+        angles[n] = static_cast<float>(std::strncmp(end, "deg", 3) == 0 ? value * M_PI / 180.0 : value);
+        if (*p++ != (n < 2 ? ',' : ')'))
+            return 0;
+    }
+    xyztomatrix(m, angles[0], angles[1], angles[2]);
+    return static_cast<size_t>(p - start);
+}
+
 // Whether two written scenes are the same text, but for printed decimal numbers one unit apart
 // in their last digit, or up to 5e-4 apart for finer ones. A place reached again through joints
-// whose angles were printed to 1e-4 degrees moves by about that much, and near gimbal lock an
-// angle taken from a transform composed again can print a digit off; everything else must match
+// whose angles were printed to 1e-4 degrees moves by about that much; everything else must match
 // exactly. A scene that holds large coordinates widens that by their float rounding: a place
-// composed again through a site 14,592 cm out moves by a float step there, 0.001 cm.
+// composed again through a site 14,592 cm out moves by a float step there, 0.001 cm. Angles are
+// compared as the rotation they make: near gimbal lock the first and third angle of one rotation
+// rest on entries of the size of the float noise, and a transform composed again can print them
+// far apart while they still give the same rotation.
 inline bool sameUpToLastDigit(const std::string& a, const std::string& b)
 {
     double largest = 0;
@@ -272,6 +300,18 @@ inline bool sameUpToLastDigit(const std::string& a, const std::string& b)
     const double rounding = largest * std::ldexp(1.0, -20);  // eight float steps at the largest
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
+        float ma[4][4], mb[4][4];
+        std::string ua, ub;
+        const size_t ra = rotationAt(a, i, ma, &ua), rb = ra ? rotationAt(b, j, mb, &ub) : 0;
+        if (ra && rb && ua == ub) {
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    if (std::fabs(ma[r][c] - mb[r][c]) > 1e-5f)
+                        return false;
+            i += ra;
+            j += rb;
+            continue;
+        }
         int da = 0, db = 0;
         const size_t na = decimalAt(a, i, &da), nb = decimalAt(b, j, &db);
         if (na && nb && da == db) {
@@ -381,6 +421,22 @@ public:
                 tnFigureImp::destroy(figure.get());
     }
 
+    // Loading offers every figure to the human model and deletes one that fails to become a
+    // human (tnScene::initHumans): the scene is written as a load would leave it.
+    static void offerFiguresToTheHumanModel()
+    {
+        std::vector<tnHandle<tnFigureImp>> offered;
+        for (tnFigureImp* figure : figures())
+            offered.emplace_back(figure);
+        for (const tnHandle<tnFigureImp>& figure : offered) {
+            int ok = 1;
+            if (figure.get())
+                tnHuman::initHuman(figure.get(), &ok);
+            if (!ok && figure.get())
+                tnFigureImp::destroy(figure.get());
+        }
+    }
+
     // Reading makes every human's constraints (its support and behaviour lines ask for them, and
     // so does a load's initHumans), which brings its behaviours to their first state: a human made
     // without them, whose controls were set as words only, is given them before it is written, or
@@ -416,6 +472,7 @@ public:
     std::string roundTrip()
     {
         stopTimeline();
+        offerFiguresToTheHumanModel();
         dropLooseFigures();
         giveHumansTheirConstraints();
         const std::vector<tnMotion*> held = holdBack();
@@ -597,16 +654,21 @@ private:
     }
 
     // The test human as its file reads, but for its surfaces: the file is read without them and
-    // each segment takes a copy of the one read first, which spares most of the reading.
+    // each segment takes a copy of the one read first, which spares most of the reading. A read
+    // that reported errors (a figure whose tree lost a joint fails every check of the scene made
+    // while reading) answers null but leaves the figure it made, which takes its surfaces all the
+    // same, as the file would have given them.
     tnFigureImp* readHuman()
     {
         env->skipSurfaceFiles = 1;
         tnFigureImp* human = tnFigureImp::readFromFile(humanPath().c_str(), "human");
         env->skipSurfaceFiles = 0;
-        if (!human)
+        tnFigure* made = human ? human : env->findFigure("human");
+        if (!made)
             return nullptr;
-        human->setBeingRead(1);  // as while its file is read: the figure stays unmodified
-        for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(human->getSegments())) {
+        auto* figure = static_cast<tnFigureImp*>(made);
+        figure->setBeingRead(1);  // as while its file is read: the figure stays unmodified
+        for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(figure->getSegments())) {
             const auto kept = m_surfaces.find(segment->getName() ? segment->getName() : "");
             if (kept == m_surfaces.end())
                 continue;
@@ -616,7 +678,7 @@ private:
             segment->takePsurf(surface);
             segment->setFileName(kept->second.segmentFile.c_str());
         }
-        human->setBeingRead(0);
+        figure->setBeingRead(0);
         return human;
     }
 

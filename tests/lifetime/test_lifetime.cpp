@@ -173,7 +173,8 @@ TEST_P(LifetimeShard, RandomSequencesRunCleanAndReadBack)
 INSTANTIATE_TEST_SUITE_P(Sequences, LifetimeShard, ::testing::Range(0, 6));
 
 // Two written scenes compare equal but for a printed decimal one unit off in its last digit (up
-// to 5e-4 off for finer ones); names, integers and every other character must match.
+// to 5e-4 off for finer ones) and angles that make the same rotation; names, integers and every
+// other character must match.
 TEST(LifetimeCompare, NumbersMayDifferOnlyInTheirLastDigit)
 {
     const struct {
@@ -194,6 +195,11 @@ TEST(LifetimeCompare, NumbersMayDifferOnlyInTheirLastDigit)
         {"site pnt2.5 {", "site pnt3.5 {", false},
         {"site a->b", "site a->c", false},
         {"x = 1.5;", "x = 1.5;\n", false},
+        // Near gimbal lock only the sum of the first and third angle shows in the rotation.
+        {"xyz(-12.1691deg,90.0001deg,12.1690deg)", "xyz(-12.4429deg,90.0001deg,12.4428deg)", true},
+        {"xyz(-12.1691deg,80.0001deg,12.1690deg)", "xyz(-12.4429deg,80.0001deg,12.4428deg)", false},
+        {"xyz(0.5000,1.0000,0.2500)", "xyz(0.5000,1.0000,0.2500)", true},
+        {"xyz(0.5000deg,1.0000deg,0.2500deg)", "xyz(0.5000rad,1.0000rad,0.2500rad)", false},
         // A large coordinate in the scene widens the step by its float rounding (0.014 here).
         {"site p = trans(14592.0000cm); loc = trans(-0.8262cm);",
          "site p = trans(14592.0000cm); loc = trans(-0.8271cm);", true},
