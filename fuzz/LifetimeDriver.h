@@ -699,8 +699,7 @@ private:
     // Reading a human foot motion sets its foot's control and hands the support over, and reading a
     // torso motion rebuilds the spine group with its parameters, as making them does: a human
     // changed since reads back changed. A human that lost a body part reads back as a plain figure,
-    // which takes no human motion. A support motion whose site went writes a cast of no name, and
-    // a material named with a dot is read back as a figure's.
+    // which takes no human motion. A support motion whose site went writes a cast of no name.
     static bool readsBack(tnMotion* motion, std::map<tnFigure*, bool>& humans)
     {
         const int type = motion->getMotionType();
@@ -714,9 +713,7 @@ private:
         }
         if (auto* attach = dynamic_cast<tnTimedAttach*>(motion))
             return attach->getSite() != nullptr;
-        auto* color = dynamic_cast<tnColorMotion*>(motion);
-        const char* material = color && color->getMaterial() ? color->getMaterial()->getName() : nullptr;
-        return !material || !std::strchr(material, '.');
+        return true;
     }
 
     // Each segment's surface by its node and face counts, in name order: an edit the text lost

@@ -60,3 +60,8 @@ int sprintfiguredefinition(char* buffer, tnFigureImp* figure, const char* name, 
 // The name as a legal identifier, with a warning when it had to change; each "."-separated part
 // of a full name is legalised on its own.
 std::string legalname(const char* name);
+// A material's own name as written: legalised whole, since a material may bear a dot in its name.
+std::string legalMaterialName(const char* name);
+// A material as a text names it, by its owner and its own name ("scene.red", "figure.red") or by
+// its name alone: the owner as legalname writes it, the own name as legalMaterialName does.
+std::string legalMaterialReference(const char* text, const char* name);

@@ -155,8 +155,8 @@ std::string materialName(tnMaterial* material, tnSegmentImp* segment, int plainN
     bool plain = plainNames || !full ||
                  tnMaterialImp::find(full, segment->getFigureImp()) == material;
     if (const std::string* alias = plain ? tnMaterialAliases::of(material) : nullptr)
-        return legalname(alias->c_str());
-    return legalname(plain ? material->getName() : full);
+        return legalMaterialName(alias->c_str());
+    return plain ? legalMaterialName(material->getName()) : legalMaterialReference(full, material->getName());
 }
 
 // A site named from a joint block: "segment.site" within the joint's figure, else its full name.
@@ -183,16 +183,16 @@ std::string textureMaterialName(tnMaterial* material, const TextureNaming& namin
     const std::string name = m->getName() ? m->getName() : "";
     if (naming.plain) {
         const std::string* alias = tnMaterialAliases::of(material);
-        return legalname(alias ? alias->c_str() : name.c_str());
+        return legalMaterialName(alias ? alias->c_str() : name.c_str());
     }
     tnFigure* owner = tnMaterialImp::figureOwning(m);
     if (owner && owner != naming.figure) {
         const std::string qualified = m->figureQualifiedName();
-        return legalname(qualified.empty() ? name.c_str() : qualified.c_str());
+        return legalMaterialReference(qualified.empty() ? name.c_str() : qualified.c_str(), name.c_str());
     }
     if (!owner && naming.figure && tnMaterialImp::find(name.c_str(), naming.figure))
-        return legalname(("scene." + name).c_str());
-    return legalname(name.c_str());
+        return "scene." + legalMaterialName(name.c_str());
+    return legalMaterialName(name.c_str());
 }
 
 void putTexture(std::string& out, tnTexture* texture, const char* base, const char* owner,
@@ -265,7 +265,7 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
     const std::string* alias = tnMaterialAliases::of(m);
     if (alias || m->getName())
         appendf(out, "%sattribute %s {\n", writertext::indent(level).c_str(),
-                legalname(alias ? alias->c_str() : m->getName()).c_str());
+                legalMaterialName(alias ? alias->c_str() : m->getName()).c_str());
     else
         appendf(out, "%sattribute {\n", writertext::indent(level).c_str());
     const TextureNaming names =
@@ -696,6 +696,26 @@ int intoBuffer(char* buffer, Write write)
 }
 
 }  // namespace
+
+// A material keeps the name it was given (a dot, blank or comma among them), while the reader
+// makes one legal when it makes the material: its own name is legalised whole.
+std::string legalMaterialName(const char* name)
+{
+    const std::string text = name ? name : "";
+    const std::string legal = legalPart(text);
+    if (legal != text)
+        warning("name \"%s\" is not a legal identifier: written as %s\n", text.c_str(), legal.c_str());
+    return legal;
+}
+
+std::string legalMaterialReference(const char* text, const char* name)
+{
+    const std::string whole = text ? text : "", own = name ? name : "";
+    const size_t owner = whole.size() - own.size();
+    if (whole.size() > own.size() + 1 && whole.compare(owner, own.size(), own) == 0 && whole[owner - 1] == '.')
+        return legalname(whole.substr(0, owner - 1).c_str()) + "." + legalMaterialName(own.c_str());
+    return legalMaterialName(whole.c_str());
+}
 
 std::string legalname(const char* name)
 {

@@ -366,6 +366,14 @@ const std::vector<TripRow>& tripRows()
              m->setParams(end);
              return static_cast<tnMotion*>(m);
          }},
+        // Its material keeps the name given; the motion names it as the scene's block does.
+        {"color of a material named with a dot",
+         [](TripParts&) {
+             auto* m = new tnColorMotion("m", tnMaterial::create("x.y"));
+             gVector end(0, 0, 1);
+             m->setParams(end);
+             return static_cast<tnMotion*>(m);
+         }},
         {"support",
          [](TripParts& p) {
              auto* m = static_cast<tnTimedAttach*>(madeOfType(17, p.cart));

@@ -854,6 +854,41 @@ TEST_F(FileWriters, MaterialOfAnotherFigureReadsBackOnItsSegment)
     expectReadsBackAsWritten();
 }
 
+// A material keeps a name the language cannot hold (a dot, a blank); the scene names it in the
+// legal form the reader makes of it, so that its segments read back with it and its colour.
+TEST_F(FileWriters, MaterialsNamedWithADotReadBackOnTheirSegments)
+{
+    loadTwoBlocks();
+    tnMaterial* scene = tnMaterial::create("x.y");
+    tnMaterialImp* own = tnMaterialImp::create("paint", lookupfigure("a", 0));
+    ASSERT_EQ(1, own->setName("q r.s"));
+    scene->setColor(gVector(0, 1, 0));
+    own->setColor(gVector(1, 0, 1));
+    lookupsegment("a.s", 0)->setMaterial(scene);
+    lookupsegment("a.u", 0)->setMaterial(own);
+    const std::string path = dir.path() + "/scene.env";
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    const std::string written = contents(path);
+    clearScene();
+    ASSERT_EQ(1, env->load(path.c_str())) << errors().front() << written;
+    EXPECT_TRUE(errors().empty()) << errors().front() << written;
+    const struct {
+        const char* segment;
+        const char* material;
+        gVector colour;
+    } expected[] = {{"a.s", "x_y", gVector(0, 1, 0)}, {"a.u", "q_r_s", gVector(1, 0, 1)}};
+    for (const auto& e : expected) {
+        tnMaterial* material = lookupsegment(e.segment, 0)->getMaterials()[0];
+        EXPECT_STREQ(e.material, material->getName()) << written;
+        gVector colour;
+        material->getColor(colour);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(e.colour.v[i], colour.v[i], 1e-5f) << e.segment;
+    }
+    ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
+    EXPECT_EQ(written, contents(path));
+}
+
 // A figure written inline carries the materials reading keeps: one that no segment uses would be
 // dropped when the file is read, so it is not written.
 TEST_F(FileWriters, InlineFigureWritesTheMaterialsItUses)
