@@ -475,14 +475,14 @@ public:
         offerFiguresToTheHumanModel();
         dropLooseFigures();
         giveHumansTheirConstraints();
-        const std::vector<tnMotion*> held = holdBack();
+        const Held held = holdBack();
         const unsigned long refused = tnWriteRefusals();
         const std::string first = written();
         if (tnWriteRefusals() != refused && !m_edges)
             return "the writer refused a value of the scene:\n" + first;
         if (first == "(scene not written)" || tnWriteRefusals() != refused) {
-            for (tnMotion* motion : held)
-                tn.timeline->add(motion);
+            for (const auto& [motion, timeline] : held)
+                timeline->add(motion);
             return std::string();
         }
         const std::string shapes = surfaces();
@@ -682,17 +682,19 @@ private:
         return human;
     }
 
-    // Motions that do not read back as the scene stands, taken off the timeline so that the scene
-    // is written without them; the ones taken.
-    static std::vector<tnMotion*> holdBack()
+    // Motions that do not read back as the scene stands, taken off their timeline (the scene's or
+    // the second one) so that the scene is written without them; the ones taken, with it.
+    using Held = std::vector<std::pair<tnMotion*, tnTimeline*>>;
+    static Held holdBack()
     {
-        std::vector<tnMotion*> held;
+        Held held;
         std::map<tnFigure*, bool> humans;  // whether each figure reads back as a human: slow to ask
         for (tnMotion* motion : motions())
-            if (motion->getTimeline() && !readsBack(motion, humans)) {
-                tn.timeline->remove(motion);
-                held.push_back(motion);
-            }
+            if (tnTimeline* timeline = motion->getTimeline())
+                if (!readsBack(motion, humans)) {
+                    timeline->remove(motion);
+                    held.emplace_back(motion, timeline);
+                }
         return held;
     }
 

@@ -342,6 +342,26 @@ TEST_F(PathTest, NewAndDeletedPointsRenumberThePath)
     EXPECT_EQ((std::vector<std::string>{"pnt0", "pnt1", "pnt2", "pnt3"}), pointNames(path));
 }
 
+// A point whose site a joint connects or a figure hangs from stays, as DeleteSite keeps such a
+// site: deleting it left the joint reaching for a freed site.
+TEST_F(PathTest, APointThatAJointConnectsIsNotDeleted)
+{
+    tnPath* path = tnPath::create("p");
+    tnSegmentImp* paths = path->getSegment();
+    tnFigureImp* figure = paths->getFigureImp();
+    tnSite* held = path->nthPoint(1);
+    tnJointImp* j = joint("j", figure, held, site("base", NewSegment("arm", figure)));
+    MessageCapture capture;
+    EXPECT_EQ(0, path->deletePoint(held));
+    EXPECT_EQ((std::vector<std::string>{"can't delete site p.paths.pnt1: joints are connected to it\n"}),
+              capture.errors());
+    EXPECT_EQ(2, path->numPoints());
+    EXPECT_EQ(held, j->site(1));
+    EXPECT_EQ(1, circlistlength(static_cast<tnSiteImp*>(held)->getJoints()));
+    EXPECT_EQ(1, path->deletePoint(path->nthPoint(0)));
+    EXPECT_EQ(1, path->numPoints());
+}
+
 TEST_F(PathTest, NewPointRefusesAtTheSplinesLimit)
 {
     tnPath* path = tnPath::create("p");
