@@ -271,7 +271,8 @@ inline size_t rotationAt(const std::string& text, size_t at, float m[4][4], std:
         p = end;
         while (std::isalpha(static_cast<unsigned char>(*p)))
             *units += *p++;
-        angles[n] = static_cast<float>(std::strncmp(end, "deg", 3) == 0 ? value * M_PI / 180.0 : value);
+        const bool degrees = std::strncmp(end, "deg", 3) == 0;
+        angles[n] = static_cast<float>(degrees ? value * M_PI / 180.0 : value);
         if (*p++ != (n < 2 ? ',' : ')'))
             return 0;
     }

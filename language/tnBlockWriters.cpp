@@ -156,7 +156,8 @@ std::string materialName(tnMaterial* material, tnSegmentImp* segment, int plainN
                  tnMaterialImp::find(full, segment->getFigureImp()) == material;
     if (const std::string* alias = plain ? tnMaterialAliases::of(material) : nullptr)
         return legalMaterialName(alias->c_str());
-    return plain ? legalMaterialName(material->getName()) : legalMaterialReference(full, material->getName());
+    return plain ? legalMaterialName(material->getName())
+                 : legalMaterialReference(full, material->getName());
 }
 
 // A site named from a joint block: "segment.site" within the joint's figure, else its full name.
@@ -188,7 +189,8 @@ std::string textureMaterialName(tnMaterial* material, const TextureNaming& namin
     tnFigure* owner = tnMaterialImp::figureOwning(m);
     if (owner && owner != naming.figure) {
         const std::string qualified = m->figureQualifiedName();
-        return legalMaterialReference(qualified.empty() ? name.c_str() : qualified.c_str(), name.c_str());
+        return legalMaterialReference(qualified.empty() ? name.c_str() : qualified.c_str(),
+                                      name.c_str());
     }
     if (!owner && naming.figure && tnMaterialImp::find(name.c_str(), naming.figure))
         return "scene." + legalMaterialName(name.c_str());
@@ -704,7 +706,8 @@ std::string legalMaterialName(const char* name)
     const std::string text = name ? name : "";
     const std::string legal = legalPart(text);
     if (legal != text)
-        warning("name \"%s\" is not a legal identifier: written as %s\n", text.c_str(), legal.c_str());
+        warning("name \"%s\" is not a legal identifier: written as %s\n", text.c_str(),
+                legal.c_str());
     return legal;
 }
 
@@ -712,7 +715,8 @@ std::string legalMaterialReference(const char* text, const char* name)
 {
     const std::string whole = text ? text : "", own = name ? name : "";
     const size_t owner = whole.size() - own.size();
-    if (whole.size() > own.size() + 1 && whole.compare(owner, own.size(), own) == 0 && whole[owner - 1] == '.')
+    if (whole.size() > own.size() + 1 && whole.compare(owner, own.size(), own) == 0 &&
+        whole[owner - 1] == '.')
         return legalname(whole.substr(0, owner - 1).c_str()) + "." + legalMaterialName(own.c_str());
     return legalMaterialName(whole.c_str());
 }
@@ -731,7 +735,8 @@ std::string legalname(const char* name)
         start = dot + 1;
     }
     if (legal != text)
-        warning("name \"%s\" is not a legal identifier: written as %s\n", text.c_str(), legal.c_str());
+        warning("name \"%s\" is not a legal identifier: written as %s\n", text.c_str(),
+                legal.c_str());
     return legal;
 }
 

@@ -353,8 +353,9 @@ TEST_F(PathTest, APointThatAJointConnectsIsNotDeleted)
     tnJointImp* j = joint("j", figure, held, site("base", NewSegment("arm", figure)));
     MessageCapture capture;
     EXPECT_EQ(0, path->deletePoint(held));
-    EXPECT_EQ((std::vector<std::string>{"can't delete site p.paths.pnt1: joints are connected to it\n"}),
-              capture.errors());
+    const std::vector<std::string> refused{
+        "can't delete site p.paths.pnt1: joints are connected to it\n"};
+    EXPECT_EQ(refused, capture.errors());
     EXPECT_EQ(2, path->numPoints());
     EXPECT_EQ(held, j->site(1));
     EXPECT_EQ(1, circlistlength(static_cast<tnSiteImp*>(held)->getJoints()));

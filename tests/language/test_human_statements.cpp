@@ -419,8 +419,8 @@ TEST_F(HumanStatements, FeetOnOlderControlsKeepAHumanFollowingThemStanding)
         const int support = human->getSupport();
         const std::string written = text(1);
         for (int side = 0; side < 2; ++side) {
-            const std::string line = std::string("(\"foot\",\"") + (side ? "right" : "left") + "\",\"" +
-                                     (side ? feet.rightWord : feet.leftWord) + "\");";
+            const std::string line = std::string("(\"foot\",\"") + (side ? "right" : "left") +
+                                     "\",\"" + (side ? feet.rightWord : feet.leftWord) + "\");";
             EXPECT_NE(std::string::npos, written.find(line)) << line << "\n" << written;
         }
         inFigure(written);
