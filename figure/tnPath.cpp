@@ -210,24 +210,16 @@ int tnPath::newPoint(int index)
 }
 
 // The site goes as DeleteSite deletes one: a site that joints connect or figures hang from stays
-// (they would be left reaching for it), and constraints aimed at it go first.
+// (they would be left reaching for it), and constraints aimed at it go first. The site's
+// destructor takes its points off every path, this one's first point among them.
 int tnPath::deletePoint(tnSite* site)
 {
     tnDeferredDestruction deferred;  // dropping a constraint can place the figure
-    int index = firstPointOf(site);
-    if (index < 0)
+    if (firstPointOf(site) < 0)
         return 0;
-    auto* imp = static_cast<tnSiteImp*>(site);
-    if (imp->getJoints() != nullptr || imp->getHangingJoints() != nullptr) {
-        error("can't delete site %s: joints are connected to it\n",
-              site->getFullName() ? site->getFullName() : "");
-        return 0;
-    }
     tnHandle<tnFigureImp> figure(static_cast<tnFigureImp*>(site->getFigure()));
-    m_points.erase(m_points.begin() + index);
-    unrefer(this, site);
-    // The site's destructor drops any further point on it.
-    DeleteSite(imp);
+    if (!DeleteSite(static_cast<tnSiteImp*>(site)))
+        return 0;
     if (figure.get() && !tnDeferredDestruction::standing(figure.get()))
         return 0;  // going, with this path
     init(1);
