@@ -697,6 +697,15 @@ int intoBuffer(char* buffer, Write write)
     return finish(buffer, text);
 }
 
+// The legal form of a name, with a warning when it had to change.
+std::string warnedIfChanged(const std::string& text, std::string legal)
+{
+    if (legal != text)
+        warning("name \"%s\" is not a legal identifier: written as %s\n", text.c_str(),
+                legal.c_str());
+    return legal;
+}
+
 }  // namespace
 
 // A material keeps the name it was given (a dot, blank or comma among them), while the reader
@@ -704,11 +713,7 @@ int intoBuffer(char* buffer, Write write)
 std::string legalMaterialName(const char* name)
 {
     const std::string text = name ? name : "";
-    const std::string legal = legalPart(text);
-    if (legal != text)
-        warning("name \"%s\" is not a legal identifier: written as %s\n", text.c_str(),
-                legal.c_str());
-    return legal;
+    return warnedIfChanged(text, legalPart(text));
 }
 
 std::string legalMaterialReference(const char* text, const char* name)
@@ -734,10 +739,7 @@ std::string legalname(const char* name)
         legal += ".";
         start = dot + 1;
     }
-    if (legal != text)
-        warning("name \"%s\" is not a legal identifier: written as %s\n", text.c_str(),
-                legal.c_str());
-    return legal;
+    return warnedIfChanged(text, legal);
 }
 
 int sprintattribute(std::string& out, tnMaterial* material, int level, const char* base,
