@@ -423,7 +423,11 @@ public:
     }
 
     // Loading offers every figure to the human model and deletes one that fails to become a
-    // human (tnScene::initHumans): the scene is written as a load would leave it.
+    // human (tnScene::initHumans): the scene is written as a load would leave it. Offering a
+    // figure makes its human's constraints (InitHumanFigureConstraints), as reading does: its
+    // support and behaviour lines ask for them. That brings the behaviours of a human made without
+    // them, whose controls were set as words only, to their first state before it is written, or
+    // the scene read back would hold another human than the one written.
     static void offerFiguresToTheHumanModel()
     {
         std::vector<tnHandle<tnFigureImp>> offered;
@@ -436,21 +440,6 @@ public:
             if (!ok && figure.get())
                 tnFigureImp::destroy(figure.get());
         }
-    }
-
-    // Reading makes every human's constraints (its support and behaviour lines ask for them, and
-    // so does a load's initHumans), which brings its behaviours to their first state: a human made
-    // without them, whose controls were set as words only, is given them before it is written, or
-    // the scene read back would hold another human than the one written.
-    static void giveHumansTheirConstraints()
-    {
-        std::vector<tnHandle<tnFigureImp>> humans;
-        for (tnFigureImp* figure : figures())
-            if (figure->getHuman())
-                humans.emplace_back(figure);
-        for (const tnHandle<tnFigureImp>& figure : humans)
-            if (figure.get())
-                InitHumanFigureConstraints(figure.get());
     }
 
     // The scene as written now: the environment, then its motions in the same file.
@@ -475,7 +464,6 @@ public:
         stopTimeline();
         offerFiguresToTheHumanModel();
         dropLooseFigures();
-        giveHumansTheirConstraints();
         const Held held = holdBack();
         const unsigned long refused = tnWriteRefusals();
         const std::string first = written();
