@@ -463,8 +463,7 @@ int tnColorMotion::sprint(char** cursor)
     const std::string qualified =
         m_material ? static_cast<tnMaterialImp*>(m_material)->figureQualifiedName() : "";
     const std::string name = legalMaterialReference(
-        qualified.empty() ? fullNameOrEmpty(m_material) : qualified.c_str(),
-        m_material ? m_material->getName() : nullptr);
+        qualified.empty() ? fullNameOrEmpty(m_material) : qualified.c_str(), m_material);
     RecordArgumentString(cursor, name.c_str());
     RecordArgumentVector(cursor, m_end.v, 3);
     return 1;

@@ -85,9 +85,10 @@ std::string valueText(tnValue* value)
     return text;
 }
 
-// Whether the value names, anywhere inside it, an object that went: its text would read back as
-// something else. Walked with a stack of its own, as values read from files can nest deeply.
-bool namesAGoneObject(const tnValue& value)
+// Whether any value inside the value, itself included, is one the test picks. Walked with a stack
+// of its own, as values read from files can nest deeply.
+template <typename Test>
+bool anyWithin(const tnValue& value, Test test)
 {
     std::vector<const tnValue*> todo{&value};
     while (!todo.empty()) {
@@ -95,7 +96,7 @@ bool namesAGoneObject(const tnValue& value)
         todo.pop_back();
         if (v == nullptr)
             continue;
-        if (v->isStale())
+        if (test(*v))
             return true;
         switch (v->kind) {
         case tnValue::V_VECTOR:
@@ -113,6 +114,41 @@ bool namesAGoneObject(const tnValue& value)
         }
     }
     return false;
+}
+
+// Whether the value names an object that went: its text would read back as something else.
+bool namesAGoneObject(const tnValue& value)
+{
+    return anyWithin(value, [](const tnValue& v) { return v.isStale(); });
+}
+
+// Whether the value names a scene object, which a reader finds only once it is read.
+bool namesASceneObject(const tnValue& value)
+{
+    return anyWithin(value, [](const tnValue& v) {
+        switch (v.kind) {
+        case tnValue::V_FIGURE:
+        case tnValue::V_SEGMENT:
+        case tnValue::V_LIGHT:
+        case tnValue::V_SITE:
+        case tnValue::V_JOINT:
+        case tnValue::V_CONSTRAINT:
+        case tnValue::V_NODE:
+        case tnValue::V_EDGE:
+        case tnValue::V_FACE:
+        case tnValue::V_CURVE:
+        case tnValue::V_PATCH:
+        case tnValue::V_ATTRIBUTE:
+        case tnValue::V_DOFREF: return true;
+        default: return false;
+        }
+    });
+}
+
+tnObject::HeldReferences*& heldReferences()
+{
+    static tnObject::HeldReferences* held = nullptr;
+    return held;
 }
 
 }  // namespace
@@ -268,7 +304,8 @@ std::string indentOf(int level)
 
 }  // namespace
 
-// The lines of the list, each "name = value;\n" at the indentation.
+// The lines of the list, each "name = value;\n" at the indentation; those held back for the
+// writer's statements are not among them.
 std::vector<std::string> tnObject::propertyLines(const std::string& indent)
 {
     std::vector<std::string> lines;
@@ -280,7 +317,12 @@ std::vector<std::string> tnObject::propertyLines(const std::string& indent)
             warning("property %s names an object that went: not written\n", name);
             continue;
         }
-        lines.push_back(indent + name + " = " + valueText(&value) + ";\n");
+        const tnWritingField field(name);  // messages of the value's writer name the property
+        const std::string text = valueText(&value);
+        HeldReferences* held = heldReferences();
+        if (held && namesASceneObject(value) && held->hold(this, name, text))
+            continue;
+        lines.push_back(indent + name + " = " + text + ";\n");
     }
     return lines;
 }
@@ -290,10 +332,38 @@ std::string tnObject::propertyText(int level)
     if (m_properties.names().empty())
         return "";
     const std::string indent = indentOf(level);
+    const std::vector<std::string> lines = propertyLines(indent);
+    if (lines.empty())
+        return "";
     std::string text = indent + "/* start property list */\n";
-    for (const std::string& line : propertyLines(indent))
+    for (const std::string& line : lines)
         text += line;
     return text + indent + "/* end property list */\n";
+}
+
+tnObject::HeldReferences::HeldReferences(Owner owner)
+    : m_owner(std::move(owner)), m_outer(heldReferences())
+{
+    heldReferences() = this;
+}
+
+tnObject::HeldReferences::~HeldReferences() { heldReferences() = m_outer; }
+
+bool tnObject::HeldReferences::hold(tnObject* owner, const char* name, const std::string& value)
+{
+    const std::string head = m_owner ? m_owner(owner) : std::string();
+    if (head.empty())
+        return false;
+    m_lines.push_back(head + "->" + name + " = " + value + ";\n");
+    return true;
+}
+
+std::string tnObject::HeldReferences::statements(const std::string& indent) const
+{
+    std::string text;
+    for (const std::string& line : m_lines)
+        text += indent + line;
+    return text;
 }
 
 int tnObject::tamsprint(char* buffer, size_t size, int level)
@@ -310,7 +380,12 @@ int tnObject::tamsprint(char* buffer, size_t size, int level)
         buffer[0] = '\0';
         return 0;
     }
-    for (const std::string& line : propertyLines(indent)) {
+    const std::vector<std::string> lines = propertyLines(indent);
+    if (lines.empty()) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    for (const std::string& line : lines) {
         if (text.size() + line.size() + tail.size() < size) {
             text += line;
         } else {

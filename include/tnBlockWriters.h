@@ -63,5 +63,9 @@ std::string legalname(const char* name);
 // A material's own name as written: legalised whole, since a material may bear a dot in its name.
 std::string legalMaterialName(const char* name);
 // A material as a text names it, by its owner and its own name ("scene.red", "figure.red") or by
-// its name alone: the owner as legalname writes it, the own name as legalMaterialName does.
-std::string legalMaterialReference(const char* text, const char* name);
+// its name alone: the owner as legalname writes it, the own name as writtenMaterialName does.
+std::string legalMaterialReference(const char* text, const tnMaterial* material);
+// The material's own name as files write it: legal, and set apart by the first free "_n" from the
+// other materials of its owner's list that legalise alike, so that reading keeps them apart; while
+// a writer has aliases in force (tnMaterialAliases), the name they give it.
+std::string writtenMaterialName(const tnMaterial* material);

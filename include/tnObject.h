@@ -26,6 +26,8 @@ class tnType;
 
 class tnObject : public tnSubject {
 public:
+    class HeldReferences;
+
     // Room that uniqueName assumes of its buffer unless told otherwise, terminator included.
     static constexpr size_t UNIQUE_NAME_SIZE = 256;
 
@@ -200,4 +202,31 @@ private:
     static tnObject* notifyList;  // the first waiting object, the most recently queued
     static bool s_notifyBound;
     static Serving* s_serving;
+};
+
+// While one stands, a property whose value names a scene object is held back from the block that
+// writes its owner: the reader finds a named object only once it has read it, and the object may
+// be written after that block. The writer puts the held properties after every object, as
+// statements on their owners.
+class tnObject::HeldReferences {
+public:
+    // The head of a statement on the owner ("segment f.a"); empty leaves the property in its block.
+    using Owner = std::function<std::string(tnObject*)>;
+
+    explicit HeldReferences(Owner owner);
+    ~HeldReferences();
+    HeldReferences(const HeldReferences&) = delete;
+    HeldReferences& operator=(const HeldReferences&) = delete;
+
+    // The held properties as "head->name = value;" lines at the indentation, in the order held.
+    std::string statements(const std::string& indent) const;
+
+private:
+    friend class tnObject;
+    // The line of the property, or false when it stays in its owner's block.
+    bool hold(tnObject* owner, const char* name, const std::string& value);
+
+    Owner m_owner;
+    std::vector<std::string> m_lines;
+    HeldReferences* m_outer;
 };

@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "DofPhys.h"
@@ -154,10 +156,7 @@ std::string materialName(tnMaterial* material, tnSegmentImp* segment, int plainN
     const char* full = material->getFullName();
     bool plain = plainNames || !full ||
                  tnMaterialImp::find(full, segment->getFigureImp()) == material;
-    if (const std::string* alias = plain ? tnMaterialAliases::of(material) : nullptr)
-        return legalMaterialName(alias->c_str());
-    return plain ? legalMaterialName(material->getName())
-                 : legalMaterialReference(full, material->getName());
+    return plain ? writtenMaterialName(material) : legalMaterialReference(full, material);
 }
 
 // A site named from a joint block: "segment.site" within the joint's figure, else its full name.
@@ -182,19 +181,16 @@ std::string textureMaterialName(tnMaterial* material, const TextureNaming& namin
 {
     auto* m = static_cast<tnMaterialImp*>(material);
     const std::string name = m->getName() ? m->getName() : "";
-    if (naming.plain) {
-        const std::string* alias = tnMaterialAliases::of(material);
-        return legalMaterialName(alias ? alias->c_str() : name.c_str());
-    }
+    if (naming.plain)
+        return writtenMaterialName(material);
     tnFigure* owner = tnMaterialImp::figureOwning(m);
     if (owner && owner != naming.figure) {
         const std::string qualified = m->figureQualifiedName();
-        return legalMaterialReference(qualified.empty() ? name.c_str() : qualified.c_str(),
-                                      name.c_str());
+        return legalMaterialReference(qualified.empty() ? name.c_str() : qualified.c_str(), m);
     }
     if (!owner && naming.figure && tnMaterialImp::find(name.c_str(), naming.figure))
-        return "scene." + legalMaterialName(name.c_str());
-    return legalMaterialName(name.c_str());
+        return "scene." + writtenMaterialName(material);
+    return writtenMaterialName(material);
 }
 
 void putTexture(std::string& out, tnTexture* texture, const char* base, const char* owner,
@@ -264,10 +260,9 @@ void putAttribute(std::string& out, tnMaterial* material, int level, const char*
     auto* m = static_cast<tnMaterialImp*>(material);
     tnWritingObject writing("attribute", m->getName());
     const std::string in = writertext::indent(level + 1);
-    const std::string* alias = tnMaterialAliases::of(m);
-    if (alias || m->getName())
+    if (tnMaterialAliases::of(m) || m->getName())
         appendf(out, "%sattribute %s {\n", writertext::indent(level).c_str(),
-                legalMaterialName(alias ? alias->c_str() : m->getName()).c_str());
+                writtenMaterialName(m).c_str());
     else
         appendf(out, "%sattribute {\n", writertext::indent(level).c_str());
     const TextureNaming names =
@@ -716,14 +711,61 @@ std::string legalMaterialName(const char* name)
     return warnedIfChanged(text, legalPart(text));
 }
 
-std::string legalMaterialReference(const char* text, const char* name)
+std::string legalMaterialReference(const char* text, const tnMaterial* material)
 {
+    const char* name = material ? material->getName() : nullptr;
     const std::string whole = text ? text : "", own = name ? name : "";
     const size_t owner = whole.size() - own.size();
     if (whole.size() > own.size() + 1 && whole.compare(owner, own.size(), own) == 0 &&
         whole[owner - 1] == '.')
-        return legalname(whole.substr(0, owner - 1).c_str()) + "." + legalMaterialName(own.c_str());
-    return legalMaterialName(whole.c_str());
+        return legalname(whole.substr(0, owner - 1).c_str()) + "." + writtenMaterialName(material);
+    return material && whole == own ? writtenMaterialName(material) : legalMaterialName(whole.c_str());
+}
+
+tnMaterialAliases::Names distinctMaterialNames(const std::vector<tnMaterialImp*>& scope)
+{
+    std::set<std::string> taken;
+    for (tnMaterialImp* material : scope)
+        if (material->getName())
+            taken.insert(legalPart(material->getName()));
+    tnMaterialAliases::Names names;
+    std::set<std::string> given;
+    // A name that is legal already keeps it; the others take theirs in list order.
+    for (tnMaterialImp* material : scope)
+        if (const char* name = material->getName(); name && legalPart(name) == name &&
+                                                    given.insert(name).second)
+            names[material] = name;
+    for (tnMaterialImp* material : scope) {
+        if (!material->getName() || names.count(material))
+            continue;
+        const std::string legal = legalPart(material->getName());
+        std::string name = legal;
+        for (int n = 1; given.count(name) || (name != legal && taken.count(name)); ++n)
+            name = legal + "_" + std::to_string(n);
+        given.insert(name);
+        names[material] = name;
+    }
+    return names;
+}
+
+std::string writtenMaterialName(const tnMaterial* material)
+{
+    const char* own = material ? material->getName() : nullptr;
+    if (!own)
+        return "";
+    if (const std::string* name = tnMaterialAliases::of(material))
+        return warnedIfChanged(own, *name);
+    // A legal name is its own: no other material of the list bears it.
+    if (legalPart(own) == own)
+        return own;
+    auto* m = static_cast<const tnMaterialImp*>(material);
+    tnObject* owner = tnMaterialImp::figureOwning(m);
+    gList* list = tnMaterialImp::getMaterials(owner ? owner : env);
+    const tnMaterialAliases::Names names =
+        distinctMaterialNames(gList::snapshot<tnMaterialImp>(list));
+    gList::destroy(&list, nullptr);
+    const auto found = names.find(material);
+    return warnedIfChanged(own, found != names.end() ? found->second : legalPart(own));
 }
 
 std::string legalname(const char* name)

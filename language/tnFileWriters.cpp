@@ -149,6 +149,28 @@ std::vector<tnFigureImp*> figuresToWrite(tnFigureImp* figure)
     return out;
 }
 
+// Heads of the statements that set a scene's held properties, after every object: each owner by
+// its full name.
+std::string headInScene(tnObject* owner)
+{
+    if (dynamic_cast<tnSiteImp*>(owner))
+        return "site " + legalname(owner->getFullName());
+    if (dynamic_cast<tnSegmentImp*>(owner))
+        return "segment " + legalname(owner->getFullName());
+    if (dynamic_cast<tnJointImp*>(owner))
+        return "joint " + legalname(owner->getFullName());
+    if (dynamic_cast<tnFigureImp*>(owner))
+        return "figure " + legalname(owner->getName());
+    if (dynamic_cast<tnConstraint*>(owner))
+        return "constraint " + legalname(owner->getName());
+    if (auto* material = dynamic_cast<tnMaterialImp*>(owner)) {
+        tnFigure* figure = tnMaterialImp::figureOwning(material);
+        return "attribute " + (figure ? legalname(figure->getName()) + "." : std::string()) +
+               writtenMaterialName(material);
+    }
+    return "";
+}
+
 // The world's sites other than "base", which attachments and goals may name.
 void putWorldSites(std::string& out)
 {
@@ -744,10 +766,14 @@ int WriteEnvironmentBody(std::string& out, int withConstraints, int forceAttachm
     // Writing sets no texture: what textures name is gathered once for every figure.
     const tnMaterialImp::NamedOnce namesOnce;
     gList* figures = nullptr;
+    tnMaterialAliases::Names names = distinctMaterialNames(materialsOf(env));
     for (tnFigureImp* f : figuresToWrite(figure)) {
         loadMaterials(f);
         gList::append(&figures, f);
+        names.merge(distinctMaterialNames(materialsOf(f)));
     }
+    const tnMaterialAliases aliases(std::move(names));
+    const tnObject::HeldReferences held(headInScene);
     // A material that only a texture names is written too: the texture's block names it.
     std::unordered_set<tnMaterialImp*> named;
     if (figure) {
@@ -793,6 +819,7 @@ int WriteEnvironmentBody(std::string& out, int withConstraints, int forceAttachm
         putAttachment(out, f, forceAttachment);
         putHook(out, f);
     }
+    out += held.statements("");
     gList::destroy(&figures, nullptr);
     return 1;
 }
@@ -944,32 +971,34 @@ void forgetOverwrittenFile(tnFigureImp* written, const std::string& path)
             other->setModified(1);
 }
 
-// Plain names in a figure file: the figure's own materials keep theirs, and any other one whose
-// name an earlier one of the file took is named apart, by the first free "name_n".
+// Plain names in a figure file: every material it defines under a name of its own, the figure's
+// own materials first.
 tnMaterialAliases::Names aliasesIn(const std::vector<tnMaterialImp*>& defined, tnFigureImp* figure)
 {
-    std::set<std::string> taken, used;
-    for (tnMaterialImp* material : defined)
-        if (material->getName()) {
-            taken.insert(material->getName());
-            if (tnMaterialImp::figureOwning(material) == figure)
-                used.insert(material->getName());
-        }
-    tnMaterialAliases::Names aliases;
-    for (tnMaterialImp* material : defined) {
-        if (!material->getName() || tnMaterialImp::figureOwning(material) == figure)
-            continue;
-        const std::string name = material->getName();
-        if (used.insert(name).second)
-            continue;
-        std::string alias;
-        for (int n = 1; alias.empty() || taken.count(alias); ++n)
-            alias = name + "_" + std::to_string(n);
-        taken.insert(alias);
-        used.insert(alias);
-        aliases[material] = alias;
+    std::vector<tnMaterialImp*> ordered;
+    for (bool own : {true, false})
+        for (tnMaterialImp* material : defined)
+            if ((tnMaterialImp::figureOwning(material) == figure) == own)
+                ordered.push_back(material);
+    return distinctMaterialNames(ordered);
+}
+
+// Heads of the statements that set a figure file's held properties: its parts by their names in
+// the figure, its materials plainly; the figure's own stay in its block, which ends the file.
+std::string headInFigureFile(tnObject* owner)
+{
+    if (auto* site = dynamic_cast<tnSiteImp*>(owner)) {
+        tnSegment* segment = site->getSegment();
+        return "site " + legalname(segment ? segment->getName() : "") + "." +
+               legalname(site->getName());
     }
-    return aliases;
+    if (dynamic_cast<tnSegmentImp*>(owner))
+        return "segment " + legalname(owner->getName());
+    if (dynamic_cast<tnJointImp*>(owner))
+        return "joint " + legalname(owner->getName());
+    if (auto* material = dynamic_cast<tnMaterialImp*>(owner))
+        return "attribute " + writtenMaterialName(material);
+    return "";
 }
 
 }  // namespace
@@ -999,6 +1028,7 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
     // The file defines every material it names, and names them plainly: it reads back under any
     // figure name.
     const tnMaterialAliases aliases(aliasesIn(defined, figure));
+    const tnObject::HeldReferences held(headInFigureFile);
     for (tnMaterialImp* material : defined)
         sprintattribute(out, material, 1, base, figure->getName(), 1);
     putHumanFields(out, figure, base);
@@ -1006,7 +1036,7 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
     WriteFigureRoot(out, figure, 1, 0);
     WritePostureRefs(out, figure, "", keepPath ? base : clean.c_str());
     WriteFigureProperties(out, figure, base);
-    out += "}\n";
+    out += held.statements("    ") + "}\n";
     if (!readsBack(path, refused) || !WriteTextFile(clean.c_str(), out))
         return 0;
     forgetOverwrittenFile(figure, clean);

@@ -3,8 +3,10 @@
 // file already takes: the file names them all plainly, so two of one name would read back as one.
 #include <map>
 #include <string>
+#include <vector>
 
 class tnMaterial;
+class tnMaterialImp;
 
 class tnMaterialAliases {
 public:
@@ -32,3 +34,8 @@ private:
 
     Names m_kept;
 };
+
+// Each material of the list under its legal name, set apart by the first free "_n" where another
+// of the list legalises alike: a material whose name is legal already keeps it, the others take
+// theirs in list order.
+tnMaterialAliases::Names distinctMaterialNames(const std::vector<tnMaterialImp*>& scope);

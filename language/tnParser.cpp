@@ -381,11 +381,18 @@ tnValue* tamstringvalue(const char* text)
 }
 
 // An empty element (such as "()") stands in the list as an undefined value.
+namespace {
+
+// Empty parentheses among a list's elements are an empty list, which is written back as such.
+tnValue* orEmptyList(tnValue* element) { return element ? element : tamkindvalue(tnValue::V_VECTOR); }
+
+}  // namespace
+
 tnValue* tammoreexprs(tnValue* more, tnValue* next)
 {
     if (!more)
         more = tamkindvalue(tnValue::V_VECTOR);
-    tnValue* element = next ? next : newtamval();
+    tnValue* element = orEmptyList(next);
     element->next = static_cast<tnValue*>(more->ref.object);
     more->ref.object = element;
     return more;
@@ -394,7 +401,9 @@ tnValue* tammoreexprs(tnValue* more, tnValue* next)
 tnValue* tamlist(tnValue* first, tnValue* more)
 {
     if (!more) {
-        if (!first || first->kind != tnValue::V_VECTOR)
+        // "(())": the parentheses around an empty list.
+        first = orEmptyList(first);
+        if (first->kind != tnValue::V_VECTOR)
             return first;
         tnValue* wrapper = tamkindvalue(tnValue::V_VECTOR);
         wrapper->ref.object = first;
@@ -407,7 +416,7 @@ tnValue* tamlist(tnValue* first, tnValue* more)
         reversed = element;
         element = rest;
     }
-    tnValue* head = first ? first : newtamval();
+    tnValue* head = orEmptyList(first);
     head->next = reversed;
     more->ref.object = head;
     return more;

@@ -829,6 +829,10 @@ tnSiteImp* lookupsite(const char* name, int create)
     } else {
         segment = lookupfigsegment(parts[1], figure, create);
     }
+    // A name that the enclosing figure does not hold may name the world's site: a part of a
+    // figure may name one from within the figure's block.
+    if (!segment && !create && !parts[0] && isWorldName(parts[1]))
+        segment = worldSegment();
     if (!segment)
         return nullptr;
     return lookupsegsite(parts[2], segment, create);

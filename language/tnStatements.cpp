@@ -198,8 +198,11 @@ int doassign(const char* name, tnValue* value)
         evalval(&result, value);
         tamstoresymbol(getsymbol(name), &result);
     } else if (object) {
+        // Empty parentheses make the property an empty list, as they do a list's element.
+        tnValue empty;
+        empty.kind = tnValue::V_VECTOR;
         if (tnObject* owner = tamblockobject(block, object))
-            assignproperty(name, value, block, owner);
+            assignproperty(name, value ? value : &empty, block, owner);
         else
             warning("'%s' is no field of this block\n", name);
     }

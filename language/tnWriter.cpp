@@ -134,9 +134,9 @@ unsigned long& refusals()
     return count;
 }
 
-// A number without a text that reads back; reported once, when the text is written rather than
-// measured.
-void refuseNumber(Sink& out)
+// A value without a text that reads back as it: reported once, when the text is written rather
+// than measured, saying what the field is ("is not a finite number").
+void refuse(Sink& out, const char* what)
 {
     if (!out.writes() || writing().quiet > 0)
         return;
@@ -144,11 +144,16 @@ void refuseNumber(Sink& out)
     const Writing& w = writing();
     const char* field = w.field ? w.field : "a value";
     if (w.kind)
-        error("cannot write %s %s: %s is not a finite number\n", w.kind, w.name ? w.name : "",
-              field);
+        error("cannot write %s %s: %s %s\n", w.kind, w.name ? w.name : "", field, what);
     else
-        error("cannot write %s: it is not a finite number\n", field);
+        error("cannot write %s: it %s\n", field, what);
 }
+
+void refuseNumber(Sink& out) { refuse(out, "is not a finite number"); }
+
+// A value that holds nothing (a reference that named no object when it was read, say): its text
+// "(undefined)" would read back as a variable of that name.
+void refuseUndefined(Sink& out) { refuse(out, "holds an undefined value"); }
 
 // A row that converts: inside the table and with a factor (the rotation notations have none).
 bool convertingRow(int row) { return row >= 0 && row < NUNITS && unitvalues[row].factor != 0.0f; }
@@ -879,7 +884,10 @@ private:
             return;
         }
         switch (v->kind) {
-        case tnValue::V_UNDEFINED: out_.put("(undefined)"); break;
+        case tnValue::V_UNDEFINED:
+            refuseUndefined(out_);
+            out_.put("(undefined)");
+            break;
         case tnValue::V_UNSUPPLIED: out_.put("$"); break;
         // A bare name reads back as the same unresolved name.
         case tnValue::V_VARIABLE: putInline(out_, "%.*s", v); break;

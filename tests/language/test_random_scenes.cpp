@@ -1,5 +1,6 @@
 // Seeded random scenes of every block kind (materials, world sites, figures of segments, sites and
-// joints with limits and physics, paths, postures, constraints, properties of every value kind,
+// joints with limits and physics, paths, postures, constraints, properties of every value kind
+// with nested and empty lists and references to objects written later or to world sites,
 // the test human with behaviours and joint couples, motions of every type, channel sets), each
 // taken through tarn three times from folder to folder: the three texts agree and the scene read
 // from each holds what the source held.
@@ -72,7 +73,8 @@ public:
         const int figures = between(1, 3);
         for (int f = 0; f < figures; ++f)
             text += figure("fig" + std::to_string(f), materials);
-        for (int c = between(0, 3); c > 0; --c)
+        constraints = between(0, 3);
+        for (int c = constraints; c > 0; --c)
             text += constraint(c, figures, targets);
         text += "include [\"human.fig\"];\n" + human();
         text += "channelset take {\n    size = 1;\n    count = 2;\n    fps = 15;\n"
@@ -82,7 +84,7 @@ public:
                 ");\n    }\n}\n";
         for (int m = between(2, 6), n = 0; n < m && !motionTypes.empty(); ++n)
             text += motion(n, motionTypes[static_cast<size_t>(between(0, static_cast<int>(motionTypes.size()) - 1))]);
-        return text;
+        return text + laterReferences(figures);
     }
 
 private:
@@ -114,8 +116,12 @@ private:
             "R(x) * T(y)",
             "(attribute)mat0",
         };
-        if (world)
+        // Inside a figure's block too: a two-part site name there names the world's when the
+        // figure has no such segment.
+        if (world || !figure.empty())
             values.push_back("(site)world.target0");
+        for (const char* list : {"()", "((), 1)", "(())", "(1, ((2, ()), \"x\"))"})
+            values.push_back(list);
         if (!figure.empty()) {
             values.push_back("(figure)" + figure);
             values.push_back("(segment)" + figure + ".seg0");
@@ -125,6 +131,35 @@ private:
         for (int p = between(0, 3); p > 0; --p)
             text += in + "prop" + std::to_string(p) + " = " +
                     values[static_cast<size_t>(between(0, static_cast<int>(values.size()) - 1))] + ";\n";
+        return text;
+    }
+
+    // Properties that name objects of any figure, constraint, material or world site, set after
+    // every object as statements: a writer that put them back inside their owners' blocks would
+    // name objects that are read later.
+    std::string laterReferences(int figures)
+    {
+        std::vector<std::string> owners = {"attribute mat0", "site world.target0"};
+        std::vector<std::string> named = {"(site)world.target0", "(attribute)mat0", "(figure)human"};
+        for (int f = 0; f < figures; ++f) {
+            const std::string fig = "fig" + std::to_string(f);
+            owners.insert(owners.end(), {"figure " + fig, "segment " + fig + ".seg0",
+                                         "site " + fig + ".seg1.out", "joint " + fig + ".j0"});
+            named.insert(named.end(), {"(figure)" + fig, "(segment)" + fig + ".seg1",
+                                       "(site)" + fig + ".seg0.in", "(joint)" + fig + ".j0"});
+        }
+        for (int c = 1; c <= constraints; ++c) {
+            owners.push_back("constraint reach" + std::to_string(c));
+            named.push_back("(constraint)reach" + std::to_string(c));
+        }
+        std::string text;
+        for (int p = between(0, 6); p > 0; --p) {
+            const std::string& owner = owners[static_cast<size_t>(between(0, static_cast<int>(owners.size()) - 1))];
+            const std::string& first = named[static_cast<size_t>(between(0, static_cast<int>(named.size()) - 1))];
+            const std::string& second = named[static_cast<size_t>(between(0, static_cast<int>(named.size()) - 1))];
+            text += owner + "->later" + std::to_string(p) + " = " +
+                    (between(0, 1) ? first : "(" + first + ", (" + second + ", ()))") + ";\n";
+        }
         return text;
     }
 
@@ -252,6 +287,7 @@ private:
     }
 
     std::mt19937 rng;
+    int constraints = 0;
 };
 
 // The random scene of the seed through three fresh trips.
