@@ -51,3 +51,5 @@ int tamenclosingblock();
 int tamblockid(const char* keyword);
 // Every field keyword registered so far with the name of its block, in no set order.
 std::vector<std::pair<std::string, std::string>> tamfieldnames();
+// Every block keyword registered so far, in no set order.
+std::vector<std::string> tamblocknames();

@@ -271,6 +271,14 @@ std::vector<std::pair<std::string, std::string>> tamfieldnames()
     return names;
 }
 
+std::vector<std::string> tamblocknames()
+{
+    std::vector<std::string> names;
+    for (const Tamkey& block : blockTable().keys)
+        names.emplace_back(block.name);
+    return names;
+}
+
 Tamkey* tamkey(const char* name) { return findKey(blockTable(), name, -1); }
 Tamkey* tamfield(const char* name, int owner) { return findKey(fieldTable(), name, owner); }
 Tamkey* tamfunc(const char* name) { return findKey(funcTable(), name, -1); }

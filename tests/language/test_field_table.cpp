@@ -1,12 +1,15 @@
 // Every field the readers register, set to a value other than its default in one of three scenes
 // (a figure scene, a human, motions and channel sets), taken through tarn three times from folder
-// to folder: each field is written every time, the texts agree, and the scene read from each
-// text holds what the source held. The rows come from the readers' own keyword tables and the
-// motion type table: a field or motion type registered without a row here fails the coverage test,
-// so a reader that gains a field needs its writer and a row.
+// to folder: the scene read from the source shows the value each field set, in the digest line
+// its row names, the scene read from every copy holds that line, the texts agree, and each copy
+// holds what the source held. The rows come from the readers' own keyword tables and the motion
+// type table: a field or motion type registered without a row here, or a block kind without its
+// digest section, fails the coverage test, so a reader that gains a field needs its writer and a
+// row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -204,8 +207,8 @@ figure human {
 }
 )";
 
-// Motions of every field (the data of each type is made by the rows below), a group, and channel
-// sets of every field.
+// Motions of every field (the data of each type is made by the rows below), a motion group, and
+// channel sets of every field.
 const char* const motionSceneHead = R"(include ["human.fig"];
 figure human { behavior = ("pelvis", "release"); }
 figure walk {
@@ -236,6 +239,21 @@ channelset take {
         frame[2] = (0.3, 0.4);
     }
 }
+motiongroup pair {
+    motion g0 {
+        figure = (figure)box;
+        type = "color";
+        starttime = 1sec;
+        duration = 2sec;
+        data = ("paint", (0, 1, 0));
+    }
+    motion g1 {
+        figure = (figure)human;
+        type = "joint";
+        duration = 1sec;
+        data = (1, (joint)human.left_elbow, (0deg, 20deg));
+    }
+}
 boundchannelset bound {
     channelset = "take";
     bindings = ((figure)human, "human");
@@ -247,119 +265,134 @@ struct Row {
     const char* block;
     const char* field;
     FieldScene scene;
-    const char* written;  // in every text written; null for a field that keeps nothing to write
+    // The digest line that shows what the field set (its object and aspect, the line's first
+    // words) and the value the source gives it as that line shows it; a null value for a field
+    // that keeps nothing of its own.
+    const char* line;
+    const char* value;
 };
 
 // Each registered field with the scene that sets it and what its writer writes for it.
 const Row rows[] = {
-    {"attribute", "ambient", FIGURE, "ambient = "},
-    {"attribute", "diffuse", FIGURE, "diffuse = "},
-    {"attribute", "color", FIGURE, "attribute viacolor {"},
-    {"attribute", "blur", FIGURE, "blur = "},
-    {"attribute", "dullness", FIGURE, "dullness = "},
-    {"attribute", "fresnel", FIGURE, "fresnel = \"gold\""},
-    {"attribute", "glossiness", FIGURE, "glossiness = 12"},
-    {"attribute", "hsv", FIGURE, "attribute viahsv {"},
-    {"attribute", "refraction", FIGURE, "refraction = "},
-    {"attribute", "rgb", FIGURE, "attribute viargb {"},
+    {"attribute", "ambient", FIGURE, "material scene.paint ambient", "(0.1,0.2,0.3)"},
+    {"attribute", "diffuse", FIGURE, "material scene.paint diffuse", "(0.4,0.5,0.6)"},
+    {"attribute", "color", FIGURE, "material scene.viacolor diffuse", "(0.24,0.24,0.72)"},
+    {"attribute", "blur", FIGURE, "material scene.paint blur", "0.25"},
+    {"attribute", "dullness", FIGURE, "material scene.paint dullness", "0.3"},
+    {"attribute", "fresnel", FIGURE, "material scene.gold fresnel", "gold"},
+    {"attribute", "glossiness", FIGURE, "material scene.paint glossiness", "12"},
+    {"attribute", "hsv", FIGURE, "material scene.viahsv diffuse", "(0.4,0.38,0.2)"},
+    {"attribute", "refraction", FIGURE, "material scene.paint refraction", "(0.1,0.2,0.3)"},
+    {"attribute", "rgb", FIGURE, "material scene.viargb diffuse", "(0.08,0.72,0.16)"},
     // Read, but a material keeps no transparent colour of its own (setting it stores nothing):
-    // nothing to write, and the objects compared show that nothing was lost.
-    {"attribute", "rtransparency", FIGURE, nullptr},
-    {"attribute", "shademode", FIGURE, "shademode = \"noshadow\""},
-    {"attribute", "specular", FIGURE, "specular = "},
-    {"attribute", "stexture", FIGURE, "stexture = "},
-    {"attribute", "texture", FIGURE, "texture = "},
-    {"attribute", "transexp", FIGURE, "transexp = 3"},
-    {"attribute", "transparency", FIGURE, "attribute viatransparency {"},
-    {"attribute", "wrap", FIGURE, "wrap = "},
-    {"attribute", "maxtrans", FIGURE, "maxtrans = "},
-    {"attribute", "mintrans", FIGURE, "mintrans = "},
-    {"segment", "attribute", FIGURE, "attribute = "},
-    {"light", "attribute", FIGURE, "attribute = "},
-    {"segment", "attributes", FIGURE, "attribute"},
-    {"segment", "centerofmass", FIGURE, "centerofmass = "},
-    {"segment", "density", FIGURE, "density = "},
-    {"segment", "display_mode", FIGURE, "display_mode = \"wireframe\""},
-    {"segment", "inertia", FIGURE, "inertia = "},
-    {"segment", "mass", FIGURE, "mass = "},
-    {"segment", "psurf", FIGURE, "psurf = "},
-    {"light", "psurf", FIGURE, "light lamp {"},
-    {"segment", "sphere", FIGURE, "sphere = "},
-    {"segment", "vrpd", FIGURE, "vrpd = "},
-    // The moved surface is saved beside the text and named from it.
-    {"node", "location", FIGURE, "rig.lamp.pss\""},
-    {"light", "intensity", FIGURE, "intensity = "},
-    {"light", "attenuation", FIGURE, "attenuation = "},
-    {"light", "concentration", FIGURE, "concentration = 12"},
-    {"light", "color", FIGURE, "color = "},
-    {"light", "ambient", FIGURE, "ambient = "},
-    {"segment", "path", FIGURE, "path = "},
-    {"segment", "site_scale", FIGURE, "site_scale = "},
-    {"segment", "node_scale", FIGURE, "node_scale = "},
-    {"site", "globalforce", FIGURE, "globalforce = "},
-    {"site", "globalmoment", FIGURE, "globalmoment = "},
-    {"site", "localforce", FIGURE, "localforce = "},
-    {"site", "localmoment", FIGURE, "localmoment = "},
-    {"site", "location", FIGURE, "location = "},
-    {"site", "moment", FIGURE, "moment = "},
-    {"joint", "displacement", FIGURE, "displacement = "},
-    {"joint", "damp", FIGURE, "damp = "},
-    {"joint", "llimit", FIGURE, "llimit = "},
-    {"joint", "ndata", FIGURE, "ndata = "},
-    {"joint", "pdata", FIGURE, "pdata = "},
-    {"joint", "nstrength", FIGURE, "nstrength = "},
-    {"joint", "pstrength", FIGURE, "pstrength = "},
-    {"joint", "stiff", FIGURE, "stiffness = "},
-    {"joint", "stiffness", FIGURE, "stiffness = "},
-    {"joint", "tolerance", FIGURE, "tolerance = "},
-    {"joint", "type", FIGURE, "type = "},
-    {"joint", "ulimit", FIGURE, "ulimit = "},
-    {"joint", "rest", FIGURE, "rest = "},
-    {"figure", "archive", FIGURE, "archive = "},
-    {"figure", "attachment", FIGURE, "attachment = "},
-    {"figure", "root", FIGURE, "root = "},
-    {"figure", "Smooth", FIGURE, "Smooth=yes"},
-    {"figure", "location", FIGURE, "location = "},
-    {"figure", "mesh", SKIN, "mesh = "},
-    {"figure", "human_version", FIGURE, "human_version = "},
-    {"posture", "root", FIGURE, "posture bent"},
-    {"posture", "location", FIGURE, "posture bent"},
-    {"posture", "user_defined", FIGURE, "user_defined = 1"},
-    {"constraint", "displacement", FIGURE, "displacement = "},
-    {"constraint", "endeffector", FIGURE, "endeffector = "},
-    {"constraint", "goal", FIGURE, "goal = "},
-    {"constraint", "param", FIGURE, "param = "},
-    {"constraint", "poweight", FIGURE, "type = "},
-    {"constraint", "startjoint", FIGURE, "startjoint = "},
-    {"constraint", "priority", FIGURE, "priority = 2"},
-    {"constraint", "type", FIGURE, "type = "},
-    {"constraint", "weight", FIGURE, "weight = "},
-    {"figure", "support", HUMAN, "support = "},
-    {"figure", "behavior", HUMAN, "behavior = "},
-    {"posture", "behavior", HUMAN, "posture seated"},
-    {"posture", "support", HUMAN, "posture seated"},
-    {"jointcouple", "limit", HUMAN, "->limit = ("},
-    {"jointcouple", "displacement", HUMAN, "jointcouple"},
-    {"motion", "figure", MOTIONS, "figure = "},
-    {"motion", "starttime", MOTIONS, "starttime = "},
-    {"motion", "duration", MOTIONS, "duration = "},
-    {"motion", "off", MOTIONS, "off = "},
-    {"motion", "velocitycontrol", MOTIONS, "velocitycontrol = "},
-    {"motion", "weightfunction", MOTIONS, "weightfunction = "},
-    {"motion", "type", MOTIONS, "type = "},
-    {"motion", "data", MOTIONS, "data = "},
-    {"channelset", "size", MOTIONS, "size = "},
+    // nothing to compare but that nothing was lost.
+    {"attribute", "rtransparency", FIGURE, "material scene.paint transparent", nullptr},
+    {"attribute", "shademode", FIGURE, "material scene.shadowless shademode", "noshadow 1"},
+    {"attribute", "specular", FIGURE, "material scene.paint specular", "(0.7,0.6,0.5)"},
+    {"attribute", "stexture", FIGURE, "material scene.blend stexture",
+     "marble scene.paint scene.gold 2.5"},
+    {"attribute", "texture", FIGURE, "material scene.blend texture",
+     "a box.pss 2 0.5 scene.paint scene.gold"},
+    {"attribute", "transexp", FIGURE, "material scene.paint trans", "0.2,0.8,3"},
+    {"attribute", "transparency", FIGURE, "material scene.viatransparency trans", "0.1,0.9,2"},
+    {"attribute", "wrap", FIGURE, "material scene.paint wrap", "(1,0,0)(0,1,0)(0,0,1)(1,2,3)"},
+    {"attribute", "maxtrans", FIGURE, "material scene.paint trans", "0.2,0.8"},
+    {"attribute", "mintrans", FIGURE, "material scene.paint trans", "0.2"},
+    {"segment", "attribute", FIGURE, "segment rig.arm display",
+     "materials scene.blend scene.shadowless"},
+    {"light", "attribute", FIGURE, "segment rig.lamp display",
+     "materials scene.viargb scene.viahsv"},
+    {"segment", "attributes", FIGURE, "segment rig.base display",
+     "materials scene.paint scene.gold"},
+    {"segment", "centerofmass", FIGURE, "segment rig.base mass", "com (0.5,0.25,0)"},
+    {"segment", "density", FIGURE, "segment rig.arm mass", "density 1.5"},
+    {"segment", "display_mode", FIGURE, "segment rig.base display", "1"},
+    {"segment", "inertia", FIGURE, "segment rig.base inertia", "(1,2.5,3)"},
+    {"segment", "mass", FIGURE, "segment rig.base mass", "3"},
+    {"segment", "psurf", FIGURE, "segment rig.arm psurf", "box.pss"},
+    {"light", "psurf", FIGURE, "segment rig.lamp node", "8 (1,1,1)"},
+    {"segment", "sphere", FIGURE, "segment rig.base inertia", "sphere 2"},
+    {"segment", "vrpd", FIGURE, "segment rig.base inertia", "vrpd 1.5"},
+    {"node", "location", FIGURE, "segment rig.lamp node", "3 (0.5,2,0)"},
+    {"light", "intensity", FIGURE, "segment rig.lamp light", "0.5"},
+    {"light", "attenuation", FIGURE, "segment rig.lamp light", "(1,0.25)"},
+    {"light", "concentration", FIGURE, "segment rig.lamp light", "12"},
+    {"light", "color", FIGURE, "segment rig.lamp light", "(1,0.5,0)"},
+    {"light", "ambient", FIGURE, "segment rig.lamp light", "(0.2,0.1,0.3)"},
+    {"segment", "path", FIGURE, "segment rig.track path",
+     "31 moving rig.track.mover rig.track.p0@0/1 rig.track.p1@0.4/0 rig.track.p2@1/1"},
+    {"segment", "site_scale", FIGURE, "segment rig.base inertia", "scaled 1"},
+    {"segment", "node_scale", FIGURE, "segment rig.arm inertia", "scaled 1"},
+    {"site", "globalforce", FIGURE, "site rig.base.top loads", "(7,8,9)"},
+    {"site", "globalmoment", FIGURE, "site rig.base.top loads", "(1,3,5)"},
+    {"site", "localforce", FIGURE, "site rig.base.top loads", "(1,2,3)"},
+    {"site", "localmoment", FIGURE, "site rig.base.top loads", "(4,5,6)"},
+    {"site", "location", FIGURE, "site world.target at", "(1,0,0)(0,1,0)(0,0,1)(0,30,5)"},
+    {"site", "moment", FIGURE, "site rig.base.side loads", "(2,4,6)"},
+    {"joint", "displacement", FIGURE, "joint rig.slide angles", "(2)"},
+    {"joint", "damp", FIGURE, "joint rig.shoulder damp", "(1.5,2.5,3.5)"},
+    {"joint", "llimit", FIGURE, "joint rig.shoulder lower", "(-0.6981,-0.5236,-0.3491)"},
+    {"joint", "ndata", FIGURE, "joint rig.shoulder dof", "ndata (4,0,0,0,0,4,0,0,0,0,4,0,0,0,0,4)"},
+    {"joint", "pdata", FIGURE, "joint rig.shoulder dof",
+     "pdata (1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16)"},
+    {"joint", "nstrength", FIGURE, "joint rig.shoulder nstrength", "(5,6,7)"},
+    {"joint", "pstrength", FIGURE, "joint rig.shoulder pstrength", "(3,4,5)"},
+    {"joint", "stiff", FIGURE, "joint rig.shoulder stiffness", "(0.5,0.25,0.125)"},
+    {"joint", "stiffness", FIGURE, "joint rig.slide stiffness", "(0.75)"},
+    {"joint", "tolerance", FIGURE, "joint rig.shoulder tolerance", "(0.1,0.2,0.3)"},
+    {"joint", "type", FIGURE, "joint rig.shoulder dof", "2 kind r axis (0,0,1)"},
+    {"joint", "ulimit", FIGURE, "joint rig.shoulder upper", "(0.6981,0.5236,0.3491)"},
+    {"joint", "rest", FIGURE, "joint rig.shoulder rest", "(0.0873,0.1745,0.2618)"},
+    {"figure", "archive", FIGURE, "figure rig at", "archive packed"},
+    {"figure", "attachment", FIGURE, "figure rig at", "attached to dock.pad.top"},
+    {"figure", "root", FIGURE, "figure rig at", "root rig.base.root"},
+    {"figure", "Smooth", FIGURE, "figure rig at", "smooth 1"},
+    // The posture read after it gives the height; the figure keeps its place across the ground.
+    {"figure", "location", FIGURE, "figure rig at", "(1,0,0)(0,1,0)(0,0,1)(1,5,3)"},
+    {"figure", "mesh", SKIN, "figure human at", "mesh rig.cfg"},
+    {"figure", "human_version", FIGURE, "figure rig at", "version 2.5"},
+    {"posture", "root", FIGURE, "posture rig.bent holds", "root = base.root;"},
+    {"posture", "location", FIGURE, "posture rig.bent holds",
+     "location = trans(1.0000cm,5.0000cm,3.0000cm);"},
+    {"posture", "user_defined", FIGURE, "posture rig.bent holds", "user_defined = 1;"},
+    {"constraint", "displacement", FIGURE, "constraint reach displacement",
+     "(1,0,0)(0,1,0)(0,0,1)(0,1,0)"},
+    {"constraint", "endeffector", FIGURE, "constraint reach end", "rig.arm.tip"},
+    {"constraint", "goal", FIGURE, "constraint reach end", "goal world.target"},
+    {"constraint", "param", FIGURE, "constraint reach displacement", "line (1,0,0)"},
+    {"constraint", "poweight", FIGURE, "constraint reach end", "poweight 0.6"},
+    {"constraint", "startjoint", FIGURE, "constraint reach end", "start rig.shoulder"},
+    {"constraint", "priority", FIGURE, "constraint reach end", "priority 2"},
+    {"constraint", "type", FIGURE, "constraint reach end", "types 3,8"},
+    {"constraint", "weight", FIGURE, "constraint reach end", "weight 2.5"},
+    {"figure", "support", HUMAN, "human human support", "support 3"},
+    {"figure", "behavior", HUMAN, "human human side 1",
+     "arm 5 base 1 ref - goal human.neck.top foot 8"},
+    {"posture", "behavior", HUMAN, "posture human.seated holds",
+     "behavior = (\"pelvis\",\"release\");"},
+    {"posture", "support", HUMAN, "posture human.seated holds", "support = \"seated\";"},
+    {"jointcouple", "limit", HUMAN, "human human couple",
+     "spine (0.2,-0.1,0.1) limits (1,0,0,0.5236,0,1,0,0.3491,0,0,1,0.1745)"},
+    {"jointcouple", "displacement", HUMAN, "human human couple", "left_shoulder (0.25,0.5,0.125)"},
+    {"motion", "figure", MOTIONS, "motion default.m32 type", "figure walk"},
+    {"motion", "starttime", MOTIONS, "motion default.m32 type", "span 90+60"},
+    {"motion", "duration", MOTIONS, "motion default.m31 type", "span 60+120"},
+    {"motion", "off", MOTIONS, "motion default.m3 type", "flags 128"},
+    {"motion", "velocitycontrol", MOTIONS, "motion default.m32 type", "velocity 2"},
+    {"motion", "weightfunction", MOTIONS, "motion default.m32 type", "weight 4"},
+    {"motion", "type", MOTIONS, "motion default.m32 type", "type 26"},
+    {"motion", "data", MOTIONS, "motion default.m36 data", "(\"scene.paint\",(1,0.5000,0));"},
+    {"channelset", "size", MOTIONS, "channelset take size", "2"},
     // Still a keyword, but reading it only says that it is no longer taken: nothing to hold.
-    {"channelset", "count", MOTIONS, nullptr},
-    {"channelset", "fps", MOTIONS, "fps = "},
-    {"sharedchannel", "type", MOTIONS, "type = \"joint\""},
-    {"sharedchannel", "object", MOTIONS, "object = "},
-    {"sharedchannel", "protofiletype", MOTIONS, "protofiletype = "},
-    {"sharedchannel", "frame", MOTIONS, "frame"},
-    {"boundchannelset", "channelset", MOTIONS, "boundchannelset"},
-    // Never written: reading the bindings binds the figures again.
-    {"boundchannelset", "figures", MOTIONS, nullptr},
-    {"boundchannelset", "bindings", MOTIONS, "bindings = "},
+    {"channelset", "count", MOTIONS, "channelset take size", nullptr},
+    {"channelset", "fps", MOTIONS, "channelset take size", "fps 15"},
+    {"sharedchannel", "type", MOTIONS, "channel take.left_elbow type", "joint"},
+    {"sharedchannel", "object", MOTIONS, "channel take.left_elbow type", "object left_elbow"},
+    {"sharedchannel", "protofiletype", MOTIONS, "channel take.left_elbow type", "prototype human"},
+    {"sharedchannel", "frame", MOTIONS, "channel take.left_elbow frame", "2 (0.3000,0.4000)"},
+    {"boundchannelset", "channelset", MOTIONS, "boundchannelset bound set", "take"},
+    {"boundchannelset", "figures", MOTIONS, "boundchannelset bound set", "figures human"},
+    {"boundchannelset", "bindings", MOTIONS, "boundchannelset bound set", "bindings human=human"},
 };
 
 // The motion types a scene reads: the figure they need and data other than the class's defaults
@@ -459,6 +492,52 @@ void bootTables()
     tnMotion::Init();
 }
 
+// The digest line of the object and aspect that shows the value (a whole word or words of it);
+// empty when none does.
+std::string lineShowing(const std::vector<std::string>& digest, const Row& row)
+{
+    const std::string key = std::string(row.line) + " ";
+    const std::string value = row.value;
+    auto bound = [](const std::string& text, size_t at) {
+        return at >= text.size() || !(std::isalnum(static_cast<unsigned char>(text[at])) ||
+                                      text[at] == '.' || text[at] == '_');
+    };
+    for (const std::string& line : digest) {
+        const std::string plain = FreshTrips::plain(line);
+        if (plain.compare(0, key.size(), key) != 0)
+            continue;
+        // From the aspect's own word on, so that a value may name it.
+        const size_t aspect = plain.rfind(' ', key.size() - 2) + 1;
+        for (size_t at = plain.find(value, aspect); at != std::string::npos;
+             at = plain.find(value, at + 1))
+            if (bound(plain, at - 1) && bound(plain, at + value.size()))
+                return line;
+    }
+    return "";
+}
+
+// The source's digest shows the value the row's field set (or the digest would not see the
+// field), and every copy's digest holds that line too.
+void expectRowReadBack(const Row& row, const std::vector<std::vector<std::string>>& digests)
+{
+    if (!row.value)
+        return;
+    const std::string source = lineShowing(digests[0], row);
+    std::string lines;
+    for (const std::string& line : digests[0])
+        if (FreshTrips::plain(line).rfind(std::string(row.line) + " ", 0) == 0)
+            lines += "  " + line + "\n";
+    EXPECT_NE("", source) << row.block << "." << row.field << ": no line \"" << row.line
+                          << "\" of the source shows " << row.value << "; its lines:\n" << lines;
+    for (size_t i = 1; i < digests.size() && !source.empty(); ++i) {
+        const bool held = FreshTrips::settles(source)
+                              ? !lineShowing(digests[i], row).empty()
+                              : std::count(digests[i].begin(), digests[i].end(), source) > 0;
+        EXPECT_TRUE(held) << row.block << "." << row.field << ": copy " << i << " lost \"" << source
+                          << "\"";
+    }
+}
+
 // The scene through three fresh trips: every row's field written each time, the texts alike, the
 // objects read from each text those of the source, and no complaint on the way.
 void expectFieldsReadBack(FieldScene scene, const std::string& source)
@@ -472,13 +551,6 @@ void expectFieldsReadBack(FieldScene scene, const std::string& source)
     for (int i = 0; i < trips_done; ++i)
         EXPECT_EQ("", FreshTrips::complaints(trips.messages[static_cast<size_t>(i)]))
             << "reading the text of trip " << i;
-    for (const Row& row : rows) {
-        if (row.scene != scene)
-            continue;
-        for (int i = 1; i <= trips_done && row.written; ++i)
-            EXPECT_NE(std::string::npos, trips.texts[static_cast<size_t>(i)].find(row.written))
-                << row.block << "." << row.field << " is not written on trip " << i;
-    }
     for (int i = 2; i <= trips_done; ++i)
         EXPECT_EQ(trips.texts[static_cast<size_t>(i - 1)], trips.texts[static_cast<size_t>(i)])
             << "write " << i << " differs from write " << i - 1;
@@ -486,6 +558,9 @@ void expectFieldsReadBack(FieldScene scene, const std::string& source)
     std::vector<std::vector<std::string>> objects;
     for (int i = 0; i <= trips_done; ++i)
         objects.push_back(trips.digest(i));
+    for (const Row& row : rows)
+        if (row.scene == scene)
+            expectRowReadBack(row, objects);
     if (trips_done >= 1) {
         EXPECT_EQ("", FreshTrips::changed(objects[0], objects[1]))
             << "the objects read from the first copy (+) and from the source (-)";
@@ -511,6 +586,18 @@ TEST(FieldTable, EveryRegisteredFieldAndMotionTypeHasARow)
     for (const fieldtable::Row& row : fieldtable::rows)
         EXPECT_EQ(1u, registered.count({row.block, row.field}))
             << "row " << row.block << "." << row.field << " names no registered field";
+    // Every block kind has its section in the digest, and every row names a line of a section.
+    std::set<std::string> sections;
+    for (const auto& section : scenedigest::sections())
+        sections.insert(section.second);
+    for (const std::string& block : tamblocknames())
+        EXPECT_EQ(1u, scenedigest::sections().count(block))
+            << "block kind " << block << " has no digest section";
+    for (const fieldtable::Row& row : fieldtable::rows) {
+        const std::string line = row.line;
+        EXPECT_EQ(1u, sections.count(line.substr(0, line.find(' '))))
+            << "row " << row.block << "." << row.field << " names no digest section";
+    }
     std::list<const char*> types;
     tnMotion::getMotionTypeTable()->getNameList(types);
     for (const char* type : types) {

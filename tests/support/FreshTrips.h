@@ -68,7 +68,8 @@ public:
         const std::string text = scenedigest::inChild([&path] {
             if (!tnKit::Init(sourceRoot(), nullptr, nullptr, 0))
                 return std::string("the library did not start");
-            ReadEnvironment(path.c_str());
+            // As tarn reads it: the scene's load also gives the materials read their owners.
+            env->load(path.c_str());
             std::string all;
             for (const std::string& line : scenedigest::lines())
                 all += line + "\n";

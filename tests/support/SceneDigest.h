@@ -1,16 +1,23 @@
 #pragma once
 // What a scene holds, object by object, as lines of text: each figure with its segments, sites,
-// joints, postures and human, the scene's materials, world sites, constraints, motions and channel
-// sets, each line naming the object. Two scenes read from texts that should mean the same give the
-// same lines; numbers are rounded so that a number that reads back within float noise agrees.
+// joints, postures (with what each holds), human, behaviours and joint couples, the scene's and
+// the figures' materials with their textures and blends, lights, paths, properties, world sites,
+// constraints, motions with their data, motion groups, channel sets with every frame and bound
+// channel sets, each line naming the object and the setting it shows. Two scenes read from texts
+// that should mean the same give the same lines; numbers are rounded to what is written, so that a
+// number that reads back within the written precision agrees.
 // Digests are taken in a child process (the scene read there alone), so that nothing the test
 // process read before shows in them.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -18,6 +25,8 @@
 #include "NonUniformScale.h"
 #include "gList.h"
 #include "gMatrix.h"
+#include "tnBoundChannelSet.h"
+#include "tnChannel.h"
 #include "tnChannelSet.h"
 #include "tnConstraint.h"
 #include "tnDOF.h"
@@ -29,6 +38,7 @@
 #include "tnLightSource.h"
 #include "tnMaterialImp.h"
 #include "tnMotion.h"
+#include "tnMotionGroup.h"
 #include "tnNames.h"
 #include "tnPath.h"
 #include "tnPosture.h"
@@ -43,12 +53,14 @@
 
 namespace scenedigest {
 
+// To four decimals, as lengths and angles are written, and then four figures.
 inline std::string num(float value)
 {
     if (std::fabs(value) < 5e-5f)
         value = 0.0f;  // no "-0"
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", static_cast<double>(value));
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", static_cast<double>(value));
+    std::snprintf(text, sizeof text, "%.4g", std::strtod(text, nullptr));
     return text;
 }
 
@@ -58,6 +70,15 @@ inline std::string nums(const float* values, int n)
     for (int i = 0; i < n; ++i)
         text += (i ? "," : "") + num(values[i]);
     return text + ")";
+}
+
+// A colour to the three decimals it is written with.
+inline std::string colour(const float* values)
+{
+    float rounded[3];
+    for (int i = 0; i < 3; ++i)
+        rounded[i] = std::round(values[i] * 1000.0f) / 1000.0f;
+    return nums(rounded, 3);
 }
 
 inline std::string matrix(const gMatrix& m)
@@ -73,12 +94,55 @@ inline std::string name(const tnObject* object)
     return object && object->getFullName() ? object->getFullName() : "-";
 }
 
+// A file by its name alone; "-" for none.
+inline std::string baseName(const char* file)
+{
+    if (!file)
+        return "-";
+    const char* slash = std::strrchr(file, '/');
+    return slash ? slash + 1 : file;
+}
+
 inline std::string valueText(tnValue* value)
 {
     std::string text(static_cast<size_t>(snprintvalue(nullptr, 0, value)) + 1, '\0');
     snprintvalue(&text[0], text.size(), value);
     text.pop_back();
     return text;
+}
+
+// A value as it is held, apart from the writer's own printing: a list element by element, a
+// reference by the full name of what it names.
+inline std::string heldValue(tnValue* v)
+{
+    if (!v)
+        return "-";
+    auto object = [](const char* kind, const tnObject* o) {
+        return std::string("(") + kind + ")" + name(o);
+    };
+    switch (v->kind) {
+    case tnValue::V_NUMBER: return num(v->number);
+    case tnValue::V_STRING: return "\"" + std::string(v->text) + "\"";
+    case tnValue::V_LONGSTRING:
+        return "\"" + std::string(static_cast<const char*>(v->ref.object)) + "\"";
+    case tnValue::V_MATRIX: return "matrix" + nums(&v->matrix[0][0], 16);
+    case tnValue::V_VECTOR: {
+        std::string text = "(";
+        for (tnValue* e = static_cast<tnValue*>(v->ref.object); e; e = e->next)
+            text += heldValue(e) + (e->next ? "," : "");
+        return text + ")";
+    }
+    case tnValue::V_FIGURE: return object("figure", static_cast<tnFigure*>(v->ref.object));
+    case tnValue::V_SEGMENT:
+    case tnValue::V_LIGHT: return object("segment", static_cast<tnSegment*>(v->ref.object));
+    case tnValue::V_SITE: return object("site", static_cast<tnSite*>(v->ref.object));
+    case tnValue::V_JOINT: return object("joint", static_cast<tnJoint*>(v->ref.object));
+    case tnValue::V_CONSTRAINT:
+        return object("constraint", static_cast<tnConstraint*>(v->ref.object));
+    case tnValue::V_ATTRIBUTE: return object("attribute", static_cast<tnMaterial*>(v->ref.object));
+    case tnValue::V_UNDEFINED: return "undefined";
+    default: return valueText(v);
+    }
 }
 
 // The object's properties, one line each.
@@ -90,38 +154,58 @@ inline void properties(std::vector<std::string>& out, const std::string& who, tn
     for (const char* property : list->names()) {
         tnValue value;
         list->get(property, &value);
-        out.push_back(who + " property " + property + " = " + valueText(&value));
+        out.push_back(who + " property " + property + " = " + heldValue(&value));
     }
 }
 
+// A texture with what it blends, the blended halves in brackets.
+inline std::string texture(const tnTexture* t)
+{
+    std::string text = std::string(1, t->kind ? t->kind : '-') + " " + baseName(t->file) +
+                       " " + std::to_string(t->nreps) + " " + num(t->scale);
+    for (const tnSubTexture* sub : t->sub) {
+        if (!sub)
+            continue;
+        if (sub->type == tnSubTexture::TEXTURE && sub->ref)
+            text += " [" + texture(static_cast<const tnTexture*>(sub->ref)) + "]";
+        else
+            text += " " + name(sub->type == tnSubTexture::MATERIAL
+                                   ? static_cast<tnMaterial*>(sub->ref)
+                                   : nullptr);
+    }
+    return text;
+}
+
+// One line for each setting, so that a line names the setting it shows.
 inline void material(std::vector<std::string>& out, tnMaterial* base)
 {
     auto* m = static_cast<tnMaterialImp*>(base);
-    const std::string who = "material " + name(m);
+    const std::string who = "material " + name(m) + " ";
     gVector ambient, diffuse, specular, transparent;
     m->getAmbient(ambient);
     m->getDiffuse(diffuse);
     m->getSpecular(specular);
     m->getTransparent(transparent);
-    out.push_back(who + " colours " + nums(ambient.v, 3) + nums(diffuse.v, 3) + nums(specular.v, 3) +
-                  nums(transparent.v, 3) + " refraction " + nums(m->refraction, 3));
-    out.push_back(who + " glossiness " + std::to_string(m->getGlossiness()) + " trans " +
-                  num(m->mintrans) + "," + num(m->maxtrans) + "," + std::to_string(m->transexp) +
-                  " dullness " + num(m->dullness) + " blur " + num(m->blur) + " shademode " +
-                  std::to_string(static_cast<int>(m->shademode())) + " noshadow " + std::to_string(m->noshadow()));
-    if (m->fresnel && m->fresnel->name)
-        out.push_back(who + " fresnel " + m->fresnel->name);
-    if (m->wrap)
-        out.push_back(who + " wrap " + matrix(*m->wrap));
+    out.push_back(who + "ambient " + colour(ambient.v));
+    out.push_back(who + "diffuse " + colour(diffuse.v));
+    out.push_back(who + "specular " + colour(specular.v));
+    out.push_back(who + "transparent " + colour(transparent.v));
+    out.push_back(who + "refraction " + nums(m->refraction, 3));
+    out.push_back(who + "glossiness " + std::to_string(m->getGlossiness()));
+    out.push_back(who + "trans " + num(m->mintrans) + "," + num(m->maxtrans) + "," +
+                  std::to_string(m->transexp));
+    out.push_back(who + "dullness " + num(m->dullness));
+    out.push_back(who + "blur " + num(m->blur));
+    out.push_back(who + "shademode " + std::to_string(static_cast<int>(m->shademode())) +
+                  " noshadow " + std::to_string(m->noshadow()));
+    out.push_back(who + "fresnel " + (m->fresnel && m->fresnel->name ? m->fresnel->name : "-"));
+    out.push_back(who + "wrap " + (m->wrap ? matrix(*m->wrap) : "-"));
     if (tnSolidTexture* st = m->stexture)
-        out.push_back(who + " stexture " + (st->type ? st->type : "") + " " + name(st->first) + " " +
+        out.push_back(who + "stexture " + (st->type ? st->type : "") + " " + name(st->first) + " " +
                       name(st->second) + " " + num(st->size));
-    for (tnTexture* t : gList::snapshot<tnTexture>(m->textures())) {
-        const std::string file = t->file ? t->file : "";
-        out.push_back(who + " texture " + file.substr(file.find_last_of('/') + 1) + " " + t->kind +
-                      " " + std::to_string(t->nreps) + " " + num(t->scale));
-    }
-    properties(out, who, m);
+    for (tnTexture* t : gList::snapshot<tnTexture>(m->textures()))
+        out.push_back(who + "texture " + texture(t));
+    properties(out, "material " + name(m), m);
 }
 
 // Aspects marked with "~" are compared copy with copy, not with the source: those of a human that
@@ -138,7 +222,7 @@ inline void segment(std::vector<std::string>& out, tnSegmentImp* s)
     // with copy, and its nodes below with the source.
     if (const char* file = s->getFileName())
         out.push_back(who + " " + settled(s->getModified() != 0, "psurf") + " " +
-                      (std::strrchr(file, '/') ? std::strrchr(file, '/') + 1 : file));
+                      baseName(file));
     if (tnPsurf* p = s->getPsurf())
         line += " scale " + nums(p->scale, 3);
     line += " materials";
@@ -243,6 +327,26 @@ inline void joint(std::vector<std::string>& out, tnJointImp* j)
     properties(out, who, j);
 }
 
+// A posture with what it holds: its file reference, or the text of its definition line by line.
+inline void posture(std::vector<std::string>& out, tnPosture* p)
+{
+    const std::string who = "posture " + std::string(p->getFullName() ? p->getFullName() : "-");
+    out.push_back(who + " file " + baseName(p->getFile()) + " label " +
+                  (p->getLabel() ? p->getLabel() : "-"));
+    const std::string text = p->getCachedText() ? p->getCachedText() : "";
+    size_t from = 0;
+    for (int n = 1; from < text.size(); ++n) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(from, end - from);
+        line.erase(0, line.find_first_not_of(" \t"));
+        if (!line.empty())
+            out.push_back(who + " holds " + line);
+        from = end + 1;
+    }
+}
+
 inline void human(std::vector<std::string>& out, tnFigureImp* figure)
 {
     tnHuman* h = figure->getHuman();
@@ -291,22 +395,23 @@ inline void figure(std::vector<std::string>& out, tnFigureImp* f)
     const std::string who = "figure " + name(f);
     gMatrix location;
     f->getLocation(location);
-    out.push_back(who + " " + settled(f->getHuman() != nullptr, "at") + " " + matrix(location) + " root " + name(f->getRoot()) + " attached to " +
-                  name(f->getAttachedTo()) + " version " + num(f->getHumanVersion()) + " smooth " +
+    out.push_back(who + " " + settled(f->getHuman() != nullptr, "at") + " " + matrix(location) +
+                  " root " + name(f->getRoot()) + " attached to " + name(f->getAttachedTo()) +
+                  " version " + num(f->getHumanVersion()) + " smooth " +
                   std::to_string(f->getSmoothSkin()) + " archive " +
-                  (f->getArchive() ? f->getArchive() : "-") + " mesh " +
-                  (f->getMesh() ? std::string(f->getMesh()).substr(std::string(f->getMesh()).find_last_of('/') + 1)
-                                : "-"));
-    for (tnMaterial* m : gList::snapshot<tnMaterial>(tnMaterialImp::getMaterials(f)))
-        material(out, m);
+                  (f->getArchive() ? f->getArchive() : "-") + " mesh " + baseName(f->getMesh()));
+    // The segments first: their surfaces make the figure's materials as they are loaded.
     for (tnSegment* s : gList::snapshot<tnSegment>(f->getSegments()))
         segment(out, static_cast<tnSegmentImp*>(s));
+    for (tnMaterialImp* m : gList::snapshot<tnMaterialImp>(tnMaterialImp::list()))
+        if (m->isOwner(f))
+            material(out, m);
     for (tnSite* s : gList::snapshot<tnSite>(f->getSites()))
         site(out, s);
     for (tnJoint* j : gList::snapshot<tnJoint>(f->getJoints()))
         joint(out, static_cast<tnJointImp*>(j));
     for (tnPosture* p : gList::snapshot<tnPosture>(f->getPostures()))
-        out.push_back(who + " posture " + (p->getName() ? p->getName() : "-"));
+        posture(out, p);
     human(out, f);
     properties(out, who, f);
 }
@@ -339,22 +444,94 @@ inline void constraint(std::vector<std::string>& out, tnConstraint* c)
 inline void motion(std::vector<std::string>& out, tnMotion* m)
 {
     const std::string who = "motion " + name(m);
+    tnMotionGroup* group = m->getMotionGroup();
     out.push_back(who + " type " + std::to_string(m->getMotionType()) + " figure " +
                   name(m->getFigure()) + " span " + std::to_string(m->getStartTime()) + "+" +
                   std::to_string(m->getDuration()) + " velocity " +
                   std::to_string(m->getVelocityControl()) + " weight " +
                   std::to_string(m->getWeightFunction()) + " flags " +
-                  std::to_string(m->getFlags() & (tnMotion::MF_MARK | tnMotion::MF_OFF | tnMotion::MF_DELETE)));
-    const char* data = m->serialize();
-    out.push_back(who + " data " + (data ? data : "-"));
+                  std::to_string(m->getFlags() &
+                                 (tnMotion::MF_MARK | tnMotion::MF_OFF | tnMotion::MF_DELETE)) +
+                  " group " + (group && group->getName() ? group->getName() : "-"));
+    std::string data = m->serialize() ? m->serialize() : "-";
+    std::replace(data.begin(), data.end(), '\n', ' ');  // one line
+    out.push_back(who + " data " + data);
+}
+
+inline void motionGroup(std::vector<std::string>& out, tnMotionGroup* group)
+{
+    const std::string who = "motiongroup " + std::string(group->getName() ? group->getName() : "-");
+    std::string members = who + " members";
+    for (tnMotion* m : group->getMotions())
+        members += " " + std::string(m && m->getName() ? m->getName() : "-");
+    out.push_back(members);
+    out.push_back(who + " file " + baseName(group->getFile()) + " arguments " +
+                  group->referenceArgumentText());
+}
+
+// A channel set's fields, and each channel's with every frame it holds.
+inline void channelSet(std::vector<std::string>& out, tnChannelSet* set)
+{
+    const std::string who = "channelset " + std::string(set->getName());
+    out.push_back(who + " size " + std::to_string(set->getSize()) + " fps " +
+                  std::to_string(set->getFPS()));
+    for (tnChannel* c : gList::snapshot<tnChannel>(set->getChannels())) {
+        // Known by its object's name, as it is written, or by its own where it has none.
+        const char* known = c->getObjectName() ? c->getObjectName() : c->getName();
+        const std::string channel =
+            "channel " + std::string(set->getName()) + "." + (known ? known : "-");
+        out.push_back(channel + " type " + (c->getTypeName() ? c->getTypeName() : "-") +
+                      " object " + (c->getObjectName() ? c->getObjectName() : "-") + " prototype " +
+                      (c->getPrototype() ? c->getPrototype() : "-") + " frames " +
+                      std::to_string(c->getEnd()));
+        for (long k = 0; k <= c->getEnd(); ++k)
+            out.push_back(channel + " frame " + std::to_string(k) + " " + c->frameText(k));
+    }
+}
+
+inline void boundChannelSet(std::vector<std::string>& out, tnBoundChannelSet* bound)
+{
+    const std::string who = "boundchannelset " + std::string(bound->getName());
+    std::string line =
+        who + " set " + (bound->getCS() ? bound->getCS()->getName() : "-") + " figures";
+    for (tnFigure* f : bound->getFigures())
+        line += " " + name(f);
+    line += " bindings";
+    for (const auto& binding : bound->getPrototypes())
+        line += " " + name(binding.first) + "=" + binding.second;
+    out.push_back(line);
+}
+
+// The digest's section of each block kind the readers register ("" for a word that makes no
+// object of its own); a block kind missing here is not compared, which the coverage test tells.
+inline const std::map<std::string, std::string>& sections()
+{
+    static const std::map<std::string, std::string> table = {
+        {"attribute", "material"},  {"texture", "material"},
+        {"segment", "segment"},     {"light", "segment"},
+        {"node", "segment"},        {"edge", "segment"},
+        {"face", "segment"},        {"curve", "segment"},
+        {"patch", "segment"},       {"site", "site"},
+        {"joint", "joint"},         {"figure", "figure"},
+        {"posture", "posture"},     {"postureref", "posture"},
+        {"constraint", "constraint"}, {"jointcouple", "human"},
+        {"motion", "motion"},       {"motiongroup", "motiongroup"},
+        {"channelset", "channelset"}, {"sharedchannel", "channel"},
+        {"boundchannelset", "boundchannelset"},
+        {"include", ""},            {"connect", ""},
+        {"to", ""},
+    };
+    return table;
 }
 
 // The lines of the scene as it stands.
 inline std::vector<std::string> lines()
 {
     std::vector<std::string> out;
-    for (tnMaterial* m : gList::snapshot<tnMaterial>(tnMaterialImp::getMaterials(nullptr)))
-        material(out, m);
+    // The scene's own materials: those the scene owns, not a figure.
+    for (tnMaterialImp* m : gList::snapshot<tnMaterialImp>(tnMaterialImp::list()))
+        if (m->isOwner(env))
+            material(out, m);
     for (tnFigure* f : gList::snapshot<tnFigure>(env->getFigures()))
         figure(out, static_cast<tnFigureImp*>(f));
     if (tnSegment* world = env->getWorld())
@@ -366,8 +543,12 @@ inline std::vector<std::string> lines()
         for (tnMotion* m : tn.timeline->getMotions())
             if (m)
                 motion(out, m);
+    for (tnMotionGroup* g : gList::snapshot<tnMotionGroup>(tnMotionGroup::getMotionGroupList()))
+        motionGroup(out, g);
     for (tnChannelSet* set : gList::snapshot<tnChannelSet>(env->getChannelSets()))
-        out.push_back(std::string("channelset ") + set->getName() + "\n" + set->text());
+        channelSet(out, set);
+    for (tnBoundChannelSet* b : gList::snapshot<tnBoundChannelSet>(tnBoundChannelSet::globalList))
+        boundChannelSet(out, b);
     return out;
 }
 
