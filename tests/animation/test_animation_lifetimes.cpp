@@ -96,6 +96,13 @@ std::string answered(const char* call, long answer, long wanted)
            " actions after the timeline went" + (doomed ? ", the timeline stayed" : "");
 }
 
+// What answered says, and whether the motion system was left on.
+std::string answeredAndStopped(const char* call, long answer, long wanted)
+{
+    return answered(call, answer, wanted) +
+           (tn.motionSystemOn ? " and the motion system runs" : "");
+}
+
 // A timeline holding two motions that delete it in the action named when, recorded over 10 frames.
 void twoDeleting(const char* when, long start, long duration)
 {
@@ -191,11 +198,7 @@ TEST_F(AnimationLifetimes, AnObjectDeletedDuringEachOfItsCallsStopsThatCall)
              twoDeleting("pre", 0, 10);
              tn.currentTime = 2;
              tnTimeline* timeline = doomed;
-             const int answer = timeline->startTime(1);
-             std::string problem = answered("startTime", answer, 0);
-             if (tn.motionSystemOn)
-                 problem += " and the motion system runs";
-             return problem;
+             return answeredAndStopped("startTime", timeline->startTime(1), 0);
          }},
         {"tnTimeline::executePreActions", [] {
              twoDeleting("pre", 0, 10);
@@ -206,10 +209,7 @@ TEST_F(AnimationLifetimes, AnObjectDeletedDuringEachOfItsCallsStopsThatCall)
              twoDeleting("post", 0, 10);
              activate();
              tn.motionSystemOn = 1;
-             std::string problem = answered("stopTime", doomed->stopTime(), 1);
-             if (tn.motionSystemOn)
-                 problem += " and the motion system runs";
-             return problem;
+             return answeredAndStopped("stopTime", doomed->stopTime(), 1);
          }},
         {"tnTimeline::executePostActions", [] {
              twoDeleting("post", 0, 10);
@@ -245,10 +245,8 @@ TEST_F(AnimationLifetimes, AnObjectDeletedDuringEachOfItsCallsStopsThatCall)
              doomed->execute(0);
              for (int i = 0; i < 3; i++)
                  tnSim::advance();
-             std::string problem = answered("the tick", 0, 0);
-             if (tn.motionSystemOn)
-                 problem += " and the motion system runs";
-             return problem;
+             // The flat functions then find no timeline.
+             return answeredAndStopped("the tick", GetTotalMotionTime(0), 0);
          }},
         {"tnPlaybackController::step (forward, before the end)", [&] {
              byCallback();
