@@ -88,7 +88,8 @@ void tnPlaybackController::step()
     // The frame's callbacks may end this playback (deleting its timeline, say) and start another:
     // this step is then over.
     const unsigned run = runs;
-    auto over = [this, run] { return !running() || runs != run; };
+    const tnCallback* bound = callback;
+    auto over = [this, run, bound] { return callback != bound || runs != run; };
     if (mode != 0) {
         const double now = tnPlatform::getTime();
         const float elapsed = static_cast<float>((now - lastTime) / 1000000.0);
