@@ -77,6 +77,7 @@ int tnPlaybackController::start(int playbackType, int first, int last)
         interpolate = timeline->getInterpolate();
     }
     callback = tnSim::bindCallback("tn_simfunc", "playback controller", stepCallback, this);
+    runs++;
     tn.playbackOn = 1;
     return 1;
 }
@@ -84,15 +85,25 @@ int tnPlaybackController::start(int playbackType, int first, int last)
 void tnPlaybackController::step()
 {
     tnDeferredDestruction deferred;
+    // The frame's callbacks may end this playback (deleting its timeline, say) and start another:
+    // this step is then over.
+    const unsigned run = runs;
+    const tnCallback* bound = callback;
+    auto over = [this, run, bound] { return callback != bound || runs != run; };
     if (mode != 0) {
         const double now = tnPlatform::getTime();
         const float elapsed = static_cast<float>((now - lastTime) / 1000000.0);
         lastTime = now;
         position += direction == 0 ? elapsed * factor : -elapsed * factor;
-        frame = static_cast<int>(timeline->setRealtime(position, interpolate, 1));
+        const long reached = timeline->setRealtime(position, interpolate, 1);
+        if (over())
+            return;
+        frame = static_cast<int>(reached);
     } else {
         frame = direction == 0 ? std::min(frame + 1, lastFrame) : std::max(frame - 1, firstFrame);
         timeline->setTime(frame, 1);
+        if (over())
+            return;
     }
     count++;
     tnSmoothSkinImpl::setOutOfDate();
@@ -125,6 +136,8 @@ void tnPlaybackController::step()
 void tnPlaybackController::end()
 {
     tnDeferredDestruction deferred;
+    if (!running())
+        return;
     tnSim::unbindCallback(callback);
     callback = nullptr;
     const double micros = tnPlatform::getTime() - startTime;
@@ -140,20 +153,23 @@ int tnTimeline::playback(int start, const char* type, int first, int last)
     tnDeferredDestruction deferred;
     if (!controller)
         controller = new tnPlaybackController;
-    if (!controller->timeline)
-        controller->timeline = this;
     if (!start) {
-        if (controller->running())
-            controller->end();
+        controller->end();
         return 1;
     }
-    if (controller->running())
-        return 1;
+    if (controller->running()) {
+        if (controller->timeline == this)
+            return 1;
+        error("playback: another timeline is playing\n");
+        return 0;
+    }
     const int playbackType = typeOf(type);
     if (!playbackType) {
         error("unknown playback type: %s\n", type ? type : "(null)");
         return 0;
     }
+    // The controller plays the timeline that starts it, whichever played before.
+    controller->timeline = this;
     return controller->start(playbackType, first, last);
 }
 

@@ -16,6 +16,7 @@
 #include "tnMotionCodes.h"
 #include "tnMotionGroup.h"
 #include "tnMotionWatch.h"
+#include "tnObject.h"
 #include "tnPlayback.h"
 #include "tnSim.h"
 
@@ -77,6 +78,14 @@ using Held = tnHandle<tnMotion>;
 // Gone, or going with a figure a placement destroyed during the pass: passed over.
 bool away(const Held& held) { return !held || MotionGoing(held.get()); }
 
+// The motions asked to go once finished go, also when their timeline went; 0.
+int deleteFinished(const std::vector<Held>& finished)
+{
+    for (const Held& held : finished)
+        delete held.get();
+    return 0;
+}
+
 // The frame becomes current and the callbacks hear of it; the frame before.
 long makeCurrent(long frame)
 {
@@ -102,10 +111,31 @@ struct tnTimeline::Walk {
     std::vector<Held> held;
 };
 
-tnTimeline::tnTimeline() = default;
+namespace {
+
+// The name the live-object registry knows timelines by.
+constexpr const char* TIMELINE_LIVE_NAME = "tnTimeline";
+
+}  // namespace
+
+tnTimeline::Watch::Watch(const tnTimeline* timeline)
+    : m_timeline(timeline), m_serial(tnObject::liveSerial(timeline, TIMELINE_LIVE_NAME))
+{
+}
+
+bool tnTimeline::Watch::standing() const
+{
+    return m_serial != 0 && tnObject::liveSerial(m_timeline, TIMELINE_LIVE_NAME) == m_serial;
+}
+
+tnTimeline::tnTimeline() { tnObject::enterLive(this, TIMELINE_LIVE_NAME); }
 
 tnTimeline::~tnTimeline()
 {
+    tnObject::leaveLive(this, TIMELINE_LIVE_NAME);
+    // The tick and the flat functions find no timeline rather than a freed one.
+    if (tn.timeline == this)
+        tn.timeline = nullptr;
     tnPlaybackController::timelineGone(this);
     numberPending();
     for (tnMotion* motion : getMotions())
@@ -118,10 +148,14 @@ bool tnTimeline::lists(const tnMotion* motion) const { return m_entries.count(mo
 template <class Action>
 void tnTimeline::forEachListed(Action action)
 {
+    const Watch watch(this);
     const std::vector<Held> now(getMotions().begin(), getMotions().end());
-    for (const Held& held : now)
+    for (const Held& held : now) {
+        if (!watch.standing())
+            return;
         if (!away(held) && lists(held.get()))
             action(held);
+    }
 }
 
 int tnTimeline::add(tnMotion* motion)
@@ -472,6 +506,7 @@ tnTimeline::WalkOutcome tnTimeline::forEachIndexed(Indexed which, long frame, Ac
                                                    Switched switched)
 {
     WalkOutcome outcome;
+    const Watch watch(this);
     closeGaps();
     if (m_repeated > 0 || tnDeferredDestruction::anyGoing() || (!m_walks.empty() && !m_stale.empty())) {
         outcome.plain = true;
@@ -499,9 +534,12 @@ tnTimeline::WalkOutcome tnTimeline::forEachIndexed(Indexed which, long frame, Ac
         return m_listVersion != listVersion || tnDeferredDestruction::anyGoing() ||
                (which == Indexed::active && m_activeVersion != activeVersion);
     };
+    // An action that deletes the timeline ends the walk, whose record went with it.
     for (const auto& [place, held] : turns) {
         if (!away(held) && lists(held.get()))
             action(held);
+        if (!watch.standing())
+            return outcome;
         if (changed()) {
             outcome.switchedAfter = place;
             break;
@@ -517,6 +555,8 @@ tnTimeline::WalkOutcome tnTimeline::forEachIndexed(Indexed which, long frame, Ac
             const Held held = walk.saved ? walk.held[i] : Held(m_motions[i]);
             if (!away(held) && lists(held.get()))
                 action(held);
+            if (!watch.standing())
+                return outcome;
         }
     }
     m_walks.pop_back();
@@ -526,6 +566,7 @@ tnTimeline::WalkOutcome tnTimeline::forEachIndexed(Indexed which, long frame, Ac
 int tnTimeline::updateMotions()
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const Watch watch(this);  // an action that deletes the timeline stops the call
     const long now = tn.currentTime;
     int left = 0;
     std::vector<Held> started;
@@ -555,6 +596,8 @@ int tnTimeline::updateMotions()
         if (m->hasFlag(tnMotion::MF_DELETE))
             finished.push_back(held);
     }, leftBefore);
+    if (!watch.standing())
+        return deleteFinished(finished);
     if (!ended.plain && ended.switchedAfter == SIZE_MAX && !m_ending.empty() &&
         now < m_ending.rbegin()->first)
         left = 1;
@@ -570,14 +613,16 @@ int tnTimeline::updateMotions()
         m->setFlag(tnMotion::MF_FINISHED, 0);
         started.push_back(held);
     }, [](const std::vector<const tnMotion*>&) {});
-    for (const Held& held : started)
+    for (const Held& held : started) {
+        if (!watch.standing())
+            return deleteFinished(finished);
         if (!away(held) && lists(held.get())) {
             traceTimeline("apply : %s\n", held.get());
             held.get()->apply(now);
         }
-    for (const Held& held : finished)
-        delete held.get();
-    return left;
+    }
+    deleteFinished(finished);
+    return watch.standing() ? left : 0;
 }
 
 int tnTimeline::applyActiveMotions()
@@ -630,11 +675,14 @@ int tnTimeline::executePostActions()
 int tnTimeline::startTime(int record)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    const Watch watch(this);  // a pre-action that deletes the timeline stops the call
     recordChannels = record;
     if (record)
         GrabChannels(tarnchannels, tn.currentTime, 1);
     ResizeChannels(&tarnchannels, getDuration(0));
     executePreActions();
+    if (!watch.standing())
+        return 0;
     tn.currentTime--;
     tn.motionSystemOn = 1;
     tn.steppingActive = 0;
@@ -657,8 +705,13 @@ int tnTimeline::execute(int record)
         motion->setFlag(tnMotion::MF_ACTIVE, 0);
         motion->setFlag(tnMotion::MF_FINISHED, 0);
     }
-    setTime(0, 1);
-    setTime(0, 1);
+    // Each setTime runs the "tnTimeline::setTime" callbacks, which may delete the timeline.
+    const Watch watch(this);
+    for (int time = 0; time < 2; time++) {
+        setTime(0, 1);
+        if (!watch.standing())
+            return 0;
+    }
     return startTime(record);
 }
 

@@ -1642,15 +1642,24 @@ private:
             while (tnCallback* bound = tnSim::findCallbackByFunction(doomed.list.c_str(), destroyFigure, &doomed))
                 tnSim::unbindCallback(bound);
         m_doomed.clear();
+        for (const std::string& list : m_deleting)
+            while (tnCallback* bound =
+                       tnSim::findCallbackByFunction(list.c_str(), deleteSecond, this))
+                tnSim::unbindCallback(bound);
+        m_deleting.clear();
     }
 
-    // A motion added to a second timeline too, taken off it, or the second timeline run or gone.
+    // A motion added to a second timeline too, taken off it, or the second timeline run or gone;
+    // choices of 240 and up play it, or bind a callback that deletes it, and run a timeline.
     void secondTimeline(Bytes& in)
     {
         if (!m_second)
             m_second = std::make_unique<tnTimeline>();
         tnMotion* motion = pick(motions(), in.index());
-        switch (in.byte() % 4) {
+        const uint8_t choice = in.byte();
+        if (choice >= 240)
+            return runWithSecondTimeline(in, choice);
+        switch (choice % 4) {
         case 0:
             if (motion)
                 m_second->add(motion);
@@ -1662,6 +1671,39 @@ private:
         case 2: m_second->execute(0); break;
         default: m_second.reset(); break;
         }
+    }
+
+    // The second timeline or the scene's executed, set to a frame or played frame by frame (the
+    // second may play while the scene's is asked to), after a callback that deletes the second
+    // timeline was bound where the choice says, then a few ticks.
+    void runWithSecondTimeline(Bytes& in, uint8_t choice)
+    {
+        static const char* types[] = {"forward", "backward", "loop forward", "loop backward",
+                                      "swing"};
+        static const char* lists[] = {"tnTimeline::setTime", "tnPlayback::terminate",
+                                      "motion_pre_advance", "tn_simfunc"};
+        if (choice & 1) {
+            m_deleting.emplace_back(lists[in.byte() % 4]);
+            tnSim::bindCallback(m_deleting.back().c_str(), "lifetime", deleteSecond, this);
+        }
+        tnTimeline* timeline = choice & 2 ? tn.timeline : m_second.get();
+        switch (in.byte() % 3) {
+        case 0: timeline->execute(in.byte() & 1); break;
+        case 1: timeline->setTime(in.byte() % 8, 1); break;
+        default: timeline->playback(1, types[in.byte() % 5], -1, -1); break;
+        }
+        step(in.byte() % 4 + 1);
+    }
+
+    // Deletes the second timeline once, whatever call of it is under way.
+    static int deleteSecond(void* data, tnCallback* self)
+    {
+        auto* driver = static_cast<Driver*>(data);
+        if (driver->m_second) {
+            driver->m_second.reset();
+            tnSim::unbindCallback(self);
+        }
+        return 1;
     }
 
     // Each bound channel set stuffs a frame, and the scene's channels another.
@@ -1823,6 +1865,7 @@ private:
     std::unique_ptr<humanBehaviors> m_snapshot;  // behaviours stored earlier in the sequence
     std::list<Doomed> m_doomed;                   // what the destroying callbacks hold
     std::unique_ptr<tnTimeline> m_second;         // the second timeline, once a call made it
+    std::vector<std::string> m_deleting;          // lists bound with a callback that deletes it
     static constexpr int MOST_ROUND_TRIPS = 4;  // that a sequence asks for
     static constexpr int SOLVER_ITERATIONS = 100;  // per solve
     int m_roundTrips = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Playback of the recording channels: the one controller that the timeline makes on its first
-// playback and binds on "tn_simfunc" while it plays. The tick then runs only those callbacks, so
-// the controller moves the frame and nothing else moves the scene.
+// playback and binds on "tn_simfunc" while it plays the timeline that started it. The tick then
+// runs only those callbacks, so the controller moves the frame and nothing else moves the scene.
 struct NamedType;
 class tnCallback;
 class tnTimeline;
@@ -20,7 +20,7 @@ struct tnPlaybackController {
     int count = 0;
     double startTime = 0;  // microseconds
     tnCallback* callback = nullptr;  // bound while playing
-    tnTimeline* timeline = nullptr;
+    tnTimeline* timeline = nullptr;  // the one that started the playback, while it lives
     double lastTime = 0;
     int mode = 0;  // 0 frame by frame, else real time
     float position = 0;  // seconds on the recording
@@ -28,14 +28,15 @@ struct tnPlaybackController {
     float lastPosition = 0;
     float factor = 1;
     int interpolate = 0;
+    unsigned runs = 0;  // starts so far: a step whose callbacks ended or restarted its run stops
 
     // 1 when started; 0 with an error for real time without a realtime channel.
     int start(int playbackType, int first, int last);
     // One tick's move; ends a non-looping playback at its end.
     void step();
+    // Nothing while stopped.
     void end();
     bool running() const { return callback != nullptr; }
-    // A timeline that goes: a playback running on it ends, and the next playback binds to the
-    // timeline that starts it.
+    // A timeline that goes: a playback running on it ends; another timeline's goes on.
     static void timelineGone(const tnTimeline* timeline);
 };

@@ -23,6 +23,19 @@ public:
     tnTimeline(const tnTimeline&) = delete;
     tnTimeline& operator=(const tnTimeline&) = delete;
 
+    // Taken on entry by a call that runs callbacks or motions' actions and goes on after them:
+    // standing() is false once the timeline was deleted meanwhile, and a later timeline at the
+    // same address is not taken for it.
+    class Watch {
+    public:
+        explicit Watch(const tnTimeline* timeline);
+        bool standing() const;
+
+    private:
+        const tnTimeline* m_timeline;
+        std::uint64_t m_serial;
+    };
+
     // Appends the motion, takes it off the timeline it was on, sets its timeline, sorts and tells
     // the observers; 1 (0 for null).
     int add(tnMotion* motion);
@@ -55,17 +68,19 @@ public:
     void orderSet() { m_numbered = 0; }
 
     // The end-frame then start-frame actions of the current frame; 1 while some motion ends after
-    // it, else 0.
+    // it, else 0 (also when an action deleted the timeline, which stops the call).
     int updateMotions();
     int executePreActions();
     int applyActiveMotions();
     int executePostActions();
 
-    // Begins a run of the motion system from the current frame; 1.
+    // Begins a run of the motion system from the current frame; 1, or 0 when a pre-action deleted
+    // the timeline (the motion system then stays off).
     int startTime(int record);
     // Runs the pending post-actions and switches the motion system off; 1.
     int stopTime();
-    // Resets every motion and starts a run from frame 0; 1.
+    // Resets every motion and starts a run from frame 0; 1, or 0 when a callback or an action
+    // deleted the timeline, which stops the call there.
     int execute(int record);
 
     // Puts the frame's recorded values into the scene and makes it current; the frame before.
@@ -86,8 +101,8 @@ public:
 
     // Starts (start not 0) or stops playing the recording channels. type names a row of
     // playback_types; first and last -1 stand for frame 0 and the total duration. A start while
-    // playing changes nothing. 0 with an error for an unknown type, or for real time without a
-    // realtime channel; else 1.
+    // this timeline plays changes nothing. 0 with an error for an unknown type, for real time
+    // without a realtime channel, or for a start while another timeline plays; else 1.
     int playback(int start, const char* type, int first, int last);
 
     // 0 frame by frame, anything else real time.

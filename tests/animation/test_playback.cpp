@@ -169,3 +169,29 @@ TEST_F(PlaybackTest, ATimelineThatGoesLeavesTheControllerToTheNext)
     EXPECT_EQ((std::vector<long>{1, 2, 3}), play(10));
     EXPECT_EQ(2, terminations);
 }
+
+// A playback plays the timeline that started it over that timeline's span, whichever played
+// before; another timeline cannot start one while it runs, and one that goes idle ends nothing.
+TEST_F(PlaybackTest, APlaybackPlaysTheTimelineThatStartedIt)
+{
+    tnTimeline* a = new tnTimeline;
+    a->add(motion("a", 0, 3));
+    tnTimeline b;
+    b.add(motion("b", 0, 9));
+    tn.currentTime = 0;
+    ASSERT_EQ(1, a->playback(1, "forward", -1, -1));
+    EXPECT_EQ((std::vector<long>{1, 2, 3}), play(20));
+    tn.currentTime = 0;
+    ASSERT_EQ(1, b.playback(1, "forward", -1, -1));
+    EXPECT_EQ((std::vector<long>{1, 2}), play(2));
+    messages.clear();
+    EXPECT_EQ(0, a->playback(1, "forward", -1, -1));
+    EXPECT_EQ(std::vector<std::string>{"playback: another timeline is playing\n"},
+              messages.errors());
+    EXPECT_EQ(1, b.playback(1, "backward", -1, -1));
+    delete a;
+    EXPECT_EQ(1, tn.playbackOn);
+    EXPECT_EQ((std::vector<long>{3, 4, 5, 6, 7, 8, 9}), play(20));
+    EXPECT_EQ(0, tn.playbackOn);
+    EXPECT_EQ(2, terminations);
+}
