@@ -193,3 +193,28 @@ TEST_F(TarnFiles, TheRunScriptTakesNamesFromWhereItIsCalled)
     const std::string elsewhere = std::filesystem::canonical(dir.path() + "/elsewhere").string();
     EXPECT_EQ(elsewhere + " sample.env out.env\n", out);
 }
+
+// When the scene takes the standard output it is all that goes there, tarn's own lines going to
+// the standard error: a copy redirected to a file, the lines of a scaling included, reads back.
+// Sent down a pipe, the scene names its files in full, so that it reads back wherever it is saved.
+TEST_F(TarnFiles, TheStandardOutputTakesTheSceneAloneAndItReadsBackAnywhere)
+{
+    sampleIn("a");
+    std::filesystem::create_directories(dir.path() + "/b/c/d/e");
+    const std::string tarnCommand = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                                    TARN_HOST_PROGRAM + "' ";
+    const std::string scaled = "--scale 180 80 '" + data + "/human/anthro_human.env' /dev/stdout";
+    ASSERT_EQ(0, std::system((tarnCommand + scaled + " > b/out.env 2>err").c_str()));
+    const std::string copy = file("b/out.env");
+    EXPECT_EQ(std::string::npos, copy.find("tarn:")) << copy;
+    EXPECT_NE(std::string::npos, file("err").find("tarn: wrote /dev/stdout\n")) << file("err");
+    EXPECT_NE(std::string::npos, file("err").find(" cm tall\n")) << file("err");
+    EXPECT_EQ(0, tarn("b/out.env c.env")) << err;
+
+    const std::string piped = "a/sample.env /dev/stdout 2>err | cat > b/c/d/e/piped.env";
+    ASSERT_EQ(0, std::system((tarnCommand + piped).c_str()));
+    EXPECT_EQ(0u, file("b/c/d/e/piped.env").find("/*\n")) << file("b/c/d/e/piped.env");
+    std::string out;
+    EXPECT_EQ(0, runProgramIn(TARN_HOST_PROGRAM, dir.path() + "/b/c/d/e", "piped.env x.env", out, &err))
+        << err;
+}
