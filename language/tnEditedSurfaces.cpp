@@ -70,6 +70,20 @@ std::string freeFileName(const std::string& directory, const std::string& stem)
 
 tnEditedSurfaces::~tnEditedSurfaces() { undo(); }
 
+tnEditedSurfaces::Segment tnEditedSurfaces::remember(tnFigureImp* figure, tnSegmentImp* segment,
+                                                     const std::string& file)
+{
+    tnPsurf* surface = segment->getPsurf();
+    Segment was{segment, file, segment->getFileName(), surface->filename != nullptr,
+                orEmpty(surface->filename), {}, {}, surface->scalesaved, segment->getModified()};
+    std::copy(surface->scale, surface->scale + 3, was.scale);
+    std::copy(surface->readscale, surface->readscale + 3, was.readScale);
+    if (std::none_of(m_figures.begin(), m_figures.end(),
+                     [&](const auto& kept) { return kept.first == figure; }))
+        m_figures.emplace_back(figure, figure->getModified());
+    return was;
+}
+
 void tnEditedSurfaces::keep()
 {
     m_segments.clear();
@@ -84,18 +98,11 @@ bool tnEditedSurfaces::save(const std::vector<tnFigureImp*>& figures, const std:
     const std::string folder = editedsurfaces::folderFor(textPath);
     for (tnFigureImp* figure : figures)
         for (tnSegmentImp* segment : listed<tnSegmentImp>(figure->getSegments())) {
-            tnPsurf* surface = segment->getPsurf();
-            if (!surface || !segment->getFileName() || !segment->getModified())
+            if (!segment->getPsurf() || !segment->getFileName() || !segment->getModified())
                 continue;
-            Segment was{segment, editedsurfaces::freeFileName(folder, orEmpty(segment->getFullName())),
-                        segment->getFileName(), surface->filename != nullptr,
-                        orEmpty(surface->filename), {}, {}, surface->scalesaved,
-                        segment->getModified()};
-            std::copy(surface->scale, surface->scale + 3, was.scale);
-            std::copy(surface->readscale, surface->readscale + 3, was.readScale);
-            if (std::none_of(m_figures.begin(), m_figures.end(),
-                             [&](const auto& kept) { return kept.first == figure; }))
-                m_figures.emplace_back(figure, figure->getModified());
+            const std::string file =
+                editedsurfaces::freeFileName(folder, orEmpty(segment->getFullName()));
+            const Segment was = remember(figure, segment, file);
             if (!segment->savePsurfToFile(was.file.c_str(), 0)) {
                 error("can't save the edited surface of segment %s\n",
                       orEmpty(segment->getFullName()));

@@ -31,6 +31,8 @@ private:
         float scale[3], readScale[3];
         int scaleSaved, modified;
     };
+    // The segment as it is before its surface is saved to file; its figure's mark, once.
+    Segment remember(tnFigureImp* figure, tnSegmentImp* segment, const std::string& file);
     void undo();
 
     std::vector<Segment> m_segments;

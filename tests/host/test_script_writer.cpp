@@ -204,8 +204,9 @@ TEST_F(ScriptWriter, WritesAsTheLibraryWrites)
             const std::string kept = cases[i].kept.empty() ? "" : folder + "/" + cases[i].kept;
             std::stringstream before;
             before << std::ifstream(kept, std::ios::binary).rdbuf();
+            const rlim_t limit = cases[i].sizeLimit;
             answers.push_back(cases[i].anotherUser ? asAnotherUser(write, path)
-                                                   : underSizeLimit(write, path, cases[i].sizeLimit));
+                                                   : underSizeLimit(write, path, limit));
             std::stringstream now;
             now << std::ifstream(kept, std::ios::binary).rdbuf();
             EXPECT_EQ(before.str(), now.str()) << cases[i].name << ": " << kept;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -206,7 +207,8 @@ TEST_F(TarnFiles, TheStandardOutputTakesTheSceneAloneAndItReadsBackAnywhere)
     const std::string scaled = "--scale 180 80 '" + data + "/human/anthro_human.env' /dev/stdout";
     ASSERT_EQ(0, std::system((tarnCommand + scaled + " > b/out.env 2>err").c_str()));
     const std::string copy = file("b/out.env");
-    EXPECT_EQ(std::string::npos, copy.find("tarn:")) << copy;
+    const size_t said = copy.find("tarn:");
+    EXPECT_EQ(std::string::npos, said) << copy.substr(std::min(said, copy.size()));
     EXPECT_NE(std::string::npos, file("err").find("tarn: wrote /dev/stdout\n")) << file("err");
     EXPECT_NE(std::string::npos, file("err").find(" cm tall\n")) << file("err");
     EXPECT_EQ(0, tarn("b/out.env c.env")) << err;
@@ -215,6 +217,6 @@ TEST_F(TarnFiles, TheStandardOutputTakesTheSceneAloneAndItReadsBackAnywhere)
     ASSERT_EQ(0, std::system((tarnCommand + piped).c_str()));
     EXPECT_EQ(0u, file("b/c/d/e/piped.env").find("/*\n")) << file("b/c/d/e/piped.env");
     std::string out;
-    EXPECT_EQ(0, runProgramIn(TARN_HOST_PROGRAM, dir.path() + "/b/c/d/e", "piped.env x.env", out, &err))
-        << err;
+    const std::string deep = dir.path() + "/b/c/d/e";
+    EXPECT_EQ(0, runProgramIn(TARN_HOST_PROGRAM, deep, "piped.env x.env", out, &err)) << err;
 }

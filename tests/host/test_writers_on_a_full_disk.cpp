@@ -281,7 +281,8 @@ TEST_F(FullDiskWriters, AnEditedSurfaceFollowsItsSceneWhereverTheTextGoes)
         std::filesystem::copy_file(data + "/blocks/box.pss", folder + "/src/box.pss");
         std::filesystem::remove("/dev/arm.upper.pss");
         const std::string faults = scenedigest::inChild([&]() -> std::string {
-            if (chdir((folder + "/here").c_str()) != 0 || !env->load((folder + "/src/arm.env").c_str()))
+            if (chdir((folder + "/here").c_str()) != 0 ||
+                !env->load((folder + "/src/arm.env").c_str()))
                 return "not read";
             auto* upper = static_cast<tnSegmentImp*>(env->findSegment("arm.upper"));
             gVector moved(7, 8, 9);
@@ -322,8 +323,9 @@ TEST_F(FullDiskWriters, AnEditedSurfaceFollowsItsSceneWhereverTheTextGoes)
                 (chdir((folder + "/elsewhere/deeper/still").c_str()) != 0 ||
                  !std::filesystem::exists(named)))
                 faults += "\"" + named + "\" is not found from another folder; ";
-            if (!std::filesystem::exists(found) || upper->getModified() ||
-                std::filesystem::canonical(upper->getFileName()) != std::filesystem::canonical(found))
+            namespace fs = std::filesystem;
+            if (!fs::exists(found) || upper->getModified() ||
+                fs::canonical(upper->getFileName()) != fs::canonical(found))
                 faults += std::string("the segment names ") + upper->getFileName() + "; ";
             if (surfacesIn(folder + (out.ownFolder ? "/out" : "/here")).empty())
                 faults += "no surface where the text lies; ";
