@@ -240,9 +240,10 @@ def _remove_from_installation_file(entry):
 # place. A regular file of one name whose owner can be kept is replaced by a new file made beside
 # it (unnamed while it is written), every write and the sync checked; anything else is written in
 # place as a shell's redirection would: a descriptor of this process named by /dev/stdout,
-# /dev/fd/N or /proc/self/fd/N where it stands, a pipe, a device, a file with other hard links or
-# of an owner the caller cannot give it back to (a regular file gets its room first, so that a full
-# disk leaves it as it was). A symbolic link is written through.
+# /dev/fd/N or /proc/self/fd/N where it stands, a pipe, a device, a file with other hard links, of
+# an owner the caller cannot give it back to or in a folder where no file can be made (a regular
+# file gets its room first, so that a full disk leaves it as it was; a descriptor of one refuses
+# data that would pass the size limit from where it stands). A symbolic link is written through.
 
 _DESCRIPTOR_FOLDER = re.compile(r"/proc/(\d+)(/task/\d+)?/fd")
 

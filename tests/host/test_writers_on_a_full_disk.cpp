@@ -155,6 +155,7 @@ namespace {
 struct Output {
     std::string path;
     int reader = -1;       // the end the text is read from (pipe, terminal), or -1
+    int writer = -1;       // the other end, closed once written so that reading ends
     std::string file;      // the regular file that holds the text, or empty
     bool ownFolder = true; // names are relative to the file's folder, else whole
 };
@@ -165,7 +166,7 @@ std::string drain(int fd)
     char buffer[4096];
     for (;;) {
         pollfd ready = {fd, POLLIN, 0};
-        if (poll(&ready, 1, 100) <= 0)
+        if (poll(&ready, 1, 50) <= 0)
             return text;
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n <= 0)
@@ -222,12 +223,12 @@ TEST_F(FullDiskWriters, AnEditedSurfaceFollowsItsSceneWhereverTheTextGoes)
         int ends[2];
         if (pipe(ends) != 0)
             return Output{};
-        return Output{"/dev/fd/" + std::to_string(ends[1]), ends[0], "", false};
+        return Output{"/dev/fd/" + std::to_string(ends[1]), ends[0], ends[1], "", false};
     };
     auto descriptorOutput = [](const std::string& folder) {
         const std::string file = folder + "/out/out.env";
         const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        return Output{"/dev/fd/" + std::to_string(fd), -1, file, true};
+        return Output{"/dev/fd/" + std::to_string(fd), -1, -1, file, true};
     };
     auto terminalOutput = [](const std::string&) {
         const int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -239,7 +240,7 @@ TEST_F(FullDiskWriters, AnEditedSurfaceFollowsItsSceneWhereverTheTextGoes)
         tcgetattr(slave, &raw);
         cfmakeraw(&raw);
         tcsetattr(slave, TCSANOW, &raw);
-        return Output{name, master, "", false};
+        return Output{name, master, slave, "", false};
     };
     // The user's own file in the user's own folder, where no file can be made.
     auto closedFolderOutput = [](const std::string& folder) {
@@ -248,13 +249,13 @@ TEST_F(FullDiskWriters, AnEditedSurfaceFollowsItsSceneWhereverTheTextGoes)
         chown(file.c_str(), 4321, 4321);
         chown(out.c_str(), 4321, 4321);
         chmod(out.c_str(), 0555);
-        return Output{file, -1, file, true};
+        return Output{file, -1, -1, file, true};
     };
     auto readOnlyOutput = [](const std::string& folder) {
         const std::string file = folder + "/out/copy.env";
         std::ofstream(file) << "old text\n";
         chmod(file.c_str(), 0444);
-        return Output{file, -1, file, true};
+        return Output{file, -1, -1, file, true};
     };
     const rlim_t none = RLIM_INFINITY, between = 768;  // the surface fits, the scene does not
     std::vector<Row> rows = {
@@ -300,6 +301,8 @@ TEST_F(FullDiskWriters, AnEditedSurfaceFollowsItsSceneWhereverTheTextGoes)
             const int answer = WriteEnvironment(out.path.c_str(), 1, 0, nullptr, 0);
             setrlimit(RLIMIT_FSIZE, &kept);
             std::signal(SIGXFSZ, signal);
+            if (out.writer >= 0)
+                close(out.writer);
             const std::string text = out.reader >= 0 ? drain(out.reader) : textOf(out.file);
             std::string faults;
             if (answer != row.answer)
