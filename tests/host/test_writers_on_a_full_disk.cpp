@@ -158,6 +158,7 @@ struct Output {
     int writer = -1;       // the other end, closed once written so that reading ends
     std::string file;      // the regular file that holds the text, or empty
     bool ownFolder = true; // names are relative to the file's folder, else whole
+    int standardOutput = -1;  // the standard output the row put aside, given back once written
 };
 
 std::string drain(int fd)
@@ -204,8 +205,9 @@ std::string surfaceNamed(const std::string& text)
 
 }  // namespace
 
-// A scene with an edited surface written to a pipe, a descriptor of a file, a terminal and a
-// folder where nothing can be made, with and without a size limit, each in a child of its own.
+// A scene with an edited surface written to a pipe, a descriptor of a file, the standard output
+// sent to a file, a terminal, a read-only file and a folder where nothing can be made, with and
+// without a size limit, each in a child of its own.
 // Written, the text names its surface so that it is found from wherever the text is saved, and
 // the surface lies there; refused, nothing new is left and the segment names what it named.
 TEST_F(FullDiskWriters, AnEditedSurfaceFollowsItsSceneWhereverTheTextGoes)
@@ -229,6 +231,15 @@ TEST_F(FullDiskWriters, AnEditedSurfaceFollowsItsSceneWhereverTheTextGoes)
         const std::string file = folder + "/out/out.env";
         const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         return Output{"/dev/fd/" + std::to_string(fd), -1, -1, file, true};
+    };
+    auto standardOutput = [](const std::string& folder) {
+        const std::string file = folder + "/out/out.env";
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::fflush(stdout);
+        const int kept = dup(1);
+        dup2(fd, 1);
+        close(fd);
+        return Output{"/dev/stdout", -1, -1, file, true, kept};
     };
     auto terminalOutput = [](const std::string&) {
         const int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -263,6 +274,7 @@ TEST_F(FullDiskWriters, AnEditedSurfaceFollowsItsSceneWhereverTheTextGoes)
         {"a pipe under a size limit", pipeOutput, between, 1},
         {"a descriptor of a file", descriptorOutput, none, 1},
         {"a descriptor of a file under a size limit", descriptorOutput, between, 0},
+        {"the standard output sent to a file", standardOutput, none, 1},
         {"a read-only file", readOnlyOutput, none, 0},
     };
     if (geteuid() == 0)
@@ -280,7 +292,6 @@ TEST_F(FullDiskWriters, AnEditedSurfaceFollowsItsSceneWhereverTheTextGoes)
             std::filesystem::create_directories(folder + part);
         std::filesystem::copy_file(data + "/blocks/arm.env", folder + "/src/arm.env");
         std::filesystem::copy_file(data + "/blocks/box.pss", folder + "/src/box.pss");
-        std::filesystem::remove("/dev/arm.upper.pss");
         const std::string faults = scenedigest::inChild([&]() -> std::string {
             if (chdir((folder + "/here").c_str()) != 0 ||
                 !env->load((folder + "/src/arm.env").c_str()))
@@ -303,12 +314,18 @@ TEST_F(FullDiskWriters, AnEditedSurfaceFollowsItsSceneWhereverTheTextGoes)
             std::signal(SIGXFSZ, signal);
             if (out.writer >= 0)
                 close(out.writer);
+            if (out.standardOutput >= 0) {
+                dup2(out.standardOutput, 1);
+                close(out.standardOutput);
+            }
             const std::string text = out.reader >= 0 ? drain(out.reader) : textOf(out.file);
             std::string faults;
             if (answer != row.answer)
                 faults += "answered " + std::to_string(answer) + "; ";
-            if (std::filesystem::exists("/dev/arm.upper.pss"))
-                faults += "made /dev/arm.upper.pss; ";
+            if (std::string(upper->getFileName()).compare(0, 5, "/dev/") == 0) {
+                faults += std::string("saved the surface as ") + upper->getFileName() + "; ";
+                unlink(upper->getFileName());
+            }
             if (answer == 0) {
                 if (text != old)
                     faults += "the output became \"" + text.substr(0, 40) + "\"; ";
@@ -336,5 +353,4 @@ TEST_F(FullDiskWriters, AnEditedSurfaceFollowsItsSceneWhereverTheTextGoes)
         });
         EXPECT_EQ("", faults) << row.name;
     }
-    std::filesystem::remove("/dev/arm.upper.pss");
 }
