@@ -22,10 +22,8 @@ namespace editedsurfaces {
 
 std::string directoryOf(const std::string& path)
 {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    return parent.empty() ? "." : parent;
 }
 
 // Where the surfaces of a text written at path go: beside the file it really is, or the current
