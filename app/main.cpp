@@ -40,6 +40,8 @@
 namespace {
 
 bool verbose = false;
+// Where tarn's own lines go: the standard error when the scene takes the standard output.
+FILE* said = stdout;
 
 // Some of the library's messages end without a newline: each still ends its own line here.
 int printMessage(char* text, int kind)
@@ -163,14 +165,17 @@ bool scaleFirstHuman(float stature, float weight)
         if (!scaler)
             scaler = human->initAnthroscale("ANSUR");
         const auto height = tnAnthroScale::MEAS_STATURE;
-        printf("tarn: %s stands %.2f cm tall\n", figure->getName(), scaler->getMeasurement(height, tnScene::cm));
+        fprintf(said, "tarn: %s stands %.2f cm tall\n", figure->getName(),
+                scaler->getMeasurement(height, tnScene::cm));
         const int result = scaler->scaleHeightNweight(stature, weight, nullptr);
         if (result == tnAnthroScale::ANTHRO_OK)
-            printf("tarn: scaled %s to %g cm and %g kg: result %d\n", figure->getName(), stature, weight, result);
+            fprintf(said, "tarn: scaled %s to %g cm and %g kg: result %d\n", figure->getName(),
+                    stature, weight, result);
         else
-            printf("tarn: scaled %s to %g cm and %g kg: result %d (%s)\n", figure->getName(), stature, weight,
-                   result, resultText(result).c_str());
-        printf("tarn: %s stands %.2f cm tall\n", figure->getName(), scaler->getMeasurement(height, tnScene::cm));
+            fprintf(said, "tarn: scaled %s to %g cm and %g kg: result %d (%s)\n", figure->getName(),
+                    stature, weight, result, resultText(result).c_str());
+        fprintf(said, "tarn: %s stands %.2f cm tall\n", figure->getName(),
+                scaler->getMeasurement(height, tnScene::cm));
         return result == tnAnthroScale::ANTHRO_OK;
     }
     fprintf(stderr, "tarn: the scene has no human to scale\n");
@@ -184,8 +189,8 @@ void reportSkins()
         tnHuman* human = figure->getHuman();
         auto* skin = human ? dynamic_cast<tnSmoothSkinImpl*>(human->getSmoothSkin()) : nullptr;
         if (skin)
-            printf("tarn: human %s has a smooth skin of %d meshes and %d bones\n",
-                   figure->getName(), skin->getNumMeshes(), skin->getNumBones());
+            fprintf(said, "tarn: human %s has a smooth skin of %d meshes and %d bones\n",
+                    figure->getName(), skin->getNumMeshes(), skin->getNumBones());
     }
 }
 
@@ -218,11 +223,21 @@ bool appendAnimation(std::string& out, const char* to)
     return env->motionsText(out, to, 0, 0) != 0;
 }
 
+// Whether the path leads where the standard output goes (/dev/stdout, a name of the same pipe,
+// terminal or file).
+bool takesStandardOutput(const char* path)
+{
+    struct stat to, out;
+    return ::stat(path, &to) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+           to.st_dev == out.st_dev && to.st_ino == out.st_ino;
+}
+
 // Reads an environment, reports its skins, scales its first human when asked (a stature above 0)
 // and writes the scene back, constraints, postures, channel sets and motions included: a human's
 // rig posture is needed to read the copy back.
 int copyEnvironment(const char* from, const char* to, float stature = 0, float weight = 0)
 {
+    said = takesStandardOutput(to) ? stderr : stdout;
     if (!env->load(from)) {
         const std::string why = unreadReason(from);
         fprintf(stderr, "tarn: could not read %s%s%s\n", from, why.empty() ? "" : ": ", why.c_str());
@@ -235,7 +250,7 @@ int copyEnvironment(const char* from, const char* to, float stature = 0, float w
         fprintf(stderr, "tarn: could not write %s\n", to);
         return 1;
     }
-    printf("tarn: wrote %s\n", to);
+    fprintf(said, "tarn: wrote %s\n", to);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "gList.h"
 #include "gMatrix.h"
+#include "tnChannel.h"
 #include "tnChannelSet.h"
 #include "tnChannelSetMotion.h"
 #include "tnFigureImp.h"
@@ -245,8 +246,12 @@ int tnScene::saveToArchive(const char* path, int flags)
     }
     gList::destroy(&materials, nullptr);
     std::string environment = archivePath(path, ".env");
-    if (!environment.empty() && WriteEnvironment(environment.c_str(), 1, 1, nullptr, 1))
+    if (!environment.empty() && WriteEnvironment(environment.c_str(), 1, 1, nullptr, 1)) {
         ++count;
+    } else {
+        error("ERROR: archive failure for environment file.\n");
+        result = 0;
+    }
     if (flags & 0x8) {
         // The takes saved beside the motions file are named in it: the motions do not repeat them.
         const tnTakeWriting takes;
@@ -267,11 +272,23 @@ int tnScene::saveToArchive(const char* path, int flags)
         } else {
             count += r;
         }
-        if (written)
-            saveMotions(motions.c_str(), "a", 1, 0);
-        std::string recorded = (flags & 0x10) ? archivePath(path, "_motcs.env") : std::string();
-        if (!recorded.empty() && tnChannelSet::saveInternal(recorded.c_str(), nullptr))
-            ++count;
+        if (written && !saveMotions(motions.c_str(), "a", 1, 0))
+            result = 0;
+        // Without recorded channels there is nothing to save.
+        if ((flags & 0x10) && tarnchannels) {
+            std::string recorded = archivePath(path, "_motcs.env");
+            if (!recorded.empty() && tnChannelSet::saveInternal(recorded.c_str(), nullptr)) {
+                ++count;
+            } else {
+                error("ERROR: archive failure for recorded channels.\n");
+                result = 0;
+            }
+        }
+    }
+    // An archive that lacks a file its texts name is not made at all.
+    if (!result) {
+        tnFileArchive::stop();
+        return 0;
     }
     if ((flags & 0x80) && !tnFileArchive::saveToFile(path)) {
         error("ERROR: cannot save archive to file %s\n", orEmpty(path));

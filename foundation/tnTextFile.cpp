@@ -164,25 +164,27 @@ bool writeAll(int fd, const std::string& text)
     return ok;
 }
 
-// A descriptor of this process takes the text where it stands, as a shell's redirection to
-// /dev/stdout would: a log it appends to keeps what it holds.
-bool writeToDescriptor(const char* path, int own, const std::string& text)
-{
-    int fd = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
-        return fail(path, errno);
-    bool ok = writeAll(fd, text);
-    int code = errno;
-    ::close(fd);
-    return ok || fail(path, code);
-}
-
 // Whether the process's file-size limit lets a file grow to end bytes.
 bool withinSizeLimit(off_t end)
 {
     rlimit limit;
     return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
            static_cast<rlim_t>(end) <= limit.rlim_cur;
+}
+
+// Whether a regular file open at fd takes size more bytes where it stands (its end, when it
+// appends) within the size limit: the writes would stop at the limit with part of the text written.
+bool fitsAt(int fd, size_t size)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    const int flags = ::fcntl(fd, F_GETFL);
+    const off_t at = flags >= 0 && (flags & O_APPEND) ? st.st_size : ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || withinSizeLimit(at + static_cast<off_t>(size)))
+        return true;
+    errno = EFBIG;
+    return false;
 }
 
 // Room for a regular file to grow from size to wanted, taken before anything is written, so that
@@ -213,6 +215,19 @@ bool reserve(int fd, off_t size, size_t wanted)
         code = errno;
     errno = code;
     return false;
+}
+
+// A descriptor of this process takes the text where it stands, as a shell's redirection to
+// /dev/stdout would: a log it appends to keeps what it holds.
+bool writeToDescriptor(const char* path, int own, const std::string& text)
+{
+    int fd = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return fail(path, errno);
+    bool ok = fitsAt(fd, text.size()) && writeAll(fd, text);
+    int code = errno;
+    ::close(fd);
+    return ok || fail(path, code);
 }
 
 // What is not replaced gets the text as opening it for writing would give it: in place, so that
@@ -337,7 +352,8 @@ bool putInPlace(NewFile& file, const std::string& target)
     return true;
 }
 
-enum class Replaced { done, failed, ownerLost };
+// ownerLost and folderClosed: the file is to be written in place instead.
+enum class Replaced { done, failed, ownerLost, folderClosed };
 
 // The text into a new file beside the target, synced, then given the target's name.
 Replaced replaceFile(const char* path, const std::string& target, const std::string& text,
@@ -345,6 +361,10 @@ Replaced replaceFile(const char* path, const std::string& target, const std::str
 {
     NewFile file;
     if (!openNewFile(file, target)) {
+        // A folder where no file can be made still lets its owner's file be written, as a shell
+        // would write it.
+        if (old && (errno == EACCES || errno == EPERM))
+            return Replaced::folderClosed;
         fail(path, errno);
         return Replaced::failed;
     }
@@ -383,7 +403,7 @@ bool putFile(const char* path, const std::string& target, const std::string& tex
         return fail(path, EACCES);
     if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
         Replaced replaced = replaceFile(path, target, text, &st);
-        if (replaced != Replaced::ownerLost)
+        if (replaced == Replaced::done || replaced == Replaced::failed)
             return replaced == Replaced::done;
     }
     return writeInPlace(path, text);

@@ -8,11 +8,13 @@
 // that fails or is killed leaves the old file and nothing beside it. What cannot be replaced so is
 // written in place, as a shell's redirection would write it: a descriptor of this process named by
 // /dev/stdout, /dev/fd/N or /proc/self/fd/N (at its own offset, nothing truncated), a pipe, a
-// character device, a file with other hard links, and a file of another owner the caller cannot
-// give it back to; a regular file then first gets the room the text needs, so that a full disk
-// leaves it as it was. A symbolic link is written through: its target gets the text and the link
-// stays. Every failure is 0 with an error "cannot write <path>: <reason>\n", or with what the
-// caller's report says instead (a writer whose failure has a message of its own).
+// character device, a file with other hard links, a file of another owner the caller cannot
+// give it back to, and a file in a folder where no file can be made; a regular file then first
+// gets the room the text needs, so that a full disk leaves it as it was, and a descriptor of one
+// refuses a text that would pass the file-size limit from where it stands. A symbolic link is
+// written through: its target gets the text and the link stays. Every failure is 0 with an error
+// "cannot write <path>: <reason>\n", or with what the caller's report says instead (a writer whose
+// failure has a message of its own).
 #include <cstdio>
 #include <functional>
 #include <string>

@@ -45,6 +45,7 @@
 #include "tnSiteImp.h"
 #include "tnValue.h"
 #include "tnWriter.h"
+#include "language/tnEditedSurfaces.h"
 #include "language/tnWriterText.h"
 
 namespace {
@@ -221,51 +222,6 @@ bool asReference(tnFigureImp* figure, const char* base, std::string& path)
     return true;
 }
 
-bool fileNameCharacter(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
-}
-
-// A name for a new file in the directory, from the stem: a file already there may be another
-// segment's or another scene's, so none is overwritten. A name that cannot be looked up is
-// returned as it is; saving to it then fails and says so.
-std::string freeFileName(const std::string& directory, const std::string& stem)
-{
-    std::string plain;
-    for (char c : stem.substr(0, 200))
-        plain += fileNameCharacter(c) ? c : '_';
-    for (int n = 0;; ++n) {
-        std::string path = directory + "/" + plain + (n ? std::to_string(n) : "") + ".pss";
-        struct stat info;
-        if (::lstat(path.c_str(), &info) != 0)
-            return path;
-    }
-}
-
-// A segment marked modified holds a surface its file does not (a merge, a moved node, faces given
-// other materials); the text names the file only, so the surface is saved beside the text first
-// and the segment names that file from then on. A figure file that named the old one no longer
-// matches the figure. False when a surface cannot be saved: the text would lose it.
-bool saveEditedSurfaces(const std::vector<tnFigureImp*>& figures, const std::string& directory)
-{
-    for (tnFigureImp* figure : figures)
-        for (tnSegmentImp* segment : listed<tnSegmentImp>(figure->getSegments())) {
-            if (!segment->getPsurf() || !segment->getFileName() || !segment->getModified())
-                continue;
-            std::string path = freeFileName(directory, orEmpty(segment->getFullName()));
-            if (!segment->savePsurfToFile(path.c_str(), 0)) {
-                error("can't save the edited surface of segment %s\n",
-                      orEmpty(segment->getFullName()));
-                return false;
-            }
-            // The file holds the surface as scaled: reading it must not scale it again.
-            if (HasNonUniformScale(segment))
-                segment->setPsurfScaleSaved();
-            figure->setModified(1);
-        }
-    return true;
-}
-
 void putSceneConstraints(std::string& out)
 {
     for (tnConstraint* c : listed<tnConstraint>(env->getConstraints()))
@@ -286,14 +242,6 @@ void putAttachment(std::string& out, tnFigureImp* figure, int force)
 bool putAll(FILE* file, const std::string& text)
 {
     return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
-}
-
-std::string directoryOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // False, with an error naming the file, when the writer refused a value since the count was taken:
@@ -857,7 +805,8 @@ int WriteEnvironmentWith(const char* path, int withConstraints, int withPostures
             return 0;
     // Beyond the text itself: edited surfaces go to files of their own, or the text would name
     // files that lack the edits. An archive saves them itself.
-    if (!archive && !saveEditedSurfaces(figuresToWrite(figure), directoryOf(clean)))
+    tnEditedSurfaces surfaces;
+    if (!archive && !surfaces.save(figuresToWrite(figure), clean))
         return 0;
     std::string out;
     if (archive)
@@ -876,9 +825,11 @@ int WriteEnvironmentWith(const char* path, int withConstraints, int withPostures
             putSceneConstraints(out);
     } else
         out += rigPostures;
-    if (!readsBack(path, refused) || (more && !more(out, path)))
+    if (!readsBack(path, refused) || (more && !more(out, path)) ||
+        !WriteTextFile(clean.c_str(), out))
         return 0;
-    return WriteTextFile(clean.c_str(), out);
+    surfaces.keep();
+    return 1;
 }
 
 namespace {
@@ -1009,7 +960,8 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
     if (!tnGiven(figure, "WriteFigureFile", "figure") || !CheckWritePath(path) || !rootable(figure))
         return 0;
     std::string clean = cleanPath(path);
-    if (!saveEditedSurfaces({figure}, directoryOf(clean)))
+    tnEditedSurfaces surfaces;
+    if (!surfaces.save({figure}, clean))
         return 0;
     if (!base)
         base = clean.c_str();
@@ -1039,6 +991,7 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
     out += held.statements("    ") + "}\n";
     if (!readsBack(path, refused) || !WriteTextFile(clean.c_str(), out))
         return 0;
+    surfaces.keep();
     forgetOverwrittenFile(figure, clean);
     if (!keepPath) {
         std::string given = path;

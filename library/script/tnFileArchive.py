@@ -124,7 +124,9 @@ class Archive:
                 for directory, _, files in os.walk(self.root):
                     for f in sorted(files):
                         full = os.path.join(directory, f)
-                        z.write(full, os.path.relpath(full, self.root))
+                        info = _entry(zipfile, full, os.path.relpath(full, self.root))
+                        with open(full, "rb") as data:
+                            z.writestr(info, data.read(), zipfile.ZIP_DEFLATED)
         except OSError:
             return 0
         return tnFindfile.writeFile(file, packed.getvalue())
@@ -147,6 +149,24 @@ class Archive:
             import shutil
 
             shutil.rmtree(self.root, ignore_errors=True)
+
+
+def _entry(zipfile, full, name):
+    """The zip entry of the file full under name: the name's bytes as the system holds them, flagged
+    as UTF-8 when they are that (the interpreter may know them only as escaped bytes)."""
+    raw = os.fsencode(name)
+
+    class Entry(zipfile.ZipInfo):
+        __slots__ = ()
+
+        def _encodeFilenameFlags(self):
+            try:
+                raw.decode("utf-8")
+            except UnicodeDecodeError:
+                return raw, self.flag_bits
+            return raw, self.flag_bits | (0 if raw.isascii() else 0x800)
+
+    return Entry.from_file(full, name)
 
 
 def openArchive():

@@ -198,17 +198,52 @@ def readInstallationFile():
     return len(_installed)
 
 
-def _write_installation_file():
-    return writeFile(_installation_file(), b"".join(os.fsencode(e) + b"\n" for e in _installed))
+def _installation_lines():
+    """The installation file's lines as they stand, each with its end; none without a file."""
+    try:
+        with open(_installation_file(), "rb") as f:
+            return f.read().splitlines(keepends=True)
+    except FileNotFoundError:
+        return []
+
+
+def _lists(raw, entry):
+    line = os.fsdecode(raw).strip()
+    return bool(line) and not line.startswith("#") and _full(line) == entry
+
+
+def _add_to_installation_file(entry):
+    """The entry added as the file's last line, every other line kept as the user wrote it."""
+    try:
+        lines = _installation_lines()
+    except OSError:
+        return 0
+    if lines and not lines[-1].endswith((b"\n", b"\r")):
+        lines[-1] += b"\n"
+    return writeFile(_installation_file(), b"".join(lines) + os.fsencode(entry) + b"\n")
+
+
+def _remove_from_installation_file(entry):
+    """The first line that lists the entry taken off, every other line kept as the user wrote it."""
+    try:
+        lines = _installation_lines()
+    except OSError:
+        return 0
+    for at, raw in enumerate(lines):
+        if _lists(raw, entry):
+            del lines[at]
+            break
+    return writeFile(_installation_file(), b"".join(lines))
 
 
 # Writing a file, as the library writes every file: the old file stays or a whole new one takes its
 # place. A regular file of one name whose owner can be kept is replaced by a new file made beside
 # it (unnamed while it is written), every write and the sync checked; anything else is written in
 # place as a shell's redirection would: a descriptor of this process named by /dev/stdout,
-# /dev/fd/N or /proc/self/fd/N where it stands, a pipe, a device, a file with other hard links or
-# of an owner the caller cannot give it back to (a regular file gets its room first, so that a full
-# disk leaves it as it was). A symbolic link is written through.
+# /dev/fd/N or /proc/self/fd/N where it stands, a pipe, a device, a file with other hard links, of
+# an owner the caller cannot give it back to or in a folder where no file can be made (a regular
+# file gets its room first, so that a full disk leaves it as it was; a descriptor of one refuses
+# data that would pass the size limit from where it stands). A symbolic link is written through.
 
 _DESCRIPTOR_FOLDER = re.compile(r"/proc/(\d+)(/task/\d+)?/fd")
 
@@ -248,6 +283,18 @@ def _within_size_limit(size):
 
     limit = resource.getrlimit(resource.RLIMIT_FSIZE)[0]
     return limit == resource.RLIM_INFINITY or size <= limit
+
+
+def _fits_at(fd, size):
+    """Whether a regular file open at fd takes size more bytes where it stands (its end, when it
+    appends) within the size limit: the writes would stop at the limit, part of the data written."""
+    import fcntl
+
+    info = os.fstat(fd)
+    if not stat.S_ISREG(info.st_mode):
+        return True
+    appends = fcntl.fcntl(fd, fcntl.F_GETFL) & os.O_APPEND
+    return _within_size_limit((info.st_size if appends else os.lseek(fd, 0, os.SEEK_CUR)) + size)
 
 
 def _write_in_place(path, data):
@@ -323,8 +370,15 @@ def _name(fd, name, target):
 
 
 def _replace(target, data, old):
-    """False when the old file's owner cannot be kept; the text is then to be written in place."""
-    fd, name = _new_file(target)
+    """False when the old file's owner cannot be kept, or no file can be made beside it; the text
+    is then to be written in place."""
+    try:
+        fd, name = _new_file(target)
+    except PermissionError:
+        # A folder where no file can be made still lets its owner's file be written in place.
+        if old is None:
+            raise
+        return False
     try:
         if old is not None:
             made = os.fstat(fd)
@@ -362,6 +416,8 @@ def _write(path, data):
             return _write_in_place(path, data)
         fd = os.dup(descriptor)
         try:
+            if not _fits_at(fd, len(data)):
+                raise OSError(errno.EFBIG, os.strerror(errno.EFBIG), path)
             return _write_all(fd, data)
         finally:
             os.close(fd)
@@ -408,7 +464,7 @@ def installFile(path):
         raise ValueError("installation: %r cannot be listed in the installation file" % full)
     if not _listed[full]:
         _installed.append(full)
-        if not _write_installation_file():
+        if not _add_to_installation_file(full):
             _installed.pop()
             del _listed[full]
             return 0
@@ -418,13 +474,13 @@ def installFile(path):
 
 
 def removeInstalledFile(path):
-    """Takes a path off the installation; 1 when it was listed."""
+    """Takes a path off the installation; 1 when it was listed and the installation file no longer
+    lists it (0, the entry kept, when the file could not be written)."""
     full = _full(path) if path else None
-    if not _listed[full]:
+    if not _listed[full] or not _remove_from_installation_file(full):
         return 0
     _installed.remove(full)
     _index_installed()
-    _write_installation_file()
     return 1
 
 
@@ -515,13 +571,26 @@ def GETCWD():
     return os.getcwd()
 
 
+def _lies_in_a_folder(path):
+    """Whether what is written at path stays in a folder: a file, a folder or nothing yet, not a
+    pipe, terminal or device, whose text may be saved anywhere."""
+    try:
+        mode = os.stat(os.path.expanduser(path)).st_mode
+    except OSError:
+        return True
+    return stat.S_ISREG(mode) or stat.S_ISDIR(mode)
+
+
 def makePathRelative(base, path):
-    """path as it is written into the file base (or into the directory base)."""
+    """path as it is written into the file base (or into the directory base); whole when base has
+    no folder of its own, so that it is found wherever the text is saved."""
     if not path:
         return ""
     full = _full(path)
     # The file's own folder as it really is, its own name as given (a link stays a link).
     target = os.path.join(os.path.realpath(os.path.dirname(full)), os.path.basename(full))
+    if base and not _lies_in_a_folder(base):
+        return target
     try:
         return os.path.relpath(target, _real_folder(base or "."))
     except ValueError:

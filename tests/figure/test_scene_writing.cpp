@@ -2,7 +2,10 @@
 // motions and archives.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -172,6 +175,39 @@ TEST_F(SceneWriting, ArchiveWithMotionsAndAStrayTexture)
     for (const std::string& w : warnings())
         warned = warned || w.find(stray) != std::string::npos;
     EXPECT_TRUE(warned);
+}
+
+// An archive answers 1 only when every file it holds was written: a scene text that passes the
+// size limit leaves no zip. Names are bytes, packed as they are, whatever the interpreter's idea
+// of their encoding.
+TEST_F(SceneWriting, AnArchiveIsMadeWholeAndPacksNamesAsTheyAre)
+{
+    const std::string surface = "b\xc3\xb3x.pss";
+    std::filesystem::copy_file(std::string(TARN_TEST_DATA) + "/blocks/box.pss",
+                               scratch.path() + "/" + surface);
+    std::ifstream in(std::string(TARN_TEST_DATA) + "/blocks/arm.env");
+    std::string scene((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    scene.replace(scene.find("box.pss"), 7, surface);
+    ASSERT_EQ(1, env->load(scratch.write("arm.env", scene).c_str()));
+
+    const std::string zip = scratch.path() + "/\xc3\xa9.zip";
+    ASSERT_EQ(1, env->saveToArchive(zip.c_str(), 0x81));
+    const std::string packed = scratch.read("\xc3\xa9.zip");
+    EXPECT_NE(std::string::npos, packed.find(surface));
+    EXPECT_NE(std::string::npos, packed.find("\xc3\xa9.env"));
+
+    const std::string limited = scratch.path() + "/out.zip";
+    auto* before = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit kept;
+    getrlimit(RLIMIT_FSIZE, &kept);
+    rlimit small = {512, kept.rlim_max};  // the surface fits, the scene's text does not
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int answer = env->saveToArchive(limited.c_str(), 0x81);
+    setrlimit(RLIMIT_FSIZE, &kept);
+    std::signal(SIGXFSZ, before);
+    EXPECT_EQ(0, answer);
+    EXPECT_FALSE(std::filesystem::exists(limited));
+    EXPECT_FALSE(errors().empty());
 }
 
 }  // namespace

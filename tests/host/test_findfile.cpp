@@ -1,5 +1,6 @@
 // File finding, installation paths and path utilities over the file-finding script module.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -339,6 +340,27 @@ TEST_F(Findfile, InstallationFileAndCachedDirectory)
     changecwd();
     GETCWD();
     EXPECT_STREQ(cwd, path("parent").c_str());
+}
+
+// Adding and taking off an entry keeps every other line of the user's installation file as it
+// was written; an entry whose file cannot be rewritten stays listed, and the answer says so.
+TEST_F(Findfile, TheInstallationFileKeepsTheUsersLines)
+{
+    const std::string file = files.home() + "/.tr4.install";
+    std::filesystem::create_directories(files.home() + "/mine");
+    const std::string users = "# my data\n\n~/mine\n" + path("parent") + "\n";
+    std::ofstream(file) << users;
+    ASSERT_EQ(2, readinstallationfile());
+    ASSERT_EQ(1, installfile(path("data").c_str()));
+    EXPECT_EQ(users + path("data") + "\n", contents(file));
+    ASSERT_EQ(1, removeinstalledfile(path("parent").c_str()));
+    EXPECT_EQ("# my data\n\n~/mine\n" + path("data") + "\n", contents(file));
+    EXPECT_EQ(2, getnuminstalledfiles());
+
+    ASSERT_EQ(0, chmod(file.c_str(), 0444));
+    EXPECT_EQ(0, removeinstalledfile(path("data").c_str()));
+    EXPECT_EQ("# my data\n\n~/mine\n" + path("data") + "\n", contents(file));
+    EXPECT_EQ(2, getnuminstalledfiles());
 }
 
 TEST_F(Findfile, ExecutablesOnThePath)

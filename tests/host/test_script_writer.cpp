@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -96,7 +98,23 @@ struct Case {
     // Makes the case in the folder; the path to write.
     std::function<std::string(const std::string& folder)> make;
     bool anotherUser = false;
+    rlim_t sizeLimit = RLIM_INFINITY;  // the file-size limit the write runs under
+    std::string kept = "";  // a file of the folder that must keep its text
 };
+
+// The writer's answer under a file-size limit whose signal is ignored.
+int underSizeLimit(const Writer& write, const std::string& path, rlim_t size)
+{
+    auto* before = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit kept;
+    getrlimit(RLIMIT_FSIZE, &kept);
+    rlimit small = {size, kept.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int answer = write(path);
+    setrlimit(RLIMIT_FSIZE, &kept);
+    std::signal(SIGXFSZ, before);
+    return answer;
+}
 
 class ScriptWriter : public testing::Test {
 protected:
@@ -145,6 +163,12 @@ TEST_F(ScriptWriter, WritesAsTheLibraryWrites)
              opened.push_back(::open((f + "/log.txt").c_str(), O_WRONLY | O_APPEND));
              return "/dev/fd/" + std::to_string(opened.back());
          }},
+        // The text would pass the limit where the descriptor stands, though not from the start.
+        {"a descriptor appending past the size limit", 0, [this](const std::string& f) {
+             put(f + "/log.txt", "earlier\n");
+             opened.push_back(::open((f + "/log.txt").c_str(), O_WRONLY | O_APPEND));
+             return "/dev/fd/" + std::to_string(opened.back());
+         }, false, 12, "log.txt"},
     };
     if (geteuid() == 0) {
         cases.push_back({"a shared file of another user", 1, [](const std::string& f) {
@@ -159,6 +183,14 @@ TEST_F(ScriptWriter, WritesAsTheLibraryWrites)
                              chown((f + "/theirs.env").c_str(), 1234, 1234);
                              return f + "/theirs.env";
                          }, true});
+        cases.push_back({"the user's file in the user's folder where no file can be made", 1,
+                         [](const std::string& f) {
+                             put(f + "/mine.env", "old text\n", 0644);
+                             chown((f + "/mine.env").c_str(), 4321, 4321);
+                             chown(f.c_str(), 4321, 4321);
+                             chmod(f.c_str(), 0555);
+                             return f + "/mine.env";
+                         }, true});
         chmod(dir.path().c_str(), 0755);
     }
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -169,7 +201,15 @@ TEST_F(ScriptWriter, WritesAsTheLibraryWrites)
                                        std::to_string(answers.size());
             std::filesystem::create_directory(folder);
             const std::string path = cases[i].make(folder);
-            answers.push_back(cases[i].anotherUser ? asAnotherUser(write, path) : write(path));
+            const std::string kept = cases[i].kept.empty() ? "" : folder + "/" + cases[i].kept;
+            std::stringstream before;
+            before << std::ifstream(kept, std::ios::binary).rdbuf();
+            const rlim_t limit = cases[i].sizeLimit;
+            answers.push_back(cases[i].anotherUser ? asAnotherUser(write, path)
+                                                   : underSizeLimit(write, path, limit));
+            std::stringstream now;
+            now << std::ifstream(kept, std::ios::binary).rdbuf();
+            EXPECT_EQ(before.str(), now.str()) << cases[i].name << ": " << kept;
             for (int fd : opened)
                 close(fd);
             opened.clear();

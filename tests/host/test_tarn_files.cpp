@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -192,4 +193,30 @@ TEST_F(TarnFiles, TheRunScriptTakesNamesFromWhereItIsCalled)
     EXPECT_EQ(0, pclose(pipe));
     const std::string elsewhere = std::filesystem::canonical(dir.path() + "/elsewhere").string();
     EXPECT_EQ(elsewhere + " sample.env out.env\n", out);
+}
+
+// When the scene takes the standard output it is all that goes there, tarn's own lines going to
+// the standard error: a copy redirected to a file, the lines of a scaling included, reads back.
+// Sent down a pipe, the scene names its files in full, so that it reads back wherever it is saved.
+TEST_F(TarnFiles, TheStandardOutputTakesTheSceneAloneAndItReadsBackAnywhere)
+{
+    sampleIn("a");
+    std::filesystem::create_directories(dir.path() + "/b/c/d/e");
+    const std::string tarnCommand = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                                    TARN_HOST_PROGRAM + "' ";
+    const std::string scaled = "--scale 180 80 '" + data + "/human/anthro_human.env' /dev/stdout";
+    ASSERT_EQ(0, std::system((tarnCommand + scaled + " > b/out.env 2>err").c_str()));
+    const std::string copy = file("b/out.env");
+    const size_t said = copy.find("tarn:");
+    EXPECT_EQ(std::string::npos, said) << copy.substr(std::min(said, copy.size()));
+    EXPECT_NE(std::string::npos, file("err").find("tarn: wrote /dev/stdout\n")) << file("err");
+    EXPECT_NE(std::string::npos, file("err").find(" cm tall\n")) << file("err");
+    EXPECT_EQ(0, tarn("b/out.env c.env")) << err;
+
+    const std::string piped = "a/sample.env /dev/stdout 2>err | cat > b/c/d/e/piped.env";
+    ASSERT_EQ(0, std::system((tarnCommand + piped).c_str()));
+    EXPECT_EQ(0u, file("b/c/d/e/piped.env").find("/*\n")) << file("b/c/d/e/piped.env");
+    std::string out;
+    const std::string deep = dir.path() + "/b/c/d/e";
+    EXPECT_EQ(0, runProgramIn(TARN_HOST_PROGRAM, deep, "piped.env x.env", out, &err)) << err;
 }
