@@ -10,7 +10,9 @@
 #include "tnColor.h"
 #include "tnLightSource.h"
 #include "tnMaterial.h"
+#include "tnMaterialHolders.h"
 #include "tnMaterialImp.h"
+#include "tnMaterialList.h"
 #include "tnPath.h"
 #include "tnPosture.h"
 
@@ -67,6 +69,13 @@ TEST_F(SceneObjectRefusals, Path)
         {"forgetSite null", [] { tnPath::forgetSite(nullptr); return true; }, Says::Nothing},
         {"addpoint parameter not finite",
          [&] { return path()->addpoint(std::nanf(""), site("pelvis.center"), 0) == 0; }},
+        {"settime parameter not finite",
+         [&] {
+             tnPath* p = path();
+             tnSite* s = site("pelvis.center");
+             p->addpoint(0.5f, s, 0);
+             return p->settime(s, std::nanf("")) == -1 && p->time(s) == 0.5f;
+         }},
         {"deletePoint null", [&] { return path()->deletePoint(nullptr) == 0; },
          Says::Nothing},
         {"reversepoint null", [&] { return path()->reversepoint(nullptr) == 0; },
@@ -118,6 +127,53 @@ TEST_F(SceneObjectRefusals, Material)
         {"claimForSegment null", [] { return tnMaterialImp::claimForSegment(nullptr) == 0; },
          Says::Nothing},
         {"setFigureName null", [] { return tnMaterialImp::setFigureName(nullptr) == 0; },
+         Says::Nothing},
+    });
+}
+
+// An owner's list of materials and a material's note of its holders, given nothing.
+TEST_F(SceneObjectRefusals, MaterialListAndHolders)
+{
+    auto material = [] { return static_cast<tnMaterialImp*>(tnMaterial::create("m")); };
+    refusal::run({
+        {"list push_front null",
+         [] {
+             tnMaterialList list;
+             list.push_front(nullptr);
+             return list.empty() && list.consistent();
+         }},
+        {"list front empty", [] { return tnMaterialList().front() == nullptr; }, Says::Nothing},
+        {"list pop_front empty",
+         [] {
+             tnMaterialList list;
+             list.pop_front();
+             return list.empty();
+         },
+         Says::Nothing},
+        {"list remove null", [] { return tnMaterialList().remove(nullptr), true; }, Says::Nothing},
+        {"list remove absent",
+         [&] {
+             tnMaterialList list;
+             list.removeFirst(material());
+             return list.empty() && list.consistent();
+         },
+         Says::Nothing},
+        {"list firstNamed null", [] { return tnMaterialList().firstNamed(nullptr) == nullptr; },
+         Says::Nothing},
+        {"list allNamed null",
+         [] { return tnMaterialList().allNamed(nullptr, nullptr).empty(); }, Says::Nothing},
+        {"list frontMost null member",
+         [] { return tnMaterialList().frontMost({nullptr, nullptr}) == nullptr; }, Says::Nothing},
+        {"holders add null",
+         [] {
+             tnMaterialHolders holders;
+             holders.add(static_cast<tnSegmentImp*>(nullptr));
+             holders.add(static_cast<tnFigureImp*>(nullptr));
+             return holders.segments().empty() && holders.figures().empty();
+         },
+         Says::Nothing},
+        {"holders has null",
+         [] { return !tnMaterialHolders().has(static_cast<tnSegmentImp*>(nullptr)); },
          Says::Nothing},
     });
 }
