@@ -2,8 +2,12 @@
 // Each row runs in a child of its own.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <memory>
 #include <string>
 
+#include "Interp.h"
 #include "support/ChainFigure.h"
 #include "support/RefusalRows.h"
 #include "support/TestHuman.h"
@@ -91,6 +95,50 @@ TEST_F(SceneObjectRefusals, Path)
          Says::Nothing},
         {"bbox null bounds", [&] { return path()->bbox(gMatrix(), nullptr, nullptr, 0) == 0; },
          Says::Nothing},
+    });
+}
+
+// The keyframe interpolator behind paths: a keyframe that is not finite is refused and the fit
+// sees only the ones kept.
+TEST_F(SceneObjectRefusals, Interp)
+{
+    const float nan = std::nanf("");
+    gMatrix bad;
+    bad.m[3][0] = std::numeric_limits<float>::infinity();
+    auto two = [] {
+        auto interp = std::make_unique<Interp>(5, 7);
+        interp->addKeyframe(0, 0, gMatrix(), 1);
+        interp->addKeyframe(1, 1, gMatrix(), 1);
+        return interp;
+    };
+    refusal::run({
+        {"addKeyframe NaN t",
+         [&] {
+             auto i = two();
+             return i->addKeyframe(2, nan, gMatrix(), 1) == 0 && i->numKeyframes() == 2;
+         }},
+        {"addKeyframe inf transform",
+         [&] {
+             auto i = two();
+             return i->addKeyframe(2, 0.5f, bad, 1) == 0 && i->numKeyframes() == 2;
+         }},
+        {"addKeyframe NaN t replacing",
+         [&] {
+             auto i = two();
+             return i->addKeyframe(1, nan, gMatrix(), 1) == 0 && i->fit() == 1 &&
+                    i->eval(0.5f) == 1;
+         }},
+        {"eval NaN", [&] { auto i = two(); return i->fit() == 1 && i->eval(nan) == 0; },
+         Says::Nothing},
+        {"eval before a fit", [&] { return two()->eval(0.5f) == 0; }, Says::Nothing},
+        {"evalDerivatives NaN null outputs",
+         [&] {
+             auto i = two();
+             i->fit();
+             return i->evalDerivatives(nan, nullptr, nullptr, nullptr) == 7;
+         },
+         Says::Nothing},
+        {"getSample NaN", [&] { return two()->getSample(nan).m[3][3] == 1.0f; }, Says::Nothing},
     });
 }
 
