@@ -12,6 +12,7 @@
 #include "tnCollision.h"
 #include "tnCollisionPair.h"
 #include "tnCollisionQueue.h"
+#include "tnCrossingTest.h"
 #include "tnFastTests.h"
 #include "tnPolytopeDistance.h"
 
@@ -73,6 +74,17 @@ TEST_F(CollisionRefusals, FastTests)
         {"fast_point_in_psurf null", [&] { return fast_point_in_psurf(nullptr, p, sphere) == 0; },
          quiet},
         {"fast_seg_seg_int null", [&] { return fast_seg_seg_int(nullptr, nullptr) == 0; }, quiet},
+        {"point_in_convex null point", [&] { return point_in_convex(nullptr, s) == 0; }, quiet},
+        {"point_in_convex null surface", [&] { return point_in_convex(p, nullptr) == 0; }, quiet},
+        {"CheckCollision null segments",
+         [&] { return CheckCollision(nullptr, nullptr, nullptr, 0) == 0; }},
+        {"nodes_in_convex null segments",
+         [&] { return nodes_in_convex(nullptr, nullptr, gMatrix(), gMatrix()) == 0; }, quiet},
+        {"edges_cross_convex null segments",
+         [&] {
+             return edges_cross_convex(nullptr, segment, gMatrix(), gMatrix(), nullptr, 0) == 0;
+         },
+         quiet},
     });
 }
 
