@@ -1,6 +1,8 @@
 #pragma once
 // The fast intersection tests on the world fields of surfaces (GetPsurfGlobals brings them up to
 // date; callers run it first), and the scene queries built on them. Surfaces are taken as convex.
+// They run in the collision loops: points, directions and spheres are the caller's to keep finite
+// (a NaN point compares false against every plane), and only surfaces and face indices are checked.
 class tnFigureImp;
 class tnJointImp;
 class tnPsurf;
