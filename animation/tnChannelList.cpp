@@ -1,5 +1,6 @@
 // The flat functions over lists of channels, above all the recording channels tarnchannels.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -12,8 +13,10 @@
 #include "tnConstraintFunctions.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
+#include "tnGlobal.h"
 #include "tnGroupJoints.h"
 #include "tnJoint.h"
+#include "tnMessages.h"
 #include "tnScene.h"
 #include "tnSite.h"
 
@@ -230,6 +233,11 @@ void StuffChannels(gList* channels, long frame, int all)
 
 long StuffChannelsRealtime(gList* channels, float seconds, int all, int interpolate)
 {
+    // A NaN finds a frame but makes its fraction, and so every value replayed, NaN.
+    if (!std::isfinite(seconds)) {
+        error("the time %g is not finite: nothing replayed\n", static_cast<double>(seconds));
+        return tn.currentTime;
+    }
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (all)
         reholdConstraints();

@@ -426,6 +426,32 @@ int refuseSpan(const tnMotion* motion, long start, long duration)
 
 }  // namespace
 
+namespace {
+
+// A code outside the enumeration would be written as text that does not read back.
+bool knownCode(const tnMotion* motion, int code, int last, const char* what)
+{
+    if (code >= 0 && code <= last)
+        return true;
+    const char* name = motion->getFullName();
+    error("motion %s: %s %d unknown\n", name ? name : "", what, code);
+    return false;
+}
+
+}  // namespace
+
+void tnMotion::setVelocityControl(int type)
+{
+    if (knownCode(this, type, VC_UNSHAPED, "velocity control"))
+        m_velocity = type;
+}
+
+void tnMotion::setWeightFunction(int type)
+{
+    if (knownCode(this, type, WF_INCREASE, "weight function"))
+        m_weight = type;
+}
+
 int tnMotion::setStartTime(long frames)
 {
     if (!spanFits(frames, m_duration))

@@ -72,6 +72,12 @@ int tnPathMotion::setParams(int direction)
     const MotionWatch watch(this);
     if (!watch.standing())
         return 0;
+    // A direction the text cannot name would not read back.
+    if (TypeName(direction, path_directions) == nullptr) {
+        const char* name = getFullName();
+        error("path motion %s: direction %d unknown\n", name ? name : "", direction);
+        return 0;
+    }
     m_direction = direction;
     return init();
 }

@@ -717,6 +717,11 @@ int tnTimeline::execute(int record)
 
 long tnTimeline::setTime(long frame, int withConstraints)
 {
+    // The current frame is an int: a frame beyond any motion's reach would come back cut.
+    if (frame < 0 || frame > tnMotion::MAX_FRAME) {
+        error("setTime: frame %ld is outside 0 .. %ld\n", frame, tnMotion::MAX_FRAME);
+        return tn.currentTime;
+    }
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     StuffChannels(tarnchannels, frame, withConstraints);
     return makeCurrent(frame);

@@ -129,7 +129,7 @@ int CheckCollision(tnSegmentImp* a, tnSegmentImp* b, void* buffer, int size)
 
 int point_in_convex(float p[3], tnPsurf* s)
 {
-    if (s == nullptr || s->facenormals == nullptr || s->nodes == nullptr)
+    if (p == nullptr || s == nullptr || s->facenormals == nullptr || s->nodes == nullptr)
         return 0;
     // A surface with no face of three vertices bounds nothing.
     int planes = 0;

@@ -138,6 +138,8 @@ int fast_psurfface_int(tnPsurf* s, int f, float p[3], float d[3], float hit[3])
 
 int fast_point_in_face(float p[3], tnPsurf* s, int f, float n[3])
 {
+    if (p == nullptr || n == nullptr || !hasWorldFields(s) || f < 0 || f >= s->nfaces)
+        return 0;
     int count = s->nfacenodes[f];
     for (int i = 0; i < count; i++) {
         float* a = faceNode(s, f, i);

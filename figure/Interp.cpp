@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Dstruct.h"
+#include "tnFinite.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
 #include "tnPathChannels.h"
@@ -28,6 +29,11 @@ Interp::~Interp() = default;
 
 int Interp::addKeyframe(int key, float t, gMatrix transform, int direction)
 {
+    // Such a knot or value would fill every channel of the fit with NaN.
+    if (!std::isfinite(t) || !allFinite(transform)) {
+        error("keyframe %d: a parameter or transform that is not finite is refused\n", key);
+        return 0;
+    }
     for (Keyframe& k : m_keyframes)
         if (k.key == key) {
             k.t = t;

@@ -9,6 +9,7 @@
 #include "tnFigureConstraints.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
+#include "tnFinite.h"
 #include "tnGeometry.h"
 #include "tnHandle.h"
 #include "tnHuman.h"
@@ -19,6 +20,7 @@
 #include "tnMatrix.h"
 #include "tnMatrixStack.h"
 #include "tnMessages.h"
+#include "tnNameText.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
 #include "tnSim.h"
@@ -146,6 +148,11 @@ int tnFigureImp::setLocation(gMatrix* m)
     tnDeferredDestruction deferred;
     if (m == nullptr || tnDeferredDestruction::isGoing(this))
         return 0;
+    // A position or orientation that is not finite reaches this matrix too.
+    if (!allFinite(*m)) {
+        error("figure %s: a placement that is not finite is refused\n", orEmpty(getName()));
+        return 0;
+    }
     if (!FigureHangsFromASite(this)) {
         // A figure the parser still holds is left to the parse and its clean-up.
         if (!isBeingRead())
@@ -313,6 +320,10 @@ void tnFigureImp::applyScale(float s[3], long world, int fast)
 {
     if (s == nullptr)
         return;
+    if (!allFinite(s, 3)) {
+        error("figure %s: a scale that is not finite is refused\n", orEmpty(getName()));
+        return;
+    }
     setModified(1);
     gVector factors(s[0], s[1], s[2]);
     for (tnSegment* segment : gList::snapshot<tnSegment>(m_segments)) {

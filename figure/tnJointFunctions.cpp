@@ -1,11 +1,13 @@
 // The flat joint functions: limits and physical values, axes and weights, strengths and values.
 #include "tnJointFunctions.h"
 
+#include <cmath>
 #include <vector>
 
 #include "DofPhys.h"
 #include "tnArguments.h"
 #include "tnEval.h"
+#include "tnFinite.h"
 #include "tnGroupJoints.h"
 #include "tnJointImp.h"
 #include "tnMessages.h"
@@ -136,6 +138,13 @@ int SetJointLimits(tnJointImp* joint, const float* lower, const float* upper)
 {
     if (!tnGiven(joint, "SetJointLimits", "joint"))
         return 0;
+    // Neither side is taken when the other is refused.
+    const int n = countdofs(joint->getDOFs());
+    if ((lower != nullptr && !allFinite(lower, n)) || (upper != nullptr && !allFinite(upper, n))) {
+        error("SetJointLimits: joint %s: a limit that is not finite is refused\n",
+              orEmpty(joint->getFullName()));
+        return 0;
+    }
     joint->setLowerLimits(lower);
     joint->setUpperLimits(upper);
     return 1;
@@ -155,8 +164,7 @@ int SetJointTolerance(tnJointImp* joint, const float* values)
 {
     if (!tnGiven(joint, "SetJointTolerance", "joint"))
         return 0;
-    joint->setTolerance(values);
-    return 1;
+    return joint->setTolerance(values) != 0 ? 1 : 0;
 }
 
 int GetJointTolerance(tnJointImp* joint, float* values)
@@ -171,8 +179,7 @@ int SetJointRest(tnJointImp* joint, const float* values)
 {
     if (!tnGiven(joint, "SetJointRest", "joint"))
         return 0;
-    joint->setRest(values);
-    return 1;
+    return joint->setRest(values) != 0 ? 1 : 0;
 }
 
 int GetJointRest(tnJointImp* joint, float* values)
@@ -187,8 +194,7 @@ int SetJointStiffness(tnJointImp* joint, const float* values)
 {
     if (!tnGiven(joint, "SetJointStiffness", "joint"))
         return 0;
-    joint->setStiffness(values);
-    return 1;
+    return joint->setStiffness(values) != 0 ? 1 : 0;
 }
 
 int GetJointStiffness(tnJointImp* joint, float* values)
@@ -203,8 +209,7 @@ int SetJointDamp(tnJointImp* joint, const float* values)
 {
     if (!tnGiven(joint, "SetJointDamp", "joint"))
         return 0;
-    joint->setDamp(values);
-    return 1;
+    return joint->setDamp(values) != 0 ? 1 : 0;
 }
 
 int GetJointDamp(tnJointImp* joint, float* values)
@@ -290,6 +295,11 @@ int SetJointDOF(tnJointImp* joint, tnDOF* dof, float value)
         return 0;
     if (!ownsDOF(joint, dof)) {
         error("SetJointDOF: joint %s has no such DOF\n", orEmpty(joint->getFullName()));
+        return 0;
+    }
+    if (!std::isfinite(value)) {
+        error("SetJointDOF: joint %s: a value that is not finite is refused\n",
+              orEmpty(joint->getFullName()));
         return 0;
     }
     dof->value = value;

@@ -17,7 +17,9 @@
 #include "tnGroupJoints.h"
 #include "tnJointPhys.h"
 #include "tnMatrix.h"
+#include "tnFinite.h"
 #include "tnMessages.h"
+#include "tnNameText.h"
 #include "tnNames.h"
 #include "tnRotation.h"
 #include "tnScene.h"
@@ -46,6 +48,17 @@ void renameChannel(void* object, const char* oldName, const char* newName)
 {
     if (tnChannel* channel = FindChannel(tarnchannels, oldName, object))
         channel->rename(newName);
+}
+
+// A NaN passes every limit test and an infinity every unlimited DOF: either would reach every
+// transform beyond the joint.
+bool finiteValues(tnJoint* joint, const float* values, int count, const char* routine)
+{
+    if (allFinite(values, count))
+        return true;
+    error("%s: joint %s: a value that is not finite is refused\n", routine,
+          orEmpty(joint->getFullName()));
+    return false;
 }
 
 }  // namespace
@@ -448,6 +461,8 @@ int tnJointImp::setLowerLimits(const float* values)
 {
     if (values == nullptr)
         return 0;
+    if (!finiteValues(this, values, countdofs(m_dofs), "setLowerLimits"))
+        return 0;
     forEachDOF(0, [&](tnDOF* dof, int i) {
         dof->lower = values[i];
         dof->updateLimitFlag();
@@ -460,6 +475,8 @@ int tnJointImp::setLowerLimits(const float* values)
 int tnJointImp::setUpperLimits(const float* values)
 {
     if (values == nullptr)
+        return 0;
+    if (!finiteValues(this, values, countdofs(m_dofs), "setUpperLimits"))
         return 0;
     forEachDOF(0, [&](tnDOF* dof, int i) {
         dof->upper = values[i];
@@ -474,6 +491,8 @@ int tnJointImp::setTolerance(const float* values)
 {
     if (values == nullptr)
         return 1;
+    if (!finiteValues(this, values, countdofs(m_dofs), "setTolerance"))
+        return 0;
     forEachDOF(0, [&](tnDOF* dof, int i) { dof->tolerance = values[i]; });
     definitionChanged();
     return 1;
@@ -491,6 +510,8 @@ int tnJointImp::setRest(const float* values)
 {
     if (values == nullptr)
         return 1;
+    if (!finiteValues(this, values, countdofs(m_dofs), "setRest"))
+        return 0;
     forEachDOF(0, [&](tnDOF* dof, int i) { dof->rest = values[i]; });
     definitionChanged();
     return 1;
@@ -508,6 +529,8 @@ int tnJointImp::setStiffness(const float* values)
 {
     if (values == nullptr)
         return 1;
+    if (!finiteValues(this, values, countdofs(m_dofs), "setStiffness"))
+        return 0;
     forEachDOF(0, [&](tnDOF* dof, int i) {
         GetDofPhys(dof)->stiffness = values[i] > 1.0f ? 1.0f : values[i];
     });
@@ -527,6 +550,8 @@ int tnJointImp::setDamp(const float* values)
 {
     if (values == nullptr)
         return 1;
+    if (!finiteValues(this, values, countdofs(m_dofs), "setDamp"))
+        return 0;
     forEachDOF(0, [&](tnDOF* dof, int i) { GetDofPhys(dof)->damping = values[i]; });
     return 1;
 }
@@ -608,6 +633,8 @@ int tnJointImp::setAngles(const float* values, int order)
     if (m_group == nullptr && m_dofs != nullptr && m_dofs->next == nullptr && !isRootJoint()) {
         tnDOF* dof = m_dofs;
         const float value = values[0];
+        if (!finiteValues(this, values, 1, "setAngles"))
+            return -1;  // not taken
         if (!(dof->value == value)) {
             if (dof->limitsInForce() && (value < dof->lower || value > dof->upper))
                 return -1;  // its only DOF is not taken
@@ -623,6 +650,8 @@ int tnJointImp::setAngles(const float* values, int order)
 
 int tnJointImp::setAnglesInTurn(const float* values, int order)
 {
+    if (!finiteValues(this, values, isRootJoint() ? 6 : m_ndofs, "setAngles"))
+        return -1;  // none taken
     if (isRootJoint()) {
         xyztomatrix(m_displacement.m, values[3], values[4], values[5]);
         for (int i = 0; i < 3; ++i)

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "tnMaterialImp.h"
+#include "tnMessages.h"
 
 namespace {
 
@@ -64,6 +65,10 @@ void tnMaterialList::clear()
 
 void tnMaterialList::push_front(tnMaterialImp* material)
 {
+    if (material == nullptr) {
+        error("material list: no material to add\n");
+        return;
+    }
     m_items.push_front(material);
     std::vector<Items::iterator>& at = m_at[material];
     if (at.empty())

@@ -173,6 +173,12 @@ tnSegmentImp* FindItemByName(tnSegmentImp* segment, char** path, tnValue::vType 
 
 int fullitemname(char* buffer, tnSegmentImp* segment, short index)
 {
+    if (buffer == nullptr || index < 0) {
+        error("fullitemname: no buffer or item %d\n", index);
+        if (buffer != nullptr)
+            buffer[0] = '\0';
+        return 0;
+    }
     std::string name = "(nil)";
     if (segment != nullptr) {
         name = segment->getName() ? segment->getName() : "";

@@ -5,11 +5,13 @@
 #include "gList.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
+#include "tnFinite.h"
 #include "tnGlobal.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
 #include "tnMatrixStack.h"
 #include "tnMessages.h"
+#include "tnNameText.h"
 #include "tnPath.h"
 #include "tnRotation.h"
 #include "tnScene.h"
@@ -34,6 +36,16 @@ void jointsOutOfDate(gList* joints)
         outofdatefromjoint(jointOf(node));
 }
 
+// Every site, segment and figure placed from a location that is not finite would read NaN.
+bool finitePlacement(tnSiteImp* site, const gMatrix& m, const char* routine)
+{
+    if (allFinite(m))
+        return true;
+    error("%s: site %s: a location that is not finite is refused\n", routine,
+          orEmpty(site->getFullName()));
+    return false;
+}
+
 }  // namespace
 
 void tnSiteImp::getLocation(gMatrix* m)
@@ -54,7 +66,7 @@ void tnSiteImp::storeLocation(const gMatrix& m)
 // A null matrix is ignored.
 void tnSiteImp::setLocation(gMatrix* m)
 {
-    if (m == nullptr)
+    if (m == nullptr || !finitePlacement(this, *m, "setLocation"))
         return;
     tnGlobal::setTimestamp();
     const gMatrix previous = m_location;
@@ -153,7 +165,7 @@ void tnSiteImp::setGlobal(gMatrix m)
 void tnSiteImp::setGlobal(gMatrix* m)
 {
     tnDeferredDestruction deferred;
-    if (m == nullptr)
+    if (m == nullptr || !finitePlacement(this, *m, "setGlobal"))
         return;
     tnFigureImp* figure = m_segment ? m_segment->getFigureImp() : nullptr;
     if (figure == nullptr) {

@@ -7,6 +7,7 @@
 #include "gMatrix.h"
 #include "psurf.h"
 #include "tnFigure.h"
+#include "tnFinite.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
 #include "tnPlatform.h"
@@ -33,6 +34,16 @@ void place(const gMatrix& frame, gMatrix* local, const gMatrix& g)
 }
 
 bool given(const gMatrix* frame, const gMatrix* local) { return frame && local; }
+
+// A point or direction that is not finite would snap the frame to NaN.
+bool finite3(const float* v, const char* what)
+{
+    if (v == nullptr)
+        return false;
+    if (!allFinite(v, 3))
+        error("snap: a %s that is not finite is refused\n", what);
+    return allFinite(v, 3);
+}
 
 // Ease in and out: the fraction shaped by f^2 (3 - 2 f).
 double easeInOut(double f) { return f * f * (3 - 2 * f); }
@@ -78,7 +89,7 @@ void project(float* out, const float* p, const float* q, const float* n)
 
 int tnSnap::toTangency(gMatrix* frame, gMatrix* local, float* point)
 {
-    if (!given(frame, local) || !point)
+    if (!given(frame, local) || !finite3(point, "point"))
         return 0;
     gMatrix g = composite(*frame, *local);
     for (int i = 0; i < 3; i++)
@@ -89,7 +100,7 @@ int tnSnap::toTangency(gMatrix* frame, gMatrix* local, float* point)
 
 int tnSnap::toOrientation(gMatrix* frame, gMatrix* local, float* direction, int axis)
 {
-    if (!given(frame, local) || !direction)
+    if (!given(frame, local) || !finite3(direction, "direction"))
         return 0;
     gMatrix g = composite(*frame, *local);
     alignTransform(&g, &g, direction, axis);
@@ -258,7 +269,7 @@ int tnSnap::toGroundPlaneFig(tnFigure* figure, gMatrix* frame, gMatrix* local)
 
 int tnSnap::alignTransform(gMatrix* out, gMatrix* in, float* direction, int axis)
 {
-    if (!out || !in || !direction)
+    if (!out || !in || !finite3(direction, "direction"))
         return 0;
     if (axis < 0 || axis > 2)
         axis = closestAxis(in, direction);

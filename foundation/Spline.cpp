@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "foundation/tnOptionalElement.h"
 #include "tnCurve.h"
+#include "tnFinite.h"
 #include "tnMessages.h"
 
 namespace {
@@ -227,6 +229,39 @@ void printKnots(const Spline* spline, int channel)
         info("parameter %8.3f, value %8.3f, slope %8.3f \n", spline->t[i], y[i], slopes[i]);
 }
 
+// A failed fit answers null: the caller that hands it on is told, not followed.
+bool given(const Spline* spline, const char* routine)
+{
+    if (spline == nullptr)
+        error("%s: no spline\n", routine);
+    return spline != nullptr;
+}
+
+// A parameter that is not finite finds no interval.
+bool usable(const Spline* spline, float x, const char* routine)
+{
+    if (!given(spline, routine))
+        return false;
+    if (!std::isfinite(x))
+        error("%s: the parameter %g is not finite\n", routine, x);
+    return std::isfinite(x);
+}
+
+// Knots, values and end values that are not finite would fill every slope with NaN.
+bool finiteInput(int count, int channels, const float* t, const float* y, const float* startValues,
+                 const float* endValues, const char* routine)
+{
+    if (t == nullptr || y == nullptr || startValues == nullptr || endValues == nullptr) {
+        error("%s: no knots, values or end values\n", routine);
+        return false;
+    }
+    if (allFinite(t, count) && allFinite(y, count * channels) && allFinite(startValues, channels) &&
+        allFinite(endValues, channels))
+        return true;
+    error("%s: a knot, value or end value is not finite\n", routine);
+    return false;
+}
+
 }  // namespace
 
 int maxsplinepoints() { return MAX_POINTS; }
@@ -234,7 +269,7 @@ int maxsplinepoints() { return MAX_POINTS; }
 Spline* fitspline(int count, const float* t, const float* y, int startCode, float startValue,
                   int endCode, float endValue)
 {
-    if (!countFits(count))
+    if (!countFits(count) || !finiteInput(count, 1, t, y, &startValue, &endValue, "fitspline"))
         return nullptr;
     // The channel count is set here as well, so that the many-channel readers see one channel.
     SplineOwner spline = allocate(count, 1, t, y);
@@ -254,6 +289,12 @@ Spline* fitvecspline(int count, int channels, const float* t, const float* y, co
         error("fitvecspline: %d channels\n", channels);
         return nullptr;
     }
+    if (startCodes == nullptr || endCodes == nullptr) {
+        error("fitvecspline: no end condition codes\n");
+        return nullptr;
+    }
+    if (!finiteInput(count, channels, t, y, startValues, endValues, "fitvecspline"))
+        return nullptr;
     SplineOwner spline = allocate(count, channels, t, y);
     for (int c = 0; c < channels; ++c) {
         int offset = c * count;
@@ -266,6 +307,8 @@ Spline* fitvecspline(int count, int channels, const float* t, const float* y, co
 
 float valspline(const Spline* spline, float x)
 {
+    if (!usable(spline, x, "valspline"))
+        return 0.0f;
     int i = interval(spline, x);
     const float* t = spline->t;
     return hermit(x, t[i], t[i + 1], spline->y[i], spline->y[i + 1], spline->slopes[i],
@@ -274,6 +317,8 @@ float valspline(const Spline* spline, float x)
 
 int dspline(const Spline* spline, float x, float* first, float* second, float* third)
 {
+    if (!usable(spline, x, "dspline"))
+        return 0;
     int i = interval(spline, x);
     const float* t = spline->t;
     return dhermit(x, t[i], t[i + 1], spline->y[i], spline->y[i + 1], spline->slopes[i],
@@ -282,9 +327,11 @@ int dspline(const Spline* spline, float x, float* first, float* second, float* t
 
 int valvecspline(float* out, const Spline* spline, float x)
 {
+    if (!usable(spline, x, "valvecspline"))
+        return 0;
     int i = interval(spline, x);
     const float* t = spline->t;
-    for (int c = 0; c < spline->channels; ++c) {
+    for (int c = 0; c < spline->channels && out != nullptr; ++c) {
         int k = c * spline->count + i;
         out[c] = hermit(x, t[i], t[i + 1], spline->y[k], spline->y[k + 1], spline->slopes[k],
                         spline->slopes[k + 1]);
@@ -294,6 +341,8 @@ int valvecspline(float* out, const Spline* spline, float x)
 
 int dvecspline(const Spline* spline, float x, float* first, float* second, float* third)
 {
+    if (!usable(spline, x, "dvecspline"))
+        return 0;
     int i = interval(spline, x);
     const float* t = spline->t;
     for (int c = 0; c < spline->channels; ++c) {
@@ -317,12 +366,16 @@ Spline** freevecspline(Spline** spline) { return freespline(spline); }
 
 void printspline(const Spline* spline)
 {
+    if (!given(spline, "printspline"))
+        return;
     printKnots(spline, 0);
     info("\n");
 }
 
 void printvecspline(const Spline* spline)
 {
+    if (!given(spline, "printvecspline"))
+        return;
     for (int c = 0; c < spline->channels; ++c) {
         info("The %3dth spline is : \n\n", c);
         printKnots(spline, c);
@@ -333,6 +386,8 @@ void printvecspline(const Spline* spline)
 // The derivative buffers are sized to the spline, so any channel count is listed.
 int printvecsplinesegments(const Spline* spline)
 {
+    if (!given(spline, "printvecsplinesegments"))
+        return 0;
     int channels = spline->channels;
     std::vector<float> leftFirst(channels), leftSecond(channels), rightFirst(channels),
         rightSecond(channels), third(channels);

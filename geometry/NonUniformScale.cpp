@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "gList.h"
 #include "gMatrix.h"
 #include "psurf.h"
+#include "tnFinite.h"
 #include "tnGlobal.h"
 #include "tnJointFunctions.h"
 #include "tnMatrix.h"
@@ -234,6 +236,21 @@ bool NonUniformScale::currentEnds(float p1[3], float p2[3]) const
     return true;
 }
 
+namespace {
+
+// One end or scale that is not finite would make every node it scales NaN.
+bool finiteEnds(const float* p1, const float* s1, const float* p2, const float* s2)
+{
+    for (const float* v : {p1, s1, p2, s2})
+        if (v == nullptr || !allFinite(v, 3)) {
+            error("tapering: an end or a scale that is missing or not finite is refused\n");
+            return false;
+        }
+    return true;
+}
+
+}  // namespace
+
 int TwoEndsScaledSegment(tnSegmentImp* segment, float p1[3], float s1[3], float p2[3], float s2[3],
                          int axis, long global)
 {
@@ -242,7 +259,7 @@ int TwoEndsScaledSegment(tnSegmentImp* segment, float p1[3], float s1[3], float 
         error("segment has no psurf\n");
         return 0;
     }
-    if (!validAxis(axis))
+    if (!validAxis(axis) || !finiteEnds(p1, s1, p2, s2))
         return 0;
     getpsurffields(s, 0x3fffff);
     Taper taper;
@@ -365,6 +382,10 @@ std::string segmentScaleLines(tnSegmentImp* segment, int indent)
 
 int sprintsegmentscales(char* buf, tnSegmentImp* segment, int indent)
 {
+    if (buf == nullptr) {
+        error("sprintsegmentscales: no buffer\n");
+        return 0;
+    }
     const std::string lines = segmentScaleLines(segment, indent);
     std::memcpy(buf, lines.c_str(), lines.size() + 1);
     return static_cast<int>(lines.size());

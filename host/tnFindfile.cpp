@@ -169,6 +169,10 @@ int getnuminstalledfiles() { return number(ask("getNumInstalledFiles", {})); }
 
 int getinstalledfiles(char** list, int n)
 {
+    if (n < 0 || (list == nullptr && n > 0)) {
+        error("getinstalledfiles: no room for %d entries\n", n);
+        return 0;
+    }
     for (int i = 0; i < n; i++)
         list[i] = strdup(text(askNumber("getNthInstalledFile", i)).c_str());
     return n;
@@ -222,6 +226,10 @@ int tildepath(char* path)
 
 void getFileExtension(const char* path, char* ext)
 {
+    if (ext == nullptr) {
+        error("getFileExtension: no buffer for the extension of %s\n", shown(path));
+        return;
+    }
     ext[0] = '\0';
     if (path == nullptr)
         return;

@@ -23,7 +23,7 @@ public:
     Interp& operator=(const Interp&) = delete;
 
     // Replaces the keyframe of that key (its place in the order stays), or adds one in order of t.
-    // Returns 1.
+    // Returns 1; 0 with an error, and nothing changed, for a t or transform that is not finite.
     int addKeyframe(int key, float t, gMatrix transform, int direction);
     // Removes the first keyframe whose t equals t exactly: 1, or 0 when none does.
     int deleteKeyframe(float t);

@@ -52,7 +52,8 @@ public:
 
 // Tapers the segment's surface and sites between p1 and p2 (segment coordinates when global is 0,
 // else global coordinates, scaling along the global axes about the segment's origin). 1, or 0
-// with an error when the ends coincide along the axis or the segment has no surface.
+// with an error when the ends coincide along the axis, an end or scale is null or not finite or
+// the segment has no surface.
 int TwoEndsScaledSegment(tnSegmentImp* segment, float p1[3], float s1[3], float p2[3], float s2[3],
                          int axis, long global);
 // The same between two nodes of the surface (their global positions when global is set). 0 with

@@ -5,7 +5,8 @@
 //
 // premultiply adds up in the order of the full product matmult, so for transforms whose column 3
 // is (0, 0, 0, 1) the two agree to the bit (but for the sign of a zero); it skips the terms that
-// such a column makes 0 or 1, and column 3 of the factor is never read.
+// such a column makes 0 or 1, and column 3 of the factor is never read. Like tnMatrix.h it checks
+// nothing: the walks that use it hand it transforms whose values were refused where set.
 #include <cstring>
 
 class tnAffine {

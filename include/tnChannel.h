@@ -225,7 +225,8 @@ int ResizeChannels(gList** channels, long length);
 int channelcmp(tnChannel** a, tnChannel** b);
 // Puts the frame's recorded values into the scene; constraint channels only when all is not 0.
 void StuffChannels(gList* channels, long frame, int all);
-// Replays the time in seconds; the frame replayed, 0 without a realtime channel.
+// Replays the time in seconds; the frame replayed, 0 without a realtime channel. A time that is
+// not finite is refused with an error: the current frame.
 long StuffChannelsRealtime(gList* channels, float seconds, int all, int interpolate);
 // Every active channel back to its clear value.
 void ClearChannels(gList* channels);

@@ -2,7 +2,8 @@
 // The surface crossing test: two segments' surfaces intersect when a node of one lies inside the
 // other or an edge of one passes through it, the surface tested against taken as the convex solid
 // bounded by its face planes. Runs in the frame of the surface tested against. Not reentrant (the
-// default crossing buffer is shared).
+// default crossing buffer is shared). Null segments, surfaces and points answer 0; the transforms
+// and points are the caller's to keep finite (the scene's setters refuse values that are not).
 #include "gMatrix.h"
 
 class tnPsurf;

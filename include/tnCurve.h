@@ -3,7 +3,9 @@
 // parameter u in 0..1, or as Hermite data over t0..t1: values p0, p1 and first derivatives d0, d1
 // with respect to the parameter. The "v" forms work on n channels stored side by side; a Bezier set
 // of n channels is n rows of 4 floats. Parameters outside the segment extrapolate the same cubic.
-// Derivative outputs may be null; a null output skips that derivative only.
+// Derivative outputs may be null; a null output skips that derivative only. These are the inner
+// maths of spline and path evaluation: the caller guarantees the other arrays and finite values
+// (the spline fits refuse knots and values that are not finite); only channel counts are checked.
 
 // b = (p0, p0 + s0/3, p1 - s1/3, p1), the slopes taken with respect to u; returns 1.
 int slopetobezier(float* b, float p0, float p1, float s0, float s1);

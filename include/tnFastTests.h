@@ -1,6 +1,8 @@
 #pragma once
 // The fast intersection tests on the world fields of surfaces (GetPsurfGlobals brings them up to
 // date; callers run it first), and the scene queries built on them. Surfaces are taken as convex.
+// They run in the collision loops: points, directions and spheres are the caller's to keep finite
+// (a NaN point compares false against every plane), and only surfaces and face indices are checked.
 class tnFigureImp;
 class tnJointImp;
 class tnPsurf;
@@ -13,7 +15,8 @@ int fast_edge_psurf_int(tnPsurf* s, float p[3], float q[3], float sphere[4]);
 // 1 when the segment p + t d (t in [0, 1] with a small tolerance) meets face f of s; hit receives
 // the meeting point.
 int fast_psurfface_int(tnPsurf* s, int f, float p[3], float d[3], float hit[3]);
-// 1 when p lies within face f of s (its edges included); n is the face's world normal.
+// 1 when p lies within face f of s (its edges included); n is the face's world normal. Like its
+// neighbours, 0 for a surface without world fields, a face it does not have or a null array.
 int fast_point_in_face(float p[3], tnPsurf* s, int f, float n[3]);
 // 1 when face f of s meets surface o.
 int fast_face_psurf_int(tnPsurf* s, int f, tnPsurf* o);

@@ -43,7 +43,7 @@ int checkinstallationfile(const char* name, const char* version, int quiet, cons
 int readinstallationfile();
 int getnuminstalledfiles();
 // Fills list[0] .. list[n-1] with heap copies (freed with free) of the installation list's entries
-// ("" beyond its end); returns n.
+// ("" beyond its end); returns n. 0 with an error for a negative n or a null list.
 int getinstalledfiles(char** list, int n);
 // Adds an existing file or directory to the installation list; the module's answer (1 listed).
 int installfile(const char* path);
@@ -62,7 +62,7 @@ int expandtilde(char* dst, const char* src, size_t size = TN_PATH_MAX);
 int tildepath(char* path);
 // Copies into ext the path's extension, from its last "." to the end; for a compressed path ending
 // in ".Z" the "." before that suffix is taken, so "room.env.Z" gives ".env.Z". A path without "."
-// gives the empty text. ext must hold strlen(path) + 1 bytes.
+// gives the empty text. ext must hold strlen(path) + 1 bytes; a null ext is refused with an error.
 void getFileExtension(const char* path, char* ext);
 // The short form of a path by which the file is named and found again: a heap copy (freed with
 // free), or null when the module gives none.

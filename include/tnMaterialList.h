@@ -29,14 +29,17 @@ public:
     const_iterator end() const { return m_items.end(); }
     bool empty() const { return m_items.empty(); }
     size_t size() const { return m_items.size(); }
-    tnMaterialImp* front() const { return m_items.front(); }
+    // Null for an empty list.
+    tnMaterialImp* front() const { return m_items.empty() ? nullptr : m_items.front(); }
 
+    // A null material is refused with an error.
     void push_front(tnMaterialImp* material);
     // Every occurrence of the material leaves.
     void remove(tnMaterialImp* material);
     // The front-most occurrence of the material leaves.
     void removeFirst(tnMaterialImp* material);
-    void pop_front() { removeFirst(m_items.front()); }
+    // Nothing for an empty list.
+    void pop_front() { removeFirst(front()); }
     void clear();
 
     bool contains(const tnMaterialImp* material) const { return m_at.count(material) != 0; }

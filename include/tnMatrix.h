@@ -3,6 +3,10 @@
 // Row vectors (v' = v M); rows 0..2 of a transform are its x, y and z axes, row 3 its origin; a
 // product a x b applies a first. The destination comes first and is caller storage; nothing
 // allocates. A gMatrix or gVector can be passed wherever its layout matches.
+//
+// These run in every transform update: the caller guarantees arrays of the sizes named and values
+// it wants computed with, and nothing is checked. The setters that store values refuse those that
+// are not finite before they reach here.
 
 // The shared identity; writable, copied wherever an identity is needed.
 extern float idmat[4][4];

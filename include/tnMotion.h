@@ -127,11 +127,12 @@ public:
     float timeFraction(long frame) const;
     float velocityControl(float f) const;
     int getVelocityControl() const { return m_velocity; }
-    void setVelocityControl(int type) { m_velocity = type; }
+    // A code outside its enumeration is refused with an error and the old one kept.
+    void setVelocityControl(int type);
     int getWeightFunction() const { return m_weight; }
     // What a motion of the class is made with, and so what reading gives without a weight line.
     int getClassWeightFunction() const { return m_classWeight; }
-    void setWeightFunction(int type) { m_weight = type; }
+    void setWeightFunction(int type);
     int getInterpType() const { return m_interp; }
     void setInterpType(int type) { m_interp = type; }
 

@@ -63,7 +63,8 @@ tnMaterialImp* FindAttributeByName(int count, char** path);
 // V_PATCH). The segment, with the 0-based number in index; null when out of range.
 tnSegmentImp* FindItemByName(tnSegmentImp* segment, char** path, tnValue::vType kind, int* index);
 // "figure.segment.n" of the item with the 0-based index, the inverse of FindItemByName; the segment
-// alone without a figure, "(nil)" for none. buffer needs the two names, a dot and 8 more bytes. 1.
+// alone without a figure, "(nil)" for none. buffer needs the two names, a dot and 8 more bytes. 1;
+// 0 with an error, and an empty text, for a negative index or a null buffer.
 int fullitemname(char* buffer, tnSegmentImp* segment, short index);
 
 // ---- unique names ----

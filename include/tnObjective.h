@@ -3,6 +3,10 @@
 // coordinates of the end effector (its position and up to two directions), and the Jacobian of
 // those coordinates over the DOFs of the constraint's joint chain. Lengths in scene units, angles
 // in radians, single precision.
+//
+// The terms, jacobi and ConstraintSetObjective are the solver's inner loop on raw arrays: their
+// callers guarantee arrays of the sizes named and finite values (the constraint and joint setters
+// refuse values that are not finite), and they check nothing.
 class gList;
 class tnConstraint;
 
@@ -13,7 +17,8 @@ constexpr float limitSpringStiffness = 5.0f;
 // The constraint's term over chain (tnJointImp* data): its value, its gradient over the task rows
 // and, when J is given, the Jacobian (rows x *columns, row-major; *columns written). The number of
 // task rows; 0 for rest_angle and limit_spring, whose gradient is over the chain's DOFs (tree
-// order); -1 for an orientation objective without a term while it is in use.
+// order); -1 for an orientation objective without a term while it is in use. 0 with an error for
+// a null constraint.
 int objective(float* value, float* gradient, float* J, int* columns, gList* chain,
               tnConstraint* constraint);
 // The Jacobian of the position p and directions q1, q2 (each may be null) over the chain's DOFs:
@@ -21,9 +26,10 @@ int objective(float* value, float* gradient, float* J, int* columns, gList* chai
 int jacobi(float* J, gList* chain, const float* p, const float* q1, const float* q2);
 // The sum of the chain joints' DOF counts.
 int num_dofs(gList* chain);
-// dst = the rotation by angle about the coordinate axis (its sign the direction) times m.
+// dst = the rotation by angle about the coordinate axis (its sign the direction) times m. A null
+// array or an axis or angle that is not finite is refused with an error and dst left alone.
 void axisanglematmult(float dst[4][4], const float* axis, float angle, float m[4][4]);
-// dst = the translation by distance along axis; 1.
+// dst = the translation by distance along axis; 1, or 0 refused as above.
 int axistranslation(float dst[16], const float* axis, float distance);
 
 // Terms: value and gradient (either may be null) over their inputs; each returns 1.

@@ -23,7 +23,8 @@ public:
     tnPathMotion(const char* name, tnSegment* segment);
     ~tnPathMotion() override;
 
-    // Stores the direction (a value of "path_directions"); the result of init.
+    // Stores the direction (a value of "path_directions"); the result of init. Another value is
+    // refused with an error: 0, the direction kept.
     int setParams(int direction);
     static tnTypeTable* getDirectionTypes();
 

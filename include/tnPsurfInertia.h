@@ -3,7 +3,8 @@
 // centre of mass and the 3x3 inertia matrix about the origin of the coordinates used (moments on
 // the diagonal, products of inertia with a positive sign off it). Units follow the inputs: with
 // centimetres and grams per cubic centimetre, cm^3, grams and g*cm^2. Outputs belong to the
-// caller and keep what they held when a routine answers 0.
+// caller and keep what they held when a routine answers 0; each routine answers 0 with an error
+// for a null output or a density, load mass or load position that is not finite.
 
 class tnPsurf;
 

@@ -4,6 +4,9 @@
 // follow tnMatrix.h (row vectors, axes in rows 0..2, origin in row 3).
 //
 // An axis order is three letters, the first angle belonging to the first letter ("XYZ", "ZXZ").
+//
+// Like tnMatrix.h these are the inner maths of every transform: the caller guarantees arrays of
+// the sizes named and finite values; only the axis order of mattorot is checked.
 
 // m = R3 x R2 x R1, Rn the rotation about the n-th letter's axis by angles[n-1]; row 3 is the
 // identity's. X, Y, Z in either case; any other letter (or a missing one) turns about z.

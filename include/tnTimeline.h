@@ -83,7 +83,8 @@ public:
     // deleted the timeline, which stops the call there.
     int execute(int record);
 
-    // Puts the frame's recorded values into the scene and makes it current; the frame before.
+    // Puts the frame's recorded values into the scene and makes it current; the frame before. A
+    // frame below 0 or beyond tnMotion::MAX_FRAME is refused with an error: the current frame.
     long setTime(long frame, int withConstraints);
     // The same for a time in seconds through the realtime channel; the frame before.
     long setRealtime(float time, int interpolate, int withConstraints);

@@ -204,6 +204,10 @@ int VerifyEnvironment()
 
 int VerifyFigureParts(tnFigureImp* figure)
 {
+    if (figure == nullptr) {
+        error("verify: no figure\n");
+        return 0;
+    }
     verifyFigure(figure);
     verifyParts(figure->getSegments(), figure->getSites(), figure->getJoints());
     return 1;
@@ -258,6 +262,10 @@ int dumpjoint(tnJointImp* joint, void** data)
 // Each constraint line names its end effector and goal sites.
 int dumpenv(FILE* file)
 {
+    if (file == nullptr) {
+        error("dumpenv: no file\n");
+        return 0;
+    }
     void* data[1] = {file};
     std::fprintf(file, "FIGURES:\n");
     for (tnFigureImp* figure : gListItems<tnFigureImp>(env->getFigures()))

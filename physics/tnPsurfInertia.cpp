@@ -4,6 +4,7 @@
 // to the origin.
 #include "tnPsurfInertia.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -187,9 +188,20 @@ void finish(const Sums& sums, double density, double mass, double centre[3],
 
 constexpr unsigned NEEDED_FIELDS = tnGeometry::NODE_COORDINATES | tnGeometry::FACE_VERTEX;
 
+bool isFiniteValue(double x) { return std::isfinite(x); }
+
 int massProperties(tnPsurf* psurf, const float (*nodes)[3], float density, double* volume,
                    double* mass, double centre[3], double inertia[3][3])
 {
+    if (volume == nullptr || mass == nullptr || centre == nullptr || inertia == nullptr) {
+        error("PsurfInertia: no room for the results\n");
+        return 0;
+    }
+    // Every result would be NaN.
+    if (!std::isfinite(density)) {
+        error("PsurfInertia: the density %g is not finite\n", static_cast<double>(density));
+        return 0;
+    }
     if (psurf->nfaces == 1) {
         zeroOutputs(volume, mass, centre, inertia);
         return 1;
@@ -267,8 +279,13 @@ int LoadedPsurfInertia(tnPsurf* psurf, float density, double* mass, double centr
 {
     if (getpsurffields(psurf, NEEDED_FIELDS) != 0)
         return 0;
-    if (!(density > 0)) {
+    if (!(density > 0) || !std::isfinite(density)) {
         error("LoadedPsurfInertia: the density %g is not positive\n", density);
+        return 0;
+    }
+    if (mass == nullptr || centre == nullptr || inertia == nullptr || loadPosition == nullptr ||
+        !std::isfinite(loadMass) || !std::all_of(loadPosition, loadPosition + 3, isFiniteValue)) {
+        error("LoadedPsurfInertia: no room for the results, or a load missing or not finite\n");
         return 0;
     }
     Sums sums;

@@ -11,10 +11,12 @@
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnDOF.h"
+#include "tnFinite.h"
 #include "tnGroupJoints.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
+#include "tnMessages.h"
 #include "tnSite.h"
 
 namespace {
@@ -178,6 +180,10 @@ int objective(float* value, float* g, float* J, int* columns, gList* chain, tnCo
     if (value == nullptr)
         value = &ignored;
     *value = 0.0f;
+    if (c == nullptr) {
+        error("objective: no constraint\n");
+        return 0;
+    }
     if (c->getPositionType() == tnConstraint::limit_spring) {
         *value = limitSpring(c, g);
         return 0;
@@ -332,8 +338,29 @@ int num_dofs(gList* chain)
     return n;
 }
 
+namespace {
+
+// A refusal of the two axis products: nothing is written.
+bool axisProductTakes(const void* dst, const float* axis, const void* m, float amount,
+                      const char* routine)
+{
+    if (dst == nullptr || axis == nullptr || m == nullptr) {
+        error("%s: no axis, matrix or result\n", routine);
+        return false;
+    }
+    if (!allFinite(axis, 3) || !std::isfinite(amount)) {
+        error("%s: an axis or amount that is not finite is refused\n", routine);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void axisanglematmult(float dst[4][4], const float* axis, float angle, float m[4][4])
 {
+    if (!axisProductTakes(dst, axis, m, angle, "axisanglematmult"))
+        return;
     float c = std::cos(angle), s = std::sin(angle);
     int along = axis[0] != 0.0f ? 0 : (axis[1] != 0.0f ? 1 : 2);
     if (axis[along] < 0.0f)
@@ -358,6 +385,8 @@ void axisanglematmult(float dst[4][4], const float* axis, float angle, float m[4
 
 int axistranslation(float dst[16], const float* axis, float distance)
 {
+    if (!axisProductTakes(dst, axis, dst, distance, "axistranslation"))
+        return 0;
     for (int i = 0; i < 16; i++)
         dst[i] = (i % 5 == 0) ? 1.0f : 0.0f;
     for (int k = 0; k < 3; k++)

@@ -2,6 +2,10 @@
 // sides, indices and types out of range. Each row runs in a child of its own.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <string>
+
 #include "support/ChainFigure.h"
 #include "support/HumanMotionScene.h"
 #include "support/RefusalRows.h"
@@ -18,6 +22,8 @@
 #include "tnJointMotion.h"
 #include "tnMotionGroup.h"
 #include "tnMotionText.h"
+#include "tnPathMotion.h"
+#include "tnScriptMotion.h"
 #include "tnSim.h"
 #include "tnTimeline.h"
 
@@ -54,6 +60,35 @@ TEST_F(MotionRefusals, Motion)
          [] { return tnDummyMotion("d").setStartTime(tnMotion::MAX_FRAME + 1) == 0; }},
         {"setDuration negative beyond the reach",
          [] { return tnDummyMotion("d").setDuration(-3 * tnMotion::MAX_FRAME) == 0; }},
+        // A code the text cannot name would be written as "" and lose the motion on reading.
+        {"setVelocityControl 99",
+         [] {
+             tnJointMotion m("j");
+             m.setVelocityControl(tnMotion::VC_EASE);
+             m.setVelocityControl(99);
+             return m.getVelocityControl() == tnMotion::VC_EASE;
+         }},
+        {"setVelocityControl -1",
+         [] {
+             tnJointMotion m("j");
+             m.setVelocityControl(-1);
+             return m.getVelocityControl() == tnMotion::VC_CONSTANT;
+         }},
+        {"setWeightFunction -5",
+         [] {
+             tnJointMotion m("j");
+             m.setWeightFunction(tnMotion::WF_DECAY);
+             m.setWeightFunction(-5);
+             return m.getWeightFunction() == tnMotion::WF_DECAY;
+         }},
+        {"setWeightFunction 5",
+         [] {
+             tnJointMotion m("j");
+             m.setWeightFunction(tnMotion::WF_INCREASE + 1);
+             std::string text;
+             m.appendText(text, 0);
+             return text.find("\"\"") == std::string::npos;
+         }},
     });
 }
 
@@ -159,6 +194,47 @@ TEST_F(MotionRefusals, HumanMotionWithoutHuman)
     });
 }
 
+// Path and script motions without their path, object or class: each call refuses or does nothing.
+TEST_F(MotionRefusals, PathAndScriptMotions)
+{
+    refusal::run({
+        {"path motion setParams 99",
+         [] {
+             tnPathMotion m("p", nullptr);
+             m.setParams(tnPathMotion::REVERSE);
+             return m.setParams(99) == 0 && m.getDirection() == tnPathMotion::REVERSE;
+         }},
+        {"path motion setParams -1",
+         [] { return tnPathMotion("p", nullptr).setParams(-1) == 0; }},
+        {"path motion without a path runs",
+         [] {
+             tnPathMotion m("p", nullptr);
+             return m.preaction() >= 0 && m.apply(1) >= 0 && m.postaction() >= 0;
+         },
+         Says::Warning},
+        {"path motion scan null", [] { return tnPathMotion("p", nullptr).scan(nullptr) >= 0; }},
+        {"figure path motion null figure scan",
+         [] { return tnFigurePathMotion("p", nullptr, nullptr).scan(nullptr) >= 0; }},
+        {"script motion null class", [] {
+             tnScriptMotion m("s");
+             m.setClass(nullptr);
+             return m.getClass() == nullptr;
+         }, Says::Nothing},
+        {"script motion null object", [] { return tnScriptMotion("s").setObject(nullptr) == 1; },
+         Says::Nothing},
+        {"script motion callMethod without object",
+         [] { return tnScriptMotion("s").callMethod(nullptr, nullptr) == nullptr; }, Says::Nothing},
+        {"script motion without object runs",
+         [] {
+             tnScriptMotion m("s");
+             return m.init() >= 0 && m.preaction() >= 0 && m.apply(1) >= 0 && m.postaction() >= 0;
+         },
+         Says::Nothing},
+        {"isDottedIdentifier null", [] { return isDottedIdentifier(nullptr) == 0; }, Says::Nothing},
+        {"isDottedIdentifier a.", [] { return isDottedIdentifier("a.") == 0; }, Says::Nothing},
+    });
+}
+
 TEST_F(MotionRefusals, ChannelSetMotion)
 {
     refusal::run({
@@ -229,6 +305,28 @@ TEST_F(MotionRefusals, Timeline)
         {"insertTime cutting", [] { return tn.timeline->insertTime(0, -tnMotion::MAX_FRAME * 4) == 0; }},
         {"deleteTime negative", [] { return tn.timeline->deleteTime(0, -tnMotion::MAX_FRAME * 4) == 0; }},
         {"step far", [] { tn.timeline->step(-100000); return tn.timeline->getTime() >= 0; }, Says::Nothing},
+        {"setTime LONG_MAX",
+         [] {
+             tn.timeline->setTime(7, 0);
+             return tn.timeline->setTime(LONG_MAX, 0) == 7 && tn.timeline->getTime() == 7;
+         }},
+        {"setTime -5",
+         [] {
+             tn.timeline->setTime(7, 0);
+             return tn.timeline->setTime(-5, 0) == 7 && tn.timeline->getTime() == 7;
+         }},
+        {"setRealtime NaN",
+         [] {
+             tn.timeline->setTime(7, 0);
+             tn.timeline->setRealtime(std::nanf(""), 1, 1);
+             return tn.timeline->getTime() == 7;
+         }},
+        {"setTime past the reach",
+         [] {
+             tn.timeline->setTime(7, 0);
+             tn.timeline->setTime(tnMotion::MAX_FRAME + 1, 1);
+             return tn.timeline->getTime() == 7;
+         }},
     });
 }
 

@@ -5,12 +5,15 @@
 #include <memory>
 
 #include "support/ChainFigure.h"
+#include "support/CollisionBodies.h"
 #include "support/PsurfBuilders.h"
 #include "support/RefusalRows.h"
 #include "support/StartUp.h"
 #include "tnCollision.h"
 #include "tnCollisionPair.h"
 #include "tnCollisionQueue.h"
+#include "tnCrossingTest.h"
+#include "tnFastTests.h"
 #include "tnPolytopeDistance.h"
 
 namespace {
@@ -39,6 +42,49 @@ TEST_F(CollisionRefusals, Collision)
         {"pt_in_box null point", [&] { return pt_in_box(nullptr, v, v) == 0; }},
         {"copyvec null", [&] { copyvec(nullptr, v); return true; }},
         {"bsint null segments", [] { return bsint(nullptr, nullptr) == 0; }},
+    });
+}
+
+// The fast tests answer 0 for a face the surface does not have, as their neighbours do.
+TEST_F(CollisionRefusals, FastTests)
+{
+    Body body("body", gMatrix());
+    SurfaceSegment* segment = body.add("s", box({0, 0, 0}, {1, 1, 1}));
+    float sphere[4];
+    ASSERT_EQ(GetPsurfGlobals(segment, sphere), 0);
+    tnPsurf* s = segment->surface();
+    float p[3] = {0.5f, 0.5f, 1}, n[3] = {0, 0, 1}, d[3] = {0, 0, -2}, hit[3];
+    const int nfaces = s->nfaces;
+    const auto quiet = Says::Nothing;
+    refusal::run({
+        {"fast_point_in_face -1", [&] { return fast_point_in_face(p, s, -1, n) == 0; }, quiet},
+        {"fast_point_in_face nfaces", [&] { return fast_point_in_face(p, s, nfaces, n) == 0; },
+         quiet},
+        {"fast_point_in_face far", [&] { return fast_point_in_face(p, s, 100000, n) == 0; },
+         quiet},
+        {"fast_point_in_face null surface",
+         [&] { return fast_point_in_face(p, nullptr, 1, n) == 0; }, quiet},
+        {"fast_point_in_face null point", [&] { return fast_point_in_face(nullptr, s, 1, n) == 0; },
+         quiet},
+        {"fast_point_in_face null normal",
+         [&] { return fast_point_in_face(p, s, 1, nullptr) == 0; }, quiet},
+        {"fast_psurfface_int -1", [&] { return fast_psurfface_int(s, -1, p, d, hit) == 0; },
+         quiet},
+        {"fast_face_psurf_int far", [&] { return fast_face_psurf_int(s, 100000, s) == 0; }, quiet},
+        {"fast_point_in_psurf null", [&] { return fast_point_in_psurf(nullptr, p, sphere) == 0; },
+         quiet},
+        {"fast_seg_seg_int null", [&] { return fast_seg_seg_int(nullptr, nullptr) == 0; }, quiet},
+        {"point_in_convex null point", [&] { return point_in_convex(nullptr, s) == 0; }, quiet},
+        {"point_in_convex null surface", [&] { return point_in_convex(p, nullptr) == 0; }, quiet},
+        {"CheckCollision null segments",
+         [&] { return CheckCollision(nullptr, nullptr, nullptr, 0) == 0; }},
+        {"nodes_in_convex null segments",
+         [&] { return nodes_in_convex(nullptr, nullptr, gMatrix(), gMatrix()) == 0; }, quiet},
+        {"edges_cross_convex null segments",
+         [&] {
+             return edges_cross_convex(nullptr, segment, gMatrix(), gMatrix(), nullptr, 0) == 0;
+         },
+         quiet},
     });
 }
 

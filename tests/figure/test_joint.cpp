@@ -353,11 +353,11 @@ TEST_F(JointTest, SetAnglesResultsWithLimits)
     EXPECT_EQ(1, joint->setAngles(same, 0));
     EXPECT_GT(joint->getTimestamp(), before);
 
-    // A NaN is a change, and compares inside any limits.
+    // A NaN would compare inside any limits: it is refused and nothing is taken.
     const float nan[2] = {std::numeric_limits<float>::quiet_NaN(), -0.5f};
-    EXPECT_EQ(1, joint->setAngles(nan, 0));
+    EXPECT_EQ(-1, joint->setAngles(nan, 0));
     joint->getAngles(values, 0);
-    EXPECT_TRUE(std::isnan(values[0]));
+    EXPECT_EQ(0.25f, values[0]);
 }
 
 TEST_F(JointTest, SetAnglesOnAJointWithoutDOFsTakesNothing)

@@ -3,6 +3,7 @@
 // in a child.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "gMatrix.h"
@@ -10,7 +11,9 @@
 #include "support/KneeFigure.h"
 #include "support/RefusalRows.h"
 #include "tnFigureFunctions.h"
+#include "tnFinite.h"
 #include "tnScene.h"
+#include "tnSite.h"
 #include "tnTree.h"
 
 namespace {
@@ -216,6 +219,85 @@ TEST_F(FigureFunctionRefusals, SceneAndTreeCalls)
         {"traverseenvfromsite null",
          [] { return traverseenvfromsite(nullptr, nullptr, nullptr, nullptr, nullptr, 1) == 0; },
          quiet},
+    });
+}
+
+// A placement or scale that is not finite would make every site of the figure read NaN.
+TEST_F(FigureFunctionRefusals, PlacementsThatAreNotFiniteAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    gVector start(1, 2, 3);
+    fig->setPosition(&start);
+    auto sitesKept = [&] {
+        gMatrix g;
+        for (tnSite* site : {static_cast<tnSite*>(aRoot), static_cast<tnSite*>(aS),
+                             static_cast<tnSite*>(bBase)}) {
+            GetSiteGlobal(site, &g);
+            if (!allFinite(g))
+                return false;
+        }
+        GetSiteGlobal(aRoot, &g);
+        return g.m[3][0] == 1.0f && g.m[3][1] == 2.0f && g.m[3][2] == 3.0f;
+    };
+    auto with = [](float x) {
+        gMatrix t;
+        t.m[3][1] = x;
+        return t;
+    };
+    refusal::run({
+        {"setPosition NaN",
+         [&] {
+             gVector q(nan, 0, 0);
+             fig->setPosition(&q);
+             return sitesKept();
+         }},
+        {"setOrientation inf",
+         [&] {
+             gVector q(0, inf, 0);
+             fig->setOrientation(&q);
+             return sitesKept();
+         }},
+        {"setLocation NaN",
+         [&] {
+             gMatrix t = with(nan);
+             return fig->setLocation(&t) == 0 && sitesKept();
+         }},
+        {"setLocation by value inf",
+         [&] { return fig->setLocation(with(inf)) == 0 && sitesKept(); }},
+        {"ScaleFigure NaN",
+         [&] {
+             float s[3] = {nan, 1, 1};
+             ScaleFigure(fig, s, 0);
+             return sitesKept();
+         }},
+        {"ScaleFigure inf world",
+         [&] {
+             float s[3] = {1, 1, inf};
+             ScaleFigure(fig, s, 1);
+             return sitesKept();
+         }},
+        {"SetSiteLocation NaN",
+         [&] {
+             gMatrix t = with(nan);
+             SetSiteLocation(aS, &t);
+             return sitesKept();
+         }},
+        {"SetSiteGlobal inf",
+         [&] {
+             gMatrix t = with(-inf);
+             SetSiteGlobal(bBase, &t);
+             return sitesKept();
+         }},
+        {"SetSiteGlobal root NaN",
+         [&] {
+             gMatrix t = with(nan);
+             SetSiteGlobal(aRoot, &t);
+             return sitesKept();
+         }},
+        {"site setPosition NaN", [&] { return aS->setPosition(gVector(0, nan, 0)), sitesKept(); }},
+        {"site setOrientation inf",
+         [&] { return aS->setOrientation(gVector(inf, 0, 0)), sitesKept(); }},
     });
 }
 

@@ -10,6 +10,7 @@
 #include "support/RefusalRows.h"
 #include "tnDOF.h"
 #include "tnJointImp.h"
+#include "tnNames.h"
 #include "tnTransforms.h"
 
 namespace {
@@ -97,6 +98,9 @@ TEST_F(JointRefusals, TheClassCallsAndFreeFunctions)
          }},
         {"nextpathpart null path", [&] { return (nextpathpart(nullptr, part), part.empty()); }},
         {"segmentitemname null buffer", [&] { return segmentitemname(nullptr, b) == 0; }},
+        {"fullitemname -1",
+         [&] { return fullitemname(buffer, b, -1) == 0 && std::string(buffer).empty(); }},
+        {"fullitemname null buffer", [&] { return fullitemname(nullptr, b, 0) == 0; }},
         {"segmentitemname null segment",
          [&] { return segmentitemname(buffer, nullptr) == 1 && std::string(buffer) == "(nil)"; },
          quiet},

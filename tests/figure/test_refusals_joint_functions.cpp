@@ -3,6 +3,9 @@
 // row runs in a child under the sanitizers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "gMatrix.h"
 #include "support/KneeFigure.h"
 #include "support/RefusalRows.h"
@@ -121,6 +124,66 @@ TEST_F(JointFunctionRefusals, LocationCallsRefuseANullPointAndSkipANullTransform
         {"GetFigureLocation null result",
          [&] { return GetFigureLocation(fig, nullptr) != nullptr; }, quiet},
         {"GetSegmentGlobal null result", [&] { return GetSegmentGlobal(b, nullptr), true; }, quiet},
+    });
+}
+
+// A value that is not finite passes every limit test; each setter refuses it and keeps the old.
+TEST_F(JointFunctionRefusals, ValuesThatAreNotFiniteAreRefusedAndTheOldKept)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    tnJointImp* root = static_cast<tnJointImp*>(fig->getRootJoint());
+    tnDOF* dof = knee->getDOFs();
+    const float lower[1] = {-1}, upper[1] = {1};
+    ASSERT_EQ(SetJointLimits(knee, lower, upper), 1);
+    float nanOne[1] = {nan}, infOne[1] = {inf};
+    auto kneeKept = [&] { return dof->value == 0.0f; };
+    auto limitsKept = [&] { return dof->lower == -1.0f && dof->upper == 1.0f; };
+    auto rootKept = [&] {
+        float now[6];
+        GetJointAngles(root, now, 0);
+        for (float x : now)
+            if (x != 0.0f)
+                return false;
+        return true;
+    };
+    refusal::run({
+        {"SetJointAngles NaN", [&] { return SetJointAngles(knee, nanOne, 0) == -1 && kneeKept(); }},
+        {"SetJointAngles inf unlimited",
+         [&] {
+             dof->lower = dof->upper = 0;
+             dof->updateLimitFlag();
+             return SetJointAngles(knee, infOne, 0) == -1 && kneeKept();
+         }},
+        {"setAngles -inf tree order", [&] {
+             float v1[1] = {-inf};
+             return knee->setAngles(v1, 1) == -1 && kneeKept();
+         }},
+        {"SetJointAngles root NaN",
+         [&] {
+             float r[6] = {1, 2, nan, 0, 0, 0};
+             return SetJointAngles(root, r, 0) == -1 && rootKept();
+         }},
+        {"SetJointAngles root inf angle",
+         [&] {
+             float r[6] = {1, 2, 3, 0, inf, 0};
+             return SetJointAngles(root, r, 0) == -1 && rootKept();
+         }},
+        {"SetJointDOF NaN", [&] { return SetJointDOF(knee, dof, nan) == 0 && kneeKept(); }},
+        {"SetJointDOF inf", [&] { return SetJointDOF(knee, dof, -inf) == 0 && kneeKept(); }},
+        {"SetJointLimits NaN lower",
+         [&] { return SetJointLimits(knee, nanOne, upper) == 0 && limitsKept(); }},
+        {"SetJointLimits inf upper",
+         [&] { return SetJointLimits(knee, lower, infOne) == 0 && limitsKept(); }},
+        {"SetJointLimits NaN upper alone",
+         [&] { return SetJointLimits(knee, nullptr, nanOne) == 0 && limitsKept(); }},
+        {"setLowerLimits NaN", [&] { return knee->setLowerLimits(nanOne) == 0 && limitsKept(); }},
+        {"setUpperLimits inf", [&] { return knee->setUpperLimits(infOne) == 0 && limitsKept(); }},
+        {"SetJointTolerance NaN",
+         [&] { return SetJointTolerance(knee, nanOne) == 0 && std::isfinite(dof->tolerance); }},
+        {"SetJointRest inf", [&] { return SetJointRest(knee, infOne) == 0 && dof->rest == 0; }},
+        {"SetJointStiffness NaN", [&] { return SetJointStiffness(knee, nanOne) == 0; }},
+        {"SetJointDamp inf", [&] { return SetJointDamp(knee, infOne) == 0; }},
     });
 }
 

@@ -2,15 +2,21 @@
 // Each row runs in a child of its own.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <memory>
 #include <string>
 
+#include "Interp.h"
 #include "support/ChainFigure.h"
 #include "support/RefusalRows.h"
 #include "support/TestHuman.h"
 #include "tnColor.h"
 #include "tnLightSource.h"
 #include "tnMaterial.h"
+#include "tnMaterialHolders.h"
 #include "tnMaterialImp.h"
+#include "tnMaterialList.h"
 #include "tnPath.h"
 #include "tnPosture.h"
 
@@ -67,6 +73,13 @@ TEST_F(SceneObjectRefusals, Path)
         {"forgetSite null", [] { tnPath::forgetSite(nullptr); return true; }, Says::Nothing},
         {"addpoint parameter not finite",
          [&] { return path()->addpoint(std::nanf(""), site("pelvis.center"), 0) == 0; }},
+        {"settime parameter not finite",
+         [&] {
+             tnPath* p = path();
+             tnSite* s = site("pelvis.center");
+             p->addpoint(0.5f, s, 0);
+             return p->settime(s, std::nanf("")) == -1 && p->time(s) == 0.5f;
+         }},
         {"deletePoint null", [&] { return path()->deletePoint(nullptr) == 0; },
          Says::Nothing},
         {"reversepoint null", [&] { return path()->reversepoint(nullptr) == 0; },
@@ -82,6 +95,50 @@ TEST_F(SceneObjectRefusals, Path)
          Says::Nothing},
         {"bbox null bounds", [&] { return path()->bbox(gMatrix(), nullptr, nullptr, 0) == 0; },
          Says::Nothing},
+    });
+}
+
+// The keyframe interpolator behind paths: a keyframe that is not finite is refused and the fit
+// sees only the ones kept.
+TEST_F(SceneObjectRefusals, Interp)
+{
+    const float nan = std::nanf("");
+    gMatrix bad;
+    bad.m[3][0] = std::numeric_limits<float>::infinity();
+    auto two = [] {
+        auto interp = std::make_unique<Interp>(5, 7);
+        interp->addKeyframe(0, 0, gMatrix(), 1);
+        interp->addKeyframe(1, 1, gMatrix(), 1);
+        return interp;
+    };
+    refusal::run({
+        {"addKeyframe NaN t",
+         [&] {
+             auto i = two();
+             return i->addKeyframe(2, nan, gMatrix(), 1) == 0 && i->numKeyframes() == 2;
+         }},
+        {"addKeyframe inf transform",
+         [&] {
+             auto i = two();
+             return i->addKeyframe(2, 0.5f, bad, 1) == 0 && i->numKeyframes() == 2;
+         }},
+        {"addKeyframe NaN t replacing",
+         [&] {
+             auto i = two();
+             return i->addKeyframe(1, nan, gMatrix(), 1) == 0 && i->fit() == 1 &&
+                    i->eval(0.5f) == 1;
+         }},
+        {"eval NaN", [&] { auto i = two(); return i->fit() == 1 && i->eval(nan) == 0; },
+         Says::Nothing},
+        {"eval before a fit", [&] { return two()->eval(0.5f) == 0; }, Says::Nothing},
+        {"evalDerivatives NaN null outputs",
+         [&] {
+             auto i = two();
+             i->fit();
+             return i->evalDerivatives(nan, nullptr, nullptr, nullptr) == 7;
+         },
+         Says::Nothing},
+        {"getSample NaN", [&] { return two()->getSample(nan).m[3][3] == 1.0f; }, Says::Nothing},
     });
 }
 
@@ -118,6 +175,53 @@ TEST_F(SceneObjectRefusals, Material)
         {"claimForSegment null", [] { return tnMaterialImp::claimForSegment(nullptr) == 0; },
          Says::Nothing},
         {"setFigureName null", [] { return tnMaterialImp::setFigureName(nullptr) == 0; },
+         Says::Nothing},
+    });
+}
+
+// An owner's list of materials and a material's note of its holders, given nothing.
+TEST_F(SceneObjectRefusals, MaterialListAndHolders)
+{
+    auto material = [] { return static_cast<tnMaterialImp*>(tnMaterial::create("m")); };
+    refusal::run({
+        {"list push_front null",
+         [] {
+             tnMaterialList list;
+             list.push_front(nullptr);
+             return list.empty() && list.consistent();
+         }},
+        {"list front empty", [] { return tnMaterialList().front() == nullptr; }, Says::Nothing},
+        {"list pop_front empty",
+         [] {
+             tnMaterialList list;
+             list.pop_front();
+             return list.empty();
+         },
+         Says::Nothing},
+        {"list remove null", [] { return tnMaterialList().remove(nullptr), true; }, Says::Nothing},
+        {"list remove absent",
+         [&] {
+             tnMaterialList list;
+             list.removeFirst(material());
+             return list.empty() && list.consistent();
+         },
+         Says::Nothing},
+        {"list firstNamed null", [] { return tnMaterialList().firstNamed(nullptr) == nullptr; },
+         Says::Nothing},
+        {"list allNamed null",
+         [] { return tnMaterialList().allNamed(nullptr, nullptr).empty(); }, Says::Nothing},
+        {"list frontMost null member",
+         [] { return tnMaterialList().frontMost({nullptr, nullptr}) == nullptr; }, Says::Nothing},
+        {"holders add null",
+         [] {
+             tnMaterialHolders holders;
+             holders.add(static_cast<tnSegmentImp*>(nullptr));
+             holders.add(static_cast<tnFigureImp*>(nullptr));
+             return holders.segments().empty() && holders.figures().empty();
+         },
+         Says::Nothing},
+        {"holders has null",
+         [] { return !tnMaterialHolders().has(static_cast<tnSegmentImp*>(nullptr)); },
          Says::Nothing},
     });
 }

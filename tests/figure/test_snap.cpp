@@ -10,6 +10,7 @@
 #include "psurf.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
+#include "support/RefusalRows.h"
 #include "support/SceneBuilders.h"
 #include "support/ScriptFileFinding.h"
 #include "support/StartUp.h"
@@ -319,6 +320,46 @@ TEST_F(BoxSnapTest, FigureRestsOnTheGroundPlane)
     local = translation(3, 4, 5);
     EXPECT_EQ(1, tnSnap::toGroundPlaneFig(empty, &frame, &local));
     EXPECT_TRUE(near3(local.m[3], 3, 0, 5, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// Points and directions that are not finite, null frames and items out of range: refused, local
+// left alone.
+TEST_F(BoxSnapTest, Refusals)
+{
+    using refusal::Says;
+    const float nan = std::nanf("");
+    const gMatrix start = transform(0.1f, 0.2f, 0.3f, 3, 4, 5);
+    gMatrix local = start, out;
+    float nanPoint[3] = {1, nan, 2}, infDirection[3] = {0, 0, INFINITY}, z[3] = {0, 0, 1};
+    auto kept = [&] { return matricesNear(start, local, 0); };
+    refusal::run({
+        {"toTangency NaN point",
+         [&] { return tnSnap::toTangency(&frame, &local, nanPoint) == 0 && kept(); }},
+        {"toOrientation inf direction",
+         [&] { return tnSnap::toOrientation(&frame, &local, infDirection, 2) == 0 && kept(); }},
+        {"alignTransform NaN direction",
+         [&] { return tnSnap::alignTransform(&out, &local, nanPoint, 1) == 0 && kept(); }},
+        {"toTangency null point", [&] { return tnSnap::toTangency(&frame, &local, nullptr) == 0; },
+         Says::Nothing},
+        {"toOrientation null local",
+         [&] { return tnSnap::toOrientation(&frame, nullptr, z, 2) == 0; }, Says::Nothing},
+        {"toSite null site", [&] { return tnSnap::toSite('p', &frame, &local, nullptr) == 0; },
+         Says::Nothing},
+        {"toEdge past the end",
+         [&] { return tnSnap::toEdge('p', &frame, &local, segment, 1000) == 0 && kept(); }},
+        {"toNode -1", [&] { return tnSnap::toNode('p', &frame, &local, segment, -1) == 0; }},
+        {"toGroundPlaneFig null figure",
+         [&] { return tnSnap::toGroundPlaneFig(nullptr, &frame, &local) == 0 && kept(); },
+         Says::Nothing},
+        {"interpMatrix null",
+         [&] { return tnSnap::interpMatrix(nullptr, &local, &local, 1, 2) == 0; }, Says::Nothing},
+        {"closestAxis null", [&] { return tnSnap::closestAxis(&local, nullptr) == 0; },
+         Says::Nothing},
+    });
 }
 
 }  // namespace

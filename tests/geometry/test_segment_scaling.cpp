@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "NonUniformScale.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
+#include "support/RefusalRows.h"
 #include "support/ScratchDir.h"
 #include "support/SceneBuilders.h"
 #include "support/StartUp.h"
@@ -18,6 +20,7 @@
 #include "tnFigureFunctions.h"
 #include "tnJointFunctions.h"
 #include "tnKeywords.h"
+#include "tnFinite.h"
 #include "tnScene.h"
 #include "support/ValueTrees.h"
 
@@ -342,4 +345,49 @@ TEST_F(SegmentScaling, ManyScaleLinesBetweenLongNamedSitesAreWrittenWhole)
     for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
         found++;
     EXPECT_EQ(records, found);
+}
+
+// Ends and scales that are missing or not finite are refused before any node moves.
+TEST_F(SegmentScaling, RefusalsLeaveTheSurfaceAsItWas)
+{
+    using refusal::Says;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    float one[3] = {1, 1, 1}, two[3] = {1, 2, 2};
+    float nanScale[3] = {nan, 2, 2}, infScale[3] = {1, inf, 1};
+    float p1[3] = {0, 0, 0}, p2[3] = {10, 0, 0}, nanEnd[3] = {0, nan, 0};
+    const Vec before = node(1);
+    auto kept = [&] { return node(1) == before && allFinite(&surface()->nodes[3][0], 3); };
+    auto nodes = [&](float* s1, float* s2, long global) {
+        return TwoNodesScaledSegment(arm, 0, s1, 1, s2, 0, global) == 0 && kept();
+    };
+    auto ends = [&](float* e1, float* s1, float* e2, int axis) {
+        return TwoEndsScaledSegment(arm, e1, s1, e2, two, axis, 0) == 0 && kept();
+    };
+    char buffer[256];
+    refusal::run({
+        {"TwoNodesScaledSegment NaN scale", [&] { return nodes(one, nanScale, 0); }},
+        {"TwoNodesScaledSegment inf scale global", [&] { return nodes(infScale, two, 1); }},
+        {"TwoNodesScaledSegment null scale", [&] { return nodes(nullptr, two, 0); }},
+        {"TwoNodesScaledSegment null segment",
+         [&] { return TwoNodesScaledSegment(nullptr, 0, one, 1, two, 0, 0) == 0; }},
+        {"TwoNodesScaledSegment node past the end",
+         [&] { return TwoNodesScaledSegment(arm, 0, one, 4, two, 0, 0) == 0 && kept(); }},
+        {"TwoEndsScaledSegment NaN end", [&] { return ends(nanEnd, one, p2, 0); }},
+        {"TwoEndsScaledSegment inf scale", [&] { return ends(p1, infScale, p2, 0); }},
+        {"TwoEndsScaledSegment null end", [&] { return ends(p1, one, nullptr, 0); }},
+        {"TwoEndsScaledSegment axis 3", [&] { return ends(p1, one, p2, 3); }},
+        {"TwoEndsScaledSegment null segment",
+         [&] { return TwoEndsScaledSegment(nullptr, p1, one, p2, two, 0, 0) == 0; }},
+        {"sprintsegmentscales null buffer",
+         [&] { return sprintsegmentscales(nullptr, arm, 0) == 0; }},
+        {"sprintsegmentscales null segment",
+         [&] { return sprintsegmentscales(buffer, nullptr, 0) == 0 && buffer[0] == '\0'; },
+         Says::Nothing},
+        {"HasNonUniformScale null", [] { return HasNonUniformScale(nullptr) == 0; }, Says::Nothing},
+        {"DetachNonUniformScales null", [] { return DetachNonUniformScales(nullptr) == 0; },
+         Says::Nothing},
+        {"GetUnscaledSiteLocation null",
+         [] { return GetUnscaledSiteLocation(nullptr, nullptr), true; }, Says::Nothing},
+    });
 }

@@ -14,6 +14,7 @@
 
 #include "Dstruct.h"
 #include "support/MessageCapture.h"
+#include "support/RefusalRows.h"
 #include "support/ScriptFileFinding.h"
 #include "tnFileArchive.h"
 #include "tnFindfile.h"
@@ -411,6 +412,44 @@ TEST_F(Findfile, TildesExpandAndShorten)
         EXPECT_EQ(tildepath(&path[0]), 1);
         EXPECT_STREQ(path.c_str(), c.shortened) << c.home << " " << c.path;
     }
+}
+
+// With the module running: null buffers and lists and counts below 0 are refused before any
+// answer is copied; null names are simply not found.
+TEST_F(Findfile, Refusals)
+{
+    dir.file("cwd/room.env", "");
+    char found[TN_PATH_MAX] = "untouched";
+    char* list[2] = {nullptr, nullptr};
+    const auto quiet = refusal::Says::Nothing;
+    refusal::run({
+        {"getinstalledfiles null list", [] { return getinstalledfiles(nullptr, 3) == 0; }},
+        {"getinstalledfiles negative",
+         [&] { return getinstalledfiles(list, -1) == 0 && list[0] == nullptr; }},
+        {"getFileExtension null ext", [] { return getFileExtension("room.env", nullptr), true; }},
+        {"getFileExtension null path",
+         [&] { return getFileExtension(nullptr, found), found[0] == '\0'; }, quiet},
+        {"findfile null name", [&] { return findfile(found, nullptr, nullptr) == 0; }, quiet},
+        {"openfile null name", [&] { return openfile(found, nullptr) == nullptr; }, quiet},
+        {"tnOpenFile null mode", [] { return tnOpenFile("room.env", nullptr) == nullptr; }, quiet},
+        {"isparentfile null parent",
+         [&] { return isparentfile(found, "room.env", nullptr) == 0; }, quiet},
+        {"installedfile null dst", [] { return installedfile(nullptr, "nothing.env") == 0; },
+         quiet},
+        {"installfile null", [] { return installfile(nullptr) == 0; }, quiet},
+        {"removeinstalledfile null", [] { return removeinstalledfile(nullptr) == 0; }, quiet},
+        {"installedpath null", [] { return installedpath(nullptr) == 0; }, quiet},
+        {"isReadableFile null", [] { return isReadableFile(nullptr) == 0; }, quiet},
+        {"expandtilde null source",
+         [&] { return expandtilde(found, nullptr) == -1 && found[0] == '\0'; }, quiet},
+        {"tildepath null", [] { return tildepath(nullptr) == 1; }, quiet},
+        {"unpathify null", [] { return unpathify(nullptr) == nullptr; }, quiet},
+        {"argv0 null dst", [] { return argv0(nullptr, "ls") == 0; }, quiet},
+        {"argv0 null program", [&] { return argv0(found, nullptr) == 0; }, quiet},
+        {"cleanuppath null", [] { return cleanuppath(nullptr) == 1; }, quiet},
+        {"iscwdfile path too long for its buffer",
+         [&] { return iscwdfile(found, "room.env", 2) == 0; }},
+    });
 }
 
 // (Extensions are tested with the scene's loading, their caller.)

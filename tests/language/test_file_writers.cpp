@@ -556,10 +556,10 @@ TEST_F(FileWriters, NumbersWithoutATextThatReadsBackAreRefused)
          "cannot write joint arm.elbow: llimit is not a finite number\n"},
         {[] { lookupjoint("arm.elbow", 0)->getDOFs()->next->rest = -INFINITY; },
          "cannot write joint arm.elbow: rest is not a finite number\n"},
+        // The site's setter refuses it: planted in its storage, as a fault would leave it.
         {[] {
-             gMatrix m;
-             m.m[3][1] = std::nanf("");
-             lookupsite("arm.upper.elbow", 0)->setLocation(&m);
+             tnSiteImp* site = lookupsite("arm.upper.elbow", 0);
+             const_cast<gMatrix&>(site->getLocationRef()).m[3][1] = std::nanf("");
          },
          "cannot write site arm.upper.elbow: location is not a finite number\n"},
     };

@@ -9,6 +9,7 @@
 #include "tnPropertyList.h"
 #include "tnReaders.h"
 #include "tnValue.h"
+#include "tnVerify.h"
 #include "tnWriter.h"
 
 namespace {
@@ -116,6 +117,22 @@ TEST_F(LanguageRefusals, PropertyLists)
              return assignproperty("x", &v, 0, nullptr) == 0;
          },
          quiet},
+    });
+}
+
+// The consistency checks and debugging listings, given no figure, file or object.
+TEST_F(LanguageRefusals, VerifyAndDump)
+{
+    const auto quiet = refusal::Says::Nothing;
+    Chain chain("fig", 2);
+    void* noFile[1] = {nullptr};
+    refusal::run({
+        {"VerifyFigureParts null", [] { return VerifyFigureParts(nullptr) == 0; }},
+        {"dumpenv null file", [] { return dumpenv(nullptr) == 0; }},
+        {"dumpfigure null file", [&] { return dumpfigure(chain.figure, noFile) == 1; }, quiet},
+        {"dumpsegment null data", [&] { return dumpsegment(nullptr, nullptr) == 1; }, quiet},
+        {"dumpsite null", [&] { return dumpsite(nullptr, noFile) == 1; }, quiet},
+        {"dumpjoint null", [&] { return dumpjoint(nullptr, noFile) == 1; }, quiet},
     });
 }
 

@@ -9,10 +9,12 @@
 
 #include "InvDynamics.h"
 #include "support/ChainFigure.h"
+#include "support/PsurfBuilders.h"
 #include "support/RefusalRows.h"
 #include "support/StartUp.h"
 #include "tnFigPhys.h"
 #include "tnJointPhys.h"
+#include "tnPsurfInertia.h"
 #include "tnSegPhys.h"
 #include "tnSitePhys.h"
 
@@ -199,6 +201,53 @@ TEST_F(PhysicsRefusals, InvDynamics)
          Says::Nothing},
         {"Compute unknown mode", [&] { tree()->Compute(42); return true; },
          Says::Nothing},
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The mass properties of a surface refuse a density or load that is not finite and null
+// results, leaving the caller's outputs as they were.
+TEST_F(PhysicsRefusals, PsurfInertia)
+{
+    PsurfPtr owned = unitCube();
+    tnPsurf* cube = owned.get();
+    const float nan = std::nanf("");
+    double volume = 7, mass = 7, centre[3] = {7, 7, 7}, inertia[3][3] = {{7}};
+    double at[3] = {0, 0, 0}, nowhere[3] = {0, INFINITY, 0};
+    auto kept = [&] { return volume == 7 && mass == 7 && centre[0] == 7 && inertia[0][0] == 7; };
+    refusal::run({
+        {"PsurfInertia NaN density",
+         [&] { return PsurfInertia(cube, nan, &volume, &mass, centre, inertia) == 0 && kept(); }},
+        {"PsurfInertia inf density",
+         [&] {
+             return PsurfInertia(cube, INFINITY, &volume, &mass, centre, inertia) == 0 && kept();
+         }},
+        {"PsurfInertia null mass",
+         [&] { return PsurfInertia(cube, 1, &volume, nullptr, centre, inertia) == 0 && kept(); }},
+        {"PsurfInertia null surface",
+         [&] { return PsurfInertia(nullptr, 1, &volume, &mass, centre, inertia) == 0 && kept(); },
+         Says::Nothing},
+        {"GlobalsPsurfInertia NaN density",
+         [&] { return GlobalsPsurfInertia(cube, nan, &volume, &mass, centre, inertia) == 0; }},
+        {"LoadedPsurfInertia NaN density",
+         [&] {
+             return LoadedPsurfInertia(cube, nan, &mass, centre, inertia, 1, at) == 0 && kept();
+         }},
+        {"LoadedPsurfInertia NaN load",
+         [&] {
+             return LoadedPsurfInertia(cube, 1, &mass, centre, inertia, nan, at) == 0 && kept();
+         }},
+        {"LoadedPsurfInertia inf position",
+         [&] {
+             return LoadedPsurfInertia(cube, 1, &mass, centre, inertia, 1, nowhere) == 0 && kept();
+         }},
+        {"LoadedPsurfInertia null position",
+         [&] {
+             return LoadedPsurfInertia(cube, 1, &mass, centre, inertia, 1, nullptr) == 0 && kept();
+         }},
     });
 }
 

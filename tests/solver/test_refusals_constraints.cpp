@@ -3,6 +3,7 @@
 // child.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "ConstraintSet.h"
@@ -13,6 +14,7 @@
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnFigureConstraints.h"
+#include "tnObjective.h"
 
 namespace {
 
@@ -131,3 +133,43 @@ TEST_F(ConstraintRefusals, TheConstraintsMethods)
 }
 
 } // namespace
+
+namespace {
+
+// The objective's axis products refuse what they cannot use and leave the result alone; the
+// terms and the Jacobian are the inner loop, whose callers guarantee their input.
+TEST_F(ConstraintRefusals, TheObjectivesAxisProducts)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    float dst[4][4] = {{7}}, id[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    float flat[16] = {7};
+    const float x[3] = {1, 0, 0}, nanAxis[3] = {0, nan, 0};
+    auto kept = [&] { return dst[0][0] == 7.0f && flat[0] == 7.0f; };
+    refusal::run({
+        {"axisanglematmult null axis",
+         [&] { return axisanglematmult(dst, nullptr, 0.5f, id), kept(); }},
+        {"axisanglematmult NaN angle", [&] { return axisanglematmult(dst, x, nan, id), kept(); }},
+        {"axisanglematmult inf angle", [&] { return axisanglematmult(dst, x, inf, id), kept(); }},
+        {"axisanglematmult NaN axis",
+         [&] { return axisanglematmult(dst, nanAxis, 0.5f, id), kept(); }},
+        {"axisanglematmult null matrix",
+         [&] { return axisanglematmult(dst, x, 0.5f, nullptr), kept(); }},
+        {"axistranslation null axis",
+         [&] { return axistranslation(flat, nullptr, 1.0f) == 0 && kept(); }},
+        {"axistranslation inf distance",
+         [&] { return axistranslation(flat, x, inf) == 0 && kept(); }},
+        {"axistranslation NaN axis",
+         [&] { return axistranslation(flat, nanAxis, 1.0f) == 0 && kept(); }},
+        {"axistranslation null result", [&] { return axistranslation(nullptr, x, 1.0f) == 0; }},
+        {"objective null constraint",
+         [&] {
+             float value = 3;
+             return objective(&value, nullptr, nullptr, nullptr, nullptr, nullptr) == 0 &&
+                    value == 0.0f;
+         }},
+        {"num_dofs null chain", [] { return num_dofs(nullptr) == 0; }, refusal::Says::Nothing},
+    });
+}
+
+}  // namespace
