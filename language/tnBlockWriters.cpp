@@ -719,7 +719,8 @@ std::string legalMaterialReference(const char* text, const tnMaterial* material)
     if (whole.size() > own.size() + 1 && whole.compare(owner, own.size(), own) == 0 &&
         whole[owner - 1] == '.')
         return legalname(whole.substr(0, owner - 1).c_str()) + "." + writtenMaterialName(material);
-    return material && whole == own ? writtenMaterialName(material) : legalMaterialName(whole.c_str());
+    return material && whole == own ? writtenMaterialName(material)
+                                    : legalMaterialName(whole.c_str());
 }
 
 tnMaterialAliases::Names distinctMaterialNames(const std::vector<tnMaterialImp*>& scope)

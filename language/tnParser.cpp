@@ -384,7 +384,10 @@ tnValue* tamstringvalue(const char* text)
 namespace {
 
 // Empty parentheses among a list's elements are an empty list, which is written back as such.
-tnValue* orEmptyList(tnValue* element) { return element ? element : tamkindvalue(tnValue::V_VECTOR); }
+tnValue* orEmptyList(tnValue* element)
+{
+    return element ? element : tamkindvalue(tnValue::V_VECTOR);
+}
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "gList.h"
 #include "gMatrix.h"
 #include "tnArguments.h"
+#include "tnBlockWriters.h"
 #include "tnConstraint.h"
 #include "tnFigure.h"
 #include "tnJoint.h"
@@ -720,18 +721,21 @@ void putItem(Sink& out, const tnValue* value)
     out.printf("(%s)%s.%d", word, orEmpty(segment->getFullName()), number);
 }
 
-// A figure and a constraint go by their own names, segments, sites and joints by their full names.
-const char* referenceName(tnValue::vType kind, const void* object)
+// A figure and a constraint go by their own names, segments, sites and joints by their full names,
+// a material by its name as the file's attribute block gives it.
+std::string referenceName(tnValue::vType kind, const void* object)
 {
+    const char* name = nullptr;
     switch (kind) {
-    case tnValue::V_FIGURE: return static_cast<const tnFigure*>(object)->getName();
-    case tnValue::V_SEGMENT: return static_cast<const tnSegment*>(object)->getFullName();
-    case tnValue::V_SITE: return static_cast<const tnSite*>(object)->getFullName();
-    case tnValue::V_JOINT: return static_cast<const tnJoint*>(object)->getFullName();
-    case tnValue::V_CONSTRAINT: return static_cast<const tnConstraint*>(object)->getName();
-    case tnValue::V_ATTRIBUTE: return static_cast<const tnMaterial*>(object)->getName();
-    default: return nullptr;
+    case tnValue::V_FIGURE: name = static_cast<const tnFigure*>(object)->getName(); break;
+    case tnValue::V_SEGMENT: name = static_cast<const tnSegment*>(object)->getFullName(); break;
+    case tnValue::V_SITE: name = static_cast<const tnSite*>(object)->getFullName(); break;
+    case tnValue::V_JOINT: name = static_cast<const tnJoint*>(object)->getFullName(); break;
+    case tnValue::V_CONSTRAINT: name = static_cast<const tnConstraint*>(object)->getName(); break;
+    case tnValue::V_ATTRIBUTE: return writtenMaterialName(static_cast<const tnMaterial*>(object));
+    default: break;
     }
+    return orEmpty(name);
 }
 
 // A reference to a deleted object is reported and written as undefined.
@@ -755,7 +759,7 @@ void putObject(Sink& out, const tnValue* value)
     case tnValue::V_JOINT:
     case tnValue::V_CONSTRAINT:
     case tnValue::V_ATTRIBUTE:
-        out.printf("(%s)%s", valname(value->kind), orEmpty(referenceName(value->kind, object)));
+        out.printf("(%s)%s", valname(value->kind), referenceName(value->kind, object).c_str());
         break;
     case tnValue::V_NODE:
     case tnValue::V_EDGE:

@@ -65,7 +65,8 @@ void expectTripsKeep(const std::string& source)
             << "reading the text of trip " << i;
     for (int i = 1; i <= FreshTrips::TRIPS; ++i) {
         const std::string& text = trips.texts[static_cast<size_t>(i)];
-        EXPECT_EQ(std::string::npos, text.find("undefined")) << "text of trip " << i << ":\n" << text;
+        EXPECT_EQ(std::string::npos, text.find("undefined"))
+            << "text of trip " << i << ":\n" << text;
         // Reading drops nothing silently: each empty list is there to compare.
         for (const char* line : {"empty = ();", "held = ((),1);", "wrapped = (());"})
             EXPECT_NE(std::string::npos, text.find(line)) << line << " not in trip " << i;
@@ -112,7 +113,11 @@ TEST(PropertyReferenceTrips, MaterialsWhoseNamesLegaliseAlikeStayDistinct)
     for (const auto& row : rows) {
         tnMaterial* material = tnMaterial::create(row.name);
         material->setColor(row.colour);
-        static_cast<tnSegmentImp*>(figure->findSegment(row.segment))->setMaterial(material);
+        auto* segment = static_cast<tnSegmentImp*>(figure->findSegment(row.segment));
+        segment->setMaterial(material);
+        tnValue paint;
+        paint.set(material);
+        segment->setProperty("paint", paint);
     }
     const std::string path = dir.path() + "/paint.env";
     ASSERT_EQ(1, WriteEnvironment(path.c_str(), 1, 0, nullptr, 0));
@@ -125,8 +130,14 @@ TEST(PropertyReferenceTrips, MaterialsWhoseNamesLegaliseAlikeStayDistinct)
             auto* segment = static_cast<tnSegmentImp*>(s);
             segment->loadMaterials();
             tnMaterial* m = segment->getNMaterials() > 0 ? segment->getMaterials()[0] : nullptr;
-            text += std::string(segment->getName()) + " " + (m && m->getFullName() ? m->getFullName() : "-") + " " +
-                    (m ? scenedigest::nums(colorOf(m).v, 3) : "-") + "\n";
+            tnValue paint;
+            tnMaterial* named = nullptr;
+            segment->getProperty("paint", &paint);
+            paint.get(named);
+            text += std::string(segment->getName()) + " " +
+                    (m && m->getFullName() ? m->getFullName() : "-") + " " +
+                    (m ? scenedigest::nums(colorOf(m).v, 3) : "-") +
+                    (named == m ? "" : " named by its property as another") + "\n";
         }
         return text;
     });
@@ -144,8 +155,8 @@ TEST(PropertyReferenceTrips, AnUndefinedValueIsRefusedRatherThanWritten)
     ScriptEnvironment environment;
     ASSERT_TRUE(tnKit::Init(sourceRoot(), nullptr, nullptr, 0));
     ScratchDir dir;
-    ASSERT_NE(nullptr, ReadEnvironment(dir.write("source.env", "figure f { segment a { } site a.s { }"
-                                                               " root = f.a.s; }\n").c_str()));
+    const std::string source = "figure f { segment a { } site a.s { } root = f.a.s; }\n";
+    ASSERT_NE(nullptr, ReadEnvironment(dir.write("source.env", source).c_str()));
     tnSegment* segment = env->findSegment("f.a");
     ASSERT_NE(nullptr, segment);
     tnValue list = tnValue(1.0f);

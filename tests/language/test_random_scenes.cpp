@@ -89,6 +89,10 @@ public:
 
 private:
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+    const std::string& pick(const std::vector<std::string>& from)
+    {
+        return from[static_cast<size_t>(between(0, static_cast<int>(from.size()) - 1))];
+    }
     // A number of two decimals at most, as a user would type it.
     std::string number(int low, int high)
     {
@@ -140,7 +144,8 @@ private:
     std::string laterReferences(int figures)
     {
         std::vector<std::string> owners = {"attribute mat0", "site world.target0"};
-        std::vector<std::string> named = {"(site)world.target0", "(attribute)mat0", "(figure)human"};
+        std::vector<std::string> named = {"(site)world.target0", "(attribute)mat0",
+                                          "(figure)human"};
         for (int f = 0; f < figures; ++f) {
             const std::string fig = "fig" + std::to_string(f);
             owners.insert(owners.end(), {"figure " + fig, "segment " + fig + ".seg0",
@@ -154,9 +159,9 @@ private:
         }
         std::string text;
         for (int p = between(0, 6); p > 0; --p) {
-            const std::string& owner = owners[static_cast<size_t>(between(0, static_cast<int>(owners.size()) - 1))];
-            const std::string& first = named[static_cast<size_t>(between(0, static_cast<int>(named.size()) - 1))];
-            const std::string& second = named[static_cast<size_t>(between(0, static_cast<int>(named.size()) - 1))];
+            const std::string& owner = pick(owners);
+            const std::string& first = pick(named);
+            const std::string& second = pick(named);
             text += owner + "->later" + std::to_string(p) + " = " +
                     (between(0, 1) ? first : "(" + first + ", (" + second + ", ()))") + ";\n";
         }
