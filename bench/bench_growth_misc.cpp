@@ -11,6 +11,7 @@
 //   of two more materials of the figure, read from tarn's copy, written and cleared.
 // - ExtrudeFaces, DivideFaces: 200 faces of a strip of N quadrilaterals (2,000 and 20,000) extruded
 //   or divided at their vertices one after another, without compacting in between.
+// - DeleteLights: N lights (10,000 and 100,000) made, then deleted newest first.
 // - InstallFiles: N files (100 and 1,000) added to the installation, then each found again by name.
 //   The installation file is a scratch one: HOME points into a scratch folder before the boot.
 //
@@ -29,6 +30,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "benchHost.h"
 #include "gList.h"
@@ -42,6 +44,7 @@
 #include "tnGlobal.h"
 #include "tnHuman.h"
 #include "tnHumanFunctions.h"
+#include "tnLightSource.h"
 #include "tnMaterialImp.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
@@ -347,6 +350,28 @@ BENCHMARK(BM_ExtrudeFaces)->Apply([](benchmark::internal::Benchmark* b) { twoSiz
 
 void BM_DivideFaces(benchmark::State& state) { timeFaceEdits(state, "divide", dividefaceatvertices); }
 BENCHMARK(BM_DivideFaces)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 2000); });
+
+// ---- lights ----
+
+void BM_DeleteLights(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::vector<tnLightSource*> lights;
+    auto setUp = [&] {
+        lights.clear();
+        for (int i = 0; i < count; ++i)
+            lights.push_back(NewLight(nullptr, nullptr, nullptr));
+        return true;
+    };
+    auto newestFirst = [&] {
+        const int before = CountLights();
+        for (auto at = lights.rbegin(); at != lights.rend(); ++at)
+            DeleteLight(*at);
+        return CountLights() == before - count;
+    };
+    timeRounds(state, "delete lights", setUp, newestFirst);
+}
+BENCHMARK(BM_DeleteLights)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 10000); });
 
 // ---- the installation ----
 
