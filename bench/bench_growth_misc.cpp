@@ -5,6 +5,8 @@
 //   no joint sets a strength table.
 // - StepHumans: N copies of the test human made into humans (10 and 100), timed as they are made,
 //   then one simulation step of them all.
+// - OwnHumans: N humans (6 and 60), each read from a copy of the test human of its own and made a
+//   human standing under follow-feet balance, then five simulation ticks, all timed.
 // - OwnMaterials: one figure of N segments, each of a material of the figure's own (300 and 3,000),
 //   read from tarn's copy, written and cleared.
 // - BlendedMaterials: N figures (100 and 1,000) whose segments use a material with a blended texture
@@ -314,6 +316,58 @@ void BM_StepHumans(benchmark::State& state)
     emptyScene();
 }
 BENCHMARK(BM_StepHumans)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 10); });
+
+// The test human's file copied count times into the scratch folder, its surface beside them.
+std::vector<std::string> humanCopies(int count)
+{
+    const std::string source = std::string(TARN_SOURCE_ROOT) + "/tests/data/human/";
+    std::vector<std::string> copies;
+    std::error_code failed;
+    std::filesystem::copy_file(source + "part.pss", scratch() + "/part.pss",
+                               std::filesystem::copy_options::skip_existing, failed);
+    for (int h = 0; h < count && !failed; ++h) {
+        const std::string copy = scratch() + "/human" + std::to_string(h) + ".fig";
+        std::filesystem::copy_file(source + "human.fig", copy,
+                                   std::filesystem::copy_options::skip_existing, failed);
+        copies.push_back(copy);
+    }
+    return failed ? std::vector<std::string>() : copies;
+}
+
+// Outside any lambda, so that an instruction count can be limited to it.
+__attribute__((noinline)) bool makeOwnHumansAndStep(const std::vector<std::string>& files)
+{
+    tn.simulationMode = 0;
+    for (size_t h = 0; h < files.size(); ++h) {
+        tnFigureImp* figure = tnFigureImp::readFromFile(files[h].c_str(), "human");
+        if (figure == nullptr || !figure->setName(("human" + std::to_string(h)).c_str()))
+            return false;
+        gMatrix place;
+        place.setTranslation(gVector(200.0f * static_cast<float>(h), 0, 0));
+        figure->setLocation(&place);
+        tnHuman* human = InitHumanFigureConstraints(figure);
+        if (human == nullptr)
+            return false;
+        human->setBalanceControl(tnHuman::FOLLOW_FEET, 0.5f, 0.0f);
+    }
+    tn.simulationMode = 1;
+    tnSim::setTimeLimit(0);
+    for (int tick = 0; tick < 5; ++tick)
+        tnSim::advance();
+    tn.simulationMode = 0;
+    return true;
+}
+
+void BM_OwnHumans(benchmark::State& state)
+{
+    // A smoke run's tenth of six is one human.
+    const int count = std::max(1, static_cast<int>(state.range(0)));
+    const std::vector<std::string> files = humanCopies(count);
+    auto setUp = [&files] { emptyScene(); return !files.empty(); };
+    timeRounds(state, "own humans", setUp, [&files] { return makeOwnHumansAndStep(files); });
+    emptyScene();
+}
+BENCHMARK(BM_OwnHumans)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 6); });
 
 // ---- surface edits ----
 

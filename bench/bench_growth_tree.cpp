@@ -14,6 +14,7 @@
 //   unnamed constraints N constraints made without a name (NewConstraint(nullptr))
 //   named constraints   N constraints all wanting one name
 //   one figure name     N figures all wanting one name, each given a segment and a site
+//   box figures         N figures made from one surface file without a name (CreateFigure)
 //   chain tips          a body with 20 chains of N/20 segments, each chain's tip deleted in turn
 //   loose segments      N segments hanging by no joint beside four point constraints, deleted
 //   hub oldest first    N leaf segments hanging from one site, deleted oldest first
@@ -58,6 +59,7 @@ enum class Row {
     unnamedConstraints,
     namedConstraints,
     oneFigureName,
+    boxFigures,
     chainTips,
     looseSegments,
     hubOldestFirst,
@@ -70,7 +72,8 @@ const char* rowName(Row row)
         "delete last-first",   "clear kept first",  "attach read",     "attach clear",
         "attach api",          "site after root",   "paths",           "delete sites",
         "delete segments",     "unnamed constraints", "named constraints", "one figure name",
-        "chain tips",          "loose segments",    "hub oldest first", "hub newest first"};
+        "box figures",         "chain tips",        "loose segments",  "hub oldest first",
+        "hub newest first"};
     return names[static_cast<int>(row)];
 }
 
@@ -83,6 +86,7 @@ int smallerSize(Row row)
     case Row::deleteSegments:
         return 300;
     case Row::oneFigureName:
+    case Row::boxFigures:
     case Row::looseSegments:
     case Row::hubNewestFirst:
         return 1000;
@@ -380,6 +384,15 @@ Timed timedRow(Row row)
                         if (!figure || !NewSite("bob", NewSegment("bob", figure)))
                             return false;
                     }
+                    return true;
+                }};
+    case Row::boxFigures:
+        return {none, [](int n) {
+                    const std::string box =
+                        std::string(TARN_SOURCE_ROOT) + "/tests/data/blocks/box.pss";
+                    for (int i = 0; i < n; ++i)
+                        if (!CreateFigure(box.c_str(), nullptr))
+                            return false;
                     return true;
                 }};
     case Row::chainTips:
