@@ -1,6 +1,7 @@
 // Work on the scene's tree that a user repeats, timed at two sizes ten times apart (one core, the
-// fastest of three rounds): each larger size reports "growth", its time over the smaller one's,
-// beside "size". Time linear in the size gives growth near 10.
+// fastest of three rounds, in processor time of the calling thread): each larger size reports
+// "growth", its time over the smaller one's, beside "size". Time linear in the size gives growth
+// near 10.
 //
 //   delete last-first   N one-segment figures deleted newest first
 //   clear kept first    N figures cleared from a scene whose N/2 kept ("camera") figures come first
@@ -22,10 +23,10 @@
 //
 // With TARN_BENCH_SMOKE set only a tenth of the smaller size runs, once.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -263,6 +264,15 @@ bool deleteAll(const std::vector<tnSegmentImp*>& segments)
 std::vector<tnSegmentImp*> madeSegments;
 std::vector<std::vector<tnSegmentImp*>> madeChains;
 
+// The processor time of this thread: on a shared machine the wall time mostly tells how busy the
+// others were.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 // Sets up (untimed), then times the work; false when either failed.
 using Step = std::function<bool(int)>;
 
@@ -446,10 +456,9 @@ void BM_TreeGrowth(benchmark::State& state)
             state.SkipWithError("the scene was not set up");
             break;
         }
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         const bool done = timed.work(size);
-        const double took =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double took = threadSeconds() - start;
         state.SetIterationTime(took);
         if (!done) {
             state.SkipWithError("the timed work failed");
