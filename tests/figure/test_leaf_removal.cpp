@@ -41,8 +41,9 @@ public:
         return f;
     }
 
-    // A segment hung from a site of the figure, now and then by no joint, shown or not, with
-    // sites shown or not. Nothing hangs from a loose one: a rebuild would report its joints.
+    // A segment hung from a site of the figure, now and then by no joint in rounds that loosen,
+    // shown or not, with sites shown or not. Nothing hangs from a loose one: a rebuild would
+    // report its joints.
     void grow(tnFigureImp* f)
     {
         tnSite* from = pick<tnSite>(f->getSites());
@@ -53,7 +54,7 @@ public:
         for (int n = below(3); n > 0; --n)
             site(name("p").c_str(), s, transform(0.1f * below(10), 0, 0.2f, 0, 3, 0))
                 ->setDisplay(below(4) == 0, 0);
-        if (below(6) != 0)
+        if (!loosen || below(6) != 0)
             joint(name("j").c_str(), f, from, in);
         else
             loose.insert(s);
@@ -93,6 +94,7 @@ public:
 
     int made = 0;
     std::set<const tnSegment*> loose;
+    bool loosen = false;
 };
 
 // Each constraint's chain, joint by joint.
@@ -131,6 +133,7 @@ TEST(LeafRemoval, DifferentialDeletionsMatchAWholeRebuildOverRandomTrees)
     int mended = 0;
     int deleted = 0;
     for (int round = 0; round < 40; ++round) {
+        tree.loosen = round % 2 == 1;
         std::vector<tnFigureImp*> figures{tree.newFigure(), tree.newFigure()};
         for (int n = 20 + tree.below(20); n > 0; --n)
             tree.grow(figures[static_cast<size_t>(tree.below(2))]);
