@@ -197,6 +197,8 @@ tnFigureImp* chainedFigure(int chains, int length, std::vector<std::vector<tnSeg
             out[static_cast<size_t>(c)].push_back(link);
         }
     }
+    // Made whole, as CreateFigure leaves a figure: each edit then asks whether it became a human.
+    figure->setBeingRead(0);
     return figure;
 }
 
