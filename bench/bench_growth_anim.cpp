@@ -8,7 +8,9 @@
 // - the timeline: a run over N motions one after the other, one tick each, 300 and 3,000 motions;
 // - postures: one figure read with N posture blocks, then posed in each by name, 1,500 and 15,000;
 // - channel sets: N sets made under one name, 100 and 1,000; N channels added to one set, 1,000 and
-//   10,000.
+//   10,000;
+// - postures removed: the postures of one figure read with N of them removed newest first, 700 and
+//   7,000 (small: removePosturesNewestFirst is the function to count instructions of).
 //
 // With TARN_BENCH_SMOKE set each row runs once at a tenth of its smaller size.
 #include <benchmark/benchmark.h>
@@ -31,6 +33,7 @@
 #include "tnGlobal.h"
 #include "tnMotion.h"
 #include "tnPath.h"
+#include "tnPosture.h"
 #include "tnScene.h"
 #include "tnSim.h"
 #include "tnTimeline.h"
@@ -38,7 +41,7 @@
 namespace {
 
 enum class Row { pathsFind, pathsClear, channelsExecute, channelsClear, run, posturesRead,
-                 posturesPose, setsMade, channelsAdded };
+                 posturesPose, setsMade, channelsAdded, posturesRemoved };
 
 struct RowInfo {
     const char* name;
@@ -51,6 +54,7 @@ const RowInfo& info(Row row)
         {"find paths", 500},          {"clear paths", 500},      {"execute figures", 100},
         {"clear recorded figures", 100}, {"run motions", 300},   {"read postures", 1500},
         {"pose postures", 1500},      {"make channel sets", 100}, {"add channels", 1000},
+        {"remove postures", 700},
     };
     return rows[static_cast<int>(row)];
 }
@@ -150,6 +154,18 @@ bool read(const std::string& text)
     return !file.path.empty() && env->load(file.path.c_str()) == 1;
 }
 
+// Outside any lambda, so that an instruction count can be limited to it.
+__attribute__((noinline)) bool removePosturesNewestFirst()
+{
+    tnFigure* figure = env->findFigure("poser");
+    if (figure == nullptr)
+        return false;
+    std::vector<tnPosture*> postures = gList::snapshot<tnPosture>(figure->getPostures());
+    for (auto at = postures.rbegin(); at != postures.rend(); ++at)
+        tnPosture::remove(*at);
+    return figure->getPostures() == nullptr;
+}
+
 // The untimed set-up of a row at a size, the timed work, and the untimed tidying; each false when
 // the row cannot go on.
 struct Steps {
@@ -240,6 +256,8 @@ Steps steps(Row row, int size)
                     return circlistlength(set->getChannels()) == size;
                 },
                 [] { return tnChannelSet::destroy(tnChannelSet::find("many")) == 1; }};
+    case Row::posturesRemoved:
+        return {[size] { return read(postures(size)); }, removePosturesNewestFirst, cleared};
     }
     return {nothing, nothing, nothing};
 }
@@ -293,7 +311,7 @@ void BM_Growth(benchmark::State& state)
 void rows(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Unit(benchmark::kMillisecond)->Iterations(benchSmoke() ? 1 : 3)->UseManualTime();
-    for (int r = 0; r <= static_cast<int>(Row::channelsAdded); ++r) {
+    for (int r = 0; r <= static_cast<int>(Row::posturesRemoved); ++r) {
         const int smaller = info(static_cast<Row>(r)).smaller;
         if (benchSmoke())
             benchmark->Args({r, std::max(1, smaller / 10)});

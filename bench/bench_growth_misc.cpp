@@ -5,12 +5,15 @@
 //   no joint sets a strength table.
 // - StepHumans: N copies of the test human made into humans (10 and 100), timed as they are made,
 //   then one simulation step of them all.
+// - OwnHumans: N humans (6 and 60), each read from a copy of the test human of its own and made a
+//   human standing under follow-feet balance, then five simulation ticks, all timed.
 // - OwnMaterials: one figure of N segments, each of a material of the figure's own (300 and 3,000),
 //   read from tarn's copy, written and cleared.
 // - BlendedMaterials: N figures (100 and 1,000) whose segments use a material with a blended texture
 //   of two more materials of the figure, read from tarn's copy, written and cleared.
 // - ExtrudeFaces, DivideFaces: 200 faces of a strip of N quadrilaterals (2,000 and 20,000) extruded
 //   or divided at their vertices one after another, without compacting in between.
+// - DeleteLights: N lights (10,000 and 100,000) made, then deleted newest first.
 // - InstallFiles: N files (100 and 1,000) added to the installation, then each found again by name.
 //   The installation file is a scratch one: HOME points into a scratch folder before the boot.
 //
@@ -29,6 +32,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "benchHost.h"
 #include "gList.h"
@@ -42,6 +46,7 @@
 #include "tnGlobal.h"
 #include "tnHuman.h"
 #include "tnHumanFunctions.h"
+#include "tnLightSource.h"
 #include "tnMaterialImp.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
@@ -312,6 +317,58 @@ void BM_StepHumans(benchmark::State& state)
 }
 BENCHMARK(BM_StepHumans)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 10); });
 
+// The test human's file copied count times into the scratch folder, its surface beside them.
+std::vector<std::string> humanCopies(int count)
+{
+    const std::string source = std::string(TARN_SOURCE_ROOT) + "/tests/data/human/";
+    std::vector<std::string> copies;
+    std::error_code failed;
+    std::filesystem::copy_file(source + "part.pss", scratch() + "/part.pss",
+                               std::filesystem::copy_options::skip_existing, failed);
+    for (int h = 0; h < count && !failed; ++h) {
+        const std::string copy = scratch() + "/human" + std::to_string(h) + ".fig";
+        std::filesystem::copy_file(source + "human.fig", copy,
+                                   std::filesystem::copy_options::skip_existing, failed);
+        copies.push_back(copy);
+    }
+    return failed ? std::vector<std::string>() : copies;
+}
+
+// Outside any lambda, so that an instruction count can be limited to it.
+__attribute__((noinline)) bool makeOwnHumansAndStep(const std::vector<std::string>& files)
+{
+    tn.simulationMode = 0;
+    for (size_t h = 0; h < files.size(); ++h) {
+        tnFigureImp* figure = tnFigureImp::readFromFile(files[h].c_str(), "human");
+        if (figure == nullptr || !figure->setName(("human" + std::to_string(h)).c_str()))
+            return false;
+        gMatrix place;
+        place.setTranslation(gVector(200.0f * static_cast<float>(h), 0, 0));
+        figure->setLocation(&place);
+        tnHuman* human = InitHumanFigureConstraints(figure);
+        if (human == nullptr)
+            return false;
+        human->setBalanceControl(tnHuman::FOLLOW_FEET, 0.5f, 0.0f);
+    }
+    tn.simulationMode = 1;
+    tnSim::setTimeLimit(0);
+    for (int tick = 0; tick < 5; ++tick)
+        tnSim::advance();
+    tn.simulationMode = 0;
+    return true;
+}
+
+void BM_OwnHumans(benchmark::State& state)
+{
+    // A smoke run's tenth of six is one human.
+    const int count = std::max(1, static_cast<int>(state.range(0)));
+    const std::vector<std::string> files = humanCopies(count);
+    auto setUp = [&files] { emptyScene(); return !files.empty(); };
+    timeRounds(state, "own humans", setUp, [&files] { return makeOwnHumansAndStep(files); });
+    emptyScene();
+}
+BENCHMARK(BM_OwnHumans)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 6); });
+
 // ---- surface edits ----
 
 constexpr int EDITS = 200;
@@ -347,6 +404,28 @@ BENCHMARK(BM_ExtrudeFaces)->Apply([](benchmark::internal::Benchmark* b) { twoSiz
 
 void BM_DivideFaces(benchmark::State& state) { timeFaceEdits(state, "divide", dividefaceatvertices); }
 BENCHMARK(BM_DivideFaces)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 2000); });
+
+// ---- lights ----
+
+void BM_DeleteLights(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::vector<tnLightSource*> lights;
+    auto setUp = [&] {
+        lights.clear();
+        for (int i = 0; i < count; ++i)
+            lights.push_back(NewLight(nullptr, nullptr, nullptr));
+        return true;
+    };
+    auto newestFirst = [&] {
+        const int before = CountLights();
+        for (auto at = lights.rbegin(); at != lights.rend(); ++at)
+            DeleteLight(*at);
+        return CountLights() == before - count;
+    };
+    timeRounds(state, "delete lights", setUp, newestFirst);
+}
+BENCHMARK(BM_DeleteLights)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 10000); });
 
 // ---- the installation ----
 

@@ -1,6 +1,7 @@
 // Work on the scene's tree that a user repeats, timed at two sizes ten times apart (one core, the
-// fastest of three rounds): each larger size reports "growth", its time over the smaller one's,
-// beside "size". Time linear in the size gives growth near 10.
+// fastest of three rounds, in processor time of the calling thread): each larger size reports
+// "growth", its time over the smaller one's, beside "size". Time linear in the size gives growth
+// near 10.
 //
 //   delete last-first   N one-segment figures deleted newest first
 //   clear kept first    N figures cleared from a scene whose N/2 kept ("camera") figures come first
@@ -11,12 +12,21 @@
 //   paths               N paths made with tnPath::create
 //   delete sites        N sites with a constraint aimed at each, deleted one at a time
 //   delete segments     N leaf segments of one figure, each with a constraint, deleted one at a time
+//   unnamed constraints N constraints made without a name (NewConstraint(nullptr))
+//   named constraints   N constraints all wanting one name
+//   one figure name     N figures all wanting one name, each given a segment and a site
+//   box figures         N figures made from one surface file without a name (CreateFigure)
+//   chain tips          a body with 20 chains of N/20 segments, each chain's tip deleted in turn
+//   loose segments      N segments hanging by no joint beside four point constraints, deleted
+//   hub oldest first    N leaf segments hanging from one site, deleted oldest first
+//   hub newest first    the same, deleted newest first
 //
 // With TARN_BENCH_SMOKE set only a tenth of the smaller size runs, once.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -46,14 +56,25 @@ enum class Row {
     siteAfterRoot,
     paths,
     deleteSites,
-    deleteSegments
+    deleteSegments,
+    unnamedConstraints,
+    namedConstraints,
+    oneFigureName,
+    boxFigures,
+    chainTips,
+    looseSegments,
+    hubOldestFirst,
+    hubNewestFirst
 };
 
 const char* rowName(Row row)
 {
-    static const char* const names[] = {"delete last-first", "clear kept first", "attach read",
-                                        "attach clear",      "attach api",       "site after root",
-                                        "paths",             "delete sites",     "delete segments"};
+    static const char* const names[] = {
+        "delete last-first",   "clear kept first",  "attach read",     "attach clear",
+        "attach api",          "site after root",   "paths",           "delete sites",
+        "delete segments",     "unnamed constraints", "named constraints", "one figure name",
+        "box figures",         "chain tips",        "loose segments",  "hub oldest first",
+        "hub newest first"};
     return names[static_cast<int>(row)];
 }
 
@@ -65,6 +86,16 @@ int smallerSize(Row row)
     case Row::deleteSites:
     case Row::deleteSegments:
         return 300;
+    case Row::oneFigureName:
+    case Row::boxFigures:
+    case Row::looseSegments:
+    case Row::hubNewestFirst:
+        return 1000;
+    case Row::unnamedConstraints:
+    case Row::namedConstraints:
+    case Row::chainTips:
+    case Row::hubOldestFirst:
+        return 2000;
     default:
         return 200;
     }
@@ -144,6 +175,104 @@ tnFigureImp* leafyFigure(int n, std::vector<tnSegmentImp*>& leaves)
         leaves.push_back(leaf);
     }
     return figure;
+}
+
+// A body with chains of segments joined tip to base from its root site; each chain's segments
+// in order from the body.
+tnFigureImp* chainedFigure(int chains, int length, std::vector<std::vector<tnSegmentImp*>>& out)
+{
+    tnFigureImp* figure = NewFigure("chains");
+    tnSegmentImp* body = NewSegment("body", figure);
+    figure->setRoot(NewSite("base", body));
+    out.assign(static_cast<size_t>(chains), {});
+    for (int c = 0; c < chains; ++c) {
+        tnSite* from = NewSite(numbered("c", c).c_str(), body);
+        for (int i = 0; i < length; ++i) {
+            const std::string name = numbered("c", c) + "_" + std::to_string(i);
+            tnSegmentImp* link = NewSegment(name.c_str(), figure);
+            tnSiteImp* in = NewSite("in", link);
+            tnJointImp::create(const_cast<char*>(("j" + name).c_str()), figure)
+                ->assignConnectivity(from, in);
+            from = NewSite("out", link);
+            out[static_cast<size_t>(c)].push_back(link);
+        }
+    }
+    // Made whole, as CreateFigure leaves a figure: each edit then asks whether it became a human.
+    figure->setBeingRead(0);
+    return figure;
+}
+
+// Each chain's tip deleted in turn until every chain is gone.
+bool deleteTips(std::vector<std::vector<tnSegmentImp*>>& chains)
+{
+    for (bool left = true; left;) {
+        left = false;
+        for (auto& chain : chains) {
+            if (chain.empty())
+                continue;
+            if (!DeleteSegment(chain.back()))
+                return false;
+            chain.pop_back();
+            left = left || !chain.empty();
+        }
+    }
+    return true;
+}
+
+// A body with n leaf segments hanging from its one hub site.
+tnFigureImp* hubFigure(int n, std::vector<tnSegmentImp*>& leaves)
+{
+    tnFigureImp* figure = NewFigure("hub");
+    tnSegmentImp* body = NewSegment("body", figure);
+    figure->setRoot(NewSite("base", body));
+    tnSiteImp* hub = NewSite("hub", body);
+    leaves.clear();
+    for (int i = 0; i < n; ++i) {
+        tnSegmentImp* leaf = NewSegment(numbered("leaf", i).c_str(), figure);
+        tnJointImp::create(const_cast<char*>(numbered("j", i).c_str()), figure)
+            ->assignConnectivity(hub, NewSite("in", leaf));
+        leaves.push_back(leaf);
+    }
+    return figure;
+}
+
+// A body with n segments that hang by no joint, and four point constraints on the body.
+tnFigureImp* looseFigure(int n, std::vector<tnSegmentImp*>& loose)
+{
+    tnFigureImp* figure = NewFigure("loose");
+    tnSegmentImp* body = NewSegment("body", figure);
+    figure->setRoot(NewSite("base", body));
+    for (int k = 0; k < 4; ++k) {
+        tnConstraint* c = NewConstraint(numbered("point", k).c_str());
+        c->setEndEffectorSite(NewSite(numbered("end", k).c_str(), body));
+    }
+    loose.clear();
+    for (int i = 0; i < n; ++i) {
+        loose.push_back(NewSegment(numbered("loose", i).c_str(), figure));
+        NewSite("s", loose.back());
+    }
+    return figure;
+}
+
+bool deleteAll(const std::vector<tnSegmentImp*>& segments)
+{
+    for (tnSegmentImp* segment : segments)
+        if (!DeleteSegment(segment))
+            return false;
+    return true;
+}
+
+// The parts a row's set-up made for its timed work.
+std::vector<tnSegmentImp*> madeSegments;
+std::vector<std::vector<tnSegmentImp*>> madeChains;
+
+// The processor time of this thread: on a shared machine the wall time mostly tells how busy the
+// others were.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 // Sets up (untimed), then times the work; false when either failed.
@@ -250,6 +379,51 @@ Timed timedRow(Row row)
                     }
                     return true;
                 }};
+    case Row::unnamedConstraints:
+    case Row::namedConstraints: {
+        const char* name = row == Row::namedConstraints ? "reach" : nullptr;
+        return {none, [name](int n) {
+                    for (int i = 0; i < n; ++i)
+                        if (!NewConstraint(name))
+                            return false;
+                    return true;
+                }};
+    }
+    case Row::oneFigureName:
+        return {none, [](int n) {
+                    for (int i = 0; i < n; ++i) {
+                        tnFigureImp* figure = NewFigure("bob");
+                        if (!figure || !NewSite("bob", NewSegment("bob", figure)))
+                            return false;
+                    }
+                    return true;
+                }};
+    case Row::boxFigures:
+        return {none, [](int n) {
+                    const std::string box =
+                        std::string(TARN_SOURCE_ROOT) + "/tests/data/blocks/box.pss";
+                    for (int i = 0; i < n; ++i)
+                        if (!CreateFigure(box.c_str(), nullptr))
+                            return false;
+                    return true;
+                }};
+    case Row::chainTips:
+        return {[](int n) { return chainedFigure(20, n / 20, madeChains) != nullptr; },
+                [](int) { return deleteTips(madeChains); }};
+    case Row::looseSegments:
+        return {[](int n) { return looseFigure(n, madeSegments) != nullptr; },
+                [](int) { return deleteAll(madeSegments); }};
+    case Row::hubOldestFirst:
+    case Row::hubNewestFirst: {
+        const bool newest = row == Row::hubNewestFirst;
+        return {[newest](int n) {
+                    hubFigure(n, madeSegments);
+                    if (newest)
+                        std::reverse(madeSegments.begin(), madeSegments.end());
+                    return true;
+                },
+                [](int) { return deleteAll(madeSegments); }};
+    }
     }
     return {none, none};
 }
@@ -258,7 +432,7 @@ Timed timedRow(Row row)
 void rows(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Unit(benchmark::kMillisecond)->Iterations(benchSmoke() ? 1 : 3)->UseManualTime();
-    for (int r = 0; r <= static_cast<int>(Row::deleteSegments); ++r) {
+    for (int r = 0; r <= static_cast<int>(Row::hubNewestFirst); ++r) {
         const int smaller = smallerSize(static_cast<Row>(r));
         if (benchSmoke())
             benchmark->Args({r, smaller / 10});
@@ -284,10 +458,9 @@ void BM_TreeGrowth(benchmark::State& state)
             state.SkipWithError("the scene was not set up");
             break;
         }
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         const bool done = timed.work(size);
-        const double took =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double took = threadSeconds() - start;
         state.SetIterationTime(took);
         if (!done) {
             state.SkipWithError("the timed work failed");

@@ -78,7 +78,8 @@ tnFigure* CreateFigure(const char* psurfFile, const char* name)
         return nullptr;
     }
     std::string base = hasName ? name : baseName(psurfFile);
-    std::string figureName = legalName(base, env->getFigures());
+    // The scene's figure names answer without a walk of its figures.
+    std::string figureName = env->uniqueFigureName(base, base.size() + tnObject::UNIQUE_NAME_SIZE);
     std::string segmentName = legalName(base, nullptr);
     tnFigureImp* figure = NewFigure(figureName.c_str());
     tnSegmentImp* segment = figure ? NewSegment(segmentName.c_str(), figure) : nullptr;

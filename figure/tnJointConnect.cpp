@@ -97,7 +97,9 @@ int unrefjoint(tnSite* site, tnJointImp* joint)
     tnSiteImp* imp = static_cast<tnSiteImp*>(site);
     if (imp == nullptr)
         return 0;
-    if (!deletecirclistdata(imp->jointsRef(), joint, nullptr, nullptr))
+    // A site lists a joint once (addcirclist): a hub's newest joint is found from the end.
+    gList** joints = imp->jointsRef();
+    if (!gList::deleteNode(joints, gList::findOnly(*joints, joint), nullptr))
         error("unref: can't delete joint '%s' from site '%s'\n", fullNameOf(joint), fullNameOf(site));
     if (tnFigureImp* figure = figureOf(site))
         figure->delJoint(joint);

@@ -25,9 +25,11 @@ tnType* tnLightSource::s_classType = nullptr;
 int tnLightSource::lightCount = 0;
 gList* tnLightSource::lightList = nullptr;
 
+// The list keeps an index, so that a light leaving it is found without a walk.
 void tnLightSource::initClass()
 {
     s_classType = new tnType(tnObject::getClassType(), "tnLightSource");
+    gList::keepIndex(&lightList);
 }
 
 tnType* tnLightSource::getClassType()

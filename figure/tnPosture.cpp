@@ -67,6 +67,7 @@ tnPosture::tnPosture(tnFigure* figure, const char* name) : tnRefObject(KIND), m_
 {
     tnObject::enterLive(this, "tnPosture");
     set_detach_behavior(1);
+    setListedOnce();
     m_name = name ? name : "";
     const char* figureName = figure && figure->getName() ? figure->getName() : "";
     m_fullName = std::string(figureName) + "." + m_name;
@@ -84,7 +85,9 @@ tnPosture::~tnPosture()
     dropArguments();
     if (auto* owner = static_cast<tnFigureImp*>(m_figure)) {
         leaveIndex(this, m_figure);
-        deletecirclistdata(owner->posturesRef(), this, nullptr, nullptr);
+        // Only this constructor lists a posture: once, found from either end.
+        gList** postures = owner->posturesRef();
+        gList::deleteNode(postures, gList::findOnly(*postures, this), nullptr);
         // Kept, so that leaving the attachment list does not delete the posture a second time.
         setKeep(1);
         detach(owner->getAttachmentList());

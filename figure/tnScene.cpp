@@ -174,7 +174,7 @@ std::uint64_t tnScene::figurePlace(const tnFigure* figure) const
 std::string tnScene::uniqueFigureName(const std::string& wanted, size_t size)
 {
     auto taken = [this](const std::string& candidate) { return m_figureNames->taken(candidate); };
-    return tnObject::uniqueNameFor(wanted, taken, size);
+    return tnObject::uniqueNameFor(wanted, taken, size, &m_figureNames->hints());
 }
 
 void tnScene::figureRenamed(tnFigure* figure) { m_figureNames->renamed(figure); }

@@ -105,6 +105,8 @@ void tnSceneFigureNames::leave(tnFigure* figure, const Entry& entry)
         if (it != bearers.end())
             bearers.erase(it);
     }
-    if (bearers.empty())
+    if (bearers.empty()) {
         m_byName.erase(at);
+        m_hints.freed(entry.name);
+    }
 }

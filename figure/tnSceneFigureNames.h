@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "tnNumberHints.h"
+
 class gList;
 class tnFigure;
 
@@ -34,6 +36,8 @@ public:
     bool lists(const tnFigure* figure) const { return m_entries.count(figure) > 0; }
     // The first figure of the list bearing the name, as tnObject::find gives it; null if none.
     tnFigure* find(gList* figures, const char* name) const;
+    // What numbering figure names learnt; a name no listed figure bears any more lowers it.
+    tnNumberHints& hints() { return m_hints; }
 
 private:
     // What a figure was entered under: its name then (unnamed figures are found by no name).
@@ -50,4 +54,5 @@ private:
     std::unordered_map<std::string, std::vector<tnFigure*>> m_byName;
     std::unordered_map<const tnFigure*, Entry> m_entries;
     std::uint64_t m_appended = 0;
+    tnNumberHints m_hints;
 };

@@ -17,12 +17,14 @@ tnSegmentImp* segmentOfSite(tnSite* site)
 
 bool carriesMark(tnNode* node) { return node && node->getNodeFlag(tnNode::NF_TRAVERSAL); }
 
-// The joints the tree leaves the site by towards marked parts: the branches the marking counts.
+// The joints the tree leaves the site by towards marked parts: the branches the marking counts,
+// up to two, which is all it tells apart; a hub's other branches are not walked.
 int markedBranches(tnSite* site, tnJoint* wayIn)
 {
     int count = 0;
     gList* joints = site->getJoints();
-    for (gList* node = gList::iterator(joints, nullptr); node; node = gList::iterator(joints, node)) {
+    for (gList* node = gList::iterator(joints, nullptr); node && count < 2;
+         node = gList::iterator(joints, node)) {
         auto* joint = static_cast<tnJointImp*>(static_cast<tnJoint*>(node->data));
         tnSite* other = joint->getRootSite() == site ? joint->getOtherSite(site) : nullptr;
         if (joint != wayIn && other && carriesMark(segmentOfSite(other)))
@@ -108,6 +110,18 @@ bool hangsByAlone(tnSegmentImp* leaf, tnJointImp* joint)
     return true;
 }
 
+// The segment hangs by no joint and nothing hangs from it: the tree never reached it.
+bool hangsByNone(tnSegmentImp* segment)
+{
+    gList* sites = segment->getSites();
+    for (gList* node = gList::iterator(sites, nullptr); node; node = gList::iterator(sites, node)) {
+        auto* site = static_cast<tnSiteImp*>(static_cast<tnSite*>(node->data));
+        if (site->getJoints() != nullptr || site->getHangingJoints() != nullptr)
+            return false;
+    }
+    return segment->getRootSite() == nullptr;
+}
+
 }  // namespace
 
 TreeLeafRemoval::TreeLeafRemoval(tnSiteImp* site)
@@ -127,6 +141,10 @@ TreeLeafRemoval::TreeLeafRemoval(tnSiteImp* site)
 
 TreeLeafRemoval::TreeLeafRemoval(tnSegmentImp* leaf, tnJointImp* joint)
 {
+    if (leaf && joint == nullptr) {
+        looseSegment(leaf);
+        return;
+    }
     tnFigureImp* figure = leaf && joint ? leaf->getFigureImp() : nullptr;
     if (figure == nullptr || joint->isRootJoint() || joint->getFigure() != figure ||
         !SceneTreeAsRebuilt(figure) || ConstraintsNameJoint(joint))
@@ -145,12 +163,25 @@ TreeLeafRemoval::TreeLeafRemoval(tnSegmentImp* leaf, tnJointImp* joint)
     m_mendable = true;
 }
 
+// Unreached, the segment carries no mark and leaves the tree as a rebuild would leave it.
+void TreeLeafRemoval::looseSegment(tnSegmentImp* segment)
+{
+    tnFigureImp* figure = segment->getFigureImp();
+    tnSite* root = figure ? figure->getRoot() : nullptr;
+    if (root == nullptr || root->getSegment() == segment || !hangsByNone(segment) ||
+        !SceneTreeAsRebuilt(figure))
+        return;
+    m_figure = figure;
+    m_loose = true;
+    m_mendable = true;
+}
+
 void TreeLeafRemoval::mend()
 {
     tnFigure* figure = m_figure.get();
     tnSite* from = m_from.get();
     tnSegmentImp* segment = m_segment.get();
-    if (!m_mendable || figure == nullptr || (from == nullptr && segment == nullptr) ||
+    if (!m_mendable || figure == nullptr || (from == nullptr && segment == nullptr && !m_loose) ||
         !ConstraintChainsCurrent())
         return;
     if (m_marked && from != nullptr)

@@ -150,6 +150,22 @@ int gList::deleteNode(gList** list, gList* node, ReleaseFunc release)
     return 1;
 }
 
+gList* gList::findOnly(gList* list, const void* datum)
+{
+    if (list == nullptr)
+        return nullptr;
+    if (Index* index = indexOf(list))
+        return indexedNode(*index, list, datum);
+    for (gList *front = list->next, *back = list;; front = front->next, back = back->prev) {
+        if (front->data == datum)
+            return front;
+        if (back->data == datum)
+            return back;
+        if (front == back || front->next == back)
+            return nullptr;
+    }
+}
+
 gList* gList::findNode(void* key, FindFunc compare)
 {
     if (Index* index = compare ? nullptr : indexOf(this))

@@ -7,13 +7,6 @@
 #include "gList.h"
 #include "tnObject.h"
 
-namespace {
-
-// The most digits a number this class makes has; a longer digit run is read as no number.
-constexpr size_t NUMBER_DIGITS = 10;
-
-}  // namespace
-
 void tnNamedList::Bearers::add(std::uint64_t at, tnObject* bearer)
 {
     if (object == nullptr) {
@@ -152,7 +145,7 @@ void tnNamedList::clear()
     }
     m_empty.clear();
     m_byName.clear();
-    m_firstFree.clear();
+    m_hints.clear();
     gList::destroy(&m_last, nullptr);
     m_size = 0;
 }
@@ -167,7 +160,7 @@ void tnNamedList::forgetNames()
     // Its room goes now rather than with the list: a large block freed after many small ones
     // costs the allocator a pass over them all.
     Names().swap(m_byName);
-    std::unordered_map<std::string, int>().swap(m_firstFree);
+    m_hints.clear();
     m_namesKnown = false;
 }
 
@@ -185,14 +178,6 @@ bool tnNamedList::taken(const std::string& name)
     learnNames();
     return m_byName.count(name) > 0;
 }
-
-int tnNamedList::firstFreeNumber(const std::string& base) const
-{
-    auto at = m_firstFree.find(base);
-    return at == m_firstFree.end() ? 0 : at->second;
-}
-
-void tnNamedList::numberedFrom(const std::string& base, int number) { m_firstFree[base] = number; }
 
 // An object on the list twice is entered at its first node only.
 void tnNamedList::learnNames()
@@ -229,20 +214,7 @@ void tnNamedList::leaveName(Listing& listing)
         return;
     const std::string name = held->first;
     m_byName.erase(name);
-    if (m_firstFree.empty())
-        return;
-    size_t digits = name.size();
-    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')
-        --digits;
-    for (size_t split = std::max(digits, name.size() - std::min(name.size(), NUMBER_DIGITS));
-         split < name.size(); ++split) {
-        if (name[split] == '0' && split + 1 < name.size())
-            continue;
-        auto hint = m_firstFree.find(name.substr(0, split));
-        const long long number = std::stoll(name.substr(split));
-        if (hint != m_firstFree.end() && hint->second > number)
-            hint->second = static_cast<int>(number);
-    }
+    m_hints.freed(name);
 }
 
 // The list's first object tells: it keeps the named lists that hold it. A node that was the last

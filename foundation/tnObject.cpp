@@ -533,11 +533,11 @@ tnObject* tnObject::find(gList* list, const char* name)
 
 namespace {
 
-// As numberName. With a named list's hints the numbers start where that list knows every lower
+// As numberName. With hints the numbers start where they know every lower
 // one taken, and the number found is kept; names long enough to be cut before their number (ten
 // digits at most) take no hint.
 template <typename Taken>
-std::string numberWith(std::string base, Taken& taken, size_t size, tnNamedList* hints)
+std::string numberWith(std::string base, Taken& taken, size_t size, tnNumberHints* hints)
 {
     if (size == 0)
         return std::string();
@@ -548,7 +548,7 @@ std::string numberWith(std::string base, Taken& taken, size_t size, tnNamedList*
     if (endsInDigit(base))
         base += '_';
     const bool hinted = hints && base.size() + 11 <= size;
-    for (int i = hinted ? hints->firstFreeNumber(base) : 0;; ++i) {
+    for (int i = hinted ? hints->firstFree(base) : 0;; ++i) {
         const std::string number = std::to_string(i);
         if (number.size() >= size)
             break;
@@ -565,7 +565,7 @@ std::string numberWith(std::string base, Taken& taken, size_t size, tnNamedList*
 // The wanted name made a legal identifier, cut to fit, and numbered when taken says it is in use.
 // The result is still checked against the names in use after it was cut.
 template <typename Taken>
-std::string uniqueWith(const std::string& wanted, Taken& taken, size_t size, tnNamedList* hints)
+std::string uniqueWith(const std::string& wanted, Taken& taken, size_t size, tnNumberHints* hints)
 {
     if (size == 0)
         return std::string();
@@ -601,7 +601,7 @@ std::string tnObject::uniqueNameFor(const std::string& wanted, gList* list, size
 {
     if (tnNamedList* named = tnNamedList::of(list)) {
         auto taken = [named](const std::string& candidate) { return named->taken(candidate); };
-        return uniqueWith(wanted, taken, size, named);
+        return uniqueWith(wanted, taken, size, &named->hints());
     }
     std::unordered_set<std::string_view> names;
     bool gathered = false;
@@ -622,9 +622,10 @@ std::string tnObject::uniqueNameFor(const std::string& wanted, gList* list, size
 }
 
 std::string tnObject::uniqueNameFor(const std::string& wanted,
-                                    const std::function<bool(const std::string&)>& taken, size_t size)
+                                    const std::function<bool(const std::string&)>& taken,
+                                    size_t size, tnNumberHints* hints)
 {
-    return uniqueWith(wanted, taken, size, nullptr);
+    return uniqueWith(wanted, taken, size, hints);
 }
 
 std::string tnObject::numberName(std::string base, const std::function<bool(const std::string&)>& taken,
@@ -636,5 +637,5 @@ std::string tnObject::numberName(std::string base, const std::function<bool(cons
 std::string tnObject::numberName(std::string base, tnNamedList& list, size_t size)
 {
     auto taken = [&list](const std::string& candidate) { return list.taken(candidate); };
-    return numberWith(std::move(base), taken, size, &list);
+    return numberWith(std::move(base), taken, size, &list.hints());
 }

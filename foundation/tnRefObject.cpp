@@ -15,6 +15,14 @@ void removeFirst(gList** list, void* datum)
 
 }  // namespace
 
+void tnRefObject::removeFrom(gList** list)
+{
+    if (!m_listedOnce)
+        removeFirst(list, this);
+    else if (list && *list)
+        gList::deleteNode(list, gList::findOnly(*list, this), nullptr);
+}
+
 tnRefObject::tnRefObject(short kind)
     : m_detachBehavior(0), m_validity(kValid), m_kind(kind), m_ownerList(nullptr), m_lists(nullptr),
       m_keep(0)
@@ -56,7 +64,7 @@ void tnRefObject::detach(gList** list)
 
 void tnRefObject::leaveList(gList** list)
 {
-    removeFirst(list, this);
+    removeFrom(list);
     removeFirst(&m_lists, list);
     if (list == m_ownerList)
         m_ownerList = nullptr;
@@ -66,7 +74,7 @@ void tnRefObject::leaveAllLists()
 {
     if (m_lists) {
         for (gList* node = gList::iterator(m_lists, nullptr); node; node = gList::iterator(m_lists, node))
-            removeFirst(static_cast<gList**>(node->data), this);
+            removeFrom(static_cast<gList**>(node->data));
         gList::destroy(&m_lists, nullptr);
     } else {
         leaveOwnerList();
@@ -75,7 +83,7 @@ void tnRefObject::leaveAllLists()
 
 void tnRefObject::leaveOwnerList()
 {
-    removeFirst(m_ownerList, this);
+    removeFrom(m_ownerList);
     m_ownerList = nullptr;
 }
 

@@ -36,15 +36,15 @@ namespace {
 constexpr float kKneeBend = 0.17453292f;   // 10 degrees
 constexpr float kElbowBend = 0.08726646f;  // 5 degrees
 
+// The first is answered from the joint list's name index: a figure is asked on every edit.
 tnJoint* firstJoint(tnFigureImp* figure, const char* name, bool last)
 {
+    if (!last)
+        return static_cast<tnJoint*>(tnObject::find(figure->getJoints(), name));
     tnJoint* found = nullptr;
     for (tnJoint* joint : gListItems<tnJoint>(figure->getJoints()))
-        if (joint->getName() && std::strcmp(joint->getName(), name) == 0) {
+        if (joint->getName() && std::strcmp(joint->getName(), name) == 0)
             found = joint;
-            if (!last)
-                break;
-        }
     return found;
 }
 

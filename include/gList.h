@@ -43,6 +43,10 @@ public:
     // having no node to be known by, too).
     static int countIndexed(const gList* list, const void* datum);
 
+    // The node holding a datum the list holds at most once, or null: searched from both ends at
+    // once, so that the newest is found as soon as the oldest. A datum held twice may give either.
+    static gList* findOnly(gList* list, const void* datum);
+
     // Members are called on a list's last node (never on a null list).
     gList* findNode(void* key, FindFunc compare);
     int sort(SortFunc compare);

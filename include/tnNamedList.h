@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tnNumberHints.h"
+
 class gList;
 class tnObject;
 
@@ -71,10 +73,8 @@ public:
     tnObject* find(const char* name);
     // Whether an object of the list bears the name.
     bool taken(const std::string& name);
-    // A number n such that base0 ... base(n-1) are all known to be taken (see numberName).
-    int firstFreeNumber(const std::string& base) const;
-    // base + number was found free: every lower number is taken.
-    void numberedFrom(const std::string& base, int number);
+    // What numbering names for this list learnt (see numberName); kept while the name index is.
+    tnNumberHints& hints() { return m_hints; }
 
     // The named list whose list that is; null for any other list.
     static tnNamedList* of(const gList* list);
@@ -112,7 +112,6 @@ private:
     // scene's, a figure's sites) cost no name index.
     bool m_namesKnown = false;
     Names m_byName;
-    // Per numbered base (the name a number is appended to), a number below which every numbered
-    // name is known taken; a name that no object bears any more lowers it.
-    std::unordered_map<std::string, int> m_firstFree;
+    // A name that no object bears any more lowers what these know.
+    tnNumberHints m_hints;
 };

@@ -121,10 +121,12 @@ public:
     static void uniqueName(char* name, gList* list, size_t size = UNIQUE_NAME_SIZE);
     // The same name, returned rather than written over the wanted one.
     static std::string uniqueNameFor(const std::string& wanted, gList* list, size_t size);
-    // As above with the names in use told by taken.
+    // As above with the names in use told by taken; with hints, numbered from where they know
+    // every lower number taken (they learn the number found), which takes hints that follow
+    // every name taken stops answering for.
     static std::string uniqueNameFor(const std::string& wanted,
                                      const std::function<bool(const std::string&)>& taken,
-                                     size_t size);
+                                     size_t size, tnNumberHints* hints = nullptr);
     // The first of base, base0, base1 ... (base_0, base_1 ... when base ends in a digit) that taken
     // refuses, cut with its number kept to fit size bytes with the terminator.
     static std::string numberName(std::string base, const std::function<bool(const std::string&)>& taken,

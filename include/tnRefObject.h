@@ -33,8 +33,14 @@ public:
     int getKeep() const { return m_keep; }
     void setKeep(int keep) { m_keep = keep; }
 
+protected:
+    // For a record that is on each of its lists at most once: leaving one then searches it from
+    // both ends, so that the newest of many leaves as quickly as the oldest.
+    void setListedOnce() { m_listedOnce = true; }
+
 private:
     void leaveList(gList** list);
+    void removeFrom(gList** list);
     void leaveAllLists();
     void leaveOwnerList();
     bool stillHeld() const;
@@ -45,4 +51,5 @@ private:
     gList** m_ownerList;
     gList* m_lists;  // data: the gList** of the several-list attach
     int m_keep;
+    bool m_listedOnce = false;
 };

@@ -173,9 +173,13 @@ int tnConstraint::setName(const char* name)
                 return true;
             return base.size() + digits.size() > NAME_MAX_LENGTH && taken(numbered(n));
         };
-        size_t n = 1;
+        // Without a cut, the list's hints know where the numbers of the base were last found free.
+        const bool hinted = base.size() + tnNumberHints::DIGITS <= NAME_MAX_LENGTH;
+        size_t n = hinted ? static_cast<size_t>(names->hints().firstFree(base, 1)) : 1;
         while (numberTaken(n))
             n++;
+        if (hinted)
+            names->hints().numberedFrom(base, static_cast<int>(n), 1);
         candidate = numbered(n);
     }
     tnObject::setName(candidate.c_str());

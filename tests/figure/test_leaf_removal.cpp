@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,22 +34,30 @@ public:
 
     tnFigureImp* newFigure()
     {
+        loose.clear();  // the figures of a round go before the next round's are made
         tnFigureImp* f = NewFigure(name("f").c_str());
         tnSegmentImp* s = NewSegment("trunk", f);
         f->setRoot(site("base", s, translation(1, 2, 3)));
         return f;
     }
 
-    // A segment hung from a site of the figure, shown or not, with sites shown or not.
+    // A segment hung from a site of the figure, now and then by no joint in rounds that loosen,
+    // shown or not, with sites shown or not. Nothing hangs from a loose one: a rebuild would
+    // report its joints.
     void grow(tnFigureImp* f)
     {
         tnSite* from = pick<tnSite>(f->getSites());
+        while (loose.count(from->getSegment()))
+            from = pick<tnSite>(f->getSites());
         tnSegmentImp* s = NewSegment(name("s").c_str(), f);
         tnSiteImp* in = site("in", s);
         for (int n = below(3); n > 0; --n)
             site(name("p").c_str(), s, transform(0.1f * below(10), 0, 0.2f, 0, 3, 0))
                 ->setDisplay(below(4) == 0, 0);
-        joint(name("j").c_str(), f, from, in);
+        if (!loosen || below(6) != 0)
+            joint(name("j").c_str(), f, from, in);
+        else
+            loose.insert(s);
         if (below(2) == 0)
             s->setDisplay(tnSegment::SEG_VISIBLE, 0, 0);
     }
@@ -84,6 +93,8 @@ public:
     }
 
     int made = 0;
+    std::set<const tnSegment*> loose;
+    bool loosen = false;
 };
 
 // Each constraint's chain, joint by joint.
@@ -122,6 +133,7 @@ TEST(LeafRemoval, DifferentialDeletionsMatchAWholeRebuildOverRandomTrees)
     int mended = 0;
     int deleted = 0;
     for (int round = 0; round < 40; ++round) {
+        tree.loosen = round % 2 == 1;
         std::vector<tnFigureImp*> figures{tree.newFigure(), tree.newFigure()};
         for (int n = 20 + tree.below(20); n > 0; --n)
             tree.grow(figures[static_cast<size_t>(tree.below(2))]);

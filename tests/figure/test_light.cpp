@@ -1,6 +1,10 @@
 // Light sources: defaults, numbering of unnamed lights, deletion, and the segment they renew.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
+#include "gList.h"
 #include "gVector.h"
 #include "support/StartUp.h"
 #include "tnFigureImp.h"
@@ -131,4 +135,26 @@ TEST_F(LightTest, ASegmentEndsItsLightAndForgetsOneDeletedBeforeIt)
     EXPECT_EQ(nullptr, second->getLight());
     delete second;  // no second deletion of the light
     EXPECT_EQ(0, CountLights());
+}
+
+// Lights made and deleted in a fixed random order (oldest, newest or any first): the list holds
+// the live lights in the order they were made, as a walk of it finds them.
+TEST_F(LightTest, TheListFollowsLightsMadeAndDeletedInRandomOrder)
+{
+    std::mt19937 random(20261217);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    std::vector<tnLightSource*> live;
+    for (int step = 0; step < 400; ++step) {
+        const size_t action = live.empty() ? 0 : pick(7);
+        if (action < 3) {
+            live.push_back(NewLight(pick(2) ? "lamp" : nullptr, nullptr, nullptr));
+        } else {
+            const size_t at = action == 3 ? 0 : action == 4 ? live.size() - 1 : pick(live.size());
+            DeleteLight(live[at]);
+            live.erase(live.begin() + static_cast<long>(at));
+        }
+        const auto listed = gList::snapshot<tnLightSource>(tnLightSource::lightList);
+        ASSERT_EQ(live, listed) << "step " << step;
+        ASSERT_EQ(static_cast<int>(live.size()), CountLights()) << "step " << step;
+    }
 }

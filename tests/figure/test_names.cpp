@@ -750,8 +750,11 @@ TEST_F(NamesTest, FigureNamesFromTheIndexMatchAWalkOfTheList)
         const std::string wanted = pool[pick(std::size(pool))];
         const size_t action = listed.empty() ? 0 : pick(10);
         if (action < 4) {
+            // Made bare, or with a segment and a site as CreateFigure makes it.
             const std::string expected = plainFigureName(wanted);
-            listed.push_back(NewFigure(wanted.c_str()));
+            tnFigure* made = action == 3 ? CreateFigure(nullptr, wanted.c_str())
+                                         : NewFigure(wanted.c_str());
+            listed.push_back(static_cast<tnFigureImp*>(made));
             ASSERT_EQ(expected, listed.back()->getName()) << "step " << step;
         } else if (action < 7) {
             tnFigureImp* figure = listed[pick(listed.size())];

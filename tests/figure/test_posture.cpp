@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -133,7 +134,10 @@ TEST_F(PostureTest, LookupsMatchAWalkOfTheAttachmentListOnRandomChanges)
         if (action < 5 || made.empty()) {
             made.push_back(tnPosture::create(f, name));
         } else if (action < 9) {
-            const size_t at = random() % made.size();
+            // The oldest, the newest or any.
+            const size_t at = action == 5   ? 0
+                              : action == 6 ? made.size() - 1
+                                            : random() % made.size();
             tnPosture* going = made[at];
             made.erase(made.begin() + static_cast<long>(at));
             tnPosture::remove(going);
@@ -150,6 +154,17 @@ TEST_F(PostureTest, LookupsMatchAWalkOfTheAttachmentListOnRandomChanges)
         for (tnFigureImp* each : figures)
             for (const char* asked : names)
                 ASSERT_EQ(walkFind(each, asked), tnPosture::find(each, asked)) << "step " << step;
+        // Both of a figure's lists hold its living postures in the order they were made.
+        for (tnFigureImp* each : figures) {
+            std::vector<tnPosture*> own, attached;
+            std::copy_if(made.begin(), made.end(), std::back_inserter(own),
+                         [each](tnPosture* p) { return p->getFigure() == each; });
+            for (tnRefObject* record : gList::snapshot<tnRefObject>(*each->getAttachmentList()))
+                if (record->getKind() == tnPosture::KIND)
+                    attached.push_back(static_cast<tnPosture*>(record));
+            ASSERT_EQ(own, gList::snapshot<tnPosture>(each->getPostures())) << "step " << step;
+            ASSERT_EQ(own, attached) << "step " << step;
+        }
         if (!made.empty()) {
             tnPosture* some = made[random() % made.size()];
             for (tnFigureImp* each : figures) {

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,58 @@ TEST(ConstraintNames, ThousandsOfUnnamedConstraintsAreQuickToMake)
     }
     delete made[5];
     EXPECT_STREQ("C5", (new tnConstraint(nullptr))->getName());
+}
+
+// The name naming a constraint gives, found by walking the scene's list: the wanted name (C0 for
+// none) when free or already the constraint's own, else the base numbered from 1.
+std::string walkedConstraintName(tnConstraint* renamed, const char* wanted)
+{
+    const std::string base = wanted ? wanted : "C";
+    const std::string first = wanted ? wanted : "C0";
+    auto taken = [](const std::string& name) {
+        for (tnConstraint* c : gList::snapshot<tnConstraint>(env->constraints))
+            if (c->getName() && name == c->getName())
+                return true;
+        return false;
+    };
+    if ((renamed && renamed->getName() && first == renamed->getName()) || !taken(first))
+        return first;
+    int n = 1;
+    while (taken(base + std::to_string(n)))
+        ++n;
+    return base + std::to_string(n);
+}
+
+// Makes, renames and destroys constraints in a fixed random order with names that clash or are
+// numbered forms of others; every name given must be what a walk of the scene's list gives.
+TEST(ConstraintNames, NumberedNamesMatchAWalkOfTheList)
+{
+    startUp();
+    const char* pool[] = {nullptr, nullptr, "reach", "reach", "reach1", "reach3", "C", "C2",
+                          "reach1_", "x"};
+    std::mt19937 random(20261217);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    std::vector<tnConstraint*> made;
+    for (int step = 0; step < 600; ++step) {
+        const char* wanted = pool[pick(std::size(pool))];
+        const size_t action = made.empty() ? 0 : pick(8);
+        if (action < 4) {
+            const std::string expected = walkedConstraintName(nullptr, wanted);
+            made.push_back(new tnConstraint(wanted));
+            ASSERT_STREQ(expected.c_str(), made.back()->getName()) << "step " << step;
+        } else if (action < 6) {
+            tnConstraint* c = made[pick(made.size())];
+            const std::string expected = walkedConstraintName(c, wanted);
+            c->setName(wanted);
+            ASSERT_STREQ(expected.c_str(), c->getName()) << "step " << step;
+        } else {
+            const size_t at = pick(made.size());
+            tnConstraint::destroy(made[at]);
+            made.erase(made.begin() + static_cast<long>(at));
+        }
+    }
+    for (tnConstraint* c : made)
+        tnConstraint::destroy(c);
 }
 
 TEST(ConstraintDefaults, NewConstraintIsUnregisteredUntouchedAndEndless)

@@ -1,0 +1,53 @@
+#include "tnNumberHints.h"
+
+#include <algorithm>
+#include <cstddef>
+
+int tnNumberHints::firstFree(const std::string& base, int first) const
+{
+    auto at = m_free.find(base);
+    if (at == m_free.end())
+        return first;
+    for (const auto& known : at->second)
+        if (known.first == first)
+            return known.second;
+    return first;
+}
+
+void tnNumberHints::numberedFrom(const std::string& base, int number, int first)
+{
+    auto& known = m_free[base];
+    for (auto& entry : known)
+        if (entry.first == first) {
+            entry.second = number;
+            return;
+        }
+    known.emplace_back(first, number);
+}
+
+void tnNumberHints::freed(const std::string& name)
+{
+    if (m_free.empty())
+        return;
+    size_t digits = name.size();
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')
+        --digits;
+    for (size_t split = std::max(digits, name.size() - std::min(name.size(), DIGITS));
+         split < name.size(); ++split) {
+        if (name[split] == '0' && split + 1 < name.size())
+            continue;
+        auto hint = m_free.find(name.substr(0, split));
+        if (hint == m_free.end())
+            continue;
+        const long long number = std::stoll(name.substr(split));
+        for (auto& entry : hint->second)
+            if (entry.first <= number && entry.second > number)
+                entry.second = static_cast<int>(number);
+    }
+}
+
+void tnNumberHints::clear()
+{
+    // Its room goes now: a large block freed after many small ones costs the allocator a pass.
+    std::unordered_map<std::string, std::vector<std::pair<int, int>>>().swap(m_free);
+}
