@@ -180,3 +180,46 @@ TEST(PropertyReferenceTrips, AnUndefinedValueIsRefusedRatherThanWritten)
         })) << (errors.empty() ? "no error" : errors.front());
     }
 }
+
+// A figure file's parts, materials and sites that name other parts of the figure, some written
+// later in the file: read back through a reference to the file in a fresh process, each names its
+// part.
+TEST(PropertyReferenceTrips, AFigureFileKeepsItsPartsReferences)
+{
+    ScriptEnvironment environment;
+    ASSERT_TRUE(tnKit::Init(sourceRoot(), nullptr, nullptr, 0));
+    ScratchDir dir;
+    const std::string box = std::string(TARN_TEST_DATA) + "/blocks/box.pss";
+    const std::string source = "figure f {\n    attribute paint { color = (1, 0, 0); }\n"
+                               "    segment a { psurf = \"" + box + "\"; attribute = paint; }\n"
+                               "    segment b { }\n    site a.s { }\n    site b.s { }\n"
+                               "    joint j { connect a.s to b.s; type = R(x); }\n"
+                               "    root = f.a.s;\n}\n"
+                               "segment f.a->next = (segment)f.b;\n"
+                               "site f.a.s->hinge = (joint)f.j;\n"
+                               "joint f.j->tip = (site)f.b.s;\n"
+                               "attribute f.paint->on = (segment)f.b;\n";
+    ASSERT_NE(nullptr, ReadEnvironment(dir.write("source.env", source).c_str()));
+    auto* figure = static_cast<tnFigureImp*>(env->findFigure("f"));
+    ASSERT_NE(nullptr, figure);
+    const std::string path = dir.path() + "/f.fig";
+    ASSERT_EQ(1, WriteFigureFile(figure, path.c_str(), 1, 1, nullptr, 1));
+    const std::string scene = dir.write("scene.env", "figure [\"f.fig\"] f;\n");
+    const std::string read = scenedigest::inChild([&scene] {
+        if (!tnKit::Init(sourceRoot(), nullptr, nullptr, 0) || !env->load(scene.c_str()))
+            return std::string("not read");
+        std::string text;
+        auto named = [&text](tnObject* owner, const char* property) {
+            tnValue value;
+            if (owner && owner->getProperty(property, &value))
+                text += std::string(property) + " " + scenedigest::valueText(&value) + "\n";
+        };
+        named(env->findSegment("f.a"), "next");
+        named(env->findSite("f.a.s"), "hinge");
+        named(env->findJoint("f.j"), "tip");
+        named(tnMaterialImp::find("paint", env->findFigure("f")), "on");
+        return text;
+    });
+    EXPECT_EQ("next (segment)f.b\nhinge (joint)f.j\ntip (site)f.b.s\non (segment)f.b\n", read)
+        << FreshTrips::readFile(path);
+}
