@@ -380,7 +380,6 @@ tnValue* tamstringvalue(const char* text)
     return value;
 }
 
-// An empty element (such as "()") stands in the list as an undefined value.
 namespace {
 
 // Empty parentheses among a list's elements are an empty list, which is written back as such.
