@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "tnArguments.h"
+#include "tnFinite.h"
+#include "tnMessages.h"
 
 namespace {
 
@@ -33,6 +35,16 @@ float sectorToHue(float e)
     return degrees / 360.0f;
 }
 
+// Components that are not finite have no colour (and no packed byte): refused with an error.
+bool finiteColour(const char* call, float a, float b, float c)
+{
+    const float values[3] = {a, b, c};
+    if (allFinite(values, 3))
+        return true;
+    error("%s: colour (%g, %g, %g) is not finite\n", call, a, b, c);
+    return false;
+}
+
 int byteOf(long packed, int shift) { return static_cast<int>((packed >> shift) & 255); }
 
 }  // namespace
@@ -40,7 +52,7 @@ int byteOf(long packed, int shift) { return static_cast<int>((packed >> shift) &
 void hsvtorgb(float h, float s, float v, float* r, float* g, float* b)
 {
     if (!tnGiven(r, __func__, "red") || !tnGiven(g, __func__, "green") ||
-        !tnGiven(b, __func__, "blue"))
+        !tnGiven(b, __func__, "blue") || !finiteColour(__func__, h, s, v))
         return;
     if (s == 0.0f) {
         *r = *g = *b = v;
@@ -66,7 +78,7 @@ void hsvtorgb(float h, float s, float v, float* r, float* g, float* b)
 void rgbtohsv(float r, float g, float b, float* h, float* s, float* v)
 {
     if (!tnGiven(h, __func__, "hue") || !tnGiven(s, __func__, "saturation") ||
-        !tnGiven(v, __func__, "value"))
+        !tnGiven(v, __func__, "value") || !finiteColour(__func__, r, g, b))
         return;
     float high = std::max({r, g, b});
     float low = std::min({r, g, b});
@@ -96,7 +108,7 @@ void rgbtohsv(float r, float g, float b, float* h, float* s, float* v)
 
 void rgbtogray(float* gray, float r, float g, float b)
 {
-    if (!tnGiven(gray, __func__, "result"))
+    if (!tnGiven(gray, __func__, "result") || !finiteColour(__func__, r, g, b))
         return;
     *gray = 0.3f * r + 0.59f * g + 0.11f * b;
 }
@@ -113,8 +125,15 @@ void tobw(int* packed)
 
 void c3ftocpack(long* packed, const float* rgb)
 {
-    if (!tnGiven(packed, __func__, "result") || !tnGiven(rgb, __func__, "colour"))
+    if (!tnGiven(packed, __func__, "result") || !tnGiven(rgb, __func__, "colour") ||
+        !finiteColour(__func__, rgb[0], rgb[1], rgb[2]))
         return;
+    // Beyond an int the truncation has no answer.
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(255.0f * rgb[i]) < 2147483648.0f)) {
+            error("%s: colour component %g is too large to pack\n", __func__, rgb[i]);
+            return;
+        }
     long r = static_cast<long>(static_cast<int>(255.0f * rgb[0]));
     long g = static_cast<long>(static_cast<int>(255.0f * rgb[1]));
     long b = static_cast<long>(static_cast<int>(255.0f * rgb[2]));

@@ -253,6 +253,34 @@ TEST_F(SceneObjectRefusals, Color)
         {"c3ftocpack null result", [] { const float c[3] = {}; c3ftocpack(nullptr, c); return true; }},
         {"c3ftocpack null colour", [] { long p = 0; c3ftocpack(&p, nullptr); return true; }},
         {"cpacktoc3f null result", [] { cpacktoc3f(nullptr, 0x112233); return true; }},
+        {"hsvtorgb NaN saturation", [] {
+             float r = 7, g = 7, b = 7;
+             hsvtorgb(0.5f, std::nanf(""), 0.5f, &r, &g, &b);
+             return r == 7 && g == 7 && b == 7;
+         }},
+        {"hsvtorgb inf value", [] {
+             float r = 7, g = 7, b = 7;
+             hsvtorgb(0.5f, 0.0f, HUGE_VALF, &r, &g, &b);
+             return r == 7 && g == 7 && b == 7;
+         }},
+        {"rgbtohsv NaN", [] {
+             float h = 7, s = 7, v = 7;
+             rgbtohsv(0.5f, std::nanf(""), 0.5f, &h, &s, &v);
+             return h == 7 && s == 7 && v == 7;
+         }},
+        {"rgbtogray inf", [] { float g = 7; rgbtogray(&g, -HUGE_VALF, 0, 0); return g == 7; }},
+        {"c3ftocpack NaN", [] {
+             long p = 7;
+             const float c[3] = {std::nanf(""), 0, 0};
+             c3ftocpack(&p, c);
+             return p == 7;
+         }},
+        {"c3ftocpack too large", [] {
+             long p = 7;
+             const float c[3] = {0, 1e30f, 0};
+             c3ftocpack(&p, c);
+             return p == 7;
+         }},
     });
 }
 
