@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Dstruct.h"
+#include "tnArguments.h"
 #include "tnMessages.h"
 
 namespace {
@@ -46,11 +47,16 @@ Chunker* newchunker(int recordSize, int recordsPerBlock, const char* name)
 
 void* chunkeralloc(Chunker* pool, int n)
 {
+    if (!tnGiven(pool, __func__, "pool"))
+        return nullptr;
     bool trace = debugOn(dbg::chunkalloc);
     if (trace)
         printf("chunker: %s %d\n", pool->name, n);
-    if (n > pool->perblock || n < 1)
+    if (n > pool->perblock || n < 1) {
+        error("%s: %d records of '%s', which takes 1 to %d at once\n", __func__, n, pool->name,
+              pool->perblock);
         return nullptr;
+    }
     if (pool->head == nullptr) {
         if (trace)
             printf("allocating initial chunk for '%s'\n", pool->name);
@@ -78,6 +84,12 @@ void* chunkeralloc(Chunker* pool, int n)
 
 void* chunkeriterator(Chunker* pool, ChunkLink** link, int* index)
 {
+    if (!tnGiven(pool, __func__, "pool") || !tnGiven(link, __func__, "link") ||
+        !tnGiven(index, __func__, "index"))
+        return nullptr;
+    // A record number the pool never handed out would read outside the block.
+    if (*link != nullptr && !tnInRange(*index, pool->perblock + 1L, __func__, "record"))
+        return nullptr;
     if (*link == nullptr) {
         *link = pool->head;
         *index = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "tnArguments.h"
 #include "tnMessages.h"
 
 Dstruct dstruct;
@@ -59,6 +60,8 @@ const char* nameOf(DebugSwitch sw)
 
 int parsedebugs(const char* list)
 {
+    if (!tnGiven(list, __func__, "list"))
+        return 0;
     std::string copy(list, strnlen(list, 1023));
     int found = 0;
     size_t start = 0;
@@ -77,6 +80,8 @@ int parsedebugs(const char* list)
 
 void setdebugname(const char* name)
 {
+    if (!tnGiven(name, __func__, "name"))
+        return;
     info("setting debug: '%s'\n", name);
     for (const NamedSwitch& s : switches) {
         if (strcmp(s.name, name) == 0) {

@@ -4,6 +4,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tnArguments.h"
+#include "tnMessages.h"
+
 namespace {
 
 // What an indexed list knows of one datum: how many of its nodes hold it, and that node while
@@ -96,6 +99,8 @@ void rebuild(Index& index)
 
 int gList::append(gList** list, void* datum)
 {
+    if (!tnGiven(list, "gList::append", "list"))
+        return 0;
     gList* node = new gList;
     node->data = datum;
     gList* last = *list;
@@ -114,6 +119,8 @@ int gList::append(gList** list, void* datum)
 
 int gList::insert(gList** list, void* datum)
 {
+    if (!tnGiven(list, "gList::insert", "list"))
+        return 0;
     gList* last = *list;
     if (!append(list, datum))
         return 0;
@@ -124,7 +131,7 @@ int gList::insert(gList** list, void* datum)
 
 int gList::destroy(gList** list, ReleaseFunc release)
 {
-    if (list == nullptr || *list == nullptr)
+    if (!tnGiven(list, "gList::destroy", "list") || *list == nullptr)
         return 0;
     while (*list)
         deleteNode(list, (*list)->next, release);
@@ -133,7 +140,7 @@ int gList::destroy(gList** list, ReleaseFunc release)
 
 int gList::deleteNode(gList** list, gList* node, ReleaseFunc release)
 {
-    if (node == nullptr)
+    if (node == nullptr || !tnGiven(list, "gList::deleteNode", "list"))
         return 0;
     leave(indexAt(list), node);
     if (node->next == node) {
@@ -180,6 +187,10 @@ gList* gList::findNode(void* key, FindFunc compare)
 
 int gList::sort(SortFunc compare)
 {
+    if (compare == nullptr) {
+        error("gList::sort: no compare function\n");
+        return 0;
+    }
     int count = circlistlength(this);
     if (count < 2)
         return count;
@@ -197,7 +208,7 @@ int gList::sort(SortFunc compare)
 
 int gList::concat(gList** a, gList* b)
 {
-    if (b == nullptr)
+    if (b == nullptr || !tnGiven(a, "gList::concat", "list"))
         return 0;
     if (Index* index = indexAt(a))
         for (gList* node = iterator(b, nullptr); node; node = iterator(b, node))
@@ -218,7 +229,8 @@ int gList::concat(gList** a, gList* b)
 
 int gList::moveData(gList** dest, gList** src, void* datum)
 {
-    if (*src == nullptr)
+    if (!tnGiven(dest, "gList::moveData", "destination") ||
+        !tnGiven(src, "gList::moveData", "source") || *src == nullptr)
         return 0;
     gList* node = (*src)->findNode(datum, nullptr);
     if (node == nullptr)  // the datum must be in the source; refuse rather than corrupt it
@@ -248,7 +260,7 @@ int gList::moveData(gList** dest, gList** src, void* datum)
 
 void gList::keepIndex(gList** head)
 {
-    if (head == nullptr || indexAt(head))
+    if (!tnGiven(head, "gList::keepIndex", "list") || indexAt(head))
         return;
     indexes().push_back({head, {}});
     rebuild(indexes().back());
@@ -271,8 +283,10 @@ int gList::countIndexed(const gList* list, const void* datum)
 
 int gList::applyFunc(VisitFunc visit, void** args)
 {
-    if (visit == nullptr)
+    if (visit == nullptr) {
+        error("gList::applyFunc: no visit function\n");
         return 0;
+    }
     // The next node is read after the visit, so a visit may append to the list; it must not
     // delete the node it visits.
     gList* first = next;
@@ -306,6 +320,8 @@ void deletecirclistnode(gList** list, gList* node, gList::ReleaseFunc release)
 
 int deletecirclistdata(gList** list, void* key, gList::FindFunc compare, gList::ReleaseFunc release)
 {
+    if (!tnGiven(list, __func__, "list"))
+        return 0;
     gList* node = findcirclistnode(*list, key, compare);
     if (node == nullptr)
         return 0;
@@ -337,6 +353,8 @@ gList* circlistnth(gList* list, int n)
 
 void addcirclist(gList** list, void* datum)
 {
+    if (!tnGiven(list, __func__, "list"))
+        return;
     if (findcirclistnode(*list, datum, nullptr) == nullptr)
         gList::append(list, datum);
 }

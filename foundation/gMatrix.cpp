@@ -45,14 +45,14 @@ gMatrix gMatrix::setTranslation(const gVector& t)
 
 gVector gMatrix::getAxis(int i) const
 {
-    if (i < 0 || i > 2)
+    if (!axisIndex(i, "getAxis"))
         return gVector();
     return gVector(m[i][0], m[i][1], m[i][2]);
 }
 
 void gMatrix::setAxis(int i, const gVector& axis)
 {
-    if (i < 0 || i > 2)
+    if (!axisIndex(i, "setAxis"))
         return;
     cpvector(m[i], axis.v);
 }

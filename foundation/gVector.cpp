@@ -25,8 +25,10 @@ int gVector::set(float x, float y, float z)
 
 int gVector::set(int i, float value)
 {
-    if (!inRange(i))
+    if (!inRange(i)) {
+        outOfRange(i);
         return 0;
+    }
     v[i] = value;
     return 1;
 }

@@ -1,5 +1,8 @@
 #include "tnAddressTable.h"
 
+#include "tnArguments.h"
+#include "tnMessages.h"
+
 namespace {
 
 // Addresses within one page keep their order in a run of slots, one slot per 128 bytes, so that
@@ -40,6 +43,13 @@ std::uint64_t tnAddressTable::find(const void* key) const
 
 void tnAddressTable::insert(const void* key, std::uint64_t value)
 {
+    // A null key marks an empty slot and a value 0 reads as none: neither can be stored.
+    if (!tnGiven(key, "tnAddressTable::insert", "address"))
+        return;
+    if (value == 0) {
+        error("tnAddressTable::insert: no value for %p\n", key);
+        return;
+    }
     if ((m_count + 1) * 2 > m_slots.size())
         grow();
     size_t i = home(key);
@@ -53,7 +63,8 @@ void tnAddressTable::insert(const void* key, std::uint64_t value)
 // Later entries of the probe run move back into the gap, so no deleted marks are left.
 void tnAddressTable::erase(const void* key)
 {
-    if (m_slots.empty())
+    // A null key would match the first empty slot of its run.
+    if (m_slots.empty() || key == nullptr)
         return;
     size_t gap = home(key);
     while (m_slots[gap].key != key) {

@@ -10,9 +10,12 @@ constexpr int MAX_CHANNELS = 100;
 
 bool channelsFit(const char* routine, int n)
 {
-    if (n <= MAX_CHANNELS)
+    if (n >= 0 && n <= MAX_CHANNELS)
         return true;
-    error("%s: %d channels, at most %d\n", routine, n, MAX_CHANNELS);
+    if (n < 0)
+        error("%s: %d channels\n", routine, n);
+    else
+        error("%s: %d channels, at most %d\n", routine, n, MAX_CHANNELS);
     return false;
 }
 

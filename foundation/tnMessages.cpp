@@ -69,8 +69,21 @@ void inform(int slot, const char* echoFormat, const char* format, va_list args)
 
 }  // namespace
 
+namespace {
+
+// A message without its text is a caller's fault, said as an error in its place.
+int noFormat(const char* call, const char* what = "message format")
+{
+    error("%s: no %s\n", call, what);
+    return 0;
+}
+
+}  // namespace
+
 int error(const char* format, ...)
 {
+    if (format == nullptr)
+        return noFormat(__func__);
     va_list args;
     va_start(args, format);
     ++errorCount;
@@ -81,6 +94,8 @@ int error(const char* format, ...)
 
 int warning(const char* format, ...)
 {
+    if (format == nullptr)
+        return noFormat(__func__);
     va_list args;
     va_start(args, format);
     int result = report(handlers[WARNING_SLOT], "warning: ", format, args);
@@ -90,6 +105,10 @@ int warning(const char* format, ...)
 
 void info(const char* format, ...)
 {
+    if (format == nullptr) {
+        noFormat(__func__);
+        return;
+    }
     va_list args;
     va_start(args, format);
     inform(INFO_SLOT, "info: %s\n", format, args);
@@ -98,6 +117,10 @@ void info(const char* format, ...)
 
 void tnLog(const char* format, ...)
 {
+    if (format == nullptr) {
+        noFormat(__func__);
+        return;
+    }
     va_list args;
     va_start(args, format);
     inform(FILEINFO_SLOT, "file: %s\n", format, args);
@@ -106,6 +129,8 @@ void tnLog(const char* format, ...)
 
 int domsg(char* text, tnMsgHandler handler, int kind)
 {
+    if (text == nullptr)
+        return noFormat(__func__, "message text");
     if (handler == nullptr) {
         tnLog("%s\n", text);
         return 1;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "gList.h"
+#include "tnArguments.h"
 #include "tnObject.h"
 
 void tnNamedList::Bearers::add(std::uint64_t at, tnObject* bearer)
@@ -233,6 +234,8 @@ tnNamedList* tnNamedList::of(const gList* list)
 
 void tnNamedList::renamed(tnObject* object)
 {
+    if (!tnGiven(object, "tnNamedList::renamed", "object"))
+        return;
     for (Listing& listing : object->m_listings) {
         if (!listing.list->m_namesKnown)
             continue;
@@ -243,6 +246,8 @@ void tnNamedList::renamed(tnObject* object)
 
 void tnNamedList::gone(tnObject* object)
 {
+    if (!tnGiven(object, "tnNamedList::gone", "object"))
+        return;
     while (!object->m_listings.empty()) {
         tnNamedList* list = object->m_listings.front().list;
         while (list->remove(object)) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "tnMessages.h"
+
 int tnNumberHints::firstFree(const std::string& base, int first) const
 {
     auto at = m_free.find(base);
@@ -16,6 +18,11 @@ int tnNumberHints::firstFree(const std::string& base, int first) const
 
 void tnNumberHints::numberedFrom(const std::string& base, int number, int first)
 {
+    // Numbering starts at 0 or above and finds a number no lower than where it started.
+    if (first < 0 || number < first) {
+        error("tnNumberHints: %s numbered %d from %d\n", base.c_str(), number, first);
+        return;
+    }
     auto& known = m_free[base];
     for (auto& entry : known)
         if (entry.first == first) {

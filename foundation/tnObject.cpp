@@ -11,6 +11,7 @@
 #include "Dstruct.h"
 #include "gList.h"
 #include "tnAddressTable.h"
+#include "tnArguments.h"
 #include "tnGlobal.h"
 #include "tnKeywords.h"
 #include "tnMessages.h"
@@ -368,8 +369,10 @@ std::string tnObject::HeldReferences::statements(const std::string& indent) cons
 
 int tnObject::tamsprint(char* buffer, size_t size, int level)
 {
+    if (!tnGiven(buffer, "tnObject::tamsprint", "buffer"))
+        return 0;
     const std::list<const char*> names = m_properties.names();
-    if (names.empty() || buffer == nullptr || size == 0)
+    if (names.empty())
         return 0;
     const std::string indent = indentOf(level);
     const std::string tail = indent + "/* end property list */\n";
@@ -377,7 +380,8 @@ int tnObject::tamsprint(char* buffer, size_t size, int level)
     const char* owner = m_fullName ? m_fullName.get() : m_name ? m_name.get() : "(noname)";
     if (text.size() + tail.size() >= size) {
         error("no room to write the properties of %s\n", owner);
-        buffer[0] = '\0';
+        if (size > 0)
+            buffer[0] = '\0';
         return 0;
     }
     const std::vector<std::string> lines = propertyLines(indent);
@@ -442,7 +446,8 @@ std::uint64_t tnObject::liveSerial(const tnObject* object) { return liveObjects(
 
 void tnObject::enterLive(const void* address, const char* className)
 {
-    if (!address || !className)
+    if (!tnGiven(address, "tnObject::enterLive", "address") ||
+        !tnGiven(className, "tnObject::enterLive", "class name"))
         return;
     ClassEntries& entry = liveClasses()[address];
     entry.classes.push_back(className);
@@ -588,8 +593,12 @@ std::string uniqueWith(const std::string& wanted, Taken& taken, size_t size, tnN
 
 void tnObject::uniqueName(char* name, gList* list, size_t size)
 {
-    if (name == nullptr || size == 0)
+    if (!tnGiven(name, "tnObject::uniqueName", "name"))
         return;
+    if (size == 0) {
+        error("tnObject::uniqueName: no room for %s\n", name);
+        return;
+    }
     const std::string result = uniqueNameFor(name, list, size);
     memcpy(name, result.c_str(), result.size() + 1);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "tnMessages.h"
 #include "tnObject.h"
 #include "tnSim.h"
 #include "tnSubject.h"
@@ -180,9 +181,8 @@ tnObserver::tnObserver(const char* name, const char* typeName, tnSubject* subjec
             typeTable->addEntry(typeName, m_typeIndex);
         }
     }
-    m_subject = subject;
     if (subject)
-        subject->attach(this, protocol);
+        setSubject(subject, protocol);
     validList->push_front(this);
     m_liveEntry = validList->begin();
     m_live = true;
@@ -225,6 +225,10 @@ const char* tnObserver::getTypeName() const
 
 void tnObserver::setSubject(tnSubject* subject, updateProtocol protocol)
 {
+    if (protocol < UP_CHANGE || protocol > UP_HIFREQ) {
+        error("tnObserver::setSubject: no update protocol %d\n", static_cast<int>(protocol));
+        return;
+    }
     m_subject = subject;
     if (subject)
         subject->attach(this, protocol);

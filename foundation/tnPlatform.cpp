@@ -62,6 +62,6 @@ extern "C" void bzero(void* p, size_t n) noexcept
 char* gettxt(const char* a, const char* b)
 {
     static char text[256];
-    snprintf(text, sizeof text, "parser getxt: %s %s\n", a, b);
+    snprintf(text, sizeof text, "parser getxt: %s %s\n", a ? a : "", b ? b : "");
     return text;
 }

@@ -1,10 +1,13 @@
 #include "tnPropertyList.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "Dstruct.h"
 #include "tnDeferredDestruction.h"
 #include "tnEval.h"
+#include "tnFinite.h"
+#include "tnMessages.h"
 #include "tnObject.h"
 #include "tnParser.h"
 #include "tnSim.h"
@@ -15,6 +18,34 @@ void tnPropertyList::ValueRelease::operator()(tnValue* value) const
     tamreleasedofs(value);
     freeval(value);
 }
+
+namespace {
+
+// Whether every number the evaluated value holds is finite: the description language has no text
+// for the others, so such a property could not be written and read back.
+bool finiteNumbers(const tnValue& value)
+{
+    switch (value.kind) {
+    case tnValue::V_NUMBER: return std::isfinite(value.number);
+    case tnValue::V_MATRIX: return allFinite(&value.matrix[0][0], 16);
+    case tnValue::V_VECTOR:
+        for (const tnValue* e = static_cast<const tnValue*>(value.ref.object); e; e = e->next)
+            if (!finiteNumbers(*e))
+                return false;
+        return true;
+    default: return true;
+    }
+}
+
+bool storable(const char* name, const tnValue& evaluated)
+{
+    if (finiteNumbers(evaluated))
+        return true;
+    error("property %s: not a finite number\n", name);
+    return false;
+}
+
+}  // namespace
 
 tnPropertyList::tnPropertyList() = default;
 
@@ -64,6 +95,8 @@ int tnPropertyList::set(const char* name, tnValue value)
         return 0;
     tnValue result;
     evalval(&result, &value);
+    if (!storable(name, result))
+        return 0;
     Value copy(dupval(&result));
     // The reading frees its DOF records at the next parse; the property keeps chains of its own.
     tamowndofs(copy.get());
@@ -106,7 +139,12 @@ int assignproperty(const char* name, tnValue* value, int, tnObject* object)
     tnDeferredDestruction deferred;
     if (name == nullptr || value == nullptr || object == nullptr)
         return 0;
-    object->setProperty(name, *value);
+    // Evaluated once here: a value that is refused fires no callback.
+    tnValue evaluated;
+    evalval(&evaluated, value);
+    if (!storable(name, evaluated))
+        return 0;
+    object->setProperty(name, evaluated);
     tnPropertyAssignment assignment{object, name, value};
     tnSim::execCallbacks("assign_property", &assignment);
     return 1;

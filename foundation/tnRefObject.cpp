@@ -1,6 +1,8 @@
 #include "tnRefObject.h"
 
 #include "gList.h"
+#include "tnArguments.h"
+#include "tnMessages.h"
 
 namespace {
 
@@ -40,6 +42,16 @@ tnRefObject::~tnRefObject()
 
 void tnRefObject::attach(gList*** lists, int count)
 {
+    // All or none: a record half attached would count lists it is not on.
+    if (count < 0) {
+        error("tnRefObject::attach: %d lists\n", count);
+        return;
+    }
+    if (count > 0 && !tnGiven(lists, "tnRefObject::attach", "lists"))
+        return;
+    for (int i = 0; i < count; ++i)
+        if (!tnGiven(lists[i], "tnRefObject::attach", "list"))
+            return;
     for (int i = 0; i < count; ++i) {
         gList::append(lists[i], this);
         gList::append(&m_lists, lists[i]);
@@ -48,6 +60,8 @@ void tnRefObject::attach(gList*** lists, int count)
 
 void tnRefObject::attach(gList** list)
 {
+    if (!tnGiven(list, "tnRefObject::attach", "list"))
+        return;
     gList::append(list, this);
     m_ownerList = list;
 }

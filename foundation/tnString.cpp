@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/duparray.h"
+#include "tnArguments.h"
 
 namespace {
 
@@ -55,10 +56,17 @@ const char* plural(int n, const char* word)
     return "s";
 }
 
-char* strprefix(const char* str, const char* ending) { return cutEnding(str, strlen(str), ending); }
+char* strprefix(const char* str, const char* ending)
+{
+    if (!tnGiven(str, __func__, "text") || !tnGiven(ending, __func__, "ending"))
+        return nullptr;
+    return cutEnding(str, strlen(str), ending);
+}
 
 char* strzprefix(const char* str, const char* ending)
 {
+    if (!tnGiven(str, __func__, "text") || !tnGiven(ending, __func__, "ending"))
+        return nullptr;
     size_t length = strlen(str);
     if (endsWithZ(str, length))
         length -= 2;
@@ -67,6 +75,8 @@ char* strzprefix(const char* str, const char* ending)
 
 void removeZsuffix(char* dst, const char* src)
 {
+    if (!tnGiven(dst, __func__, "destination") || !tnGiven(src, __func__, "text"))
+        return;
     size_t length = strlen(src);
     memmove(dst, src, length + 1);
     if (endsWithZ(dst, length))
@@ -82,12 +92,20 @@ int compareTexts(const void* a, const void* b)
 
 void sortstrarray(char** texts, int n)
 {
-    if (n > 1)
-        qsort(texts, n, sizeof(char*), compareTexts);
+    if (n < 2)
+        return;
+    if (!tnGiven(texts, __func__, "texts"))
+        return;
+    for (int i = 0; i < n; ++i)
+        if (!tnGiven(texts[i], __func__, "text"))
+            return;
+    qsort(texts, n, sizeof(char*), compareTexts);
 }
 
 char* substring(char* str, const char* sub)
 {
+    if (!tnGiven(str, __func__, "text") || !tnGiven(sub, __func__, "part"))
+        return nullptr;
     size_t subLength = strlen(sub);
     for (char* p = str; *p; ++p)
         if (strncmp(p, sub, subLength) == 0)
@@ -97,6 +115,9 @@ char* substring(char* str, const char* sub)
 
 char* strnrep(const char* str, const char* old, const char* replacement)
 {
+    if (!tnGiven(str, __func__, "text") || !tnGiven(old, __func__, "old text") ||
+        !tnGiven(replacement, __func__, "replacement"))
+        return nullptr;
     const char* at = strstr(str, old);
     if (at == nullptr)
         return nullptr;

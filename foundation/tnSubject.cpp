@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Dstruct.h"
+#include "tnArguments.h"
+#include "tnMessages.h"
 #include "tnObject.h"
 
 tnSubject::tnSubject() : m_walk(nullptr) {}
@@ -16,8 +18,23 @@ tnSubject::~tnSubject()
     invalid();
 }
 
+namespace {
+
+bool knownProtocol(tnObserver::updateProtocol protocol, const char* call)
+{
+    if (protocol >= tnObserver::UP_CHANGE && protocol <= tnObserver::UP_HIFREQ)
+        return true;
+    error("%s: no update protocol %d\n", call, static_cast<int>(protocol));
+    return false;
+}
+
+}  // namespace
+
 void tnSubject::attach(tnObserver* observer, tnObserver::updateProtocol protocol)
 {
+    if (!tnGiven(observer, "tnSubject::attach", "observer") ||
+        !knownProtocol(protocol, "tnSubject::attach"))
+        return;
     Entries* entries = protocol == tnObserver::UP_HIFREQ ? &m_hiFreq
                        : protocol == tnObserver::UP_GONE ? &m_loFreq
                                                          : nullptr;
@@ -75,6 +92,8 @@ long tnSubject::occurrences(const tnObserver* observer) const
 
 void tnSubject::notify(tnObserver::updateProtocol protocol)
 {
+    if (!knownProtocol(protocol, "tnSubject::notify"))
+        return;
     Walk walk{true, m_walk};
     m_walk = &walk;
     tell(m_hiFreq, protocol, "hiFreq", walk);

@@ -464,6 +464,8 @@ int WriteStreamFile(const char* path, const std::function<bool(FILE*)>& put)
 {
     if (!CheckWritePath(path))
         return 0;
+    if (!put)
+        return textfile::say(path, "nothing makes its text") ? 1 : 0;
     char* buffer = nullptr;
     size_t size = 0;
     FILE* stream = ::open_memstream(&buffer, &size);

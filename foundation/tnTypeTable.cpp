@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "NamedType.h"
+#include "tnArguments.h"
 
 // Allocated by the first table and never freed: tables normally live until the process ends.
 std::list<tnTypeTable*>* tnTypeTable::s_tableList = nullptr;
@@ -24,12 +25,12 @@ tnTypeTable::~tnTypeTable()
 
 tnTypeTable* tnTypeTable::create(const char* name)
 {
-    return name ? new tnTypeTable(name) : nullptr;
+    return tnGiven(name, "tnTypeTable::create", "name") ? new tnTypeTable(name) : nullptr;
 }
 
 int tnTypeTable::addEntry(const char* word, int token)
 {
-    if (word == nullptr)
+    if (!tnGiven(word, "tnTypeTable::addEntry", "word"))
         return 0;
     m_rows.push_front({word, token});
     return 1;
@@ -87,7 +88,7 @@ int tnTypeTable::getTableList(std::list<tnTypeTable*>& tables)
 
 int tnTypeTable_copyNamedType(tnTypeTable* table, const NamedType* types)
 {
-    if (table == nullptr || types == nullptr)
+    if (!tnGiven(table, __func__, "table") || !tnGiven(types, __func__, "rows"))
         return 0;
     for (const NamedType* row = types; row->name; ++row)
         table->addEntry(row->name, row->value);
@@ -100,7 +101,9 @@ tnTypeFactory::~tnTypeFactory() = default;
 
 int tnTypeFactory::addEntry(const char* word, int token, CreateFunc create)
 {
-    tnTypeTable::addEntry(word, token);
+    // A factory may be known by its token alone: no word is no row, and no error.
+    if (word)
+        tnTypeTable::addEntry(word, token);
     m_factories.push_front({token, create});
     return 1;
 }

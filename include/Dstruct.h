@@ -72,7 +72,8 @@ inline constexpr DebugSwitch screenmsg{6, 0x1};
 inline constexpr DebugSwitch help{6, 0x2};
 }  // namespace dbg
 
-// Toggle the switches of a comma-separated list; 1 when the list named at least one piece.
+// Toggle the switches of a comma-separated list; 1 when the list named at least one piece; a null
+// list is an error.
 int parsedebugs(const char* list);
 // Toggle one switch by its exact name; an unknown name is an error.
 void setdebugname(const char* name);

@@ -156,6 +156,7 @@ int deletecirclistdata(gList** list, void* key, gList::FindFunc compare, gList::
 void killcirclist(gList** list, gList::ReleaseFunc release);
 gList* circlistiterator(gList* list, gList* previous);
 int circlistlength(gList* list);
+// The node n places after the first; the last node for an n outside the list.
 gList* circlistnth(gList* list, int n);
 void addcirclist(gList** list, void* datum);
 int sortcirclist(gList* list, gList::SortFunc compare);

@@ -1,7 +1,8 @@
 #pragma once
 // gMatrix: a row-major 4x4 float transform for row vectors (v' = v M): rows 0..2 are the x, y and
 // z axes, row 3 the origin; a x b applies a first. A plain value whose array can be handed to the
-// flat routines of tnMatrix.h and tnRotation.h.
+// flat routines of tnMatrix.h and tnRotation.h. Like gVector it holds and computes with any value,
+// NaN included: the setters that store transforms in the scene refuse those that are not finite.
 #include "gVector.h"
 
 class gMatrix {
@@ -26,9 +27,9 @@ public:
     gVector getTranslation() const { return gVector(m[3][0], m[3][1], m[3][2]); }
     // Row 3 = (t, 1); returns the updated matrix.
     gMatrix setTranslation(const gVector& t);
-    // Row i's first three columns; the zero vector for i outside 0..2.
+    // Row i's first three columns; the zero vector for i outside 0..2, reported.
     gVector getAxis(int i) const;
-    // Ignored for i outside 0..2; column 3 is left alone.
+    // Reported and ignored for i outside 0..2; column 3 is left alone.
     void setAxis(int i, const gVector& axis);
 
     // The rotation as angles of order "XYZ".

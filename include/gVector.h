@@ -1,6 +1,7 @@
 #pragma once
 // gVector: three floats x, y, z; a plain value that converts to the float* of the flat routines
-// (tnMatrix.h).
+// (tnMatrix.h). Like a float it holds and computes with any value, NaN included: the setters that
+// store vectors in the scene refuse those that are not finite (tnFinite.h).
 
 class gMatrix;
 

@@ -12,7 +12,8 @@ public:
     // The value stored for the address; 0 when none is.
     std::uint64_t find(const void* key) const;
     bool contains(const void* key) const { return find(key) != 0; }
-    // Stores a non-zero value for the address, replacing any earlier one.
+    // Stores a non-zero value for the address, replacing any earlier one. A null address or a
+    // value 0 is refused with an error.
     void insert(const void* key, std::uint64_t value);
     // Removes the address; nothing when it is absent.
     void erase(const void* key);

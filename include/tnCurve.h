@@ -28,7 +28,7 @@ float hermit(float x, float t0, float t1, float p0, float p1, float d0, float d1
 // Derivatives with respect to x; returns 1.
 int dhermit(float x, float t0, float t1, float p0, float p1, float d0, float d1, float* first,
             float* second, float* third);
-// hermit and dhermit for n channels; more than 100 channels are refused with an error and 0.
+// hermit and dhermit for n channels; a count outside 0..100 is refused with an error and 0.
 int vechermit(float* out, float x, float t0, float t1, const float* p0, const float* p1,
               const float* d0, const float* d1, int n);
 // The first argument is accepted and ignored.

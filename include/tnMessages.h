@@ -11,6 +11,7 @@ inline tnMsgHandler tnMsgSilenced() { return reinterpret_cast<tnMsgHandler>(-1L)
 
 // Report an error (counted) or a warning; while text is read the first message of a source line is
 // preceded by its position line and the line itself. Result 0 when the handler refused the position.
+// A null format (or a null text for domsg) is reported as an error and sends nothing else: 0.
 int error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void info(const char* format, ...) __attribute__((format(printf, 1, 2)));

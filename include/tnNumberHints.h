@@ -17,7 +17,8 @@ public:
 
     // The number to try first: first while nothing is known.
     int firstFree(const std::string& base, int first = 0) const;
-    // base + number was found free after every number from first up to it was found taken.
+    // base + number was found free after every number from first up to it was found taken. A
+    // negative first or a number below it is refused with an error.
     void numberedFrom(const std::string& base, int number, int first = 0);
     // No object bears the name any more: "arm2_10" frees 10 of "arm2_" and 0 of "arm2_1".
     void freed(const std::string& name);

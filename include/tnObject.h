@@ -72,7 +72,8 @@ public:
     // properties). The buffer holds PROPERTY_TEXT_SIZE bytes.
     virtual int tamsprint(char* buffer, int level);
     // As tamsprint into a buffer of size bytes. Only whole property lines are written: a line that
-    // does not fit is left out with an error, so the text stays readable.
+    // does not fit is left out with an error, so the text stays readable. A null buffer is an
+    // error.
     int tamsprint(char* buffer, size_t size, int level);
     // The whole property list as text at the level, as tamsprint writes it; empty without
     // properties.
@@ -117,7 +118,7 @@ public:
 
     // Makes the name in the buffer a legal description-language identifier that no object of the
     // list bears, numbering it on a clash (arm -> arm0, arm1 ...; arm2 -> arm2_0). The result,
-    // terminator included, is cut to fit size bytes.
+    // terminator included, is cut to fit size bytes; a null name or no room is an error.
     static void uniqueName(char* name, gList* list, size_t size = UNIQUE_NAME_SIZE);
     // The same name, returned rather than written over the wanted one.
     static std::string uniqueNameFor(const std::string& wanted, gList* list, size_t size);
@@ -146,7 +147,7 @@ public:
     // The live-object registry also answers for addresses that scripts hand back. Every tnObject is
     // in it from its constructor to its destructor; an object of another class that scripts may
     // name, or that handles hold, enters itself by address and class name (and leaves in its
-    // destructor).
+    // destructor). A null address or class name is an error.
     static void enterLive(const void* address, const char* className);
     static void leaveLive(const void* address, const char* className);
     // The serial of what a script may name at the address as that class: the newest entry under

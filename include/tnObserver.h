@@ -45,7 +45,8 @@ public:
     // The type table's word for the type index.
     const char* getTypeName() const;
     tnSubject* getSubject() const { return m_subject; }
-    // Stores the subject and attaches to it with the protocol.
+    // Stores the subject and attaches to it with the protocol; a code outside the protocols is
+    // refused with an error and the old subject kept.
     void setSubject(tnSubject* subject, updateProtocol protocol);
 
     // The newest live observer of that name, or null.

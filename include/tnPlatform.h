@@ -16,6 +16,8 @@ private:
     static double s_frequency;
 };
 
+// They answer as the C library's functions do for any float, NaN and infinities included, and
+// store nothing: the inner maths of many routines, whose values are refused where they are set.
 float fsqrt(float x);
 float fsin(float x);
 float fasin(float x);
@@ -29,5 +31,5 @@ float fceil(float x);
 // bzero keeps the C library's declaration (from <strings.h>); the library defines it with the same
 // C linkage and signature, clearing the bytes one by one.
 
-// "parser getxt: <a> <b>" in a static buffer, reused by every call.
+// "parser getxt: <a> <b>" in a static buffer, reused by every call; a null word prints empty.
 char* gettxt(const char* a, const char* b);

@@ -29,7 +29,9 @@ public:
     // until the property is replaced or removed) and returns 1. Otherwise the undefined value and 0.
     int get(const char* name, tnValue* value) const;
     // Stores a copy of the value as evaluated (a variable gives its value at this moment): 1 when a
-    // property of that name was replaced, 0 when one was added.
+    // property of that name was replaced, 0 when one was added; 0 for a null name. A value holding
+    // a number that is not finite (which no text could write) is refused with an error and 0, the
+    // old value kept.
     int set(const char* name, tnValue value);
     // 1 when the property existed; it is released.
     int remove(const char* name);
@@ -56,5 +58,6 @@ private:
 
 // A description-language assignment to a name that is not a field of the block: sets the object's
 // property and fires "assign_property" with a tnPropertyAssignment. The block id is not used.
-// Returns 1; 0, changing nothing, for a null name, value or object.
+// Returns 1; 0, changing nothing, for a null name, value or object, and (with an error) for a value
+// that set refuses.
 int assignproperty(const char* name, tnValue* value, int block, tnObject* object);

@@ -14,9 +14,10 @@ public:
     tnRefObject(const tnRefObject&) = delete;
     tnRefObject& operator=(const tnRefObject&) = delete;
 
-    // Appends the record to each of count lists, remembering every one.
+    // Appends the record to each of count lists, remembering every one; a negative count, a null
+    // array or a null list among them is refused with an error and the record attached to none.
     virtual void attach(gList*** lists, int count);
-    // Appends the record to one list, remembered as its owner list.
+    // Appends the record to one list, remembered as its owner list; null is refused with an error.
     virtual void attach(gList** list);
     // Leaves the given list, or every list for null (or always, with detach behaviour 1); then
     // deletes itself unless kept or some remembered list still holds it. Do not touch the record

@@ -1,6 +1,7 @@
 #pragma once
 // Small text routines for messages and file names. Routines returning text use a static buffer of
-// their own, overwritten by their next call.
+// their own, overwritten by their next call. A null text where one is needed is refused with an
+// error (null answered, nothing written).
 
 // A heap copy of the text (new[], freed with delete[]); null for null.
 char* newtext(const char* text);

@@ -16,12 +16,14 @@ public:
     tnSubject(const tnSubject&) = delete;
     tnSubject& operator=(const tnSubject&) = delete;
 
-    // UP_HIFREQ: to the front of "hiFreq"; UP_GONE: to the front of "loFreq"; otherwise nothing.
-    // An observer may be attached more than once.
+    // UP_HIFREQ: to the front of "hiFreq"; UP_GONE: to the front of "loFreq"; UP_CHANGE: nothing.
+    // A null observer or another code is refused with an error. An observer may be attached more
+    // than once.
     virtual void attach(tnObserver* observer, tnObserver::updateProtocol protocol);
     // Removes one occurrence: from "loFreq" when it is there, else from "hiFreq".
     virtual void detach(tnObserver* observer);
-    // Tells the "hiFreq" observers, then for UP_GONE the "loFreq" observers.
+    // Tells the "hiFreq" observers, then for UP_GONE the "loFreq" observers; a code outside the
+    // protocols is refused with an error.
     virtual void notify(tnObserver::updateProtocol protocol);
     // Empties both lists, telling each observer UP_GONE after it left its list.
     virtual void invalid();

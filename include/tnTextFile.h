@@ -32,6 +32,7 @@ int WriteTextFile(const char* path, const std::string& text, const WriteFailure&
 
 // What put writes on a stream in memory, then written as WriteTextFile writes it. put answers false
 // when it could not make the text (having said why): nothing is written then, and the answer is 0.
+// An empty put is a failure of its own.
 int WriteStreamFile(const char* path, const std::function<bool(FILE*)>& put);
 int WriteStreamFile(const char* path, const std::function<bool(FILE*)>& put,
                     const WriteFailure& report);

@@ -13,7 +13,7 @@ struct NamedType;
 
 class tnTypeTable {
 public:
-    // Null for a null name; table names need not be unique.
+    // Null, with an error, for a null name; table names need not be unique.
     static tnTypeTable* create(const char* name);
     // Leaves the registry.
     virtual ~tnTypeTable();
@@ -21,7 +21,7 @@ public:
     tnTypeTable(const tnTypeTable&) = delete;
     tnTypeTable& operator=(const tnTypeTable&) = delete;
 
-    // 0 for a null word; words and tokens may repeat.
+    // 0, with an error, for a null word; words and tokens may repeat.
     int addEntry(const char* word, int token);
     // -1 when no row holds the word (or it is null).
     int findToken(const char* word) const;
@@ -63,7 +63,8 @@ public:
     ~tnTypeFactory() override;
 
     using tnTypeTable::addEntry;
-    // Adds the row, then the (token, create) record; the record goes in even when the word is null.
+    // Adds the row, then the (token, create) record; the record goes in even when the word is null
+    // (then without a row).
     int addEntry(const char* word, int token, CreateFunc create);
     // The create function most recently added for the token, or null.
     CreateFunc findFactory(int token) const;
@@ -72,6 +73,6 @@ private:
     std::list<std::pair<int, CreateFunc>> m_factories;
 };
 
-// Adds the rows of a NamedType array in array order, up to its null-named row; 0 for a null table
-// or array.
+// Adds the rows of a NamedType array in array order, up to its null-named row; 0, with an error,
+// for a null table or array.
 int tnTypeTable_copyNamedType(tnTypeTable* table, const NamedType* types);
