@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -84,7 +85,10 @@ TEST(FoundationRefusals, Chunker)
         {"clearchunker null", [] { return clearchunker(nullptr), true; }, Says::Nothing},
         {"freechunker null", [] { return freechunker(nullptr), true; }, Says::Nothing},
     });
+    // The pool's record and name are the holder's, as for every pool.
     freechunker(pool);
+    free(pool->name);
+    free(pool);
 }
 
 TEST(FoundationRefusals, Debug)
@@ -522,6 +526,9 @@ TEST(FoundationRefusals, RefObjectAndNode)
          },
          Says::Nothing},
     });
+    // On no list, the record goes once it is no longer kept.
+    record->setKeep(0);
+    record->detach(nullptr);
 }
 
 TEST(FoundationRefusals, Vector)
