@@ -153,6 +153,11 @@ TEST_F(SceneObjectRefusals, Material)
          [] { return tnMaterial::create("m")->setColor(gVector(std::nanf(""), 0, 0)) == 0; }},
         {"setAmbient not finite",
          [] { return tnMaterial::create("m")->setAmbient(gVector(0, std::nanf(""), 0)) == 0; }},
+        {"setDiffuse inf",
+         [] { return tnMaterial::create("m")->setDiffuse(gVector(HUGE_VALF, 0, 0)) == 0; }},
+        {"setSpecular NaN",
+         [] { return tnMaterial::create("m")->setSpecular(gVector(0, 0, std::nanf(""))) == 0; }},
+
         {"isUsedBy null", [] { return tnMaterial::create("m")->isUsedBy(nullptr) == 0; }, Says::Nothing},
         {"makeLocal null owner", [] { return tnMaterial::create("m")->makeLocal(nullptr) == 0; },
          Says::Nothing},
