@@ -32,9 +32,13 @@ protected:
         boxSite = new tnSiteImp("corner", box);
     }
 
-    // Every node of the box's surface where it was and every site of the figure finite.
+    // Every node of the box's surface where it was, its scale and every site of the figure finite.
     bool keptWhole()
     {
+        gVector scale;
+        box->getAbsoluteScale(scale);
+        if (!allFinite(scale))
+            return false;
         const tnPsurf* s = box->getPsurf();
         for (int n = 0; n < s->nnodes; n++)
             if (!allFinite(s->nodes[n], 3) || std::fabs(s->nodes[n][0] - cube[n][0]) > 0 ||
@@ -73,7 +77,7 @@ protected:
 TEST_F(FigureValueRefusals, Segment)
 {
     const gMatrix nanM = matrixWith(kNaN), infM = matrixWith(-kInf);
-    gVector nanV(kNaN, 1, 1), infV(1, kInf, 1), lo, hi;
+    gVector nanV(kNaN, 1, 1), infV(1, kInf, 1), nanZ(1, 1, kNaN), lo, hi;
     refusal::run({
         {"setGlobal NaN", [&] { return box->setGlobal(const_cast<gMatrix*>(&nanM)), keptWhole(); }},
         {"setGlobal inf root segment",
@@ -88,7 +92,7 @@ TEST_F(FigureValueRefusals, Segment)
         {"applyScale NaN", [&] { return box->applyScale(nanV, 0), keptWhole(); }},
         {"applyScale inf fast", [&] { return box->applyScale(infV, 1), keptWhole(); }},
         {"scaleGeometry inf", [&] { return box->scaleGeometry(infV), keptWhole(); }},
-        {"scaleFast NaN", [&] { return box->scaleFast(nanV), keptWhole(); }},
+        {"scaleFast NaN", [&] { return box->scaleFast(nanZ), keptWhole(); }},
         {"scalePsurf NaN", [&] { return box->scalePsurf(nanV), keptWhole(); }},
         {"transformGeometry NaN", [&] { return box->transformGeometry(nanM), keptWhole(); }},
         {"transformPsurf inf", [&] { return box->transformPsurf(infM), keptWhole(); }},

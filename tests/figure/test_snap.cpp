@@ -373,6 +373,12 @@ TEST_F(BoxSnapTest, Refusals)
          [&] {
              return tnSnap::toGroundPlane(&frame, &nanLocal) == 0 && std::isnan(nanLocal.m[3][1]);
          }},
+        {"toSite NaN local",
+         [&] {
+             gMatrix bad = nanLocal;
+             return tnSnap::toSite('f', &frame, &bad, figure->getRoot()) == 0 &&
+                    std::isnan(bad.m[3][1]);
+         }},
         {"toSite inf frame",
          [&] { return tnSnap::toSite('f', &infFrame, &local, figure->getRoot()) == 0 && kept(); }},
         {"toFace inf frame",
