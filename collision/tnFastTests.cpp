@@ -91,15 +91,16 @@ int fast_point_in_psurf(tnPsurf* s, float p[3], float sphere[4])
 {
     if (!hasWorldFields(s))
         return 0;
+    // Each test is put so that a NaN, which compares false, answers outside at no cost.
     float d[3];
     vecsub(d, p, sphere);
-    if (dotproduct(d, d) > sphere[3] * sphere[3])
+    if (!(dotproduct(d, d) <= sphere[3] * sphere[3]))
         return 0;
     for (int f = s->nfaces - 1; f >= 0; f--) {
         if (!hasPlane(s, f))
             continue;
         vecsub(d, p, faceNode(s, f, 0));
-        if (dotproduct(d, s->gfacenormals[f]) >= PLANE_TOLERANCE)
+        if (!(dotproduct(d, s->gfacenormals[f]) < PLANE_TOLERANCE))
             return 0;
     }
     return 1;

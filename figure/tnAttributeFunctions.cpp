@@ -5,6 +5,7 @@
 
 #include "gVector.h"
 #include "tnArguments.h"
+#include "tnFiniteValues.h"
 #include "tnMaterialImp.h"
 #include "tnMessages.h"
 
@@ -40,7 +41,8 @@ int getambientdiffuse(float* ka, float* kd, float rgb[3], const float ambient[3]
 {
     const char* call = "getambientdiffuse";
     if (!tnGiven(ka, call, "ka") || !tnGiven(kd, call, "kd") || !tnGiven(rgb, call, "colour") ||
-        !tnGiven(ambient, call, "ambient") || !tnGiven(diffuse, call, "diffuse"))
+        !tnGiven(ambient, call, "ambient") || !tnGiven(diffuse, call, "diffuse") ||
+        !finiteValues(ambient, 3, call, "ambient") || !finiteValues(diffuse, 3, call, "diffuse"))
         return 0;
     *ka = 0.0f;
     float ratio[3] = {0, 0, 0};

@@ -8,10 +8,12 @@
 #include "gList.h"
 #include "sg.h"
 #include "sgFactory.h"
+#include "tnArguments.h"
 #include "tnChannel.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigPhys.h"
 #include "tnFigureConstraints.h"
+#include "tnFiniteValues.h"
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
 #include "tnHumanImp.h"
@@ -762,8 +764,23 @@ void tnFigureImp::getBBox(float min[3], float max[3]) const
     std::copy(m_bboxMax, m_bboxMax + 3, max);
 }
 
+void tnFigureImp::setMass(float mass)
+{
+    if (finiteValue(mass, "setMass", getName()))
+        m_mass = mass;
+}
+
+void tnFigureImp::setHumanVersion(float version)
+{
+    if (finiteValue(version, "setHumanVersion", getName()))
+        m_humanVersion = version;
+}
+
 void tnFigureImp::setBBox(int stamp, const float min[3], const float max[3])
 {
+    if (!tnGiven(min, "setBBox", "box") || !tnGiven(max, "setBBox", "box") ||
+        !finiteValues(min, 3, "setBBox", getName()) || !finiteValues(max, 3, "setBBox", getName()))
+        return;
     m_bboxStamp = stamp;
     std::copy(min, min + 3, m_bboxMin);
     std::copy(max, max + 3, m_bboxMax);

@@ -10,6 +10,7 @@
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnFinite.h"
+#include "tnFiniteValues.h"
 #include "tnGeometry.h"
 #include "tnHandle.h"
 #include "tnHuman.h"
@@ -221,7 +222,7 @@ int tnFigureImp::getScale(gVector* s)
 
 int tnFigureImp::setScale(gVector* s)
 {
-    if (s == nullptr)
+    if (s == nullptr || !finiteValues(*s, "setScale", getName()))
         return 0;
     for (int i = 0; i < 3; i++)
         m_scale[i] = s->v[i];

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Dstruct.h"
+#include "tnFinite.h"
 #include "tnMessages.h"
 #include "tnString.h"
 
@@ -286,8 +287,35 @@ Fresnel::~Fresnel()
     delete color;
 }
 
+namespace {
+
+// Arrays and records the colour routines read or fill: a missing one is reported.
+bool given(const void* p, const char* routine)
+{
+    if (p == nullptr)
+        error("%s: nothing to read or fill\n", routine);
+    return p != nullptr;
+}
+
+// A colour that is not finite would make every colour derived from it NaN.
+bool finiteColour(const XYZ* c, const char* routine)
+{
+    if (!given(c, routine))
+        return false;
+    const float v[3] = {c->X, c->Y, c->Z};
+    if (!allFinite(v, 3)) {
+        error("%s: a colour that is not finite is refused\n", routine);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int findspectrum(const char* name, float spectrum[SPECTRUM_SAMPLES])
 {
+    if (!given(spectrum, "findspectrum"))
+        return 0;
     const NamedSpectrum* s = spectrumNamed(name);
     if (!s) {
         error("Spectrum not found: %s\n", name ? name : "");
@@ -313,12 +341,17 @@ int findxy(const char* name, XYZ* out)
 void spectrum_multiply(float out[SPECTRUM_SAMPLES], const float a[SPECTRUM_SAMPLES],
                        const float b[SPECTRUM_SAMPLES])
 {
+    if (!given(out, "spectrum_multiply") || !given(a, "spectrum_multiply") ||
+        !given(b, "spectrum_multiply"))
+        return;
     for (int i = 0; i < SPECTRUM_SAMPLES; ++i)
         out[i] = a[i] * b[i];
 }
 
 float spectrum_integrate(const float s[SPECTRUM_SAMPLES])
 {
+    if (!given(s, "spectrum_integrate"))
+        return 0;
     float sum = 0.0f;
     for (int i = 0; i < SPECTRUM_SAMPLES; ++i)
         sum += s[i];
@@ -327,6 +360,12 @@ float spectrum_integrate(const float s[SPECTRUM_SAMPLES])
 
 void spectrum_to_XYZ(XYZ* out, const float s[SPECTRUM_SAMPLES])
 {
+    if (!given(out, "spectrum_to_XYZ") || !given(s, "spectrum_to_XYZ"))
+        return;
+    if (!allFinite(s, SPECTRUM_SAMPLES)) {
+        error("spectrum_to_XYZ: a spectrum that is not finite is refused\n");
+        return;
+    }
     float bar[3][SPECTRUM_SAMPLES];
     for (int c = 0; c < 3; ++c)
         matchingFunction(c + 1, bar[c]);
@@ -344,6 +383,8 @@ void spectrum_to_XYZ(XYZ* out, const float s[SPECTRUM_SAMPLES])
 
 void XYZ_to_xyz(xyz* out, const XYZ* in)
 {
+    if (!given(out, "XYZ_to_xyz") || !finiteColour(in, "XYZ_to_xyz"))
+        return;
     float sum = in->X + in->Y + in->Z;
     if (sum == 0.0f)
         return;
@@ -356,7 +397,7 @@ void XYZ_to_xyz(xyz* out, const XYZ* in)
 int material(const char* first, const char* second, xyz* out)
 {
     float a[SPECTRUM_SAMPLES], b[SPECTRUM_SAMPLES], product[SPECTRUM_SAMPLES];
-    if (!findspectrum(first, a) || !findspectrum(second, b))
+    if (!given(out, "material") || !findspectrum(first, a) || !findspectrum(second, b))
         return 0;
     spectrum_multiply(product, a, b);
     XYZ colour;
@@ -402,6 +443,8 @@ int setupFresnel(Fresnel* f)
 
 int XYZ_to_RGB(const XYZ* in, float rgb[3])
 {
+    if (!finiteColour(in, "XYZ_to_RGB") || !given(rgb, "XYZ_to_RGB"))
+        return 0;
     float scaled[3] = {100.0f * in->X, 100.0f * in->Y, 100.0f * in->Z};
     float c[3];
     for (int row = 0; row < 3; ++row)

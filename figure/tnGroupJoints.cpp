@@ -9,6 +9,7 @@
 #include "tnChannel.h"
 #include "tnFigureImp.h"
 #include "tnFinite.h"
+#include "tnFiniteValues.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnMessages.h"
@@ -97,12 +98,16 @@ void tnGroupJoints::setLimitRows(int m, const float* rows)
         m_limits.clear();
         return;
     }
+    if (!finiteValues(rows, m * (getParameterCount() + 1), "setLimitRows", getName()))
+        return;
     m_rowCount = m;
     m_limits.assign(rows, rows + static_cast<size_t>(m) * (getParameterCount() + 1));
 }
 
 void tnGroupJoints::setParameterWeights(const float* weights)
 {
+    if (weights && !finiteValues(weights, getParameterCount(), "setParameterWeights", getName()))
+        return;
     if (weights)
         m_weights.assign(weights, weights + getParameterCount());
     else
@@ -270,6 +275,8 @@ int GetParaLimits(tnGroupJoints* group, float* out)
 int SetGroupPara(tnGroupJoints* group, const float* values)
 {
     if (!group || !values)
+        return 0;
+    if (!finiteValues(values, group->getParameterCount(), "SetGroupPara", group->getName()))
         return 0;
     group->m_flags |= tnGroupJoints::GF_BUSY;
     group->m_flags &= ~tnGroupJoints::GF_VALID;

@@ -5,6 +5,7 @@
 
 #include "tnArguments.h"
 #include "tnDOF.h"
+#include "tnFiniteValues.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -267,6 +268,9 @@ int SetJointDisplacement(tnJointImp* joint, const gMatrix* displacement, const g
               joint->getFullName() ? joint->getFullName() : "(nil)", joint->m_ndofs);
         return 0;
     }
+    const gMatrix* given = displacement ? displacement : inverse;
+    if (given != nullptr && !finiteValues(*given, "SetJointDisplacement", joint->getFullName()))
+        return 0;
     if (displacement)
         joint->m_displacement = *displacement;
     else if (inverse)

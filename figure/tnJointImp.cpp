@@ -14,6 +14,7 @@
 #include "tnDOF.h"
 #include "tnFigureConstraints.h"
 #include "tnFigureImp.h"
+#include "tnFiniteValues.h"
 #include "tnGroupJoints.h"
 #include "tnJointPhys.h"
 #include "tnMatrix.h"
@@ -347,6 +348,8 @@ int tnJointImp::appendDOF(DOFType type, gVector& axis)
               getFullName() ? getFullName() : "(nil)", m_ndofs);
         return 0;
     }
+    if (!finiteValues(axis, "appendDOF", getFullName()))
+        return 0;
     tnDOF* dof = NewDof(type == translational ? 't' : 'r', axis.v);
     // A DOF at 0 leaves a chain's product as it was, but a joint without DOFs held a displacement
     // of its own: from now on the chain decides it.

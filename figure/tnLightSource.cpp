@@ -45,9 +45,9 @@ tnLightSource::tnLightSource(const char* name, const float* origin, const float*
     setType(getClassType());
     m_number = lightCount++;
     setName(name ? name : ("bud-light-" + std::to_string(m_number)).c_str());
-    if (origin)
+    if (origin && finite(gVector(origin[0], origin[1], origin[2]), "NewLight"))
         m_origin.set(origin[0], origin[1], origin[2]);
-    if (direction)
+    if (direction && finite(gVector(direction[0], direction[1], direction[2]), "NewLight"))
         m_direction.set(direction[0], direction[1], direction[2]);
     appendcirclist(&lightList, this);
 }
@@ -116,6 +116,13 @@ void tnLightSource::setAttenuation(const gVector& v)
         return;
     m_attenuation = v;
     writtenValueChanged();
+}
+
+void tnLightSource::setRadius(float radius)
+{
+    if (!finite(gVector(radius, 0, 0), "tnLightSource::setRadius"))
+        return;
+    m_radius = radius;
 }
 
 void tnLightSource::setIntensity(float intensity)

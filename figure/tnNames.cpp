@@ -267,6 +267,10 @@ bool alongCoordinateAxis(const float axis[3])
 
 tnDOF* NewDof(char kind, const float axis[3])
 {
+    if (axis == nullptr) {
+        error("NewDof: no axis\n");
+        return nullptr;
+    }
     tnDOF* dof = new (std::nothrow) tnDOF();
     if (dof == nullptr)
         return nullptr;

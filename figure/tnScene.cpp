@@ -1,5 +1,6 @@
 #include "tnScene.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -243,6 +244,15 @@ tnConstraint* tnScene::findConstraint(const char* name)
 tnASMXMLObject* tnScene::findASMXMLObject(const char* name)
 {
     return name ? tnASMXMLObject::find(asmxmlObjects, name) : nullptr;
+}
+
+void tnScene::setGravity(float g)
+{
+    if (!std::isfinite(g)) {
+        error("scene: a gravity that is not finite is refused\n");
+        return;
+    }
+    gravity = g;
 }
 
 void tnScene::setCleanTree(int clean)

@@ -11,6 +11,7 @@
 #include "tnCollision.h"
 #include "tnFigureImp.h"
 #include "tnFinite.h"
+#include "tnFiniteValues.h"
 #include "tnJoint.h"
 #include "tnJointImp.h"
 #include "tnLexer.h"
@@ -151,7 +152,7 @@ void tnSegmentImp::nodesMoved()
 
 void tnSegmentImp::transformPsurf(gMatrix m)
 {
-    if (m_psurf == nullptr)
+    if (m_psurf == nullptr || !finiteValues(m, "transformPsurf", getFullName()))
         return;
     transformpsurf(m_psurf, m.m);
     geometryChanged(sgSegment::GEOMETRY_ALL);
@@ -162,7 +163,7 @@ void tnSegmentImp::scaleGeometry(gVector& v) { scalePsurf(v); }
 
 void tnSegmentImp::scalePsurf(gVector& v)
 {
-    if (m_psurf == nullptr)
+    if (m_psurf == nullptr || !finiteValues(v, "scalePsurf", getFullName()))
         return;
     scalepsurf(m_psurf, v.v);
     // The block writes the surface's scale.
@@ -175,6 +176,8 @@ void tnSegmentImp::scalePsurf(gVector& v)
 
 void tnSegmentImp::scaleFast(gVector& v)
 {
+    if (!finiteValues(v, "scaleFast", getFullName()))
+        return;
     for (int k = 0; k < 3; k++)
         m_absScale.v[k] *= v.v[k];
     if (m_sg != nullptr)
@@ -196,6 +199,8 @@ void scaleTranslation(gMatrix& m, const gVector& v)
 // Every joint of the figure takes the scale, not only those at this segment's sites.
 void tnSegmentImp::applyScale(gVector& v, int fast)
 {
+    if (!finiteValues(v, "applyScale", getFullName()))
+        return;
     if (fast)
         scaleFast(v);
     else
@@ -247,7 +252,8 @@ int tnSegmentImp::getClosestNode(gVector& p) { return getClosestNode(&p); }
 // A surface without nodes has no closest node: -1.
 int tnSegmentImp::getClosestNode(gVector* p)
 {
-    if (p == nullptr || m_psurf == nullptr || getpsurffields(m_psurf, 0x1) != 0)
+    if (p == nullptr || m_psurf == nullptr || getpsurffields(m_psurf, 0x1) != 0 ||
+        !finiteValues(*p, "getClosestNode", getFullName()))
         return -1;
     gMatrix global;
     getGlobal(&global);
@@ -352,7 +358,8 @@ int tnSegmentImp::getMinDistance(tnSegment* other, float* dist, float v[3], floa
 
 int tnSegmentImp::getBoundingBox(gVector* min, gVector* max, int global, int grow, gMatrix* m)
 {
-    if (min == nullptr || max == nullptr)
+    if (min == nullptr || max == nullptr ||
+        (m != nullptr && !finiteValues(*m, "getBoundingBox", getFullName())))
         return 0;
     gMatrix world;
     if (global) {

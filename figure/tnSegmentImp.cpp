@@ -10,6 +10,7 @@
 #include "sgFactory.h"
 #include "tnBoneStamps.h"
 #include "tnFigureImp.h"
+#include "tnFiniteValues.h"
 #include "tnGeometry.h"
 #include "tnGlobal.h"
 #include "tnJoint.h"
@@ -237,18 +238,24 @@ void tnSegmentImp::blockValueChanged()
 
 void tnSegmentImp::setInertiaVector(const gVector& inertia)
 {
+    if (!finiteValues(inertia, "setInertiaVector", getFullName()))
+        return;
     m_inertiaVector = inertia;
     blockValueChanged();
 }
 
 void tnSegmentImp::setSphere(float sphere)
 {
+    if (!finiteValue(sphere, "setSphere", getFullName()))
+        return;
     m_sphere = sphere;
     blockValueChanged();
 }
 
 void tnSegmentImp::setVRPD(float vrpd)
 {
+    if (!finiteValue(vrpd, "setVRPD", getFullName()))
+        return;
     m_vrpd = vrpd;
     blockValueChanged();
 }

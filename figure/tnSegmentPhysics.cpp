@@ -7,6 +7,7 @@
 #include "tnFigureConstraints.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
+#include "tnFiniteValues.h"
 #include "tnHumanFunctions.h"
 #include "tnScene.h"
 #include "tnSegPhys.h"
@@ -60,7 +61,7 @@ int tnSegmentImp::getDensityFlag() { return m_phys ? m_phys->getDensityFlag() : 
 
 void tnSegmentImp::setMass(float mass)
 {
-    if (m_phys == nullptr)
+    if (m_phys == nullptr || !finiteValue(mass, "setMass", getFullName()))
         return;
     m_phys->setMass(mass);
     FigureInertia(m_figure, 1);
@@ -69,7 +70,7 @@ void tnSegmentImp::setMass(float mass)
 
 void tnSegmentImp::setDensity(float density)
 {
-    if (m_phys == nullptr)
+    if (m_phys == nullptr || !finiteValue(density, "setDensity", getFullName()))
         return;
     m_phys->setDensity(density);
     FigureInertia(m_figure, 1);

@@ -3,6 +3,7 @@
 
 #include "gList.h"
 #include "tnDeferredDestruction.h"
+#include "tnFiniteValues.h"
 #include "tnJoint.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
@@ -35,7 +36,7 @@ void tnSegmentImp::getGlobal(gMatrix* m)
 
 void tnSegmentImp::setGlobal(gMatrix* m)
 {
-    if (m == nullptr)
+    if (m == nullptr || !finiteValues(*m, "setGlobal", getFullName()))
         return;
     m_global = *m;
     setNodeFlag(NF_VALID, 1);
@@ -58,7 +59,8 @@ void tnSegmentImp::setGlobal(gMatrix* m)
 void tnSegmentImp::setCoordGlobal(gVector point, gMatrix* target)
 {
     tnDeferredDestruction deferred;
-    if (target == nullptr || m_rootSite == nullptr)
+    if (target == nullptr || !finiteValues(point, "setCoordGlobal", getFullName()) ||
+        !finiteValues(*target, "setCoordGlobal", getFullName()) || m_rootSite == nullptr)
         return;
     gMatrix segment;
     getGlobal(&segment);

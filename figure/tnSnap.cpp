@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "gList.h"
 #include "gMatrix.h"
@@ -33,7 +34,21 @@ void place(const gMatrix& frame, gMatrix* local, const gMatrix& g)
     hmatmult(local->m, g.m, inverse.m);
 }
 
-bool given(const gMatrix* frame, const gMatrix* local) { return frame && local; }
+// A frame or local placement that is not finite would spread NaN into every snap made from it.
+bool finiteMatrices(std::initializer_list<const gMatrix*> matrices)
+{
+    for (const gMatrix* m : matrices)
+        if (!allFinite(*m)) {
+            error("snap: a transform that is not finite is refused\n");
+            return false;
+        }
+    return true;
+}
+
+bool given(const gMatrix* frame, const gMatrix* local)
+{
+    return frame && local && finiteMatrices({frame, local});
+}
 
 // A point or direction that is not finite would snap the frame to NaN.
 bool finite3(const float* v, const char* what)
@@ -269,7 +284,7 @@ int tnSnap::toGroundPlaneFig(tnFigure* figure, gMatrix* frame, gMatrix* local)
 
 int tnSnap::alignTransform(gMatrix* out, gMatrix* in, float* direction, int axis)
 {
-    if (!out || !in || !finite3(direction, "direction"))
+    if (!out || !in || !finite3(direction, "direction") || !finiteMatrices({in}))
         return 0;
     if (axis < 0 || axis > 2)
         axis = closestAxis(in, direction);
@@ -296,6 +311,8 @@ int tnSnap::closestAxis(gMatrix* m, float* direction)
 {
     if (!m || !direction)
         return 0;
+    if (!finite3(direction, "direction") || !finiteMatrices({m}))
+        return -1;
     float d[3];
     for (int i = 0; i < 3; i++)
         d[i] = dotproduct(direction, m->m[i]);
@@ -312,7 +329,7 @@ int tnSnap::closestAxis(gMatrix* m, float* direction)
 
 float tnSnap::interpMatrix(gMatrix* out, gMatrix* from, gMatrix* to, int step, int steps)
 {
-    if (!out || !from || !to)
+    if (!out || !from || !to || !finiteMatrices({from, to}))
         return 0;
     if (steps <= 1) {
         *out = *to;

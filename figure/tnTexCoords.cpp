@@ -8,6 +8,7 @@
 #include "gMatrix.h"
 #include "psurf.h"
 #include "sgFactory.h"
+#include "tnFinite.h"
 #include "tnJointFunctions.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -15,8 +16,30 @@
 #include "tnSegmentImp.h"
 #include "tnSite.h"
 
+namespace {
+
+// A missing array or one that is not finite would give texture coordinates of NaN.
+bool usable(const void* p, const char* routine)
+{
+    if (p == nullptr)
+        error("%s: nothing to read or fill\n", routine);
+    return p != nullptr;
+}
+
+bool finiteInput(bool finite, const char* routine)
+{
+    if (!finite)
+        error("%s: a point or frame that is not finite is refused\n", routine);
+    return finite;
+}
+
+}  // namespace
+
 int projectit(float out[2], float p[3], gMatrix* frame)
 {
+    if (!usable(out, "projectit") || !usable(p, "projectit") || !usable(frame, "projectit") ||
+        !finiteInput(allFinite(p, 3) && allFinite(*frame), "projectit"))
+        return 0;
     float d[3];
     vecsub(d, p, frame->m[3]);
     unitize(d);
@@ -28,6 +51,10 @@ int projectit(float out[2], float p[3], gMatrix* frame)
 
 int bilinearinterp(float* s, float* t, float pt[2], float q[4][2])
 {
+    if (!usable(s, "bilinearinterp") || !usable(t, "bilinearinterp") ||
+        !usable(pt, "bilinearinterp") || !usable(q, "bilinearinterp") ||
+        !finiteInput(allFinite(pt, 2) && allFinite(&q[0][0], 8), "bilinearinterp"))
+        return 0;
     int j = std::fabs(static_cast<double>(q[3][1] - q[0][1])) >
                     std::fabs(static_cast<double>(q[3][0] - q[0][0]))
                 ? 1
@@ -79,7 +106,8 @@ void tnSegmentImp::genTexCoordsFace(tnSite* projector, int face, tnSegment* refe
     float world[3];
     for (int i = 0; i < 4; i++) {
         vecmult(world, refSurface->nodes[refSurface->facenodes[refFace][i]], r.m);
-        projectit(corners[i], world, &p);
+        if (!projectit(corners[i], world, &p))
+            return;
         if (trace)
             std::printf("genTexCoords: %d: %.4f %.4f\n", i, corners[i][0], corners[i][1]);
     }
@@ -95,8 +123,8 @@ void tnSegmentImp::genTexCoordsFace(tnSite* projector, int face, tnSegment* refe
         float s = 0;
         float t = 0;
         vecmult(world, node, g.m);
-        projectit(projected, world, &p);
-        bilinearinterp(&s, &t, projected, corners);
+        if (!projectit(projected, world, &p) || !bilinearinterp(&s, &t, projected, corners))
+            continue;
         m_psurf->setTexCoord(face, i, s, t);
         if (trace)
             std::printf("... %d: %.4f %.4f %.4f --> %.4f %.4f\n", i, node[0], node[1], node[2], s,

@@ -199,13 +199,28 @@ NonUniformScale::NonUniformScale(tnSegmentImp* seg, tnSite* a, tnSite* b, int ax
     : tnRefObject(KIND), site1(a), site2(b), node1(-1), node2(-1), axis(ax), scale1{}, scale2{},
       segment(seg)
 {
-    std::memcpy(scale1, s1, sizeof scale1);
-    std::memcpy(scale2, s2, sizeof scale2);
+    keepScales(s1, s2);
 }
 
 NonUniformScale::NonUniformScale(tnSegmentImp* seg, int a, int b, int ax, float* s1, float* s2)
     : tnRefObject(KIND), node1(a), node2(b), axis(ax), scale1{}, scale2{}, segment(seg)
 {
+    keepScales(s1, s2);
+}
+
+// A record that could only print a line that does not read back, or undo to NaN, is kept inert:
+// no axis, scales of 1, so that undoing and writing pass it by.
+void NonUniformScale::keepScales(const float* s1, const float* s2)
+{
+    const bool usable = segment != nullptr && axis >= 0 && axis <= 2 && s1 != nullptr &&
+                        s2 != nullptr && allFinite(s1, 3) && allFinite(s2, 3);
+    if (!usable) {
+        error("tapering record: a segment, an axis 0 to 2 and finite scales are needed\n");
+        axis = -1;
+        for (int j = 0; j < 3; j++)
+            scale1[j] = scale2[j] = 1;
+        return;
+    }
     std::memcpy(scale1, s1, sizeof scale1);
     std::memcpy(scale2, s2, sizeof scale2);
 }
@@ -371,7 +386,7 @@ std::string segmentScaleLines(tnSegmentImp* segment, int indent)
     setindent(blanks, indent);
     std::string out;
     for (NonUniformScale* record : scaleRecords(segment)) {
-        if (!appendEnds(out, blanks, record))
+        if (record->axis < 0 || record->axis > 2 || !appendEnds(out, blanks, record))
             continue;
         const char* label = record->axis == 0 ? "x" : record->axis == 1 ? "y" : "z";
         out += scaleVectorText(record->scale1) + "," + scaleVectorText(record->scale2) + ",\"" +

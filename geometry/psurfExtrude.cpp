@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "psurf.h"
+#include "psurfFinite.h"
 #include "psurfSides.h"
 #include "psurfTouched.h"
 #include "tnArguments.h"
@@ -62,7 +63,7 @@ int splitedgeforextrusion(tnPsurf* s, int e, int v, float d)
 {
     if (!tnGiven(s, __func__, "surface"))
         return 0;
-    if (getpsurffields(s, 0xC1) != 0 || !inRange(e, s->nedges))
+    if (getpsurffields(s, 0xC1) != 0 || !inRange(e, s->nedges) || !psurfFinite(&d, 1, __func__))
         return -1;
     int from = s->edgetails[e] == v ? s->edgetails[e] : s->edgeheads[e];
     int to = s->edgetails[e] == v ? s->edgeheads[e] : s->edgetails[e];
@@ -124,7 +125,9 @@ int extrudenode(tnPsurf* s, int v, float d1, float d2)
 {
     if (!tnGiven(s, __func__, "surface"))
         return 0;
-    if (getpsurffields(s, EXTRUSION_FIELDS) != 0 || !hasNodeRefs(s, v))
+    const float d[2] = {d1, d2};
+    if (getpsurffields(s, EXTRUSION_FIELDS) != 0 || !hasNodeRefs(s, v) ||
+        !psurfFinite(d, 2, __func__))
         return 0;
     if (dflag)
         std::printf("D1=%.2f D2=%.2f\n", d1, d2);
@@ -137,7 +140,9 @@ int extrudeedge(tnPsurf* s, int e, float d1, float d2)
 {
     if (!tnGiven(s, __func__, "surface"))
         return 0;
-    if (getpsurffields(s, EXTRUSION_FIELDS) != 0 || !inRange(e, s->nedges))
+    const float d[2] = {d1, d2};
+    if (getpsurffields(s, EXTRUSION_FIELDS) != 0 || !inRange(e, s->nedges) ||
+        !psurfFinite(d, 2, __func__))
         return 0;
     int head = s->edgeheads[e], tail = s->edgetails[e];
     int left = s->edgelefts[e], right = s->edgerights[e];
@@ -156,7 +161,8 @@ int extrudeface(tnPsurf* s, int f, float d)
 {
     if (!tnGiven(s, __func__, "surface"))
         return 0;
-    if (getpsurffields(s, 0x4801) != 0 || !inRange(f, s->nfaces) || !inRange(f, s->facenormalsize))
+    if (getpsurffields(s, 0x4801) != 0 || !inRange(f, s->nfaces) ||
+        !inRange(f, s->facenormalsize) || !psurfFinite(&d, 1, __func__))
         return 0;
     std::vector<int> base = faceList(s, f);
     int n = static_cast<int>(base.size());

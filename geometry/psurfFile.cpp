@@ -5,6 +5,7 @@
 #include "Dstruct.h"
 #include "geometry/psurfParse.h"
 #include "psurf.h"
+#include "psurfFinite.h"
 #include "tnFindfile.h"
 #include "tnLexer.h"
 #include "tnMessages.h"
@@ -61,6 +62,8 @@ tnPsurf* readpsurf(char* filename, char* archive, char* parentdir, float* scale)
     if (debugOn(dbg::file))
         printf("readpsurf: filename=%s archive=%s parentdir=%s\n", text(filename), text(archive),
                text(parentdir));
+    if (scale != nullptr && !psurfFinite(scale, 3, __func__))
+        return nullptr;
     char path[TN_PATH_MAX];
     int where = filename ? findpsurffile(path, filename, archive, parentdir) : NOWHERE;
     if (where == NOWHERE)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "psurf.h"
+#include "psurfFinite.h"
 #include "psurfParser.hpp"
 #include "tnLexer.h"
 #include "tnMessages.h"
@@ -830,7 +831,9 @@ tnPsurf* parsepsurf(float* scale)
 {
     char file[LEX_NAME_MAX];
     bool named = getcurrentlexfile(file) != 0;
-    tnPsurf* s = psparse::parse(named ? file : nullptr, scale);
+    tnPsurf* s = scale != nullptr && !psurfFinite(scale, 3, __func__)
+                     ? nullptr
+                     : psparse::parse(named ? file : nullptr, scale);
     terminatelex();
     return s;
 }

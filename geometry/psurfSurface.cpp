@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "psurf.h"
+#include "psurfFinite.h"
 #include "psurfSides.h"
 #include "psurfTouched.h"
 #include "tnArguments.h"
@@ -230,7 +231,7 @@ void forEachVector(float (*array)[3], int count, Each each)
 
 int transformpsurf(tnPsurf* s, float m[4][4])
 {
-    if (s != nullptr && !tnGiven(m, __func__, "matrix"))
+    if (s != nullptr && (!tnGiven(m, __func__, "matrix") || !psurfFinite(&m[0][0], 16, __func__)))
         return 0;
     if (s == nullptr || (s->flags & tnGeometry::NODE_COORDINATES) == 0 || s->nodes == nullptr)
         return 0;
@@ -257,7 +258,7 @@ int transformpsurf(tnPsurf* s, float m[4][4])
 
 int scalepsurf(tnPsurf* s, float* factor)
 {
-    if (s == nullptr || factor == nullptr)
+    if (s == nullptr || factor == nullptr || !psurfFinite(factor, 3, __func__))
         return 0;
     float reciprocal[3];
     for (int k = 0; k < 3; k++) {

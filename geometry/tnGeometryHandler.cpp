@@ -1,12 +1,14 @@
 #include "tnGeometryHandler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
 #include "tnLexer.h"
+#include "tnMessages.h"
 #include "tnPropertyList.h"
 #include "tnSim.h"
 #include "tnValue.h"
@@ -49,6 +51,12 @@ int tnGeometryHandler::Init()
 int tnGeometryHandler::addLoader(geometryType type, const char* name, float version,
                                  Loader loader)
 {
+    // No value read from a file can name a version that is not finite: such a handler would
+    // never load anything.
+    if (!std::isfinite(version)) {
+        error("geometry loader %s: a version that is not finite is refused\n", name ? name : "");
+        return 0;
+    }
     if (!s_inited || find(type, name, version))
         return 1;
     if (version < 1.0f || name == nullptr)

@@ -10,6 +10,7 @@
 #include "gVector.h"
 #include "psurf.h"
 #include "psurfBits.h"
+#include "psurfFinite.h"
 #include "psurfSides.h"
 #include "psurfTouched.h"
 #include "tnArguments.h"
@@ -311,7 +312,8 @@ int tnPsurf::bbox(float (*m)[4], float* min, float* max, int accumulate)
 {
     if (!tnGiven(min, "tnPsurf::bbox", "result") || !tnGiven(max, "tnPsurf::bbox", "result"))
         return 0;
-    if (getpsurffields(this, NODE_COORDINATES) != 0 || nnodes < 1)
+    if (getpsurffields(this, NODE_COORDINATES) != 0 || nnodes < 1 ||
+        (m != nullptr && !psurfFinite(&m[0][0], 16, "tnPsurf::bbox")))
         return 0;
     for (int i = 0; i < nnodes; i++) {
         float p[3];
@@ -549,6 +551,10 @@ void tnPsurf::setTexCoord(int f, int k, float u, float v)
     if (!faceus || !facevs || !nfacetexcoords || !inRange(f, nfaces) ||
         !inRange(k, nfacetexcoords[f]))
         return;
+    if (!std::isfinite(u) || !std::isfinite(v)) {
+        error("face %d: a texture coordinate that is not finite is refused\n", f);
+        return;
+    }
     faceus[f][k] = u;
     facevs[f][k] = v;
 }

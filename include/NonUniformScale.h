@@ -24,7 +24,9 @@ class NonUniformScale : public tnRefObject {
 public:
     static constexpr short KIND = 2599;
 
-    // Between two sites: the nodes are -1. The scale vectors are copied.
+    // Between two sites: the nodes are -1. The scale vectors are copied. A null segment, an axis
+    // outside 0 to 2 or a scale that is null or not finite is an error and leaves the record
+    // inert (axis -1, scales of 1): it is neither undone nor written.
     NonUniformScale(tnSegmentImp* segment, tnSite* site1, tnSite* site2, int axis, float* s1,
                     float* s2);
     // Between two nodes (counted from 0): the sites are null.
@@ -48,6 +50,9 @@ public:
     float scale2[3];
     // The segment holds the record on its attached records and ends it when it goes.
     tnSegmentImp* segment;
+
+private:
+    void keepScales(const float* s1, const float* s2);
 };
 
 // Tapers the segment's surface and sites between p1 and p2 (segment coordinates when global is 0,

@@ -144,6 +144,8 @@ void cleardl(tnPsurf* surface);
 void genpsurfdl(tnPsurf* surface, float (*nodes)[3], DLentry** edgeList, void** faceList);
 
 // ---- Distances and intersections (surface coordinates) ------------------------------------------
+// They run face by face in the solver's and the collision tests' loops: points, directions and
+// matrices are the caller's to keep finite (the setters of nodes and placements refuse others).
 
 // 1 when the point is on the inner side of every edge plane of the face (boundary included).
 int ptinface(tnPsurf* surface, int face, float* point);
@@ -164,6 +166,7 @@ int plane_to_face_distance(tnPsurf* surface, int face, float* planePoint, float*
 // Widens near and far by the extent of the transformed nodes along direction from point.
 int psurfclippingplanes(tnPsurf* surface, float m[4][4], float* point, float* direction,
                         float* nearValue, float* farValue);
+// 0 with an error for a matrix that is not finite, as tnPsurf::bbox.
 int psurfbbox(tnPsurf* surface, float m[4][4], float* min, float* max);
 
 // ---- Editing primitives (derived fields are stale until zappsurf) -------------------------------
@@ -201,6 +204,7 @@ int checkpsurf(tnPsurf* surface);
 int printindices(const char* prefix, const int* values, int count);
 
 // ---- Extrusion and face subdivision (the caller compacts with zappsurf) -------------------------
+// A distance that is not finite is refused with an error (-1 from the split, else 0).
 
 // Splits the edge at distance d from its end v (at most 0.95 of the edge): the new node, or -1.
 int splitedgeforextrusion(tnPsurf* surface, int edge, int v, float d);
@@ -244,7 +248,8 @@ int verifypsurf(tnPsurf* surface);
 int convexpsurf(tnPsurf* surface);
 
 // ---- Curves and patches (u, v, t in [0, 1]; points and vectors are three floats) ---------------
-// 1 when written; 0 for a curve or patch the surface does not hold whole.
+// 1 when written; 0 for a curve or patch the surface does not hold whole. Evaluated per sample by
+// the display and the writer: the parameters are the caller's to keep finite.
 
 int evalpsurfcurve(tnPsurf* surface, int curve, float t, float* point);
 int evalbeziercurve(tnPsurf* surface, int curve, float t, float* point);
@@ -276,7 +281,8 @@ tnPsurf* copypsurf(tnPsurf* surface);
 // Gives a copy made by copypsurf the curves and patches of its original. 1, 0 when memory is
 // short or the copy has curves or patches already.
 int copypsurfcurves(tnPsurf* copy, const tnPsurf* original);
-// Nodes and face centres as points, normals by the rotation part; 0 without node coordinates.
+// Nodes and face centres as points, normals by the rotation part; 0 without node coordinates. A
+// matrix or scale that is not finite is refused with an error: 0, the surface unchanged.
 int transformpsurf(tnPsurf* surface, float m[4][4]);
 int scalepsurf(tnPsurf* surface, float* scale);
 // The attribute table, one material per attribute number, made on first use. The table is the
@@ -296,7 +302,8 @@ int mergepsurfs(tnPsurf* a, tnPsurf* b);
 // Parses the lexer's current input as psurf text and ends that input: the new surface, its nodes
 // multiplied by the three factors of scale when given; null after any error or without a node.
 tnPsurf* parsepsurf(float* scale);
-// The surface read from the first place the file is found, or null.
+// The surface read from the first place the file is found, or null (with an error for a scale
+// that is not finite, as parsepsurf).
 tnPsurf* readpsurf(char* filename, char* archive, char* parentdir, float* scale);
 // The text of a place code of readpsurf.
 char* wherepsurf(int code);

@@ -17,6 +17,7 @@ tnMaterialImp* FindAttribute(const char* name);
 
 // Splits an ambient and a diffuse colour into a base colour rgb (the diffuse colour over its
 // largest component) and the factors kd (that component) and ka. 0 when the ambient colour is not
-// a multiple of the diffuse one: then kd 1, ka 0 and rgb the diffuse colour. 1 otherwise.
+// a multiple of the diffuse one: then kd 1, ka 0 and rgb the diffuse colour. 1 otherwise. 0 with
+// an error, the results untouched, for a null argument or a colour that is not finite.
 int getambientdiffuse(float* ka, float* kd, float rgb[3], const float ambient[3],
                       const float diffuse[3]);

@@ -8,7 +8,8 @@ class tnJointImp;
 class tnPsurf;
 class tnSegmentImp;
 
-// 1 when the world point p is inside s; sphere is s's world bounding sphere.
+// 1 when the world point p is inside s; sphere is s's world bounding sphere. A point or sphere
+// that is not finite is outside.
 int fast_point_in_psurf(tnPsurf* s, float p[3], float sphere[4]);
 // 1 when the world segment from p to q meets a face of s; sphere is not used.
 int fast_edge_psurf_int(tnPsurf* s, float p[3], float q[3], float sphere[4]);

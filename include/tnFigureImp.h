@@ -289,7 +289,8 @@ public:
     // The arguments of the file reference that read the figure, as text; null when none.
     const char* getArgumentText() const { return m_argumentText.empty() ? nullptr : m_argumentText.c_str(); }
     void setArgumentText(const char* text) { m_argumentText = text ? text : ""; }
-    void setHumanVersion(float version) { m_humanVersion = version; }
+    // A value that is not finite is refused with an error (as by setMass, setBBox).
+    void setHumanVersion(float version);
 
     // 1 when the site lies on a figure that hangs from this one, directly or through others.
     int hangsBelow(tnSite* site);
@@ -303,7 +304,7 @@ public:
     // dropMaterial for each of them, in one pass over the pool and the list.
     void dropMaterials(const std::set<tnMaterialImp*>& doomed);
     float getMass() const { return m_mass; }
-    void setMass(float mass) { m_mass = mass; }
+    void setMass(float mass);
     // Brings each surfaced segment's mass properties up to date (all of them again when forced)
     // and sums the segments' masses.
     float segmentMasses(int force);
@@ -319,6 +320,7 @@ public:
     // The global bounding box kept by collision detection; stamp -1 until first computed.
     int getBBoxStamp() const { return m_bboxStamp; }
     void getBBox(float min[3], float max[3]) const;
+    // A null box or one that is not finite is refused with an error.
     void setBBox(int stamp, const float min[3], const float max[3]);
 
     // The list heads that joint groups, constraints and postures join and leave.

@@ -4,6 +4,9 @@
 // names without a spectrum, a conversion into a displayable RGB colour, and the optical constants
 // of a few metals. The "fresnel" field of an attribute block names a spectrum or chromaticity.
 
+// A null array or record is an error: a routine answering a number answers 0, and nothing is
+// written. A colour or spectrum that is not finite is refused the same way.
+
 // Samples of a spectrum: 380, 381, ..., 820 nm.
 constexpr int SPECTRUM_SAMPLES = 441;
 
@@ -56,7 +59,7 @@ int find_nk(Fresnel* f);
 // constants. 0 for a name found in neither table (an error).
 int setupFresnel(Fresnel* f);
 // An RGB colour within 0..1 of the same hue: scaled down when a component passes 1, lifted when one
-// is negative. 1.
+// is negative. 1; 0 for a colour that is not finite.
 int XYZ_to_RGB(const XYZ* in, float rgb[3]);
 // The conversion matrix is fixed; the eight numbers are taken and ignored. 1.
 int init_matrix(float, float, float, float, float, float, float, float);

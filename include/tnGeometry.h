@@ -83,7 +83,8 @@ public:
     virtual int getEdgeLeft(int edge) = 0;
     virtual int getEdgeRight(int edge) = 0;
     // Bounding box of the nodes taken through m (untransformed for a null m); with accumulate the
-    // box already in min and max is widened. 0 when there is nothing to measure.
+    // box already in min and max is widened. 0 when there is nothing to measure, and 0 with an
+    // error for a matrix that is not finite.
     virtual int bbox(float (*m)[4], float* min, float* max, int accumulate) = 0;
     virtual int bbox(gMatrix m, float* min, float* max, int accumulate) = 0;
     virtual void setNodeLocation(int node, gVector& p) = 0;

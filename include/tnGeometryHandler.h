@@ -20,6 +20,7 @@ public:
     static int Init();
     // Registers a loader. 0 for a version below 1 or a null name; 1 otherwise, without a second
     // handler when one of that type, name and version exists, and without anything before Init.
+    // A version that is not finite is an error: 0.
     static int addLoader(geometryType type, const char* name, float version, Loader loader);
     // 1 when removed (or before Init); 0 when no such handler exists.
     static int removeLoader(geometryType type, const char* name, float version);

@@ -62,12 +62,13 @@ public:
     int getLimitRowCount() const { return m_rowCount; }
     // Null while there are none.
     const float* getLimitRows() const { return m_rowCount ? m_limits.data() : nullptr; }
-    // Copies m rows of n + 1 values at the current n; m <= 0 or null rows clear them.
+    // Copies m rows of n + 1 values at the current n; m <= 0 or null rows clear them. Rows with a
+    // value that is not finite are refused with an error, the old rows kept.
     void setLimitRows(int m, const float* rows);
 
     // One weight per parameter for the derivative functions; null while there are none.
     float* getParameterWeights() { return m_weights.empty() ? nullptr : m_weights.data(); }
-    // Copies n weights; null clears them.
+    // Copies n weights; null clears them. Weights that are not finite: an error, the old kept.
     void setParameterWeights(const float* weights);
 
     int getMemberCount() const { return static_cast<int>(m_members.size()); }
@@ -134,7 +135,8 @@ int GetGroupPara(tnGroupJoints* group, float* out);
 // Copies the limit rows out, row by row (a null array only counts); their number.
 int GetParaLimits(tnGroupJoints* group, float* out);
 // Takes the parameters, drives the members and marks the group valid; 1 whatever the members
-// answered, 0 for a null group or values.
+// answered, 0 for a null group or values, and 0 with an error (parameters kept) for a value that
+// is not finite.
 int SetGroupPara(tnGroupJoints* group, const float* values);
 // Deletes the group; null is ignored.
 void DeleteGroup(tnGroupJoints* group);

@@ -43,7 +43,8 @@ public:
     int getConcentration() const { return m_concentration; }
     void setConcentration(int concentration) { m_concentration = concentration; }
     float getRadius() const { return m_radius; }
-    void setRadius(float radius) { m_radius = radius; }
+    // A radius that is not finite is refused with an error, as are the vectors above.
+    void setRadius(float radius);
     int isInfinite() const { return m_infinite; }
     void makeInfinite(int on) { m_infinite = on & 1; }
     int getMaterialindex() const { return m_materialIndex; }

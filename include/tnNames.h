@@ -91,7 +91,8 @@ tnJointImp* NewJoint(const char* name, tnFigureImp* figure);
 tnConstraint* NewConstraint(const char* name);
 // A zeroed record of that kind ('r' rotation, 't' translation) and axis, limits not in force. An
 // axis that does not have exactly two zero components is reported and becomes (0, 0, 1); it is
-// not normalised. Freed with DeleteDof (tnDOF.h).
+// not normalised (so is one that is not finite). Null with an error for a null axis. Freed with
+// DeleteDof (tnDOF.h).
 tnDOF* NewDof(char kind, const float axis[3]);
 // The record's physics record, made zeroed on first use and owned by the record; null for none.
 DofPhys* GetDofPhys(tnDOF* dof);

@@ -159,7 +159,8 @@ public:
     // The nodes as they are became the surface's file: its scale starts again from 1.
     void rebaseScale();
 
-    // Texture coordinates (FACE_TEXTURE data); none of these changes flags.
+    // Texture coordinates (FACE_TEXTURE data); none of these changes flags. A coordinate that is
+    // not finite is refused with an error.
     void initTexCoords();
     void initTexCoordsFace(int f);
     void setTexCoord(int f, int k, float u, float v);

@@ -114,7 +114,9 @@ public:
     int getInParser() const { return inParser; }
     void setModified(int on) { modified = on & 1; }
     float getGravity() const { return gravity; }
-    void setGravity(float g) { gravity = g; }
+    // A gravity that is not finite is refused with an error, the old one kept: every weight and
+    // load computed from it would be NaN.
+    void setGravity(float g);
     // Unknown words leave the unit unchanged, silently.
     void setDistanceUnits(const char* unit);
     void setAngleUnits(const char* unit);

@@ -13,7 +13,8 @@
 // 'n' onto the face's plane, 'o' closest axis along the normal, 'p' nearest point of the face,
 // 'v' y along the normal; toEdge 'o' closest axis along the edge, 'v' y along the edge, 'l' onto
 // the edge's line, 'p' nearest point of the edge; toNode any letter. Another letter leaves local
-// as it is (result 1). Faces, edges and nodes are counted from 0.
+// as it is (result 1). Faces, edges and nodes are counted from 0. A point, direction or transform
+// that is not finite is refused with an error: 0, local unchanged.
 class gMatrix;
 class tnFigure;
 class tnSegment;
@@ -42,10 +43,12 @@ public:
     // made orthonormal again; an axis outside 0..2 is the closest axis. out may be in. 1.
     static int alignTransform(gMatrix* out, gMatrix* in, float* direction, int axis);
     // The axis of m (0, 1, 2) most nearly along the direction, ties going to x, then y; the
-    // direction is negated when it points against that axis.
+    // direction is negated when it points against that axis. -1 (an error, the direction kept)
+    // when the direction or m is not finite.
     static int closestAxis(gMatrix* m, float* direction);
     // out = the transform eased in and out from "from" (step 0) to "to" (step steps - 1); the step
-    // is clamped to that range and one step or fewer gives "to". The eased fraction.
+    // is clamped to that range and one step or fewer gives "to". The eased fraction; 0 with out
+    // unchanged for a null matrix, or one that is not finite (an error).
     static float interpMatrix(gMatrix* out, gMatrix* from, gMatrix* to, int step, int steps);
 
 private:

@@ -2,6 +2,7 @@
 // use. Each row runs in a child of its own.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "support/ChainFigure.h"
@@ -72,6 +73,19 @@ TEST_F(CollisionRefusals, FastTests)
          quiet},
         {"fast_face_psurf_int far", [&] { return fast_face_psurf_int(s, 100000, s) == 0; }, quiet},
         {"fast_point_in_psurf null", [&] { return fast_point_in_psurf(nullptr, p, sphere) == 0; },
+         quiet},
+        {"fast_point_in_psurf NaN point",
+         [&] {
+             float inside[3] = {0.5f, 0.5f, 0.5f}, nanPoint[3] = {0.5f, std::nanf(""), 0.5f};
+             return fast_point_in_psurf(s, inside, sphere) == 1 &&
+                    fast_point_in_psurf(s, nanPoint, sphere) == 0;
+         },
+         quiet},
+        {"fast_point_in_psurf NaN sphere",
+         [&] {
+             float inside[3] = {0.5f, 0.5f, 0.5f}, nanSphere[4] = {0.5f, 0.5f, 0.5f, std::nanf("")};
+             return fast_point_in_psurf(s, inside, nanSphere) == 0;
+         },
          quiet},
         {"fast_seg_seg_int null", [&] { return fast_seg_seg_int(nullptr, nullptr) == 0; }, quiet},
         {"point_in_convex null point", [&] { return point_in_convex(nullptr, s) == 0; }, quiet},

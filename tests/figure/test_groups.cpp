@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "support/MessageCapture.h"
+#include "support/RefusalRows.h"
 #include "support/StartUp.h"
 #include "gList.h"
 #include "tnChannel.h"
 #include "tnFigureImp.h"
+#include "tnFinite.h"
 #include "tnGroupJoints.h"
 #include "tnJointImp.h"
 #include "tnSegmentImp.h"
@@ -430,6 +432,49 @@ TEST_F(GroupTest, AValueThatNamesNoMemberArrayIsRefused)
     EXPECT_EQ((std::vector<std::string>{"group fig.leg: no member array -1\n",
                                         "group fig.leg: no member array 4\n"}),
               messages.errors());
+}
+
+// Parameters, limit rows and weights that are not finite: refused, the old values kept; a parameter
+// the group does not have is bounded by nothing.
+TEST_F(GroupTest, Refusals)
+{
+    const float nan = std::nanf(""), inf = HUGE_VALF;
+    const float p0[2] = {0.25f, 0.5f}, rows[1][3] = {{1, 0, 2}}, weights[2] = {2, 3};
+    SetGroupPara(group, p0);
+    group->setLimitRows(1, &rows[0][0]);
+    group->setParameterWeights(weights);
+    auto kept = [&] {
+        float p[2], limits[3];
+        return GetGroupPara(group, p) == 2 && p[0] == p0[0] && p[1] == p0[1] &&
+               GetParaLimits(group, &limits[0]) == 1 && limits[2] == 2 &&
+               group->getParameterWeights()[1] == 3 && allFinite(angles(hip).data(), 2);
+    };
+    float lo = 0, hi = 0;
+    refusal::run({
+        {"SetGroupPara NaN",
+         [&] {
+             const float p[2] = {nan, 0};
+             return SetGroupPara(group, p) == 0 && kept();
+         }},
+        {"SetGroupPara inf",
+         [&] {
+             const float p[2] = {0, -inf};
+             return SetGroupPara(group, p) == 0 && kept();
+         }},
+        {"setLimitRows NaN",
+         [&] {
+             const float bad[2][3] = {{1, 0, 1}, {0, 1, nan}};
+             return group->setLimitRows(2, &bad[0][0]), kept();
+         }},
+        {"setParameterWeights inf",
+         [&] {
+             const float bad[2] = {inf, 1};
+             return group->setParameterWeights(bad), kept();
+         }},
+        {"GetGroupLimits parameter 2", [&] { return GetGroupLimits(group, &lo, &hi, 2) == 0; }},
+        {"GetGroupLimits parameter -1", [&] { return GetGroupLimits(group, &lo, &hi, -1) == 0; }},
+        {"getMember -1", [&] { return group->getMember(-1) == nullptr; }, refusal::Says::Nothing},
+    });
 }
 
 }  // namespace

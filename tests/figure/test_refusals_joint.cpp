@@ -2,6 +2,7 @@
 // buffers and joints, DOF indices and kinds out of range. Each row runs in a child.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "gMatrix.h"
@@ -101,6 +102,13 @@ TEST_F(JointRefusals, TheClassCallsAndFreeFunctions)
         {"fullitemname -1",
          [&] { return fullitemname(buffer, b, -1) == 0 && std::string(buffer).empty(); }},
         {"fullitemname null buffer", [&] { return fullitemname(nullptr, b, 0) == 0; }},
+        {"NewDof null axis", [] { return NewDof('r', nullptr) == nullptr; }},
+        {"NewDof NaN axis",
+         [] {
+             const float axis[3] = {0, 0, std::nanf("")};
+             tnDOF* dof = NewDof('r', axis);
+             return dof != nullptr && dof->axis[2] == 1;
+         }},
         {"segmentitemname null segment",
          [&] { return segmentitemname(buffer, nullptr) == 1 && std::string(buffer) == "(nil)"; },
          quiet},

@@ -12,6 +12,7 @@
 #include "support/RefusalRows.h"
 #include "support/TestHuman.h"
 #include "tnColor.h"
+#include "tnFinite.h"
 #include "tnLightSource.h"
 #include "tnMaterial.h"
 #include "tnMaterialHolders.h"
@@ -153,6 +154,11 @@ TEST_F(SceneObjectRefusals, Material)
          [] { return tnMaterial::create("m")->setColor(gVector(std::nanf(""), 0, 0)) == 0; }},
         {"setAmbient not finite",
          [] { return tnMaterial::create("m")->setAmbient(gVector(0, std::nanf(""), 0)) == 0; }},
+        {"setDiffuse inf",
+         [] { return tnMaterial::create("m")->setDiffuse(gVector(HUGE_VALF, 0, 0)) == 0; }},
+        {"setSpecular NaN",
+         [] { return tnMaterial::create("m")->setSpecular(gVector(0, 0, std::nanf(""))) == 0; }},
+
         {"isUsedBy null", [] { return tnMaterial::create("m")->isUsedBy(nullptr) == 0; }, Says::Nothing},
         {"makeLocal null owner", [] { return tnMaterial::create("m")->makeLocal(nullptr) == 0; },
          Says::Nothing},
@@ -226,8 +232,22 @@ TEST_F(SceneObjectRefusals, MaterialListAndHolders)
     });
 }
 
+// A light's vector setter given a component that is not finite keeps the vector it had.
+bool lightKeeps(void (tnLightSource::*set)(const gVector&),
+                void (tnLightSource::*get)(gVector&) const, const gVector& bad)
+{
+    tnLightSource* l = NewLight("l", nullptr, nullptr);
+    gVector before, after;
+    (l->*set)(gVector(0.5f, 0.25f, 0.125f));
+    (l->*get)(before);
+    (l->*set)(bad);
+    (l->*get)(after);
+    return after[0] == before[0] && after[1] == before[1] && after[2] == before[2];
+}
+
 TEST_F(SceneObjectRefusals, LightSource)
 {
+    const gVector nanY(0, std::nanf(""), 0), infX(HUGE_VALF, 0, 0);
     refusal::run({
         {"NewLight null origin and direction",
          [] { tnLightSource* l = NewLight("l", nullptr, nullptr); return l != nullptr; }, Says::Nothing},
@@ -240,6 +260,32 @@ TEST_F(SceneObjectRefusals, LightSource)
         {"setOrigin not finite",
          [] { tnLightSource* l = NewLight("l", nullptr, nullptr); l->setOrigin(gVector(std::nanf(""), 0, 0));
               gVector v; l->getOrigin(v); return v[0] == v[0]; }},
+        {"setDirection NaN",
+         [&] { return lightKeeps(&tnLightSource::setDirection, &tnLightSource::getDirection, nanY); }},
+        {"setColor inf",
+         [&] { return lightKeeps(&tnLightSource::setColor, &tnLightSource::getColor, infX); }},
+        {"setAmbient NaN",
+         [&] { return lightKeeps(&tnLightSource::setAmbient, &tnLightSource::getAmbient, nanY); }},
+        {"setAttenuation inf",
+         [&] {
+             return lightKeeps(&tnLightSource::setAttenuation, &tnLightSource::getAttenuation, infX);
+         }},
+        {"setRadius NaN",
+         [] {
+             tnLightSource* l = NewLight("l", nullptr, nullptr);
+             const float before = l->getRadius();
+             l->setRadius(std::nanf(""));
+             return l->getRadius() == before;
+         }},
+        {"NewLight NaN origin, inf direction",
+         [] {
+             const float origin[3] = {1, std::nanf(""), 1}, direction[3] = {0, HUGE_VALF, 0};
+             gVector o, d;
+             tnLightSource* l = NewLight("l", origin, direction);
+             l->getOrigin(o);
+             l->getDirection(d);
+             return allFinite(o) && allFinite(d);
+         }},
     });
 }
 

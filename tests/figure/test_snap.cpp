@@ -15,6 +15,7 @@
 #include "support/ScriptFileFinding.h"
 #include "support/StartUp.h"
 #include "tnFigureFunctions.h"
+#include "tnFinite.h"
 #include "tnJointFunctions.h"
 #include "tnMatrix.h"
 #include "tnPsurf.h"
@@ -336,6 +337,9 @@ TEST_F(BoxSnapTest, Refusals)
     gMatrix local = start, out;
     float nanPoint[3] = {1, nan, 2}, infDirection[3] = {0, 0, INFINITY}, z[3] = {0, 0, 1};
     auto kept = [&] { return matricesNear(start, local, 0); };
+    gMatrix infFrame = frame, nanLocal = start;
+    infFrame.m[1][1] = INFINITY;
+    nanLocal.m[3][1] = nan;
     refusal::run({
         {"toTangency NaN point",
          [&] { return tnSnap::toTangency(&frame, &local, nanPoint) == 0 && kept(); }},
@@ -359,6 +363,36 @@ TEST_F(BoxSnapTest, Refusals)
          [&] { return tnSnap::interpMatrix(nullptr, &local, &local, 1, 2) == 0; }, Says::Nothing},
         {"closestAxis null", [&] { return tnSnap::closestAxis(&local, nullptr) == 0; },
          Says::Nothing},
+        {"closestAxis NaN direction",
+         [&] { return tnSnap::closestAxis(&local, nanPoint) == -1 && std::isnan(nanPoint[1]); }},
+        {"closestAxis inf matrix",
+         [&] { return tnSnap::closestAxis(&infFrame, z) == -1 && z[2] == 1; }},
+        {"toTangency inf frame",
+         [&] { return tnSnap::toTangency(&infFrame, &local, z) == 0 && kept(); }},
+        {"toGroundPlane NaN local",
+         [&] {
+             return tnSnap::toGroundPlane(&frame, &nanLocal) == 0 && std::isnan(nanLocal.m[3][1]);
+         }},
+        {"toSite NaN local",
+         [&] {
+             gMatrix bad = nanLocal;
+             return tnSnap::toSite('f', &frame, &bad, figure->getRoot()) == 0 &&
+                    std::isnan(bad.m[3][1]);
+         }},
+        {"toSite inf frame",
+         [&] { return tnSnap::toSite('f', &infFrame, &local, figure->getRoot()) == 0 && kept(); }},
+        {"toFace inf frame",
+         [&] { return tnSnap::toFace('c', &infFrame, &local, segment, 0) == 0 && kept(); }},
+        {"alignTransform NaN transform",
+         [&] { return tnSnap::alignTransform(&out, &nanLocal, z, 2) == 0 && allFinite(out); }},
+        {"interpMatrix NaN from",
+         [&] {
+             return tnSnap::interpMatrix(&out, &nanLocal, &local, 1, 3) == 0 && allFinite(out);
+         }},
+        {"interpMatrix inf to",
+         [&] {
+             return tnSnap::interpMatrix(&out, &local, &infFrame, 2, 3) == 0 && allFinite(out);
+         }},
     });
 }
 

@@ -3,11 +3,18 @@
 // Each row runs in a child of its own.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
+#include "gMatrix.h"
+#include "gVector.h"
+#include "psurf.h"
 #include "support/PsurfBuilders.h"
 #include "support/RefusalRows.h"
 #include "support/StartUp.h"
+#include "tnGeometryHandler.h"
 #include "tnMeshGeometry.h"
 #include "tnMeshInternals.h"
 #include "tnPolygon.h"
@@ -431,6 +438,106 @@ TEST_F(GeometryRefusals, Polygon)
          [&] { return commonnormal(p, p, p, nullptr, nullptr, nullptr, nullptr) == -1; }},
         {"bbox_int_p null box", [&] { return bbox_int_p(nullptr, p, p, p) == 0; }},
         {"closestaxis null vector", [] { float m[4][4] = {}; return closestaxis(m, nullptr) == -1; }},
+    });
+}
+
+// The calls that store or compute with numbers, given NaN or an infinity: refused with an error,
+// the surface as it was.
+TEST_F(GeometryRefusals, ValuesNotFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<Point> start = cubeNodes();
+    // Every node where it was, every derived field finite.
+    auto kept = [&] {
+        if (cube->nnodes != static_cast<int>(start.size()))
+            return false;
+        for (int n = 0; n < cube->nnodes; n++)
+            for (int k = 0; k < 3; k++)
+                if (cube->nodes[n][k] != start[static_cast<size_t>(n)][k])
+                    return false;
+        return true;
+    };
+    float nanScale[3] = {1, nan, 1}, lo[3] = {}, hi[3] = {};
+    gMatrix infM;
+    infM.m[0][2] = inf;
+    gVector nanV(nan, 0, 0);
+    // Both coordinates of the corner as they were.
+    auto texCoordKept = [&](int k, float u, float v) {
+        cube->initTexCoordsFace(1);
+        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+        cube->getFaceTexCoords(1, k, u0, v0);
+        cube->setTexCoord(1, k, u, v);
+        cube->getFaceTexCoords(1, k, u1, v1);
+        return u1 == u0 && v1 == v0;
+    };
+    refusal::run({
+        {"setNodeLocation NaN", [&] { return cube->setNodeLocation(2, nanV), kept(); }},
+        {"setTexCoord NaN", [&] { return texCoordKept(0, nan, 0.25f); }},
+        {"setTexCoord inf", [&] { return texCoordKept(1, 0.25f, -inf); }},
+        {"bbox inf transform", [&] { return cube->bbox(infM, lo, hi, 0) == 0; }},
+        {"scalepsurf NaN", [&] { return scalepsurf(cube, nanScale) == 0 && kept(); }},
+        {"transformpsurf inf", [&] { return transformpsurf(cube, infM.m) == 0 && kept(); }},
+        {"psurfbbox inf transform", [&] { return psurfbbox(cube, infM.m, lo, hi) == 0; }},
+        {"extrudeface NaN", [&] { return extrudeface(cube, 0, nan) == 0 && kept(); }},
+        {"extrudenode inf", [&] { return extrudenode(cube, 0, 0.1f, inf) == 0 && kept(); }},
+        {"extrudeedge NaN", [&] { return extrudeedge(cube, 0, nan, 0.1f) == 0 && kept(); }},
+        {"splitedgeforextrusion inf",
+         [&] {
+             getpsurffields(cube, ESSENTIAL_FIELDS | 0xc0);
+             return splitedgeforextrusion(cube, 0, cube->edgeheads[0], inf) == -1 && kept();
+         }},
+        {"read NaN scale",
+         [&] {
+             gVector scale(1, 1, nan);
+             const std::string file = std::string(TARN_TEST_DATA) + "/parts/box.cube.pss";
+             return tnGeometry::read(const_cast<char*>(file.c_str()), &scale) == nullptr;
+         }},
+        {"readpsurf inf scale",
+         [&] {
+             float scale[3] = {inf, 1, 1};
+             const std::string file = std::string(TARN_TEST_DATA) + "/parts/box.cube.pss";
+             return readpsurf(const_cast<char*>(file.c_str()), nullptr, nullptr, scale) == nullptr;
+         }},
+    });
+}
+
+// The loader registry refuses versions that are no number and values that name no loader.
+TEST_F(GeometryRefusals, GeometryHandler)
+{
+    using Handler = tnGeometryHandler;
+    Handler::Init();
+    const auto kind = static_cast<Handler::geometryType>(7);
+    Handler::Loader loader = [](tnObject*&, tnValue*, Handler::geometryType, float) { return 1; };
+    auto count = [] { return Handler::s_handlerList ? Handler::s_handlerList->size() : 0; };
+    const size_t before = count();
+    tnObject* object = nullptr;
+    char* type = nullptr;
+    float version = 0;
+    tnValue* rest = nullptr;
+    refusal::run({
+        {"addLoader NaN version",
+         [&] {
+             const float nan = std::nanf("");
+             return Handler::addLoader(kind, "obj", nan, loader) == 0 && count() == before;
+         }},
+        {"addLoader inf version",
+         [&] {
+             const float inf = std::numeric_limits<float>::infinity();
+             return Handler::addLoader(kind, "obj", inf, loader) == 0 && count() == before;
+         }},
+        {"addLoader null name",
+         [&] { return Handler::addLoader(kind, nullptr, 1, loader) == 0 && count() == before; },
+         Says::Nothing},
+        {"removeLoader NaN version",
+         [&] { return Handler::removeLoader(kind, "obj", std::nanf("")) == 0; }, Says::Nothing},
+        {"removeLoader null name", [&] { return Handler::removeLoader(kind, nullptr, 1) == 0; },
+         Says::Nothing},
+        {"getFileTypeAndVersion null",
+         [&] { return Handler::getFileTypeAndVersion(nullptr, type, version, rest) == 0; },
+         Says::Nothing},
+        {"loadFor null value", [&] { return Handler::loadFor(object, nullptr, kind) == 0; },
+         Says::Nothing},
     });
 }
 

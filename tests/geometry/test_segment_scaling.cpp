@@ -365,6 +365,18 @@ TEST_F(SegmentScaling, RefusalsLeaveTheSurfaceAsItWas)
         return TwoEndsScaledSegment(arm, e1, s1, e2, two, axis, 0) == 0 && kept();
     };
     char buffer[256];
+    const Vec one3{1, 1, 1}, two3{1, 2, 2};
+    auto attach = [&](NonUniformScale* record) {
+        record->attach(arm->getAttachmentList());
+        return record;
+    };
+    // A record refused on making is neither undone nor written.
+    auto inert = [&](NonUniformScale*) {
+        gMatrix unscaled;
+        GetUnscaledSiteLocation(p, &unscaled);
+        return segmentScaleLines(arm, 0).empty() && allFinite(unscaled) &&
+               Vec{unscaled.m[3][0], unscaled.m[3][1], unscaled.m[3][2]} == at(p);
+    };
     refusal::run({
         {"TwoNodesScaledSegment NaN scale", [&] { return nodes(one, nanScale, 0); }},
         {"TwoNodesScaledSegment inf scale global", [&] { return nodes(infScale, two, 1); }},
@@ -389,5 +401,13 @@ TEST_F(SegmentScaling, RefusalsLeaveTheSurfaceAsItWas)
          Says::Nothing},
         {"GetUnscaledSiteLocation null",
          [] { return GetUnscaledSiteLocation(nullptr, nullptr), true; }, Says::Nothing},
+        {"record NaN scale", [&] { return inert(attachSites(a, b, 0, {nan, 1, 1}, two3)); }},
+        {"record inf scale", [&] { return inert(attachNodes(0, 1, 0, one3, {1, 1, -inf})); }},
+        {"record axis 5", [&] { return inert(attachSites(a, b, 5, one3, two3)); }},
+        {"record axis -1", [&] { return inert(attachNodes(0, 1, -1, one3, two3)); }},
+        {"record null scale",
+         [&] { return inert(attach(new NonUniformScale(arm, a, b, 0, nullptr, two))); }},
+        {"record null segment",
+         [&] { return inert(attach(new NonUniformScale(nullptr, 0, 1, 0, one, two))); }},
     });
 }
