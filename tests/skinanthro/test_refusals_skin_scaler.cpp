@@ -1,6 +1,7 @@
 // The smooth-skin scaler called with what it cannot use: values that are not finite, parts,
 // measurements, units and motion-capture segments out of range, no human, result or lengths.
-// Each row runs in a child of its own; a refused scaling leaves the stature as it was.
+// Each row runs in a child of its own; a refused scaling leaves every vertex of the skin where
+// it was.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,11 +17,25 @@ using A = tnAnthroScale;
 
 class SkinScalerRefusals : public SkinScaleRig {
 protected:
-    // The call's refusal answer, and the body still of the stature it had.
-    bool kept(bool refused) { return refused && s->getMeasurement(A::MEAS_STATURE) == stature; }
+    // Every vertex of the skin, which any scaling moves.
+    std::vector<float> vertices()
+    {
+        std::vector<float> out;
+        for (int i = 0; i < skin->getNumMeshes(); ++i) {
+            tnMeshGeometry* mesh = skin->getMeshGeometry(i);
+            for (int v = 0; v < mesh->getNumNodes(); ++v) {
+                gVector p;
+                mesh->getNodeCoords(v, p);
+                out.insert(out.end(), p.v, p.v + 3);
+            }
+        }
+        return out;
+    }
+    // The call's refusal answer, and the skin where it was.
+    bool kept(bool refused) { return refused && vertices() == before; }
 
     tnSmoothSkinAnthroImp* s = nullptr;
-    float stature = 0;
+    std::vector<float> before;
 };
 
 TEST_F(SkinScalerRefusals, SmoothSkinAnthroImp)
@@ -33,7 +48,8 @@ TEST_F(SkinScalerRefusals, SmoothSkinAnthroImp)
     float lengths[5] = {30, 25, 45, 40, 50};
     s = scaler();
     ASSERT_NE(nullptr, s);
-    stature = s->getMeasurement(A::MEAS_STATURE);
+    before = vertices();
+    ASSERT_FALSE(before.empty());
     refusal::run({
         {"null human",
          [] {
