@@ -14,6 +14,7 @@
 #include "tnConstraintFunctions.h"
 #include "tnDeferredDestruction.h"
 #include "tnEval.h"
+#include "tnFinite.h"
 #include "tnFigureImp.h"
 #include "tnHandle.h"
 #include "tnMaterialImp.h"
@@ -22,6 +23,7 @@
 #include "tnMotionGroup.h"
 #include "tnMotionText.h"
 #include "tnMotionWatch.h"
+#include "MotionValues.h"
 #include "tnNames.h"
 #include "tnObserver.h"
 #include "tnPlainUnit.h"
@@ -171,7 +173,7 @@ int tnFigureMotion::setParams(gMatrix end)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const MotionWatch watch(this);
-    if (!watch.standing())
+    if (!watch.standing() || !finiteMotionValues(this, allFinite(end)))
         return 0;
     m_end = end;
     return init();
@@ -261,7 +263,7 @@ int tnScaleMotion::setParams(gVector& end)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const MotionWatch watch(this);
-    if (!watch.standing())
+    if (!watch.standing() || !finiteMotionValues(this, allFinite(end)))
         return 0;
     m_end = end;
     return init();
@@ -347,6 +349,8 @@ void tnScaleSegMotion::setSegment(tnSegment* segment)
 int tnScaleSegMotion::setParams(gVector end)
 {
     tnDeferredDestruction deferred;
+    if (!finiteMotionValues(this, allFinite(end)))
+        return 0;
     m_end = end;
     return init();
 }
@@ -436,6 +440,8 @@ void tnColorMotion::setMaterial(tnMaterial* material)
 int tnColorMotion::setParams(gVector& end)
 {
     tnDeferredDestruction deferred;
+    if (!finiteMotionValues(this, allFinite(end)))
+        return 0;
     m_end = end;
     return init();
 }

@@ -2,11 +2,13 @@
 
 #include "tnMessages.h"
 
+#include "MotionValues.h"
 #include "NamedType.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnEval.h"
 #include "tnFigureConstraints.h"
+#include "tnFinite.h"
 #include "tnHuman.h"
 #include "tnHumanFunctions.h"
 #include "tnMotionSides.h"
@@ -40,6 +42,11 @@ int tnHumanArmMotion::setParams(int side, int baseJoint, int moveOption, tnSite*
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const HumanMotionWatch watch(this);
     if (!watch.standing())
+        return 0;
+    if (!knownMotionCode(this, "side", side, sides) ||
+        !knownMotionCode(this, "base joint", baseJoint, armjoints) ||
+        !knownMotionCode(this, "move option", moveOption, armmoveopts, armreferences) ||
+        !finiteMotionValues(this, allFinite(goal)))
         return 0;
     tnHumanMotion::setParams();
     m_side = side;
@@ -239,6 +246,10 @@ int tnHumanArmControlMotion::setParams(int side, int type, int startJoint, tnNod
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const HumanMotionWatch watch(this);
     if (!watch.standing())
+        return 0;
+    if (!knownMotionCode(this, "side", side, whichside) ||
+        !knownMotionCode(this, "hand control", type, hand_types, old_hand_types) ||
+        !knownMotionCode(this, "start joint", startJoint, armjoints))
         return 0;
     tnHumanMotion::setParams();
     m_side = side;

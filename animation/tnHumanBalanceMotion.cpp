@@ -1,10 +1,12 @@
 #include "tnHumanBalanceMotion.h"
 
+#include "MotionValues.h"
 #include "NamedType.h"
 #include "gVector.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnDeferredDestruction.h"
+#include "tnFinite.h"
 #include "tnHuman.h"
 #include "tnHumanFunctions.h"
 #include "tnMessages.h"
@@ -33,6 +35,10 @@ int tnHumanBalanceMotion::setParams(int direction, float interpX, float interpZ,
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const HumanMotionWatch watch(this);
     if (!watch.standing())
+        return 0;
+    if (!knownMotionCode(this, "direction", direction, cm_directions) ||
+        !finiteMotionValues(this, std::isfinite(interpX) && std::isfinite(interpZ) &&
+                                      allFinite(goal)))
         return 0;
     tnHumanMotion::setParams();
     m_direction = direction;
@@ -243,6 +249,10 @@ int tnHumanBalanceControlMotion::setParams(int type, float interpX, float interp
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const HumanMotionWatch watch(this);
     if (!watch.standing())
+        return 0;
+    if (!knownMotionCode(this, "balance control", type, balance_controls,
+                         old_balance_controls) ||
+        !finiteMotionValues(this, std::isfinite(interpX) && std::isfinite(interpZ)))
         return 0;
     tnHumanMotion::setParams();
     m_type = type;

@@ -2,11 +2,13 @@
 // flattened.
 #include "tnHumanFootMotion.h"
 
+#include "MotionValues.h"
 #include "NamedType.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigureConstraints.h"
+#include "tnFinite.h"
 #include "tnHuman.h"
 #include "tnMotionSides.h"
 #include "tnHumanMotionWatch.h"
@@ -43,6 +45,9 @@ int tnHumanFootMotion::setParams(int side, gMatrix goal)
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const HumanMotionWatch watch(this);
     if (!watch.standing())
+        return 0;
+    if (!knownMotionCode(this, "side", side, whichside) ||
+        !finiteMotionValues(this, allFinite(goal)))
         return 0;
     tnHumanMotion::setParams();
     m_side = side;
@@ -186,6 +191,9 @@ int tnHumanFootControlMotion::setParams(int side, int type, tnSegment* reference
     const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
+    if (!knownMotionCode(this, "side", side, whichside) ||
+        !knownMotionCode(this, "foot control", type, foot_controls, old_foot_controls))
+        return 0;
     tnHumanMotion::setParams();
     m_side = side;
     m_type = type;
@@ -291,6 +299,9 @@ int tnHumanKneeControlMotion::setParams(int side, int type)
     const HumanMotionWatch watch(this);
     if (!watch.standing())
         return 0;
+    if (!knownMotionCode(this, "side", side, whichside) ||
+        !knownMotionCode(this, "knee control", type, knee_controls, old_knee_controls))
+        return 0;
     tnHumanMotion::setParams();
     m_side = side;
     m_type = type;
@@ -374,6 +385,9 @@ int tnHumanHeelMotion::setParams(int side, float height, float heelWeight)
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const HumanMotionWatch watch(this);
     if (!watch.standing())
+        return 0;
+    if (!knownMotionCode(this, "side", side, sides) ||
+        !finiteMotionValues(this, std::isfinite(height) && std::isfinite(heelWeight)))
         return 0;
     tnHumanMotion::setParams();
     m_side = side;

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "MotionValues.h"
 #include "NamedType.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnEval.h"
 #include "tnFigureConstraints.h"
+#include "tnFinite.h"
 #include "tnHuman.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -68,6 +70,8 @@ int tnHumanHeadMotion::setParams(gMatrix goal)
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const HumanMotionWatch watch(this);
     if (!watch.standing())
+        return 0;
+    if (!finiteMotionValues(this, allFinite(goal)))
         return 0;
     tnHumanMotion::setParams();
     m_goal = goal;
@@ -182,6 +186,8 @@ int tnHumanEyeMotion::setParams(gMatrix goal)
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const HumanMotionWatch watch(this);
     if (!watch.standing())
+        return 0;
+    if (!finiteMotionValues(this, allFinite(goal)))
         return 0;
     tnHumanMotion::setParams();
     m_goal = goal;
@@ -367,6 +373,8 @@ int tnHumanHeadControlMotion::setParams(int type, tnSite* site, tnSegment* segme
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const HumanMotionWatch watch(this);
     if (!watch.standing())
+        return 0;
+    if (!knownMotionCode(this, "head control", type, head_controls))
         return 0;
     tnHumanMotion::setParams();
     m_type = type;

@@ -1,8 +1,10 @@
 #include "tnHumanPelvisMotion.h"
 
+#include "MotionValues.h"
 #include "NamedType.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnFinite.h"
 #include "tnHuman.h"
 #include "tnMotionText.h"
 #include "tnHumanMotionWatch.h"
@@ -29,6 +31,8 @@ int tnHumanPelvisMotion::setParams(gMatrix goal)
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const HumanMotionWatch watch(this);
     if (!watch.standing())
+        return 0;
+    if (!finiteMotionValues(this, allFinite(goal)))
         return 0;
     tnHumanMotion::setParams();
     m_goal = goal;
@@ -138,6 +142,8 @@ int tnHumanPelvisControlMotion::setParams(int type)
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const HumanMotionWatch watch(this);
     if (!watch.standing())
+        return 0;
+    if (!knownMotionCode(this, "pelvis control", type, pelvis_controls, old_pelvis_controls))
         return 0;
     tnHumanMotion::setParams();
     m_type = type;

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MotionValues.h"
 #include "NamedType.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigureImp.h"
 #include "tnFigureFunctions.h"
+#include "tnFinite.h"
 #include "tnHuman.h"
 #include "tnHumanFunctions.h"
 #include "tnMatrix.h"
@@ -70,6 +72,10 @@ int tnHumanStepMotion::setParams(int side, const gMatrix& goal, float height, fl
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const HumanMotionWatch watch(this);
     if (!watch.standing())
+        return 0;
+    if (!knownMotionCode(this, "side", side, sides) ||
+        !finiteMotionValues(this, allFinite(goal) && std::isfinite(height) &&
+                                      std::isfinite(poWeight) && std::isfinite(constrWeight)))
         return 0;
     tnHumanMotion::setParams();
     m_side = side;

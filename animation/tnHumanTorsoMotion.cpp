@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "MotionValues.h"
 #include "NamedType.h"
 #include "gList.h"
 #include "tnConstraintFunctions.h"
 #include "tnEval.h"
 #include "tnFigureImp.h"
+#include "tnFinite.h"
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
 #include "tnHumanFunctions.h"
@@ -85,6 +87,10 @@ int tnHumanTorsoMotion::setParams(int mode, gVector goal, int low, int high, int
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const HumanMotionWatch watch(this);
     if (!watch.standing())
+        return 0;
+    if (!knownMotionCode(this, "spine mode", mode, tnHuman::CURL_FROM_NECK,
+                         tnHuman::INPUT_PARAMETERS) ||
+        !finiteMotionValues(this, allFinite(goal) && std::isfinite(resistance)))
         return 0;
     tnHumanMotion::setParams();
     m_mode = mode;
@@ -237,6 +243,9 @@ int tnHumanTorsoControlMotion::setParams(int type, int low, int high, int initia
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     const HumanMotionWatch watch(this);
     if (!watch.standing())
+        return 0;
+    if (!knownMotionCode(this, "torso control", type, torso_controls, old_torso_controls) ||
+        !finiteMotionValues(this, std::isfinite(resistance)))
         return 0;
     tnHumanMotion::setParams();
     m_type = type;

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "MotionValues.h"
 #include "gList.h"
 #include "tnDOF.h"
 #include "tnEval.h"
 #include "tnFigure.h"
+#include "tnFinite.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnMotionText.h"
@@ -93,7 +95,8 @@ int tnJointMotion::addFigureJoints(tnFigure* figure, int takeCurrent)
 
 int tnJointMotion::setNthAngle(int n, const float* angles)
 {
-    if (n < 0 || n > m_count || n >= MAX_JOINTS || !angles)
+    if (n < 0 || n > m_count || n >= MAX_JOINTS || !angles ||
+        !finiteMotionValues(this, allFinite(angles, ROW)))
         return 0;
     std::copy(angles, angles + ROW, m_end[n]);
     return 1;

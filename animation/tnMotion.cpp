@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Dstruct.h"
+#include "MotionValues.h"
 #include "gList.h"
 #include "tnChannelSetMotion.h"
 #include "tnConstraint.h"
@@ -22,6 +23,7 @@
 #include "tnMessages.h"
 #include "tnMotionGroup.h"
 #include "tnMotionWatch.h"
+#include "tnNames.h"
 #include "tnObserver.h"
 #include "tnPathMotion.h"
 #include "tnReaders.h"
@@ -426,30 +428,22 @@ int refuseSpan(const tnMotion* motion, long start, long duration)
 
 }  // namespace
 
-namespace {
-
-// A code outside the enumeration would be written as text that does not read back.
-bool knownCode(const tnMotion* motion, int code, int last, const char* what)
-{
-    if (code >= 0 && code <= last)
-        return true;
-    const char* name = motion->getFullName();
-    error("motion %s: %s %d unknown\n", name ? name : "", what, code);
-    return false;
-}
-
-}  // namespace
-
 void tnMotion::setVelocityControl(int type)
 {
-    if (knownCode(this, type, VC_UNSHAPED, "velocity control"))
+    if (knownMotionCode(this, "velocity control", type, VC_CONSTANT, VC_UNSHAPED))
         m_velocity = type;
 }
 
 void tnMotion::setWeightFunction(int type)
 {
-    if (knownCode(this, type, WF_INCREASE, "weight function"))
+    if (knownMotionCode(this, "weight function", type, WF_CONSTANT, WF_INCREASE))
         m_weight = type;
+}
+
+void tnMotion::setInterpType(int type)
+{
+    if (knownMotionCode(this, "interpolation type", type, IT_DEFAULT, IT_DEFAULT))
+        m_interp = type;
 }
 
 int tnMotion::setStartTime(long frames)
@@ -615,4 +609,42 @@ tnMotion* FindMotion(gList* list, const char* name)
         if (name && motion->getName() && std::strcmp(motion->getName(), name) == 0)
             return motion;
     return nullptr;
+}
+
+// ---- values a motion takes ----
+
+namespace {
+
+const char* motionName(const tnMotion* motion)
+{
+    const char* name = motion ? motion->getFullName() : nullptr;
+    return name ? name : "";
+}
+
+bool refusedCode(const tnMotion* motion, const char* what, int value)
+{
+    error("motion %s: %s %d unknown\n", motionName(motion), what, value);
+    return false;
+}
+
+}  // namespace
+
+bool finiteMotionValues(const tnMotion* motion, bool finite)
+{
+    if (!finite)
+        error("motion %s: a value that is not finite is refused\n", motionName(motion));
+    return finite;
+}
+
+bool knownMotionCode(const tnMotion* motion, const char* what, int value, const NamedType* table,
+                     const NamedType* older)
+{
+    if (TypeName(value, table) || (older && TypeName(value, older)))
+        return true;
+    return refusedCode(motion, what, value);
+}
+
+bool knownMotionCode(const tnMotion* motion, const char* what, int value, int first, int last)
+{
+    return (value >= first && value <= last) || refusedCode(motion, what, value);
 }

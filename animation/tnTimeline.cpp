@@ -1,6 +1,7 @@
 #include "tnTimeline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -725,6 +726,15 @@ long tnTimeline::setTime(long frame, int withConstraints)
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     StuffChannels(tarnchannels, frame, withConstraints);
     return makeCurrent(frame);
+}
+
+void tnTimeline::setRealtimeFactor(float factor)
+{
+    if (!std::isfinite(factor)) {
+        error("timeline: a realtime factor that is not finite is refused\n");
+        return;
+    }
+    m_realtimeFactor = factor;
 }
 
 long tnTimeline::setRealtime(float time, int interpolate, int withConstraints)

@@ -3,7 +3,9 @@
 #include "gList.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigure.h"
+#include "tnFinite.h"
 #include "tnJoint.h"
+#include "tnMessages.h"
 
 namespace {
 
@@ -125,6 +127,11 @@ int resetHumanJoints(tnHuman* human, float* values, int count)
     if (!figure || !values)
         return 0;
     const bool restore = count > 0;
+    // Checked as a whole first: a value that is not finite puts nothing back.
+    if (restore && !allFinite(values, humanJointValueCount(human))) {
+        error("resetHumanJoints: a value that is not finite is refused\n");
+        return 0;
+    }
     static const float zeros[6] = {};
     int n = 0;
     for (tnJoint* joint : gList::snapshot<tnJoint>(figure->getJoints())) {

@@ -49,6 +49,10 @@ tnConstraint* tnHuman::setArmControl(sides side, armCtrlType type, armJoint base
     const int s = pick(side);
     const int previous = getArmControlType(s);
     const Side& d = m_side[s];
+    // 6 is no control: the constraint is only switched on.
+    if ((type != 6 && !acceptCode(this, "set its arm control", type, hand_types, old_hand_types)) ||
+        !acceptCode(this, "set its arm control", base, armjoints))
+        return nullptr;
     if (!canRun("set its arm control", {&d.hand, &d.shoulder, &d.palm}) ||
         (base == ARM_WAIST && !canRun("set its arm control", {&m_waist})) ||
         (type == ARM_HIPS && !canRun("set its arm control", {&d.hipHandle})) ||

@@ -20,6 +20,8 @@ int tnHuman::setSupport(supportType support)
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (m_figure && !tnDeferredDestruction::standing(m_figure))
         return 0;  // going: nothing more is done on it
+    if (!acceptCode(this, "take that support", support, support_types))
+        return 0;
     if (support == m_support)
         return 1;
     tnSite* root = nullptr;
@@ -148,6 +150,9 @@ int tnHumanImp::balanceInterp(float* interpX, float* interpZ, bool standing)
 
 void tnHumanImp::noteBalanceRead(float interpX, float interpZ)
 {
+    // They would be written again as read.
+    if (!acceptFinite(this, "note its balance", std::isfinite(interpX) && std::isfinite(interpZ)))
+        return;
     m_balanceRead.state = BalanceRead::pending;
     m_balanceRead.read[0] = interpX;
     m_balanceRead.read[1] = interpZ;
@@ -200,6 +205,18 @@ int tnHumanImp::computeBodyTrans(gMatrix* out)
     return 1;
 }
 
+namespace {
+
+int refuseStepping(const tnHuman* human, const char* kind, int type)
+{
+    const tnFigure* figure = human->getFigure();
+    error("figure %s cannot set its %s stepping: code %d is unknown.\n",
+          figure && figure->getName() ? figure->getName() : "", kind, type);
+    return 0;
+}
+
+}  // namespace
+
 int tnHuman::setRootControl(rootCtrlType type)
 {
     setField(m_body, 0, 1, static_cast<int>(type) & 1);
@@ -209,7 +226,7 @@ int tnHuman::setRootControl(rootCtrlType type)
 int tnHuman::setStepBalanceControl(stepBalanceCtrlType type)
 {
     if (type != 0 && type != 1)
-        return 0;
+        return refuseStepping(this, "balance", type);
     m_stepping = (m_stepping & ~1u) | static_cast<unsigned>(type);
     return 1;
 }
@@ -217,7 +234,7 @@ int tnHuman::setStepBalanceControl(stepBalanceCtrlType type)
 int tnHuman::setStepPelvisControl(stepPelvisCtrlType type)
 {
     if (type != 0 && type != 1)
-        return 0;
+        return refuseStepping(this, "pelvis", type);
     m_stepping = (m_stepping & ~2u) | (static_cast<unsigned>(type) << 1);
     return 1;
 }
@@ -306,7 +323,9 @@ int tnHuman::setBalanceControl(balanceCtrlType type, float interpX, float interp
                 {&m_balanceC, &L.foot, &R.foot, &L.sole, &R.sole, &L.toes, &R.toes, &L.footDistal,
                  &R.footDistal, &m_lowerTorso}) ||
         !tnDeferredDestruction::standing(m_figure) ||
-        !acceptFinite(this, "set its balance control", std::isfinite(interpX) && std::isfinite(interpZ)))
+        !acceptFinite(this, "set its balance control",
+                      std::isfinite(interpX) && std::isfinite(interpZ)) ||
+        !acceptCode(this, "set its balance control", type, balance_controls, old_balance_controls))
         return 0;
     const int stored = getBalanceControlType();
     // Feet held relative to an object or the world keep that hold across the change.

@@ -4,6 +4,7 @@
 #include "tnConstraintFunctions.h"
 #include "tnDOF.h"
 #include "tnDeferredDestruction.h"
+#include "tnHumanFinite.h"
 #include "tnHumanImp.h"
 #include "tnHumanSymmetry.h"
 #include "tnJointImp.h"
@@ -22,6 +23,8 @@ tnConstraint* tnHuman::setFootControl(sides side, footCtrlType type, tnSegment* 
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
     if (!tnDeferredDestruction::standing(m_figure))
         return nullptr;  // going: nothing more is done on it
+    if (!acceptCode(this, "set its foot control", type, foot_controls, old_foot_controls))
+        return nullptr;
     auto* self = static_cast<tnHumanImp*>(this);
     const int s = pick(side);
     const int other = 1 - s;
@@ -122,7 +125,9 @@ tnSegment* tnHuman::getFootControlRef(int side) const
 
 int tnHuman::setKneeControl(sides side, kneeCtrlType type)
 {
-    if ((side != LEFT && side != RIGHT) || type < KNEE_RELEASE || type > KNEE_HOLD_CURRENT)
+    if (side != LEFT && side != RIGHT)
+        return 0;
+    if (!acceptCode(this, "set its knee control", type, knee_controls, old_knee_controls))
         return 0;
     if (type != KNEE_RELEASE && !canRun("set its knee control", {&m_side[side].kneeRest, &m_side[side].knee}))
         return 0;

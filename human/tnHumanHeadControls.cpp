@@ -64,7 +64,8 @@ void tnHuman::recordFixation(tnConstraint* c)
 
 int tnHuman::setHeadControl(headCtrlType type, gMatrix* transform, tnSite* site)
 {
-    if (!canRun("set its head control", {&m_headC}) ||
+    if (!acceptCode(this, "set its head control", type, head_controls) ||
+        !canRun("set its head control", {&m_headC}) ||
         (type == HEAD_FIXATE && !canRun("set its head control", {&m_headSight})) ||
         !acceptFinite(this, "set its head control", !transform || allFinite(*transform)))
         return 0;
@@ -95,7 +96,8 @@ int tnHuman::setEyesControl(eyeCtrlType type, gMatrix* transform, tnSite* site)
     auto* self = static_cast<tnHumanImp*>(this);
     tnConstraint* left = m_side[0].eyeC.get();
     tnConstraint* right = m_side[1].eyeC.get();
-    if (!canRun("set its eyes control", {&m_side[0].eyeC, &m_side[1].eyeC}) ||
+    if (!acceptCode(this, "set its eyes control", type, eye_controls) ||
+        !canRun("set its eyes control", {&m_side[0].eyeC, &m_side[1].eyeC}) ||
         !acceptFinite(this, "set its eyes control", !transform || allFinite(*transform)))
         return 0;
     if (type == EYES_FIXATE_HEAD) {

@@ -36,6 +36,8 @@ tnGroupJoints* spineGroupOf(tnFigure* figure)
 
 int tnHuman::setTorsoControl(torsoCtrlType type)
 {
+    if (!acceptCode(this, "set its torso control", type, torso_controls, old_torso_controls))
+        return 0;
     setField(m_body, kTorsoShift, 4, type);
     if (type != TORSO_HOLD_ORIENTATION) {
         SetConstraintStatus(m_spineC.get(), 0);
@@ -69,6 +71,11 @@ int tnHuman::bendTorso(torsoParams mode, const gVector& angles, int low, int hig
     if (!acceptFinite(this, "bend its torso so", allFinite(angles) &&
                       (mode != INPUT_PARAMETERS || std::isfinite(resistance))))
         return 0;
+    if (mode < CURL_FROM_NECK || mode > INPUT_PARAMETERS) {
+        error("figure %s cannot bend its torso so: mode %d is unknown.\n",
+              m_figure && m_figure->getName() ? m_figure->getName() : "", static_cast<int>(mode));
+        return 0;
+    }
     m_torsoParamMode = mode;
     // The fixed modes name joint 17 as the top; a shorter trunk uses its own top joint.
     const int top = std::max(0, std::min(17, m_spine->jointCount - 1));
@@ -175,6 +182,8 @@ int tnHuman::getTorsoCentered() { return tnHumanSymmetry::getState(this, tnHuman
 
 int tnHuman::setPelvisControl(pelvisCtrlType type)
 {
+    if (!acceptCode(this, "set its pelvis control", type, pelvis_controls, old_pelvis_controls))
+        return 0;
     const bool seated = getBalanceControlType() == RELEASE_BALANCE;
     if (type != PELVIS_RELEASE && !canRun("set its pelvis control", {&m_pelvisC}))
         return 0;

@@ -9,6 +9,7 @@
 #include "gList.h"
 #include "tnArguments.h"
 #include "tnFigureImp.h"
+#include "tnFinite.h"
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
 #include "tnJointFunctions.h"
@@ -252,6 +253,13 @@ int InitializeSpineGroup(tnGroupJoints* group)
 
 int SetSpineGroupKeepingPosture(tnGroupJoints* group, const float* parameters)
 {
+    // Checked before the group is zeroed, so that a refusal leaves it as it was.
+    if (group && !tnGiven(parameters, "SetSpineGroupKeepingPosture", "parameters"))
+        return 0;
+    if (parameters && !allFinite(parameters, 3)) {
+        error("SetSpineGroupKeepingPosture: a parameter that is not finite is refused\n");
+        return 0;
+    }
     if (!InitializeSpineGroup(group))
         return 0;
     float* rest = group->getMemberArray(kRest);

@@ -89,12 +89,15 @@ int ConstraintSetOutOfDate(ConstraintSet* set);
 // the final objective, 0 when the set was up to date, -1 on failure. timeShare: the budget in
 // milliseconds (null: none).
 float SolveConstraints(ConstraintSet* set, int (*callback)(), int* timeShare);
-// One solver pass over the scene's sets, lowest priority first; timeLimit 0: no time limit.
+// One solver pass over the scene's sets, lowest priority first; timeLimit 0: no time limit. Here
+// and in EvaluateSetOfConstraints a step factor that is not finite is refused with an error.
 void EvaluateConstraints(int timeLimit, float stepFactor, int (*callback)());
 // Solves the listed constraints as sets of their own (explicitSets) and stores on each set's first
 // constraint "reachreturn", "reachreturn_reason" and "reachreturn_potential".
 void EvaluateSetOfConstraints(gList* constraints, int timeLimit, float stepFactor,
                               int (*callback)());
+// The minimiser's inner loop, run at every trial point: the caller guarantees finite values
+// (var_metric checks its start once).
 // Poses the joints and groups of currentSet from x, clamping single-joint values into their limits
 // in x itself; 0 when x holds fewer values than the blocks.
 int StoreVariables(float* x, int n);

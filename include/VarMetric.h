@@ -29,7 +29,8 @@ using VarMetricProgress = int (*)(float* x, int n, void* data);
 // decrease tolerances (target / 40, target / 80). tolerance: how close to a row counts as on it.
 // timeShare: the budget in milliseconds on entry (0 or less: none), the elapsed milliseconds on
 // return; null for no budget. The objective value at the returned x, or -1 on failure (x is then
-// the start, or the point reached when a restart found it infeasible).
+// the start, or the point reached when a restart found it infeasible); -1 with an error, before
+// any step, for rows or bounds missing or a start, bound, target or tolerance that is not finite.
 float var_metric(const LimitRow* rows, int n, int e, int m, const float* bounds, float* x,
                  VarMetricObjective objective, float target, float tolerance,
                  VarMetricProgress progress, void* data, int* timeShare);

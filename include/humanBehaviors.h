@@ -64,5 +64,6 @@ void restoreHumanBehaviors(tnHuman* human, const humanBehaviors& snapshot);
 // without DOFs (its displacement and the inverse, row by row).
 int humanJointValueCount(tnHuman* human);
 // count <= 0 saves every joint into values and zeroes it (a fixed joint's displacement becomes the
-// identity); count > 0 puts them back. The number of floats walked.
+// identity); count > 0 puts them back. The number of floats walked; 0 with an error, nothing put
+// back, when a value to put back is not finite.
 int resetHumanJoints(tnHuman* human, float* values, int count);

@@ -23,7 +23,7 @@ public:
     static int getHistorySize() { return s_historySize; }
     static int getMinHistorySize() { return s_minHistorySize; }
     static int getMaxHistorySize() { return s_maxHistorySize; }
-    // 0 for a delta that is not above 0.
+    // 0 for a delta that is not above 0; an error too for one that is not finite.
     static int setHistoryDelta(float delta);
     static float getHistoryDelta() { return s_historyDelta; }
     // The switch as stored (16 bits).

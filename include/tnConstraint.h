@@ -106,7 +106,9 @@ public:
     void setGoalFace(tnSegment* segment, int face);
     // The goal becomes the segment, held at m relative to where the segment is now.
     void setGoalRelativeSegment(tnSegment* segment, gMatrix* m);
-    // A fixed goal at m: the whole of it under align_frame, else its translation.
+    // A fixed goal at m: the whole of it under align_frame, else its translation. Here and in
+    // setGoalRelativeSegment and updateGoalTransform an m that is not finite is refused with an
+    // error and the goal kept.
     void setGoalTransform(gMatrix* m);
     // The goal becomes undefined: the constraint aims at nothing until it is given a goal again.
     void clearGoal() { m_goal.set(static_cast<gMatrix*>(nullptr)); }
@@ -138,10 +140,12 @@ public:
     int setObjectiveTypes(int orientation, int position);
     int getOrientationType() const { return m_orientationType; }
     int getPositionType() const { return m_positionType; }
-    // The position share, 0 to 1; aim and view keep 0.
+    // The position share, 0 to 1; aim and view keep 0. A weight that is not finite is refused
+    // with an error.
     int setPOWeight(float weight);
     float getPOWeight() const { return m_poWeight; }
     // Vectors are stored as unit vectors; a null vector gives 0, a null in a pair changes nothing.
+    // A vector that is not finite is refused: 0 with an error, the old ones kept.
     int setLineVector(gVector* v);
     int getLineVector(gVector* v);
     int setPlaneNormal(gVector* v);
@@ -152,7 +156,8 @@ public:
     int getDirectionVectors(gVector* aim, gVector* goal);
     int setPlaneNormalVectors(gVector* direction, gVector* normal);
     int getPlaneNormalVectors(gVector* direction, gVector* normal);
-    void setWeight(float weight) { m_weight = weight; }
+    // A weight that is not finite is refused with an error and the old one kept.
+    void setWeight(float weight);
     float getWeight() const { return m_weight; }
     // Drops the constraint sets: they are ordered again at the next pass.
     void setPriority(int priority);
@@ -207,11 +212,14 @@ public:
     int initializeGoal();
     // AddConstraintToGlobalList.
     int addToList();
-    // Solve this constraint, or the listed ones, on their own, switched off or not; 1.
+    // Solve this constraint, or the listed ones, on their own, switched off or not; 1. 0 with an
+    // error, and nothing solved, for a time limit (milliseconds) or step factor that is not finite
+    // or a time limit beyond an int.
     static int evaluate(tnConstraint* constraint, float timeLimit, float stepFactor);
     static int evaluateSet(gList* constraints, float timeLimit, float stepFactor);
     // A rest-angle constraint at the joint's current values; a limit-spring constraint after
-    // setting the joint to values. The new constraint.
+    // setting the joint to values. The new constraint; null with an error for values that are not
+    // finite.
     static tnConstraint* setPreferredAngle(tnJoint* joint);
     static tnConstraint* setJointLimitSpring(tnJoint* joint, float* values);
 

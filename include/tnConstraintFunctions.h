@@ -20,7 +20,8 @@ struct ConstraintSet;
 int GetSiteGoal(tnSite* site, gMatrix* out);
 // Prepares the constraint's working goal; a step above 0 limits how far one pass moves it (length
 // units for the point, twice the step in degrees for the frame), and a limited goal stamps the
-// constraint with -1. 0 for objectives that need nothing prepared or a missing transform.
+// constraint with -1. 0 for objectives that need nothing prepared or a missing transform, and
+// with an error for a step that is not finite.
 int InitializeGoal(tnConstraint* constraint, float step);
 // Registers the constraint with its end-effector figure once both ends exist; 1 when it is listed.
 int AddConstraintToGlobalList(tnConstraint* constraint);
@@ -31,7 +32,8 @@ void ResetConstraintDisplay(tnConstraint* constraint);
 // name when null); registered. Null for a null site.
 tnConstraint* CreateHoldConstraint(tnSite* site, const char* name);
 // Sets the joint's DOF values (chain order) and makes them its rest values; without a constraint
-// makes the rest-angle constraint "figure.joint_rest". The constraint, registered.
+// makes the rest-angle constraint "figure.joint_rest". The constraint, registered. Here and in
+// SetJointLimitSpring values that are not finite are refused: null with an error.
 tnConstraint* SetPreferredAngle(tnJoint* joint, float* values, tnConstraint* constraint);
 // Stores values as the DOFs' spring widths above their lower limits; without a constraint makes
 // the limit-spring constraint "figure.joint_limit" (priority -1: it joins the sets whose chains
@@ -41,7 +43,8 @@ tnConstraint* SetJointLimitSpring(tnJoint* joint, float* values, tnConstraint* c
 int SetConstraintStatus(tnConstraint* constraint, int active);
 // Gives every joint of the scene the stiffness on each DOF; the constraint is not consulted.
 void SetChainStiffness(tnConstraint* constraint, float stiffness);
-// m: the displacement in front of the goal; null removes it. Stamps the constraint with 0.
+// m: the displacement in front of the goal; null removes it. Stamps the constraint with 0. Here and
+// in SetHoldConstraint an m that is not finite is refused with an error and nothing changes.
 void SetConstraintDisplacement(tnConstraint* constraint, gMatrix* m);
 // A fixed goal takes m (null: the end effector's transform, or under aim and view the goal's own)
 // whole under align_frame, else its translation; the displacement goes. Other goals are left.

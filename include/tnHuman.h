@@ -151,7 +151,8 @@ public:
     // The human's smooth skin; null while it has none.
     tnSmoothSkin* getSmoothSkin() const { return m_smoothSkin; }
 
-    // Support and balance.
+    // Support and balance. Each control setter refuses, with an error and nothing changed, a code
+    // that its words in the description language do not name (it would not read back).
     int setSupport(supportType support);
     // Sets a support saved before the human was seated for a while, and the root site it had then
     // where that support keeps whatever root it finds (the centre of mass); a null root is left.

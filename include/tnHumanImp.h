@@ -80,7 +80,8 @@ public:
     // the feet where they stand, where a human read back holds them, instead of at their goals. 1.
     int balanceInterp(float* interpX, float* interpZ, bool standing);
     // The follow-feet numbers a file gave; settleBalancesRead, once the whole file is read, notes
-    // where the centre of mass then stands against the feet.
+    // where the centre of mass then stands against the feet. Numbers that are not finite are
+    // refused with an error.
     void noteBalanceRead(float interpX, float interpZ);
     // Settles every human whose numbers were read since the last settling.
     static void settleBalancesRead();

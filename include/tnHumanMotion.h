@@ -51,7 +51,9 @@ public:
     static tnMotion* create(int code, const char* name, tnFigure* figure);
     static bool isHumanCode(int code);
 
-    // Start 0, one frame, constant velocity and weight, "off", weight 1; 1.
+    // Start 0, one frame, constant velocity and weight, "off", weight 1; 1. The classes' own
+    // setParams refuse, with an error, 0 and nothing changed, values that are not finite and
+    // sides, modes or control codes that their "data" text cannot name.
     int setParams();
     tnHuman* getHuman() const { return m_human; }
     float getWeight() const { return m_weight; }

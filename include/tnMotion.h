@@ -134,7 +134,8 @@ public:
     int getClassWeightFunction() const { return m_classWeight; }
     void setWeightFunction(int type);
     int getInterpType() const { return m_interp; }
-    void setInterpType(int type) { m_interp = type; }
+    // Only IT_DEFAULT is known: another code is refused with an error and the old one kept.
+    void setInterpType(int type);
 
     // ---- state ----
     int getMotionType() const { return m_code; }
@@ -253,7 +254,8 @@ private:
 };
 
 // Progress shaping: the progress at fraction f of the span, and its rate scaled to a largest
-// value of 1 on [0, 1]. Types outside the table leave f as it is.
+// value of 1 on [0, 1]. Types outside the table leave f as it is. Run for every motion at every
+// frame, they store nothing and check nothing: the caller guarantees a finite f and w.
 float velocitycontrol(tnMotion::VelocityType type, float f);
 float velocitycontrol(int type, float f);
 float dvelocitycontrol(tnMotion::VelocityType type, float f);

@@ -14,7 +14,8 @@ int InitShoulderComplex(tnJoint* shoulder, tnJoint* above);
 int RefillShoulderComplex(tnGroupJoints* group, tnJoint* shoulder, tnJoint* above);
 
 // Member functions of the shoulder group: the shoulder joint's three angles and the clavicle's two
-// from the parameters, and their derivatives (element 3r + k: output r, parameter k).
+// from the parameters, and their derivatives (element 3r + k: output r, parameter k). The solver
+// calls them at every trial point: it guarantees the group and finite parameters.
 void shoulderDriver(tnGroupJoints* group, float* out, const float* q);
 void shoulderJacobian(tnGroupJoints* group, float* out, const float* q);
 void clavicleDriver(tnGroupJoints* group, float* out, const float* q);

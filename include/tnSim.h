@@ -35,6 +35,7 @@ public:
     static int getTimeLimit();
     static void setTimeLimit(int milliseconds);
     static float getStepFactor();
+    // A factor that is not finite is refused with an error.
     static void setStepFactor(float factor);
     static int getMaxIters();
     static void setMaxIters(int iterations);

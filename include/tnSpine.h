@@ -62,6 +62,8 @@ int InitSpineAngles(tnSpine* spine);
 // Sets every trunk joint to its working angles (an error names a joint that refuses them), then
 // hands the joint to check, which keeps it within its limits the caller's way.
 void SetSpineJointAngles(tnSpine* spine, void (*check)(tnJointImp*));
+// The bending steps below work on the record as InitSpineAngles and check_spine_parameters left it
+// and run at every solver evaluation of the spine group: the caller guarantees finite values.
 // Bend the working angles toward the torso angles; 1 when no joint had to be clamped.
 int do_spine(tnSpine* spine);
 int do_cspine(tnSpine* spine);
@@ -78,7 +80,8 @@ int MakeCspineGroup(tnSpine* spine);
 // Zeroes the parameters and reads the members' rest angles; 1, or 0 after an error.
 int InitializeSpineGroup(tnGroupJoints* group);
 // Gives the group the three parameters without moving its members: each member's rest angles become
-// the ones the parameters carry to its current angles. 1, or 0 after an error.
+// the ones the parameters carry to its current angles. 1, or 0 after an error (also for missing
+// parameters or ones that are not finite, the group then left as it was).
 int SetSpineGroupKeepingPosture(tnGroupJoints* group, const float* parameters);
 // Clears the group link of every joint of the spine's chain; 1.
 int UnbindSpineGroup(tnSpine* spine);

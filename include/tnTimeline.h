@@ -110,7 +110,8 @@ public:
     int playbackMode = 0;
     void setPlaybackMode(int mode) { playbackMode = mode; }
     int getPlaybackMode() const { return playbackMode; }
-    void setRealtimeFactor(float factor) { m_realtimeFactor = factor; }
+    // A factor that is not finite is refused with an error and the old one kept.
+    void setRealtimeFactor(float factor);
     float getRealtimeFactor() const { return m_realtimeFactor; }
     void setInterpolate(int on) { m_interpolate = on; }
     int getInterpolate() const { return m_interpolate; }

@@ -5,6 +5,7 @@
 
 #include "ConstraintRows.h"
 #include "ConstraintSet.h"
+#include "SolverValues.h"
 #include "gList.h"
 #include "tnConstrHistory.h"
 #include "tnConstraint.h"
@@ -154,6 +155,8 @@ float SolveConstraints(ConstraintSet* set, int (*callback)(), int* timeShare)
 void EvaluateConstraints(int timeLimit, float stepFactor, int (*callback)())
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    if (!finiteOrRefused(std::isfinite(stepFactor), "EvaluateConstraints", "step factor"))
+        return;
     if (!tn.constraintSolver || env == nullptr || env->getConstraints() == nullptr)
         return;
     if (!env->isCleanTree())
@@ -182,6 +185,8 @@ void EvaluateSetOfConstraints(gList* constraints, int timeLimit, float stepFacto
                               int (*callback)())
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    if (!finiteOrRefused(std::isfinite(stepFactor), "EvaluateSetOfConstraints", "step factor"))
+        return;
     if (env == nullptr)
         return;
     if (!env->isCleanTree())

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ConstraintSet.h"
+#include "SolverValues.h"
 #include "tnDeferredDestruction.h"
 #include "tnMessages.h"
 #include "tnPlatform.h"
@@ -707,10 +708,16 @@ float var_metric(const LimitRow* rows, int n, int e, int m, const float* bounds,
         error("Constrs too many. Exceed %d \n", VAR_METRIC_MAX_ROWS);
         return failed();
     }
-    if (n < 0 || m < 0 || e < 0 || e > m || objective == nullptr || (n > 0 && x == nullptr)) {
+    if (n < 0 || m < 0 || e < 0 || e > m || objective == nullptr || (n > 0 && x == nullptr) ||
+        (m > 0 && (rows == nullptr || bounds == nullptr))) {
         error("var_metric: bad problem \n");
         return failed();
     }
+    // Checked once here: the search itself trusts its start and bounds.
+    if (!finiteOrRefused(allFinite(x, n) && allFinite(bounds, m) && std::isfinite(target) &&
+                             std::isfinite(tolerance),
+                         "var_metric", "start, bound, target or tolerance"))
+        return failed();
     work().ensure(n > 0 ? n : 1);
     Minimiser minimiser(rows, n, e, m, bounds, x, objective, target, tolerance);
     float f = minimiser.run(progress, data, timeShare);

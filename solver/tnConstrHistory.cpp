@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "SolverValues.h"
 #include "tnConstraint.h"
 #include "tnJointImp.h"
 
@@ -85,7 +86,7 @@ int tnConstrHistory::setHistorySize(int size)
 
 int tnConstrHistory::setHistoryDelta(float delta)
 {
-    if (!(delta > 0.0f))
+    if (!finiteOrRefused(std::isfinite(delta), "setHistoryDelta", "delta") || !(delta > 0.0f))
         return 0;
     s_historyDelta = delta;
     return 1;

@@ -1,6 +1,7 @@
 #include "tnConstraint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "ConstraintSet.h"
 #include "ConstraintSurface.h"
 #include "ConstraintTree.h"
+#include "SolverValues.h"
 #include "gList.h"
 #include "tnChannel.h"
 #include "tnConstrHistory.h"
@@ -314,6 +316,8 @@ void tnConstraint::setGoalFace(tnSegment* segment, int face)
 
 void tnConstraint::setGoalRelativeSegment(tnSegment* segment, gMatrix* m)
 {
+    if (m && !finiteOrRefused(allFinite(*m), "setGoalRelativeSegment", "goal"))
+        return;
     m_goal.set(segment);
     fileGoal();
     if (segment == nullptr || m == nullptr)
@@ -330,6 +334,8 @@ void tnConstraint::setGoalRelativeSegment(tnSegment* segment, gMatrix* m)
 // kind left in the value.
 void tnConstraint::setGoalTransform(gMatrix* m)
 {
+    if (m && !finiteOrRefused(allFinite(*m), "setGoalTransform", "goal"))
+        return;
     if (m_goal.kind != tnValue::V_MATRIX) {
         gMatrix identity;
         m_goal.set(&identity);
@@ -339,6 +345,8 @@ void tnConstraint::setGoalTransform(gMatrix* m)
 
 void tnConstraint::updateGoalTransform(gMatrix* m)
 {
+    if (m && !finiteOrRefused(allFinite(*m), "updateGoalTransform", "goal"))
+        return;
     if (m_goal.kind == tnValue::V_MATRIX && m != nullptr) {
         gMatrix goal = *m;
         setTimestamp(0);
@@ -540,7 +548,7 @@ bool aimsOrViews(int orientation)
 
 int storeUnit(gVector& field, gVector* v)
 {
-    if (v == nullptr)
+    if (v == nullptr || !finiteOrRefused(allFinite(*v), "constraint", "vector"))
         return 0;
     field = v->normal();
     return 1;
@@ -587,10 +595,17 @@ int tnConstraint::setPOWeight(float weight)
         m_poWeight = 0.0f;
         return 1;
     }
-    if (!(weight >= 0.0f && weight <= 1.0f))
+    if (!finiteOrRefused(std::isfinite(weight), "setPOWeight", "weight") ||
+        !(weight >= 0.0f && weight <= 1.0f))
         return 0;
     m_poWeight = weight;
     return 1;
+}
+
+void tnConstraint::setWeight(float weight)
+{
+    if (finiteOrRefused(std::isfinite(weight), "setWeight", "weight"))
+        m_weight = weight;
 }
 
 int tnConstraint::setLineVector(gVector* v) { return storeUnit(m_lineVector, v); }
@@ -602,6 +617,9 @@ int tnConstraint::getAimDirection(gVector* v) { return copyOut(m_aimDirection, v
 
 int tnConstraint::setDirectionVectors(gVector* aim, gVector* goal)
 {
+    if (aim && goal &&
+        !finiteOrRefused(allFinite(*aim) && allFinite(*goal), "setDirectionVectors", "vector"))
+        return 0;
     if (aim && goal) {
         storeUnit(m_aimDirection, aim);
         storeUnit(m_goalDirection, goal);
@@ -680,9 +698,23 @@ int tnConstraint::initializeGoal()
 
 int tnConstraint::addToList() { return AddConstraintToGlobalList(this); }
 
+namespace {
+
+// A time limit is taken in whole milliseconds: one that is not finite or passes an int is refused.
+bool usableEvaluation(float timeLimit, float stepFactor)
+{
+    const bool fits = std::isfinite(timeLimit) && std::fabs(timeLimit) < 2.0e9f;
+    return finiteOrRefused(fits, "evaluate", "time limit") &&
+           finiteOrRefused(std::isfinite(stepFactor), "evaluate", "step factor");
+}
+
+}  // namespace
+
 int tnConstraint::evaluateSet(gList* constraints, float timeLimit, float stepFactor)
 {
     tnDeferredDestruction deferred;
+    if (!usableEvaluation(timeLimit, stepFactor))
+        return 0;
     explicitEvaluation = 1;
     EvaluateSetOfConstraints(constraints, static_cast<int>(timeLimit), stepFactor, nullptr);
     explicitEvaluation = 0;
@@ -692,7 +724,7 @@ int tnConstraint::evaluateSet(gList* constraints, float timeLimit, float stepFac
 int tnConstraint::evaluate(tnConstraint* constraint, float timeLimit, float stepFactor)
 {
     tnDeferredDestruction deferred;
-    if (constraint == nullptr)
+    if (constraint == nullptr || !usableEvaluation(timeLimit, stepFactor))
         return 0;
     gList* one = nullptr;
     gList::append(&one, constraint);
@@ -712,7 +744,8 @@ tnConstraint* tnConstraint::setPreferredAngle(tnJoint* joint)
 
 tnConstraint* tnConstraint::setJointLimitSpring(tnJoint* joint, float* values)
 {
-    if (joint == nullptr || values == nullptr)
+    if (joint == nullptr || values == nullptr ||
+        !finiteOrRefused(allFinite(values, joint->getNDOFs()), "setJointLimitSpring", "value"))
         return nullptr;
     SetJointAngles(joint, values, 0);
     return SetJointLimitSpring(joint, values, nullptr);

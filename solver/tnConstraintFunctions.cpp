@@ -6,6 +6,7 @@
 
 #include "ConstraintFiles.h"
 #include "ConstraintSet.h"
+#include "SolverValues.h"
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnDOF.h"
@@ -144,6 +145,8 @@ gMatrix limitFrameStep(tnConstraint* c, const gMatrix& end, const gMatrix& goal,
 
 int InitializeGoal(tnConstraint* c, float step)
 {
+    if (c && !finiteOrRefused(std::isfinite(step), "InitializeGoal", "step"))
+        return 0;
     if (c == nullptr || c->m_positionType == tnConstraint::rest_angle ||
         c->m_positionType == tnConstraint::limit_spring)
         return 0;
@@ -290,6 +293,9 @@ tnConstraint* SetPreferredAngle(tnJoint* joint, float* values, tnConstraint* c)
 {
     if (joint == nullptr)
         return c;
+    if (values && !finiteOrRefused(allFinite(values, joint->getNDOFs()), "SetPreferredAngle",
+                                   "value"))
+        return nullptr;
     if (values != nullptr)
         SetJointAngles(joint, values, 0);
     for (tnDOF* dof = static_cast<tnJointImp*>(joint)->getDOFs(); dof; dof = dof->next)
@@ -316,6 +322,9 @@ tnConstraint* SetJointLimitSpring(tnJoint* joint, float* values, tnConstraint* c
 {
     if (joint == nullptr)
         return c;
+    if (values && !finiteOrRefused(allFinite(values, joint->getNDOFs()), "SetJointLimitSpring",
+                                   "value"))
+        return nullptr;
     auto* j = static_cast<tnJointImp*>(joint);
     int i = 0;
     if (values != nullptr)
@@ -350,7 +359,8 @@ void SetChainStiffness(tnConstraint*, float stiffness)
 
 void SetConstraintDisplacement(tnConstraint* c, gMatrix* m)
 {
-    if (c == nullptr)
+    if (c == nullptr ||
+        (m && !finiteOrRefused(allFinite(*m), "SetConstraintDisplacement", "displacement")))
         return;
     c->m_displacement = m ? *m : gMatrix();
     c->setFlag(tnConstraint::CF_HAS_DISPLACEMENT, m != nullptr);
@@ -359,7 +369,8 @@ void SetConstraintDisplacement(tnConstraint* c, gMatrix* m)
 
 void SetHoldConstraint(tnConstraint* c, gMatrix* m)
 {
-    if (c == nullptr || c->m_goal.kind != tnValue::V_MATRIX)
+    if (c == nullptr || c->m_goal.kind != tnValue::V_MATRIX ||
+        (m && !finiteOrRefused(allFinite(*m), "SetHoldConstraint", "goal")))
         return;
     gMatrix source;
     if (m != nullptr)

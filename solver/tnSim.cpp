@@ -1,5 +1,8 @@
 #include "tnSim.h"
 
+#include <cmath>
+
+#include "SolverValues.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnFigureImp.h"
@@ -21,7 +24,11 @@ int tnSim::getTimeLimit() { return tn.timeLimit; }
 void tnSim::setTimeLimit(int milliseconds) { tn.timeLimit = milliseconds; }
 
 float tnSim::getStepFactor() { return tn.stepFactor; }
-void tnSim::setStepFactor(float factor) { tn.stepFactor = factor; }
+void tnSim::setStepFactor(float factor)
+{
+    if (finiteOrRefused(std::isfinite(factor), "setStepFactor", "step factor"))
+        tn.stepFactor = factor;
+}
 
 int tnSim::getMaxIters() { return maxIters; }
 void tnSim::setMaxIters(int iterations) { maxIters = iterations; }

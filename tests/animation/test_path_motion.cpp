@@ -210,6 +210,28 @@ TEST_F(PathMotionTest, WithoutAPathNothingMovesAndItIsReportedOnce)
     EXPECT_STREQ("(", buffer);
 }
 
+// A motion whose direction was never set writes it as an empty name, which reads back as no
+// direction: the figure after it still reads, and neither the writer nor the reader complains.
+TEST_F(PathMotionTest, ADirectionNeverSetReadsBackUnset)
+{
+    tnFigureImp* box = figure("box");
+    auto* m = new tnFigurePathMotion("unset", path->getSegment(), box);
+    m->init();
+    ASSERT_EQ(0, m->getDirection());
+    const std::string text = blockText(m);
+    EXPECT_NE(std::string::npos, text.find("data = ((segment)walk.paths,\"\",(figure)box);"))
+        << text;
+    tnMotion::destroy(m);
+    read(text);
+    auto* back = dynamic_cast<tnFigurePathMotion*>(defaultms->findMotion("unset"));
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(0, back->getDirection());
+    EXPECT_EQ(path->getSegment(), back->getSegment());
+    EXPECT_EQ(box, back->getPathFigure());
+    EXPECT_TRUE(errors().empty()) << errors()[0];
+    EXPECT_TRUE(warnings().empty()) << warnings()[0];
+}
+
 // A human carried along a path moves as a whole, its held goals going with it.
 TEST_F(HumanMotionTest, FigurePathMotionMovesAHumanWithItsHolds)
 {

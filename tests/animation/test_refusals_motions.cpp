@@ -6,12 +6,15 @@
 #include <cmath>
 #include <string>
 
+#include "gMatrix.h"
+#include "gVector.h"
 #include "support/ChainFigure.h"
 #include "support/HumanMotionScene.h"
 #include "support/RefusalRows.h"
 #include "tnCallback.h"
 #include "tnChannelSetMotion.h"
 #include "tnGenericMotions.h"
+#include "tnHuman.h"
 #include "tnHumanArmMotion.h"
 #include "tnHumanBalanceMotion.h"
 #include "tnHumanFootMotion.h"
@@ -89,6 +92,18 @@ TEST_F(MotionRefusals, Motion)
              m.appendText(text, 0);
              return text.find("\"\"") == std::string::npos;
          }},
+        {"setInterpType 3",
+         [] {
+             tnJointMotion m("j");
+             m.setInterpType(3);
+             return m.getInterpType() == tnMotion::IT_DEFAULT;
+         }},
+        {"setInterpType -4",
+         [] {
+             tnJointMotion m("j");
+             m.setInterpType(-4);
+             return m.getInterpType() == tnMotion::IT_DEFAULT;
+         }},
     });
 }
 
@@ -107,6 +122,14 @@ TEST_F(MotionRefusals, JointMotion)
          Says::Nothing},
         {"setNthAngle null row", [] { return tnJointMotion("j").setNthAngle(0, nullptr) == 0; },
          Says::Nothing},
+        {"setNthAngle NaN row",
+         [] {
+             const float a[6] = {0, std::nanf(""), 0, 0, 0, 0};
+             tnJointMotion m("j");
+             float kept[6] = {};
+             return m.setNthAngle(0, a) == 0 &&
+                    (m.getNthEndAngles(0, kept) == nullptr || std::isfinite(kept[1]));
+         }},
         {"getNthJoint out of range", [] { return tnJointMotion("j").getNthJoint(7) == nullptr; },
          Says::Nothing},
         {"getNthStartAngles out of range",
@@ -143,6 +166,30 @@ TEST_F(MotionRefusals, GenericMotions)
          [&] { return tnTimedAttach("a").setParams(figure->findSite("human.pelvis.center")) == 0; },
          Says::Nothing},
         {"ColoredByMotion null", [] { return ColoredByMotion(nullptr) == 0; }, Says::Nothing},
+        // An end that is not finite would reach the figure, scale or colour at every frame.
+        {"figure motion NaN end",
+         [&] {
+             tnFigureMotion f("f", figure);
+             gMatrix end;
+             end.m[3][2] = std::nanf("");
+             gMatrix kept;
+             return f.setParams(end) == 0 && f.getEndLocation(&kept) == 1 &&
+                    std::isfinite(kept.m[3][2]);
+         }},
+        {"scale motion inf end",
+         [&] {
+             tnScaleMotion m("s", figure);
+             gVector end(1, HUGE_VALF, 1);
+             gVector kept;
+             return m.setParams(end) == 0 && m.getEnd(&kept) == 1 && std::isfinite(kept.v[1]);
+         }},
+        {"segment scale motion NaN end",
+         [] { return tnScaleSegMotion("s").setParams(gVector(std::nanf(""), 1, 1)) == 0; }},
+        {"colour motion inf end",
+         [] {
+             gVector end(0.5f, 0.5f, -HUGE_VALF);
+             return tnColorMotion("c").setParams(end) == 0;
+         }},
     });
 }
 
@@ -157,6 +204,227 @@ TEST_F(MotionRefusals, HumanMotion)
          Says::Nothing},
         {"CheckJointLimits null", [] { return CheckJointLimits(nullptr) == 0; },
          Says::Nothing},
+    });
+}
+
+namespace {
+
+const float kNaN = std::nanf("");
+
+gMatrix notFinite(float value)
+{
+    gMatrix m;
+    m.m[3][1] = value;
+    return m;
+}
+
+// The motion's goal read back through its getGoal, still finite and where the row set it.
+template <class M>
+bool goalKept(const M* m)
+{
+    gMatrix goal;
+    m->getGoal(&goal);
+    return std::isfinite(goal.m[3][1]) && goal.m[3][0] == 3.0f;
+}
+
+gMatrix placed()
+{
+    gMatrix m;
+    m.m[3][0] = 3.0f;
+    return m;
+}
+
+}  // namespace
+
+// The arm and head motions (few calls each, so one table): goals that are not finite and codes
+// outside their enumerations are refused, the stored goal kept.
+TEST_F(MotionRefusals, HumanArmAndHeadMotions)
+{
+    refusal::run({
+        {"arm NaN goal",
+         [&] {
+             auto* m = made<tnHumanArmMotion>(tnHumanMotion::ARM);
+             m->setParams(tnHuman::LEFT, tnHuman::ARM_SHOULDER, 0, nullptr, placed());
+             return m->setParams(tnHuman::LEFT, tnHuman::ARM_SHOULDER, 0, nullptr,
+                                 notFinite(kNaN)) == 0 &&
+                    goalKept(m);
+         }},
+        {"arm side 4",
+         [&] {
+             return made<tnHumanArmMotion>(tnHumanMotion::ARM)
+                        ->setParams(4, tnHuman::ARM_SHOULDER, 0, nullptr, placed()) == 0;
+         }},
+        {"arm base 3",
+         [&] {
+             return made<tnHumanArmMotion>(tnHumanMotion::ARM)
+                        ->setParams(tnHuman::LEFT, 3, 0, nullptr, placed()) == 0;
+         }},
+        {"arm control type 12",
+         [&] {
+             return made<tnHumanArmControlMotion>(tnHumanMotion::ARM_CONTROL)
+                        ->setParams(tnHuman::LEFT, 12, 0, nullptr) == 0;
+         }},
+        {"head inf goal",
+         [&] {
+             auto* m = made<tnHumanHeadMotion>(tnHumanMotion::HEAD);
+             m->setParams(placed());
+             return m->setParams(notFinite(HUGE_VALF)) == 0 && goalKept(m);
+         }},
+        {"eye NaN goal",
+         [&] {
+             auto* m = made<tnHumanEyeMotion>(tnHumanMotion::EYE);
+             m->setParams(placed());
+             return m->setParams(notFinite(kNaN)) == 0 && goalKept(m);
+         }},
+        {"head control type 5",
+         [&] {
+             return made<tnHumanHeadControlMotion>(tnHumanMotion::HEAD_CONTROL)
+                        ->setParams(5, nullptr, nullptr, 0) == 0;
+         }},
+    });
+}
+
+// The balance, foot, heel and step motions (one table): values that are not finite and codes or
+// sides outside their range are refused.
+TEST_F(MotionRefusals, HumanBalanceFootAndStepMotions)
+{
+    refusal::run({
+        {"balance NaN interp",
+         [&] {
+             return made<tnHumanBalanceMotion>(tnHumanMotion::BALANCE)
+                        ->setParams(0, kNaN, 0.5f, placed()) == 0;
+         }},
+        {"balance inf goal",
+         [&] {
+             auto* m = made<tnHumanBalanceMotion>(tnHumanMotion::BALANCE);
+             m->setParams(1, 0.5f, 0.5f, placed());
+             return m->setParams(1, 0.5f, 0.5f, notFinite(HUGE_VALF)) == 0 && goalKept(m);
+         }},
+        {"balance direction 2",
+         [&] {
+             return made<tnHumanBalanceMotion>(tnHumanMotion::BALANCE)
+                        ->setParams(2, 0.5f, 0.5f, placed()) == 0;
+         }},
+        {"balance control inf interp",
+         [&] {
+             return made<tnHumanBalanceControlMotion>(tnHumanMotion::BALANCE_CONTROL)
+                        ->setParams(tnHuman::FOLLOW_FEET, 0.5f, HUGE_VALF) == 0;
+         }},
+        {"balance control type 9",
+         [&] {
+             return made<tnHumanBalanceControlMotion>(tnHumanMotion::BALANCE_CONTROL)
+                        ->setParams(9, 0.5f, 0.5f) == 0;
+         }},
+        {"foot NaN goal",
+         [&] {
+             auto* m = made<tnHumanFootMotion>(tnHumanMotion::FOOT);
+             m->setParams(tnHuman::LEFT, placed());
+             return m->setParams(tnHuman::LEFT, notFinite(kNaN)) == 0 && goalKept(m);
+         }},
+        {"foot side 3",
+         [&] { return made<tnHumanFootMotion>(tnHumanMotion::FOOT)->setParams(3, placed()) == 0; }},
+        {"foot control type 5",
+         [&] {
+             return made<tnHumanFootControlMotion>(tnHumanMotion::FOOT_CONTROL)
+                        ->setParams(tnHuman::LEFT, 5, nullptr) == 0;
+         }},
+        {"foot control side 3",
+         [&] {
+             return made<tnHumanFootControlMotion>(tnHumanMotion::FOOT_CONTROL)
+                        ->setParams(3, 0, nullptr) == 0;
+         }},
+        {"knee control type 3",
+         [&] {
+             return made<tnHumanKneeControlMotion>(tnHumanMotion::KNEE_CONTROL)
+                        ->setParams(tnHuman::LEFT, 3) == 0;
+         }},
+        {"heel NaN height",
+         [&] {
+             return made<tnHumanHeelMotion>(tnHumanMotion::HEEL)
+                        ->setParams(tnHuman::LEFT, kNaN, 1.0f) == 0;
+         }},
+        {"heel inf weight",
+         [&] {
+             return made<tnHumanHeelMotion>(tnHumanMotion::HEEL)
+                        ->setParams(tnHuman::LEFT, 1.0f, HUGE_VALF) == 0;
+         }},
+        {"heel side 5",
+         [&] {
+             return made<tnHumanHeelMotion>(tnHumanMotion::HEEL)->setParams(5, 1.0f, 1.0f) == 0;
+         }},
+        {"step NaN goal",
+         [&] {
+             auto* m = made<tnHumanStepMotion>(tnHumanMotion::STEP);
+             m->setParams(tnHuman::LEFT, placed(), 5.0f, 0.5f, 1.0f);
+             return m->setParams(tnHuman::LEFT, notFinite(kNaN), 5.0f, 0.5f, 1.0f) == 0 &&
+                    goalKept(m);
+         }},
+        {"step NaN height",
+         [&] {
+             return made<tnHumanStepMotion>(tnHumanMotion::STEP)
+                        ->setParams(tnHuman::LEFT, placed(), kNaN, 0.5f, 1.0f) == 0;
+         }},
+        {"step inf weights",
+         [&] {
+             return made<tnHumanStepMotion>(tnHumanMotion::STEP)
+                        ->setParams(tnHuman::LEFT, placed(), 5.0f, HUGE_VALF, 1.0f) == 0;
+         }},
+        {"step side 5",
+         [&] {
+             return made<tnHumanStepMotion>(tnHumanMotion::STEP)
+                        ->setParams(5, placed(), 5.0f, 0.5f, 1.0f) == 0;
+         }},
+    });
+}
+
+// The torso and pelvis motions (one table).
+TEST_F(MotionRefusals, HumanTorsoAndPelvisMotions)
+{
+    refusal::run({
+        {"torso NaN goal",
+         [&] {
+             auto* m = made<tnHumanTorsoMotion>(tnHumanMotion::TORSO);
+             m->setParams(tnHuman::BEND_FROM_WAIST, gVector(0.1f, 0, 0), 1, 17, 17, 1, 100, 1);
+             gVector before;
+             m->getGoal(before);
+             gVector after;
+             return m->setParams(tnHuman::BEND_FROM_WAIST, gVector(kNaN, 0, 0), 1, 17, 17, 1,
+                                 100, 1) == 0 &&
+                    (m->getGoal(after), after.v[0] == before.v[0]);
+         }},
+        {"torso NaN resistance",
+         [&] {
+             return made<tnHumanTorsoMotion>(tnHumanMotion::TORSO)
+                        ->setParams(tnHuman::BEND_FROM_WAIST, gVector(0.1f, 0, 0), 1, 17, 17, 1,
+                                    kNaN, 1) == 0;
+         }},
+        {"torso mode 7",
+         [&] {
+             return made<tnHumanTorsoMotion>(tnHumanMotion::TORSO)
+                        ->setParams(7, gVector(0.1f, 0, 0), 1, 17, 17, 1, 100, 1) == 0;
+         }},
+        {"torso control inf resistance",
+         [&] {
+             return made<tnHumanTorsoControlMotion>(tnHumanMotion::TORSO_CONTROL)
+                        ->setParams(tnHuman::TORSO_KEEP_VERTICAL, 1, 17, 17, 1, HUGE_VALF, 1,
+                                    0) == 0;
+         }},
+        {"torso control type 9",
+         [&] {
+             return made<tnHumanTorsoControlMotion>(tnHumanMotion::TORSO_CONTROL)
+                        ->setParams(9, 1, 17, 17, 1, 100, 1, 0) == 0;
+         }},
+        {"pelvis NaN goal",
+         [&] {
+             auto* m = made<tnHumanPelvisMotion>(tnHumanMotion::PELVIS);
+             m->setParams(placed());
+             return m->setParams(notFinite(kNaN)) == 0 && goalKept(m);
+         }},
+        {"pelvis control type 3",
+         [&] {
+             return made<tnHumanPelvisControlMotion>(tnHumanMotion::PELVIS_CONTROL)
+                        ->setParams(3) == 0;
+         }},
     });
 }
 
@@ -305,6 +573,18 @@ TEST_F(MotionRefusals, Timeline)
         {"insertTime cutting", [] { return tn.timeline->insertTime(0, -tnMotion::MAX_FRAME * 4) == 0; }},
         {"deleteTime negative", [] { return tn.timeline->deleteTime(0, -tnMotion::MAX_FRAME * 4) == 0; }},
         {"step far", [] { tn.timeline->step(-100000); return tn.timeline->getTime() >= 0; }, Says::Nothing},
+        {"setRealtimeFactor NaN",
+         [] {
+             tn.timeline->setRealtimeFactor(2.0f);
+             tn.timeline->setRealtimeFactor(std::nanf(""));
+             return tn.timeline->getRealtimeFactor() == 2.0f;
+         }},
+        {"setRealtimeFactor inf",
+         [] {
+             tn.timeline->setRealtimeFactor(2.0f);
+             tn.timeline->setRealtimeFactor(HUGE_VALF);
+             return tn.timeline->getRealtimeFactor() == 2.0f;
+         }},
         {"setTime LONG_MAX",
          [] {
              tn.timeline->setTime(7, 0);
@@ -349,6 +629,18 @@ TEST_F(MotionRefusals, SimAndCallbacks)
         {"BindSimulationFunction null", [] { return BindSimulationFunction(nullptr, nullptr) == nullptr; }},
         {"UnbindSimulationFunction null", [] { return UnbindSimulationFunction(nullptr) == 0; },
          Says::Nothing},
+        {"setStepFactor NaN",
+         [] {
+             tnSim::setStepFactor(0.25f);
+             tnSim::setStepFactor(std::nanf(""));
+             return tnSim::getStepFactor() == 0.25f;
+         }},
+        {"setStepFactor inf",
+         [] {
+             tnSim::setStepFactor(0.25f);
+             tnSim::setStepFactor(HUGE_VALF);
+             return tnSim::getStepFactor() == 0.25f;
+         }},
     });
 }
 

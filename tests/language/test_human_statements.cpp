@@ -366,8 +366,7 @@ TEST_F(HumanStatements, BadStatementsReportTheirReasons)
 }
 
 // Controls that only older words name read back as releases, so they are written as the releases
-// they become; a value no table names is written with a word that reads back as no control: the
-// read reports it and leaves the control as it was.
+// they become; a value no table names is refused where it is set, the control kept.
 TEST_F(HumanStatements, ControlsOnlyOlderWordsNameAreWrittenAsTheReleasesTheyReadBackAs)
 {
     human->setPelvisControl(tnHuman::PELVIS_FOLLOW_FEET);
@@ -375,11 +374,15 @@ TEST_F(HumanStatements, ControlsOnlyOlderWordsNameAreWrittenAsTheReleasesTheyRea
     human->setTorsoControl(tnHuman::TORSO_SET_PARAMETERS);
     human->setFootControl(tnHuman::RIGHT, tnHuman::FOOT_PIVOT, nullptr);
     human->setArmControl(tnHuman::LEFT, tnHuman::ARM_KNEES, tnHuman::ARM_SHOULDER, nullptr, nullptr);
-    human->setFootControl(tnHuman::LEFT, static_cast<tnHuman::footCtrlType>(5), nullptr);
+    const int leftFoot = human->getFootControlType(0);
+    EXPECT_EQ(nullptr,
+              human->setFootControl(tnHuman::LEFT, static_cast<tnHuman::footCtrlType>(5), nullptr));
+    EXPECT_EQ(1u, errors().size());
     const std::string written = text(1);
+    EXPECT_EQ(std::string::npos, written.find("unnamed")) << written;
     for (const char* line : {"(\"pelvis\",\"release\");", "(\"knees\",\"left\",\"release\");",
                              "(\"torso\",\"release\",1,17,17,1,100,1);", "(\"foot\",\"right\",\"release\");",
-                             "(\"arm\",\"left\",\"release\");", "(\"foot\",\"left\",\"unnamed 5\");"})
+                             "(\"arm\",\"left\",\"release\");"})
         EXPECT_NE(std::string::npos, written.find(line)) << line << "\n" << written;
     inFigure(written);
     EXPECT_EQ(1u, errors().size());
@@ -389,7 +392,7 @@ TEST_F(HumanStatements, ControlsOnlyOlderWordsNameAreWrittenAsTheReleasesTheyRea
     EXPECT_EQ(tnHuman::TORSO_RELEASE, human->getTorsoControlType());
     EXPECT_EQ(tnHuman::FOOT_RELEASE, human->getFootControlType(1));
     EXPECT_EQ(tnHuman::ARM_RELEASE, human->getArmControlType(0));
-    EXPECT_EQ(5, human->getFootControlType(0));
+    EXPECT_EQ(leftFoot, human->getFootControlType(0));
     EXPECT_EQ(written, text(1));
 }
 
