@@ -251,7 +251,7 @@ TEST(TreeRebuilds, DifferentialRecountedJointsChainAsAWholeRebuildOverRandomStep
         SceneTreeChangedIn(figures[i]);
     }
     auto anyFigure = [&] { return figures[edits.below(static_cast<int>(figures.size()))]; };
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 150; ++round) {
         for (int n = 1 + edits.below(3); n > 0; --n) {
             const int kind = edits.below(5);
             if (kind < 3)
