@@ -7,6 +7,8 @@
 //   then one simulation step of them all.
 // - OwnHumans: N humans (6 and 60), each read from a copy of the test human of its own and made a
 //   human standing under follow-feet balance, then five simulation ticks, all timed.
+// - OwnFolderHumans: the same, each copy in a folder of its own beside its own surface file;
+//   OwnFolderHumansAlike names them all alike (numbering makes them unique).
 // - OwnMaterials: one figure of N segments, each of a material of the figure's own (300 and 3,000),
 //   read from tarn's copy, written and cleared.
 // - BlendedMaterials: N figures (100 and 1,000) whose segments use a material with a blended texture
@@ -317,30 +319,39 @@ void BM_StepHumans(benchmark::State& state)
 }
 BENCHMARK(BM_StepHumans)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 10); });
 
-// The test human's file copied count times into the scratch folder, its surface beside them.
-std::vector<std::string> humanCopies(int count)
+// The test human's file copied count times into the scratch folder, its surface beside them; or,
+// as a user who copies a human's folder per person would, each copy in a folder of its own with
+// its own surface.
+std::vector<std::string> humanCopies(int count, bool ownFolders)
 {
     const std::string source = std::string(TARN_SOURCE_ROOT) + "/tests/data/human/";
+    const auto skip = std::filesystem::copy_options::skip_existing;
     std::vector<std::string> copies;
     std::error_code failed;
-    std::filesystem::copy_file(source + "part.pss", scratch() + "/part.pss",
-                               std::filesystem::copy_options::skip_existing, failed);
     for (int h = 0; h < count && !failed; ++h) {
-        const std::string copy = scratch() + "/human" + std::to_string(h) + ".fig";
-        std::filesystem::copy_file(source + "human.fig", copy,
-                                   std::filesystem::copy_options::skip_existing, failed);
-        copies.push_back(copy);
+        const std::string n = std::to_string(h);
+        const std::string folder = scratch() + (ownFolders ? "/person" + n : "");
+        std::filesystem::create_directories(folder, failed);
+        if (!failed)
+            std::filesystem::copy_file(source + "part.pss", folder + "/part.pss", skip, failed);
+        copies.push_back(folder + (ownFolders ? "/human.fig" : "/human" + n + ".fig"));
+        if (!failed)
+            std::filesystem::copy_file(source + "human.fig", copies.back(), skip, failed);
     }
     return failed ? std::vector<std::string>() : copies;
 }
 
-// Outside any lambda, so that an instruction count can be limited to it.
-__attribute__((noinline)) bool makeOwnHumansAndStep(const std::vector<std::string>& files)
+// Outside any lambda, so that an instruction count can be limited to it. Each human is renamed
+// as it is read, so that the next read finds its file's name free: to a name of its own, or all
+// to one name that numbering makes unique.
+__attribute__((noinline)) bool makeOwnHumansAndStep(const std::vector<std::string>& files,
+                                                  bool alike)
 {
     tn.simulationMode = 0;
     for (size_t h = 0; h < files.size(); ++h) {
         tnFigureImp* figure = tnFigureImp::readFromFile(files[h].c_str(), "human");
-        if (figure == nullptr || !figure->setName(("human" + std::to_string(h)).c_str()))
+        const std::string name = alike ? "person" : "human" + std::to_string(h);
+        if (figure == nullptr || !figure->setName(name.c_str()))
             return false;
         gMatrix place;
         place.setTranslation(gVector(200.0f * static_cast<float>(h), 0, 0));
@@ -358,16 +369,32 @@ __attribute__((noinline)) bool makeOwnHumansAndStep(const std::vector<std::strin
     return true;
 }
 
-void BM_OwnHumans(benchmark::State& state)
+void timeOwnHumans(benchmark::State& state, const std::string& row, bool ownFolders, bool alike)
 {
     // A smoke run's tenth of six is one human.
     const int count = std::max(1, static_cast<int>(state.range(0)));
-    const std::vector<std::string> files = humanCopies(count);
+    const std::vector<std::string> files = humanCopies(count, ownFolders);
     auto setUp = [&files] { emptyScene(); return !files.empty(); };
-    timeRounds(state, "own humans", setUp, [&files] { return makeOwnHumansAndStep(files); });
+    timeRounds(state, row, setUp, [&] { return makeOwnHumansAndStep(files, alike); });
     emptyScene();
 }
+
+void BM_OwnHumans(benchmark::State& state) { timeOwnHumans(state, "own humans", false, false); }
 BENCHMARK(BM_OwnHumans)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 6); });
+
+void BM_OwnFolderHumans(benchmark::State& state)
+{
+    timeOwnHumans(state, "own folder humans", true, false);
+}
+BENCHMARK(BM_OwnFolderHumans)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 6); });
+
+void BM_OwnFolderHumansAlike(benchmark::State& state)
+{
+    timeOwnHumans(state, "own folder humans alike", true, true);
+}
+BENCHMARK(BM_OwnFolderHumansAlike)->Apply([](benchmark::internal::Benchmark* b) {
+    twoSizes(b, 6);
+});
 
 // ---- surface edits ----
 

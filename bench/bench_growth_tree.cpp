@@ -20,6 +20,7 @@
 //   loose segments      N segments hanging by no joint beside four point constraints, deleted
 //   hub oldest first    N leaf segments hanging from one site, deleted oldest first
 //   hub newest first    the same, deleted newest first
+//   hub built           N leaf segments hung from one site, one joint after another
 //
 // With TARN_BENCH_SMOKE set only a tenth of the smaller size runs, once.
 #include <benchmark/benchmark.h>
@@ -64,7 +65,8 @@ enum class Row {
     chainTips,
     looseSegments,
     hubOldestFirst,
-    hubNewestFirst
+    hubNewestFirst,
+    hubBuilt
 };
 
 const char* rowName(Row row)
@@ -74,7 +76,7 @@ const char* rowName(Row row)
         "attach api",          "site after root",   "paths",           "delete sites",
         "delete segments",     "unnamed constraints", "named constraints", "one figure name",
         "box figures",         "chain tips",        "loose segments",  "hub oldest first",
-        "hub newest first"};
+        "hub newest first",    "hub built"};
     return names[static_cast<int>(row)];
 }
 
@@ -90,6 +92,7 @@ int smallerSize(Row row)
     case Row::boxFigures:
     case Row::looseSegments:
     case Row::hubNewestFirst:
+    case Row::hubBuilt:
         return 1000;
     case Row::unnamedConstraints:
     case Row::namedConstraints:
@@ -424,6 +427,8 @@ Timed timedRow(Row row)
                 },
                 [](int) { return deleteAll(madeSegments); }};
     }
+    case Row::hubBuilt:
+        return {none, [](int n) { return hubFigure(n, madeSegments) != nullptr; }};
     }
     return {none, none};
 }
@@ -432,7 +437,7 @@ Timed timedRow(Row row)
 void rows(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Unit(benchmark::kMillisecond)->Iterations(benchSmoke() ? 1 : 3)->UseManualTime();
-    for (int r = 0; r <= static_cast<int>(Row::hubNewestFirst); ++r) {
+    for (int r = 0; r <= static_cast<int>(Row::hubBuilt); ++r) {
         const int smaller = smallerSize(static_cast<Row>(r));
         if (benchSmoke())
             benchmark->Args({r, smaller / 10});

@@ -92,6 +92,20 @@ void tnJointImp::setFigure(tnFigureImp* figure)
         figure->noteUnlisted(this, true);
 }
 
+// A joint lists itself on the sites it connects, once on each. One that just left its former
+// sites is on no list, so a hub's list is not searched; a hanging root joint's sites are.
+void tnJointImp::listAt(tnSiteImp* first, tnSiteImp* second, bool searched)
+{
+    if (searched) {
+        addcirclist(first->jointsRef(), this);
+        addcirclist(second->jointsRef(), this);
+        return;
+    }
+    gList::append(first->jointsRef(), this);
+    if (second != first)
+        gList::append(second->jointsRef(), this);
+}
+
 int unrefjoint(tnSite* site, tnJointImp* joint)
 {
     tnSiteImp* imp = static_cast<tnSiteImp*>(site);
@@ -127,7 +141,8 @@ int tnJointImp::assignConnectivity(tnSite* first, tnSite* second)
     m_rootSite = nullptr;
     // A root joint hangs on its first site's hanging joints, and its figure on that site's figure,
     // not on the sites' joints: cut loose, it leaves them, so that none keeps it once it goes.
-    if (isRootJoint() && m_figure && m_figure->getRootJoint() == this) {
+    const bool hanging = isRootJoint() && m_figure && m_figure->getRootJoint() == this;
+    if (hanging) {
         m_figure->leaveHangingSite();
     } else {
         unrefjoint(m_first, this);
@@ -142,8 +157,7 @@ int tnJointImp::assignConnectivity(tnSite* first, tnSite* second)
               fullNameOf(second));
         return 0;
     }
-    addcirclist(static_cast<tnSiteImp*>(first)->jointsRef(), this);
-    addcirclist(static_cast<tnSiteImp*>(second)->jointsRef(), this);
+    listAt(static_cast<tnSiteImp*>(first), static_cast<tnSiteImp*>(second), hanging);
     if (!figure->listsJoint(this))
         figure->addJoint(this);
     m_first = first;

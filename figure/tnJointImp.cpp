@@ -224,11 +224,11 @@ void tnJointImp::setRootJointFlag(int on)
     if (on) {
         m_jointFlags |= JF_ROOT;
         m_ndofs = 6;
-        ConstraintChainsChanged();
+        ConstraintChainsChanged(this);
     } else {
         m_jointFlags &= ~JF_ROOT;
         m_ndofs = countdofs(m_dofs);
-        ConstraintChainsChanged();
+        ConstraintChainsChanged(this);
     }
 }
 
@@ -332,7 +332,7 @@ int tnJointImp::clearDOFs()
         updatejoint(this);
     freeChain();
     m_ndofs = isRootJoint() ? 6 : 0;
-    ConstraintChainsChanged();
+    ConstraintChainsChanged(this);
     freeAxisCaches();
     setWeightCache(nullptr);
     setTimestamp();
@@ -364,7 +364,7 @@ int tnJointImp::appendDOF(DOFType type, gVector& axis)
         m_dofs = dof;
     }
     ++m_ndofs;
-    ConstraintChainsChanged();
+    ConstraintChainsChanged(this);
     freeAxisCaches();
     setWeightCache(nullptr);
     setTimestamp();

@@ -14,6 +14,7 @@ class tnDOF;
 class tnFigureImp;
 class tnGroupJoints;
 class tnSegmentImp;
+class tnSiteImp;
 class tnSite;
 class tnType;
 
@@ -159,6 +160,8 @@ private:
     template <class Visit>
     void forEachDOF(int order, Visit visit);
     void freeChain();
+    // Lists the joint on both sites, searching their lists first when it may be on them already.
+    void listAt(tnSiteImp* first, tnSiteImp* second, bool searched);
     tnSegmentImp* segmentBeyond() const;
     void announceChange(bool invalidateGroup);
     bool announceRepeatedChange();

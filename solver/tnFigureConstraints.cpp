@@ -1,6 +1,7 @@
 #include "tnFigureConstraints.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "tnDeferredDestruction.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
+#include "tnHandle.h"
 #include "tnHumanFunctions.h"
 #include "tnJoint.h"
 #include "tnJointImp.h"
@@ -88,8 +90,35 @@ std::unordered_set<tnConstraint*>& unchained()
 }
 
 // Whether the last whole recompute stands for every chain but those wanted again: a change whose
-// constraints are not known (a joint's DOF count) clears it until the next whole recompute.
+// constraints are not known clears it until the next whole recompute.
 bool s_chainsCurrent = false;
+
+// Joints of a figure whose DOF count changed since the last rebuild.
+std::unordered_map<const void*, tnHandle<tnJoint>>& recounted()
+{
+    static auto* joints = new std::unordered_map<const void*, tnHandle<tnJoint>>;
+    return *joints;
+}
+
+// A chain passing a joint ends on its figure, starts at one of its joints or passes the figure's
+// root joint, which always has DOFs: so the recounted joints' figures join the figures redone.
+// False when that cannot stand for them: a joint or figure that went, or a root joint recounted
+// on a figure that others hang from (a chain from those may pass it without naming it).
+bool addRecountedFigures(std::vector<tnFigure*>& figures)
+{
+    std::unordered_set<const tnFigure*> known(figures.begin(), figures.end());
+    for (const auto& entry : recounted()) {
+        auto* joint = static_cast<tnJointImp*>(entry.second.get());
+        tnFigure* figure = joint ? joint->getFigure() : nullptr;
+        if (!figure || env->figurePlace(figure) == 0)
+            return false;
+        if (joint == static_cast<tnFigureImp*>(figure)->getRootJointImp() && figure->getAttached())
+            return false;
+        if (known.insert(figure).second)
+            figures.push_back(figure);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -100,15 +129,27 @@ void ChainUnwanted(tnConstraint* constraint) { unchained().erase(constraint); }
 void RecomputeConstraintJoints()
 {
     unchained().clear();
+    recounted().clear();
     DeleteConstraintSets();
     for (tnConstraint* constraint : gList::snapshot<tnConstraint>(env ? env->getConstraints() : nullptr))
         ConstraintJoints(constraint, constraint->getStartJoint());
     s_chainsCurrent = env != nullptr;
 }
 
-bool ConstraintChainsCurrent() { return s_chainsCurrent && unchained().empty(); }
+bool ConstraintChainsCurrent()
+{
+    return s_chainsCurrent && unchained().empty() && recounted().empty();
+}
 
 void ConstraintChainsChanged() { s_chainsCurrent = false; }
+
+void ConstraintChainsChanged(tnJoint* joint)
+{
+    if (!joint || !joint->getFigure())
+        s_chainsCurrent = false;
+    else
+        recounted()[joint] = joint;
+}
 
 bool ConstraintsNameJoint(const tnJoint* joint)
 {
@@ -117,12 +158,14 @@ bool ConstraintsNameJoint(const tnJoint* joint)
 
 // A chain runs from its end effector up to its start joint: one that neither ends on the figures
 // nor names a joint of theirs keeps to other figures, unless it was never walked.
-void RecomputeConstraintJoints(const std::vector<tnFigure*>& figures)
+void RecomputeConstraintJoints(const std::vector<tnFigure*>& redone)
 {
-    if (!s_chainsCurrent) {
+    std::vector<tnFigure*> figures = redone;
+    if (!s_chainsCurrent || !addRecountedFigures(figures)) {
         RecomputeConstraintJoints();
         return;
     }
+    recounted().clear();
     DeleteConstraintSets();
     std::vector<const void*> parts, joints;
     for (tnFigure* figure : figures) {

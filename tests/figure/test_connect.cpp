@@ -2,13 +2,17 @@
 // two sites rigidly within a figure or by merging two figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "FigureParts.h"
 #include "gList.h"
 #include "support/ChainFigure.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
+#include "support/RandomPicks.h"
 #include "support/RecordingFactory.h"
 #include "support/SceneBuilders.h"
 #include "support/SceneRoundTrip.h"
@@ -86,6 +90,61 @@ TEST_F(ConnectTest, ConnectingTwiceLeavesOneEntryEach)
     EXPECT_EQ(bob.in[1], joint->site(2));
     EXPECT_EQ(bob.in[1], joint->getOtherSite(bob.out[0]));
     EXPECT_EQ(nullptr, joint->getOtherSite(bob.in[0]));
+}
+
+// Joints connected, reconnected, detached and tied from a site to itself at random, within a
+// figure whose hub site gathers many of them and across to a second figure, which fails: each
+// site lists what a walk of its list before each addition would leave, in the same order.
+TEST_F(ConnectTest, DifferentialSiteListsMatchASearchedAdditionOnRandomSteps)
+{
+    MessageCapture messages;
+    tnFigureImp* figure = NewFigure("hubbed");
+    tnSegmentImp* body = NewSegment("body", figure);
+    figure->setRoot(site("base", body));
+    std::vector<tnSiteImp*> sites = {site("hub", body), site("side", body)};
+    for (int i = 0; i < 4; ++i)
+        sites.push_back(site("in", NewSegment(("leaf" + std::to_string(i)).c_str(), figure)));
+    tnFigureImp* other = NewFigure("other");
+    sites.push_back(site("far", NewSegment("body", other)));
+    std::vector<tnJointImp*> joints;
+    std::map<tnSite*, std::vector<tnJoint*>> model;
+    RandomPicks random(104);
+    // The hub most often; now and then none.
+    auto anySite = [&]() -> tnSiteImp* {
+        const int roll = random.below(10);
+        if (roll == 0)
+            return nullptr;
+        const int any = random.below(static_cast<int>(sites.size()));
+        return sites[static_cast<size_t>(roll < 5 ? 0 : any)];
+    };
+    auto leave = [&](tnSite* s, tnJoint* j) {
+        auto& listed = model[s];
+        auto at = std::find(listed.begin(), listed.end(), j);
+        if (s && at != listed.end())
+            listed.erase(at);
+    };
+    auto enter = [&](tnSite* s, tnJoint* j) {
+        auto& listed = model[s];
+        if (std::find(listed.begin(), listed.end(), j) == listed.end())
+            listed.push_back(j);
+    };
+    for (int step = 0; step < 400; ++step) {
+        if (joints.empty() || random.below(4) == 0)
+            joints.push_back(tnJointImp::create(const_cast<char*>("j"), figure));
+        tnJointImp* j = joints[static_cast<size_t>(random.below(static_cast<int>(joints.size())))];
+        tnSiteImp* a = anySite();
+        tnSiteImp* b = random.below(6) == 0 ? a : anySite();
+        leave(j->site(1), j);
+        leave(j->site(2), j);
+        if (a && b && a->getFigure() == b->getFigure()) {
+            enter(a, j);
+            enter(b, j);
+        }
+        j->assignConnectivity(a, b);
+        for (tnSiteImp* s : sites)
+            ASSERT_EQ(model[s], gList::snapshot<tnJoint>(*s->jointsRef()))
+                << "step " << step << ", site " << s->getFullName();
+    }
 }
 
 TEST_F(ConnectTest, ConnectingAcrossFiguresFailsAndDetaches)

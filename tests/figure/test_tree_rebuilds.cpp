@@ -55,14 +55,9 @@ public:
         case 0:
             newFigure();
             break;
-        case 1: {
-            auto* from = pick<tnSite>(f->getSites());
-            tnSegmentImp* s = NewSegment(name("s").c_str(), f);
-            tnSiteImp* in = site("in", s);
-            site("out", s, transform(0.1f * below(10), 0, 0.2f, 0, 3, 0));
-            joint(name("j").c_str(), f, from, in);
+        case 1:
+            grow(f);
             break;
-        }
         case 2:
             site(name("p").c_str(), pick<tnSegmentImp>(f->getSegments()), translation(2, 0, 1));
             break;
@@ -110,6 +105,28 @@ public:
         default:
             break;
         }
+    }
+
+    // A segment more, jointed to a site of the figure.
+    void grow(tnFigureImp* f)
+    {
+        auto* from = pick<tnSite>(f->getSites());
+        tnSegmentImp* s = NewSegment(name("s").c_str(), f);
+        tnSiteImp* in = site("in", s);
+        site("out", s, transform(0.1f * below(10), 0, 0.2f, 0, 3, 0));
+        joint(name("j").c_str(), f, from, in);
+    }
+
+    // A joint of the figure, or its root joint, given one DOF more or none: chains through it
+    // take it or drop it at the next rebuild.
+    void recount(tnFigureImp* f)
+    {
+        auto* j = below(5) == 0 ? f->getRootJointImp() : pick<tnJointImp>(f->getJoints());
+        gVector axis(0, 0, 1);
+        if (j && below(3) == 0)
+            j->clearDOFs();
+        else if (j)
+            j->appendDOF(tnJoint::rotational, axis);
     }
 
     // A constraint moving a site of the figure, from a joint of its own, of another figure's or
@@ -177,6 +194,24 @@ std::vector<std::vector<tnJoint*>> chains()
     return out;
 }
 
+// What the reads rebuilt (they rebuild what changed) set beside a rebuild of the whole scene.
+::testing::AssertionResult agreesWithAWholeRebuild()
+{
+    const std::vector<std::string> placed = globals();
+    const std::vector<std::string> tree = treeState();
+    const std::vector<std::vector<tnJoint*>> chained = chains();
+    SceneTreeChangedAnywhere();
+    env->setCleanTree(0);
+    MkTamselTree();
+    if (tree != treeState())
+        return ::testing::AssertionFailure() << "the trees differ";
+    if (placed != globals())
+        return ::testing::AssertionFailure() << "the global transforms differ";
+    if (chained != chains())
+        return ::testing::AssertionFailure() << "the constraints' chains differ";
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(TreeRebuilds, DifferentialRedoneFiguresMatchAWholeRebuildOverRandomEdits)
@@ -191,16 +226,42 @@ TEST(TreeRebuilds, DifferentialRedoneFiguresMatchAWholeRebuildOverRandomEdits)
             edits.edit();
         if (edits.below(6) == 0)
             edits.rootAbroad();
-        // The reads rebuild what changed.
-        const std::vector<std::string> placed = globals();
-        const std::vector<std::string> tree = treeState();
-        const std::vector<std::vector<tnJoint*>> chained = chains();
-        SceneTreeChangedAnywhere();
-        env->setCleanTree(0);
-        MkTamselTree();
-        ASSERT_EQ(tree, treeState()) << "round " << round;
-        ASSERT_EQ(placed, globals()) << "round " << round;
-        ASSERT_EQ(chained, chains()) << "round " << round;
+        ASSERT_TRUE(agreesWithAWholeRebuild()) << "round " << round;
         edits.rootAtHome();
+    }
+}
+
+// Joints given DOFs or none while the trees of figures change, theirs or others': the rebuild that
+// redoes the changed figures walks again the chains through the recounted joints, as a whole
+// rebuild does. Two of the figures hang from sites of others.
+TEST(TreeRebuilds, DifferentialRecountedJointsChainAsAWholeRebuildOverRandomSteps)
+{
+    startUp();
+    MessageCapture quiet;
+    RandomEdits edits(104);
+    std::vector<tnFigureImp*> figures;
+    for (int i = 0; i < 5; ++i) {
+        edits.newFigure();
+        figures.push_back(static_cast<tnFigureImp*>(env->getFigures()->data));
+        for (int s = 0; s < 3; ++s)
+            edits.grow(figures.back());
+    }
+    for (int i : {1, 3}) {
+        ASSERT_TRUE(figures[i]->setRootJoint(edits.pick<tnSite>(figures[i - 1]->getSites())));
+        SceneTreeChangedIn(figures[i]);
+    }
+    auto anyFigure = [&] { return figures[edits.below(static_cast<int>(figures.size()))]; };
+    for (int round = 0; round < 150; ++round) {
+        for (int n = 1 + edits.below(3); n > 0; --n) {
+            const int kind = edits.below(5);
+            if (kind < 3)
+                edits.recount(anyFigure());
+            else if (kind == 3)
+                edits.grow(anyFigure());
+            else
+                edits.constrain(anyFigure());
+        }
+        TreeChanged(anyFigure());
+        ASSERT_TRUE(agreesWithAWholeRebuild()) << "round " << round;
     }
 }
