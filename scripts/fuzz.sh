@@ -62,6 +62,7 @@ run_one() {
 }
 
 slots=$(nproc)
+start=$SECONDS
 for entry in "${targets[@]}"; do
   IFS='|' read -r name limit seconds per_input seeds options <<<"$entry"
   while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do
@@ -70,6 +71,7 @@ for entry in "${targets[@]}"; do
   run_one "$name" "$limit" "$seconds" "$per_input" "$seeds" "$options" &
 done
 wait
+echo "-- fuzz targets ran in $((SECONDS - start)) s"
 
 failed=()
 for name in "${names[@]}"; do

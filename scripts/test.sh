@@ -11,6 +11,13 @@ generator=()
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
   generator=(-G Ninja)
 fi
+# Each stage says how long it took: CI has a time to keep to on two cores.
+start=$SECONDS
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build "$build" -j"$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+echo "-- $build: configured and built in $((SECONDS - start)) s"
+start=$SECONDS
+status=0
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
+echo "-- $build: tests ran in $((SECONDS - start)) s"
+exit "$status"
