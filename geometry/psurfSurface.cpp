@@ -6,6 +6,7 @@
 
 #include "psurf.h"
 #include "psurfSides.h"
+#include "psurfTopology.h"
 #include "psurfTouched.h"
 #include "tnArguments.h"
 #include "tnGlobal.h"
@@ -174,6 +175,7 @@ tnPsurf* copypsurf(tnPsurf* s)
     c->flags = s->flags & ~UNCOPIED;
     if (s->touched != nullptr && s->touched->whole)
         psurftouchwhole(c);
+    psurftopologycopied(c, s);
     if (s->getName() != nullptr)
         c->setName(s->getName());
     psurfwatchmaterials(c);

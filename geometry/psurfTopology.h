@@ -1,0 +1,57 @@
+#pragma once
+// The edge arrays and the node and face references follow the edits of the faces: an edit marks
+// those present as stale and getpsurffields remakes each one whole when it is next asked for,
+// once, however many edits came before. Renumbering the edges in place would not be local: the
+// edges are numbered by their tail node, and splitting one can move the tail of its half to
+// another node, shifting every edge numbered after it.
+//
+// Until then dividefaceatedges reads the edges of its face as a remade table would give them
+// from the node-face references as they were built and the faces touched since, so that a run
+// of divisions costs what it touches rather than the whole surface each time.
+#include <vector>
+
+#include "psurf.h"
+#include "psurfBits.h"
+
+class tnPsurf;
+
+constexpr unsigned TOPOLOGY_FIELDS = EDGE_BITS | tnGeometry::NODE_FACE_REFS |
+                                     tnGeometry::NODE_EDGE_REFS | tnGeometry::FACE_EDGE |
+                                     tnGeometry::EDGE_DISPLAYLIST;
+
+// Face f's vertex list changes or changed; faces first .. end - 1 did.
+void psurftopologytouchfaces(tnPsurf* s, int first, int end);
+// Nodes were added.
+void psurftopologytouchnodes(tnPsurf* s);
+// The present fields remade when next asked for (none while an operation holds them).
+unsigned psurfstaletopology(const tnPsurf* s);
+// The fields of bits were remade from the faces as they are.
+void psurftopologybuilt(tnPsurf* s, unsigned bits);
+// The copy's fields are as stale as the original's.
+void psurftopologycopied(tnPsurf* copy, const tnPsurf* original);
+// The fields went (zappsurf).
+void psurfforgettopology(tnPsurf* s);
+
+// While one lives, every surface's stale fields are read as they stand: an operation that reads
+// edges by number across edits of its own reads them as they were when it started.
+class PsurfTopologyHold {
+public:
+    PsurfTopologyHold();
+    ~PsurfTopologyHold();
+    PsurfTopologyHold(const PsurfTopologyHold&) = delete;
+    PsurfTopologyHold& operator=(const PsurfTopologyHold&) = delete;
+};
+
+// One edge as a table made from the faces gives it.
+struct PsurfEdgeEnds {
+    int head;
+    int tail;
+    int left;
+    int right;
+};
+
+// The edges of face f in the order of its vertex pairs as remade edge and face-edge tables would
+// give them, read without remaking them; false (nothing to read that way) unless the face-edge
+// references are stale, the node-face references they were built beside can be read, and each
+// edge of f is one f walks once and holds as its left or right face.
+bool psurfstalefaceedges(tnPsurf* s, int f, std::vector<PsurfEdgeEnds>& out);
