@@ -23,9 +23,20 @@ namespace {
 
 int topologyHolds = 0;
 
+// The present fields made from the faces. Edges a file gave (they name no faces) stay as read.
+unsigned fromFaces(const tnPsurf* s)
+{
+    if ((s->flags & tnGeometry::FACE_VERTEX) == 0)
+        return 0;
+    unsigned present = s->flags & TOPOLOGY_FIELDS;
+    if ((present & EDGE_BITS) != 0 && (s->edgelefts == nullptr || s->edgerights == nullptr))
+        present &= tnGeometry::NODE_FACE_REFS;
+    return present;
+}
+
 PsurfTopology* topologyRecord(tnPsurf* s)
 {
-    unsigned present = s->flags & TOPOLOGY_FIELDS;
+    unsigned present = fromFaces(s);
     if (s->topology == nullptr && present != 0) {
         s->topology = new PsurfTopology();
         s->topology->based = (present & tnGeometry::NODE_FACE_REFS) != 0 &&

@@ -179,4 +179,27 @@ TEST(PsurfTopology, FieldsReadAfterAnyEditsAreThoseRemadeFromScratch)
     EXPECT_GT(compared, 300);
 }
 
+// Edges a file gave name no faces and are not made from them: an edit leaves them as read, on a
+// surface of edges alone and on one whose faces came with them.
+TEST(PsurfTopology, EdgesAFileGaveStayThroughEdits)
+{
+    for (bool withFaces : {false, true}) {
+        SCOPED_TRACE(withFaces ? "with faces" : "edges alone");
+        PsurfPtr s = withFaces ? unitSquare() : buildPsurf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {});
+        s->nedges = 2;
+        s->edgeheads = psurfalloc<int>(2);
+        s->edgetails = psurfalloc<int>(2);
+        s->edgeheads[0] = 1, s->edgetails[0] = 0, s->edgeheads[1] = 2, s->edgetails[1] = 1;
+        s->flags |= tnGeometry::EDGE_HEAD | tnGeometry::EDGE_TAIL;
+        if (withFaces)
+            ASSERT_EQ(dividefaceatvertices(s.get(), 0), 1);
+        else
+            ASSERT_GE(newnode(s.get(), 1), 0);
+        ASSERT_EQ(getpsurffields(s.get(), tnGeometry::EDGE_HEAD | tnGeometry::EDGE_TAIL), 0);
+        ASSERT_EQ(s->nedges, 2);
+        EXPECT_EQ(std::vector<int>(s->edgeheads, s->edgeheads + 2), std::vector<int>({1, 2}));
+        EXPECT_EQ(std::vector<int>(s->edgetails, s->edgetails + 2), std::vector<int>({0, 1}));
+    }
+}
+
 }  // namespace topologytest
