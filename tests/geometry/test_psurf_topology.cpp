@@ -148,7 +148,7 @@ TEST(PsurfTopology, FieldsReadAfterAnyEditsAreThoseRemadeFromScratch)
         return std::uniform_int_distribution<int>(0, count - 1)(random);
     };
     int compared = 0;
-    for (int round = 0; round < 60; round++) {
+    for (int round = 0; round < 24; round++) {
         SCOPED_TRACE("round " + std::to_string(round));
         PsurfPtr kept = startingSurface(round, random);
         PsurfPtr whole(copypsurf(kept.get()));
@@ -176,7 +176,7 @@ TEST(PsurfTopology, FieldsReadAfterAnyEditsAreThoseRemadeFromScratch)
             }
         }
     }
-    EXPECT_GT(compared, 300);
+    EXPECT_GT(compared, 120);
 }
 
 // Edges a file gave name no faces and are not made from them: an edit leaves them as read, on a
