@@ -278,7 +278,7 @@ bool storedCentre(tnPsurf* s, int f, float* out)
 }
 
 // A face's edges in the order of its vertex pairs: by number from its face-edge references, or
-// by their ends where stale references were read without remaking the whole table.
+// by their ends where stale references were read without remaking them.
 struct DivisionEdges {
     bool byNumber = true;
     std::vector<int> numbers;
@@ -302,8 +302,6 @@ bool edgesOf(tnPsurf* s, int f, DivisionEdges& edges)
 
 void splitAll(tnPsurf* s, const DivisionEdges& edges)
 {
-    // The numbers are those of the edges as the division started.
-    PsurfTopologyHold asStarted;
     for (size_t k = 0; k < edges.size(); k++) {
         if (edges.byNumber) {
             splitedge(s, edges.numbers[k]);

@@ -1,4 +1,5 @@
-// Stale edge and reference fields, and the edges of one face read as a remade table gives them.
+// Stale reference fields, and the edges of one face read as a table remade from the faces gives
+// them.
 #include "psurfTopology.h"
 
 #include <algorithm>
@@ -10,7 +11,8 @@ using psurfside::inRange;
 
 // What edits did to the topology fields since they were built.
 struct PsurfTopology {
-    unsigned stale = 0;  // present fields that no longer follow the faces
+    unsigned stale = 0;  // present references that no longer follow the faces
+    bool edgesBehind = false;  // the faces changed since the edge arrays were built
     // The node-face references were built before any face listed in `under` changed: a node's
     // faces are its listed faces that no edit touched, and the touched faces that hold it now.
     bool based = false;
@@ -23,27 +25,18 @@ namespace {
 
 int topologyHolds = 0;
 
-// The present fields made from the faces. Edges a file gave (they name no faces) stay as read.
-unsigned fromFaces(const tnPsurf* s)
-{
-    if ((s->flags & tnGeometry::FACE_VERTEX) == 0)
-        return 0;
-    unsigned present = s->flags & TOPOLOGY_FIELDS;
-    if ((present & EDGE_BITS) != 0 && (s->edgelefts == nullptr || s->edgerights == nullptr))
-        present &= tnGeometry::NODE_FACE_REFS;
-    return present;
-}
-
 PsurfTopology* topologyRecord(tnPsurf* s)
 {
-    unsigned present = fromFaces(s);
+    unsigned present = s->flags & (TOPOLOGY_FIELDS | EDGE_BITS);
     if (s->topology == nullptr && present != 0) {
         s->topology = new PsurfTopology();
         s->topology->based = (present & tnGeometry::NODE_FACE_REFS) != 0 &&
                              s->nodefaces != nullptr && s->nodefacesize == s->nnodes;
     }
-    if (s->topology != nullptr)
-        s->topology->stale |= present;
+    if (s->topology != nullptr) {
+        s->topology->stale |= present & TOPOLOGY_FIELDS;
+        s->topology->edgesBehind |= (present & EDGE_BITS) != 0;
+    }
     return s->topology;
 }
 
@@ -149,6 +142,8 @@ void psurftopologybuilt(tnPsurf* s, unsigned bits)
     if (t == nullptr)
         return;
     t->stale &= ~bits;
+    if ((bits & EDGE_BITS) != 0)
+        t->edgesBehind = false;
     if ((bits & tnGeometry::NODE_FACE_REFS) != 0) {
         // The references now list the faces as they are: nothing touched since.
         t->based = true;
@@ -160,10 +155,10 @@ void psurftopologybuilt(tnPsurf* s, unsigned bits)
 
 void psurftopologycopied(tnPsurf* copy, const tnPsurf* original)
 {
-    if (original->topology == nullptr || original->topology->stale == 0)
+    if (original->topology == nullptr)
         return;
-    copy->topology = new PsurfTopology();
-    copy->topology->stale = original->topology->stale;
+    // The copy's faces and references are the original's: what was touched is the same.
+    copy->topology = new PsurfTopology(*original->topology);
 }
 
 void psurfforgettopology(tnPsurf* s)
@@ -178,7 +173,7 @@ PsurfTopologyHold::~PsurfTopologyHold() { topologyHolds--; }
 bool psurfstalefaceedges(tnPsurf* s, int f, std::vector<PsurfEdgeEnds>& out)
 {
     PsurfTopology* t = s->topology;
-    if (t == nullptr || !t->based || (t->stale & tnGeometry::FACE_EDGE) == 0 || !builtWhole(s) ||
+    if (t == nullptr || !t->based || !t->edgesBehind || !builtWhole(s) ||
         !inRange(f, s->nfaces) || !simpleFace(s, f))
         return false;
     indexTouched(s, *t);

@@ -1,13 +1,13 @@
 #pragma once
-// The edge arrays and the node and face references follow the edits of the faces: an edit marks
-// those present as stale and getpsurffields remakes each one whole when it is next asked for,
-// once, however many edits came before. Renumbering the edges in place would not be local: the
-// edges are numbered by their tail node, and splitting one can move the tail of its half to
-// another node, shifting every edge numbered after it.
+// The node-face, node-edge and face-edge references follow the edits of the faces: an edit marks
+// those present as stale and getpsurffields remakes each one whole, from the faces as they are and
+// the edge arrays as they stand, when it is next asked for, once, however many edits came before.
+// The edge arrays (and the edge display list) stay as built until the surface is compacted, so
+// that edits run one after another read edges by the numbers they had before the first of them.
 //
-// Until then dividefaceatedges reads the edges of its face as a remade table would give them
-// from the node-face references as they were built and the faces touched since, so that a run
-// of divisions costs what it touches rather than the whole surface each time.
+// Until then dividefaceatedges reads the edges of its face as a table remade from the faces would
+// give them, from the node-face references as they were built and the faces touched since, so
+// that a run of divisions costs what it touches rather than the whole surface each time.
 #include <vector>
 
 #include "psurf.h"
@@ -15,9 +15,8 @@
 
 class tnPsurf;
 
-constexpr unsigned TOPOLOGY_FIELDS = EDGE_BITS | tnGeometry::NODE_FACE_REFS |
-                                     tnGeometry::NODE_EDGE_REFS | tnGeometry::FACE_EDGE |
-                                     tnGeometry::EDGE_DISPLAYLIST;
+constexpr unsigned TOPOLOGY_FIELDS =
+    tnGeometry::NODE_FACE_REFS | tnGeometry::NODE_EDGE_REFS | tnGeometry::FACE_EDGE;
 
 // Face f's vertex list changes or changed; faces first .. end - 1 did.
 void psurftopologytouchfaces(tnPsurf* s, int first, int end);
@@ -32,8 +31,8 @@ void psurftopologycopied(tnPsurf* copy, const tnPsurf* original);
 // The fields went (zappsurf).
 void psurfforgettopology(tnPsurf* s);
 
-// While one lives, every surface's stale fields are read as they stand: an operation that reads
-// edges by number across edits of its own reads them as they were when it started.
+// While one lives, every surface's stale references are read as they stand: an operation that
+// reads them across edits of its own reads them as they were when it started.
 class PsurfTopologyHold {
 public:
     PsurfTopologyHold();
@@ -42,7 +41,7 @@ public:
     PsurfTopologyHold& operator=(const PsurfTopologyHold&) = delete;
 };
 
-// One edge as a table made from the faces gives it.
+// One edge as a table made from the faces as they are gives it.
 struct PsurfEdgeEnds {
     int head;
     int tail;
@@ -50,8 +49,8 @@ struct PsurfEdgeEnds {
     int right;
 };
 
-// The edges of face f in the order of its vertex pairs as remade edge and face-edge tables would
-// give them, read without remaking them; false (nothing to read that way) unless the face-edge
+// The edges of face f in the order of its vertex pairs as edge and face-edge tables remade from
+// the faces would give them, read without remaking them; false (nothing to read that way) unless the face-edge
 // references are stale, the node-face references they were built beside can be read, and each
 // edge of f is one f walks once and holds as its left or right face.
 bool psurfstalefaceedges(tnPsurf* s, int f, std::vector<PsurfEdgeEnds>& out);

@@ -1,7 +1,7 @@
-// The edge arrays and the node and face references follow edits: whenever they are read after any
-// sequence of edits they equal, entry for entry, the fields a copy remakes from scratch, and the
-// edits that read them (face divisions read their face's edges without remaking the whole table)
-// change the surface as they do on one whose fields are remade before every edit.
+// The node and face references follow edits: whenever they are read after any sequence of edits
+// they equal, entry for entry, those a copy remakes from scratch beside the edge arrays, which stay
+// as built. Face divisions read their face's edges without remaking the references and change the
+// surface as they do on one compacted before each division.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +23,10 @@ constexpr unsigned TOPOLOGY = tnGeometry::EDGE_HEAD | tnGeometry::EDGE_TAIL |
                               tnGeometry::NODE_FACE_REFS | tnGeometry::NODE_EDGE_REFS |
                               tnGeometry::FACE_EDGE;
 
-// The fields remade as if never made before.
+constexpr unsigned REFERENCES =
+    tnGeometry::NODE_FACE_REFS | tnGeometry::NODE_EDGE_REFS | tnGeometry::FACE_EDGE;
+
+// Every field remade as if never made before.
 void remake(tnPsurf* s)
 {
     zappsurf(s, 0, -1, -1);
@@ -41,22 +44,25 @@ bool sameLists(int** a, const int* na, int** b, const int* nb, int count, std::s
     return true;
 }
 
-// The surface's fields, read through getpsurffields, against those a copy remakes from scratch.
-::testing::AssertionResult followsFaces(tnPsurf* s)
+// The surface's fields, read through getpsurffields: its edge arrays are those built, its
+// references those a copy remakes from scratch beside the edge arrays as they stand.
+::testing::AssertionResult followsFaces(tnPsurf* s, const tnPsurf* built)
 {
     if (getpsurffields(s, TOPOLOGY) != 0)
         return ::testing::AssertionFailure() << "fields missing";
-    PsurfPtr fresh(copypsurf(s));
-    remake(fresh.get());
-    tnPsurf* r = fresh.get();
-    int ne = r->nedges;
+    int ne = built->nedges;
     if (s->nedges != ne)
-        return ::testing::AssertionFailure() << s->nedges << " edges, " << ne << " remade";
+        return ::testing::AssertionFailure() << s->nedges << " edges, " << ne << " built";
     const int* mine[] = {s->edgeheads, s->edgetails, s->edgelefts, s->edgerights};
-    const int* theirs[] = {r->edgeheads, r->edgetails, r->edgelefts, r->edgerights};
+    const int* theirs[] = {built->edgeheads, built->edgetails, built->edgelefts, built->edgerights};
     for (int k = 0; k < 4; k++)
         if (ne > 0 && std::memcmp(mine[k], theirs[k], sizeof(int) * size_t(ne)) != 0)
             return ::testing::AssertionFailure() << "edge array " << k << " differs";
+    PsurfPtr fresh(copypsurf(s));
+    tnPsurf* r = fresh.get();
+    r->flags &= ~REFERENCES;
+    if (getpsurffields(r, REFERENCES) != 0)
+        return ::testing::AssertionFailure() << "references not remade";
     if (s->nodefacesize != s->nnodes || s->nodeedgesize != s->nnodes ||
         s->faceedgesize != s->nfaces)
         return ::testing::AssertionFailure() << "references at other sizes";
@@ -94,12 +100,12 @@ struct Edit {
 
 constexpr int KINDS = 12;
 
-// One edit; edge numbers are taken from the reference, whose fields are fresh.
-void apply(tnPsurf* s, const Edit& e, const tnPsurf* reference)
+// One edit; edges by their numbers as built.
+void apply(tnPsurf* s, const Edit& e)
 {
     int f = e.face % s->nfaces;
     int n = s->nfacenodes[f];
-    int edge = reference->nedges > 0 ? e.a % reference->nedges : 0;
+    int edge = e.a % s->nedges;
     switch (e.kind) {
     case 0: splitedge(s, edge); break;
     case 1: dividefaceatvertices(s, f); break;
@@ -136,10 +142,9 @@ PsurfPtr startingSurface(int round, std::mt19937& random)
 
 }  // namespace
 
-// Random runs of edits, divisions most of them, on a surface whose fields were asked for once and
-// follow the edits, and on one whose fields are remade before every edit; the surfaces are
-// compared after every edit and the first one's fields, read at random moments several edits
-// apart, with a copy's remade from scratch.
+// Random runs of edits, divisions most of them, on a surface whose fields were asked for once. Each
+// division is compared with the same division on a copy compacted and remade first; the fields,
+// read at random moments several edits apart, with the edges as built and references remade.
 TEST(PsurfTopology, FieldsReadAfterAnyEditsAreThoseRemadeFromScratch)
 {
     MessageCapture messages;
@@ -147,44 +152,112 @@ TEST(PsurfTopology, FieldsReadAfterAnyEditsAreThoseRemadeFromScratch)
     auto below = [&](int count) {
         return std::uniform_int_distribution<int>(0, count - 1)(random);
     };
-    int compared = 0;
+    int compared = 0, divided = 0;
     for (int round = 0; round < 24; round++) {
         SCOPED_TRACE("round " + std::to_string(round));
         PsurfPtr kept = startingSurface(round, random);
-        PsurfPtr whole(copypsurf(kept.get()));
         ASSERT_EQ(getpsurffields(kept.get(), TOPOLOGY), 0);
+        PsurfPtr built(copypsurf(kept.get()));
         for (int step = 0; step < 40; step++) {
-            // Divisions run on and on, to read stale edges over many edits.
+            // Divisions run on and on, to read stale references over many edits.
             int kind = below(3) == 0 ? below(KINDS) : KINDS - 1;
             Edit e{kind, below(1000), below(1000), below(1000)};
             SCOPED_TRACE("step " + std::to_string(step) + " edit " + std::to_string(e.kind));
-            remake(whole.get());
-            if (whole->nedges == 0)
-                break;
             if (below(12) == 0)
                 kept.reset(copypsurf(kept.get()));
-            messages.clear();
-            apply(kept.get(), e, whole.get());
-            std::vector<std::string> keptSaid = said(messages);
-            messages.clear();
-            apply(whole.get(), e, whole.get());
-            ASSERT_EQ(keptSaid, said(messages));
-            ASSERT_TRUE(sameSurface(kept.get(), whole.get()));
+            if (kind < KINDS - 1) {
+                apply(kept.get(), e);
+            } else {
+                PsurfPtr whole(copypsurf(kept.get()));
+                remake(whole.get());
+                messages.clear();
+                apply(kept.get(), e);
+                std::vector<std::string> keptSaid = said(messages);
+                messages.clear();
+                apply(whole.get(), e);
+                ASSERT_EQ(keptSaid, said(messages));
+                ASSERT_TRUE(sameSurface(kept.get(), whole.get()));
+                divided++;
+            }
             if (below(6) == 0 || step == 39) {
-                ASSERT_TRUE(followsFaces(kept.get()));
+                ASSERT_TRUE(followsFaces(kept.get(), built.get()));
                 compared++;
             }
         }
     }
     EXPECT_GT(compared, 120);
+    EXPECT_GT(divided, 500);
 }
 
-// Edges a file gave name no faces and are not made from them: an edit leaves them as read, on a
-// surface of edges alone and on one whose faces came with them.
-TEST(PsurfTopology, EdgesAFileGaveStayThroughEdits)
+// Edge e of the surface as built: its node at the midpoint of e's ends and between them in each of
+// e's faces that still held them side by side.
+::testing::AssertionResult splitAsBuilt(tnPsurf* s, const tnPsurf* built, int e)
 {
+    int head = built->edgeheads[e], tail = built->edgetails[e];
+    std::vector<int> faces;
+    auto holdsSideBySide = [&](int f, int a, int b) {
+        std::vector<int> list = faceNodes(*s, f);
+        for (size_t k = 0, n = list.size(); k < n; k++)
+            if (std::minmax(list[k], list[(k + 1) % n]) == std::minmax(a, b))
+                return true;
+        return false;
+    };
+    for (int f : {built->edgelefts[e], built->edgerights[e]})
+        if (f >= 0 && f < s->nfaces && holdsSideBySide(f, head, tail))
+            faces.push_back(f);
+    int nn = splitedge(s, e);
+    if (nn < 0)
+        return ::testing::AssertionFailure() << "no node";
+    float middle[3];
+    vecinterp(middle, s->nodes[head], s->nodes[tail], 0.5f);
+    if (std::memcmp(middle, s->nodes[nn], sizeof middle) != 0)
+        return ::testing::AssertionFailure() << "node not at the middle of " << tail << "->" << head;
+    for (int f : faces)
+        if (!holdsSideBySide(f, head, nn) || !holdsSideBySide(f, nn, tail))
+            return ::testing::AssertionFailure() << "face " << f << " missed " << tail << "->"
+                                                 << head;
+    return ::testing::AssertionSuccess();
+}
+
+// The edge arrays stay as built through edits, until the surface is compacted: a caller may run
+// several edits that each read edges by the numbers they had before the first. Edges a file gave
+// stay as read too.
+TEST(PsurfTopology, EdgeArraysStayAsBuiltThroughEdits)
+{
+    PsurfPtr cube = unitCube();
+    ASSERT_EQ(getpsurffields(cube.get(), TOPOLOGY), 0);
+    const int ne = cube->nedges;
+    struct First {
+        const char* name;
+        int (*edit)(tnPsurf*, int);
+        int count;
+    };
+    const First firsts[] = {{"split edge", splitedge, ne},
+                            {"reverse face", reverseface, cube->nfaces}};
+    int failed = 0;
+    for (const First& first : firsts)
+        for (int i = 0; i < first.count; i++)
+            for (int e = 0; e < ne && failed < 5; e++) {
+                if (first.edit == splitedge && e == i)
+                    continue;
+                PsurfPtr s(copypsurf(cube.get()));
+                first.edit(s.get(), i);
+                ::testing::AssertionResult split = splitAsBuilt(s.get(), cube.get(), e);
+                bool kept = s->nedges == ne;
+                for (int k = 0; kept && k < ne; k++)
+                    kept = s->edgeheads[k] == cube->edgeheads[k] &&
+                           s->edgetails[k] == cube->edgetails[k] &&
+                           s->edgelefts[k] == cube->edgelefts[k] &&
+                           s->edgerights[k] == cube->edgerights[k];
+                if (!split || !kept) {
+                    ADD_FAILURE() << first.name << " " << i << ", then split edge " << e << ": "
+                                  << (split ? "" : split.message()) << (kept ? "" : " edges remade");
+                    failed++;
+                }
+            }
+
     for (bool withFaces : {false, true}) {
-        SCOPED_TRACE(withFaces ? "with faces" : "edges alone");
+        SCOPED_TRACE(withFaces ? "file edges with faces" : "file edges alone");
         PsurfPtr s = withFaces ? unitSquare() : buildPsurf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {});
         s->nedges = 2;
         s->edgeheads = psurfalloc<int>(2);
