@@ -142,8 +142,59 @@ PsurfPtr startingSurface(int round, std::mt19937& random)
 
 }  // namespace
 
+// Face f of the surface as built, untouched, its edges still held by their faces as built.
+bool asBuilt(const tnPsurf* s, const tnPsurf* built, int f)
+{
+    if (f >= built->nfaces || faceNodes(*s, f) != faceNodes(*built, f))
+        return false;
+    for (int k = 0; k < built->nfaceedges[f]; k++) {
+        int e = built->faceedges[f][k];
+        for (int g : {built->edgelefts[e], built->edgerights[e]})
+            if (g >= 0 && (g >= s->nfaces || faceNodes(*s, g) != faceNodes(*built, g)))
+                return false;
+    }
+    return true;
+}
+
+// Face f's edges split by their numbers as built, as a division does with face-edge references
+// remade beside the edge arrays as built; the surface then holds what the division's first step
+// leaves.
+void splitByBuiltNumbers(tnPsurf* s, int f)
+{
+    s->flags &= ~tnGeometry::FACE_EDGE;
+    getpsurffields(s, tnGeometry::FACE_EDGE);
+    std::vector<int> edges(s->faceedges[f], s->faceedges[f] + s->nfaceedges[f]);
+    for (int e : edges)
+        splitedge(s, e);
+}
+
+// The division of f on `divided` began as `split` shows: f's corners and midpoints, in order, are
+// those of split's f, every other face it had is the same and so are its nodes.
+::testing::AssertionResult beganAs(const tnPsurf* divided, const tnPsurf* split, int f)
+{
+    std::vector<int> q = faceNodes(*split, f), mine = faceNodes(*divided, f);
+    size_t n = q.size() / 2;
+    int first = split->nfaces;
+    if (mine.size() != 4 || divided->nfaces != first + int(n) - 1)
+        return ::testing::AssertionFailure() << "no division";
+    std::vector<int> corners = {mine[0], mine[1]};
+    for (size_t i = 1; i < n; i++) {
+        std::vector<int> piece = faceNodes(*divided, first + int(i) - 1);
+        corners.insert(corners.end(), piece.begin(), piece.begin() + 2);
+    }
+    if (corners != q)
+        return ::testing::AssertionFailure() << "corners and midpoints differ";
+    if (std::memcmp(divided->nodes, split->nodes, sizeof(float[3]) * size_t(split->nnodes)) != 0)
+        return ::testing::AssertionFailure() << "nodes differ";
+    for (int g = 0; g < first; g++)
+        if (g != f && faceNodes(*divided, g) != faceNodes(*split, g))
+            return ::testing::AssertionFailure() << "face " << g << " differs";
+    return ::testing::AssertionSuccess();
+}
+
 // Random runs of edits, divisions most of them, on a surface whose fields were asked for once. Each
-// division is compared with the same division on a copy compacted and remade first; the fields,
+// division is compared with the same division on a copy compacted and remade first and, on a face
+// as built, with splitting its edges by their numbers as built; the fields,
 // read at random moments several edits apart, with the edges as built and references remade.
 TEST(PsurfTopology, FieldsReadAfterAnyEditsAreThoseRemadeFromScratch)
 {
@@ -152,7 +203,7 @@ TEST(PsurfTopology, FieldsReadAfterAnyEditsAreThoseRemadeFromScratch)
     auto below = [&](int count) {
         return std::uniform_int_distribution<int>(0, count - 1)(random);
     };
-    int compared = 0, divided = 0;
+    int compared = 0, divided = 0, untouched = 0;
     for (int round = 0; round < 24; round++) {
         SCOPED_TRACE("round " + std::to_string(round));
         PsurfPtr kept = startingSurface(round, random);
@@ -168,6 +219,12 @@ TEST(PsurfTopology, FieldsReadAfterAnyEditsAreThoseRemadeFromScratch)
             if (kind < KINDS - 1) {
                 apply(kept.get(), e);
             } else {
+                int f = e.face % kept->nfaces;
+                PsurfPtr byNumber;
+                if (asBuilt(kept.get(), built.get(), f)) {
+                    byNumber.reset(copypsurf(kept.get()));
+                    splitByBuiltNumbers(byNumber.get(), f);
+                }
                 PsurfPtr whole(copypsurf(kept.get()));
                 remake(whole.get());
                 messages.clear();
@@ -177,6 +234,10 @@ TEST(PsurfTopology, FieldsReadAfterAnyEditsAreThoseRemadeFromScratch)
                 apply(whole.get(), e);
                 ASSERT_EQ(keptSaid, said(messages));
                 ASSERT_TRUE(sameSurface(kept.get(), whole.get()));
+                if (byNumber != nullptr) {
+                    ASSERT_TRUE(beganAs(kept.get(), byNumber.get(), f));
+                    untouched++;
+                }
                 divided++;
             }
             if (below(6) == 0 || step == 39) {
@@ -187,6 +248,7 @@ TEST(PsurfTopology, FieldsReadAfterAnyEditsAreThoseRemadeFromScratch)
     }
     EXPECT_GT(compared, 120);
     EXPECT_GT(divided, 500);
+    EXPECT_GT(untouched, 20);
 }
 
 // Edge e of the surface as built: its node at the midpoint of e's ends and between them in each of
