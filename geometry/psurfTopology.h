@@ -5,9 +5,11 @@
 // The edge arrays (and the edge display list) stay as built until the surface is compacted, so
 // that edits run one after another read edges by the numbers they had before the first of them.
 //
-// Until then dividefaceatedges reads the edges of its face as a table remade from the faces would
-// give them, from the node-face references as they were built and the faces touched since, so
-// that a run of divisions costs what it touches rather than the whole surface each time.
+// Once the faces changed since the edge arrays were built, dividefaceatedges reads the edges of
+// its face as a table remade from the faces would give them (the table as built lacks the halves
+// of the edges split since), from the node-face references as they were built and the faces
+// touched since, so that a run of divisions costs what it touches rather than the whole surface
+// each time.
 #include <vector>
 
 #include "psurf.h"
@@ -22,9 +24,9 @@ constexpr unsigned TOPOLOGY_FIELDS =
 void psurftopologytouchfaces(tnPsurf* s, int first, int end);
 // Nodes were added.
 void psurftopologytouchnodes(tnPsurf* s);
-// The present fields remade when next asked for (none while an operation holds them).
+// The present references remade when next asked for (none while an operation holds them).
 unsigned psurfstaletopology(const tnPsurf* s);
-// The fields of bits were remade from the faces as they are.
+// The fields of bits were remade.
 void psurftopologybuilt(tnPsurf* s, unsigned bits);
 // The copy's fields are as stale as the original's.
 void psurftopologycopied(tnPsurf* copy, const tnPsurf* original);
@@ -50,7 +52,7 @@ struct PsurfEdgeEnds {
 };
 
 // The edges of face f in the order of its vertex pairs as edge and face-edge tables remade from
-// the faces would give them, read without remaking them; false (nothing to read that way) unless the face-edge
-// references are stale, the node-face references they were built beside can be read, and each
-// edge of f is one f walks once and holds as its left or right face.
+// the faces would give them, read without remaking them; false (nothing to read that way) unless
+// the faces changed since the edge arrays were built, the node-face references they were built
+// beside can be read, and each edge of f is one f walks once and holds as its left or right face.
 bool psurfstalefaceedges(tnPsurf* s, int f, std::vector<PsurfEdgeEnds>& out);

@@ -273,7 +273,8 @@ TEST(PsurfTopology, FieldsReadAfterAnyEditsAreThoseRemadeFromScratch)
     float middle[3];
     vecinterp(middle, s->nodes[head], s->nodes[tail], 0.5f);
     if (std::memcmp(middle, s->nodes[nn], sizeof middle) != 0)
-        return ::testing::AssertionFailure() << "node not at the middle of " << tail << "->" << head;
+        return ::testing::AssertionFailure()
+               << "node not at the middle of " << tail << "->" << head;
     for (int f : faces)
         if (!holdsSideBySide(f, head, nn) || !holdsSideBySide(f, nn, tail))
             return ::testing::AssertionFailure() << "face " << f << " missed " << tail << "->"
@@ -313,7 +314,8 @@ TEST(PsurfTopology, EdgeArraysStayAsBuiltThroughEdits)
                            s->edgerights[k] == cube->edgerights[k];
                 if (!split || !kept) {
                     ADD_FAILURE() << first.name << " " << i << ", then split edge " << e << ": "
-                                  << (split ? "" : split.message()) << (kept ? "" : " edges remade");
+                                  << (split ? "" : split.message())
+                                  << (kept ? "" : " edges remade");
                     failed++;
                 }
             }
