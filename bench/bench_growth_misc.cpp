@@ -15,6 +15,8 @@
 //   of two more materials of the figure, read from tarn's copy, written and cleared.
 // - ExtrudeFaces, DivideFaces: 200 faces of a strip of N quadrilaterals (2,000 and 20,000) extruded
 //   or divided at their vertices one after another, without compacting in between.
+// - DivideAtEdges: every 250th face of a torus of N quadrilaterals (2,500 and 24,964) divided at
+//   its edges, its edges and references asked for before and read once after.
 // - DeleteLights: N lights (10,000 and 100,000) made, then deleted newest first.
 // - InstallFiles: N files (100 and 1,000) added to the installation, then each found again by name.
 //   The installation file is a scratch one: HOME points into a scratch folder before the boot.
@@ -26,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -431,6 +434,33 @@ BENCHMARK(BM_ExtrudeFaces)->Apply([](benchmark::internal::Benchmark* b) { twoSiz
 
 void BM_DivideFaces(benchmark::State& state) { timeFaceEdits(state, "divide", dividefaceatvertices); }
 BENCHMARK(BM_DivideFaces)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 2000); });
+
+constexpr unsigned TOPOLOGY = tnGeometry::NODE_FACE_REFS | tnGeometry::NODE_EDGE_REFS |
+                             tnGeometry::EDGE_HEAD | tnGeometry::EDGE_TAIL |
+                             tnGeometry::EDGE_LEFT_FACE | tnGeometry::EDGE_RIGHT_FACE |
+                             tnGeometry::FACE_EDGE;
+
+// Outside any lambda, so that an instruction count can be limited to it.
+__attribute__((noinline)) bool divideEvery250th(tnPsurf* s)
+{
+    const int faces = s->nfaces;
+    int done = 0, asked = 0;
+    for (int f = 0; f < faces; f += 250, ++asked)
+        done += dividefaceatedges(s, f);
+    return done == asked && getpsurffields(s, TOPOLOGY) == 0;
+}
+
+void BM_DivideAtEdges(benchmark::State& state)
+{
+    const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(state.range(0)))));
+    PsurfPtr torus;
+    auto setUp = [&] {
+        torus = quadTorus(side);
+        return getpsurffields(torus.get(), TOPOLOGY) == 0;
+    };
+    timeRounds(state, "divide at edges", setUp, [&] { return divideEvery250th(torus.get()); });
+}
+BENCHMARK(BM_DivideAtEdges)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 2500); });
 
 // ---- lights ----
 

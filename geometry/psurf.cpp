@@ -11,6 +11,7 @@
 
 #include "Dstruct.h"
 #include "psurfBits.h"
+#include "psurfTopology.h"
 #include "psurfTouched.h"
 #include "tnArguments.h"
 #include "tnMessages.h"
@@ -215,7 +216,7 @@ int getpsurffields(tnPsurf* surface, unsigned mask)
     if (surface == nullptr)
         return 1;
     psurfcatchup(surface);
-    unsigned needed = mask & (~surface->flags | outgrown(surface));
+    unsigned needed = mask & (~surface->flags | outgrown(surface) | psurfstaletopology(surface));
     if (needed == 0) {
         if (buildDepth == 0)
             psurfdropspares(surface);
@@ -238,6 +239,7 @@ int getpsurffields(tnPsurf* surface, unsigned mask)
         if ((needed & step.wanted) == 0 || (surface->flags & step.blockers) != 0)
             continue;
         step.compute(surface);
+        psurftopologybuilt(surface, step.wanted);
         if (debugOn(dbg::get))
             std::fputs(step.trace, stdout);
     }

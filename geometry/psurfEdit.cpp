@@ -261,16 +261,25 @@ int splitedge(tnPsurf* s, int e)
     float middle[3];
     if (!psurfedgecenter(s, e, middle))
         return -1;
+    return psurfside::splitEdgeAt(s, {s->edgeheads[e], s->edgetails[e], s->edgelefts[e],
+                                      s->edgerights[e]}, middle);
+}
+
+namespace psurfside {
+
+int splitEdgeAt(tnPsurf* s, const PsurfEdgeEnds& edge, const float* middle)
+{
     int nn = newnode(s, 1);
     if (nn < 0)
         return -1;
     cpvector(s->nodes[nn], middle);
-    int head = s->edgeheads[e], tail = s->edgetails[e];
-    for (int face : {s->edgelefts[e], s->edgerights[e]})
+    for (int face : {edge.left, edge.right})
         if (inRange(face, s->nfaces))
-            addvertex(s, face, head, tail, nn);
+            addvertex(s, face, edge.head, edge.tail, nn);
     return nn;
 }
+
+}  // namespace psurfside
 
 int reverseface(tnPsurf* s, int f)
 {

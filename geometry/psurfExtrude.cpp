@@ -10,6 +10,7 @@
 #include "psurf.h"
 #include "psurfFinite.h"
 #include "psurfSides.h"
+#include "psurfTopology.h"
 #include "psurfTouched.h"
 #include "tnArguments.h"
 #include "tnMatrix.h"
@@ -131,6 +132,7 @@ int extrudenode(tnPsurf* s, int v, float d1, float d2)
         return 0;
     if (dflag)
         std::printf("D1=%.2f D2=%.2f\n", d1, d2);
+    PsurfTopologyHold asStarted;
     pullNode(s, v, -1, d1, d2, dflag != 0);
     splitfaceatextrudednode(s, v, -1, -1);
     return 1;
@@ -148,6 +150,7 @@ int extrudeedge(tnPsurf* s, int e, float d1, float d2)
     int left = s->edgelefts[e], right = s->edgerights[e];
     if (!hasNodeRefs(s, head) || !hasNodeRefs(s, tail))
         return 0;
+    PsurfTopologyHold asStarted;
     pullNode(s, head, e, d1, d2, false);
     pullNode(s, tail, e, d1, d2, false);
     splitfaceatextrudednode(s, head, left, right);
@@ -280,6 +283,43 @@ bool storedCentre(tnPsurf* s, int f, float* out)
     return true;
 }
 
+// A face's edges in the order of its vertex pairs: by number from its face-edge references, or
+// by their ends where stale references were read without remaking them.
+struct DivisionEdges {
+    bool byNumber = true;
+    std::vector<int> numbers;
+    std::vector<PsurfEdgeEnds> ends;
+
+    size_t size() const { return byNumber ? numbers.size() : ends.size(); }
+};
+
+// False when face f's edges cannot be had.
+bool edgesOf(tnPsurf* s, int f, DivisionEdges& edges)
+{
+    edges.byNumber = !psurfstalefaceedges(s, f, edges.ends);
+    if (!edges.byNumber)
+        return true;
+    if (getpsurffields(s, tnGeometry::FACE_EDGE) != 0 || !inRange(f, s->nfaces) ||
+        !inRange(f, s->faceedgesize))
+        return false;
+    edges.numbers.assign(s->faceedges[f], s->faceedges[f] + s->nfaceedges[f]);
+    return true;
+}
+
+void splitAll(tnPsurf* s, const DivisionEdges& edges)
+{
+    for (size_t k = 0; k < edges.size(); k++) {
+        if (edges.byNumber) {
+            splitedge(s, edges.numbers[k]);
+            continue;
+        }
+        const PsurfEdgeEnds& edge = edges.ends[k];
+        float middle[3];
+        vecinterp(middle, s->nodes[edge.head], s->nodes[edge.tail], 0.5f);
+        psurfside::splitEdgeAt(s, edge, middle);
+    }
+}
+
 // Fills the new faces b .. b + count - 1 (pieces of face f) and lists them.
 void fillPieces(tnPsurf* s, int f, int b, const std::vector<std::vector<int>>& pieces,
                 const TexMap& tex)
@@ -301,15 +341,13 @@ int dividefaceatedges(tnPsurf* s, int f)
     if (!tnGiven(s, __func__, "surface"))
         return 0;
     float centre[3];
-    if (getpsurffields(s, tnGeometry::FACE_EDGE) != 0 || !inRange(f, s->nfaces) ||
-        !inRange(f, s->faceedgesize) || !storedCentre(s, f, centre))
+    DivisionEdges edges;
+    if (!edgesOf(s, f, edges) || !storedCentre(s, f, centre))
         return 0;
     int n = s->nfacenodes[f];
-    if (n < 3 || s->nfaceedges[f] != n)
+    if (n < 3 || edges.size() != static_cast<size_t>(n))
         return 0;
-    std::vector<int> edges(s->faceedges[f], s->faceedges[f] + n);
-    for (int edge : edges)
-        splitedge(s, edge);
+    splitAll(s, edges);
     if (s->nfacenodes[f] != 2 * n)
         return 0;
     std::vector<int> q = faceList(s, f);

@@ -328,6 +328,7 @@ int psurfnodetofaceref(tnPsurf* s)
         return 0;
     }
     s->flags |= tnGeometry::NODE_FACE_REFS;
+    psurftopologybuilt(s, tnGeometry::NODE_FACE_REFS);
     return 1;
 }
 

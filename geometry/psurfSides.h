@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "psurf.h"
+#include "psurfTopology.h"
 
 namespace psurfside {
 
@@ -99,5 +100,9 @@ inline bool setFaceNodes(tnPsurf* s, int f, const std::vector<int>& nodes, const
 {
     return setFaceNodes(s, f, nodes.data(), static_cast<int>(nodes.size()), tex);
 }
+
+// A new node at middle put between the edge's ends into its left and right faces (each when it
+// is one of the surface's); the node, or -1 when memory is short.
+int splitEdgeAt(tnPsurf* s, const PsurfEdgeEnds& edge, const float* middle);
 
 }  // namespace psurfside

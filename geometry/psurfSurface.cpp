@@ -7,6 +7,7 @@
 #include "psurf.h"
 #include "psurfFinite.h"
 #include "psurfSides.h"
+#include "psurfTopology.h"
 #include "psurfTouched.h"
 #include "tnArguments.h"
 #include "tnGlobal.h"
@@ -175,6 +176,7 @@ tnPsurf* copypsurf(tnPsurf* s)
     c->flags = s->flags & ~UNCOPIED;
     if (s->touched != nullptr && s->touched->whole)
         psurftouchwhole(c);
+    psurftopologycopied(c, s);
     if (s->getName() != nullptr)
         c->setName(s->getName());
     psurfwatchmaterials(c);

@@ -6,6 +6,7 @@
 
 #include "psurf.h"
 #include "psurfSides.h"
+#include "psurfTopology.h"
 
 using psurfside::inRange;
 
@@ -92,12 +93,14 @@ void catchUp(tnPsurf* s, float (*&array)[3], int& size, const std::vector<int>& 
 
 void psurftouchface(tnPsurf* s, int f)
 {
+    psurftopologytouchfaces(s, f, f + 1);
     if (PsurfTouched* t = edited(s))
         t->faces.push_back(f);
 }
 
 void psurftouchfaces(tnPsurf* s, int first, int end)
 {
+    psurftopologytouchfaces(s, first, end);
     if (PsurfTouched* t = edited(s))
         for (int f = first; f < end; f++)
             t->faces.push_back(f);
@@ -112,6 +115,7 @@ void psurftouchnode(tnPsurf* s, int v)
 
 void psurftouchnewnodes(tnPsurf* s, int first)
 {
+    psurftopologytouchnodes(s);
     if (PsurfTouched* t = edited(s))
         t->nodeBase = std::min(t->nodeBase, first);
 }
@@ -124,6 +128,7 @@ void psurftouchwhole(tnPsurf* s)
 
 void psurfforgettouched(tnPsurf* s)
 {
+    psurfforgettopology(s);
     delete s->touched;
     s->touched = nullptr;
 }

@@ -29,7 +29,7 @@ void psurftouchnewnodes(tnPsurf* s, int first);
 // The stored normals and centres no longer come from the nodes as they are (a transformation
 // moved both): the next catch-up after an edit remakes them whole.
 void psurftouchwhole(tnPsurf* s);
-// The fields went (zappsurf): nothing to catch up.
+// The fields went (zappsurf): nothing to catch up, the edge and reference fields included.
 void psurfforgettouched(tnPsurf* s);
 // Brings the present face normals and centres up to date with the faces and nodes.
 void psurfcatchup(tnPsurf* s);

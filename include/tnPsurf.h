@@ -22,6 +22,7 @@ class tnPsurfMaterialWatch;
 class tnType;
 struct PsurfSpares;
 struct PsurfTouched;
+struct PsurfTopology;
 
 // One csurf: how many of each item it holds; the csurfs' items follow one another.
 struct Pscsurf {
@@ -257,6 +258,8 @@ public:
     PsurfSpares* spares{};
     // What edits touched since the face normals and centres were last brought up to date.
     PsurfTouched* touched{};
+    // What edits left stale of the edge arrays and the node and face references.
+    PsurfTopology* topology{};
 
 private:
     static void initClass();

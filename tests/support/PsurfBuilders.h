@@ -4,6 +4,7 @@
 // essential fields present.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -128,6 +129,26 @@ inline PsurfPtr quadStrip(int count)
     }
     for (int i = 0; i < count; i++)
         faces.push_back({2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1});
+    return buildPsurf(nodes, faces);
+}
+
+// A torus of side x side quads, wound outward; node i * side + j lies at angle i around the ring
+// and j around the tube.
+inline PsurfPtr quadTorus(int side)
+{
+    std::vector<Point> nodes;
+    FaceList faces;
+    const float turn = 6.2831853f / static_cast<float>(side);
+    for (int i = 0; i < side; i++)
+        for (int j = 0; j < side; j++) {
+            float ring = 3 + std::cos(turn * j);
+            nodes.push_back(
+                {ring * std::cos(turn * i), ring * std::sin(turn * i), std::sin(turn * j)});
+        }
+    auto at = [side](int i, int j) { return (i % side) * side + j % side; };
+    for (int i = 0; i < side; i++)
+        for (int j = 0; j < side; j++)
+            faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
     return buildPsurf(nodes, faces);
 }
 
