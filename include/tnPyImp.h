@@ -12,7 +12,8 @@
 // an "O" target receives a new reference.
 //
 // Int results are 0 for success and -1 for failure unless stated. Before the interpreter runs,
-// every call fails without a report, except those that start it.
+// every call fails without a report, except those that start it; while it runs, a null code text,
+// function, method or object to call is refused with an error.
 
 struct _object;
 typedef struct _object PyObject;
