@@ -202,7 +202,7 @@ public:
     enum axisType : int { AXIS_1 = 1, AXIS_2 = 2, AXIS_4 = 4 };
     // For one axis: no segment projects on it, every segment does, or some do (never accepted as
     // an argument).
-    enum figureMode { MODE_NONE = 0, MODE_ALL = 1, MODE_MIXED = 2 };
+    enum figureMode : int { MODE_NONE = 0, MODE_ALL = 1, MODE_MIXED = 2 };
 
     static tnProjectionGlyph* create(tnFigure* figure);
     static void destroy(tnProjectionGlyph* glyph);

@@ -20,7 +20,7 @@ typedef struct _object PyObject;
 
 class tnPyImp {
 public:
-    enum StringModes { PY_EXPRESSION = 0, PY_STATEMENTS = 1 };
+    enum StringModes : int { PY_EXPRESSION = 0, PY_STATEMENTS = 1 };
 
     // When set, loading a module that is already loaded reloads it.
     static int PY_RELOAD;

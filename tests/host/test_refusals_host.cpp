@@ -246,16 +246,20 @@ TEST_F(HostRefusals, PyAndArchive)
     ScriptFileFinding scripts;
     ASSERT_TRUE(scripts.started());
     const auto quiet = Says::Nothing;
+    // Called through pointers, which carry no format checking: no format is what is tried.
     const char* noFormat = nullptr;
+    PyObject* (*pyEval)(const char*, ...) = tnPy::eval;
+    char* (*pyEvalToString)(const char*, ...) = tnPy::evalToStringFmt;
+    tnTS (*tsEval)(const char*, ...) = tnTS::eval;
     int target = 7;
     refusal::run({
         // tnPy.h
         {"evalSimple null", [] { return tnPy::evalSimple(nullptr) == 0; }},
         {"evalString null", [] { return tnPy::evalString(nullptr) == nullptr; }},
-        {"eval null format", [&] { return tnPy::eval(noFormat) == nullptr; }},
+        {"eval null format", [&] { return pyEval(noFormat) == nullptr; }},
         {"evalToString null", [] { return std::string(tnPy::evalToString(nullptr)).empty(); }},
         {"evalToStringFmt null",
-         [&] { return std::string(tnPy::evalToStringFmt(noFormat)).empty(); }},
+         [&] { return std::string(pyEvalToString(noFormat)).empty(); }},
         {"asString null", [] { return std::string(tnPy::asString(nullptr)).empty(); }, quiet},
         {"answerText null", [] { return std::string(tnPy::answerText(nullptr)).empty(); }, quiet},
         {"evalToMatrix null", [] { return tnPy::evalToMatrix(nullptr) == nullptr; }, quiet},
@@ -318,7 +322,7 @@ TEST_F(HostRefusals, PyAndArchive)
          quiet},
         {"tnTS evalSimple null", [] { return tnTS::evalSimple(nullptr) == 0; }, quiet},
         {"tnTS evalString null", [] { return tnTS::evalString(nullptr).isEmpty() == 1; }, quiet},
-        {"tnTS eval null format", [&] { return tnTS::eval(noFormat).isEmpty() == 1; }},
+        {"tnTS eval null format", [&] { return tsEval(noFormat).isEmpty() == 1; }},
         {"tnTS call null name on an empty handle",
          [] { tnTS empty; return empty.call(nullptr, nullptr, nullptr).isEmpty() == 1; }, quiet},
         {"tnTS callFunc null",
