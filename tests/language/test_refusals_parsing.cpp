@@ -31,10 +31,10 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
 // The progress line reportlexat sends for line 1 of the file.
-std::string progress(const char* name, double done, double whole)
+std::string progress(const char* prefix, const char* name, double done, double whole)
 {
     MessageCapture capture;
-    reportlexat(nullptr, name, 1, done, whole);
+    reportlexat(prefix, name, 1, done, whole);
     const std::vector<std::string> lines = capture.texts('I');
     return lines.empty() ? "(none)" : lines.back();
 }
@@ -87,12 +87,12 @@ TEST_F(ParsingRefusals, Lexer)
         {"getauxpath null out", [] { return sinitlex("a;", "") == 1 && getauxpath(nullptr) == 0; }},
         // Progress counts that are not finite give no share rather than "nan%".
         {"reportlexat null names",
-         [] { return progress(nullptr, 5, 10) == "file \"\", line 1 (50%)"; }, quiet},
+         [] { return progress(nullptr, nullptr, 5, 10) == "file \"\", line 1 (50%)"; }, quiet},
         {"reportlexat NaN done",
-         [] { return progress("f", static_cast<double>(kNaN), 10) == "file \"f\", line 1 "; },
+         [] { return progress("", "f", static_cast<double>(kNaN), 10) == "file \"f\", line 1 "; },
          quiet},
         {"reportlexat infinite whole",
-         [] { return progress("f", 5, static_cast<double>(kInf)) == "file \"f\", line 1 "; },
+         [] { return progress("", "f", 5, static_cast<double>(kInf)) == "file \"f\", line 1 "; },
          quiet},
     });
 }
