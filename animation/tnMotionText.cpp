@@ -270,7 +270,8 @@ void RecordArgumentInt(char** cursor, int value)
 void RecordArgumentFloat(char** cursor, float value)
 {
     char text[ARGUMENT_SIZE];
-    std::snprintf(text, sizeof text, "%.2f", value);
+    // Through the writer, which refuses a number without a text that reads back.
+    sprintfixed(text, value, 2);
     putArgument(cursor, text);
 }
 

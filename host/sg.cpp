@@ -1,6 +1,7 @@
 // The display-node base, the registry of live nodes, and the host's axes and scale.
 #include "sg.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -156,6 +157,10 @@ void sg::Debug()
 
 int sg::setUpVector(Axes axis)
 {
+    if (axis < AXIS_PX || axis > AXIS_NZ) {
+        error("sg::setUpVector: no axis %d\n", static_cast<int>(axis));
+        return 0;
+    }
     _hostAxis = axis;
     return 1;
 }
@@ -165,8 +170,13 @@ sg::Axes sg::getUpVector()
     return _hostAxis;
 }
 
+// Every conversion multiplies or divides by the scale.
 int sg::setScaleFactor(float scale)
 {
+    if (!std::isfinite(scale)) {
+        error("sg::setScaleFactor: %g is no scale\n", static_cast<double>(scale));
+        return 0;
+    }
     _hostScale = scale;
     return 1;
 }

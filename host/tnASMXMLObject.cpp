@@ -13,6 +13,7 @@
 #include "ASMXML.h"
 #include "gList.h"
 #include "sgFactory.h"
+#include "tnFinite.h"
 #include "tnMessages.h"
 #include "tnScene.h"
 #include "tnType.h"
@@ -324,6 +325,10 @@ void tnASMXMLObject::computeLocal()
 
 int tnASMXMLObject::setLocation(const gMatrix& transform)
 {
+    if (!allFinite(transform)) {
+        error("tnASMXMLObject::setLocation: the placement of %s is not finite\n", m_id.c_str());
+        return 0;
+    }
     place(transform);
     computeLocal();
     return 1;
@@ -421,12 +426,21 @@ tnASMXMLOccGlyph::~tnASMXMLOccGlyph() = default;
 
 void tnASMXMLOccGlyph::setMatrix(const gMatrix& transform)
 {
+    if (!allFinite(transform)) {
+        error("tnASMXMLOccGlyph::setMatrix: the placement of %s is not finite\n",
+              m_object->getId());
+        return;
+    }
     m_transform = transform;
     setTimestamp();
 }
 
 void tnASMXMLOccGlyph::setDisplayFlag(tnDisplayFlags::e_displayType type, int value)
 {
+    if (type < tnDisplayFlags::DISPLAY_VISIBLE || type > tnDisplayFlags::DISPLAY_8) {
+        error("tnASMXMLOccGlyph::setDisplayFlag: no display flag %d\n", static_cast<int>(type));
+        return;
+    }
     m_flags.set(type, value);
     setTimestamp();
 }

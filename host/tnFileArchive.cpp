@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tnArguments.h"
 #include "tnFileArchive.h"
 #include "tnMessages.h"
 #include "tnPy.h"
@@ -60,6 +61,12 @@ char* callText(const std::string& call)
     return textAnswer(tnPyInternal::text(evaluate(call).get()));
 }
 
+// A request of the open archive about a path: none is asked about no path.
+bool askable(const char* path, const char* call)
+{
+    return tnFileArchive::getDirectory() && tnGiven(path, call, "path");
+}
+
 }  // namespace
 
 tnFileArchive::~tnFileArchive() { evaluate("tnFileArchive.closeArchive()"); }
@@ -96,19 +103,20 @@ char* tnFileArchive::getDirectory()
 
 int tnFileArchive::saveToFile(const char* file)
 {
-    return s_archive ? callNumber(callOf("pack_to", file)) : 0;
+    return askable(file, "tnFileArchive::saveToFile") ? callNumber(callOf("pack_to", file)) : 0;
 }
 
 int tnFileArchive::moveToDirectory(const char* dir)
 {
-    return s_archive ? callNumber(callOf("rename_dir", dir)) : 0;
+    return askable(dir, "tnFileArchive::moveToDirectory") ? callNumber(callOf("rename_dir", dir))
+                                                           : 0;
 }
 
 int tnFileArchive::pushDir(const char* a, const char* b)
 {
-    if (s_archive == nullptr)
+    if (!askable(a, "tnFileArchive::pushDir"))
         return 0;
-    std::string name = std::string(a ? a : "") + (b ? b : "");
+    std::string name = std::string(a) + (b ? b : "");
     return callNumber(callOf("push_dir", name.c_str()));
 }
 
@@ -122,29 +130,39 @@ int tnFileArchive::popDir()
 
 char* tnFileArchive::makePath(const char* path, const char* ext, const char* id, const char* saveid)
 {
-    return s_archive ? callText(fileCall("make_path", path, nullptr, ext, id, saveid)) : nullptr;
+    return askable(path, "tnFileArchive::makePath")
+               ? callText(fileCall("make_path", path, nullptr, ext, id, saveid))
+               : nullptr;
 }
 
 int tnFileArchive::copyFile(const char* path, const char* id, const char* saveid)
 {
-    return s_archive ? callNumber(fileCall("add_file", path, nullptr, nullptr, id, saveid)) : 0;
+    if (!s_archive)
+        return 0;
+    return askable(path, "tnFileArchive::copyFile")
+               ? callNumber(fileCall("add_file", path, nullptr, nullptr, id, saveid))
+               : -1;
 }
 
 int tnFileArchive::copyRelativeFile(const char* path, const char* base, const char* id,
                                     const char* saveid)
 {
-    return s_archive
+    if (!s_archive)
+        return 0;
+    return askable(path, "tnFileArchive::copyRelativeFile")
                ? callNumber(fileCall("add_relative", path, base ? base : "", nullptr, id, saveid))
-               : 0;
+               : -1;
 }
 
 char* tnFileArchive::getName(const char* path, const char* id)
 {
-    return s_archive ? callText(fileCall("get_name", path, nullptr, nullptr, id, nullptr))
-                     : nullptr;
+    return askable(path, "tnFileArchive::getName")
+               ? callText(fileCall("get_name", path, nullptr, nullptr, id, nullptr))
+               : nullptr;
 }
 
 char* tnFileArchive::getRelPath(const char* name)
 {
-    return s_archive ? callText(callOf("get_archive_path", name)) : nullptr;
+    return askable(name, "tnFileArchive::getRelPath") ? callText(callOf("get_archive_path", name))
+                                                       : nullptr;
 }

@@ -10,9 +10,11 @@
 #include "gList.h"
 #include "psurf.h"
 #include "sgFactory.h"
+#include "tnArguments.h"
 #include "tnFigure.h"
 #include "tnHuman.h"
 #include "tnKit.h"
+#include "tnMessages.h"
 #include "tnObserver.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
@@ -230,7 +232,10 @@ tnType* tnSiteGlyph::getClassType()
     return s_classType;
 }
 
-tnSiteGlyph* tnSiteGlyph::create(tnSite* site) { return site ? new tnSiteGlyph(site) : nullptr; }
+tnSiteGlyph* tnSiteGlyph::create(tnSite* site)
+{
+    return tnGiven(site, "tnSiteGlyph::create", "site") ? new tnSiteGlyph(site) : nullptr;
+}
 
 void tnSiteGlyph::destroy(tnSiteGlyph* glyph) { delete glyph; }
 
@@ -268,7 +273,9 @@ tnType* tnSegmentTraceGlyph::getClassType()
 
 tnSegmentTraceGlyph* tnSegmentTraceGlyph::create(tnSegment* segment)
 {
-    return segment ? new tnSegmentTraceGlyph(segment) : nullptr;
+    return tnGiven(segment, "tnSegmentTraceGlyph::create", "segment")
+               ? new tnSegmentTraceGlyph(segment)
+               : nullptr;
 }
 
 void tnSegmentTraceGlyph::destroy(tnSegmentTraceGlyph* glyph) { delete glyph; }
@@ -311,7 +318,7 @@ tnType* tnGhostGlyph::getClassType()
 
 tnGhostGlyph* tnGhostGlyph::create(tnFigure* figure)
 {
-    return figure ? new tnGhostGlyph(figure) : nullptr;
+    return tnGiven(figure, "tnGhostGlyph::create", "figure") ? new tnGhostGlyph(figure) : nullptr;
 }
 
 void tnGhostGlyph::destroy(tnGhostGlyph* glyph) { delete glyph; }
@@ -351,9 +358,25 @@ tnType* tnViewConeGlyph::getClassType()
     return s_classType;
 }
 
+namespace {
+
+// A cone's shape is its scale: both numbers must be finite.
+bool coneShape(float angle, float length, const char* call)
+{
+    if (std::isfinite(angle) && std::isfinite(length))
+        return true;
+    error("%s: the cone's angle and length must be finite numbers\n", call);
+    return false;
+}
+
+}  // namespace
+
 tnViewConeGlyph* tnViewConeGlyph::create(tnHuman* human, whichEye eye, float length, float angle)
 {
-    return human ? new tnViewConeGlyph(human, eye, length, angle) : nullptr;
+    const char* call = "tnViewConeGlyph::create";
+    if (!tnGiven(human, call, "human") || !coneShape(angle, length, call))
+        return nullptr;
+    return new tnViewConeGlyph(human, eye, length, angle);
 }
 
 void tnViewConeGlyph::destroy(tnViewConeGlyph* glyph) { delete glyph; }
@@ -418,6 +441,8 @@ void tnViewConeGlyph::setScale(const gVector& scale)
 
 int tnViewConeGlyph::setParams(float angle, float length)
 {
+    if (!coneShape(angle, length, "tnViewConeGlyph::setParams"))
+        return 0;
     m_angle = angle;
     m_length = length;
     float t = std::tan(angle * 0.017453292f / 2);
@@ -446,7 +471,8 @@ tnType* tnProjectionGlyph::getClassType()
 
 tnProjectionGlyph* tnProjectionGlyph::create(tnFigure* figure)
 {
-    return figure ? new tnProjectionGlyph(figure) : nullptr;
+    return tnGiven(figure, "tnProjectionGlyph::create", "figure") ? new tnProjectionGlyph(figure)
+                                                                   : nullptr;
 }
 
 void tnProjectionGlyph::destroy(tnProjectionGlyph* glyph) { delete glyph; }
@@ -494,8 +520,25 @@ int tnProjectionGlyph::getSegmentMode(tnSegment* segment) const
                                                                                 : found->second.axes;
 }
 
+namespace {
+
+// A set of the three axis bits, and nothing else.
+bool axisSet(int axes, const char* call)
+{
+    if (axes >= 0 && axes <= (tnProjectionGlyph::AXIS_1 | tnProjectionGlyph::AXIS_2 |
+                              tnProjectionGlyph::AXIS_4))
+        return true;
+    error("%s: no axis set %d\n", call, axes);
+    return false;
+}
+
+}  // namespace
+
 int tnProjectionGlyph::setSegmentMode(tnSegment* segment, axisType axes)
 {
+    const char* call = "tnProjectionGlyph::setSegmentMode";
+    if (!tnGiven(segment, call, "segment") || !axisSet(axes, call))
+        return 0;
     dropGoneSegments();
     auto found = m_segments.find(segment);
     if (found == m_segments.end())
@@ -527,7 +570,12 @@ void tnProjectionGlyph::recountModes(int requested)
 
 int tnProjectionGlyph::setMode(figureMode mode, axisType axes)
 {
-    if (mode == MODE_MIXED)
+    const char* call = "tnProjectionGlyph::setMode";
+    if (mode != MODE_NONE && mode != MODE_ALL) {
+        error("%s: mode %d cannot be set\n", call, static_cast<int>(mode));
+        return 0;
+    }
+    if (!axisSet(axes, call))
         return 0;
     dropGoneSegments();
     for (auto& entry : m_segments) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tnArguments.h"
 #include "tnDeferredDestruction.h"
 #include "tnJoint.h"
 #include "tnMessages.h"
@@ -33,6 +34,8 @@ char* answer(std::string text)
 // expression could mean something else.
 bool formatPyExpression(std::string& text, const char* format, va_list args)
 {
+    if (!tnGiven(format, "tnPy::eval", "expression"))
+        return false;
     char expression[PY_EXPRESSION_SIZE];
     int length = vsnprintf(expression, sizeof expression, format, args);
     if (length < 0 || length >= PY_EXPRESSION_SIZE) {
@@ -88,7 +91,7 @@ int tnPy::evalSimple(const char* statements)
 {
     tnDeferredDestruction deferred;
     PyObject* ns = tnPyInternal::moduleNamespace(nullptr);
-    if (ns == nullptr || statements == nullptr)
+    if (ns == nullptr || !tnPyInternal::given(statements, "tnPy::evalSimple", "statements"))
         return 0;
     PyObject* result = PyRun_String(statements, Py_file_input, ns, ns);
     if (result == nullptr) {

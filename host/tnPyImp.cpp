@@ -167,7 +167,7 @@ PyObject* tnPyImp::evalRaw(const char* text)
 {
     tnDeferredDestruction deferred;
     PyObject* ns = tnPyInternal::moduleNamespace(nullptr);
-    if (ns == nullptr || text == nullptr)
+    if (ns == nullptr || !tnPyInternal::given(text, "evalRaw", "expression"))
         return nullptr;
     PyObject* result = PyRun_String(text, Py_eval_input, ns, ns);
     Report_Error(text, nullptr);
@@ -176,7 +176,7 @@ PyObject* tnPyImp::evalRaw(const char* text)
 
 int tnPyImp::Make_Dummy_Module(const char* name)
 {
-    if (name == nullptr || !tnPyInternal::ensureRunning())
+    if (!tnPyInternal::given(name, "Make_Dummy_Module", "name") || !tnPyInternal::ensureRunning())
         return -1;
     PyObject* module = PyImport_AddModule(name);  // borrowed
     PyObject* ns = module ? PyModule_GetDict(module) : nullptr;

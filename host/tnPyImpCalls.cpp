@@ -194,6 +194,15 @@ PyObject* tnPyInternal::buildArguments(const char* format, va_list args)
     return tuple;
 }
 
+bool tnPyInternal::given(const void* argument, const char* call, const char* what)
+{
+    if (argument)
+        return true;
+    if (running())
+        error("%s: no %s\n", call, what);
+    return false;
+}
+
 PyObject* tnPyInternal::moduleNamespace(const char* module)
 {
     PyObject* loaded = tnPyImp::Load_Module(module);
@@ -252,8 +261,12 @@ int tnPyImp::Run_Codestr(StringModes mode, const char* code, const char* module,
 {
     tnDeferredDestruction deferred;
     PyObject* ns = tnPyInternal::moduleNamespace(module);
-    if (ns == nullptr || code == nullptr)
+    if (ns == nullptr || !tnPyInternal::given(code, "Run_Codestr", "code"))
         return -1;
+    if (mode != PY_EXPRESSION && mode != PY_STATEMENTS) {
+        error("Run_Codestr: no mode %d\n", static_cast<int>(mode));
+        return -1;
+    }
     PyObject* result = PY_DEBUG ? Debug_Codestr(mode, code, ns)
                                 : PyRun_String(code, mode == PY_EXPRESSION ? Py_eval_input
                                                                           : Py_file_input,
@@ -293,6 +306,8 @@ int tnPyImp::Run_Function(const char* module, const char* function, const char* 
                           void* target, const char* argFormat, ...)
 {
     tnDeferredDestruction deferred;
+    if (!tnPyInternal::given(function, "Run_Function", "function"))
+        return -1;
     PyObject* callable = Load_Attribute(module, function);
     if (callable == nullptr)
         return -1;
@@ -309,7 +324,8 @@ int tnPyImp::Run_Method(PyObject* object, const char* method, const char* format
                         const char* argFormat, ...)
 {
     tnDeferredDestruction deferred;
-    if (object == nullptr || method == nullptr || !tnPyInternal::ensureRunning())
+    if (!tnPyInternal::given(object, "Run_Method", "object") ||
+        !tnPyInternal::given(method, "Run_Method", "method") || !tnPyInternal::ensureRunning())
         return -1;
     PyObject* callable = PyObject_GetAttrString(object, method);
     if (callable == nullptr) {
@@ -336,8 +352,9 @@ int tnPyImp::Get_Member(PyObject* object, const char* name, const char* format, 
 
 int tnPyImp::Set_Member(PyObject* object, const char* name, const char* argFormat, ...)
 {
-    if (object == nullptr || name == nullptr || argFormat == nullptr ||
-        !tnPyInternal::ensureRunning())
+    if (!tnPyInternal::given(object, "Set_Member", "object") ||
+        !tnPyInternal::given(name, "Set_Member", "name") ||
+        !tnPyInternal::given(argFormat, "Set_Member", "format") || !tnPyInternal::ensureRunning())
         return -1;
     va_list args;
     va_start(args, argFormat);
@@ -357,6 +374,8 @@ int tnPyImp::Set_Member(PyObject* object, const char* name, const char* argForma
 PyObject* tnPyImp::Debug_Codestr(StringModes mode, const char* code, PyObject* ns)
 {
     tnDeferredDestruction deferred;
+    if (!tnPyInternal::given(code, "Debug_Codestr", "code"))
+        return nullptr;
     PyObject* entry = Load_Attribute("pdb", mode == PY_EXPRESSION ? "runeval" : "run");
     if (entry == nullptr)
         return nullptr;
@@ -368,6 +387,8 @@ PyObject* tnPyImp::Debug_Codestr(StringModes mode, const char* code, PyObject* n
 PyObject* tnPyImp::Debug_Function(PyObject* function, PyObject* arguments)
 {
     tnDeferredDestruction deferred;
+    if (!tnPyInternal::given(function, "Debug_Function", "function"))
+        return nullptr;
     PyObject* runcall = Load_Attribute("pdb", "runcall");
     if (runcall == nullptr)
         return nullptr;

@@ -12,6 +12,9 @@ namespace tnPyInternal {
 
 // True while the interpreter runs.
 inline bool running() { return Py_IsInitialized() != 0; }
+// Whether an argument of a call is given. No argument is refused, and reported while the
+// interpreter runs (before that every call fails without a report).
+bool given(const void* argument, const char* call, const char* what);
 // Starts the interpreter with the module path of PYTHONPATH when it does not run; true when it runs.
 bool ensureRunning();
 // Counts the interpreters that ended: a script object taken under another count is gone.

@@ -12,6 +12,7 @@
 #include "gVector.h"
 #include "host/tnPointerText.h"
 #include "tnConstraint.h"
+#include "tnArguments.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigure.h"
 #include "tnJoint.h"
@@ -187,6 +188,8 @@ PyObject* quietEval(const char* text, int start)
 
 bool formatTsExpression(std::string& text, const char* form, va_list args)
 {
+    if (!tnGiven(form, "tnTS::eval", "expression"))
+        return false;
     std::string buffer(TS_EXPRESSION_SIZE, '\0');
     int length = vsnprintf(&buffer[0], buffer.size(), form, args);
     if (length < 0 || length >= TS_EXPRESSION_SIZE) {

@@ -61,11 +61,14 @@ public:
     // Lists the registered nodes through info.
     static void Debug();
 
+    // 1, or 0 with an error (the setting kept) for an axis outside Axes or a scale that is not
+    // finite.
     static int setUpVector(Axes axis);
     static Axes getUpVector();
     static int setScaleFactor(float scale);
     static float getScaleFactor();
-    // In place, from the library's frame into the host's (flags: convertFlags) and back.
+    // In place, from the library's frame into the host's (flags: convertFlags) and back. On every
+    // display update: the caller guarantees finite values.
     static void from(gMatrix& matrix, int flags);
     static void from(gVector& vector, int flags);
     static void to(gMatrix& matrix, int flags);

@@ -76,14 +76,15 @@ public:
 
     // Places the occurrence (scene units), moving its sub-assembly with it and writing every moved
     // transform back into the document, children first; the new placement relative to the parent
-    // is kept. 1.
+    // is kept. 1, or 0 with an error (nothing moved) for a transform that is not finite.
     int setLocation(const gMatrix& transform);
     void getLocation(gMatrix& transform) const { transform = m_transform; }
 
     int hasGeometry() const { return m_geometryFile.empty() ? 0 : 1; }
     // Makes the glyph that shows the geometry file: 1, or 0 (no glyph) without geometry.
     int loadGeometry();
-    // Through the glyph; ignored, or 0, without one.
+    // Through the glyph; ignored, or 0, without one. A type outside the flags is refused with an
+    // error.
     void setDisplayFlag(tnDisplayFlags::e_displayType type, int value);
     int getDisplayFlag(tnDisplayFlags::e_displayType type);
     int getBoundingBox(gVector* min, gVector* max, int world);
@@ -138,7 +139,8 @@ public:
 
     static tnType* getClassType();
 
-    // Copies the transform and stamps the glyph, so that the display updates its peer.
+    // Copies the transform and stamps the glyph, so that the display updates its peer; one that
+    // is not finite is refused with an error.
     void setMatrix(const gMatrix& transform);
     const gMatrix& getMatrix() const { return m_transform; }
     void setDisplayFlag(tnDisplayFlags::e_displayType type, int value);

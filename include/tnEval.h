@@ -7,7 +7,8 @@
 
 #include "tnValue.h"
 
-// Writes the value of value into result and returns the result's kind. A bare name is looked up
+// Writes the value of value into result and returns the result's kind (undefined, with an error,
+// for no result). A bare name is looked up
 // as a variable (an undeclared one gives the number 0 and a warning); an operator node is computed;
 // a reference to a deleted object gives undefined and an error.
 int evalval(tnValue* result, tnValue* value);
@@ -16,8 +17,9 @@ int evalvalquiet(tnValue* result, tnValue* value);
 
 // Computes an operator node into result; an unknown operator character leaves result alone.
 int evalop(tnValue* result, tnValue* node);
-// The operators evaluate their operands first; a wrong operand reports and makes result undefined.
-// Each returns 1.
+// The operators evaluate their operands first; a wrong operand, or a number result that is not
+// finite made from finite operands (an overflow, 0^-1), reports and makes result undefined. Each
+// returns 1, or 0 with an error for no result.
 int addval(tnValue* result, tnValue* left, tnValue* right);
 int subval(tnValue* result, tnValue* left, tnValue* right);  // right null: unary minus
 int mulval(tnValue* result, tnValue* left, tnValue* right);
@@ -26,7 +28,7 @@ int powval(tnValue* result, tnValue* left, tnValue* right);
 int absval(tnValue* result, tnValue* operand);
 
 // A number or a vector of numbers into out (room for n); the count of elements, which may exceed
-// n, or 0 after reporting an element that is no number.
+// n, or 0 after reporting an element that is no number (or no room when n is positive).
 int valtovec(float out[], int n, tnValue* value);
 // As valtovec, but an unsupplied element ("$") clears its flag in supplied and leaves out alone.
 int valtopartialvec(float out[], int supplied[], int n, tnValue* value);

@@ -6,6 +6,7 @@
 // Arguments travel inside the call texts in the interpreter's own quoted form, so any path is data.
 // A file or folder name that would land outside the archive's directory is refused with an error.
 // Text answers stay valid until the next text answer of the archive; callers copy what they keep.
+// With an archive open, a null path or name is refused with an error: 0, null, or -1 for a copy.
 #include <memory>
 #include <string>
 

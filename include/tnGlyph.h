@@ -1,10 +1,11 @@
 #pragma once
 // Glyphs: auxiliary displayable objects that the host asks for — the view cone of a human's eye, a
 // marker at a site, the trace of a moving segment, a ghost copy of a figure and projections of a
-// figure's segments onto axes. The host makes them through each class's create and removes them
-// through its destroy. Each glyph asks the factory for its display peer, watches the object it
-// belongs to (an ordinary change updates the peer, the object's going away destroys the glyph) and
-// otherwise only stores the switches and modes that its peer reads.
+// figure's segments onto axes. The host makes them through each class's create (null with an
+// error for no object) and removes them through its destroy. Each glyph asks the factory for its
+// display peer, watches the object it belongs to (an ordinary change updates the peer, the
+// object's going away destroys the glyph) and otherwise only stores the switches and modes that
+// its peer reads.
 #include <list>
 #include <map>
 
@@ -66,7 +67,8 @@ public:
     // 0 is the left eye, any other value the right.
     enum whichEye : int { LEFT_EYE = 0, RIGHT_EYE = 1 };
 
-    // Length and opening angle (degrees) of the cone.
+    // Length and opening angle (degrees) of the cone; null with an error for no human or a
+    // number that is not finite.
     static tnViewConeGlyph* create(tnHuman* human, whichEye eye, float length, float angle);
     static void destroy(tnViewConeGlyph* glyph);
     static tnType* getClassType();
@@ -83,7 +85,8 @@ public:
     tnSite* getEyeSite() { return m_eyeSite; }
     // Null when the cone surface could not be read.
     tnGeometry* getGeometry() { return m_geometry; }
-    // The scale becomes (length t, length t, length) with t the tangent of half the angle; 1.
+    // The scale becomes (length t, length t, length) with t the tangent of half the angle; 1, or
+    // 0 with an error (nothing changed) for a number that is not finite.
     int setParams(float angle, float length);
 
     class ViewConeObserver;
@@ -199,7 +202,7 @@ public:
     enum axisType : int { AXIS_1 = 1, AXIS_2 = 2, AXIS_4 = 4 };
     // For one axis: no segment projects on it, every segment does, or some do (never accepted as
     // an argument).
-    enum figureMode { MODE_NONE = 0, MODE_ALL = 1, MODE_MIXED = 2 };
+    enum figureMode : int { MODE_NONE = 0, MODE_ALL = 1, MODE_MIXED = 2 };
 
     static tnProjectionGlyph* create(tnFigure* figure);
     static void destroy(tnProjectionGlyph* glyph);
@@ -212,9 +215,11 @@ public:
 
     // The figure mode of one axis bit; 0 for any other value.
     int getMode(axisType axis) const;
-    // Gives every segment, or none, the requested axes; 0 for MODE_MIXED.
+    // Gives every segment, or none, the requested axes; 0 with an error for another mode or
+    // bits beside the three axes.
     int setMode(figureMode mode, axisType axes);
-    // 0 for a segment the figure did not have when the glyph was made.
+    // 0 for a segment the figure did not have when the glyph was made, and with an error for no
+    // segment or bits beside the three axes.
     int setSegmentMode(tnSegment* segment, axisType axes);
     int getSegmentMode(tnSegment* segment) const;
 

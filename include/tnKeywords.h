@@ -68,8 +68,8 @@ int InitTamselParser();
 
 // Writes into out a legal identifier made from name: "_" in front of a name that does not start
 // with a letter or "_", suffix after a keyword, every other character that is not a letter, digit
-// or "_" turned into "_". out must hold strlen(name) + strlen(suffix) + 2 bytes. A null name or
-// suffix counts as empty.
+// or "_" turned into "_". out must hold strlen(name) + strlen(suffix) + 2 bytes (a null out is
+// refused with an error). A null name or suffix counts as empty.
 void LegalizeTamName(char* out, const char* name, const char* suffix);
 // 1 when the name is a legal identifier as it stands (LegalizeTamName would not change it).
 int LegalIdentifier(const char* name);

@@ -37,6 +37,8 @@ constexpr int LEX_KIND_PUNCT = 25;  // ! # % & | ~
 // "LX_EOF" .. "LX_NEWLINE": kind n is entry n.
 extern const char* const lextokennames[LX_NEWLINE + 1];
 
+// A service that writes into the caller's out refuses a null out with an error and answers 0.
+
 // Room of lextext. A longer token keeps its first LEX_TEXT_SIZE - 1 characters and lexleng stops at
 // LEX_TEXT_SIZE, so lexleng == LEX_TEXT_SIZE tells a cut token and never reaches beyond the buffer.
 constexpr int LEX_TEXT_SIZE = 8096;
@@ -101,7 +103,7 @@ int getauxpath(char* out);
 // Sends the reading progress ("<prefix>file \"<name>\", line <n> (<p>%)") through info.
 void reportlex();
 // The same message for a file read by other means: done of whole bytes read, no share when whole
-// is not positive.
+// is not positive or either count is not finite. A null prefix or name reads as empty.
 void reportlexat(const char* prefix, const char* name, int line, double done, double whole);
 // Marks the current read position as the start of a new source line; returns 1.
 int resetlexline();

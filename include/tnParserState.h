@@ -61,6 +61,7 @@ int pushtamstate();
 // Closes the current entry (a top-level material is swept first) and runs the end-of-block step
 // that sets parsevalue. Never goes below entry 0. Returns 1.
 int poptamstate();
+// 0 with an error for a block id no keyword took.
 int settamstate(int block, void* object, int index);
 // The entry the current one is nested in; null at the top level.
 const Tamstate* tamouterstate();
@@ -80,7 +81,8 @@ int tamexpectconstruct(const char* keyword, void* object);
 int getfilerefblock();
 void* getfilerefobject();
 
-// Grammar actions. Each returns 1 unless it says otherwise.
+// Grammar actions. Each returns 1 unless it says otherwise; one given no value to write answers 0
+// with an error.
 // keyword name { ... } and keyword name -> assignment;
 int tamopenblock(const char* keyword, const char* name);
 // keyword ["file"] (args) name: opens the keyword's block and includes the file.
@@ -91,6 +93,7 @@ int tamopenconstruct(const char* keyword, tnValue* formals);
 int tamcast(tnValue* value, const char* type, const char* name);
 // value -> field [index]: a joint's displacement DOF reference.
 int tamfieldref(tnValue* value, tnValue* of, const char* field, int index);
+// 0 with an error, value undefined, for an operator other than + - * / ^ and 'a'.
 int makeoperator(tnValue* value, tnValue* left, tnValue* right, int op);
 // The row of unitvalues (Unit.h) named word, else -1.
 int findunit(const char* word);
@@ -111,7 +114,8 @@ tnSiteImp* lookupsegsite(const char* name, tnSegmentImp* segment, int create);
 tnJointImp* lookupjoint(const char* name, int create);
 tnConstraint* lookupconstraint(const char* name, int create);
 // A psurf item (node, edge, face, curve, patch) named figure.segment.number with number counted
-// from 1: its segment, with the zero-based index in *index; null after a report.
+// from 1: its segment, with the zero-based index in *index; null after a report (no index or a kind
+// that is no item one included).
 tnSegmentImp* lookupitem(const char* name, int* index, int kind, const char* keyword);
 
 // Room of the work copy a full name is split in, as long as the longest word the reader takes: a
@@ -119,7 +123,8 @@ tnSegmentImp* lookupitem(const char* name, int* index, int kind, const char* key
 constexpr int TAM_NAME_MAX = 8096;
 // Split a name at its dots (empty parts skipped) into at most one, two or three parts, filled from
 // the back so that parts[count - 1] is the last one; missing leading parts are null. Each returns 0
-// when the name has more parts (or is too long), else 1. work holds TAM_NAME_MAX bytes.
+// when the name has more parts (or is too long), else 1; a null name leaves every part null. work
+// holds TAM_NAME_MAX bytes; no work or parts is refused with an error.
 int splitfigurename(const char* name, char* work, char* parts[1]);
 int splitfullname(const char* name, char* work, char* parts[2]);
 int splitsitename(const char* name, char* work, char* parts[3]);

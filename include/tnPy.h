@@ -21,7 +21,7 @@ public:
     // Evaluates an expression in the main module: a new reference, or null after the error report.
     static PyObject* evalString(const char* text);
     // As evalString, on the expression formatted printf-style (refused, with an error, when it
-    // does not fit in 2047 characters).
+    // does not fit in 2047 characters or no format is given).
     static PyObject* eval(const char* format, ...) __attribute__((format(printf, 1, 2)));
     // The text form of an expression's value; the empty text when the evaluation failed.
     static char* evalToString(const char* text);

@@ -12,14 +12,15 @@
 // an "O" target receives a new reference.
 //
 // Int results are 0 for success and -1 for failure unless stated. Before the interpreter runs,
-// every call fails without a report, except those that start it.
+// every call fails without a report, except those that start it; while it runs, a null code text,
+// function, method or object to call is refused with an error.
 
 struct _object;
 typedef struct _object PyObject;
 
 class tnPyImp {
 public:
-    enum StringModes { PY_EXPRESSION = 0, PY_STATEMENTS = 1 };
+    enum StringModes : int { PY_EXPRESSION = 0, PY_STATEMENTS = 1 };
 
     // When set, loading a module that is already loaded reloads it.
     static int PY_RELOAD;

@@ -1,7 +1,9 @@
 #pragma once
 // The line-level reading shared by the smooth-skin rig files: lines read in bounded pieces with
 // their line ends normalised, the record test, and the parsers of positional, tagged, face and
-// influence values of the Cal3D XML layouts read one element per line.
+// influence values of the Cal3D XML layouts read one element per line. A null line reads as one
+// without the value sought; a null file, name or place to write into is refused with an error.
+// Numbers are taken as the text gives them, not finite ones included: their users test them.
 #include <cstdio>
 #include <string>
 

@@ -1,7 +1,8 @@
 #pragma once
 // Statement actions of the description language (assignments and connections, as parsed and
-// before evaluation) and the checks every field callback shares. Each statement returns 1; each
-// check returns 1 for an acceptable value and 0 after reporting.
+// before evaluation) and the checks every field callback shares. Each statement returns 1 (0 after
+// reporting no name or an index that is not finite); each check returns 1 for an acceptable value
+// and 0 after reporting one, a number that is not finite and a null result included.
 #include "tnValue.h"
 
 struct Tamkey;

@@ -127,7 +127,8 @@ public:
     static int evalSimple(const char* statements);
     // Evaluates an expression in the main module: a handle of the result, empty on failure.
     static tnTS evalString(const char* text);
-    // evalString of the expression formatted printf-style (refused, empty, beyond 8095 characters).
+    // evalString of the expression formatted printf-style (refused with an error, empty, beyond
+    // 8095 characters or without a format).
     static tnTS eval(const char* format, ...) __attribute__((format(printf, 1, 2)));
     // As eval, and this handle takes the result; a copy of the handle.
     tnTS evalToThis(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -137,7 +137,8 @@ public:
     void set(tnGlyph* glyph);
     // A vector of three new numbers (new family) holding x, y and z; null makes it undefined.
     void set(gVector* vector);
-    // A reference to DOF dof of the joint's displacement (V_DOFREF); -1 for the whole of it.
+    // A reference to DOF dof of the joint's displacement (V_DOFREF); -1 for the whole of it. A dof
+    // below -1 makes the value undefined, with an error.
     void set(tnJoint* joint, short dof);
     // A reference to item index (0-based) of the segment's polygon surface; kind is one of V_NODE,
     // V_EDGE, V_FACE, V_CURVE and V_PATCH (any other makes the value undefined).

@@ -91,7 +91,8 @@ int sprintscaledtransform(char* buffer, const float m[4][4]);
 
 // A distance for kind 't', an angle for 'r', nothing otherwise.
 int sprintdofvalue(char* buffer, char kind, float value);
-// "x", "-x", "y", "-y", "z", "-z" by the first non-zero component; "?" for the zero vector.
+// "x", "-x", "y", "-y", "z", "-z" by the first non-zero component; "?" for the zero vector and one
+// that is not finite.
 const char* axisname(const float* axis);
 
 // Any value; null prints "(nil)". Operators get parentheses where the reader would group them

@@ -1,10 +1,12 @@
 // Function calls in expressions and the language's built-in functions.
 #include "tnBuiltins.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "gMatrix.h"
+#include "tnArguments.h"
 #include "tnAngleUnits.h"
 #include "tnEval.h"
 #include "tnFigure.h"
@@ -40,8 +42,18 @@ bool getfuncargs(tnValue* result, tnValue* args, Tamkey* key, int n, float* out)
         result->nil();
         return false;
     }
+    // A matrix or axis made of a number that is not finite would poison whatever takes it.
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(out[i])) {
+            error("invalid arguments to function call '%s': not a finite number\n", keyName(key));
+            result->nil();
+            return false;
+        }
+    }
     return true;
 }
+
+bool haveResult(tnValue* result, const char* call) { return tnGiven(result, call, "result"); }
 
 bool lettertoaxis(char letter, float sign, float axis[3])
 {
@@ -56,6 +68,8 @@ bool lettertoaxis(char letter, float sign, float axis[3])
 
 int dofcall(tnValue* result, tnValue* args, Tamkey* key, char kind)
 {
+    if (!haveResult(result, kind == 'r' ? "R" : "T"))
+        return 0;
     float axis[3] = {0, 0, 0};
     bool have = false;
     if (const char* text = valtostring(args))
@@ -93,6 +107,12 @@ const char* argumentReference(tnValue& evaluated, tnValue* written)
 // only caller, and a value kept beyond the statement is copied (dupval) by its keeper.
 int dofuncall(tnValue* result, const char* name, tnValue* args)
 {
+    if (!haveResult(result, "dofuncall"))
+        return 0;
+    if (!tnGiven(name, "dofuncall", "function name")) {
+        result->nil();
+        return 0;
+    }
     Tamkey* key = tamfunc(name);
     if (key && key->callback.funcfn) {
         key->callback.funcfn(result, args, key);
@@ -107,6 +127,8 @@ int dofuncall(tnValue* result, const char* name, tnValue* args)
 
 int tamfunc_xyz(tnValue* result, tnValue* args, Tamkey* key)
 {
+    if (!haveResult(result, "xyz"))
+        return 0;
     float a[3];
     if (!getfuncargs(result, args, key, 3, a))
         return 0;
@@ -124,6 +146,8 @@ namespace {
 int threeNumberMatrix(tnValue* result, tnValue* args, Tamkey* key,
                       void (*make)(float[4][4], float, float, float))
 {
+    if (!haveResult(result, keyName(key)))
+        return 0;
     float a[3];
     if (!getfuncargs(result, args, key, 3, a))
         return 0;
@@ -147,6 +171,8 @@ int tamfunc_scale(tnValue* result, tnValue* args, Tamkey* key)
 
 int tamfunc_quat(tnValue* result, tnValue* args, Tamkey* key)
 {
+    if (!haveResult(result, "quat"))
+        return 0;
     float q[4];
     if (!getfuncargs(result, args, key, 4, q))
         return 0;
@@ -164,6 +190,8 @@ int tamfunc_tdof(tnValue* result, tnValue* args, Tamkey* key) { return dofcall(r
 // The argument is kept as it is, in the statement's pool with the node.
 int tamfunc_abs(tnValue* result, tnValue* args, Tamkey*)
 {
+    if (!haveResult(result, "abs"))
+        return 0;
     result->nil();
     if (!args)
         return 1;
@@ -176,6 +204,8 @@ int tamfunc_abs(tnValue* result, tnValue* args, Tamkey*)
 
 int tamfunc_ref(tnValue* result, tnValue* args, Tamkey* key)
 {
+    if (!haveResult(result, keyName(key)))
+        return 0;
     result->nil();
     tnValue v;
     evalval(&v, args);

@@ -8,6 +8,7 @@
 #include "gMatrix.h"
 #include "gVector.h"
 #include "tnAngleUnits.h"
+#include "tnArguments.h"
 #include "tnDOF.h"
 #include "tnFieldReports.h"
 #include "tnGroupJoints.h"
@@ -91,7 +92,7 @@ void evalDofRef(tnValue* result, const tnValue* value)
 // undefined.
 int evaluate(tnValue* result, tnValue* value, bool quiet)
 {
-    if (!result)
+    if (!tnGiven(result, quiet ? "evalvalquiet" : "evalval", "result"))
         return tnValue::V_UNDEFINED;
     if (!value || reportstale(value)) {
         makeUndefined(result);
@@ -205,6 +206,19 @@ void refuse(tnValue* result, const char* message)
     makeUndefined(result);
 }
 
+// A number the operator computed from finite operands; one that overflowed or has no value is no
+// number of the text. An operand that was not finite already is handed on for its taker to judge.
+void setComputed(tnValue* result, float number, char oper, const Operands& o)
+{
+    const bool given = std::isfinite(o.left.number) && (o.unary || std::isfinite(o.right.number));
+    if (std::isfinite(number) || !given) {
+        result->set(number);
+        return;
+    }
+    error("result of %c is not a finite number\n", oper);
+    makeUndefined(result);
+}
+
 }  // namespace
 
 int evalval(tnValue* result, tnValue* value) { return evaluate(result, value, false); }
@@ -218,7 +232,7 @@ namespace {
 void add(tnValue* result, const Operands& o)
 {
     if (o.are(tnValue::V_NUMBER, tnValue::V_NUMBER))
-        result->set(o.left.number + o.right.number);
+        setComputed(result, o.left.number + o.right.number, '+', o);
     else if (o.are(tnValue::V_MATRIX, tnValue::V_MATRIX))
         setProduct(result, o);
     else if (!(o.are(tnValue::V_DOF, tnValue::V_DOF) && joinChains(result, o)))
@@ -228,9 +242,9 @@ void add(tnValue* result, const Operands& o)
 void subtract(tnValue* result, const Operands& o)
 {
     if (o.unary && o.left.kind == tnValue::V_NUMBER)
-        result->set(-o.left.number);
+        setComputed(result, -o.left.number, '-', o);
     else if (o.are(tnValue::V_NUMBER, tnValue::V_NUMBER))
-        result->set(o.left.number - o.right.number);
+        setComputed(result, o.left.number - o.right.number, '-', o);
     else
         refuse(result, "invalid operands to -\n");
 }
@@ -238,7 +252,7 @@ void subtract(tnValue* result, const Operands& o)
 void multiply(tnValue* result, const Operands& o)
 {
     if (o.are(tnValue::V_NUMBER, tnValue::V_NUMBER))
-        result->set(o.left.number * o.right.number);
+        setComputed(result, o.left.number * o.right.number, '*', o);
     else if (o.are(tnValue::V_MATRIX, tnValue::V_MATRIX))
         setProduct(result, o);
     else if (!(o.are(tnValue::V_DOF, tnValue::V_DOF) && joinChains(result, o)))
@@ -253,14 +267,14 @@ void divide(tnValue* result, const Operands& o)
         warning("division by 0");
         result->set(0.0f);
     } else {
-        result->set(o.left.number / o.right.number);
+        setComputed(result, o.left.number / o.right.number, '/', o);
     }
 }
 
 void power(tnValue* result, const Operands& o)
 {
     if (o.are(tnValue::V_NUMBER, tnValue::V_NUMBER))
-        result->set(std::pow(o.left.number, o.right.number));
+        setComputed(result, std::pow(o.left.number, o.right.number), '^', o);
     else if (o.are(tnValue::V_MATRIX, tnValue::V_NUMBER))
         setMatrixPower(result, o.left.matrix, o.right.number);
     else
@@ -386,36 +400,48 @@ void evaluateTree(tnValue* result, tnValue* root)
 
 int addval(tnValue* result, tnValue* left, tnValue* right)
 {
+    if (!tnGiven(result, "addval", "result"))
+        return 0;
     add(result, Operands(left, right));
     return 1;
 }
 
 int subval(tnValue* result, tnValue* left, tnValue* right)
 {
+    if (!tnGiven(result, "subval", "result"))
+        return 0;
     subtract(result, Operands(left, right));
     return 1;
 }
 
 int mulval(tnValue* result, tnValue* left, tnValue* right)
 {
+    if (!tnGiven(result, "mulval", "result"))
+        return 0;
     multiply(result, Operands(left, right));
     return 1;
 }
 
 int divval(tnValue* result, tnValue* left, tnValue* right)
 {
+    if (!tnGiven(result, "divval", "result"))
+        return 0;
     divide(result, Operands(left, right));
     return 1;
 }
 
 int powval(tnValue* result, tnValue* left, tnValue* right)
 {
+    if (!tnGiven(result, "powval", "result"))
+        return 0;
     power(result, Operands(left, right));
     return 1;
 }
 
 int absval(tnValue* result, tnValue* operand)
 {
+    if (!tnGiven(result, "absval", "result"))
+        return 0;
     absolute(result, Operands(operand, nullptr));
     return 1;
 }
@@ -423,13 +449,17 @@ int absval(tnValue* result, tnValue* operand)
 // The whole tree is read before result is written, so result may be the node itself.
 int evalop(tnValue* result, tnValue* node)
 {
-    if (result && isOperatorNode(node))
+    if (!tnGiven(result, "evalop", "result"))
+        return 0;
+    if (isOperatorNode(node))
         evaluateTree(result, node);
     return 1;
 }
 
 int valtovec(float out[], int n, tnValue* value)
 {
+    if (n > 0 && !tnGiven(out, "valtovec", "room"))
+        return 0;
     tnValue v;
     evalval(&v, value);
     if (v.kind == tnValue::V_NUMBER) {
@@ -456,6 +486,9 @@ int valtovec(float out[], int n, tnValue* value)
 
 int valtopartialvec(float out[], int supplied[], int n, tnValue* value)
 {
+    if (n > 0 && (!tnGiven(out, "valtopartialvec", "room") ||
+                  !tnGiven(supplied, "valtopartialvec", "supplied flags")))
+        return 0;
     tnValue v;
     evalval(&v, value);
     if (v.kind == tnValue::V_NUMBER) {
@@ -489,6 +522,8 @@ int valtopartialvec(float out[], int supplied[], int n, tnValue* value)
 
 int valtostringvec(char* out[], int n, tnValue* value)
 {
+    if (n > 0 && !tnGiven(out, "valtostringvec", "room"))
+        return 0;
     if (valtostring(value)) {
         if (n > 0)
             out[0] = valtostring(value);
@@ -528,7 +563,7 @@ char* valtovarname(const tnValue* value)
 // No room (n below 1) takes nothing.
 int valtoarray(tnValue out[], int n, tnValue* value)
 {
-    if (n < 1)
+    if (n < 1 || !tnGiven(out, "valtoarray", "room"))
         return 0;
     evalval(&out[0], value);
     if (out[0].kind != tnValue::V_VECTOR)

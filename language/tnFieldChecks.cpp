@@ -1,5 +1,6 @@
 // The checks that field callbacks share: each reports a value it cannot take in the same words
 // for every field.
+#include <cmath>
 #include <cstring>
 
 #include "tnEval.h"
@@ -7,10 +8,29 @@
 #include "tnKeywords.h"
 #include "tnMessages.h"
 #include "tnStatements.h"
+#include "tnArguments.h"
+
+namespace {
+
+// A field given a number that is not finite keeps its old value: no field can hold one.
+bool finiteField(const float* v, int n, const char* field)
+{
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(v[i])) {
+            error("invalid value in '%s' assignment: not a finite number\n", field ? field : "");
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 int preparevec3(Tamkey* key, tnValue* value, float out[3])
 {
     const char* name = key ? key->name : "";
+    if (!tnGiven(out, "preparevec3", "result"))
+        return 0;
     float v[3] = {0, 0, 0};
     int count = valtovec(v, 3, value);
     if (count == 0) {
@@ -21,6 +41,8 @@ int preparevec3(Tamkey* key, tnValue* value, float out[3])
         invalidveclen(name, 3);
         return 0;
     }
+    if (!finiteField(v, 3, name))
+        return 0;
     std::memcpy(out, v, sizeof v);
     return 1;
 }
@@ -52,7 +74,11 @@ char* checkstring(tnValue* value, const char* name)
 
 int argfloat(tnValue* value, float* out)
 {
+    if (!tnGiven(out, "argfloat", "result"))
+        return 0;
     if (value && value->kind == tnValue::V_NUMBER) {
+        if (!finiteField(&value->number, 1, "number"))
+            return 0;
         *out = value->number;
         return 1;
     }
@@ -62,23 +88,31 @@ int argfloat(tnValue* value, float* out)
 
 int argvec(tnValue* value, float out[3])
 {
+    if (!tnGiven(out, "argvec", "result"))
+        return 0;
     float v[3] = {0, 0, 0};
     if (valtovec(v, 3, value) != 3) {
         error("expecting a vector\n");
         return 0;
     }
+    if (!finiteField(v, 3, "vector"))
+        return 0;
     std::memcpy(out, v, sizeof v);
     return 1;
 }
 
 int parse_a_vec_float(tnValue* value, float* out, const char* name)
 {
+    if (!tnGiven(out, "parse_a_vec_float", "result"))
+        return 0;
     if (!value) {
         error("invalid length of vec: expecting %s field\n", name ? name : "");
         return 0;
     }
     tnValue v;
     if (evalval(&v, value) == tnValue::V_NUMBER) {
+        if (!finiteField(&v.number, 1, name))
+            return 0;
         *out = v.number;
         return 1;
     }
@@ -89,6 +123,8 @@ int parse_a_vec_float(tnValue* value, float* out, const char* name)
 int valtovectors(tnValue* value, float out[][3], int n, Tamkey* key)
 {
     const char* name = key ? key->name : "";
+    if (!tnGiven(out, "valtovectors", "result"))
+        return 0;
     if (!value || value->kind != tnValue::V_VECTOR) {
         invalidexpr(name);
         return 0;
@@ -101,6 +137,8 @@ int valtovectors(tnValue* value, float out[][3], int n, Tamkey* key)
             invalidveclen(name, 3);
             return 0;
         }
+        if (!finiteField(v, 3, name))
+            return 0;
         std::memcpy(out[0], v, sizeof v);
         return 1;
     }
@@ -116,6 +154,8 @@ int valtovectors(tnValue* value, float out[][3], int n, Tamkey* key)
             invalidveclen(name, 3);
             return 0;
         }
+        if (!finiteField(v, 3, name))
+            return 0;
         std::memcpy(out[count], v, sizeof v);
     }
     return count;

@@ -775,9 +775,11 @@ int WriteEnvironmentBody(std::string& out, int withConstraints, int forceAttachm
 int WriteEnvironmentBody(FILE* file, int withConstraints, int forceAttachment, tnFigureImp* figure,
                          const char* base)
 {
+    if (!tnGiven(file, "WriteEnvironmentBody", "file"))
+        return 0;
     std::string out;
     WriteEnvironmentBody(out, withConstraints, forceAttachment, figure, base);
-    return file && putAll(file, out) ? 1 : 0;
+    return putAll(file, out) ? 1 : 0;
 }
 
 int WriteEnvironment(const char* path, int withConstraints, int withPostures, tnFigureImp* figure,

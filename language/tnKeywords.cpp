@@ -10,6 +10,7 @@
 #include "NonUniformScale.h"
 #include "language/tnBlocks.h"
 #include "language/tnPathBlocks.h"
+#include "tnArguments.h"
 #include "tnBuiltins.h"
 
 int tamkeycount = 0;
@@ -316,6 +317,8 @@ int InitTamselParser()
 // Built in a string first, so out may be the name itself.
 void LegalizeTamName(char* out, const char* name, const char* suffix)
 {
+    if (!tnGiven(out, "LegalizeTamName", "room"))
+        return;
     if (!name)
         name = "";
     std::string legal;

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "tnArguments.h"
 #include "tnLexer.h"
 #include "tnMessages.h"
 
@@ -320,7 +322,7 @@ int terminatelex()
 
 int getlexprefix(char* out, const char* text)
 {
-    if (!current || current->line == lastPrefixLine)
+    if (!tnGiven(out, "getlexprefix", "room") || !current || current->line == lastPrefixLine)
         return 0;
     const lexinput& in = *current;
     lastPrefixLine = in.line;
@@ -338,7 +340,7 @@ int getlexprefix(char* out, const char* text)
 
 int getlexline(char* out)
 {
-    if (!current)
+    if (!tnGiven(out, "getlexline", "room") || !current)
         return 0;
     const lexinput& in = *current;
     size_t n = 0;  // a caller-owned file keeps no line text
@@ -354,7 +356,7 @@ int getlexline(char* out)
 
 int getcurrentlexfile(char* out)
 {
-    if (!current || !current->named)
+    if (!tnGiven(out, "getcurrentlexfile", "room") || !current || !current->named)
         return 0;
     copyLexName(out, current->name);
     return 1;
@@ -362,6 +364,8 @@ int getcurrentlexfile(char* out)
 
 int getcurrentlexdir(char* out)
 {
+    if (!tnGiven(out, "getcurrentlexdir", "room"))
+        return 0;
     out[0] = '\0';
     if (!current || !current->named)
         return 0;
@@ -392,6 +396,8 @@ int setauxpath(const char* path)
 
 int getauxpath(char* out)
 {
+    if (!tnGiven(out, "getauxpath", "room"))
+        return 0;
     std::string paths;
     for (const lexinput* in = current.get(); in; in = in->included ? in->below.get() : nullptr)
         if (in->hasAux)
@@ -415,9 +421,10 @@ void reportlex()
 
 void reportlexat(const char* prefix, const char* name, int line, double done, double whole)
 {
-    std::string text = std::string(prefix) + "file \"" + name + "\", line " +
-                       std::to_string(line) + " ";
-    if (whole > 0) {
+    std::string text = std::string(prefix ? prefix : "") + "file \"" + (name ? name : "") +
+                       "\", line " + std::to_string(line) + " ";
+    // A share of counts that are not finite would read "nan%": it is left out.
+    if (whole > 0 && std::isfinite(whole) && std::isfinite(done)) {
         char share[64];
         snprintf(share, sizeof share, "(%.0f%%)", done * 100.0 / whole);
         text += share;

@@ -16,6 +16,7 @@
 #include "Unit.h"
 #include "language/tnParserActions.h"
 #include "tamselParser.hpp"
+#include "tnArguments.h"
 #include "tnDeferredDestruction.h"
 #include "tnDOF.h"
 #include "tnEval.h"
@@ -214,7 +215,8 @@ tnValue* newtamval()
 
 char* newtamstring(const char* text, int length)
 {
-    if (length < 0)
+    // No text is the empty text: the room would otherwise hold whatever the pool held.
+    if (length < 0 || !text)
         length = 0;
     char* room = nullptr;
     if (length + 1 <= STRING_BLOCK) {
@@ -231,6 +233,12 @@ char* newtamstring(const char* text, int length)
 
 tnDOF* newtamdof(char kind, const float axis[3])
 {
+    if (!tnGiven(axis, "newtamdof", "axis"))
+        return nullptr;
+    if (kind != 'r' && kind != 't') {
+        error("newtamdof: no DOF kind '%c'\n", kind);
+        return nullptr;
+    }
     tnDOF* dof = NewDof(kind, axis);
     if (dof)
         readingDofs().insert(dof);

@@ -13,9 +13,11 @@
 #include "Unit.h"
 #include "gList.h"
 #include "language/tnBlocks.h"
+#include "language/tnNameText.h"
 #include "language/tnLexerInput.h"
 #include "language/tnParserActions.h"
 #include "language/tnTamselFiles.h"
+#include "tnArguments.h"
 #include "tnAttributeFunctions.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
@@ -182,6 +184,8 @@ void* ownObject(int block, int alsoBlock = -1)
 // Parts filled from the back: "a.b" in three parts gives {null, a, b}.
 int splitName(const char* name, char* work, char* parts[], int most)
 {
+    if (!tnGiven(parts, "split name", "parts") || !tnGiven(work, "split name", "work room"))
+        return 0;
     for (int i = 0; i < most; ++i)
         parts[i] = nullptr;
     if (!name)
@@ -341,7 +345,7 @@ void unnamedReference(Tamkey* key, const char* keyword)
         tamstate->object = lastRef.object;
         tamstate->index = lastRef.index;
     } else {
-        error("invalid file reference: '%s'\n", keyword);
+        error("invalid file reference: '%s'\n", orEmpty(keyword));
     }
     if (lastRef.block == TK_FIGURE && lastRef.object.get())
         static_cast<tnFigureImp*>(lastRef.object.get())->inFileRef();
@@ -499,6 +503,10 @@ int poptamstate()
 
 int settamstate(int block, void* object, int index)
 {
+    if (block < 0 || block >= tamkeycount) {
+        error("settamstate: no block %d\n", block);
+        return 0;
+    }
     *tamstate = Tamstate{object, index, block};
     if (depth > 0 && stack[depth - 1].block == TK_UNDEF && block == TK_FIGURE && object &&
         tnSim::getOptimizeTamselSearch() == tnSim::SEARCH_COUNT_FIGURES)
@@ -554,7 +562,7 @@ int tamopenblock(const char* keyword, const char* name)
         return 1;
     Tamkey* key = tamkey(keyword);
     if (!key || !key->callback.blockfn) {
-        warning("invalid construct declaration: '%s'\n", keyword);
+        warning("invalid construct declaration: '%s'\n", orEmpty(keyword));
         return 1;
     }
     key->callback.blockfn(key, name);
@@ -569,7 +577,7 @@ int tamfileref(const char* keyword, const char* given, tnValue* args, const char
     const char* file = path.c_str();
     Tamkey* key = tamkey(keyword);
     if (!key) {
-        error("invalid file instance: '%s'\n", keyword);
+        error("invalid file instance: '%s'\n", orEmpty(keyword));
         return 1;
     }
     if (!pushtamstate())
@@ -623,10 +631,12 @@ int tamopenconstruct(const char* keyword, tnValue* formals)
 
 int tamcast(tnValue* value, const char* type, const char* name)
 {
+    if (!tnGiven(value, "tamcast", "value"))
+        return 0;
     value->nil();
     Tamkey* key = tamkey(type);
     if (!key) {
-        error("invalid cast: no such type: '%s'\n", type);
+        error("invalid cast: no such type: '%s'\n", orEmpty(type));
         return 1;
     }
     int id = key->id;
@@ -661,10 +671,12 @@ int tamcast(tnValue* value, const char* type, const char* name)
 
 int tamfieldref(tnValue* value, tnValue* of, const char* field, int index)
 {
+    if (!tnGiven(value, "tamfieldref", "value"))
+        return 0;
     value->nil();
     Tamkey* key = tamfield(field, TK_JOINT);
     if (!key) {
-        error("no such field: '%s'\n", field);
+        error("no such field: '%s'\n", orEmpty(field));
         return 1;
     }
     if (key->id != TK_DISPLACEMENT) {
@@ -691,6 +703,13 @@ int tamfieldref(tnValue* value, tnValue* of, const char* field, int index)
 
 int makeoperator(tnValue* value, tnValue* left, tnValue* right, int op)
 {
+    if (!tnGiven(value, "makeoperator", "value"))
+        return 0;
+    if (op <= 0 || op > 127 || !std::strchr("+-*/^a", op)) {
+        error("makeoperator: no operator '%c'\n", op);
+        value->nil();
+        return 0;
+    }
     value->nil();
     value->kind = tnValue::V_OPERATOR;
     value->op.oper = static_cast<char>(op);
@@ -887,6 +906,12 @@ tnConstraint* lookupconstraint(const char* name, int create)
 
 tnSegmentImp* lookupitem(const char* name, int* index, int kind, const char* keyword)
 {
+    if (!tnGiven(index, "lookupitem", "index"))
+        return nullptr;
+    if (kind < tnValue::V_NODE || kind > tnValue::V_PATCH) {
+        error("lookupitem: no item kind %d\n", kind);
+        return nullptr;
+    }
     char work[TAM_NAME_MAX];
     char* parts[3];
     if (!env || !splitsitename(name, work, parts) || !parts[2])

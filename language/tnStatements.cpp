@@ -2,12 +2,14 @@
 // checks that field callbacks share.
 #include "tnStatements.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
 
 #include "gMatrix.h"
+#include "tnArguments.h"
 #include "language/tnParserActions.h"
 #include "tnConstraint.h"
 #include "tnDOF.h"
@@ -180,6 +182,8 @@ void tamstoresymbol(SYMBOL* symbol, tnValue* value)
 
 int doassign(const char* name, tnValue* value)
 {
+    if (!tnGiven(name, "doassign", "name"))
+        return 0;
     tnDeferredDestruction deferred;
     int block = 0;
     void* object = nullptr;
@@ -211,6 +215,13 @@ int doassign(const char* name, tnValue* value)
 
 int doindexassign(const char* name, float index, tnValue* value)
 {
+    if (!tnGiven(name, "doindexassign", "name"))
+        return 0;
+    // The index is cut to an int: one that is not finite has none.
+    if (!std::isfinite(index)) {
+        error("invalid index of '%s': not a finite number\n", name);
+        return 0;
+    }
     int block = 0;
     void* object = nullptr;
     gettamstate(&block, &object, nullptr);

@@ -9,6 +9,8 @@ SYMBOL* symtab[SYMBOL_BUCKETS];
 
 int hashsymbol(const char* name)
 {
+    if (!name)
+        return 0;
     unsigned int sum = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
         sum += *p;

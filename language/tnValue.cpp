@@ -225,6 +225,11 @@ void tnValue::set(tnGlyph* p) { kind = V_GLYPH; ref.object = p; }
 
 void tnValue::set(tnJoint* joint, short dof)
 {
+    if (dof < -1) {
+        error("reference to DOF %d of a joint: no such DOF\n", dof);
+        kind = V_UNDEFINED;
+        return;
+    }
     kind = V_DOFREF;
     dofref.joint = joint;
     dofref.dof = dof;
@@ -237,6 +242,7 @@ void tnValue::setItem(vType item, tnSegment* segment, int index)
         kind = V_UNDEFINED;
         return;
     }
+
     setChecked(*this, item, segment);
     ref.index = index;
 }

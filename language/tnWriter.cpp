@@ -20,6 +20,7 @@
 #include "tnArguments.h"
 #include "tnBlockWriters.h"
 #include "tnConstraint.h"
+#include "tnFinite.h"
 #include "tnFigure.h"
 #include "tnJoint.h"
 #include "tnMaterial.h"
@@ -317,8 +318,20 @@ void putScale(Sink& out, const float* s)
     putTriple(out, "scale", s, [](Sink& o, float x) { putFloat(o, x, -1); });
 }
 
+// The conversions to angles and quaternions turn a rotation entry that is not finite into finite
+// numbers of no meaning: such a rotation is refused before.
+void refuseUnlessFiniteRotation(Sink& out, const float m[4][4])
+{
+    for (int i = 0; i < 3; ++i)
+        if (!allFinite(m[i], 3)) {
+            refuseNumber(out);
+            return;
+        }
+}
+
 void putXYZ(Sink& out, const float m[4][4])
 {
+    refuseUnlessFiniteRotation(out, m);
     float angles[3];
     matrixtoxyz(&angles[0], &angles[1], &angles[2], m);
     putTriple(out, "xyz", angles, putAngle);
@@ -326,6 +339,7 @@ void putXYZ(Sink& out, const float m[4][4])
 
 void putQuat(Sink& out, const float m[4][4])
 {
+    refuseUnlessFiniteRotation(out, m);
     float q[4];
     matrixtoq(q, m);
     unitize4(q);
@@ -1146,7 +1160,7 @@ int sprintdofvalue(char* buffer, char kind, float value)
 
 const char* axisname(const float* axis)
 {
-    if (!axis)
+    if (!axis || !allFinite(axis, 3))
         return "?";
     if (axis[0] != 0.0f)
         return axis[0] > 0.0f ? "x" : "-x";

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tnArguments.h"
 #include "tnFindfile.h"
 #include "tnMeshGeometry.h"
 #include "tnMessages.h"
@@ -18,6 +19,8 @@
 bool readRigLine(FILE* file, std::string& line, int maxChars)
 {
     line.clear();
+    if (!tnGiven(file, "readRigLine", "file"))
+        return false;
     // Mesh files run to millions of lines: the stream is locked once per line, not per character,
     // and the characters go into the line a chunk at a time.
     char chunk[256];
@@ -57,6 +60,8 @@ bool readRigLine(FILE* file, std::string& line, int maxChars)
 // it then reads back from any folder.
 FILE* openRigFile(const char* name, const char* kind, std::string& path, const char* configuration)
 {
+    if (!tnGiven(name, "openRigFile", "file name"))
+        return nullptr;
     char found[TN_PATH_MAX];
     std::snprintf(found, sizeof found, "%s", name);
     if (!findfile(found, name, configuration && *configuration ? configuration : nullptr)) {
@@ -80,6 +85,8 @@ bool isSkippedLine(const std::string& line) { return line.empty() || line[0] == 
 
 bool isRecord(const char* line, const char* word)
 {
+    if (!line || !word)
+        return false;
     while (*line == ' ' || *line == '\t')
         line++;
     return *line == '<' && std::strncmp(line + 1, word, std::strlen(word)) == 0;
@@ -87,6 +94,8 @@ bool isRecord(const char* line, const char* word)
 
 int rigInt(const char* text)
 {
+    if (!text)
+        return 0;
     errno = 0;
     const long value = std::strtol(text, nullptr, 10);
     if (value > INT_MAX)
@@ -98,7 +107,7 @@ int rigInt(const char* text)
 
 int getAttributeValues(const char* line, int n, int* ints, char (*strings)[256])
 {
-    const char* p = line;
+    const char* p = line ? line : "";
     int found = 0;
     for (; found < n; found++) {
         const char* eq = std::strchr(p, '=');
@@ -126,7 +135,7 @@ namespace {
 // The text between the first '>' and the next '<' (to the end without one); false without '>'.
 bool taggedText(const char* line, std::string& text)
 {
-    const char* open = std::strchr(line, '>');
+    const char* open = line ? std::strchr(line, '>') : nullptr;
     if (open == nullptr)
         return false;
     const char* close = std::strchr(open + 1, '<');
@@ -166,6 +175,8 @@ bool readFloat(const char*& text, float& value)
 
 bool parseTaggedVector(const char* line, int tagLength, float& x, float& y, float& z)
 {
+    if (!line || (tagLength != 3 && tagLength != 4))
+        return false;
     const char* token = line + std::strspn(line, " \t");
     const size_t tokenLength = std::strcspn(token, " \t\r\n");
     const char* open = static_cast<const char*>(std::memchr(token, '>', tokenLength));
@@ -191,7 +202,7 @@ bool parseTaggedVector(const char* line, int tagLength, float& x, float& y, floa
 bool parseTaggedInts(const char* line, int values[3])
 {
     int read[3];
-    if (readTaggedInts(line, read) != 3)
+    if (!tnGiven(values, "parseTaggedInts", "values") || readTaggedInts(line, read) != 3)
         return false;
     std::memcpy(values, read, sizeof read);
     return true;
@@ -199,6 +210,8 @@ bool parseTaggedInts(const char* line, int values[3])
 
 int readTaggedInts(const char* line, int values[3])
 {
+    if (!tnGiven(values, "readTaggedInts", "values"))
+        return 0;
     values[0] = values[1] = values[2] = 0;
     std::string text;
     return taggedText(line, text) ? readInts(text.c_str(), values, 3) : 0;
@@ -215,7 +228,7 @@ bool parseTaggedFloat(const char* line, float& value)
 
 bool parseFaceRecord(const char* line, int& a, int& b, int& c)
 {
-    const char* p = std::strchr(line, '"');
+    const char* p = line ? std::strchr(line, '"') : nullptr;
     if (p == nullptr)
         return false;
     p++;
@@ -242,7 +255,7 @@ bool parseFaceRecord(const char* line, int& a, int& b, int& c)
 
 bool parseInfluence(const char* line, int& bone, float& weight)
 {
-    const char* open = std::strstr(line, "=\"");
+    const char* open = line ? std::strstr(line, "=\"") : nullptr;
     if (open == nullptr)
         return false;
     const char* close = std::strchr(open + 2, '"');
@@ -271,6 +284,8 @@ std::vector<std::string> piecesAfterFirstToken(const char* line)
 {
     static const char* const blanks = " \t\r\n";
     std::vector<std::string> pieces;
+    if (!line)
+        return pieces;
     const char* p = line + std::strspn(line, blanks);
     p += std::strcspn(p, blanks);
     while (*(p += std::strspn(p, blanks))) {
@@ -295,8 +310,13 @@ std::string quoted(const std::string& piece)
 
 void getKeyedValues(const char* line, int n, const char* const* keys, std::string* values)
 {
+    if (n > 0 && (!tnGiven(keys, "getKeyedValues", "keys") ||
+                  !tnGiven(values, "getKeyedValues", "values")))
+        return;
     const std::vector<std::string> pieces = piecesAfterFirstToken(line);
     for (int k = 0; k < n; k++) {
+        if (!tnGiven(keys[k], "getKeyedValues", "key"))
+            continue;
         for (const std::string& piece : pieces) {
             if (piece.find('=') == std::string::npos)
                 continue;
@@ -310,6 +330,8 @@ void getKeyedValues(const char* line, int n, const char* const* keys, std::strin
 
 int getNamedValue(const char* line, const char* name, std::string& value)
 {
+    if (!name)
+        return 0;
     int collected = 0;
     for (const std::string& piece : piecesAfterFirstToken(line)) {
         if (piece.compare(0, std::strlen(name), name) == 0) {

@@ -271,8 +271,9 @@ TEST(HostAxes, UnknownAxisValueAndNoFlagsLeaveValuesAlone)
     gVector v(1, 2, 3);
     for (int axis : {6, 7, -1}) {
         SCOPED_TRACE(axis);
-        sg::setUpVector(static_cast<sg::Axes>(axis));
-        EXPECT_EQ(sg::getUpVector(), axis);
+        // The setter refuses the value; one set directly converts nothing.
+        EXPECT_EQ(sg::setUpVector(static_cast<sg::Axes>(axis)), 0);
+        sg::_hostAxis = static_cast<sg::Axes>(axis);
         sg::from(v, sg::CONVERT_AXES);
         expectVector(v, gVector(1, 2, 3));
     }

@@ -2,6 +2,7 @@
 // refused with an error and writes nothing. Each row runs in a child under the sanitizers.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/ChainFigure.h"
 #include "support/RefusalRows.h"
@@ -59,6 +60,39 @@ TEST_F(FileWriterRefusals, ANullFigureOrJointIsRefused)
         {"RestoreGeometryProperty", [&] { return RestoreGeometryProperty(nullptr, kept) == 0; }},
         {"WriteFigureFile",
          [] { return WriteFigureFile(nullptr, "/tmp/never.fig", 1, 1, nullptr, 0) == 0; }},
+    });
+}
+
+// No path, file, list or text to write into.
+TEST_F(FileWriterRefusals, NoPathFileOrListIsRefused)
+{
+    Chain chain("fig", 2);
+    std::vector<tnMaterialImp*> table;
+    refusal::run({
+        {"WriteEnvironment null path",
+         [] {
+             return WriteEnvironment(nullptr, 1, 1, nullptr, 0) == 0;
+         }},
+        {"WriteEnvironmentWith null path",
+         [] {
+             return WriteEnvironmentWith(nullptr, 1, 1, nullptr, 0,
+                                         [](std::string&, const char*) { return true; }) == 0;
+         }},
+        {"WriteEnvironmentBody null file",
+         [] {
+             return WriteEnvironmentBody(static_cast<FILE*>(nullptr), 1, 0, nullptr, nullptr) == 0;
+         }},
+        {"WriteFigureFile null path",
+         [&] { return WriteFigureFile(chain.figure, nullptr, 1, 1, nullptr, 1) == 0; }},
+        {"sprintfileheader null buffer only measures",
+         [] { return sprintfileheader(static_cast<char*>(nullptr), "scene", "p", "t") > 0; },
+         refusal::Says::Nothing},
+        {"NumberFigureAttributes null list",
+         [&] { return NumberFigureAttributes(nullptr, table) == 0 && table.empty(); },
+         refusal::Says::Nothing},
+        // The palette of no list is none: its caller saves a palette only when it has one.
+        {"WriteUserPalette null list", [] { return WriteUserPalette(nullptr) == 0; },
+         refusal::Says::Nothing},
     });
 }
 

@@ -1,6 +1,8 @@
 // The readers, the block writers, the number writers and the property lists called with null
 // texts, paths, objects, buffers and values. Each row runs in a child.
 #include <cstdio>
+#include <functional>
+#include <limits>
 
 #include "support/ChainFigure.h"
 #include "support/RefusalRows.h"
@@ -84,7 +86,82 @@ TEST_F(LanguageRefusals, BlockAndNumberWriters)
         {"sprintscale null", [&] { return sprintscale(buffer, nullptr) == 0; }},
         {"axisname null", [] { return axisname(nullptr) != nullptr; }, quiet},
         {"sprintdofaxis null", [&] { return sprintdofaxis(buffer, nullptr) == 0; }, quiet},
+        {"sprintattribute null material",
+         [&] { return sprintattribute(out, nullptr, 0, nullptr, nullptr) == 0 && out.empty(); },
+         quiet},
+        {"sprintconstraint null",
+         [&] { return sprintconstraint(out, nullptr, 0) == 0 && out.empty(); }, quiet},
+        // No name is written as the legal name of an empty one.
+        {"legalname null", [] { return legalname(nullptr) == "_"; }, refusal::Says::Warning},
+        {"legalMaterialReference null",
+         [] { return legalMaterialReference(nullptr, nullptr) == "_"; }, refusal::Says::Warning},
+        {"writtenMaterialName null", [] { return writtenMaterialName(nullptr).empty(); }, quiet},
     });
+    // Colours that are not finite are refused by the number writers: an error, the refusal counted.
+    for (float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        refusal::run({{"sprintambientdiffuse " + std::to_string(bad), [&, bad] {
+                           const float ambient[3] = {0.5f, bad, 0.5f}, diffuse[3] = {1, 1, 1};
+                           const unsigned long before = tnWriteRefusals();
+                           sprintambientdiffuse(buffer, ambient, diffuse, "", nullptr);
+                           return tnWriteRefusals() > before;
+                       }}});
+    }
+}
+
+// Every number writer given a value that is not finite: an error, the refusal counted.
+TEST_F(LanguageRefusals, Writer)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    auto counted = [](std::function<void()> write) {
+        return [write] {
+            const unsigned long before = tnWriteRefusals();
+            write();
+            return tnWriteRefusals() > before;
+        };
+    };
+    std::vector<refusal::Row> rows;
+    for (float bad : {nan, inf, -inf}) {
+        const std::string text = " " + std::to_string(bad);
+        char* b = buffer;
+        float v[3] = {1, bad, 2};
+        const int supplied[3] = {1, 1, 1};
+        float t[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {5, bad, 0, 1}};
+        float r[4][4] = {{1, 0, 0, 0}, {0, bad, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        const std::vector<std::pair<std::string, std::function<void()>>> writes = {
+            {"sprintfloat", [=] { sprintfloat(b, bad, -1); }},
+            {"sprintfloat cm", [=] { sprintfloat(b, bad, 0); }},
+            {"sprintfixed", [=] { sprintfixed(b, bad, 2); }},
+            {"sprinttrimmed", [=] { sprinttrimmed(b, bad); }},
+            {"sprintexactly", [=] { sprintexactly(b, bad, 2); }},
+            {"sprintfloatexactly", [=] { sprintfloatexactly(b, bad); }},
+            {"sprintdistance", [=] { sprintdistance(b, bad); }},
+            {"sprintangle", [=] { sprintangle(b, bad); }},
+            {"sprintmass", [=] { sprintmass(b, bad); }},
+            {"sprintdofvalue t", [=] { sprintdofvalue(b, 't', bad); }},
+            {"sprintdofvalue r", [=] { sprintdofvalue(b, 'r', bad); }},
+            {"sprintvec3", [=] { sprintvec3(b, "v", v, ""); }},
+            {"sprintvector", [=] { sprintvector(b, v, 3, -1); }},
+            {"sprintpartialvector", [=] { sprintpartialvector(b, v, supplied, 3, 0); }},
+            {"sprinttranslation", [=] { sprinttranslation(b, v); }},
+            {"sprintscale", [=] { sprintscale(b, v); }},
+            {"sprintxyz", [=] { sprintxyz(b, r); }},
+            {"sprintquat", [=] { sprintquat(b, r); }},
+            {"sprinttransform translation", [=] { sprinttransform(b, t); }},
+            {"sprinttransform rotation", [=] { sprinttransform(b, r); }},
+            {"sprintscaledtransform", [=] { sprintscaledtransform(b, r); }},
+        };
+        for (const auto& w : writes)
+            rows.push_back({w.first + text, counted(w.second)});
+        rows.push_back({"axisname" + text,
+                        [=] {
+                            const float axis[3] = {bad, 1, 0};
+                            return std::string(axisname(axis)) == "?";
+                        },
+                        refusal::Says::Nothing});
+    }
+    refusal::run(rows);
 }
 
 TEST_F(LanguageRefusals, PropertyLists)
