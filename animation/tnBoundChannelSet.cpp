@@ -10,6 +10,7 @@
 
 #include "Dstruct.h"
 #include "gList.h"
+#include "tnArguments.h"
 #include "tnBlockWriters.h"
 #include "tnChannelClasses.h"
 #include "tnChannelSet.h"
@@ -356,6 +357,8 @@ int tnBoundChannelSet::getSize() const { return m_set ? m_set->getSize() : 0; }
 void tnBoundChannelSet::stuff(int frame, float fraction)
 {
     tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    if (!tnFiniteArg(fraction, "tnBoundChannelSet::stuff", "fraction"))
+        return;
     renew();
     if (debugOn(dbg::ani))
         std::printf("stuff: %s frame=%2d/%d, fraction=%.4f\n", getName(), frame, getSize(), fraction);

@@ -334,7 +334,8 @@ void* tnChannel::grabbind(long frame, tnChannelBinding* binding)
 void* tnChannel::stuffbind(long frame, tnChannelBinding* binding, float fraction)
 {
     tnDeferredDestruction deferred;
-    if (!tnGiven(binding, "tnChannel::stuffbind", "binding"))
+    if (!tnGiven(binding, "tnChannel::stuffbind", "binding") ||
+        !tnFiniteArg(fraction, "tnChannel::stuffbind", "fraction"))
         return nullptr;
     rebind(binding);
     return stuff(frame, fraction);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gList.h"
+#include "tnArguments.h"
 #include "tnAttributeFunctions.h"
 #include "tnChannelClasses.h"
 #include "tnEval.h"
@@ -289,7 +290,7 @@ long tnRealtimeChannel::getFrame(float seconds, float* fraction)
     if (!fraction)
         fraction = &unused;
     *fraction = 0;
-    if (getSize() == 0)
+    if (getSize() == 0 || !tnFiniteArg(seconds, "tnRealtimeChannel::getFrame", "time"))
         return 0;
     if (seconds <= timeAt(0))
         return getStart();
@@ -311,6 +312,8 @@ long tnRealtimeChannel::getFrame(float seconds, float* fraction)
 
 void tnRealtimeChannel::shift(float seconds)
 {
+    if (!tnFiniteArg(seconds, "tnRealtimeChannel::shift", "time"))
+        return;
     for (long f = getStart(); f <= getEnd(); f++)
         if (float* t = getData(f))
             *t += seconds;

@@ -6,3 +6,5 @@
 bool tnGiven(const void* p, const char* call, const char* what);
 // True when 0 <= index < count; else "<call>: no <what> <index> (<count> of them)" is reported.
 bool tnInRange(long index, long count, const char* call, const char* what);
+// True when value is finite; else "<call>: <what> <value> is not finite" is reported.
+bool tnFiniteArg(double value, const char* call, const char* what);

@@ -2,9 +2,12 @@
 // Each row runs in a child of its own.
 #include <gtest/gtest.h>
 
-#include <memory>
-
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "support/ChainFigure.h"
 #include "support/ChannelScene.h"
@@ -18,6 +21,41 @@ namespace {
 
 using refusal::Says;
 
+const float kInf = std::numeric_limits<float>::infinity();
+const float kChannelBad[] = {std::nanf(""), kInf};
+
+std::string channelRowName(const char* call, float bad)
+{
+    return call + std::string(std::isnan(bad) ? " NaN" : " inf");
+}
+
+// A joint's one angle now.
+float angleNow(tnJoint* joint)
+{
+    float angle = 0;
+    joint->getAngles(&angle, 0);
+    return angle;
+}
+
+// Frames 0..3 recorded from the joint at angles 0, 10, 20, 30.
+void recordTake(tnJointChannel& channel, tnJoint* joint)
+{
+    for (long f = 0; f <= 3; f++) {
+        float angle = 10.0f * f;
+        joint->setAngles(&angle, 0);
+        channel.grab(f);
+    }
+}
+
+// A clock with frames 0..3 at 0, 0.5, 1 and 1.5 seconds.
+void putTimes(tnRealtimeChannel& clock)
+{
+    for (long f = 0; f <= 3; f++) {
+        float t = 0.5f * f;
+        clock.put(f, &t);
+    }
+}
+
 class ChannelRefusals : public ChannelTest {
 protected:
     void SetUp() override
@@ -25,10 +63,12 @@ protected:
         ChannelTest::SetUp();
         chain = std::make_unique<Chain>("fig", 2);
         set = new tnChannelSet("cs");
-        set->addChannel(new tnJointChannel(chain->joints[0], 0, 3));
+        joint = new tnJointChannel(chain->joints[0], 0, 3);
+        set->addChannel(joint);
     }
     std::unique_ptr<Chain> chain;
     tnChannelSet* set = nullptr;
+    tnJointChannel* joint = nullptr;  // the set's one channel
 };
 
 TEST_F(ChannelRefusals, Channel)
@@ -133,6 +173,69 @@ TEST_F(ChannelRefusals, ChannelClasses)
         {"conslist entries outside", [] { ConsListChannel c("l", 0, 3); return c.getEntries(99) == nullptr; },
          Says::Nothing},
     });
+
+    // A fraction or a time that is not finite would make every value replayed NaN: refused, the
+    // object keeps what it had.
+    std::vector<refusal::Row> rows;
+    for (float bad : kChannelBad) {
+        rows.push_back({channelRowName("joint channel stuff", bad), [this, bad] {
+            tnJoint* joint = chain->joints[0];
+            tnJointChannel c(joint, 0, 3);
+            recordTake(c, joint);
+            return c.stuff(1, bad) == nullptr && angleNow(joint) == 30.0f;
+        }});
+        rows.push_back({channelRowName("joint channel stuffbind", bad), [this, bad] {
+            tnJoint* joint = chain->joints[0];
+            tnJointChannel c(joint, 0, 3);
+            recordTake(c, joint);
+            tnChannelBinding binding(&c, chain->figure, 0);
+            return c.stuffbind(1, &binding, bad) == nullptr && angleNow(joint) == 30.0f;
+        }});
+        rows.push_back({channelRowName("figure channel stuff", bad), [this, bad] {
+            tnFigureChannel c(chain->figure, 0, 3);
+            c.grab(0);
+            c.grab(1);
+            gMatrix before;
+            chain->figure->getLocation(before);
+            gMatrix after;
+            const bool refused = c.stuff(0, bad) == nullptr;
+            chain->figure->getLocation(after);
+            return refused && after == before;
+        }});
+        rows.push_back({channelRowName("realtime getFrame", bad), [bad] {
+            tnRealtimeChannel clock(0, 3);
+            putTimes(clock);
+            float fraction = -1;
+            return clock.getFrame(bad, &fraction) == 0 && fraction == 0;
+        }});
+        rows.push_back({channelRowName("realtime shift", bad), [bad] {
+            tnRealtimeChannel clock(0, 3);
+            putTimes(clock);
+            clock.shift(bad);
+            return clock.getRealtime(0) == 0 && clock.getRealtime(3) == 1.5f;
+        }});
+        rows.push_back({channelRowName("channel set stuffRealtime", bad), [this, bad] {
+            tnJoint* joint = chain->joints[0];
+            auto* c = new tnJointChannel(joint, 0, 3);
+            recordTake(*c, joint);
+            auto* clock = new tnRealtimeChannel(0, 3);
+            putTimes(*clock);
+            tnChannelSet* played = new tnChannelSet("rt");
+            played->addChannel(clock);
+            played->addChannel(c);
+            played->stuffRealtime(bad, 1, 1);
+            return angleNow(joint) == 30.0f;
+        }});
+        rows.push_back({channelRowName("bound channel set stuff", bad), [this, bad] {
+            tnJoint* joint = chain->joints[0];
+            recordTake(*this->joint, joint);
+            tnBoundChannelSet* bound = tnBoundChannelSet::create("b", set);
+            bound->bindToPrototype("fig", chain->figure);
+            bound->stuff(1, bad);
+            return angleNow(joint) == 30.0f;
+        }});
+    }
+    refusal::run(rows);
 }
 
 TEST_F(ChannelRefusals, ChannelFile)
