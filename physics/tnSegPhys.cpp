@@ -47,6 +47,10 @@ void tnSegPhys::setIglobal(const float in[3][3])
 {
     if (!tnGiven(in, "tnSegPhys::setIglobal", "inertia"))
         return;
+    if (!allFinite(&in[0][0], 9)) {
+        error("tnSegPhys::setIglobal: an inertia that is not finite is refused\n");
+        return;
+    }
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++)
             m_inertiaGlobal[i][j] = in[i][j];
@@ -113,7 +117,8 @@ int tnSegPhys::solidProperties(float density, double* volume, double* mass, doub
 {
     if (!tnGiven(volume, "tnSegPhys::solidProperties", "result") || !tnGiven(mass, "tnSegPhys::solidProperties", "result") ||
         !tnGiven(centre, "tnSegPhys::solidProperties", "result") ||
-        !tnGiven(inertia, "tnSegPhys::solidProperties", "result"))
+        !tnGiven(inertia, "tnSegPhys::solidProperties", "result") ||
+        !tnFiniteArg(density, "tnSegPhys::solidProperties", "density"))
         return 0;
     tnPsurf* psurf = surface();
     const int got = psurf != nullptr &&

@@ -5,6 +5,7 @@
 #include "gList.h"
 #include "gMatrix.h"
 #include "tnArguments.h"
+#include "tnFinite.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
 #include "tnScene.h"
@@ -26,10 +27,21 @@ void add3(float* sum, const float* v)
         sum[i] += v[i];
 }
 
-// A vector to store: a null one is reported and nothing changes.
+// A vector to use: a null one or one not finite is reported and refused.
+bool usable(const float* in, const char* call, const char* what)
+{
+    if (!tnGiven(in, call, what))
+        return false;
+    if (allFinite(in, 3))
+        return true;
+    error("%s: a %s that is not finite is refused\n", call, what);
+    return false;
+}
+
+// A vector to store: one that cannot be used is reported and nothing changes.
 void copyGiven(float* out, const float* in, const char* call)
 {
-    if (tnGiven(in, call, "vector"))
+    if (usable(in, call, "vector"))
         copy3(out, in);
 }
 
@@ -90,14 +102,14 @@ int tnSitePhys::addForce(int kind, const float force[3])
         error("Error: no site (nil) defined \n");
         return 0;
     }
-    if (!tnGiven(force, "tnSitePhys::addForce", "force"))
+    if (!usable(force, "tnSitePhys::addForce", "force"))
         return 0;
     return accumulate(kind, force, m_localForce, m_globalForce) ? 1 : 0;
 }
 
 int tnSitePhys::addMoment(int kind, const float moment[3])
 {
-    if (m_site == nullptr || !tnGiven(moment, "tnSitePhys::addMoment", "moment"))
+    if (m_site == nullptr || !usable(moment, "tnSitePhys::addMoment", "moment"))
         return 0;
     return accumulate(kind, moment, m_localMoment, m_globalMoment) ? 1 : 0;
 }

@@ -3,9 +3,10 @@
 // in a child of its own.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "InvDynamics.h"
 #include "support/ChainFigure.h"
@@ -21,6 +22,26 @@
 namespace {
 
 using refusal::Says;
+
+const float kPhysicsBad[] = {std::nanf(""), INFINITY};
+
+std::string physicsRowName(const char* call, float bad)
+{
+    return call + std::string(std::isnan(bad) ? " NaN" : " inf");
+}
+
+// A setter of a vector and the getter that reads it back.
+template <class T>
+struct VectorSlot {
+    const char* name;
+    void (T::*set)(const float*);
+    void (T::*get)(float*) const;
+};
+
+bool allFinite3(const float v[3])
+{
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
 
 class PhysicsRefusals : public ::testing::Test {
 protected:
@@ -131,6 +152,69 @@ TEST_F(PhysicsRefusals, SegPhys)
         {"without segment clear forces", [] { tnSegPhys p; return p.FIDClearSegmentForces() == 0; },
          Says::Nothing},
     });
+
+    // Every vector setter, the scalars and the tensor, with NaN and infinity: refused, old value kept.
+    using Slot = VectorSlot<tnSegPhys>;
+    const Slot slots[] = {
+        {"setLinearVelocity", &tnSegPhys::setLinearVelocity, &tnSegPhys::getLinearVelocity},
+        {"setAngularVelocity", &tnSegPhys::setAngularVelocity, &tnSegPhys::getAngularVelocity},
+        {"setLinearAcceleration", &tnSegPhys::setLinearAcceleration,
+         &tnSegPhys::getLinearAcceleration},
+        {"setAngularAcceleration", &tnSegPhys::setAngularAcceleration,
+         &tnSegPhys::getAngularAcceleration},
+        {"setLinearMomentum", &tnSegPhys::setLinearMomentum, &tnSegPhys::getLinearMomentum},
+        {"setAngularMomentum", &tnSegPhys::setAngularMomentum, &tnSegPhys::getAngularMomentum},
+        {"setExternalForce", &tnSegPhys::setExternalForce, &tnSegPhys::getExternalForce},
+        {"setExternalTorque", &tnSegPhys::setExternalTorque, &tnSegPhys::getExternalTorque},
+    };
+    std::vector<refusal::Row> rows;
+    for (float bad : kPhysicsBad) {
+        for (const Slot& slot : slots)
+            rows.push_back({physicsRowName(slot.name, bad), [this, slot, bad] {
+                const float v[3] = {1, bad, 2};
+                (segmentPhys()->*slot.set)(v);
+                float out[3];
+                (segmentPhys()->*slot.get)(out);
+                return allFinite3(out);
+            }});
+        rows.push_back({physicsRowName("setMass", bad), [this, bad] {
+            segmentPhys()->setMass(bad);
+            return std::isfinite(segmentPhys()->getMass());
+        }});
+        rows.push_back({physicsRowName("setDensity", bad), [this, bad] {
+            segmentPhys()->setDensity(bad);
+            return std::isfinite(segmentPhys()->getDensity());
+        }});
+        rows.push_back({physicsRowName("storeMass", bad), [this, bad] {
+            segmentPhys()->storeMass(bad);
+            return std::isfinite(segmentPhys()->getMass());
+        }});
+        rows.push_back({physicsRowName("storeDensity", bad), [this, bad] {
+            segmentPhys()->storeDensity(bad);
+            return std::isfinite(segmentPhys()->getDensity());
+        }});
+        rows.push_back({physicsRowName("setCenterOfMass", bad), [this, bad] {
+            const float c[3] = {bad, 0, 0};
+            segmentPhys()->setCenterOfMass(c);
+            gVector v;
+            segmentPhys()->getCenterOfMass(v);
+            return allFinite3(v.v);
+        }});
+        rows.push_back({physicsRowName("setIglobal", bad), [this, bad] {
+            const float in[3][3] = {{1, 0, 0}, {0, bad, 0}, {0, 0, 1}};
+            segmentPhys()->setHascom(1);  // read back what is kept, not a tensor computed afresh
+            segmentPhys()->setIglobal(in);
+            float out[3][3];
+            segmentPhys()->getIglobal(0, out);
+            return std::isfinite(out[1][1]);
+        }});
+        rows.push_back({physicsRowName("solidProperties density", bad), [this, bad] {
+            double volume = 7, mass = 7, centre[3] = {7, 7, 7}, inertia[3][3] = {{7}};
+            return segmentPhys()->solidProperties(bad, &volume, &mass, centre, inertia) == 0 &&
+                   mass == 7;
+        }});
+    }
+    refusal::run(rows);
 }
 
 TEST_F(PhysicsRefusals, JointPhys)
@@ -163,6 +247,49 @@ TEST_F(PhysicsRefusals, SitePhys)
          [] { tnSitePhys p; float f[3] = {1, 0, 0}; return p.FIDAttachForceToSite(f) == 0; }},
         {"without site add force", [&] { tnSitePhys p; return p.addForce(1, force) == 0; }},
     });
+
+    // Forces and moments that are not finite: refused, what the site held is kept.
+    using Slot = VectorSlot<tnSitePhys>;
+    const Slot slots[] = {
+        {"setLocalForce", &tnSitePhys::setLocalForce, &tnSitePhys::getLocalForce},
+        {"setGlobalForce", &tnSitePhys::setGlobalForce, &tnSitePhys::getGlobalForce},
+        {"setLocalMoment", &tnSitePhys::setLocalMoment, &tnSitePhys::getLocalMoment},
+        {"setGlobalMoment", &tnSitePhys::setGlobalMoment, &tnSitePhys::getGlobalMoment},
+    };
+    std::vector<refusal::Row> rows;
+    for (float bad : kPhysicsBad) {
+        const float v[3] = {1, bad, 0};
+        for (const Slot& slot : slots)
+            rows.push_back({physicsRowName(slot.name, bad), [this, slot, v] {
+                (sitePhys()->*slot.set)(v);
+                float out[3];
+                (sitePhys()->*slot.get)(out);
+                return allFinite3(out);
+            }});
+        for (int kind : {0, 1}) {
+            rows.push_back({physicsRowName(kind ? "addForce local" : "addForce global", bad), [this, kind, v] {
+                float local[3], global[3];
+                const bool refused = sitePhys()->addForce(kind, v) == 0;
+                sitePhys()->getLocalForce(local);
+                sitePhys()->getGlobalForce(global);
+                return refused && allFinite3(local) && allFinite3(global);
+            }});
+            rows.push_back({physicsRowName(kind ? "addMoment local" : "addMoment global", bad), [this, kind, v] {
+                float local[3], global[3];
+                const bool refused = sitePhys()->addMoment(kind, v) == 0;
+                sitePhys()->getLocalMoment(local);
+                sitePhys()->getGlobalMoment(global);
+                return refused && allFinite3(local) && allFinite3(global);
+            }});
+        }
+        rows.push_back({physicsRowName("attach force", bad), [this, v] {
+            float f[3] = {v[0], v[1], v[2]};
+            return sitePhys()->FIDAttachForceToSite(f) == 0;
+        }});
+        rows.push_back({physicsRowName("attach weight", bad),
+                        [this, bad] { return sitePhys()->FIDAttachWeightToSite(bad) == 0; }});
+    }
+    refusal::run(rows);
 }
 
 TEST_F(PhysicsRefusals, InvDynamics)
@@ -202,6 +329,14 @@ TEST_F(PhysicsRefusals, InvDynamics)
         {"Compute unknown mode", [&] { tree()->Compute(42); return true; },
          Says::Nothing},
     });
+    std::vector<refusal::Row> rows;
+    for (float bad : kPhysicsBad)
+        rows.push_back({physicsRowName("AttachForce", bad), [&, bad] {
+            double force[3] = {0, bad, 0};
+            tree()->AttachForce(chain->out[1], force);
+            return true;
+        }});
+    refusal::run(rows);
 }
 
 }  // namespace
