@@ -78,6 +78,37 @@ TEST_F(ScalerRefusals, AnthroScale)
          Says::Nothing},
         {"copyAnthroscale null", [&] { return !scaler->copyAnthroscale(nullptr); }},
         {"getScalingMeasurements null", [&] { scaler->getScalingMeasurements(nullptr); return true; }},
+        {"scaleHeight inf",
+         [&] { return scaler->scaleHeight(INFINITY, nullptr) == A::ANTHRO_INVALID_VALUE; },
+         Says::Nothing},
+        {"scaleWeight NaN",
+         [&] { return scaler->scaleWeight(nan, nullptr) == A::ANTHRO_INVALID_VALUE; },
+         Says::Nothing},
+        {"scaleHeightNweight inf weight",
+         [&] { return scaler->scaleHeightNweight(170, INFINITY, nullptr) == A::ANTHRO_INVALID_VALUE;
+         },
+         Says::Nothing},
+        {"scalePercentileHeight NaN",
+         [&] { return scaler->scalePercentileHeight(nan, nullptr) != A::ANTHRO_OK; },
+         Says::Nothing},
+        {"scalePercentileHeight inf",
+         [&] { return scaler->scalePercentileHeight(INFINITY, nullptr) != A::ANTHRO_OK; },
+         Says::Nothing},
+        {"scalePercentileWeight inf",
+         [&] { return scaler->scalePercentileWeight(INFINITY, nullptr) != A::ANTHRO_OK; },
+         Says::Nothing},
+        {"scaleBodyPart scale inf",
+         [&] {
+             return scaler->scaleBodyPart(A::PART_HEAD, gVector(1, INFINITY, 1), nullptr) ==
+                    A::ANTHRO_BAD_SCALE_FACTOR;
+         },
+         Says::Nothing},
+        {"scaleMeasurement inf",
+         [&] {
+             return scaler->scaleMeasurement(A::MEAS_STATURE, -INFINITY, false, nullptr) ==
+                    A::ANTHRO_INVALID_VALUE;
+         },
+         Says::Nothing},
     });
 }
 
@@ -116,6 +147,41 @@ TEST_F(ScalerRefusals, AnthroPercentiles)
          [] { return getStatureValueInCM("ANSUR", std::nanf(""), tnHuman::MALE) < 0; },
          Says::Nothing},
         {"weight null database", [] { return getWeightValueInKG(nullptr, 50.0f, tnHuman::MALE) < 0; },
+         Says::Nothing},
+        {"stature percentile inf",
+         [] { return getStatureValueInCM("ANSUR", INFINITY, tnHuman::MALE) < 0; }, Says::Nothing},
+        {"weight percentile NaN",
+         [] { return getWeightValueInKG("ANSUR", std::nanf(""), tnHuman::MALE) < 0; },
+         Says::Nothing},
+        {"weight percentile inf",
+         [] { return getWeightValueInKG("ANSUR", -INFINITY, tnHuman::MALE) < 0; }, Says::Nothing},
+        {"stature limits NaN weight",
+         [] {
+             double lo = 0, hi = 0;
+             getStatureLimits(std::nan(""), ANTHRO_DB_ANSUR, tnHuman::MALE, lo, hi);
+             return lo == -1 && hi == -1;
+         },
+         Says::Nothing},
+        {"stature limits inf weight",
+         [] {
+             double lo = 0, hi = 0;
+             getStatureLimits(INFINITY, ANTHRO_DB_ANSUR, tnHuman::MALE, lo, hi);
+             return lo == -1 && hi == -1;
+         },
+         Says::Nothing},
+        {"weight limits NaN stature",
+         [] {
+             double lo = 0, hi = 0;
+             getWeightLimits(std::nan(""), ANTHRO_DB_ANSUR, tnHuman::MALE, lo, hi);
+             return lo == -1 && hi == -1;
+         },
+         Says::Nothing},
+        {"weight limits inf stature",
+         [] {
+             double lo = 0, hi = 0;
+             getWeightLimits(INFINITY, ANTHRO_DB_ANSUR, tnHuman::MALE, lo, hi);
+             return lo == -1 && hi == -1;
+         },
          Says::Nothing},
     });
 }
@@ -161,6 +227,23 @@ TEST_F(ScalerRefusals, FigureAnthropometry)
         {"resetfigurejoints short count", [&] { float v[1] = {}; return resetfigurejoints(figure, v, 1) == 0; },
          Says::Nothing},
     });
+    // Values that are not finite never reach the joints.
+    std::vector<refusal::Row> rows;
+    for (float bad : {std::nanf(""), INFINITY})
+        rows.push_back({std::isnan(bad) ? "resetfigurejoints NaN" : "resetfigurejoints inf",
+                        [this, bad] {
+            const int n = figure->getNDOFs();
+            std::vector<float> values(static_cast<size_t>(n), 0.0f);
+            values[0] = bad;
+            resetfigurejoints(figure, values.data(), n);
+            std::vector<float> now(static_cast<size_t>(n), 0.0f);
+            resetfigurejoints(figure, now.data(), 0);
+            for (float v : now)
+                if (!std::isfinite(v))
+                    return false;
+            return true;
+        }});
+    refusal::run(rows);
 }
 
 TEST_F(ScalerRefusals, SegmentMassModel)
