@@ -34,7 +34,8 @@ short rigCount(int value);
 // Into ints (when given) and strings of at most 255 characters (when given); values not found
 // keep what they held. Answers how many were found.
 int getAttributeValues(const char* line, int n, int* ints, char (*strings)[256]);
-// The three numbers of a POS (tagLength 3) or NORM (4) element; false when the line has none.
+// The three numbers of a POS (tagLength 3) or NORM (4) element; false when the line has none or
+// one of them is not finite (then nothing is written).
 bool parseTaggedVector(const char* line, int tagLength, float& x, float& y, float& z);
 // Three integers between the first '>' and the next '<'; true when three were read.
 bool parseTaggedInts(const char* line, int values[3]);

@@ -241,7 +241,9 @@ bool LandmarkFileReader::readLandmark()
     if (!next())
         return false;
     float x = 0, y = 0, z = 0;
-    parseTaggedVector(line(), 3, x, y, z);
+    // As a vertex's: reported, and the landmark stands at the origin.
+    if (!parseTaggedVector(line(), 3, x, y, z))
+        error("error: landmark %s: unreadable position %s\n", name.c_str(), quotedLine().c_str());
     gMatrix tPose;
     tPose.setTranslation(gVector(x, y, z));
     tnSegment* segments[4] = {nullptr, nullptr, nullptr, nullptr};

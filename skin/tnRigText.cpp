@@ -193,6 +193,9 @@ bool parseTaggedVector(const char* line, int tagLength, float& x, float& y, floa
     const char* rest = token + tokenLength;
     if (!readFloat(rest, vy) || !readFloat(rest, vz))
         return false;
+    // A NaN or an infinity would spread through every transform of the vertex or landmark.
+    if (!std::isfinite(vx) || !std::isfinite(vy) || !std::isfinite(vz))
+        return false;
     x = vx;
     y = vy;
     z = vz;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <sstream>
 #include <string>
@@ -225,6 +226,8 @@ TEST_F(Cal3dFiles, VertexAndFaceRecordsTable)
         std::vector<int> face;
         const char* message;  // a part of an expected error, or null for none
     };
+    const float kNaNAt[3] = {NAN, 0, 0}, kUp[3] = {0, 0, 1}, kOne[3] = {1, 0, 0};
+    const float kInfUp[3] = {0, 0, INFINITY};
     const std::vector<Case> cases = {
         {"two influences", vertexText(1, {{2, 0.4f}, {1, 0.6f}}), faceText("0 1 2"), {2, 1, -1, -1},
          {0.4f, 0.6f, 0, 0}, {0, 1, 2}, nullptr},
@@ -246,6 +249,11 @@ TEST_F(Cal3dFiles, VertexAndFaceRecordsTable)
          {0, 0, 0}, "refers to vertices that have not been defined"},
         {"not a face", vertexText(1, {{1, 1}}), "  <FAC VERTEXID=\"0 1 2\" />\n", {1, -1, -1, -1},
          {1, 0, 0, 0}, {0, 0, 0}, "submesh 0: expected FACE record for face 0 out of 1; actual   <FAC"},
+        // Not finite: refused, the vertex keeps the origin and its normal the zero it had.
+        {"NaN position", vertexText(1, kNaNAt, kUp, {{1, 1}}), faceText("0 1 2"), {1, -1, -1, -1},
+         {1, 0, 0, 0}, {0, 1, 2}, "submesh 0: unreadable position for vertex id1:     <POS>nan"},
+        {"infinite normal", vertexText(1, kOne, kInfUp, {{1, 1}}), faceText("0 1 2"), {1, -1, -1, -1},
+         {1, 0, 0, 0}, {0, 1, 2}, "submesh 0: unreadable normal for vertex id1:     <NORM>0 0 inf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,6 +271,9 @@ TEST_F(Cal3dFiles, VertexAndFaceRecordsTable)
         EXPECT_EQ(bones(0, 2), std::vector<int>({1, -1, -1, -1}));
         const float* v = meshArray[0]->getVertices();
         EXPECT_EQ(v[6], 2.0f);
+        const float* n = meshArray[0]->getNormals();
+        for (int k = 3; k < 6; k++)
+            EXPECT_TRUE(std::isfinite(v[k]) && std::isfinite(n[k])) << "vertex 1, value " << k - 3;
         if (c.message) {
             EXPECT_TRUE(anyContains(messages.errors(), c.message));
         } else {

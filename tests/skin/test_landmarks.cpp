@@ -339,6 +339,19 @@ TEST_F(LandmarkFileTest, ReadsEachSectionAndReportsWhatItCannotMatch)
              this->landmark(0)->getTPoseMatrix(m);
              expectNear(gVector(1, 2, 3), position(m), 0, "rest position");
          }},
+        {"positions that are not finite",
+         human(3, 0, 0, 0, 0) + landmarkText("knee", "nan 2 3", {"shank.L 1"}) +
+             landmarkText("hip", "1 inf 3", {"pelvis 1"}) + landmarkText("ankle", "4 -5 6", {"shank.L 1"}),
+         {"error: landmark knee: unreadable position", "error: landmark hip: unreadable position"},
+         [this] {
+             ASSERT_EQ(3, this->rig.nLandmarks);
+             const gVector expected[3] = {gVector(0, 0, 0), gVector(0, 0, 0), gVector(4, -5, 6)};
+             for (int i = 0; i < 3; i++) {
+                 gMatrix m;
+                 this->landmark(i)->getTPoseMatrix(m);
+                 expectNear(expected[i], position(m), 0, ("landmark " + std::to_string(i)).c_str());
+             }
+         }},
         {"two influences, an unmatched bone and more than four",
          human(3, 0, 0, 0, 0) + landmarkText("hip", "0 0 0", {"pelvis 0.25", "shank.L 0.75"}) +
              landmarkText("odd", "0 0 0", {"nobone.X 0.5", "head 0.5"}) +
