@@ -252,7 +252,8 @@ TEST_F(Cal3dFiles, VertexAndFaceRecordsTable)
         // Not finite: refused, the vertex keeps the origin and its normal the zero it had.
         {"NaN position", vertexText(1, kNaNAt, kUp, {{1, 1}}), faceText("0 1 2"), {1, -1, -1, -1},
          {1, 0, 0, 0}, {0, 1, 2}, "submesh 0: unreadable position for vertex id1:     <POS>nan"},
-        {"infinite normal", vertexText(1, kOne, kInfUp, {{1, 1}}), faceText("0 1 2"), {1, -1, -1, -1},
+        {"infinite normal", vertexText(1, kOne, kInfUp, {{1, 1}}), faceText("0 1 2"),
+         {1, -1, -1, -1},
          {1, 0, 0, 0}, {0, 1, 2}, "submesh 0: unreadable normal for vertex id1:     <NORM>0 0 inf"},
     };
     for (const Case& c : cases) {

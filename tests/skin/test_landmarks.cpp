@@ -341,7 +341,8 @@ TEST_F(LandmarkFileTest, ReadsEachSectionAndReportsWhatItCannotMatch)
          }},
         {"positions that are not finite",
          human(3, 0, 0, 0, 0) + landmarkText("knee", "nan 2 3", {"shank.L 1"}) +
-             landmarkText("hip", "1 inf 3", {"pelvis 1"}) + landmarkText("ankle", "4 -5 6", {"shank.L 1"}),
+             landmarkText("hip", "1 inf 3", {"pelvis 1"}) +
+             landmarkText("ankle", "4 -5 6", {"shank.L 1"}),
          {"error: landmark knee: unreadable position", "error: landmark hip: unreadable position"},
          [this] {
              ASSERT_EQ(3, this->rig.nLandmarks);
