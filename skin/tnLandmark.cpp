@@ -3,11 +3,24 @@
 #include "sg.h"
 #include "sgFactory.h"
 #include "tnFigure.h"
+#include "tnFinite.h"
 #include "tnMatrix.h"
+#include "tnMessages.h"
+#include "tnRigText.h"
 
 namespace {
 
 bool isSlot(int i) { return i >= 0 && i < 4; }
+
+// A weight the blend can carry; else reported, and the slot it was for stays empty.
+bool usableWeight(float weight, const char* name)
+{
+    if (usableRigFraction(weight))
+        return true;
+    error("error: landmark %s influence weight %g is refused\n", name ? name : "(nil)",
+          static_cast<double>(weight));
+    return false;
+}
 
 }  // namespace
 
@@ -22,8 +35,9 @@ void tnLandmarkImpl::destroy(tnLandmarkImpl* landmark) { delete landmark; }
 tnLandmarkImpl::tnLandmarkImpl(char* name, gMatrix tPose, tnSegment** segments, float* weights)
 {
     for (int i = 0; i < 4; i++) {
-        m_segments[i] = segments ? segments[i] : nullptr;
-        m_weights[i] = weights ? weights[i] : 0.0f;
+        const bool usable = !weights || usableWeight(weights[i], name);
+        m_segments[i] = segments && usable ? segments[i] : nullptr;
+        m_weights[i] = weights && usable ? weights[i] : 0.0f;
     }
     setName(name);
     // Named by the figure of the first slot that has a segment (an unmatched bone leaves slot 0
@@ -33,7 +47,11 @@ tnLandmarkImpl::tnLandmarkImpl(char* name, gMatrix tPose, tnSegment** segments, 
         first = m_segments[i].get();
     tnFigure* figure = first ? first->getFigure() : nullptr;
     setFullName(figure ? figure->getName() : nullptr, name);
-    m_tPose = tPose;
+    if (allFinite(tPose))
+        m_tPose = tPose;
+    else
+        error("error: landmark %s rest pose is not finite: the identity is kept\n",
+              name ? name : "(nil)");
     if (sg::factory != nullptr)
         m_sg = sg::factory->sgMakeLandmark(this);
     if (m_sg)
@@ -107,7 +125,7 @@ void tnLandmarkImpl::getInfluenceOffset(int i, gMatrix& m)
 
 void tnLandmarkImpl::setInfluence(int i, tnSegment* segment, float weight)
 {
-    if (!isSlot(i))
+    if (!isSlot(i) || !usableWeight(weight, getName()))
         return;
     m_segments[i] = segment;
     m_weights[i] = weight;

@@ -3,7 +3,10 @@
 // its own.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <list>
+#include <string>
+#include <vector>
 
 #include "skin/SkinAccess.h"
 #include "support/RefusalRows.h"
@@ -11,6 +14,7 @@
 #include "tnBodySection.h"
 #include "tnBone.h"
 #include "tnCrossSection.h"
+#include "tnFinite.h"
 #include "tnLandmark.h"
 #include "tnMeshGeometry.h"
 #include "tnParseMesh.h"
@@ -123,6 +127,39 @@ TEST_F(SkinRefusals, Landmark)
                l->getInfluenceOffset(4, m); return true; },
          Says::Nothing},
     });
+
+    // A rest pose or weight that is not finite never reaches the blend.
+    std::vector<refusal::Row> rows;
+    for (float bad : {std::nanf(""), INFINITY}) {
+        const std::string kind = std::isnan(bad) ? " NaN" : " inf";
+        rows.push_back({"create rest pose" + kind, [this, bad] {
+            tnSegment* s[4] = {segment("pelvis"), nullptr, nullptr, nullptr};
+            float w[4] = {1, 0, 0, 0};
+            gMatrix pose;
+            pose.m[3][1] = bad;
+            char n[] = "lm";
+            gMatrix kept;
+            tnLandmarkImpl::create(n, pose, s, w)->getTPoseMatrix(kept);
+            return allFinite(kept);
+        }});
+        rows.push_back({"create weight" + kind, [this, bad] {
+            tnSegment* s[4] = {segment("pelvis"), segment("head"), nullptr, nullptr};
+            float w[4] = {0.5f, bad, 0, 0};
+            char n[] = "lm";
+            tnLandmarkImpl* l = tnLandmarkImpl::create(n, gMatrix(), s, w);
+            return l->getInfluenceWeight(1) == 0 && l->getInfluenceSegment(1) == nullptr &&
+                   l->getInfluenceWeight(0) == 0.5f;
+        }});
+        rows.push_back({"setInfluence weight" + kind, [this, bad] {
+            tnSegment* s[4] = {segment("pelvis"), nullptr, nullptr, nullptr};
+            float w[4] = {1, 0, 0, 0};
+            char n[] = "lm";
+            tnLandmarkImpl* l = tnLandmarkImpl::create(n, gMatrix(), s, w);
+            l->setInfluence(0, segment("head"), bad);
+            return l->getInfluenceWeight(0) == 1 && l->getInfluenceSegment(0) == segment("pelvis");
+        }});
+    }
+    refusal::run(rows);
 }
 
 TEST_F(SkinRefusals, TwistLink)
