@@ -29,9 +29,6 @@ void ChainUnwanted(tnConstraint* constraint);
 // Whether every constraint's chain is as RecomputeConstraintJoints would make it from the tree as
 // it stands (no chain is wanted again).
 bool ConstraintChainsCurrent();
-// Something chains are made from changed without knowing which chains: the next rebuild
-// recomputes them all.
-void ConstraintChainsChanged();
 // The joint's DOF count changed: the next rebuild walks again the chains that may pass it, those
 // that reach its figure (all, for a joint of no figure).
 void ConstraintChainsChanged(tnJoint* joint);

@@ -141,8 +141,6 @@ bool ConstraintChainsCurrent()
     return s_chainsCurrent && unchained().empty() && recounted().empty();
 }
 
-void ConstraintChainsChanged() { s_chainsCurrent = false; }
-
 void ConstraintChainsChanged(tnJoint* joint)
 {
     if (!joint || !joint->getFigure())
