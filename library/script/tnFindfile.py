@@ -7,10 +7,9 @@ skipped). A directory entry is searched; a file entry matches by its file name.
 
 Every answer is an int or a text; the empty text means none.
 """
-import collections
+# Only modules the interpreter loads anyway at start: every boot imports this one.
 import errno
 import os
-import re
 import stat
 import time
 
@@ -25,7 +24,7 @@ _installed = []
 # Kept with _installed, so that neither adding nor finding walks the list: how many times each
 # entry is listed, where it is first listed, the entries under each file name in the list's order,
 # and the names of the entries of each folder.
-_listed = collections.Counter()
+_listed = {}
 _first_at = {}
 _by_name = {}
 _in_folder = {}
@@ -56,9 +55,9 @@ def _index_installed():
     _in_folder.clear()
     _maybe_in.clear()
     for at, entry in enumerate(_installed):
-        if not _listed[entry]:
+        if entry not in _listed:
             _index_entry(entry, at)
-        _listed[entry] += 1
+        _listed[entry] = _listed.get(entry, 0) + 1
 
 
 def _maybe_folders():
@@ -245,17 +244,30 @@ def _remove_from_installation_file(entry):
 # file gets its room first, so that a full disk leaves it as it was; a descriptor of one refuses
 # data that would pass the size limit from where it stands). A symbolic link is written through.
 
-_DESCRIPTOR_FOLDER = re.compile(r"/proc/(\d+)(/task/\d+)?/fd")
+def _descriptor_folder_pid(folder):
+    """The process whose descriptors folder is: /proc/PID/fd or /proc/PID/task/TID/fd; None else."""
+    parts = folder.split("/")
+    if len(parts) == 4:
+        head, pid, task, last = parts, parts[2], None, parts[3]
+    elif len(parts) == 6 and parts[3] == "task":
+        head, pid, task, last = parts, parts[2], parts[4], parts[5]
+    else:
+        return None
+    if head[:2] != ["", "proc"] or last != "fd" or not pid.isdecimal():
+        return None
+    if task is not None and not task.isdecimal():
+        return None
+    return int(pid)
 
 
 def _descriptor(link):
     """(True, this process's descriptor or None) when link names an open descriptor."""
     folder = os.path.realpath(os.path.dirname(link) or ".")
-    match = _DESCRIPTOR_FOLDER.fullmatch(folder)
+    pid = _descriptor_folder_pid(folder)
     name = os.path.basename(link)
-    if not match or not name.isdigit():
+    if pid is None or not name.isdigit():
         return False, None
-    return True, int(name) if int(match.group(1)) == os.getpid() else None
+    return True, int(name) if pid == os.getpid() else None
 
 
 def _destination(path):
@@ -462,11 +474,10 @@ def installFile(path):
     full = _full(path)
     if not _listable(full):
         raise ValueError("installation: %r cannot be listed in the installation file" % full)
-    if not _listed[full]:
+    if full not in _listed:
         _installed.append(full)
         if not _add_to_installation_file(full):
             _installed.pop()
-            del _listed[full]
             return 0
         _listed[full] = 1
         _index_entry(full, len(_installed) - 1)
@@ -477,7 +488,7 @@ def removeInstalledFile(path):
     """Takes a path off the installation; 1 when it was listed and the installation file no longer
     lists it (0, the entry kept, when the file could not be written)."""
     full = _full(path) if path else None
-    if not _listed[full] or not _remove_from_installation_file(full):
+    if full not in _listed or not _remove_from_installation_file(full):
         return 0
     _installed.remove(full)
     _index_installed()
@@ -530,7 +541,7 @@ def installedPath(path):
     """1 when the path lies in an installed data directory."""
     if not path:
         return 0
-    return int(any(_inside(path, d) for d in _data_directories()) or bool(_listed[_full(path)]))
+    return int(any(_inside(path, d) for d in _data_directories()) or _full(path) in _listed)
 
 
 def isReadable(path):

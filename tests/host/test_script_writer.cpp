@@ -163,6 +163,17 @@ TEST_F(ScriptWriter, WritesAsTheLibraryWrites)
              opened.push_back(::open((f + "/log.txt").c_str(), O_WRONLY | O_APPEND));
              return "/dev/fd/" + std::to_string(opened.back());
          }},
+        {"a descriptor named in the process's folder", 1, [this](const std::string& f) {
+             put(f + "/log.txt", "earlier\n");
+             opened.push_back(::open((f + "/log.txt").c_str(), O_WRONLY | O_APPEND));
+             return "/proc/self/fd/" + std::to_string(opened.back());
+         }},
+        {"a descriptor named in the thread's folder", 1, [this](const std::string& f) {
+             put(f + "/log.txt", "earlier\n");
+             opened.push_back(::open((f + "/log.txt").c_str(), O_WRONLY | O_APPEND));
+             return "/proc/" + std::to_string(getpid()) + "/task/" + std::to_string(gettid()) +
+                    "/fd/" + std::to_string(opened.back());
+         }},
         // The text would pass the limit where the descriptor stands, though not from the start.
         {"a descriptor appending past the size limit", 0, [this](const std::string& f) {
              put(f + "/log.txt", "earlier\n");
