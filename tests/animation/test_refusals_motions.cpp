@@ -16,6 +16,7 @@
 #include "support/ScratchDir.h"
 #include "tnCallback.h"
 #include "tnChannelSetMotion.h"
+#include "tnFigureFunctions.h"
 #include "tnGenericMotions.h"
 #include "tnHuman.h"
 #include "tnHumanArmMotion.h"
@@ -586,6 +587,16 @@ TEST_F(MotionRefusals, MotionText)
              m.setParams(figure->findSite("human.pelvis.center"));
              return refusedText(&m);
          }},
+        {"sprintmotion support motion whose site went",
+         [&] {
+             Chain post("post", 1);
+             tnTimedAttach m("a", figure);
+             m.setParams(post.out[0]);
+             DeleteSite(post.out[0]);
+             return m.getSite() == nullptr && refusedText(&m);
+         }},
+        {"sprintmotion support motion without a site",
+         [&] { tnTimedAttach m("a", figure); return refusedText(&m); }},
         {"sprintmotion colour motion needs no figure",
          [] { tnColorMotion m("c", tnMaterial::create("paint")); return !refusedText(&m); },
          Says::Nothing},
