@@ -581,6 +581,11 @@ int tnTimedAttach::postaction()
 
 int tnTimedAttach::sprint(char** cursor)
 {
+    // A cast of no name reads back as no site, and the reader drops the motion.
+    if (!m_site) {
+        error("motion %s: no site to write: it would not read back\n", getName() ? getName() : "");
+        tnCountWriteRefusal();
+    }
     std::string text = std::string("(site)") + fullNameOrEmpty(m_site);
     RecordArgument(cursor, text.c_str());
     return 1;

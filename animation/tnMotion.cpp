@@ -276,6 +276,11 @@ tnMotion* tnMotion::create(int code, const char* name, tnFigure* figure)
 
 tnTypeTable* tnMotion::getMotionTypeTable() { return types; }
 
+bool tnMotion::needsFigure(int code)
+{
+    return (code >= 1 && code <= 22) || code == 26 || code == 31 || (code >= 34 && code <= 50);
+}
+
 // ---- life cycle ----
 
 void tnMotion::recordSpan()

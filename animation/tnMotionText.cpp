@@ -181,6 +181,11 @@ int tnMotion::appendText(std::string& out, int indent)
         out += inner + "figure = fig;\n";
     else if (getFigure())
         out += inner + "figure = (figure)" + textOrEmpty(getFigure()->getName()) + ";\n";
+    else if (needsFigure(getMotionType())) {
+        // The reader drops a block of such a type that names no figure.
+        error("motion %s: no figure to write: it would not read back\n", textOrEmpty(getName()));
+        tnCountWriteRefusal();
+    }
     const char* typeName = types ? types->findName(getMotionType()) : nullptr;
     out += inner + "type = \"" + (typeName ? typeName : "unknown") + "\";\n";
     if (getMotionType() != 0) {

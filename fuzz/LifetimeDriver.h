@@ -690,11 +690,14 @@ private:
     // Reading a human foot motion sets its foot's control and hands the support over, and reading a
     // torso motion rebuilds the spine group with its parameters, as making them does: a human
     // changed since reads back changed. A human that lost a body part reads back as a plain figure,
-    // which takes no human motion. A support motion whose site went writes a cast of no name.
+    // which takes no human motion. The writer refuses a support motion whose site went and a
+    // motion of a type that drives a figure and has none.
     static bool readsBack(tnMotion* motion, std::map<tnFigure*, bool>& humans)
     {
         const int type = motion->getMotionType();
         if (type == tnHumanMotion::FOOT || type == tnHumanMotion::TORSO)
+            return false;
+        if (!motion->getFigure() && tnMotion::needsFigure(type))
             return false;
         if (dynamic_cast<tnHumanMotion*>(motion)) {
             const auto known = humans.find(motion->getFigure());

@@ -70,6 +70,9 @@ public:
     // when the code has no create function (or a human type has no human).
     static tnMotion* create(int code, const char* name, tnFigure* figure);
     static tnTypeTable* getMotionTypeTable();
+    // Whether a block of the code reads back only with a figure: the types that drive a figure or
+    // a human.
+    static bool needsFigure(int code);
 
     // ---- life cycle, driven by the timeline ----
     virtual int preaction() { return 1; }

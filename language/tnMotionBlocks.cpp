@@ -36,11 +36,6 @@ int dropMotion(tnMotion* motion)
     return 1;
 }
 
-bool needsFigure(int code)
-{
-    return (code >= 1 && code <= 22) || code == 26 || code == 31 || (code >= 34 && code <= 50);
-}
-
 // Whole frames, halves away from zero, within the range of a frame number.
 long frames(float number) { return tamtoint(std::round(number)); }
 
@@ -110,7 +105,7 @@ int motionTypeField(tnValue* value, tnMotion* motion)
         return 1;
     }
     auto* figure = static_cast<tnFigureImp*>(motion->getFigure());
-    if (!figure && needsFigure(code)) {
+    if (!figure && tnMotion::needsFigure(code)) {
         error("motion %s: figure not found!\n", name);
         return dropMotion(motion);
     }

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "gMatrix.h"
@@ -11,8 +13,10 @@
 #include "support/ChainFigure.h"
 #include "support/HumanMotionScene.h"
 #include "support/RefusalRows.h"
+#include "support/ScratchDir.h"
 #include "tnCallback.h"
 #include "tnChannelSetMotion.h"
+#include "tnFigureFunctions.h"
 #include "tnGenericMotions.h"
 #include "tnHuman.h"
 #include "tnHumanArmMotion.h"
@@ -23,12 +27,14 @@
 #include "tnHumanStepMotion.h"
 #include "tnHumanTorsoMotion.h"
 #include "tnJointMotion.h"
+#include "tnMaterial.h"
 #include "tnMotionGroup.h"
 #include "tnMotionText.h"
 #include "tnPathMotion.h"
 #include "tnScriptMotion.h"
 #include "tnSim.h"
 #include "tnTimeline.h"
+#include "tnWriter.h"
 
 namespace {
 
@@ -36,6 +42,14 @@ using refusal::Says;
 
 class MotionRefusals : public HumanMotionTest {
 protected:
+    // Whether writing the motion's block was refused.
+    static bool refusedText(tnMotion* motion, int templateMode = 0)
+    {
+        std::string text;
+        const unsigned long before = tnWriteRefusals();
+        sprintmotion(text, motion, 0, templateMode);
+        return tnWriteRefusals() > before;
+    }
     template <class M>
     M* made(int code)
     {
@@ -560,6 +574,45 @@ TEST_F(MotionRefusals, MotionText)
         {"RecordArgumentPartialVector null given",
          [] { char b[64] = "("; char* c = b + 1; const float v[3] = {}; RecordArgumentPartialVector(&c, v, nullptr, 3); return true; },
          Says::Nothing},
+        // The reader drops a block of a type that drives a figure when it names none.
+        {"sprintmotion figure motion without a figure",
+         [] { return refusedText(tnMotion::create(22, "f", nullptr)); }},
+        {"sprintmotion scale motion without a figure",
+         [] { tnScaleMotion m("s"); return refusedText(&m); }},
+        {"sprintmotion joint motion without a figure",
+         [] { return refusedText(tnMotion::create(19, "j", nullptr)); }},
+        {"sprintmotion support motion without a figure",
+         [&] {
+             tnTimedAttach m("a");
+             m.setParams(figure->findSite("human.pelvis.center"));
+             return refusedText(&m);
+         }},
+        {"sprintmotion support motion whose site went",
+         [&] {
+             Chain post("post", 1);
+             tnTimedAttach m("a", figure);
+             m.setParams(post.out[0]);
+             DeleteSite(post.out[0]);
+             return m.getSite() == nullptr && refusedText(&m);
+         }},
+        {"sprintmotion support motion without a site",
+         [&] { tnTimedAttach m("a", figure); return refusedText(&m); }},
+        {"sprintmotion colour motion needs no figure",
+         [] { tnColorMotion m("c", tnMaterial::create("paint")); return !refusedText(&m); },
+         Says::Nothing},
+        {"sprintmotion template figure motion names its parameter",
+         [] { return !refusedText(tnMotion::create(22, "f", nullptr), 1); }, Says::Nothing},
+        {"saveMotions figure motion without a figure",
+         [] {
+             tnMotion* m = tnMotion::create(22, "f", nullptr);
+             m->init();
+             tn.timeline->add(m);
+             ScratchDir dir;
+             const std::string path = dir.write("motions.env", "old");
+             const int saved = env->saveMotions(path.c_str(), "w", 1, 0);
+             std::ifstream file(path);
+             return saved == 0 && std::string{std::istreambuf_iterator<char>(file), {}} == "old";
+         }},
     });
 }
 

@@ -63,7 +63,7 @@ TEST_F(FullDiskWriters, EveryWriterKeepsTheOldFileAndAnswers0)
     Chain bob("bob", 2);
     InitChannels(&tarnchannels, 5);
     auto* walk = new tnMotionGroup("walk");
-    motion("a", 0, 10, walk);
+    motion("a", 0, 10, walk, arm);  // a figure motion reads back only with its figure
     tnHandShape* hands = tnHandShape::create((scratch.path() + "/hands.data").c_str(), 1);
     ASSERT_NE(nullptr, hands);
     const std::string document = scratch.write(
