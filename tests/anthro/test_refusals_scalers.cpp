@@ -118,6 +118,12 @@ TEST_F(ScalerRefusals, AnthroPercentiles)
     const auto p = static_cast<ANTHRO_PERCENTILE>(9);
     const auto sex = static_cast<tnHuman::gender>(7);
     double low = 0, high = 0;
+    // The limits for a measure that is not finite: both answers -1.
+    const auto noLimits = [](auto limits, double measure) {
+        double lo = 0, hi = 0;
+        limits(measure, ANTHRO_DB_ANSUR, tnHuman::MALE, lo, hi);
+        return lo == -1 && hi == -1;
+    };
     refusal::run({
         {"stature unknown percentile", [&] { return getStatureValueInCM(ANTHRO_DB_ANSUR, p, tnHuman::MALE) < 0; },
          Says::Nothing},
@@ -155,33 +161,13 @@ TEST_F(ScalerRefusals, AnthroPercentiles)
          Says::Nothing},
         {"weight percentile inf",
          [] { return getWeightValueInKG("ANSUR", -INFINITY, tnHuman::MALE) < 0; }, Says::Nothing},
-        {"stature limits NaN weight",
-         [] {
-             double lo = 0, hi = 0;
-             getStatureLimits(std::nan(""), ANTHRO_DB_ANSUR, tnHuman::MALE, lo, hi);
-             return lo == -1 && hi == -1;
-         },
+        {"stature limits NaN weight", [&] { return noLimits(getStatureLimits, std::nan("")); },
          Says::Nothing},
-        {"stature limits inf weight",
-         [] {
-             double lo = 0, hi = 0;
-             getStatureLimits(INFINITY, ANTHRO_DB_ANSUR, tnHuman::MALE, lo, hi);
-             return lo == -1 && hi == -1;
-         },
+        {"stature limits inf weight", [&] { return noLimits(getStatureLimits, INFINITY); },
          Says::Nothing},
-        {"weight limits NaN stature",
-         [] {
-             double lo = 0, hi = 0;
-             getWeightLimits(std::nan(""), ANTHRO_DB_ANSUR, tnHuman::MALE, lo, hi);
-             return lo == -1 && hi == -1;
-         },
+        {"weight limits NaN stature", [&] { return noLimits(getWeightLimits, std::nan("")); },
          Says::Nothing},
-        {"weight limits inf stature",
-         [] {
-             double lo = 0, hi = 0;
-             getWeightLimits(INFINITY, ANTHRO_DB_ANSUR, tnHuman::MALE, lo, hi);
-             return lo == -1 && hi == -1;
-         },
+        {"weight limits inf stature", [&] { return noLimits(getWeightLimits, INFINITY); },
          Says::Nothing},
     });
 }

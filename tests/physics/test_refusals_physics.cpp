@@ -38,6 +38,13 @@ struct VectorSlot {
     void (T::*get)(float*) const;
 };
 
+// A setter of the segment's mass or density and the getter that reads it back.
+struct ScalarSlot {
+    const char* name;
+    void (tnSegPhys::*set)(float);
+    float (tnSegPhys::*get)() const;
+};
+
 bool allFinite3(const float v[3])
 {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
@@ -167,6 +174,12 @@ TEST_F(PhysicsRefusals, SegPhys)
         {"setExternalForce", &tnSegPhys::setExternalForce, &tnSegPhys::getExternalForce},
         {"setExternalTorque", &tnSegPhys::setExternalTorque, &tnSegPhys::getExternalTorque},
     };
+    const ScalarSlot scalars[] = {
+        {"setMass", &tnSegPhys::setMass, &tnSegPhys::getMass},
+        {"setDensity", &tnSegPhys::setDensity, &tnSegPhys::getDensity},
+        {"storeMass", &tnSegPhys::storeMass, &tnSegPhys::getMass},
+        {"storeDensity", &tnSegPhys::storeDensity, &tnSegPhys::getDensity},
+    };
     std::vector<refusal::Row> rows;
     for (float bad : kPhysicsBad) {
         for (const Slot& slot : slots)
@@ -177,22 +190,11 @@ TEST_F(PhysicsRefusals, SegPhys)
                 (segmentPhys()->*slot.get)(out);
                 return allFinite3(out);
             }});
-        rows.push_back({physicsRowName("setMass", bad), [this, bad] {
-            segmentPhys()->setMass(bad);
-            return std::isfinite(segmentPhys()->getMass());
-        }});
-        rows.push_back({physicsRowName("setDensity", bad), [this, bad] {
-            segmentPhys()->setDensity(bad);
-            return std::isfinite(segmentPhys()->getDensity());
-        }});
-        rows.push_back({physicsRowName("storeMass", bad), [this, bad] {
-            segmentPhys()->storeMass(bad);
-            return std::isfinite(segmentPhys()->getMass());
-        }});
-        rows.push_back({physicsRowName("storeDensity", bad), [this, bad] {
-            segmentPhys()->storeDensity(bad);
-            return std::isfinite(segmentPhys()->getDensity());
-        }});
+        for (const ScalarSlot& slot : scalars)
+            rows.push_back({physicsRowName(slot.name, bad), [this, slot, bad] {
+                (segmentPhys()->*slot.set)(bad);
+                return std::isfinite((segmentPhys()->*slot.get)());
+            }});
         rows.push_back({physicsRowName("setCenterOfMass", bad), [this, bad] {
             const float c[3] = {bad, 0, 0};
             segmentPhys()->setCenterOfMass(c);
