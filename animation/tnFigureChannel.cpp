@@ -193,8 +193,9 @@ void tnFigureChannel::writeHeader(FILE* file, const char* indent, const char* in
     const char* first = getObjectName() ? getObjectName() : getName();
     std::fprintf(file, "%ssharedchannel %s { /* figure position */\n", indent, first);
     std::fprintf(file, "%stype = \"figure\";\n", innerIndent);
-    const char* prototype = getPrototype() ? getPrototype() : (figureName ? figureName : "none");
-    std::fprintf(file, "%sprotofiletype = \"%s\";\n", innerIndent, prototype);
-    const char* object = getObjectName() ? getObjectName() : (figureName ? figureName : getName());
-    std::fprintf(file, "%sobject = \"%s\";\n", innerIndent, object);
+    // Only what the channel holds or takes from its figure: read back, anything more would bind.
+    if (const char* prototype = getPrototype() ? getPrototype() : figureName)
+        std::fprintf(file, "%sprotofiletype = \"%s\";\n", innerIndent, prototype);
+    if (const char* object = getObjectName() ? getObjectName() : figureName)
+        std::fprintf(file, "%sobject = \"%s\";\n", innerIndent, object);
 }

@@ -169,14 +169,18 @@ void tnJointChannel::writeHeader(FILE* file, const char* indent, const char* inn
         !tnGiven(innerIndent, "tnJointChannel::writeHeader", "indent"))
         return;
     tnJoint* joint = getJoint();
-    const char* name = getObjectName() ? getObjectName()
-                       : (joint && joint->getName()) ? joint->getName() : getName();
+    // A prototype or an object the channel neither holds nor takes from its joint is not written:
+    // read back, it would bind what the channel did not.
+    const char* object = getObjectName() ? getObjectName() : joint ? joint->getName() : nullptr;
+    const char* name = object ? object : getName();
     tnFigure* figure = joint ? joint->getFigure() : nullptr;
-    const char* prototype = getPrototype() ? getPrototype()
-                            : (figure && figure->getName()) ? figure->getName() : "none";
+    const char* prototype = getPrototype() ? getPrototype() : figure ? figure->getName() : nullptr;
     std::fprintf(file, "%ssharedchannel %s { /* joint angles */\n", indent, name);
     std::fprintf(file, "%stype = \"joint\";\n", innerIndent);
-    std::fprintf(file, "%sprotofiletype = \"%s\";\n", innerIndent, prototype);
+    if (prototype)
+        std::fprintf(file, "%sprotofiletype = \"%s\";\n", innerIndent, prototype);
+    if (!object)
+        return;
     std::fprintf(file, "%sobject = \"%s\";", innerIndent, name);
     // The axes of the joint the name finds: one bound under a name it no longer has is not what
     // the text binds when read.
@@ -312,13 +316,17 @@ void tnGroupJointChannel::writeHeader(FILE* file, const char* indent, const char
         !tnGiven(innerIndent, "tnGroupJointChannel::writeHeader", "indent"))
         return;
     tnGroupJoints* group = getGroupJoint();
-    const char* name = getObjectName() ? getObjectName()
-                       : (group && group->getName()) ? group->getName() : getName();
+    const char* object = getObjectName() ? getObjectName() : group ? group->getName() : nullptr;
     tnFigureImp* figure = group ? group->getFigure() : nullptr;
-    const char* prototype = getPrototype() ? getPrototype()
-                            : (figure && figure->getName()) ? figure->getName() : "none";
-    std::fprintf(file, "%ssharedchannel %s_groupjoint { /* groupjoint */\n", indent, name);
+    const char* prototype = getPrototype() ? getPrototype() : figure ? figure->getName() : nullptr;
+    // The block of a channel without a group to name keeps the channel's own name, suffix and all.
+    if (object)
+        std::fprintf(file, "%ssharedchannel %s_groupjoint { /* groupjoint */\n", indent, object);
+    else
+        std::fprintf(file, "%ssharedchannel %s { /* groupjoint */\n", indent, getName());
     std::fprintf(file, "%stype = \"groupjoint\";\n", innerIndent);
-    std::fprintf(file, "%sprotofiletype = \"%s\";\n", innerIndent, prototype);
-    std::fprintf(file, "%sobject = \"%s\";\n", innerIndent, name);
+    if (prototype)
+        std::fprintf(file, "%sprotofiletype = \"%s\";\n", innerIndent, prototype);
+    if (object)
+        std::fprintf(file, "%sobject = \"%s\";\n", innerIndent, object);
 }
