@@ -1,8 +1,9 @@
 // Every scene shipped under tests/data, taken through tarn from folder to folder with the files of
 // its data folder: the first copy holds what the source held, read in a fresh process, the copy of
-// the copy writes and holds what the copy did, and no copy reads with a complaint. The scenes are
-// found by walking the data folder when the test program runs, so that a scene added later is
-// taken; one that cannot read alone stays on the list below, with the reason.
+// the copy writes and holds what the copy did, and no copy reads with a complaint the source did not
+// give. The scenes are found by walking the data folder when the test program runs, so that a
+// scene added later is taken; one that cannot be copied whole stays on the list below, with the
+// reason.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/FreshTrips.h"
@@ -41,7 +43,7 @@ const std::map<std::string, std::string>& notCopiedWhole()
          "a motion fuzzer's seed: its bound set names figures bob and nobody, which it lacks"},
         {"motionfuzz/path.tam", "a motion fuzzer's seed: its figure box has no root"},
         {"motionfuzz/script.tam",
-         "a motion fuzzer's seed: its script motions name classes the fuzzer's script path holds"},
+         "a motion fuzzer's seed: its script motions name modules only the fuzzer's script path finds"},
         {"parser/table.fig",
          "a figure file without a figure name: it reads only as figure [\"table.fig\"] name"},
         {"solver/loop-startjoint.env",
@@ -69,14 +71,17 @@ const std::map<std::string, std::string>& sourceWarns()
     return list;
 }
 
-// The scenes under the data folder, as paths from it.
+// The scenes under the data folder, as paths from it. The walk runs as the test program starts:
+// it throws nothing, so that a data folder it cannot read fails the list test, not the program.
 std::vector<std::string> shippedScenes()
 {
     const std::filesystem::path root(TARN_TEST_DATA);
     std::vector<std::string> scenes;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        if (entry.is_regular_file() && isScene(entry.path()))
-            scenes.push_back(entry.path().lexically_relative(root).generic_string());
+    std::error_code failed;
+    for (std::filesystem::recursive_directory_iterator at(root, failed), end; !failed && at != end;
+         at.increment(failed))
+        if (at->is_regular_file(failed) && isScene(at->path()))
+            scenes.push_back(at->path().lexically_relative(root).generic_string());
     std::sort(scenes.begin(), scenes.end());
     return scenes;
 }
