@@ -91,10 +91,10 @@ std::string fixed(float x, int decimals)
 void balanceLines(BehaviorText& out, tnHumanImp* human)
 {
     const int type = human->getBalanceControlType();
-    if (type == tnHuman::RELEASE_BALANCE) {
+    // Every balance line but the elevation's own lets the elevation go when read, so holding it is
+    // written after any of them, a release's too.
+    if (type == tnHuman::RELEASE_BALANCE)
         out.line("balance", NO_SIDE_WORD, "release");
-        return;
-    }
     if (type == tnHuman::FOLLOW_FEET) {
         // Against the feet where they stand, not at their goals: the file holds no foot goals and
         // reading holds the feet where they are, so these numbers read back as written.

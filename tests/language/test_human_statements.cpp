@@ -527,8 +527,8 @@ TEST_F(HumanStatements, PosturesCarryTheBehaviours)
 }
 
 // A posture gives back every control it was saved with, an "off" or a default among them, over
-// what the figure holds when it is applied: step balance off and the root enabled, and the neck
-// centred while head and eyes track a site.
+// what the figure holds when it is applied: step balance off, a released balance that holds its
+// elevation, the root enabled, and the neck centred while head and eyes track a site.
 TEST_F(HumanStatements, PosturesGiveBackControlsThatAreOffOrAtTheirDefault)
 {
     tnSite* target = site("lower_torso.h_point");
@@ -542,6 +542,16 @@ TEST_F(HumanStatements, PosturesGiveBackControlsThatAreOffOrAtTheirDefault)
          [&] { human->setStepBalanceControl(tnHuman::STEP_BALANCE_OFF); },
          [&] { human->setStepBalanceControl(tnHuman::STEP_BEFORE_LOSING_BALANCE); },
          [&] { return human->getStepBalanceControlType() == tnHuman::STEP_BALANCE_OFF; }},
+        {"released balance holding the elevation",
+         [&] {
+             human->setBalanceControl(tnHuman::RELEASE_BALANCE, 0, 0);
+             human->setBalanceControl(tnHuman::HOLD_ELEVATION, 0, 0);
+         },
+         [&] { human->setBalanceControl(tnHuman::RELEASE_BALANCE, 0, 0); },
+         [&] {
+             return human->getBalanceControlType() == tnHuman::RELEASE_BALANCE &&
+                    human->getBalanceConstraint()->getPositionType() == tnConstraint::point_to_point;
+         }},
         {"root enabled", [&] { human->setRootControl(tnHuman::ROOT_ENABLE); },
          [&] { human->setRootControl(tnHuman::ROOT_DISABLE); },
          [&] { return human->getRootControlType() == tnHuman::ROOT_ENABLE; }},
