@@ -185,6 +185,7 @@ const char* const humanScene = R"(include ["human.fig"];
 figure human {
     support = "seated";
     behavior = ("balance", "release");
+    behavior = ("balance", "hold current elevation");
     behavior = ("step_balance", "take step before losing balance");
     behavior = ("pelvis", "release");
     behavior = ("knees", "left", "release");
