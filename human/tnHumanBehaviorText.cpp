@@ -91,10 +91,10 @@ std::string fixed(float x, int decimals)
 void balanceLines(BehaviorText& out, tnHumanImp* human)
 {
     const int type = human->getBalanceControlType();
-    if (type == tnHuman::RELEASE_BALANCE) {
+    // Every balance line but the elevation's own lets the elevation go when read, so holding it is
+    // written after any of them, a release's too.
+    if (type == tnHuman::RELEASE_BALANCE)
         out.line("balance", NO_SIDE_WORD, "release");
-        return;
-    }
     if (type == tnHuman::FOLLOW_FEET) {
         // Against the feet where they stand, not at their goals: the file holds no foot goals and
         // reading holds the feet where they are, so these numbers read back as written.
@@ -293,15 +293,15 @@ std::string tnHumanImp::behaviorText(int level, int wrap, int released)
     BehaviorText out(level);
     if (wrap)
         out.text() += std::string("figure ") + (m_figure ? m_figure->getName() : "") + " {\n";
-    if (getStepBalanceControlType() == STEP_BEFORE_LOSING_BALANCE)
-        out.line("step_balance", NO_SIDE_WORD, "take step before losing balance");
+    // Written off as well as on, as the root below: a posture read over a figure that steps (or
+    // roots itself otherwise) must set it back.
+    out.line("step_balance", NO_SIDE_WORD, controlWord(getStepBalanceControlType(), stepping_behaviors));
     balanceLines(out, this);
     supportLine(out, this);
     out.line("pelvis", NO_SIDE_WORD,
              controlWord(asRead(getPelvisControlType(), pelvis_controls, old_pelvis_controls),
                          pelvis_controls));
-    if (getRootControlType() == ROOT_DISABLE)
-        out.line("root", NO_SIDE_WORD, "disable");
+    out.line("root", NO_SIDE_WORD, getRootControlType() == ROOT_DISABLE ? "disable" : "enable");
     for (int side = 0; side < 2; ++side)
         out.line("knees", side,
                  controlWord(asRead(getKneeControlType(side), knee_controls, old_knee_controls),
@@ -315,12 +315,15 @@ std::string tnHumanImp::behaviorText(int level, int wrap, int released)
     const std::array<int, 2> feet = writtenFeet(this);
     for (int side = 0; side < 2; ++side)
         footLine(out, this, side, feet[side], released);
+    // The neck is centred or not whether or not head and eyes track.
+    const std::string neck = getNeckCentered() ? "1" : "0";
     tnSite* tracked = getHeadEyeTracking() ? getHeadEyeTrackObject() : nullptr;
     if (tracked) {
         out.line("head_eye_tracking", NO_SIDE_WORD, fullName(tracked));
+        out.line("neck", NO_SIDE_WORD, "centered", neck);
     } else {
         headLine(out, this, released);
-        out.line("neck", NO_SIDE_WORD, "centered", getNeckCentered() ? "1" : "0");
+        out.line("neck", NO_SIDE_WORD, "centered", neck);
         eyesLine(out, this, released);
     }
     if (wrap)

@@ -252,8 +252,10 @@ struct Behavior {
         int control = 0;
         if (!lookup(&control, word(1), stepping_behaviors))
             return "no such step balance control";
-        if (control == tnHuman::STEP_BEFORE_LOSING_BALANCE)
-            human->setStepBalanceControl(tnHuman::STEP_BEFORE_LOSING_BALANCE);
+        // "off" turns stepping off, as the writer writes it for a human that does not step; the
+        // word for a twisted pelvis changes nothing.
+        if (control == tnHuman::STEP_BEFORE_LOSING_BALANCE || control == tnHuman::STEP_BALANCE_OFF)
+            human->setStepBalanceControl(static_cast<tnHuman::stepBalanceCtrlType>(control));
         return nullptr;
     }
 

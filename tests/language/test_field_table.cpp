@@ -18,6 +18,7 @@
 #include "language/tnBlocks.h"
 #include "support/FreshTrips.h"
 #include "support/MotionHuman.h"
+#include "support/NamedHumans.h"
 #include "support/StartUp.h"
 #include "tnChannelSet.h"
 #include "tnHumanFunctions.h"
@@ -176,34 +177,57 @@ constraint reach {
 }
 )";
 
-// The test human: support, every behaviour part, joint couples, and a posture with behaviours.
+// The test human: support, every behaviour part with every control away from its default (the
+// head and the eyes fixating a site with an offset), every joint couple with limits, and a posture
+// with behaviours. Two more humans hold what excludes the first's: head and eyes tracking a site
+// with the neck centred, and head and eyes fixating bare points.
 const char* const humanScene = R"(include ["human.fig"];
 figure human {
     support = "seated";
     behavior = ("balance", "release");
-    behavior = ("step_balance", "take step when pelvis twisted");
+    behavior = ("balance", "hold current elevation");
+    behavior = ("step_balance", "take step before losing balance");
     behavior = ("pelvis", "release");
     behavior = ("knees", "left", "release");
-    behavior = ("torso", "release", 1, 17, 17, 1, 100, 1);
-    behavior = ("torso", "centered", 0);
-    behavior = ("arm", "left", "hold rel. to world", "shoulder");
+    behavior = ("arm", "left", "hold rel. to object", "shoulder", "human.lower_torso");
     behavior = ("arm", "right", "site", "waist", "human.neck.top");
-    behavior = ("foot", "left", "hold rel. to world");
+    behavior = ("torso", "centered", 1);
+    behavior = ("torso", "keep vertical", 2, 15, 5, 10, 50, 0);
+    behavior = ("foot", "left", "hold rel. to object", "human.lower_torso");
     behavior = ("foot", "right", "follow opposite foot");
-    behavior = ("head", "fixate", "human.neck.top");
-    behavior = ("eyes", "fixate", "human.neck.top");
+    behavior = ("head", "fixate", "human.neck.top", xyz(0deg, 10deg, 0deg) * trans(1, 2, 3));
+    behavior = ("eyes", "fixate", "human.neck.top", xyz(10deg, 0deg, 5deg) * trans(4, 5, 6));
     behavior = ("neck", "centered", 1);
     behavior = ("head_eye_tracking", "release");
-    behavior = ("root", "enable");
+    behavior = ("root", "disable");
     jointcouple spine {
         limit = ((1, 0, 0, 30), (0, 1, 0, 20), (0, 0, 1, 10));
         displacement = (0.2, -0.1, 0.1);
     }
-    jointcouple left_shoulder { displacement = (0.25, 0.5, 0.125); }
+    jointcouple left_shoulder {
+        limit = ((1, 0, 0, 40), (0, -1, 0, 25));
+        displacement = (0.25, 0.5, 0.125);
+    }
+    jointcouple right_shoulder { limit = ((0, 0, 1, 35), (-1, 0, 0, 15), (0, 1, 1, 50)); }
     posture seated {
         support = "seated";
         behavior = ("pelvis", "release");
     }
+}
+)";
+
+const char* const otherHumans = R"(figure tracker {
+    support = "left foot";
+    behavior = ("balance", "follow feet", 0.3, 0.2);
+    behavior = ("balance", "hold current elevation");
+    behavior = ("head_eye_tracking", "human.neck.top");
+    behavior = ("neck", "centered", 1);
+}
+figure gazer {
+    support = "right foot";
+    behavior = ("balance", "hold current position");
+    behavior = ("head", "fixate", trans(7, 150, 9));
+    behavior = ("eyes", "fixate", trans(-4, 140, 60));
 }
 )";
 
@@ -617,7 +641,8 @@ TEST(FieldTable, FigureSceneFieldsReadBackInFreshProcesses)
 
 TEST(FieldTable, HumanFieldsReadBackInFreshProcesses)
 {
-    fieldtable::expectFieldsReadBack(fieldtable::HUMAN, fieldtable::humanScene);
+    fieldtable::expectFieldsReadBack(fieldtable::HUMAN, fieldtable::humanScene + namedHuman("tracker") +
+                                                            namedHuman("gazer") + fieldtable::otherHumans);
 }
 
 // The skinned human names its rig's configuration.

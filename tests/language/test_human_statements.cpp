@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,8 +48,10 @@ protected:
 
 // The fresh human is seated with everything but its feet released.
 const char* const kFresh =
+    "behavior = (\"step_balance\",\"off\");\n"
     "behavior = (\"balance\",\"release\");\n"
     "behavior = (\"pelvis\",\"release\");\n"
+    "behavior = (\"root\",\"enable\");\n"
     "behavior = (\"knees\",\"left\",\"release\");\n"
     "behavior = (\"knees\",\"right\",\"release\");\n"
     "behavior = (\"torso\",\"centered\",0);\n"
@@ -76,7 +79,7 @@ TEST_F(HumanStatements, FreshHumanWritesItsControls)
     std::string wrapped(static_cast<size_t>(length) + 1, '\0');
     EXPECT_EQ(length, sprinthumanbehaviors(&wrapped[0], figure, "wrap", 1, 0));
     wrapped.resize(static_cast<size_t>(length));
-    EXPECT_EQ(0u, wrapped.find("figure human {\n    behavior = (\"balance\",\"release\");\n")) << wrapped;
+    EXPECT_EQ(0u, wrapped.find("figure human {\n    behavior = (\"step_balance\",\"off\");\n")) << wrapped;
     EXPECT_EQ(wrapped.size() - 2, wrapped.rfind("}\n"));
     EXPECT_EQ(0, sprinthumanbehaviors(nullptr, nullptr, nullptr, 0, 0));
 }
@@ -521,4 +524,110 @@ TEST_F(HumanStatements, PosturesCarryTheBehaviours)
     ASSERT_NE(before, text(1));
     EXPECT_EQ(1, posture->apply());
     EXPECT_EQ(before, text(1));
+}
+
+// A posture gives back every control it was saved with, an "off" or a default among them, over
+// what the figure holds when it is applied: step balance off, a released balance that holds its
+// elevation, the root enabled, and the neck centred while head and eyes track a site.
+TEST_F(HumanStatements, PosturesGiveBackControlsThatAreOffOrAtTheirDefault)
+{
+    tnSite* target = site("lower_torso.h_point");
+    struct Case {
+        const char* what;
+        std::function<void()> saved, figureHas;
+        std::function<bool()> given;
+    };
+    const Case cases[] = {
+        {"step balance off",
+         [&] { human->setStepBalanceControl(tnHuman::STEP_BALANCE_OFF); },
+         [&] { human->setStepBalanceControl(tnHuman::STEP_BEFORE_LOSING_BALANCE); },
+         [&] { return human->getStepBalanceControlType() == tnHuman::STEP_BALANCE_OFF; }},
+        {"released balance holding the elevation",
+         [&] {
+             human->setBalanceControl(tnHuman::RELEASE_BALANCE, 0, 0);
+             human->setBalanceControl(tnHuman::HOLD_ELEVATION, 0, 0);
+         },
+         [&] { human->setBalanceControl(tnHuman::RELEASE_BALANCE, 0, 0); },
+         [&] {
+             return human->getBalanceControlType() == tnHuman::RELEASE_BALANCE &&
+                    human->getBalanceConstraint()->getPositionType() == tnConstraint::point_to_point;
+         }},
+        {"root enabled", [&] { human->setRootControl(tnHuman::ROOT_ENABLE); },
+         [&] { human->setRootControl(tnHuman::ROOT_DISABLE); },
+         [&] { return human->getRootControlType() == tnHuman::ROOT_ENABLE; }},
+        {"neck centred while tracking",
+         [&] {
+             human->setEyesControl(tnHuman::EYES_FIXATE_HEAD, nullptr, target);
+             human->setNeckCentered(1);
+         },
+         [&] { human->setNeckCentered(0); },
+         [&] {
+             return human->getNeckCentered() == 1 && human->getHeadEyeTrackObject() == target;
+         }},
+    };
+    for (const Case& c : cases) {
+        c.saved();
+        ASSERT_TRUE(c.given()) << c.what;
+        tnPosture* posture = tnPosture::create(figure, c.what);
+        ASSERT_NE(nullptr, posture);
+        const std::string block = posture->saveToBuffer();
+        c.figureHas();
+        ASSERT_FALSE(c.given()) << c.what;
+        EXPECT_EQ(1, posture->apply());
+        EXPECT_TRUE(c.given()) << c.what << "\n" << block;
+    }
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// Neck centring holds while head and eyes track a site, however it was set: read in either order,
+// or set through the human; the text read back writes itself again.
+TEST_F(HumanStatements, NeckCentringWhileTrackingReadsBack)
+{
+    const std::string tracking = "behavior = (\"head_eye_tracking\",\"human.lower_torso.h_point\");\n";
+    const std::string neck = "behavior = (\"neck\",\"centered\",1);\n";
+    for (int way = 0; way < 3; ++way) {
+        human->setEyesControl(tnHuman::EYES_RELEASE, nullptr, nullptr);
+        human->setNeckCentered(0);
+        if (way == 2) {
+            ASSERT_EQ(1, human->setEyesControl(tnHuman::EYES_FIXATE_HEAD, nullptr,
+                                               site("lower_torso.h_point")));
+            ASSERT_EQ(1, human->setNeckCentered(1));
+        } else {
+            inFigure(way == 0 ? tracking + neck : neck + tracking);
+        }
+        ASSERT_EQ(1, human->getNeckCentered()) << way;
+        ASSERT_EQ(1, human->getHeadEyeTracking()) << way;
+        const std::string written = text(1);
+        human->setNeckCentered(0);
+        inFigure(written);
+        EXPECT_EQ(1, human->getNeckCentered()) << way << "\n" << written;
+        EXPECT_EQ(tnHuman::EYES_FIXATE_HEAD, human->getEyesControlType()) << way;
+        EXPECT_EQ(written, text(1)) << way;
+    }
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// Step balance and the root are written whether on or off, and an "off" read turns step balance
+// off; the older word for twisting the pelvis is still taken and changes nothing.
+TEST_F(HumanStatements, StepBalanceAndRootLinesAreWrittenOnAndOff)
+{
+    for (int on = 0; on < 2; ++on) {
+        human->setStepBalanceControl(on ? tnHuman::STEP_BEFORE_LOSING_BALANCE
+                                        : tnHuman::STEP_BALANCE_OFF);
+        human->setRootControl(on ? tnHuman::ROOT_DISABLE : tnHuman::ROOT_ENABLE);
+        const std::string written = text();
+        EXPECT_NE(std::string::npos,
+                  written.find(on ? "(\"step_balance\",\"take step before losing balance\");"
+                                  : "(\"step_balance\",\"off\");"))
+            << written;
+        EXPECT_NE(std::string::npos,
+                  written.find(on ? "(\"root\",\"disable\");" : "(\"root\",\"enable\");"))
+            << written;
+    }
+    inFigure("behavior = (\"step_balance\",\"off\");\n");
+    EXPECT_EQ(tnHuman::STEP_BALANCE_OFF, human->getStepBalanceControlType());
+    human->setStepBalanceControl(tnHuman::STEP_BEFORE_LOSING_BALANCE);
+    inFigure("behavior = (\"step_balance\",\"take step when pelvis twisted\");\n");
+    EXPECT_EQ(tnHuman::STEP_BEFORE_LOSING_BALANCE, human->getStepBalanceControlType());
+    EXPECT_TRUE(errors().empty()) << errors().front();
 }

@@ -6,12 +6,14 @@
 // from each holds what the source held.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "support/FreshTrips.h"
 #include "support/MotionHuman.h"
+#include "support/NamedHumans.h"
 #include "support/StartUp.h"
 #include "tnChannelSet.h"
 #include "tnHumanFunctions.h"
@@ -251,6 +253,30 @@ private:
                ";\n    priority = " + std::to_string(between(0, 3)) + ";\n" + properties(1, figure, true) + "}\n";
     }
 
+    // A fixation of the head or the eyes on a site with a turned and shifted offset.
+    std::string siteFixation(const char* part)
+    {
+        static const char* const sites[] = {"human.neck.top", "world.target0", "human.lower_torso.h_point"};
+        return std::string("(\"") + part + "\", \"fixate\", \"" + sites[between(0, 2)] + "\", xyz(" +
+               number(-30, 30) + "deg, " + number(-30, 30) + "deg, " + number(-30, 30) + "deg) * trans" +
+               triple(-9, 9) + ")";
+    }
+
+    // Limits for every couple group of the test human, the bounds in degrees.
+    std::string coupleLimits()
+    {
+        std::string text;
+        for (const char* group : {"spine", "left_shoulder", "right_shoulder"})
+            text += std::string("    jointcouple ") + group + "->limit = ((1, 0, 0, " +
+                    std::to_string(between(5, 60)) + "), (0, -1, 0, " + std::to_string(between(5, 60)) +
+                    "), (0, 1, 1, " + std::to_string(between(5, 60)) + "));\n";
+        return text;
+    }
+
+    // The test human with random behaviours, and then what every scene sets away from its
+    // default: stepping, the root disabled, head and eyes fixating sites with offsets, limits on
+    // every couple group. Two more humans (whose controls exclude the first's) track a site with
+    // the neck centred, and fixate bare points.
     std::string human()
     {
         static const char* const behaviours[] = {
@@ -268,16 +294,39 @@ private:
             "(\"head\", \"fixate\", \"world.target0\")",
             "(\"eyes\", \"release\")",
             "(\"neck\", \"centered\", 1)",
+            "(\"balance\", \"follow feet\", 0.3, 0.6)",
+            "(\"balance\", \"hold current elevation\")",
+            "(\"arm\", \"left\", \"hold rel. to object\", \"waist\", \"human.lower_torso\")",
+            "(\"arm\", \"right\", \"site\", \"shoulder\", \"world.target0\")",
+            "(\"foot\", \"left\", \"hold rel. to object\", \"human.lower_torso\")",
+            "(\"foot\", \"right\", \"hold rel. to world\")",
+            "(\"step_balance\", \"off\")",
+            "(\"root\", \"enable\")",
         };
         static const char* const supports[] = {"left foot", "right foot", "seated", "center of mass"};
+        const int count = static_cast<int>(std::size(behaviours));
         std::string text = "figure human {\n    support = \"" + std::string(supports[between(0, 3)]) + "\";\n";
         for (int b = between(1, 5); b > 0; --b)
-            text += "    behavior = " + std::string(behaviours[between(0, 13)]) + ";\n";
+            text += "    behavior = " + std::string(behaviours[between(0, count - 1)]) + ";\n";
+        text += "    behavior = (\"step_balance\", \"take step before losing balance\");\n"
+                "    behavior = (\"root\", \"disable\");\n"
+                "    behavior = " + siteFixation("head") + ";\n    behavior = " + siteFixation("eyes") + ";\n";
         text += "    jointcouple spine { displacement = (" + number(-1, 1) + "/5, " + number(-1, 1) +
                 "/5, " + number(-1, 1) + "/5); }\n";
         if (between(0, 1))
             text += "    jointcouple left_shoulder { displacement = " + triple(0, 1) + "; }\n";
-        return text + "}\n";
+        text += coupleLimits() + "}\n";
+        text += namedHuman("tracker") + namedHuman("gazer");
+        text += "figure tracker {\n    support = \"" + std::string(supports[between(0, 3)]) + "\";\n";
+        for (int b = between(0, 3); b > 0; --b)
+            text += "    behavior = " + std::string(behaviours[between(0, 10)]) + ";\n";
+        text += "    behavior = (\"head_eye_tracking\", \"" +
+                std::string(between(0, 1) ? "human.neck.top" : "world.target0") +
+                "\");\n    behavior = (\"neck\", \"centered\", 1);\n}\n";
+        text += "figure gazer {\n    behavior = (\"head\", \"fixate\", trans(" + number(-50, 50) + ", " +
+                number(100, 180) + ", " + number(-50, 50) + "));\n    behavior = (\"eyes\", \"fixate\", trans(" +
+                number(-50, 50) + ", " + number(100, 180) + ", " + number(20, 80) + "));\n}\n";
+        return text;
     }
 
     std::string motion(int index, const std::pair<std::string, std::string>& type)

@@ -34,6 +34,7 @@
 #include "tnFresnel.h"
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
+#include "tnHumanImp.h"
 #include "tnJointImp.h"
 #include "tnLightSource.h"
 #include "tnMaterialImp.h"
@@ -376,10 +377,17 @@ inline void human(std::vector<std::string>& out, tnFigureImp* figure)
     gMatrix head, eyes;
     h->getHeadControlGoal(head);
     h->getEyesControlGoal(eyes);
+    // A fixation on a bare point holds the point alone: the goal's turn is where the sight stood.
+    auto goal = [](tnSite* ref, const gMatrix& m) { return ref ? matrix(m) : "point " + nums(m.m[3], 3); };
     out.push_back(who + " head " + std::to_string(h->getHeadControlType()) + " " +
-                  name(h->getHeadControlRef()) + " " + matrix(head) + " eyes " +
+                  name(h->getHeadControlRef()) + " " + goal(h->getHeadControlRef(), head) + " eyes " +
                   std::to_string(h->getEyesControlType()) + " " + name(h->getEyesControlRef()) + " " +
-                  matrix(eyes));
+                  goal(h->getEyesControlRef(), eyes));
+    auto* imp = dynamic_cast<tnHumanImp*>(h);
+    out.push_back(who + " tracking " + std::to_string(imp ? imp->getHeadEyeTracking() : 0) + " " +
+                  name(imp ? imp->getHeadEyeTrackObject() : nullptr) + " upper body " +
+                  std::to_string(h->getUseUpperBody()) + " step pelvis " +
+                  std::to_string(h->getStepPelvisControlType()));
     for (tnGroupJoints* g : gList::snapshot<tnGroupJoints>(figure->getGroups())) {
         const int n = g->getParameterCount();
         std::string line = who + " couple " + (g->getName() ? g->getName() : "-") + " " +
