@@ -12,6 +12,7 @@
 #include "tnFigureImp.h"
 #include "tnGenericMotions.h"
 #include "tnMaterialImp.h"
+#include "tnPropertyList.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
@@ -60,8 +61,8 @@ tnMaterialImp* tnMaterialImp::sweepScene(tnMaterialImp* material)
     return other;
 }
 
-// Scene-level materials of the read: those the scene owned already stay as they are, those no
-// figure uses go, the others join the scene under names of their own.
+// Scene-level materials of the read: those the scene owned already stay as they are, those that
+// no figure uses and nothing names go, the others join the scene under names of their own.
 void tnMaterialImp::adoptSceneMaterials()
 {
     MaterialList* parsed = listOf(s_parseRegistry, env);
@@ -73,8 +74,8 @@ void tnMaterialImp::adoptSceneMaterials()
     for (tnMaterialImp* m : *parsed) {
         if (m->isOwner(env))
             shared.push_back(m);
-        else if (!used.count(m) && !named.count(m) &&
-                 !ColoredByMotion(m))
+        else if (!used.count(m) && !named.count(m) && !ColoredByMotion(m) &&
+                 !tnPropertyList::namesMaterial(m))
             unused.push_back(m);
     }
     for (tnMaterialImp* m : std::set<tnMaterialImp*>(unused.begin(), unused.end()))
@@ -94,7 +95,7 @@ void tnMaterialImp::adoptSceneMaterials()
 }
 
 // What was read for each figure: a figure keeps what its segments use (a skinned figure all of
-// it); the rest goes. What the registered materials' textures name is gathered once for the pass
+// it) and what a property names; the rest goes. What the registered materials' textures name is gathered once for the pass
 // (again after a material went), each material going live adding what its own textures name; what
 // the owner's own materials name is gathered once per owner.
 void tnMaterialImp::adoptFigureMaterials()
@@ -136,7 +137,8 @@ int tnMaterialImp::isKeptBy(tnFigure* figure)
     auto* imp = dynamic_cast<tnFigureImp*>(figure);
     if (!imp)
         return 0;
-    return imp->getMesh() || figureUses(imp, this) || isNamedByTexture();
+    return imp->getMesh() || figureUses(imp, this) || isNamedByTexture() ||
+           tnPropertyList::namesMaterial(this);
 }
 
 // Whether a solid or blended texture of a material of the registries names the material: such a

@@ -15,6 +15,7 @@
 
 void tnPropertyList::ValueRelease::operator()(tnValue* value) const
 {
+    countMaterials(value, false);
     tamreleasedofs(value);
     freeval(value);
 }
@@ -72,6 +73,39 @@ void tnPropertyList::dropped(const std::string& name)
 
 bool tnPropertyList::anyHolds(const char* name) { return name && holders().count(name) != 0; }
 
+std::unordered_map<std::uint64_t, size_t>& tnPropertyList::materialNames()
+{
+    static auto* counts = new std::unordered_map<std::uint64_t, size_t>;
+    return *counts;
+}
+
+void tnPropertyList::countMaterials(const tnValue* value, bool add)
+{
+    if (!value)
+        return;
+    if (value->kind == tnValue::V_VECTOR) {
+        for (const tnValue* e = static_cast<const tnValue*>(value->ref.object); e; e = e->next)
+            countMaterials(e, add);
+        return;
+    }
+    if (value->kind != tnValue::V_ATTRIBUTE || value->ref.serial == 0)
+        return;
+    auto& counts = materialNames();
+    if (add) {
+        ++counts[value->ref.serial];
+        return;
+    }
+    auto found = counts.find(value->ref.serial);
+    if (found != counts.end() && --found->second == 0)
+        counts.erase(found);
+}
+
+bool tnPropertyList::namesMaterial(const tnObject* material)
+{
+    const std::uint64_t serial = material ? tnObject::liveSerial(material) : 0;
+    return serial != 0 && materialNames().count(serial) != 0;
+}
+
 int tnPropertyList::get(const char* name, tnValue* value) const
 {
     auto found = name ? m_values.find(name) : m_values.end();
@@ -98,6 +132,7 @@ int tnPropertyList::set(const char* name, tnValue value)
     if (!storable(name, result))
         return 0;
     Value copy(dupval(&result));
+    countMaterials(copy.get(), true);
     // The reading frees its DOF records at the next parse; the property keeps chains of its own.
     tamowndofs(copy.get());
     if (get(name, nullptr)) {

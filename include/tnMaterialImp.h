@@ -191,7 +191,7 @@ public:
     // Every material that isUsedBy says one of the figures uses, gathered in one pass.
     static std::unordered_set<const tnMaterial*> usedBy(gList* figures);
     // Whether an environment read back keeps this material of the figure: the figure has a mesh
-    // or uses it, or a texture names it.
+    // or uses it, or a texture or a property names it.
     int isKeptBy(tnFigure* figure);
     // Whether the solid texture or a blended texture of a registered material names this one.
     int isNamedByTexture() const;

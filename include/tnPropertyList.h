@@ -1,6 +1,7 @@
 #pragma once
 // tnPropertyList: the named description-language values attached to one tnObject, ordered by name
 // (strcmp order, case-sensitive). The list keeps its own heap copies of the values.
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -39,6 +40,9 @@ public:
     std::list<const char*> names() const;
     // Whether any list of the process holds a property of that name.
     static bool anyHolds(const char* name);
+    // Whether a property of any list names the material (in a list value too): reading keeps such
+    // a material even when no surface uses it.
+    static bool namesMaterial(const tnObject* material);
 
 private:
     struct ValueRelease {
@@ -49,6 +53,9 @@ private:
     // How many lists hold a property of each name; never freed, since objects may outlive static
     // destruction.
     static std::unordered_map<std::string, size_t>& holders();
+    // How many stored values name each material, by the material's serial number.
+    static std::unordered_map<std::uint64_t, size_t>& materialNames();
+    static void countMaterials(const tnValue* value, bool add);
     void added(const std::string& name);
     void dropped(const std::string& name);
 

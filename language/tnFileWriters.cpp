@@ -35,6 +35,7 @@
 #include "tnListSnapshot.h"
 #include "tnMaterialAliases.h"
 #include "tnMaterialImp.h"
+#include "tnPropertyList.h"
 #include "tnMessages.h"
 #include "tnNames.h"
 #include "tnNameText.h"
@@ -743,7 +744,7 @@ int WriteEnvironmentBody(std::string& out, int withConstraints, int forceAttachm
     for (tnMaterialImp* material : materialsOf(env))
         if (figure ? named.count(material) != 0
                    : used.count(material) || ColoredByMotion(material) ||
-                         textureNamed.count(material))
+                         textureNamed.count(material) || tnPropertyList::namesMaterial(material))
             chosen.push_back(material);
     // A scene material whose textures name a figure's material cannot come after it: those
     // lines follow the figures, in a second block of the same material.
