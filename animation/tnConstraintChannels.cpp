@@ -105,8 +105,9 @@ std::string ConsListChannel::frameText(long frame)
             text += ",\n\t";
         first = false;
         sprinttransform(transform.data(), entry->goal.m);
+        // As exactly as it reads back: one decimal would round a weight of 0.25 away.
         char weight[64];
-        std::snprintf(weight, sizeof weight, "%.1f", entry->weight);
+        sprintfloatexactly(weight, entry->weight);
         const char* name = constraint->getName() ? constraint->getName() : "";
         text += std::string("(\"") + name + "\",\n\t " + transform.data() + ",\n\t " + weight + ")";
     }

@@ -279,7 +279,7 @@ channelset take {
     sharedchannel holds {
         type = "conslist";
         frame[0] = (("take_hold", xyz(0deg, 45deg, 0deg) * trans(1, 2, 3), 0.5));
-        frame[2] = (("take_hold", trans(4, 5, 6), 2), ("take_hold", xyz(90deg, 0deg, 0deg) * trans(0, 1, 0), 1));
+        frame[2] = (("take_hold", trans(4, 5, 6), 2), ("take_hold", xyz(90deg, 0deg, 0deg) * trans(0, 1, 0), 0.25));
     }
 }
 motiongroup pair {

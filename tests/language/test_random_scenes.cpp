@@ -295,7 +295,7 @@ private:
             std::string entries;
             for (int e = between(1, 2); e > 0; --e)
                 entries += std::string(entries.empty() ? "" : ", ") + "(\"take_hold\", " + transform() +
-                           ", " + std::to_string(between(1, 30) / 10) + "." + std::to_string(between(0, 9)) + ")";
+                           ", " + number(0, 3) + ")";
             return "(" + entries + ")";
         });
         return text + "}\n";
