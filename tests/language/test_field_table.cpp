@@ -19,6 +19,7 @@
 #include "support/FreshTrips.h"
 #include "support/MotionHuman.h"
 #include "support/StartUp.h"
+#include "tnChannel.h"
 #include "tnChannelSet.h"
 #include "tnHumanFunctions.h"
 #include "tnKeywords.h"
@@ -652,6 +653,28 @@ TEST(FieldTable, EveryRegisteredFieldAndMotionTypeHasARow)
         EXPECT_TRUE(listed) << "motion type " << type << " has no row";
     }
     EXPECT_EQ(types.size(), std::size(fieldtable::motionRows) + std::size(fieldtable::classlessTypes));
+}
+
+// The motion scene's channel set holds a channel of every type the channel-set reader builds, so
+// that each type's frames are compared.
+TEST(FieldTable, TheChannelSetHoldsEveryTypeTheReaderBuilds)
+{
+    fieldtable::bootTables();
+    tnChannel::Init();
+    std::list<const char*> types;
+    tnChannel::types->getNameList(types);
+    int built = 0;
+    for (const char* type : types) {
+        if (!tnChannel::types->findFactory(tnChannel::types->findToken(type)))
+            continue;
+        ++built;
+        // The group-joint row is written "groupjoint".
+        const std::string written = std::string(type) == "group_joint" ? "groupjoint" : type;
+        EXPECT_NE(std::string::npos,
+                  std::string(fieldtable::motionSceneHead).find("type = \"" + written + "\";"))
+            << "channel type " << type << " has no channel in the motion scene";
+    }
+    EXPECT_EQ(7, built);
 }
 
 TEST(FieldTable, FigureSceneFieldsReadBackInFreshProcesses)
