@@ -46,7 +46,13 @@ struct Reader {
     std::string channelName;      // of the "sharedchannel" block being read
     bool frameRead = false;       // whether that block has read a frame
     tnValue* lastFrame = nullptr;  // what the block's last frame field read
-    ~Reader() { freeval(lastFrame); }
+    long lastKey = -1;             // the block's highest frame read
+    tnValue* lastKeyValue = nullptr;  // what was read into it
+    ~Reader()
+    {
+        freeval(lastFrame);
+        freeval(lastKeyValue);
+    }
 };
 
 Reader reader;
@@ -682,6 +688,7 @@ int sharedChannelBlockOpen(Tamkey*, const char* name)
     reader.set = static_cast<tnChannelSet*>(tamstate->object.get());
     reader.channelName = name ? name : "";
     reader.frameRead = false;
+    reader.lastKey = -1;
     settamstate(sharedChannelBlock, nullptr, 0);
     return 1;
 }
@@ -730,10 +737,24 @@ void textField(tnChannel* channel, const char* field, tnValue* value)
         channel->setPrototype(text);
 }
 
-void keepLastFrame(const tnValue* read)
+void keepLastFrame(const tnValue* read, long k)
 {
     freeval(reader.lastFrame);
     reader.lastFrame = dupval(read);
+    if (k < reader.lastKey)
+        return;
+    reader.lastKey = k;
+    freeval(reader.lastKeyValue);
+    reader.lastKeyValue = dupval(read);
+}
+
+// Frames from..to read the value, as the keys' frames did.
+void repeatFrame(tnChannel* channel, long from, long to, tnValue* value)
+{
+    if (!value)
+        return;
+    for (long i = from; i <= to; i++)
+        channel->scan(i, value);
 }
 
 void frameField(tnChannel* channel, tnValue* value, int k)
@@ -744,18 +765,29 @@ void frameField(tnChannel* channel, tnValue* value, int k)
         return;
     }
     const int p = tamstate->index;
-    // The writer leaves out frames that repeat the one before; a block's first frame field has
-    // nothing before it, and its earlier frames keep the channel's clear value.
-    if (reader.frameRead && reader.lastFrame)
-        for (int i = p + 1; i < k; i++)
-            channel->scan(i, reader.lastFrame);
+    // The writer leaves out frames that repeat the one before.
+    if (reader.frameRead)
+        repeatFrame(channel, p + 1, k - 1, reader.lastFrame);
     tnValue v;
     evalval(&v, value);
     tnValue* read = v.kind == tnValue::V_VECTOR ? static_cast<tnValue*>(v.ref.object) : &v;
     channel->scan(k, read);
+    // Frames before the block's first key hold that key, as they would once played.
+    if (!reader.frameRead)
+        repeatFrame(channel, 0, k - 1, read);
     tamstate->index = k;
     reader.frameRead = true;
-    keepLastFrame(read);
+    keepLastFrame(read, k);
+}
+
+// Frames after the block's last key hold that key, as they would once played: a hand-written set
+// often stops at its last change, and the writer leaves out a closing run of repeats when its range
+// does not end on a step.
+void sharedChannelBlockEnd(void* object, int)
+{
+    if (object && reader.frameRead)
+        repeatFrame(channelOf(object), reader.lastKey + 1, channelOf(object)->getEnd(),
+                    reader.lastKeyValue);
 }
 
 int sharedChannelField(Tamkey* key, tnValue* value, void* object, int index)
@@ -788,6 +820,7 @@ int InitChannelParseTab()
     for (const char* name : {"size", "count", "fps"})
         DefineTamselAssign(name, channelSetBlock, channelSetField);
     sharedChannelBlock = DefineTamselBlock("sharedchannel", sharedChannelBlockOpen);
+    DefineTamselBlockEnd(sharedChannelBlock, sharedChannelBlockEnd);
     for (const char* name : {"type", "object", "protofiletype", "frame"})
         DefineTamselAssign(name, sharedChannelBlock, sharedChannelField);
     boundChannelSetBlock = DefineTamselBlock("boundchannelset", tamblock_boundchannelset);

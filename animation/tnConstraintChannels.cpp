@@ -105,14 +105,56 @@ std::string ConsListChannel::frameText(long frame)
             text += ",\n\t";
         first = false;
         sprinttransform(transform.data(), entry->goal.m);
+        // As exactly as it reads back: one decimal would round a weight of 0.25 away.
         char weight[64];
-        std::snprintf(weight, sizeof weight, "%.1f", entry->weight);
+        sprintfloatexactly(weight, entry->weight);
         const char* name = constraint->getName() ? constraint->getName() : "";
         text += std::string("(\"") + name + "\",\n\t " + transform.data() + ",\n\t " + weight + ")";
     }
     return text + ")";
 }
 
+namespace {
+
+// One entry {name, goal, weight} of a frame's value; null after the warning that says what is wrong.
+Entry* readEntry(tnValue* element, int number)
+{
+    tnValue parts[3];
+    tnValue single = *element;
+    single.next = nullptr;
+    const int n = valtoarray(parts, 3, &single);
+    if (n != 3) {
+        warning("cons #%d: expected 3 values, got %d\n", number, n);
+        return nullptr;
+    }
+    char* name = nullptr;
+    if (!parts[0].get(name)) {
+        warning("cons #%d: expected a name, got %s\n", number, valueText(&parts[0]).c_str());
+        return nullptr;
+    }
+    if (parts[1].kind != tnValue::V_MATRIX) {
+        warning("cons #%d: expected a matrix, got %s\n", number, valueText(&parts[1]).c_str());
+        return nullptr;
+    }
+    if (parts[2].kind != tnValue::V_NUMBER) {
+        warning("cons #%d: expected a number (weight), got %s\n", number, valueText(&parts[2]).c_str());
+        return nullptr;
+    }
+    tnConstraint* c = env ? env->findConstraint(name) : nullptr;
+    if (!c) {
+        warning("cons #%d: '%s' not found\n", number, name);
+        return nullptr;
+    }
+    auto* entry = new Entry{c, gMatrix(), parts[2].number};
+    std::memcpy(entry->goal.m, parts[1].matrix, sizeof entry->goal.m);
+    return entry;
+}
+
+}  // namespace
+
+// The value handed is the list's first entry with the others chained after it. A list of one entry
+// reads as that entry's own values (its parentheses only group), and a whole list handed at once
+// holds its entries as elements.
 void ConsListChannel::scan(long frame, tnValue* value)
 {
     gList** list = static_cast<gList**>(get(frame, nullptr));
@@ -121,44 +163,23 @@ void ConsListChannel::scan(long frame, tnValue* value)
     killcirclist(list, freeEntry);
     if (!value || value->kind == tnValue::V_UNDEFINED)
         return;
-    if (value->kind != tnValue::V_VECTOR) {
+    tnValue one;
+    tnValue* entries = value;
+    if (value->kind == tnValue::V_STRING) {
+        one.kind = tnValue::V_VECTOR;
+        one.ref.object = value;
+        entries = &one;
+    } else if (value->kind != tnValue::V_VECTOR) {
         warning("expected a vector of constraints, got a %s\n", valname(value->kind));
         return;
+    } else if (auto* first = static_cast<tnValue*>(value->ref.object);
+               first && first->kind == tnValue::V_VECTOR && !value->next) {
+        entries = first;
     }
     int number = 0;
-    for (tnValue* element = static_cast<tnValue*>(value->ref.object); element;
-         element = element->next, number++) {
-        tnValue parts[3];
-        tnValue single = *element;
-        single.next = nullptr;
-        const int n = valtoarray(parts, 3, &single);
-        if (n != 3) {
-            warning("cons #%d: expected 3 values, got %d\n", number, n);
-            continue;
-        }
-        char* name = nullptr;
-        if (!parts[0].get(name)) {
-            warning("cons #%d: expected a name, got %s\n", number, valueText(&parts[0]).c_str());
-            continue;
-        }
-        if (parts[1].kind != tnValue::V_MATRIX) {
-            warning("cons #%d: expected a matrix, got %s\n", number, valueText(&parts[1]).c_str());
-            continue;
-        }
-        if (parts[2].kind != tnValue::V_NUMBER) {
-            warning("cons #%d: expected a number (weight), got %s\n", number,
-                    valueText(&parts[2]).c_str());
-            continue;
-        }
-        tnConstraint* c = env ? env->findConstraint(name) : nullptr;
-        if (!c) {
-            warning("cons #%d: '%s' not found\n", number, name);
-            continue;
-        }
-        auto* entry = new Entry{c, gMatrix(), parts[2].number};
-        std::memcpy(entry->goal.m, parts[1].matrix, sizeof entry->goal.m);
-        appendcirclist(list, entry);
-    }
+    for (tnValue* element = entries; element; element = element->next, number++)
+        if (Entry* entry = readEntry(element, number))
+            appendcirclist(list, entry);
 }
 
 // ---- one constraint ----

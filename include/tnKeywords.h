@@ -8,6 +8,8 @@ struct Tamkey;
 
 // Opens a block: finds or makes the block's object and records it in the parser state.
 typedef int (*TamBlockCallback)(Tamkey* key, const char* name);
+// Closes a block: runs when the block ends, with the object and index the block left.
+typedef void (*TamBlockEndCallback)(void* object, int index);
 // Takes a field's value as parsed, with the object and index of the current block.
 typedef int (*TamFieldCallback)(Tamkey* key, tnValue* value, void* object, int index);
 // Writes a function's result from its argument (a single value, a vector or null).
@@ -54,6 +56,10 @@ extern int TK_WINDOW;
 int DefineTamselBlock(const char* name, TamBlockCallback callback);
 int DefineTamselAssign(const char* name, int block, TamFieldCallback callback);
 int DefineTamselFunc(const char* name, TamFuncCallback callback);
+// Gives a registered block the step its end runs (null: none); 0 for a block id no keyword took.
+int DefineTamselBlockEnd(int block, TamBlockEndCallback callback);
+// The step the block's end runs; null when it has none.
+TamBlockEndCallback tamblockendcallback(int block);
 
 // Lookups, null for an unknown name. A returned record lives in its table: the next registration
 // in that table or the sort that follows it may move it.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -242,6 +243,35 @@ int DefineTamselBlock(const char* name, TamBlockCallback callback)
         return -1;
     key->callback.blockfn = callback;
     return key->id;
+}
+
+namespace {
+
+std::unordered_map<int, TamBlockEndCallback>& blockEnds()
+{
+    static std::unordered_map<int, TamBlockEndCallback> ends;
+    return ends;
+}
+
+}  // namespace
+
+int DefineTamselBlockEnd(int block, TamBlockEndCallback callback)
+{
+    const bool known = std::any_of(blockTable().keys.begin(), blockTable().keys.end(),
+                                   [block](const Tamkey& key) { return key.id == block; });
+    if (!known)
+        return 0;
+    if (callback)
+        blockEnds()[block] = callback;
+    else
+        blockEnds().erase(block);
+    return 1;
+}
+
+TamBlockEndCallback tamblockendcallback(int block)
+{
+    auto found = blockEnds().find(block);
+    return found == blockEnds().end() ? nullptr : found->second;
 }
 
 int DefineTamselAssign(const char* name, int owner, TamFieldCallback callback)

@@ -218,6 +218,8 @@ void tamblockend(const Tamstate& entry)
 {
     void* object = entry.object.get();
     int block = entry.block;
+    if (TamBlockEndCallback end = tamblockendcallback(block))
+        end(object, entry.index);
     tnValue& v = parsevalue;
     v.nil();
     if (block == TK_FIGURE)

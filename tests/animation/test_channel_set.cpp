@@ -2,16 +2,21 @@
 // channels and copying a set into them.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 
+#include "support/ChainFigure.h"
 #include "support/ChannelScene.h"
 #include "support/CountingObserver.h"
+#include "support/FreshTrips.h"
 #include "support/ScratchDir.h"
+#include "tnBoundChannelSet.h"
 #include "tnChannelSet.h"
+#include "tnConstraintFunctions.h"
 
 namespace {
 
@@ -82,7 +87,7 @@ TEST_F(ChannelSetTest, TheTextIsReadAndWrittenBackAsItWas)
     EXPECT_EQ(kTake, textOf(set, 0, 5, 1, set->getFPS()));
 }
 
-TEST_F(ChannelSetTest, ABlocksFirstFrameFieldFillsNothingAndFramesOutsideTheChannelAreRefused)
+TEST_F(ChannelSetTest, FramesOutsideABlocksKeysRepeatTheNearestKeyAndFramesOutsideTheChannelAreRefused)
 {
     MessageCapture capture;
     read("channelset s { size = 4;\n"
@@ -91,13 +96,100 @@ TEST_F(ChannelSetTest, ABlocksFirstFrameFieldFillsNothingAndFramesOutsideTheChan
          "}\n");
     tnChannelSet* set = FindChannelSet("s");
     ASSERT_NE(nullptr, set);
+    auto* a = static_cast<tnRealtimeChannel*>(channel(set, "a"));
     auto* b = static_cast<tnRealtimeChannel*>(channel(set, "b"));
-    // Frames 1 and 2 keep the clear value, not channel a's last frame; frame 0 is not overwritten.
-    for (int f = 0; f <= 4; f++)
-        EXPECT_FLOAT_EQ(f == 3 ? 5.0f : 0.0f, b->getRealtime(f)) << f;
+    // b's only key holds every frame, not channel a's last; a's last key holds the frames after it.
+    for (int f = 0; f <= 4; f++) {
+        EXPECT_FLOAT_EQ(5.0f, b->getRealtime(f)) << f;
+        EXPECT_FLOAT_EQ(f == 0 ? 7.0f : 8.0f, a->getRealtime(f)) << f;
+    }
     EXPECT_EQ((std::vector<std::string>{"channelset: frame 40000 outside 0..4 of channel b\n",
                                          "channelset: frame 5 outside 0..4 of channel b\n"}),
               capture.errors());
+}
+
+// A hand-written set of every type the reader builds, keyed at frames 0 and 2 of 0..3 (one channel
+// only at 2): each frame holds its nearest key, the gap the key before it.
+TEST_F(ChannelSetTest, EveryTypesFramesBetweenBeforeAndAfterItsKeysHoldTheNearestKey)
+{
+    Chain bob("bob", 2);
+    ASSERT_NE(nullptr, CreateHoldConstraint(bob.out[1], "c0"));
+    MessageCapture capture;
+    read("channelset every { size = 3;\n"
+         "  sharedchannel j { type = \"joint\"; frame[0] = (0.1, 0.2); frame[2] = (0.3, 0.4); }\n"
+         "  sharedchannel g { type = \"groupjoint\"; frame[0] = (0.5, 1); frame[2] = (0.25, 2); }\n"
+         "  sharedchannel s { type = \"site\"; frame[0] = trans(1, 2, 3);\n"
+         "    frame[2] = xyz(10deg, 20deg, 30deg) * trans(4, 5, 6); }\n"
+         "  sharedchannel f { type = \"figure\"; frame[0] = (\"seg0.in\", trans(1, 0, 0));\n"
+         "    frame[2] = (\"seg1.in\", xyz(0deg, 90deg, 0deg) * trans(0, 2, 0)); }\n"
+         "  sharedchannel t { type = \"realtime\"; frame[0] = 0; frame[2] = 0.5; }\n"
+         "  sharedchannel v { type = \"visibility\"; frame[0] = (1, 0); frame[2] = (2, 1); }\n"
+         "  sharedchannel c { type = \"conslist\"; frame[0] = ();\n"
+         "    frame[2] = ((\"bob.c0\", trans(1, 2, 3), 0.5)); }\n"
+         "  sharedchannel late { type = \"joint\"; frame[2] = (0.7, 0.8); }\n"
+         "}\n");
+    tnChannelSet* set = FindChannelSet("every");
+    ASSERT_NE(nullptr, set);
+    // Two frames alike as the class holds them: the value's bytes, a figure frame's root by its
+    // text, a constraint list by its entries.
+    auto same = [](tnChannel* c, long x, long y) {
+        if (c->getChannelType() == tnChannel::FIGURE) {
+            auto* f = static_cast<tnFigureChannel*>(c);
+            return std::memcmp(&f->getData(x)->location, &f->getData(y)->location, sizeof(gMatrix)) == 0 &&
+                   std::string(f->getData(x)->root ? f->getData(x)->root : "-") ==
+                       (f->getData(y)->root ? f->getData(y)->root : "-");
+        }
+        if (c->getChannelType() == tnChannel::CONSLIST) {
+            auto entries = [&](long k) {
+                return gList::snapshot<ConsListChannel::Entry>(static_cast<ConsListChannel*>(c)->getEntries(k));
+            };
+            const auto ex = entries(x), ey = entries(y);
+            return ex.size() == ey.size() &&
+                   std::equal(ex.begin(), ex.end(), ey.begin(), [](auto* p, auto* q) {
+                       return p->constraint.get() == q->constraint.get() && p->weight == q->weight &&
+                              std::memcmp(&p->goal, &q->goal, sizeof(gMatrix)) == 0;
+                   });
+        }
+        return std::memcmp(c->get(x, nullptr), c->get(y, nullptr), c->getValueSize()) == 0;
+    };
+    std::vector<tnChannel*> channels = gList::snapshot<tnChannel>(set->getChannels());
+    ASSERT_EQ(8u, channels.size());
+    for (tnChannel* c : channels) {
+        const bool late = std::string(c->getName()) == "late";
+        EXPECT_TRUE(same(c, 1, 0)) << c->getName() << ": the gap holds the key before it";
+        EXPECT_EQ(late, same(c, 0, 2)) << c->getName();
+        EXPECT_TRUE(same(c, 3, 2)) << c->getName() << ": after the last key";
+    }
+    EXPECT_FLOAT_EQ(0.4f, static_cast<tnJointChannel*>(channel(set, "j"))->getAngle(3, 1));
+    EXPECT_FLOAT_EQ(0.7f, static_cast<tnJointChannel*>(channel(set, "late"))->getAngle(0, 0));
+    EXPECT_STREQ("seg1.in", static_cast<tnFigureChannel*>(channel(set, "f"))->getData(3)->root);
+    EXPECT_EQ(1, circlistlength(static_cast<ConsListChannel*>(channel(set, "c"))->getEntries(3)));
+    EXPECT_EQ(std::vector<std::string>{}, capture.warnings());
+    EXPECT_EQ(std::vector<std::string>{}, capture.errors());
+}
+
+// The shipped set taken twice through tarn and played at its last frame: the joint keeps its last
+// key's bend and the site its last location, as they were before the copies.
+TEST_F(ChannelSetTest, TheShippedSetCopiedTwicePlaysItsLastKeysToTheEnd)
+{
+    std::ifstream in(TARN_TEST_DATA "/motion/channelset.env");
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FreshTrips trips;
+    ASSERT_TRUE(trips.run(source)) << trips.messages.back();
+    EXPECT_EQ(trips.texts[1], trips.texts[2]);
+    tnChannelSet* set = LoadChannelSet(trips.scene(2).c_str());
+    ASSERT_NE(nullptr, set);
+    Chain bob("bob", 2);
+    tnBoundChannelSet* bound = tnBoundChannelSet::create("play", set);
+    ASSERT_EQ(tnBoundChannelSet::BIND_OK, bound->bindToPrototype("bob", bob.figure));
+    bound->stuff(set->getSize(), 0);
+    float angle = 0;
+    bob.joints[0]->getAngles(&angle, 0);
+    EXPECT_FLOAT_EQ(0.4f, angle);
+    tnChannel* site = channel(set, "site");
+    ASSERT_NE(nullptr, site);
+    for (long k = 1; k <= set->getSize(); k++)
+        EXPECT_EQ(0, std::memcmp(site->get(0, nullptr), site->get(k, nullptr), sizeof(gMatrix))) << k;
 }
 
 TEST_F(ChannelSetTest, NamesAreLegalAndUniqueAndAReReadKeepsTheSet)

@@ -20,6 +20,7 @@
 #include "support/MotionHuman.h"
 #include "support/NamedHumans.h"
 #include "support/StartUp.h"
+#include "tnChannel.h"
 #include "tnChannelSet.h"
 #include "tnHumanFunctions.h"
 #include "tnKeywords.h"
@@ -252,8 +253,12 @@ figure box {
     site seg0.base { }
     root = box.seg0.base;
 }
+constraint take_hold {
+    endeffector = (site)box.seg0.base;
+    goal = (site)walk.paths.pnt1;
+}
 channelset take {
-    size = 2;
+    size = 4;
     fps = 15;
     sharedchannel j1 {
         type = "joint";
@@ -261,6 +266,45 @@ channelset take {
         protofiletype = "human";
         frame[0] = (0.1, 0.2);
         frame[2] = (0.3, 0.4);
+    }
+    sharedchannel clock {
+        type = "realtime";
+        frame[0] = 0.05;
+        frame[1] = 0.15;
+        frame[3] = 0.35;
+    }
+    sharedchannel human {
+        type = "figure";
+        object = "human";
+        protofiletype = "human";
+        frame[0] = ("lower_torso.h_point", xyz(10deg, 20deg, 30deg) * trans(1, 2, 3));
+        frame[2] = ("lower_torso.waist", xyz(-40deg, 5deg, 15deg) * trans(4, -5, 6));
+    }
+    sharedchannel spine {
+        type = "groupjoint";
+        object = "spine";
+        protofiletype = "human";
+        frame[1] = (0.1, -0.2, 0.3);
+        frame[3] = (0.2, 0.25, -0.15);
+    }
+    sharedchannel wrist {
+        type = "site";
+        object = "left_forearm.wrist";
+        protofiletype = "human";
+        frame[0] = xyz(5deg, -30deg, 60deg) * trans(0, 0, 26);
+        frame[2] = xyz(25deg, 10deg, -20deg) * trans(1, 0.5, 24);
+    }
+    sharedchannel left_forearm {
+        type = "visibility";
+        object = "left_forearm";
+        protofiletype = "human";
+        frame[0] = (3, 0);
+        frame[2] = (4, 1);
+    }
+    sharedchannel holds {
+        type = "conslist";
+        frame[0] = (("take_hold", xyz(0deg, 45deg, 0deg) * trans(1, 2, 3), 0.5));
+        frame[2] = (("take_hold", trans(4, 5, 6), 2), ("take_hold", xyz(90deg, 0deg, 0deg) * trans(0, 1, 0), 0.25));
     }
 }
 motiongroup pair {
@@ -406,14 +450,15 @@ const Row rows[] = {
     {"motion", "weightfunction", MOTIONS, "motion default.m32 type", "weight 4"},
     {"motion", "type", MOTIONS, "motion default.m32 type", "type 26"},
     {"motion", "data", MOTIONS, "motion default.m36 data", "(\"scene.paint\",(1,0.5000,0));"},
-    {"channelset", "size", MOTIONS, "channelset take size", "2"},
+    {"channelset", "size", MOTIONS, "channelset take size", "4"},
     // Still a keyword, but reading it only says that it is no longer taken: nothing to hold.
     {"channelset", "count", MOTIONS, "channelset take size", nullptr},
     {"channelset", "fps", MOTIONS, "channelset take size", "fps 15"},
     {"sharedchannel", "type", MOTIONS, "channel take.left_elbow type", "joint"},
     {"sharedchannel", "object", MOTIONS, "channel take.left_elbow type", "object left_elbow"},
     {"sharedchannel", "protofiletype", MOTIONS, "channel take.left_elbow type", "prototype human"},
-    {"sharedchannel", "frame", MOTIONS, "channel take.left_elbow frame", "2 (0.3000,0.4000)"},
+    // The frame after the last key holds that key.
+    {"sharedchannel", "frame", MOTIONS, "channel take.left_elbow frame", "4 (0.3,0.4)"},
     {"boundchannelset", "channelset", MOTIONS, "boundchannelset bound set", "take"},
     {"boundchannelset", "figures", MOTIONS, "boundchannelset bound set", "figures human"},
     {"boundchannelset", "bindings", MOTIONS, "boundchannelset bound set", "bindings human=human"},
@@ -632,6 +677,28 @@ TEST(FieldTable, EveryRegisteredFieldAndMotionTypeHasARow)
         EXPECT_TRUE(listed) << "motion type " << type << " has no row";
     }
     EXPECT_EQ(types.size(), std::size(fieldtable::motionRows) + std::size(fieldtable::classlessTypes));
+}
+
+// The motion scene's channel set holds a channel of every type the channel-set reader builds, so
+// that each type's frames are compared.
+TEST(FieldTable, TheChannelSetHoldsEveryTypeTheReaderBuilds)
+{
+    fieldtable::bootTables();
+    tnChannel::Init();
+    std::list<const char*> types;
+    tnChannel::types->getNameList(types);
+    int built = 0;
+    for (const char* type : types) {
+        if (!tnChannel::types->findFactory(tnChannel::types->findToken(type)))
+            continue;
+        ++built;
+        // The group-joint row is written "groupjoint".
+        const std::string written = std::string(type) == "group_joint" ? "groupjoint" : type;
+        EXPECT_NE(std::string::npos,
+                  std::string(fieldtable::motionSceneHead).find("type = \"" + written + "\";"))
+            << "channel type " << type << " has no channel in the motion scene";
+    }
+    EXPECT_EQ(7, built);
 }
 
 TEST(FieldTable, FigureSceneFieldsReadBackInFreshProcesses)

@@ -1,9 +1,9 @@
 // Seeded random scenes of every block kind (materials, world sites, figures of segments, sites and
 // joints with limits and physics, paths, postures, constraints, properties of every value kind
 // with nested and empty lists and references to objects written later or to world sites,
-// the test human with behaviours and joint couples, motions of every type, channel sets), each
-// taken through tarn three times from folder to folder: the three texts agree and the scene read
-// from each holds what the source held.
+// the test human with behaviours and joint couples, motions of every type, channel sets of every
+// channel type), each taken through tarn three times from folder to folder: the three texts agree
+// and the scene read from each holds what the source held.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -79,11 +79,7 @@ public:
         for (int c = constraints; c > 0; --c)
             text += constraint(c, figures, targets);
         text += "include [\"human.fig\"];\n" + human();
-        text += "channelset take {\n    size = 1;\n    count = 2;\n    fps = 15;\n"
-                "    sharedchannel j1 {\n        type = \"joint\";\n"
-                "        object = \"human.left_elbow\";\n        protofiletype = \"tarn\";\n"
-                "        frame[0] = (" + number(0, 1) + ");\n        frame[1] = (" + number(0, 1) +
-                ");\n    }\n}\n";
+        text += channelSet();
         for (int m = between(2, 6), n = 0; n < m && !motionTypes.empty(); ++n)
             text += motion(n, motionTypes[static_cast<size_t>(between(0, static_cast<int>(motionTypes.size()) - 1))]);
         return text + laterReferences(figures);
@@ -271,6 +267,60 @@ private:
                     std::to_string(between(5, 60)) + "), (0, -1, 0, " + std::to_string(between(5, 60)) +
                     "), (0, 1, 1, " + std::to_string(between(5, 60)) + "));\n";
         return text;
+    }
+
+    // A turn and a move, as a site or figure frame holds it; angles away from the poles, where
+    // the written angles would not tell the turn to the digest's precision.
+    std::string transform()
+    {
+        return "xyz(" + number(-60, 60) + "deg, " + number(-60, 60) + "deg, " + number(-60, 60) +
+               "deg) * trans" + triple(-20, 20);
+    }
+
+    // One block of the set: keys from frame 0 or 1 in steps of one to three, the last before the
+    // set's end, so that frames before, between and after the keys are the reader's to fill.
+    template <typename Value>
+    std::string channel(int size, const std::string& name, const std::string& type,
+                        const std::string& object, Value value)
+    {
+        std::string text = "    sharedchannel " + name + " {\n        type = \"" + type + "\";\n";
+        if (!object.empty())
+            text += "        object = \"" + object + "\";\n        protofiletype = \"tarn\";\n";
+        for (int k = between(0, 1); k < size; k += between(1, 3))
+            text += "        frame[" + std::to_string(k) + "] = " + value() + ";\n";
+        return text + "    }\n";
+    }
+
+    // A channel set of every type the reader builds, each frame away from the channel's default,
+    // and the constraint its constraint lists name.
+    std::string channelSet()
+    {
+        const int size = between(4, 8);
+        std::string text = "constraint take_hold {\n    endeffector = (site)fig0.seg0.in;\n"
+                           "    goal = (site)world.target0;\n}\n";
+        text += "channelset take {\n    size = " + std::to_string(size) + ";\n    count = 2;\n    fps = 15;\n";
+        text += channel(size, "j1", "joint", "human.left_elbow",
+                        [&] { return "(" + number(-1, 1) + ", " + number(-1, 1) + ")"; });
+        float seconds = 0;
+        text += channel(size, "clock", "realtime", "", [&] {
+            seconds += static_cast<float>(between(1, 30)) / 100.0f;
+            return std::to_string(seconds);
+        });
+        text += channel(size, "fig0", "figure", "fig0",
+                        [&] { return "(\"seg" + std::to_string(between(0, 1)) + ".in\", " + transform() + ")"; });
+        text += channel(size, "spine", "groupjoint", "spine", [&] { return triple(-1, 1); });
+        text += channel(size, "out", "site", "seg0.out", [&] { return transform(); });
+        text += channel(size, "seg1", "visibility", "seg1", [&] {
+            return "(" + std::to_string(between(1, 4)) + ", " + std::to_string(between(0, 1)) + ")";
+        });
+        text += channel(size, "holds", "conslist", "", [&] {
+            std::string entries;
+            for (int e = between(1, 2); e > 0; --e)
+                entries += std::string(entries.empty() ? "" : ", ") + "(\"take_hold\", " + transform() +
+                           ", " + number(0, 3) + ")";
+            return "(" + entries + ")";
+        });
+        return text + "}\n";
     }
 
     // The test human with random behaviours, and then what every scene sets away from its

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "gMatrix.h"
 #include "tnBoundChannelSet.h"
 #include "tnChannel.h"
+#include "tnChannelClasses.h"
 #include "tnChannelSet.h"
 #include "tnConstraint.h"
 #include "tnDOF.h"
@@ -477,6 +479,72 @@ inline void motionGroup(std::vector<std::string>& out, tnMotionGroup* group)
                   group->referenceArgumentText());
 }
 
+// A channel's frame as its class holds it, read through the class's own accessors: values
+// counted as the class counts them, matrices and numbers rounded as the digest rounds, a figure
+// frame's root site and a constraint list's constraints by name.
+inline std::string channelFrame(tnChannel* c, long k)
+{
+    auto values = [](const float* v, int count, int most) {
+        return nums(v, count > 0 && count < most ? count : most);
+    };
+    const void* held = c->get(k, nullptr);
+    if (!held)
+        return "-";
+    switch (c->getChannelType()) {
+    case tnChannel::FIGURE: {
+        auto* data = static_cast<tnFigureChannel*>(c)->getData(k);
+        return std::string("root ") + (data->root ? data->root : "-") + " at " +
+               matrix(data->location);
+    }
+    case tnChannel::JOINT: {
+        auto* joint = static_cast<tnJointChannel*>(c);
+        return values(joint->getData(k)->values, joint->getNDOFs(), tnJointChannel::MAX_VALUES);
+    }
+    case tnChannel::GROUP_JOINT: {
+        auto* data = static_cast<const tnGroupJointChannel::Data*>(held);
+        return values(data->values, static_cast<tnGroupJointChannel*>(c)->getParameterCount(),
+                      tnGroupJointChannel::MAX_VALUES) +
+               " valid " + std::to_string(data->valid);
+    }
+    case tnChannel::SITE:
+        return matrix(*static_cast<const gMatrix*>(held));
+    case tnChannel::REALTIME:
+        return num(static_cast<tnRealtimeChannel*>(c)->getRealtime(k));
+    case tnChannel::VISIBILITY: {
+        auto* data = static_cast<const VisibilityChannel::Data*>(held);
+        return "mode " + std::to_string(data->mode) + " visible " + std::to_string(data->visible);
+    }
+    case tnChannel::CONSLIST: {
+        std::string text = "(";
+        for (auto* entry : gList::snapshot<ConsListChannel::Entry>(
+                 static_cast<ConsListChannel*>(c)->getEntries(k)))
+            text += "(" + name(entry->constraint.get()) + " " + matrix(entry->goal) + " " +
+                    num(entry->weight) + ")";
+        return text + ")";
+    }
+    case tnChannel::CONSTRAINT: {
+        auto* data = static_cast<const ConstraintChannel::Data*>(held);
+        return matrix(data->goal) + " " + num(data->weight);
+    }
+    case tnChannel::COLOR:
+        return colour(static_cast<const float*>(held));
+    case tnChannel::SCALE:
+    case tnChannel::SCALESEG:
+        return nums(static_cast<const float*>(held), 3);
+    default: {
+        // Raw words: a flag, or the bytes a "param" channel copies.
+        std::string text = "(";
+        const auto* bytes = static_cast<const unsigned char*>(held);
+        for (unsigned at = 0; at + 4 <= c->getValueSize(); at += 4) {
+            std::int32_t word;
+            std::memcpy(&word, bytes + at, sizeof word);
+            text += (at ? "," : "") + std::to_string(word);
+        }
+        return text + ")";
+    }
+    }
+}
+
 // A channel set's fields, and each channel's with every frame it holds.
 inline void channelSet(std::vector<std::string>& out, tnChannelSet* set)
 {
@@ -493,7 +561,7 @@ inline void channelSet(std::vector<std::string>& out, tnChannelSet* set)
                       (c->getPrototype() ? c->getPrototype() : "-") + " frames " +
                       std::to_string(c->getEnd()));
         for (long k = 0; k <= c->getEnd(); ++k)
-            out.push_back(channel + " frame " + std::to_string(k) + " " + c->frameText(k));
+            out.push_back(channel + " frame " + std::to_string(k) + " " + channelFrame(c, k));
     }
 }
 
