@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tnPsurf.h"  // before the digest, which reads surfaces
 #include "support/FreshTrips.h"
 #include "support/SceneDigest.h"
 #include "support/ScratchDir.h"
