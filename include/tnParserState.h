@@ -83,8 +83,13 @@ void* getfilerefobject();
 
 // Grammar actions. Each returns 1 unless it says otherwise; one given no value to write answers 0
 // with an error.
-// keyword name { ... } and keyword name -> assignment;
+// keyword name { ... }
 int tamopenblock(const char* keyword, const char* name);
+// keyword name -> assignment; opens the block as tamopenblock does, for the one statement.
+int tamopenstatement(const char* keyword, const char* name);
+// 1 while a block opens for one statement: its object is to take the statement, not to be defined
+// again.
+int tamopeningforstatement();
 // keyword ["file"] (args) name: opens the keyword's block and includes the file.
 int tamfileref(const char* keyword, const char* file, tnValue* args, const char* name);
 // keyword (formals) { ... } inside a referenced file; 0 when a formal could not be bound.

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 class gList;
+class tnFigure;
 class tnDOF;
 class tnValue;
 
@@ -33,6 +34,20 @@ public:
 
 private:
     const char* m_field;
+};
+// While one lives, references to the figure and its parts are written as a figure block reads
+// them within whatever figure it is read into: a segment by its own name, a site by its segment's
+// and its own ("a.s"), a joint by its own name, the figure itself as "figure". A figure file is
+// read under the name its reference gives it. Objects outside the figure keep their full names.
+class tnWritingWithinFigure {
+public:
+    explicit tnWritingWithinFigure(const tnFigure* figure);
+    ~tnWritingWithinFigure();
+    tnWritingWithinFigure(const tnWritingWithinFigure&) = delete;
+    tnWritingWithinFigure& operator=(const tnWritingWithinFigure&) = delete;
+
+private:
+    const tnFigure* m_outer;
 };
 // While one lives, texts are only looked at (to test whether they print as zero): refusals are
 // neither reported nor counted.

@@ -97,8 +97,12 @@ statement
 form
     : IDENTIFIER blockname
         { $<depth>$ = gettamdepth(); tamopenblock($1, $2); }
-      namedbody
+      block
         { tamclose($<depth>3); }
+    | IDENTIFIER blockname "->"
+        { $<depth>$ = gettamdepth(); tamopenstatement($1, $2); }
+      assignment ";"
+        { tamclose($<depth>4); }
     | IDENTIFIER optargs
         { $<depth>$ = gettamdepth(); tamopenconstruct($1, $2); }
       block
@@ -118,11 +122,6 @@ form
     | ";"
     | block
     | error errorend        { tamreport("invalid statement\n"); }
-    ;
-
-namedbody
-    : block
-    | "->" assignment ";"
     ;
 
 block

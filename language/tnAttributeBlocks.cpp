@@ -351,11 +351,13 @@ int tamblock_attribute(Tamkey* key, const char* name)
     tnMaterialImp* material = nullptr;
     if (figureOwned && owner) {
         material = tnMaterialImp::find(name, owner);
-        if (material) {
+        if (!material)
+            material = tnMaterialImp::create(name, owner);
+        else if (!tamopeningforstatement()) {
+            // A statement on a material sets one field of it: the rest stays as defined.
             material->clear();
             tnMaterialImp::definedAgain(material, owner);
-        } else
-            material = tnMaterialImp::create(name, owner);
+        }
     } else {
         material = tnMaterialImp::find(name, nullptr);
         if (!material)

@@ -983,6 +983,8 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
     // The file defines every material it names, and names them plainly: it reads back under any
     // figure name.
     const tnMaterialAliases aliases(aliasesIn(defined, figure));
+    // Its parts, and the figure itself, are named as the figure read from it holds them.
+    const tnWritingWithinFigure within(figure);
     const tnObject::HeldReferences held(headInFigureFile);
     for (tnMaterialImp* material : defined)
         sprintattribute(out, material, 1, base, figure->getName(), 1);

@@ -558,6 +558,20 @@ int tamexpectconstruct(const char* keyword, void* object)
 int getfilerefblock() { return lastRef.block; }
 void* getfilerefobject() { return lastRef.object.get(); }
 
+namespace {
+bool openingForStatement = false;
+}
+
+int tamopenstatement(const char* keyword, const char* name)
+{
+    openingForStatement = true;
+    tamopenblock(keyword, name);
+    openingForStatement = false;
+    return 1;
+}
+
+int tamopeningforstatement() { return openingForStatement ? 1 : 0; }
+
 int tamopenblock(const char* keyword, const char* name)
 {
     if (!pushtamstate())
@@ -631,6 +645,29 @@ int tamopenconstruct(const char* keyword, tnValue* formals)
     return 1;
 }
 
+namespace {
+
+// Within a figure's blocks the block keyword names that figure, as a figure file names itself: the
+// file is read under the name its reference gives. No figure bears a keyword as its name.
+tnFigureImp* castFigure(const char* name)
+{
+    if (name && std::strcmp(name, "figure") == 0)
+        if (tnFigureImp* own = lookupfigure(nullptr, 0))
+            return own;
+    return lookupfigurename(name, 0);
+}
+
+// A plain name within a figure's blocks names the figure's own material first, as a segment's
+// material does: a figure file names its materials plainly.
+tnMaterialImp* castMaterial(const char* name)
+{
+    tnFigureImp* own = name && !std::strpbrk(name, ". ,") ? lookupfigure(nullptr, 0) : nullptr;
+    tnMaterialImp* material = own ? tnMaterialImp::find(name, own) : nullptr;
+    return material ? material : FindAttribute(name);
+}
+
+}  // namespace
+
 int tamcast(tnValue* value, const char* type, const char* name)
 {
     if (!tnGiven(value, "tamcast", "value"))
@@ -643,7 +680,7 @@ int tamcast(tnValue* value, const char* type, const char* name)
     }
     int id = key->id;
     if (id == TK_FIGURE) {
-        if (tnFigureImp* figure = lookupfigurename(name, 0))
+        if (tnFigureImp* figure = castFigure(name))
             value->set(static_cast<tnFigure*>(figure));
     } else if (id == TK_SEGMENT) {
         if (tnSegmentImp* segment = lookupsegment(name, 0))
@@ -658,7 +695,7 @@ int tamcast(tnValue* value, const char* type, const char* name)
         if (tnConstraint* constraint = lookupconstraint(name, 0))
             value->set(constraint);
     } else if (id == TK_ATTRIBUTE) {
-        if (tnMaterialImp* material = FindAttribute(name))
+        if (tnMaterialImp* material = castMaterial(name))
             value->set(static_cast<tnMaterial*>(material));
     } else if (id == TK_NODE || id == TK_EDGE || id == TK_FACE) {
         tnValue::vType kind = id == TK_NODE   ? tnValue::V_NODE
@@ -750,6 +787,10 @@ tnFigureImp* lookupfigure(const char* name, int create)
 {
     if (!env)
         return nullptr;
+    // A material's block within a figure's is the figure's: a figure file's statements on its
+    // materials name the figure's parts as its other statements do.
+    if (!name && tamstate->block == TK_ATTRIBUTE && depth > 0)
+        return entryFigure(stack[depth - 1]);
     if (!name)
         return entryFigure(*tamstate);
     tnFigureImp* figure = figureNames().find(name);

@@ -24,6 +24,8 @@
 #include "tnFigure.h"
 #include "tnJoint.h"
 #include "tnMaterial.h"
+#include "tnMaterialImp.h"
+#include "language/tnMaterialAliases.h"
 #include "tnJointFunctions.h"
 #include "tnMatrix.h"
 #include "tnMessages.h"
@@ -122,6 +124,7 @@ struct Writing {
     const char* name = nullptr;
     const char* field = nullptr;
     int quiet = 0;
+    const tnFigure* within = nullptr;  // see tnWritingWithinFigure
 };
 
 Writing& writing()
@@ -715,10 +718,45 @@ bool namesObject(tnValue::vType kind)
     }
 }
 
+// Whether the object is the figure the writer names from within, or a part of it.
+bool ofFigureWithin(tnFigure* figure)
+{
+    return figure && figure == writing().within;
+}
+
+// A segment, site or joint by its full name, or by its name within its figure while that figure
+// is written from within; the figure itself is then "figure".
+std::string partName(tnValue::vType kind, const void* object)
+{
+    switch (kind) {
+    case tnValue::V_FIGURE: {
+        const auto* figure = static_cast<const tnFigure*>(object);
+        return figure == writing().within ? "figure" : orEmpty(figure->getName());
+    }
+    case tnValue::V_SEGMENT: {
+        auto* segment = static_cast<tnSegment*>(const_cast<void*>(object));
+        return orEmpty(ofFigureWithin(segment->getFigure()) ? segment->getName()
+                                                            : segment->getFullName());
+    }
+    case tnValue::V_SITE: {
+        auto* site = static_cast<tnSite*>(const_cast<void*>(object));
+        tnSegment* segment = site->getSegment();
+        if (segment && ofFigureWithin(segment->getFigure()))
+            return std::string(orEmpty(segment->getName())) + "." + orEmpty(site->getName());
+        return orEmpty(site->getFullName());
+    }
+    case tnValue::V_JOINT: {
+        auto* joint = static_cast<tnJoint*>(const_cast<void*>(object));
+        return orEmpty(ofFigureWithin(joint->getFigure()) ? joint->getName() : joint->getFullName());
+    }
+    default: return "";
+    }
+}
+
 // "joint->displacement", with "[i]" for one DOF.
 void putDofRef(Sink& out, const tnValue* value)
 {
-    out.printf("%s->displacement", orEmpty(value->dofref.joint->getFullName()));
+    out.printf("%s->displacement", partName(tnValue::V_JOINT, value->dofref.joint).c_str());
     if (value->dofref.dof >= 0)
         out.printf("[%d]", value->dofref.dof);
 }
@@ -731,25 +769,49 @@ void putItem(Sink& out, const tnValue* value)
     if (value->kind == tnValue::V_NODE || value->kind == tnValue::V_EDGE ||
         value->kind == tnValue::V_FACE)
         ++number;
-    const tnSegment* segment = static_cast<const tnSegment*>(value->ref.object);
-    out.printf("(%s)%s.%d", word, orEmpty(segment->getFullName()), number);
+    out.printf("(%s)%s.%d", word, partName(tnValue::V_SEGMENT, value->ref.object).c_str(), number);
 }
 
-// A figure and a constraint go by their own names, segments, sites and joints by their full names,
-// a material by its name as the file's attribute block gives it.
+// Whether a figure of the scene has a material of that name.
+bool aFigureHasMaterial(const std::string& name)
+{
+    for (tnFigure* figure : gList::snapshot<tnFigure>(env ? env->getFigures() : nullptr))
+        if (tnMaterialImp::find(name.c_str(), figure))
+            return true;
+    return false;
+}
+
+// A material by its name as the file's attribute block gives it: plainly the materials a figure
+// file defines and those of the figure it is written from within; another figure's by that
+// figure; a scene material by "scene." in a figure file, or where a figure has one of its name,
+// since a statement on a figure's part takes a plain name for the figure's own.
+std::string referencedMaterialName(const tnMaterial* material)
+{
+    const std::string own = writtenMaterialName(material);
+    const tnFigure* within = writing().within;
+    if (within && tnMaterialAliases::of(material))
+        return own;
+    tnFigure* owner = tnMaterialImp::figureOwning(static_cast<const tnMaterialImp*>(material));
+    if (owner == within && owner)
+        return own;
+    if (owner)
+        return legalname(owner->getName()) + "." + own;
+    return within || aFigureHasMaterial(own) ? "scene." + own : own;
+}
+
+// A figure and a constraint go by their own names, segments, sites and joints as partName gives
+// them, a material as referencedMaterialName does.
 std::string referenceName(tnValue::vType kind, const void* object)
 {
-    const char* name = nullptr;
     switch (kind) {
-    case tnValue::V_FIGURE: name = static_cast<const tnFigure*>(object)->getName(); break;
-    case tnValue::V_SEGMENT: name = static_cast<const tnSegment*>(object)->getFullName(); break;
-    case tnValue::V_SITE: name = static_cast<const tnSite*>(object)->getFullName(); break;
-    case tnValue::V_JOINT: name = static_cast<const tnJoint*>(object)->getFullName(); break;
-    case tnValue::V_CONSTRAINT: name = static_cast<const tnConstraint*>(object)->getName(); break;
-    case tnValue::V_ATTRIBUTE: return writtenMaterialName(static_cast<const tnMaterial*>(object));
-    default: break;
+    case tnValue::V_FIGURE:
+    case tnValue::V_SEGMENT:
+    case tnValue::V_SITE:
+    case tnValue::V_JOINT: return partName(kind, object);
+    case tnValue::V_CONSTRAINT: return orEmpty(static_cast<const tnConstraint*>(object)->getName());
+    case tnValue::V_ATTRIBUTE: return referencedMaterialName(static_cast<const tnMaterial*>(object));
+    default: return "";
     }
-    return orEmpty(name);
 }
 
 // A reference to a deleted object is reported and written as undefined.
@@ -961,6 +1023,13 @@ tnWritingField::tnWritingField(const char* field) : m_field(writing().field)
 }
 
 tnWritingField::~tnWritingField() { writing().field = m_field; }
+
+tnWritingWithinFigure::tnWritingWithinFigure(const tnFigure* figure) : m_outer(writing().within)
+{
+    writing().within = figure;
+}
+
+tnWritingWithinFigure::~tnWritingWithinFigure() { writing().within = m_outer; }
 
 tnWritingQuietly::tnWritingQuietly() { ++writing().quiet; }
 
