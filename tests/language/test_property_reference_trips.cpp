@@ -22,7 +22,9 @@ namespace propertyreferencetrips {
 
 // Each property set after every object, as statements, so that the source itself reads whole; a
 // writer that puts them back inside their owners' blocks names objects not yet read.
+// Materials that no surface uses but a property names (a scene's and a figure's) are kept.
 const char* const referencesScene = R"(attribute early { color = (1, 0, 0); }
+attribute lonely { color = (0, 0, 1); }
 site world.target { location = trans(1, 2, 3); }
 figure f {
     segment a { attribute = early; }
@@ -33,6 +35,7 @@ figure f {
     root = f.a.s;
 }
 figure g {
+    attribute own { color = (0, 1, 0); }
     segment c { }
     site c.s { }
     root = g.c.s;
@@ -54,6 +57,8 @@ site world.target->holder = (figure)g;
 segment f.b->empty = ();
 segment f.b->held = ((), 1);
 segment f.b->wrapped = (());
+segment g.c->paint = (attribute)lonely;
+segment f.b->paints = (1, ((attribute)lonely, (attribute)g.own));
 )";
 
 void expectTripsKeep(const std::string& source)
