@@ -456,6 +456,7 @@ const Row rows[] = {
     {"motion", "data", MOTIONS, "motion default.m32 data carries", "box"},
     {"motion", "data", MOTIONS, "motion default.m33 data joint 1", "human.right_elbow"},
     {"motion", "data", MOTIONS, "motion default.m34 data site", "human.lower_torso.h_point"},
+    {"motion", "data", MOTIONS, "motion default.m35 data constraint", "m35_tnTimedConstraint"},
     {"motion", "data", MOTIONS, "motion default.m37 data direction", "1"},
     {"motion", "data", MOTIONS, "motion default.m38 data class", "walker"},
     {"channelset", "size", MOTIONS, "channelset take size", "2"},
@@ -480,8 +481,7 @@ struct MotionRow {
     const char* extra = "";  // further lines of the block
 };
 
-// Every motion type the factory makes, by name; the human motions' weights are not 1. A constraint
-// motion's own data names the constraint it makes.
+// Every motion type the factory makes, by name; the human motions' weights are not 1.
 const MotionRow motionRows[] = {
     {"human_arm", "human", "(\"left\",\"include wrist\",(site)human.neck.top,trans(1cm,2cm,3cm),\"yes\",(segment)human.lower_torso,2.5,1)"},
     {"human_arm_control", "human", "(\"right\",\"site\",(site)human.neck.top,\"waist\")"},
@@ -518,7 +518,9 @@ const MotionRow motionRows[] = {
     {"figure path", "walk", "((segment)walk.paths,\"forward\",(figure)box)"},
     {"joint", "human", "(2,(joint)human.left_elbow,(0deg,35deg),(joint)human.right_elbow,(10deg,-20deg))"},
     {"support", "human", "((site)human.lower_torso.h_point)"},
-    {"constraint", "human", nullptr},
+    // Its own constraint: one named from the scene would give the motion its name, and the own
+    // constraint, left without ends, would not be written.
+    {"constraint", "human", "((constraint)m35_tnTimedConstraint)"},
     {"color", "box", "(\"paint\",(1,0.5,0))"},
     {"channelset", "human", "(\"bound\",\"reverse\")"},
     {"script", "human", "(\"dummy\")", "    class = \"walker\";\n"},
