@@ -25,11 +25,12 @@
 
 namespace {
 
-// The weight goes with one decimal in these two classes' text.
+// The weight goes with one decimal in these two classes' text, more where one would not read
+// back as the weight.
 void writeWeight(char** cursor, float weight)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f", weight);
+    char text[512];
+    sprintexactly(text, weight, 1);
     RecordArgument(cursor, text);
 }
 

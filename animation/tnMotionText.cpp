@@ -275,8 +275,9 @@ void RecordArgumentInt(char** cursor, int value)
 void RecordArgumentFloat(char** cursor, float value)
 {
     char text[ARGUMENT_SIZE];
-    // Through the writer, which refuses a number without a text that reads back.
-    sprintfixed(text, value, 2);
+    // Through the writer, which refuses a number without a text that reads back; two decimals,
+    // more where two would not read back as the value.
+    sprintexactly(text, value, 2);
     putArgument(cursor, text);
 }
 

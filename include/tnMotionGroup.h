@@ -89,6 +89,11 @@ public:
     void setReferenceArguments(tnFigure* figure, long start, long duration);
     // What a reference to the group's file writes as its arguments now; empty for none.
     std::string referenceArgumentText() const;
+    // The figure, start and duration of a reference over a figure; null while the arguments are
+    // a text of another form (or the figure went).
+    tnFigure* getReferenceFigure() const { return m_referenceFigure.get(); }
+    long getReferenceStart() const { return m_referenceStart; }
+    long getReferenceDuration() const { return m_referenceDuration; }
     // Whether the figure a reference's arguments name went: no reference to it can read back.
     bool referenceFigureGone() const { return m_referenceFigure.gone(); }
     // The argument text of a reference to a group's file: "((figure)<figure>, <start>, <duration>)"

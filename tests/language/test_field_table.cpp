@@ -34,8 +34,9 @@ enum FieldScene { FIGURE, HUMAN, SKIN, MOTIONS };
 
 // The figure scene: materials of every field, a light, segments, sites, joints, a path, a
 // non-uniform scale, a node moved (on a segment of its own: a moved node's surface is saved beside
-// the text with its scale applied), a figure of every field with a posture, world sites and a
-// constraint.
+// the text with its scale applied), a figure of every field with a posture, world sites, a second
+// light of concentration 1 (the writer leaves out only the default 0) and constraints with a goal
+// of every kind (a site, a node, a face, a segment, a transform) and a node for end.
 const char* const figureScene = R"(attribute gold { fresnel = "gold"; }
 attribute paint {
     ambient = (0.1, 0.2, 0.3);
@@ -163,6 +164,11 @@ figure dock {
     site pad.base { }
     site pad.top { location = trans(0, 4, 0); }
     root = dock.pad.base;
+    light beam {
+        intensity = 2;
+        concentration = 1;
+        color = (0.5, 0.25, 0.75);
+    }
 }
 figure rig->attachment = dock.pad.top;
 constraint reach {
@@ -175,6 +181,26 @@ constraint reach {
     displacement = trans(0, 1, 0);
     weight = 2.5;
     priority = 2;
+}
+constraint touch {
+    endeffector = (node)rig.arm.2;
+    goal = (node)rig.base.3;
+    type = point_to_point;
+}
+constraint onface {
+    endeffector = (site)rig.arm.tip;
+    goal = (face)rig.base.4;
+    type = point_to_point;
+}
+constraint ride {
+    endeffector = (site)rig.arm.tip;
+    goal = (segment)rig.track;
+    type = point_to_point;
+}
+constraint pinned {
+    endeffector = (site)rig.arm.tip;
+    goal = trans(1, 2, 3);
+    type = point_to_point;
 }
 )";
 
@@ -387,6 +413,8 @@ const Row rows[] = {
     {"light", "concentration", FIGURE, "segment rig.lamp light", "12"},
     {"light", "color", FIGURE, "segment rig.lamp light", "(1,0.5,0)"},
     {"light", "ambient", FIGURE, "segment rig.lamp light", "(0.2,0.1,0.3)"},
+    {"light", "concentration", FIGURE, "segment dock.beam light", "1"},
+    {"light", "intensity", FIGURE, "segment dock.beam light", "2"},
     {"segment", "path", FIGURE, "segment rig.track path",
      "31 moving rig.track.mover rig.track.p0@0/1 rig.track.p1@0.4/0 rig.track.p2@1/1"},
     {"segment", "site_scale", FIGURE, "segment rig.base inertia", "scaled 1"},
@@ -427,6 +455,11 @@ const Row rows[] = {
      "(1,0,0)(0,1,0)(0,0,1)(0,1,0)"},
     {"constraint", "endeffector", FIGURE, "constraint reach end", "rig.arm.tip"},
     {"constraint", "goal", FIGURE, "constraint reach end", "goal world.target"},
+    {"constraint", "goal", FIGURE, "constraint touch end", "goal node rig.base.2"},
+    {"constraint", "goal", FIGURE, "constraint onface end", "goal face rig.base.3"},
+    {"constraint", "goal", FIGURE, "constraint ride end", "goal segment rig.track"},
+    {"constraint", "goal", FIGURE, "constraint pinned transform", "(1,0,0)(0,1,0)(0,0,1)(1,2,3)"},
+    {"constraint", "endeffector", FIGURE, "constraint touch end", "node rig.arm.1"},
     {"constraint", "param", FIGURE, "constraint reach displacement", "line (1,0,0)"},
     {"constraint", "poweight", FIGURE, "constraint reach end", "poweight 0.6"},
     {"constraint", "startjoint", FIGURE, "constraint reach end", "start rig.shoulder"},
@@ -449,7 +482,51 @@ const Row rows[] = {
     {"motion", "velocitycontrol", MOTIONS, "motion default.m32 type", "velocity 2"},
     {"motion", "weightfunction", MOTIONS, "motion default.m32 type", "weight 4"},
     {"motion", "type", MOTIONS, "motion default.m32 type", "type 26"},
-    {"motion", "data", MOTIONS, "motion default.m36 data", "(\"scene.paint\",(1,0.5000,0));"},
+    // The data's values through each motion class's getters: one row or more per class.
+    {"motion", "data", MOTIONS, "motion default.m36 data end", "(1,0.5,0)"},
+    {"motion", "data", MOTIONS, "motion default.m36 data material", "scene.paint"},
+    {"motion", "data", MOTIONS, "motion default.m0 data weight", "2.5"},
+    {"motion", "data", MOTIONS, "motion default.m0 data reference", "human.lower_torso"},
+    {"motion", "data", MOTIONS, "motion default.m0 data option", "1"},
+    {"motion", "data", MOTIONS, "motion default.m0 data base", "1"},
+    {"motion", "data", MOTIONS, "motion default.m2 data option", "2"},
+    {"motion", "data", MOTIONS, "motion default.m1 data reference", "human.neck.top"},
+    {"motion", "data", MOTIONS, "motion default.m3 data reference", "human.lower_torso"},
+    {"motion", "data", MOTIONS, "motion default.m4 data spine", "2,15,3,12,50,0"},
+    {"motion", "data", MOTIONS, "motion default.m4 data goal", "(0.1745,0.3491,0.5236)"},
+    {"motion", "data", MOTIONS, "motion default.m5 data centered", "1"},
+    {"motion", "data", MOTIONS, "motion default.m5 data spine", "2,15,3,12,50,0"},
+    {"motion", "data", MOTIONS, "motion default.m7 data control", "3"},
+    {"motion", "data", MOTIONS, "motion default.m8 data weight", "2.5"},
+    {"motion", "data", MOTIONS, "motion default.m8 data goal", "(1,0,0)(0,1,0)(0,0,1)(1,2,3)"},
+    {"motion", "data", MOTIONS, "motion default.m9 data control", "2"},
+    {"motion", "data", MOTIONS, "motion default.m10 data weight", "0.125"},
+    {"motion", "data", MOTIONS, "motion default.m11 data direction", "1"},
+    {"motion", "data", MOTIONS, "motion default.m12 data interp", "0.25,0.75"},
+    {"motion", "data", MOTIONS, "motion default.m13 data interp", "0.25,0.5"},
+    {"motion", "data", MOTIONS, "motion default.m15 data weight", "2.5"},
+    {"motion", "data", MOTIONS, "motion default.m16 data reference", "human.neck.top"},
+    {"motion", "data", MOTIONS, "motion default.m17 data reference", "node human.lower_torso.2"},
+    {"motion", "data", MOTIONS, "motion default.m18 data side", "1"},
+    {"motion", "data", MOTIONS, "motion default.m18 data weight", "2.5"},
+    {"motion", "data", MOTIONS, "motion default.m19 data reference", "human.lower_torso"},
+    {"motion", "data", MOTIONS, "motion default.m20 data control", "6"},
+    {"motion", "data", MOTIONS, "motion default.m21 data poweight", "0.6"},
+    {"motion", "data", MOTIONS, "motion default.m21 data constraintweight", "2.5"},
+    {"motion", "data", MOTIONS, "motion default.m21 data height", "7.5"},
+    {"motion", "data", MOTIONS, "motion default.m23 data weight", "0.75"},
+    {"motion", "data", MOTIONS, "motion default.m25 data control", "1"},
+    {"motion", "data", MOTIONS, "motion default.m26 data heelweight", "3.5"},
+    {"motion", "data", MOTIONS, "motion default.m28 data end", "(1,0,0)(0,1,0)(0,0,1)(10,20,30)"},
+    {"motion", "data", MOTIONS, "motion default.m29 data end", "(1.5,2,0.5)"},
+    {"motion", "data", MOTIONS, "motion default.m30 data end", "(1,1.5,1)"},
+    {"motion", "data", MOTIONS, "motion default.m31 data direction", "2"},
+    {"motion", "data", MOTIONS, "motion default.m32 data carries", "box"},
+    {"motion", "data", MOTIONS, "motion default.m33 data joint 1", "human.right_elbow"},
+    {"motion", "data", MOTIONS, "motion default.m34 data site", "human.lower_torso.h_point"},
+    {"motion", "data", MOTIONS, "motion default.m35 data constraint", "m35_tnTimedConstraint"},
+    {"motion", "data", MOTIONS, "motion default.m37 data direction", "1"},
+    {"motion", "data", MOTIONS, "motion default.m38 data class", "walker"},
     {"channelset", "size", MOTIONS, "channelset take size", "4"},
     // Still a keyword, but reading it only says that it is no longer taken: nothing to hold.
     {"channelset", "count", MOTIONS, "channelset take size", nullptr},
@@ -464,8 +541,8 @@ const Row rows[] = {
     {"boundchannelset", "bindings", MOTIONS, "boundchannelset bound set", "bindings human=human"},
 };
 
-// The motion types a scene reads: the figure they need and data other than the class's defaults
-// where the type takes it; a type without data here keeps its class's own (written by the class).
+// The motion types a scene reads: the figure they need and data with every value the class reads
+// away from its default; a type without data here keeps its class's own (written by the class).
 struct MotionRow {
     const char* type;
     const char* figure;  // the figure the motion moves
@@ -473,45 +550,46 @@ struct MotionRow {
     const char* extra = "";  // further lines of the block
 };
 
-// Every motion type the factory makes, by name. A class's own data for a new motion names no goal
-// where the class needs one (a site, a path, a channel set, a script class): those rows give theirs.
+// Every motion type the factory makes, by name; the human motions' weights are not 1.
 const MotionRow motionRows[] = {
-    {"human_arm", "human", "(\"left\",\"without wrist\",(site)human.neck.top,trans(1cm,2cm,3cm),\"no\",2.5,0)"},
-    {"human_arm_control", "human", nullptr},
-    {"hand", "human", "(\"right\",\"without wrist\",(site)human.neck.top,trans(0cm,2cm,0cm),\"no\",1.5,0)"},
-    {"hand control", "human", nullptr},
-    {"human_torso", "human", nullptr},
-    {"human_torso_control", "human", nullptr},
-    {"torso", "human", nullptr},
-    {"torso control", "human", nullptr},
-    {"human_pelvis", "human", nullptr},
-    {"human_pelvis_control", "human", nullptr},
-    {"pelvis", "human", nullptr},
-    {"human_balance", "human", nullptr},
-    {"human_balance_control", "human", nullptr},
-    {"center of mass", "human", nullptr},
-    {"balance control", "human", nullptr},
-    {"human_head", "human", nullptr},
-    {"human_head_control", "human", nullptr},
-    {"head control", "human", nullptr},
-    {"human_foot", "human", nullptr},
-    {"human_foot_control", "human", nullptr},
-    {"foot control", "human", nullptr},
-    {"human_step", "human", nullptr},
-    {"foot", "human", nullptr},
-    {"human_eye", "human", nullptr},
-    {"eye", "human", nullptr},
-    {"human_knee_control", "human", nullptr},
-    {"human_heel", "human", nullptr},
-    {"heel", "human", nullptr},
-    {"figure", "human", nullptr},
-    {"scale", "human", nullptr},
+    {"human_arm", "human", "(\"left\",\"include wrist\",(site)human.neck.top,trans(1cm,2cm,3cm),\"yes\",(segment)human.lower_torso,2.5,1)"},
+    {"human_arm_control", "human", "(\"right\",\"site\",(site)human.neck.top,\"waist\")"},
+    {"hand", "human", "(\"right\",\"drag attached object\",(site)human.neck.top,trans(0cm,2cm,0cm),\"no\",1.5,1)"},
+    {"hand control", "human", "(\"left\",\"hold rel. to object\",(segment)human.lower_torso,\"waist\")"},
+    {"human_torso", "human", "(2,15,3,12,50,\"no\",(10,20,30))"},
+    {"human_torso_control", "human", "(\"release\",2,15,3,12,50,0,\"center\")"},
+    {"torso", "human", "(1,17,17,1,100,\"yes\",(-5,15,25))"},
+    {"torso control", "human", "(\"hold orientation\",3,14,4,11,75.5,1)"},
+    {"human_pelvis", "human", "(trans(1cm,2cm,3cm),2.5)"},
+    {"human_pelvis_control", "human", "(\"release\")"},
+    {"pelvis", "human", "(trans(0cm,1cm,0cm),0.125)"},
+    {"human_balance", "human", "(\"location\",trans(1cm,2cm,3cm),2.5)"},
+    {"human_balance_control", "human", "(\"follow feet\",0.25,0.75)"},
+    {"center of mass", "human", "(\"between feet\",0.25,0.5,3.5)"},
+    {"balance control", "human", "(\"hold current position\")"},
+    {"human_head", "human", "(2.5,trans(10cm,20cm,30cm))"},
+    {"human_head_control", "human", "(\"fixate\",(site)human.neck.top)"},
+    {"head control", "human", "(\"fixate\",(node)human.lower_torso.3)"},
+    {"human_foot", "human", "(trans(1cm,2cm,3cm),1,2.5)"},
+    {"human_foot_control", "human", "(\"right\",\"hold rel. to object\",(segment)human.lower_torso)"},
+    {"foot control", "human", "(\"both\",\"hold rel. to world\")"},
+    {"human_step", "human", "(\"right\",trans(10cm,0cm,5cm),7.5,0.6,2.5)"},
+    {"foot", "human", "(\"left\",trans(5cm,0cm,-5cm),3,0.45,1.5)"},
+    {"human_eye", "human", "(0.75,trans(10cm,150cm,40cm))"},
+    {"eye", "human", "(3,trans(0cm,160cm,50cm))"},
+    {"human_knee_control", "human", "(\"right\",\"keep vertical\")"},
+    {"human_heel", "human", "(\"right\",4.5,3.5)"},
+    {"heel", "human", "(\"left\",6.5,0.5)"},
+    {"figure", "human", "(trans(10cm,20cm,30cm))"},
+    {"scale", "human", "((1.5,2,0.5))"},
     {"scaleseg", "human", "(\"human.left_forearm\",(1,1.5,1))"},
     {"path", "walk", "((segment)walk.paths,\"reverse\")"},
     {"figure path", "walk", "((segment)walk.paths,\"forward\",(figure)box)"},
-    {"joint", "human", "(1,(joint)human.left_elbow,(0deg,35deg))"},
+    {"joint", "human", "(2,(joint)human.left_elbow,(0deg,35deg),(joint)human.right_elbow,(10deg,-20deg))"},
     {"support", "human", "((site)human.lower_torso.h_point)"},
-    {"constraint", "human", nullptr},
+    // Its own constraint: one named from the scene would give the motion its name, and the own
+    // constraint, left without ends, would not be written.
+    {"constraint", "human", "((constraint)m35_tnTimedConstraint)"},
     {"color", "box", "(\"paint\",(1,0.5,0))"},
     {"channelset", "human", "(\"bound\",\"reverse\")"},
     {"script", "human", "(\"dummy\")", "    class = \"walker\";\n"},

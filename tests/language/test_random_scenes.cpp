@@ -6,6 +6,7 @@
 // and the scene read from each holds what the source held.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 #include <string>
@@ -34,8 +35,10 @@ std::vector<std::pair<std::string, std::string>> motionTypesHere()
     tnMotion::getMotionTypeTable()->getNameList(names);
     for (const char* name : names) {
         std::string data;
-        if (newMotionData(tnMotion::getMotionTypeTable()->findToken(name), human, data))
+        if (newMotionData(tnMotion::getMotionTypeTable()->findToken(name), human, data)) {
+            std::replace(data.begin(), data.end(), '\n', ' ');  // one line each
             types.emplace_back(name, data);
+        }
     }
     return types;
 }
@@ -80,8 +83,12 @@ public:
             text += constraint(c, figures, targets);
         text += "include [\"human.fig\"];\n" + human();
         text += channelSet();
-        for (int m = between(2, 6), n = 0; n < m && !motionTypes.empty(); ++n)
-            text += motion(n, motionTypes[static_cast<size_t>(between(0, static_cast<int>(motionTypes.size()) - 1))]);
+        std::vector<std::pair<std::string, std::string>> types;
+        for (const auto& type : motionTypes)
+            if (!needsAGoal(type.first))
+                types.push_back(type);
+        for (int m = between(4, 12), n = 0; n < m && !types.empty(); ++n)
+            text += motion(n, types[static_cast<size_t>(between(0, static_cast<int>(types.size()) - 1))]);
         return text + laterReferences(figures);
     }
 
@@ -189,7 +196,10 @@ private:
         for (int s = 0; s < parts; ++s) {
             const std::string seg = "seg" + std::to_string(s);
             text += "    segment " + seg + " {\n";
-            if (between(0, 1))
+            const bool surfaced = between(0, 1);
+            if (surfaced)
+                surfaces.push_back(name + "." + seg);
+            if (surfaced)
                 text += "        psurf = \"box.pss\";\n        attribute = (mat" +
                         std::to_string(between(0, materials - 1)) + ", mat" +
                         std::to_string(between(0, materials - 1)) + ");\n";
@@ -226,6 +236,8 @@ private:
             text += "    joint hold {\n        connect seg0.in to track.root;\n        displacement = trans" +
                     triple(-9, 9) + ";\n    }\n";
         }
+        if (between(0, 1))
+            text += light();
         text += "    root = " + name + ".seg0.in;\n    location = trans" + triple(-50, 50) + ";\n";
         for (int p = between(0, 2); p > 0; --p) {
             text += "    posture pose" + std::to_string(p) + " {\n";
@@ -239,14 +251,47 @@ private:
         return text + properties(1, name) + "}\n";
     }
 
+    // A light of every setting; its concentration small, so that 1 comes up.
+    std::string light()
+    {
+        return "    light lamp {\n        intensity = " + number(0, 3) + ";\n        attenuation = (" +
+               number(0, 2) + ", " + number(0, 2) + ");\n        concentration = " +
+               std::to_string(between(0, 3)) + ";\n        color = " + triple(0, 1) +
+               ";\n        ambient = " + triple(0, 1) + ";\n    }\n";
+    }
+
+    // A goal of any kind the reader takes: a world site, a node or a face of a segment with a
+    // surface, a segment, or a fixed transform.
+    std::string goal(int targets)
+    {
+        switch (between(0, 4)) {
+        case 1:
+            if (!surfaces.empty())
+                return "(node)" + pick(surfaces) + "." + std::to_string(between(1, 8));
+            break;
+        case 2:
+            if (!surfaces.empty())
+                return "(face)" + pick(surfaces) + "." + std::to_string(between(1, 6));
+            break;
+        case 3: return "(segment)" + (surfaces.empty() ? std::string("fig0.seg0") : pick(surfaces));
+        case 4: return "trans" + triple(-50, 50);
+        default: break;
+        }
+        return "(site)world.target" + std::to_string(between(0, targets - 1));
+    }
+
     std::string constraint(int index, int figures, int targets)
     {
         static const char* const types[] = {"point_to_point", "aim", "point_to_line", "orientation"};
         const std::string figure = "fig" + std::to_string(between(0, figures - 1));
-        return "constraint reach" + std::to_string(index) + " {\n    endeffector = (site)" + figure +
-               ".seg1.out;\n    goal = (site)world.target" + std::to_string(between(0, targets - 1)) +
-               ";\n    type = " + types[between(0, 3)] + ";\n    weight = " + number(1, 9) +
-               ";\n    priority = " + std::to_string(between(0, 3)) + ";\n" + properties(1, figure, true) + "}\n";
+        // The end a site or, on a segment with a surface, a node.
+        const std::string end = !surfaces.empty() && between(0, 1)
+                                    ? "(node)" + pick(surfaces) + "." + std::to_string(between(1, 8))
+                                    : "(site)" + figure + ".seg1.out";
+        return "constraint reach" + std::to_string(index) + " {\n    endeffector = " + end +
+               ";\n    goal = " + goal(targets) + ";\n    type = " + types[between(0, 3)] +
+               ";\n    weight = " + number(1, 9) + ";\n    priority = " + std::to_string(between(0, 3)) +
+               ";\n" + properties(1, figure, true) + "}\n";
     }
 
     // A fixation of the head or the eyes on a site with a turned and shifted offset.
@@ -379,19 +424,87 @@ private:
         return text;
     }
 
+    // A number of three decimals at most: the motions' numbers are written with two where two
+    // read back.
+    std::string fine(int low, int high)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", between(low * 1000, high * 1000) / 1000.0);
+        return text;
+    }
+    std::string side() { return between(0, 1) ? "\"left\"" : "\"right\""; }
+    std::string goalTransform() { return "trans(" + number(-20, 20) + "cm," + number(80, 160) + "cm," + number(-20, 20) + "cm)"; }
+
+    // Data of random values for the types whose class reads numbers, sides and goals; empty for
+    // the others, which keep their class's own.
+    std::string motionData(const std::string& type)
+    {
+        if (type == "human_arm" || type == "hand")
+            return "(" + side() + ",\"" + (between(0, 1) ? "include wrist" : "without wrist") +
+                   "\",(site)human.neck.top," + goalTransform() + ",\"no\"," + fine(0, 5) + "," +
+                   std::to_string(between(0, 1)) + ")";
+        if (type == "human_pelvis" || type == "pelvis")
+            return "(" + goalTransform() + "," + fine(0, 5) + ")";
+        if (type == "human_balance" || type == "center of mass")
+            return "(\"between feet\"," + fine(0, 1) + "," + fine(0, 1) + "," + fine(0, 5) + ")";
+        if (type == "human_balance_control" || type == "balance control")
+            return "(\"follow feet\"," + fine(0, 1) + "," + fine(0, 1) + ")";
+        if (type == "human_foot")
+            return "(" + goalTransform() + "," + std::to_string(between(0, 1)) + "," + fine(0, 5) + ")";
+        if (type == "human_head" || type == "human_eye" || type == "eye")
+            return "(" + fine(0, 5) + "," + goalTransform() + ")";
+        if (type == "human_step" || type == "foot")
+            return "(" + side() + "," + goalTransform() + "," + fine(1, 9) + "," + fine(0, 1) + "," + fine(0, 5) + ")";
+        if (type == "human_heel" || type == "heel")
+            return "(" + side() + "," + fine(0, 20) + "," + fine(0, 5) + ")";
+        if (type == "human_torso" || type == "torso")
+            return "(" + std::to_string(between(1, 5)) + "," + std::to_string(between(10, 17)) + "," +
+                   std::to_string(between(1, 5)) + "," + std::to_string(between(10, 17)) + "," +
+                   fine(0, 100) + ",\"" + (between(0, 1) ? "yes" : "no") + "\"," + triple(-30, 30) + ")";
+        if (type == "human_torso_control" || type == "torso control")
+            return "(\"release\"," + std::to_string(between(1, 5)) + "," + std::to_string(between(10, 17)) +
+                   "," + std::to_string(between(1, 5)) + "," + std::to_string(between(10, 17)) + "," +
+                   fine(0, 100) + "," + std::to_string(between(0, 1)) + (between(0, 1) ? ",\"center\"" : "") + ")";
+        if (type == "figure")
+            return "(" + goalTransform() + ")";
+        if (type == "scale")
+            return "(" + triple(0, 3) + ")";
+        if (type == "scaleseg")
+            return "(\"human.left_forearm\"," + triple(0, 3) + ")";
+        if (type == "joint")
+            return "(1,(joint)human.left_elbow,(" + number(-30, 30) + "deg," + number(-30, 30) + "deg))";
+        if (type == "support")
+            return "((site)human.lower_torso.h_point)";
+        if (type == "color")
+            return "(\"mat0\"," + triple(0, 1) + ")";
+        return "";
+    }
+
+    // Types whose class's own data names nothing a random scene holds (a path segment, a bound
+    // channel set, a script class): the field table reads those.
+    static bool needsAGoal(const std::string& type)
+    {
+        return type == "path" || type == "figure path" || type == "channelset" || type == "script";
+    }
+
     std::string motion(int index, const std::pair<std::string, std::string>& type)
     {
         static const char* const velocities[] = {"constant", "accelerate", "decelerate", "ease in/ease out"};
         std::string text = "motion mot" + std::to_string(index) + " {\n    figure = (figure)human;\n    type = \"" +
                            type.first + "\";\n    starttime = " + number(0, 3) + "sec;\n    duration = " +
                            number(1, 3) + "sec;\n    velocitycontrol = \"" + velocities[between(0, 3)] + "\";\n";
-        if (!type.second.empty())
-            text += "    data = " + type.second + ";\n";
+        const std::string random = motionData(type.first);
+        // A constraint motion's own data names the constraint it made under its own name.
+        const std::string data = !random.empty() ? random : type.first == "constraint" ? "" : type.second;
+        if (!data.empty())
+            text += "    data = " + data + ";\n";
         return text + "}\n";
     }
 
     std::mt19937 rng;
     int constraints = 0;
+    // The segments with a surface, "figure.segment": their nodes and faces can be ends and goals.
+    std::vector<std::string> surfaces;
 };
 
 // The random scene of the seed through three fresh trips.

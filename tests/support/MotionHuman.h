@@ -3,6 +3,7 @@
 // known, its constraints made), and the data a motion class writes for a new motion on it.
 #include <string>
 
+#include "support/ScriptFileFinding.h"
 #include "support/StartUp.h"
 #include "tnChannelSet.h"
 #include "tnFigureImp.h"
@@ -14,6 +15,9 @@
 inline tnFigureImp* motionHuman()
 {
     startUp();
+    // The human's file is found through the script host; it stays for the process.
+    static ScriptFileFinding* files = new ScriptFileFinding;
+    (void)files;
     tn.timeline = new tnTimeline;
     InitChannelParseTab();
     InitMotionParseTab();

@@ -30,22 +30,34 @@
 #include "tnChannel.h"
 #include "tnChannelClasses.h"
 #include "tnChannelSet.h"
+#include "tnChannelSetMotion.h"
 #include "tnConstraint.h"
 #include "tnDOF.h"
 #include "tnFigureImp.h"
 #include "tnFresnel.h"
+#include "tnGenericMotions.h"
 #include "tnGroupJoints.h"
 #include "tnHuman.h"
 #include "tnHumanImp.h"
+#include "tnHumanArmMotion.h"
+#include "tnHumanBalanceMotion.h"
+#include "tnHumanFootMotion.h"
+#include "tnHumanHeadMotion.h"
+#include "tnHumanPelvisMotion.h"
+#include "tnHumanStepMotion.h"
+#include "tnHumanTorsoMotion.h"
 #include "tnJointImp.h"
+#include "tnJointMotion.h"
 #include "tnLightSource.h"
 #include "tnMaterialImp.h"
 #include "tnMotion.h"
 #include "tnMotionGroup.h"
 #include "tnNames.h"
 #include "tnPath.h"
+#include "tnPathMotion.h"
 #include "tnPosture.h"
 #include "tnPropertyList.h"
+#include "tnScriptMotion.h"
 #include "tnScene.h"
 #include "tnSegPhys.h"
 #include "tnSegmentImp.h"
@@ -324,9 +336,9 @@ inline void joint(std::vector<std::string>& out, tnJointImp* j)
         out.push_back(who + " displacement " + matrix(displacement));
     }
     if (tnValue* p = j->getPositiveStrength())
-        out.push_back(who + " pstrength " + valueText(p));
+        out.push_back(who + " pstrength " + heldValue(p));
     if (tnValue* p = j->getNegativeStrength())
-        out.push_back(who + " nstrength " + valueText(p));
+        out.push_back(who + " nstrength " + heldValue(p));
     properties(out, who, j);
 }
 
@@ -426,6 +438,29 @@ inline void figure(std::vector<std::string>& out, tnFigureImp* f)
     properties(out, who, f);
 }
 
+// A constraint's end or goal as it holds it: a site by name, a node or face by its segment and
+// number, a segment, or a fixed transform.
+inline std::string constraintEnd(tnConstraint* c)
+{
+    if (c->getEndEffectorNode() >= 0)
+        return "node " + name(c->getEndEffectorSegment()) + "." + std::to_string(c->getEndEffectorNode());
+    return name(c->getEndEffectorSite());
+}
+
+inline std::string constraintGoal(tnConstraint* c)
+{
+    switch (c->getGoalType()) {
+    case tnValue::V_SITE: return name(c->getGoalSite());
+    case tnValue::V_NODE:
+        return "node " + name(c->getGoalSegment()) + "." + std::to_string(c->getGoalNode());
+    case tnValue::V_FACE:
+        return "face " + name(c->getGoalSegment()) + "." + std::to_string(c->getGoalFace());
+    case tnValue::V_SEGMENT: return "segment " + name(c->getGoalSegment());
+    case tnValue::V_MATRIX: return "transform";
+    default: return "-";
+    }
+}
+
 inline void constraint(std::vector<std::string>& out, tnConstraint* c)
 {
     const std::string who = "constraint " + name(c);
@@ -441,14 +476,167 @@ inline void constraint(std::vector<std::string>& out, tnConstraint* c)
     const bool startSettles = figure && figure->getHuman() && c->isBehavior() && !c->isActive();
     if (startSettles)
         out.push_back(who + " ~start " + name(c->getStartJoint()));
-    out.push_back(who + " end " + name(c->getEndEffectorSite()) + " goal " + name(c->getGoalSite()) +
+    out.push_back(who + " end " + constraintEnd(c) + " goal " + constraintGoal(c) +
                   " start " + (startSettles ? "-" : name(c->getStartJoint())) + " types " +
                   std::to_string(c->getPositionType()) + "," + std::to_string(c->getOrientationType()) +
                   " weight " + num(c->getWeight()) + " poweight " + num(c->getPOWeight()) +
                   " priority " + std::to_string(c->getPriority()));
     out.push_back(who + " " + settled(figure && figure->getHuman(), "displacement") + " " + matrix(displacement) + " line " + nums(line.v, 3) +
                   " normal " + nums(normal.v, 3) + " aim " + nums(aim.v, 3));
+    // A fixed goal, with the displacement in front when in use; a human's own holds settle
+    // where its set-up and solver put them.
+    gMatrix fixed;
+    if (c->getGoalType() == tnValue::V_MATRIX && c->getGoalTransform(&fixed))
+        out.push_back(who + " " + settled(figure && figure->getHuman(), "transform") + " " + matrix(fixed));
     properties(out, who, c);
+}
+
+// A motion's parameters, each as "name value", read through its class's getters: the human
+// motions', then the others'. Empty for a class that holds none (a group's or a dummy motion).
+using Params = std::vector<std::pair<std::string, std::string>>;
+
+template <typename Motion>
+std::string goalOf(const Motion* m)
+{
+    gMatrix g;
+    return m->getGoal(&g) ? matrix(g) : "-";
+}
+
+inline std::string torsoParams(int low, int high, int initiator, int resistor, float resistance,
+                               int interp)
+{
+    return std::to_string(low) + "," + std::to_string(high) + "," + std::to_string(initiator) +
+           "," + std::to_string(resistor) + "," + num(resistance) + "," + std::to_string(interp);
+}
+
+// The motions of the arms, the trunk and the centre of mass.
+inline bool upperBodyParams(tnMotion* m, Params& p)
+{
+    if (auto* a = dynamic_cast<tnHumanArmMotion*>(m)) {
+        gMatrix g;
+        a->getGoal(&g);
+        p = {{"side", std::to_string(a->getSide())},     {"option", std::to_string(a->getGoalType())},
+             {"end", name(a->getEndSite())},             {"goal", matrix(g)},
+             {"reference", name(a->getReference())},     {"base", std::to_string(a->getBase())}};
+    } else if (auto* c = dynamic_cast<tnHumanArmControlMotion*>(m)) {
+        p = {{"side", std::to_string(c->getSide())}, {"control", std::to_string(c->getType())},
+             {"reference", name(c->getRef())},      {"start", std::to_string(c->getStartJoint())}};
+    } else if (auto* t = dynamic_cast<tnHumanTorsoMotion*>(m)) {
+        // The spine as the motion drives it: a preset mode's own parameters, else the motion's
+        // (the text holds the parameters; the mode is read from them).
+        gVector g;
+        t->getGoal(g);
+        const int mode = t->getSpineMode();
+        const std::string spine =
+            mode == tnHuman::CURL_FROM_NECK    ? torsoParams(1, 17, 1, 17, 100.0f, 1)
+            : mode == tnHuman::BEND_FROM_WAIST ? torsoParams(1, 17, 17, 1, 100.0f, 1)
+                                               : torsoParams(t->getTorsoLow(), t->getTorsoHigh(),
+                                                             t->getTorsoInitiator(), t->getTorsoResistor(),
+                                                             t->getTorsoResistance(), t->getTorsoInterp());
+        p = {{"spine", spine}, {"goal", nums(g.v, 3)}};
+    } else if (auto* tc = dynamic_cast<tnHumanTorsoControlMotion*>(m)) {
+        p = {{"control", std::to_string(tc->getType())},
+             {"spine", torsoParams(tc->getTorsoLow(), tc->getTorsoHigh(), tc->getTorsoInitiator(),
+                                   tc->getTorsoResistor(), tc->getTorsoResistance(),
+                                   tc->getTorsoInterp())},
+             {"centered", std::to_string(tc->getTorsoCenter())}};
+    } else if (auto* pm = dynamic_cast<tnHumanPelvisMotion*>(m)) {
+        p = {{"goal", goalOf(pm)}};
+    } else if (auto* pc = dynamic_cast<tnHumanPelvisControlMotion*>(m)) {
+        p = {{"control", std::to_string(pc->getType())}};
+    } else if (auto* b = dynamic_cast<tnHumanBalanceMotion*>(m)) {
+        p = {{"direction", std::to_string(b->getType())},
+             {"interp", num(b->getInterpX()) + "," + num(b->getInterpZ())},
+             {"goal", goalOf(b)}};
+    } else if (auto* bc = dynamic_cast<tnHumanBalanceControlMotion*>(m)) {
+        p = {{"control", std::to_string(bc->getType())},
+             {"interp", num(bc->getInterpX()) + "," + num(bc->getInterpZ())}};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The motions of the legs, the head and the eyes.
+inline bool lowerBodyAndHeadParams(tnMotion* m, Params& p)
+{
+    if (auto* f = dynamic_cast<tnHumanFootMotion*>(m)) {
+        p = {{"side", std::to_string(f->getSide())}, {"goal", goalOf(f)}};
+    } else if (auto* fc = dynamic_cast<tnHumanFootControlMotion*>(m)) {
+        p = {{"side", std::to_string(fc->getSide())}, {"control", std::to_string(fc->getType())},
+             {"reference", name(fc->getRef())}};
+    } else if (auto* k = dynamic_cast<tnHumanKneeControlMotion*>(m)) {
+        p = {{"side", std::to_string(k->getSide())}, {"control", std::to_string(k->getType())}};
+    } else if (auto* h = dynamic_cast<tnHumanHeelMotion*>(m)) {
+        p = {{"side", std::to_string(h->getSide())}, {"height", num(h->getHeight())},
+             {"heelweight", num(h->getWeight())}};
+    } else if (auto* s = dynamic_cast<tnHumanStepMotion*>(m)) {
+        p = {{"side", std::to_string(s->getSide())}, {"goal", goalOf(s)},
+             {"height", num(s->getHeight())},        {"poweight", num(s->getPOWeight())},
+             {"constraintweight", num(s->getConstrWeight())}};
+    } else if (auto* hm = dynamic_cast<tnHumanHeadMotion*>(m)) {
+        p = {{"goal", goalOf(hm)}};
+    } else if (auto* e = dynamic_cast<tnHumanEyeMotion*>(m)) {
+        p = {{"goal", goalOf(e)}};
+    } else if (auto* hc = dynamic_cast<tnHumanHeadControlMotion*>(m)) {
+        p = {{"control", std::to_string(hc->getType())},
+             {"reference", name(hc->getRef()) + " node " + name(hc->getNodeSeg()) + "." +
+                               std::to_string(hc->getNodeNum())}};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The motions of scene objects, paths, joints, channel sets and scripts.
+inline bool otherParams(tnMotion* m, Params& p)
+{
+    if (auto* j = dynamic_cast<tnJointMotion*>(m)) {
+        p = {{"joints", std::to_string(j->getNumberOfJoints())}};
+        for (int n = 0; n < j->getNumberOfJoints(); ++n) {
+            float end[tnJointMotion::ROW] = {};
+            j->getNthEndAngles(n, end);
+            p.push_back({"joint " + std::to_string(n),
+                         name(j->getNthJoint(n)) + " " + nums(end, tnJointMotion::ROW)});
+        }
+    } else if (auto* fm = dynamic_cast<tnFigureMotion*>(m)) {
+        gMatrix end;
+        p = {{"end", fm->getEndLocation(&end) ? matrix(end) : "-"}};
+    } else if (auto* sc = dynamic_cast<tnScaleMotion*>(m)) {
+        gVector end;
+        sc->getEnd(&end);
+        p = {{"end", nums(end.v, 3)}};
+    } else if (auto* ss = dynamic_cast<tnScaleSegMotion*>(m)) {
+        gVector end;
+        ss->getEnd(&end);
+        p = {{"segment", name(ss->getSegment())}, {"end", nums(end.v, 3)}};
+    } else if (auto* c = dynamic_cast<tnColorMotion*>(m)) {
+        gVector end;
+        c->getEndColor(end);
+        p = {{"material", name(c->getMaterial())}, {"end", nums(end.v, 3)}};
+    } else if (auto* a = dynamic_cast<tnTimedAttach*>(m)) {
+        p = {{"site", name(a->getSite())}};
+    } else if (auto* tc = dynamic_cast<tnTimedConstraint*>(m)) {
+        p = {{"constraint", name(tc->getConstraint())}};
+    } else if (auto* pm = dynamic_cast<tnPathMotion*>(m)) {
+        auto* fp = dynamic_cast<tnFigurePathMotion*>(m);
+        p = {{"segment", name(pm->getSegment())},
+             {"direction", std::to_string(pm->getDirection())},
+             {"carries", fp ? name(fp->getPathFigure()) : "-"}};
+    } else if (auto* cs = dynamic_cast<tnChannelSetMotion*>(m)) {
+        tnBoundChannelSet* bound = cs->getBoundChannelSet();
+        p = {{"bound", bound && bound->getName() ? bound->getName() : "-"},
+             {"direction", std::to_string(cs->getDirection())}};
+    } else if (auto* s = dynamic_cast<tnScriptMotion*>(m)) {
+        // A plain script takes no arguments: only a "tarnscript" object is made from them.
+        tnValue convention;
+        const bool arguments = s->getProperty("tarnscript", &convention) && s->getArguments();
+        p = {{"class", s->getClass() ? s->getClass() : "-"},
+             {"arguments", arguments ? "\"" + std::string(s->getArguments()) + "\"" : "-"}};
+    } else {
+        return false;
+    }
+    return true;
 }
 
 inline void motion(std::vector<std::string>& out, tnMotion* m)
@@ -463,9 +651,15 @@ inline void motion(std::vector<std::string>& out, tnMotion* m)
                   std::to_string(m->getFlags() &
                                  (tnMotion::MF_MARK | tnMotion::MF_OFF | tnMotion::MF_DELETE)) +
                   " group " + (group && group->getName() ? group->getName() : "-"));
-    std::string data = m->serialize() ? m->serialize() : "-";
-    std::replace(data.begin(), data.end(), '\n', ' ');  // one line
-    out.push_back(who + " data " + data);
+    Params params;
+    if (!upperBodyParams(m, params) && !lowerBodyAndHeadParams(m, params))
+        otherParams(m, params);
+    // The weight the human motions read (and some give their own constraint).
+    if (auto* h = dynamic_cast<tnHumanMotion*>(m))
+        params.push_back({"weight", num(h->getWeight())});
+    for (const auto& param : params)
+        out.push_back(who + " data " + param.first + " " + param.second);
+    properties(out, who, m);
 }
 
 inline void motionGroup(std::vector<std::string>& out, tnMotionGroup* group)
@@ -475,8 +669,12 @@ inline void motionGroup(std::vector<std::string>& out, tnMotionGroup* group)
     for (tnMotion* m : group->getMotions())
         members += " " + std::string(m && m->getName() ? m->getName() : "-");
     out.push_back(members);
-    out.push_back(who + " file " + baseName(group->getFile()) + " arguments " +
-                  group->referenceArgumentText());
+    // A reference over a figure as its figure, start and duration; other arguments as given.
+    std::string arguments = group->getArgumentText() ? group->getArgumentText() : "-";
+    if (tnFigure* figure = group->getReferenceFigure())
+        arguments = "figure " + name(figure) + " from " + std::to_string(group->getReferenceStart()) +
+                    " for " + std::to_string(group->getReferenceDuration());
+    out.push_back(who + " file " + baseName(group->getFile()) + " arguments " + arguments);
 }
 
 // A channel's frame as its class holds it, read through the class's own accessors: values
