@@ -1,6 +1,7 @@
 #include "tnParseMesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -426,6 +427,13 @@ void tnParseMesh::readConfigurationLine(const std::string& line, std::string& la
         float a[3] = {0, 0, 0}, t[3] = {0, 0, 0};
         std::sscanf(line.c_str(), "%*s %*s %*s %f %f %f %*s %*s %f %f %f", &a[0], &a[1], &a[2], &t[0], &t[1],
                     &t[2]);
+        // The human could not be moved there: the root stays as it was.
+        if (!std::all_of(a, a + 3, [](float x) { return std::isfinite(x); }) ||
+            !std::all_of(t, t + 3, [](float x) { return std::isfinite(x); })) {
+            error("ERROR: config file line \"%s\" holds a number that is not finite; ignored\n",
+                  unterminated(line).c_str());
+            return;
+        }
         rootAngles = gVector(a[0], a[1], a[2]);
         m_rigRoot.setTranslation(gVector(t[0], t[1], t[2]));
         return;
