@@ -187,6 +187,9 @@ int tamfield_motiontype(Tamkey* key, tnValue* value, void* object, int)
     // The reader owns a motion whose set-up failed: a figure that the set-up's placement destroys
     // goes, with what it carries, only after the motion is dropped here.
     tnDeferredDestruction deferred;
+    // A number that is not finite would reach the class's own data: the motion keeps its own.
+    if (!finitevalue(value, key->name))
+        return 1;
     if (!data || !motion->scan(data)) {
         error("motion failed to initialize");
         return dropMotion(motion);
