@@ -573,8 +573,9 @@ int tnParseMesh::_readMaterialFile(char* fileName, tnMaterial** material, tnFigu
             break;
         int values[3];
         float shininess = 0;
+        // A shininess that is not finite is no glossiness: the material keeps its own.
         const bool read = step < 3 ? parseTaggedInts(line.c_str(), values)
-                                   : parseTaggedFloat(line.c_str(), shininess);
+                                   : parseTaggedFloat(line.c_str(), shininess) && std::isfinite(shininess);
         if (!read) {
             error("ERROR: parsing Cal3D material file %s: unreadable line %s\n", path.c_str(),
                   unterminated(line).c_str());

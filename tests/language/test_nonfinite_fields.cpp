@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -18,6 +17,7 @@
 #include "language/tnBlocks.h"
 #include "support/FreshTrips.h"
 #include "support/MessageCapture.h"
+#include "support/NumberVariants.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptRoot.h"
 #include "tnChannelSet.h"
@@ -242,36 +242,6 @@ const Row rows[] = {
 // Fields whose rows come with their reader's mend: the coverage test counts them as rowed.
 const std::pair<const char*, const char*> awaitingMend[] = {{"sharedchannel", "frame"}};
 
-// A number of the statement: where it starts and how long it is, its unit (sec, deg, cm) with it.
-struct Literal {
-    size_t at, length;
-};
-
-// The statement's numbers: outside quotes, not part of a name ("arm.1", "m0").
-std::vector<Literal> literals(const std::string& text)
-{
-    std::vector<Literal> found;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"')
-            quoted = !quoted;
-        if (quoted || !std::isdigit(static_cast<unsigned char>(c)))
-            continue;
-        const char before = i ? text[i - 1] : ' ';
-        const bool inName = std::isalnum(static_cast<unsigned char>(before)) || before == '_' || before == '.';
-        size_t end = i;
-        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.'))
-            ++end;
-        while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])))
-            ++end;
-        if (!inName)
-            found.push_back({i, end - i});
-        i = end - 1;
-    }
-    return found;
-}
-
 bool isWhole(const Row& row, size_t index)
 {
     const std::string wholes = row.wholes;
@@ -289,14 +259,10 @@ std::vector<std::string> badStatements(const Row& row)
 {
     std::vector<std::string> out;
     const std::string statement = row.statement;
-    const std::vector<Literal> found = literals(statement);
-    for (size_t k = 0; k < found.size(); ++k) {
-        std::vector<const char*> bad = {"1e999", "-1e999", "(1e999-1e999)"};
-        if (isWhole(row, k))
-            bad.push_back("3e9");
-        for (const char* number : bad)
-            out.push_back(std::string(statement).replace(found[k].at, found[k].length, number));
-    }
+    const std::vector<numbervariants::Literal> found = numbervariants::literals(statement);
+    for (size_t k = 0; k < found.size(); ++k)
+        for (const char* number : numbervariants::badNumbers(isWhole(row, k)))
+            out.push_back(numbervariants::replaced(statement, found[k], number));
     return out;
 }
 
