@@ -289,10 +289,10 @@ bool writeAsTarn(const std::string& path)
            }) != 0;
 }
 
-// What reading one text did: the library's error messages, what the scene held after, and, when
-// asked, whether it wrote and what.
+// What reading one text did: the library's errors and warnings, what the scene held after, and,
+// when asked, whether it wrote and what.
 struct Reading {
-    std::vector<std::string> errors;
+    std::vector<std::string> errors, warnings;
     std::vector<std::string> digest;
     bool wrote = false;
     std::string written;
@@ -310,15 +310,15 @@ Reading readInChild(const std::string& folder, const std::string& text, bool wri
         env->load(source.c_str());
         std::string out;
         for (const CapturedMessage& m : messages.all())
-            if (m.slot == 'E') {
+            if (m.slot == 'E' || m.slot == 'W') {
                 std::string line = m.text;
                 std::replace(line.begin(), line.end(), '\n', ' ');
-                out += "E " + line + "\n";
+                out += std::string(1, m.slot) + " " + line + "\n";
             }
         for (const std::string& line : scenedigest::lines())
             out += "D " + line + "\n";
         if (write)
-            out += std::string("W ") + (writeAsTarn(copy) ? "1" : "0") + "\n";
+            out += std::string("S ") + (writeAsTarn(copy) ? "1" : "0") + "\n";
         return out;
     });
     Reading reading;
@@ -326,10 +326,12 @@ Reading readInChild(const std::string& folder, const std::string& text, bool wri
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("E ", 0) == 0)
             reading.errors.push_back(line.substr(2));
+        else if (line.rfind("W ", 0) == 0)
+            reading.warnings.push_back(line.substr(2));
         else if (line.rfind("D ", 0) == 0)
             reading.digest.push_back(line.substr(2));
-        else if (line.rfind("W ", 0) == 0)
-            reading.wrote = line == "W 1";
+        else if (line.rfind("S ", 0) == 0)
+            reading.wrote = line == "S 1";
         else
             reading.errors.push_back("the child: " + line);
     }
@@ -381,7 +383,7 @@ protected:
         ASSERT_NE("", FreshTrips::difference(reference.digest, good.digest))
             << name << ": the statement changes nothing the digest shows";
         const Reading readBack = readInChild(folder.path(), reference.written, false);
-        EXPECT_EQ("", joined(readBack.errors)) << name << ": the reference's copy read back";
+        EXPECT_EQ("", joined(readBack.errors) + joined(readBack.warnings)) << name << ": the reference's copy read back";
         // The field as it was, or, where the reader refuses the block whole, no block; or the
         // statement without the part a reader refuses alone.
         std::vector<std::vector<std::string>> held = {reference.digest,
@@ -405,7 +407,8 @@ protected:
             if (read.written == reference.written)
                 continue;
             const Reading back = readInChild(folder.path(), read.written, false);
-            EXPECT_EQ("", joined(back.errors)) << where << ": the copy read back; the copy:\n" << read.written;
+            EXPECT_EQ("", joined(back.errors) + joined(back.warnings))
+                << where << ": the copy read back; the copy:\n" << read.written;
         }
     }
 
