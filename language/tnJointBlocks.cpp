@@ -1,7 +1,5 @@
 // The joint table: the "joint" block and the fields that build and set its DOF chain.
-#include <array>
 #include <cstring>
-#include <vector>
 
 #include "DofPhys.h"
 #include "gMatrix.h"
@@ -101,23 +99,20 @@ void typeField(Tamkey* key, tnValue* value, tnJointImp* joint)
     joint->setSpecialKind(specialcasejoint(joint));
 }
 
-// (dof1, dof2 ...) with four rows per DOF, each a number or up to four numbers. Stored only when
-// the whole value reads, so that a bad one leaves every DOF's data as it was.
+// (dof1, dof2 ...) with four rows per DOF, each a number or up to four numbers. A value that
+// runs out keeps what went in before; the caller refuses one holding a number that is not finite.
 void strengthData(Tamkey* key, tnValue* value, tnJointImp* joint, bool positive)
 {
     tnValue* element = value && value->kind == tnValue::V_VECTOR
                            ? static_cast<tnValue*>(value->ref.object)
                            : value;
-    using Block = std::array<std::array<float, 4>, 4>;
-    std::vector<Block> blocks;
     for (tnDOF* dof = joint->getDOFs(); dof; dof = dof->next, element = element->next) {
         if (!element) {
             error("invalid %s field in joint %s\n", key->name, fullName(joint));
             return;
         }
         DofPhys* phys = GetDofPhys(dof);
-        Block block;
-        std::memcpy(block.data(), positive ? phys->pdata : phys->ndata, sizeof block);
+        float(*block)[4] = positive ? phys->pdata : phys->ndata;
         tnValue* row = element->kind == tnValue::V_VECTOR ? static_cast<tnValue*>(element->ref.object)
                                                           : element;
         for (int r = 0; r < 4; ++r, row = row->next) {
@@ -128,19 +123,11 @@ void strengthData(Tamkey* key, tnValue* value, tnJointImp* joint, bool positive)
             tnValue single = *row;
             single.next = nullptr;
             float read[4];
-            std::memcpy(read, block[r].data(), sizeof read);
+            std::memcpy(read, block[r], sizeof read);
             int count = valtovec(read, 4, &single);
-            if (!finitevalues(read, 4, key->name))
-                return;
             for (int k = 0; k < count && k < 4; ++k)
                 block[r][k] = read[k];
         }
-        blocks.push_back(block);
-    }
-    size_t i = 0;
-    for (tnDOF* dof = joint->getDOFs(); dof; dof = dof->next, ++i) {
-        DofPhys* phys = GetDofPhys(dof);
-        std::memcpy(positive ? phys->pdata : phys->ndata, blocks[i].data(), sizeof blocks[i]);
     }
 }
 
@@ -184,10 +171,10 @@ int tamfield_joint(Tamkey* key, tnValue* value, void* object, int)
             return 1;
         }
         bool positive = name[0] == 'p';
+        if (!finitevalue(value, name))
+            return 1;
         if (!std::strcmp(name + 1, "data"))
             strengthData(key, value, joint, positive);
-        else if (!finitevalue(value, name))
-            return 1;
         else if (positive)
             joint->setPositiveStrength(dupval(value));
         else
