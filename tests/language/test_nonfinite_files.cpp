@@ -36,12 +36,15 @@
 #include "tnHandShape.h"
 #include "tnHuman.h"
 #include "tnJoint.h"
+#include "tnKit.h"
 #include "tnLandmark.h"
 #include "tnMaterialImp.h"
 #include "tnMeshGeometry.h"
 #include "tnMeshInternals.h"
+#include "tnMotion.h"
 #include "tnPy.h"
 #include "tnSmoothSkin.h"
+#include "tnTimeline.h"
 
 namespace nonfinitefiles {
 
@@ -255,6 +258,29 @@ Stored anthroRead(const std::string& path)
     return out;
 }
 
+// A motion group's template, referred to by a scene over a figure with the material its member
+// colours: the members' spans and data. Its fields are those of motion blocks.
+Stored motionGroupRead(const std::string& path)
+{
+    Stored out;
+    const std::string scene = path + ".env";
+    std::ofstream(scene) << "attribute paint { color = (0.5, 0.5, 0.5); }\n"
+                            "figure bob { segment s { attributes = paint; } site s.base { } root = bob.s.base; }\n"
+                            "motiongroup [\"" << path << "\"] ((figure)bob, 1sec, 2sec) walk;\n";
+    env->load(scene.c_str());
+    for (tnMotion* m : tn.timeline ? tn.timeline->getMotions() : std::vector<tnMotion*>()) {
+        const float span[2] = {static_cast<float>(m->getStartTime()), static_cast<float>(m->getDuration())};
+        out.add(span, 2);
+        const std::string data = m->serialize() ? m->serialize() : "";
+        for (const numbervariants::Literal& l : numbervariants::literals(data, true))
+            out.numbers.push_back(std::strtof(data.substr(l.at, l.length).c_str(), nullptr));
+        for (const char* word : {"nan", "inf"})
+            if (data.find(word) != std::string::npos)
+                out.numbers.push_back(NAN);
+    }
+    return out;
+}
+
 // The file kinds, each with its reader. Channel frame files get their row with their reader's mend.
 const FileKind rigKinds[] = {
     {"rig configuration", "skin/rig.cfg", rigRead, countLine, true, false, countLine},
@@ -274,6 +300,10 @@ const FileKind handShapeKinds[] = {
 const FileKind surfaceKinds[] = {
     {"surface", "psurf/csurfs.pss", surfaceRead, surfaceWhole, true, true},
     {"textured surface", "psurf/textures.pss", surfaceRead, surfaceWhole, true, true},
+};
+const FileKind motionGroupKinds[] = {
+    {"motion group template", "motion/walk_group.mot", motionGroupRead, noWholes, true, false, noWholes,
+     "(1e999-1e999)"},
 };
 const FileKind anthropometricKinds[] = {
     {"anthropometric tables", "../../library/script/tnAnthro.py", anthroRead, noWholes, false, false, noWholes,
@@ -469,3 +499,14 @@ protected:
 TEST_F(NonFiniteFiles, HandShapes) { expectKindsRefuse(nonfinitefiles::handShapeKinds); }
 TEST_F(NonFiniteFiles, Surfaces) { expectKindsRefuse(nonfinitefiles::surfaceKinds); }
 TEST_F(NonFiniteFiles, AnthropometricTables) { expectKindsRefuse(nonfinitefiles::anthropometricKinds); }
+
+// A motion group's template is read by the description language, the library started as a host
+// starts it.
+TEST(NonFiniteMotionFiles, MotionGroupTemplates)
+{
+    ScriptEnvironment environment;
+    ASSERT_TRUE(tnKit::Init(sourceRoot(), nullptr, nullptr, 0));
+    ScratchDir folder;
+    nonfinitefiles::expectKindsRefuse(folder.path(), nonfinitefiles::motionGroupKinds,
+                                      std::size(nonfinitefiles::motionGroupKinds));
+}
