@@ -640,16 +640,16 @@ int channelSetBlockOpen(Tamkey*, const char* name)
     return 1;
 }
 
-// The value's number truncated, or nothing after the error.
+// The value's number truncated; false for anything else, a number beyond an int and one that is
+// not finite included.
 bool wholeNumber(tnValue* value, int& out)
 {
     tnValue v;
     evalval(&v, value);
     float number = 0;
-    if (!v.get(number))
+    if (!v.get(number) || !(number >= -2147483648.0f && number < 2147483648.0f))
         return false;
-    // Beyond the int range nothing fits either: as if too large.
-    out = number >= -2147483648.0f && number < 2147483648.0f ? static_cast<int>(number) : INT_MAX;
+    out = static_cast<int>(number);
     return true;
 }
 

@@ -1,6 +1,5 @@
 // The reader of a segment's "path" field: ("type", samples, (site)moving, then per point
 // (site)name, t, direction).
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "tnPath.h"
 #include "tnSegmentImp.h"
 #include "tnSite.h"
+#include "tnStatements.h"
 #include "tnValue.h"
 
 namespace {
@@ -56,8 +56,9 @@ void readHead(tnValue*& list, PathText& text, tnSegmentImp* segment)
         GetValue(&list, tnValue::V_SITE, &text.moving);
 }
 
-// Points of other segments are refused: a path's points are frames of its own segment.
-void readPoints(tnValue*& list, tnSegmentImp* segment, PathText& text)
+// Points of other segments are refused: a path's points are frames of its own segment. False
+// after the report of a number that is not finite, or a direction beyond an int: no path is made.
+bool readPoints(tnValue*& list, tnSegmentImp* segment, PathText& text)
 {
     bool directions = true;
     while (list && list->next) {
@@ -71,19 +72,23 @@ void readPoints(tnValue*& list, tnSegmentImp* segment, PathText& text)
             directions = false;
             direction = 0;
         }
+        int whole = 0;
+        if (!finitevalues(&t, 1, "path") || !wholevalue(direction, &whole, "path"))
+            return false;
         if (site->getSegment() != segment) {
             error("path point %s is not a site of segment %s\n", orNil(site->getFullName()),
                   orNil(segment->getFullName()));
             continue;
         }
         // The curve divides by the step between parameters: each must rise above the last.
-        if (!std::isfinite(t) || (!text.points.empty() && !(t > text.points.back().t))) {
+        if (!text.points.empty() && !(t > text.points.back().t)) {
             error("path point %s: parameter %g does not rise above the one before: left out\n",
                   orNil(site->getFullName()), static_cast<double>(t));
             continue;
         }
-        text.points.push_back({site, t, static_cast<int>(direction)});
+        text.points.push_back({site, t, whole});
     }
+    return true;
 }
 
 // The segment owns its path, so the old one goes even when the path of the figure's name is
@@ -108,7 +113,8 @@ int assign_path(tnValue* list, tnSegmentImp* segment)
         return 1;
     PathText text;
     readHead(list, text, segment);
-    readPoints(list, segment, text);
+    if (!readPoints(list, segment, text))
+        return 1;
     const int count = static_cast<int>(text.points.size());
     if (count < 2 || count > tnPath::maxNumPoints()) {
         error("path of segment %s: %d point%s, a path takes 2 to %d\n",

@@ -207,8 +207,6 @@ int toInt(float x)
     return static_cast<int>(x);
 }
 
-short toShort(float x) { return static_cast<short>(std::clamp(toInt(x), -32768, 32767)); }
-
 // The index of a number of the element being read; -1 (reported) outside 1..limit.
 int checkedIndex(int number)
 {
@@ -524,20 +522,32 @@ void addTime(float t)
     p.elementTimes.push_back(t);
 }
 
-void setCurveResolution(float res) { state().sticky.curveRes = toShort(res); }
-void setUResolution(float res) { state().sticky.ures = toShort(res); }
-void setVResolution(float res) { state().sticky.vres = toShort(res); }
+// A resolution is kept as a short: one beyond is reported and leaves the resolution as it was.
+template <class Whole>
+void setResolution(float res, Whole& out)
+{
+    if (!(res >= -32768.0f && res < 32768.0f)) {
+        error("invalid resolution %g: resolutions are whole numbers from -32768 to 32767\n",
+              static_cast<double>(res));
+        return;
+    }
+    out = static_cast<short>(res);
+}
+
+void setCurveResolution(float res) { setResolution(res, state().sticky.curveRes); }
+void setUResolution(float res) { setResolution(res, state().sticky.ures); }
+void setVResolution(float res) { setResolution(res, state().sticky.vres); }
 
 void setUResolutions(float res, float res2)
 {
     setUResolution(res);
-    state().sticky.ures2 = toShort(res2);
+    setResolution(res2, state().sticky.ures2);
 }
 
 void setVResolutions(float res, float res2)
 {
     setVResolution(res);
-    state().sticky.vres2 = toShort(res2);
+    setResolution(res2, state().sticky.vres2);
 }
 
 void setTube(float b0, float b1, float a0, float a1)

@@ -246,6 +246,10 @@ bool tnHandShape::read(const char* path)
                 return false;
             }
             values[k] *= scale;
+            if (!std::isfinite(values[k])) {
+                error("File error: joint value %d in shape %ld is not a finite number\n", k, e);
+                return false;
+            }
         }
         m_entries[name] = std::move(values);
     }

@@ -20,5 +20,14 @@ char* checkstring(tnValue* value, const char* name);
 int argfloat(tnValue* value, float* out);
 int argvec(tnValue* value, float out[3]);
 int parse_a_vec_float(tnValue* value, float* out, const char* name);
+// The field's value evaluated to one finite number; 0 after a report, out unchanged.
+int finitefield(tnValue* value, float* out, const char* field);
+// The same truncated toward zero to an int; a number beyond an int is refused too.
+int wholefield(tnValue* value, int* out, const char* field);
+int wholevalue(float number, int* out, const char* field);
+// n numbers that must all be finite; 0 after the field's report.
+int finitevalues(const float* values, int n, const char* field);
+// Every number the value holds, in nested lists and matrices too, finite; 0 after the report.
+int finitevalue(tnValue* value, const char* field);
 // One or several 3-vectors into out (room for n); how many, or 0 after a report.
 int valtovectors(tnValue* value, float out[][3], int n, Tamkey* key);

@@ -76,17 +76,6 @@ void setBaseColor(tnMaterialImp* m, const float rgb[3])
     m->setDiffuse(gVector(0.8f * rgb[0], 0.8f * rgb[1], 0.8f * rgb[2]));
 }
 
-int numberField(Tamkey* key, tnValue* value, float* out)
-{
-    tnValue v;
-    evaluated(v, value);
-    if (v.kind != tnValue::V_NUMBER) {
-        invalidexpr(key->name);
-        return 0;
-    }
-    *out = v.number;
-    return 1;
-}
 
 void shadeMode(tnMaterialImp* m, const char* text)
 {
@@ -199,7 +188,8 @@ std::unique_ptr<tnTexture> readTexture(tnValue* vector)
         error("invalid nreps field in texture vector\n");
         return nullptr;
     }
-    texture->nreps = tamtoint(v.number);
+    if (!wholevalue(v.number, &texture->nreps, "texture"))
+        return nullptr;
     element = element->next;
     if (texture->kind == 'a') {
         texture->sub[0] = readSubTexture(element, "invalid length of texture vector: expecting subtexture1\n",
@@ -219,6 +209,8 @@ std::unique_ptr<tnTexture> readTexture(tnValue* vector)
             error("invalid scale field in texture vector");
             return nullptr;
         }
+        if (!finitevalues(&v.number, 1, "texture"))
+            return nullptr;
         texture->scale = v.number;
     }
     char directory[LEX_NAME_MAX] = "";
@@ -266,6 +258,8 @@ void readSolidTexture(tnMaterialImp* m, tnValue* vector)
         error("invalid nreps field in texture vector\n");
         return;
     }
+    if (!finitevalues(&v.number, 1, "stexture"))
+        return;
     auto* solid = new tnSolidTexture;
     solid->type = heapCopy(type.c_str());
     solid->first = first;
@@ -314,19 +308,25 @@ void vectorField(Tamkey* key, tnValue* value, tnMaterialImp* m)
     const char* name = key->name;
     if (std::strcmp(name, "refraction") == 0) {
         evaluated(v, value);
+        float read[3] = {m->refraction[0], m->refraction[1], m->refraction[2]};
         if (v.kind == tnValue::V_NUMBER)
-            m->refraction[0] = m->refraction[1] = m->refraction[2] = v.number;
+            read[0] = read[1] = read[2] = v.number;
         else if (v.kind == tnValue::V_VECTOR)
-            valtovec(m->refraction, 3, &v);
+            valtovec(read, 3, &v);
+        if (finitevalues(read, 3, name))
+            std::copy(read, read + 3, m->refraction);
         return;
     }
     float three[3];
     if (!preparevec3(key, value, three))
         return;
     if (std::strcmp(name, "transparency") == 0) {
+        int exponent = 0;
+        if (!wholevalue(three[2], &exponent, name))
+            return;
         m->mintrans = three[0];
         m->maxtrans = three[1];
-        m->transexp = tamtoint(three[2]);
+        m->transexp = exponent;
     } else if (std::strcmp(name, "hsv") == 0) {
         // A hue beyond the wheel converts to nothing: the colour stays as it was.
         float rgb[3] = {NAN, NAN, NAN};
@@ -382,7 +382,6 @@ int tamfield_attribute(Tamkey* key, tnValue* value, void* object, int)
     if (!m)
         return 1;
     const char* name = key->name;
-    float number = 0;
     if (!std::strcmp(name, "ambient"))
         colorField(key, value, m, &tnMaterialImp::getAmbient, &tnMaterialImp::setAmbient, false);
     else if (!std::strcmp(name, "diffuse"))
@@ -396,19 +395,19 @@ int tamfield_attribute(Tamkey* key, tnValue* value, void* object, int)
              !std::strcmp(name, "refraction") || !std::strcmp(name, "transparency"))
         vectorField(key, value, m);
     else if (!std::strcmp(name, "glossiness")) {
-        if (numberField(key, value, &number))
-            m->setGlossiness(tamtoint(number));
-    } else if (!std::strcmp(name, "transexp")) {
-        if (numberField(key, value, &number))
-            m->transexp = tamtoint(number);
-    } else if (!std::strcmp(name, "blur"))
-        numberField(key, value, &m->blur);
+        int whole = 0;
+        if (wholefield(value, &whole, name))
+            m->setGlossiness(whole);
+    } else if (!std::strcmp(name, "transexp"))
+        wholefield(value, &m->transexp, name);
+    else if (!std::strcmp(name, "blur"))
+        finitefield(value, &m->blur, name);
     else if (!std::strcmp(name, "dullness"))
-        numberField(key, value, &m->dullness);
+        finitefield(value, &m->dullness, name);
     else if (!std::strcmp(name, "mintrans"))
-        numberField(key, value, &m->mintrans);
+        finitefield(value, &m->mintrans, name);
     else if (!std::strcmp(name, "maxtrans"))
-        numberField(key, value, &m->maxtrans);
+        finitefield(value, &m->maxtrans, name);
     else if (!std::strcmp(name, "shademode")) {
         const char* text = valtostring(value);
         if (text)

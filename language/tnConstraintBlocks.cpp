@@ -151,13 +151,15 @@ struct ConstraintReader {
         tnValue* third = second ? second->next : nullptr;
         const char* a = first ? valtostring(first) : nullptr;
         const char* b = second ? valtostring(second) : nullptr;
-        tnValue share;
-        if (!a || !b || !third || evalval(&share, third) != tnValue::V_NUMBER) {
+        float share = 0;
+        if (!a || !b || !third) {
             invalidexpr(key->name);
             return;
         }
+        if (!finitefield(third, &share, key->name))
+            return;
         SetObjectiveByName(c, a, b);
-        c->m_poWeight = share.number;
+        c->m_poWeight = share;
     }
 
     static int param(Tamkey* key, tnValue* value, tnConstraint* c)
@@ -279,17 +281,23 @@ struct ConstraintReader {
 
     static void number(Tamkey* key, tnValue* value, tnConstraint* c)
     {
-        tnValue v;
-        evalval(&v, value);
-        if (!checktype(&v, tnValue::V_NUMBER, key->name))
+        // A number the constraint cannot hold leaves the field as it was.
+        if (!std::strcmp(key->name, "priority")) {
+            int priority = 0;
+            if (!wholefield(value, &priority, key->name))
+                return;
+            c->setFlag(tnConstraint::CF_UNTOUCHED, 0);
+            c->m_priority = priority;
+            return;
+        }
+        float number = 0;
+        if (!finitefield(value, &number, key->name))
             return;
         c->setFlag(tnConstraint::CF_UNTOUCHED, 0);
         if (!std::strcmp(key->name, "poweight"))
-            c->m_poWeight = v.number;
-        else if (!std::strcmp(key->name, "weight"))
-            c->m_weight = v.number;
+            c->m_poWeight = number;
         else
-            c->m_priority = tamtoint(v.number);
+            c->m_weight = number;
     }
 
     static void setObjectives(tnConstraint* c, const char* word, const char* second)

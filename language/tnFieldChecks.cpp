@@ -24,7 +24,77 @@ bool finiteField(const float* v, int n, const char* field)
     return true;
 }
 
+bool holdsOnlyFinite(tnValue* value)
+{
+    tnValue v;
+    switch (evalval(&v, value)) {
+    case tnValue::V_NUMBER: return std::isfinite(v.number);
+    case tnValue::V_MATRIX:
+        for (const auto& row : v.matrix)
+            for (float x : row)
+                if (!std::isfinite(x))
+                    return false;
+        return true;
+    case tnValue::V_VECTOR:
+        for (tnValue* e = static_cast<tnValue*>(v.ref.object); e; e = e->next)
+            if (!holdsOnlyFinite(e))
+                return false;
+        return true;
+    default: return true;
+    }
+}
+
 }  // namespace
+
+int finitevalue(tnValue* value, const char* field)
+{
+    if (!value || holdsOnlyFinite(value))
+        return 1;
+    error("invalid value in '%s' assignment: not a finite number\n", field ? field : "");
+    return 0;
+}
+
+int finitevalues(const float* values, int n, const char* field)
+{
+    return values && finiteField(values, n, field) ? 1 : 0;
+}
+
+int finitefield(tnValue* value, float* out, const char* field)
+{
+    if (!tnGiven(out, "finitefield", "result"))
+        return 0;
+    tnValue v;
+    if (!value || evalval(&v, value) != tnValue::V_NUMBER) {
+        invalidexpr(field ? field : "");
+        return 0;
+    }
+    if (!finiteField(&v.number, 1, field))
+        return 0;
+    *out = v.number;
+    return 1;
+}
+
+int wholevalue(float number, int* out, const char* field)
+{
+    if (!tnGiven(out, "wholevalue", "result") || !finiteField(&number, 1, field))
+        return 0;
+    // -2^31 <= number < 2^31: exactly the floats whose truncation an int holds.
+    if (!(number >= -2147483648.0f && number < 2147483648.0f)) {
+        error("invalid value in '%s' assignment: %g is not a whole number an int holds\n",
+              field ? field : "", static_cast<double>(number));
+        return 0;
+    }
+    *out = static_cast<int>(number);
+    return 1;
+}
+
+int wholefield(tnValue* value, int* out, const char* field)
+{
+    float number = 0;
+    if (!tnGiven(out, "wholefield", "result") || !finitefield(value, &number, field))
+        return 0;
+    return wholevalue(number, out, field);
+}
 
 int preparevec3(Tamkey* key, tnValue* value, float out[3])
 {

@@ -26,6 +26,7 @@
 #include "tnSegmentImp.h"
 #include "tnSmoothSkin.h"
 #include "tnSpine.h"
+#include "tnStatements.h"
 #include "tnTypeTable.h"
 
 namespace {
@@ -62,7 +63,8 @@ const char* textOf(tnValue& v)
 }
 
 bool isNumber(const tnValue& v) { return v.kind == tnValue::V_NUMBER; }
-int intOf(const tnValue& v) { return tamtoint(v.number); }
+// A number that is a whole number an int holds; false after the report for one that is not.
+bool intOf(const tnValue& v, int* out) { return isNumber(v) && wholevalue(v.number, out, "behavior"); }
 
 // The value of a word in the current table, then in the table of older words.
 bool lookup(int* value, const char* word, const NamedType* table, const NamedType* old = nullptr)
@@ -164,10 +166,8 @@ struct Behavior {
     // The interp flag: a number, or the quoted "yes" or "no" that older files hold.
     bool interpFlag(int* out)
     {
-        if (isNumber(e[7])) {
-            *out = intOf(e[7]);
-            return true;
-        }
+        if (isNumber(e[7]))
+            return intOf(e[7], out);
         const char* text = textOf(e[7]);
         if (text && (!std::strcmp(text, "yes") || !std::strcmp(text, "no"))) {
             *out = text[0] == 'y' ? 1 : 0;
@@ -180,7 +180,10 @@ struct Behavior {
     {
         const char* first = word(1);
         if (n == 3 && first && !std::strcmp(first, "centered") && isNumber(e[2])) {
-            human->setTorsoCentered(intOf(e[2]));
+            int centered = 0;
+            if (!intOf(e[2], &centered))
+                return "bad torso parameters";
+            human->setTorsoCentered(centered);
             return nullptr;
         }
         int control = 0;
@@ -195,9 +198,10 @@ struct Behavior {
             return nullptr;
         }
         int interp = 0;
-        bool ok = n >= 8 && interpFlag(&interp);
-        for (int i = 2; ok && i <= 6; ++i)
-            ok = isNumber(e[i]);
+        int spine[4] = {};
+        bool ok = n >= 8 && interpFlag(&interp) && isNumber(e[6]);
+        for (int i = 0; ok && i < 4; ++i)
+            ok = intOf(e[i + 2], &spine[i]);
         if (!ok)
             return "bad torso parameters";
         // The spine's displacement is written before this line and the rebuild below zeroes it: the
@@ -205,8 +209,7 @@ struct Behavior {
         float displacement[3] = {};
         const bool bent = spineDisplacement(displacement);
         human->setTorsoControl(static_cast<tnHuman::torsoCtrlType>(control));
-        human->setTorsoSpineParams(intOf(e[2]), intOf(e[3]), intOf(e[4]), intOf(e[5]), e[6].number,
-                                   interp);
+        human->setTorsoSpineParams(spine[0], spine[1], spine[2], spine[3], e[6].number, interp);
         if (bent && SetSpineGroupKeepingPosture(human->getSpine()->group.get(), displacement))
             human->synchTorsoAngles();
         return nullptr;
@@ -335,9 +338,12 @@ struct Behavior {
     const char* neck()
     {
         const char* first = word(1);
+        int centered = 0;
         if (n != 3 || !first || std::strcmp(first, "centered") || !isNumber(e[2]))
             return "no such neck control";
-        human->setNeckCentered(intOf(e[2]));
+        if (!intOf(e[2], &centered))
+            return "bad neck parameters";
+        human->setNeckCentered(centered);
         return nullptr;
     }
 
@@ -446,6 +452,9 @@ int tamfield_humanbehavior(Tamkey*, tnValue* value, void*, int)
         error("can't initialize %s\n", figure->getName());
         return 0;
     }
+    // A number that is not finite leaves every control as it was.
+    if (!finitevalue(value, "behavior"))
+        return 1;
     tnValue elements[MAX_BEHAVIOR_ELEMENTS];
     int n = valtoarray(elements, MAX_BEHAVIOR_ELEMENTS, value);
     if (n > MAX_BEHAVIOR_ELEMENTS)
@@ -525,6 +534,8 @@ int tamfield_jointcoupledisplacement(Tamkey* key, tnValue* value, void* object, 
     tnGroupJoints* group = groupOf(object);
     float values[MAX_DISPLACEMENTS] = {};
     int n = valtovec(values, MAX_DISPLACEMENTS, value);
+    if (n > 0 && !finitevalues(values, std::min(n, MAX_DISPLACEMENTS), key->name))
+        return 1;
     if (n <= 0) {
         invalidexpr(key->name);
         return 1;

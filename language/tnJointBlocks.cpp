@@ -99,7 +99,8 @@ void typeField(Tamkey* key, tnValue* value, tnJointImp* joint)
     joint->setSpecialKind(specialcasejoint(joint));
 }
 
-// (dof1, dof2 ...) with four rows per DOF, each a number or up to four numbers.
+// (dof1, dof2 ...) with four rows per DOF, each a number or up to four numbers. A value that
+// runs out keeps what went in before; the caller refuses one holding a number that is not finite.
 void strengthData(Tamkey* key, tnValue* value, tnJointImp* joint, bool positive)
 {
     tnValue* element = value && value->kind == tnValue::V_VECTOR
@@ -170,6 +171,8 @@ int tamfield_joint(Tamkey* key, tnValue* value, void* object, int)
             return 1;
         }
         bool positive = name[0] == 'p';
+        if (!finitevalue(value, name))
+            return 1;
         if (!std::strcmp(name + 1, "data"))
             strengthData(key, value, joint, positive);
         else if (positive)

@@ -16,6 +16,7 @@
 #include "tnMotionGroup.h"
 #include "tnNames.h"
 #include "tnParserState.h"
+#include "tnStatements.h"
 #include "tnTimeline.h"
 #include "tnTypeTable.h"
 
@@ -35,9 +36,6 @@ int dropMotion(tnMotion* motion)
     delete motion;
     return 1;
 }
-
-// Whole frames, halves away from zero, within the range of a frame number.
-long frames(float number) { return tamtoint(std::round(number)); }
 
 bool namedField(tnMotion* motion, const char* field, tnValue& v)
 {
@@ -78,12 +76,16 @@ bool motionFieldOk(Tamkey* key, tnValue& v, tnMotion* motion)
             error("motion: bad number\n");
             return false;
         }
+        // Whole frames, halves away from zero; a number no frame count holds is refused.
+        int whole = 0;
+        if (!wholevalue(std::round(v.number), &whole, name))
+            return false;
         if (!std::strcmp(name, "starttime"))
-            motion->setStartTime(frames(v.number));
+            motion->setStartTime(whole);
         else if (!std::strcmp(name, "duration"))
-            motion->setDuration(frames(v.number));
+            motion->setDuration(whole);
         else
-            motion->activate(!(tamtoint(v.number) & 1));
+            motion->activate(!(whole & 1));
         return true;
     }
     if (!std::strcmp(name, "velocitycontrol") || !std::strcmp(name, "weightfunction"))
@@ -185,6 +187,9 @@ int tamfield_motiontype(Tamkey* key, tnValue* value, void* object, int)
     // The reader owns a motion whose set-up failed: a figure that the set-up's placement destroys
     // goes, with what it carries, only after the motion is dropped here.
     tnDeferredDestruction deferred;
+    // A number that is not finite would reach the class's own data: the motion keeps its own.
+    if (!finitevalue(value, key->name))
+        return 1;
     if (!data || !motion->scan(data)) {
         error("motion failed to initialize");
         return dropMotion(motion);

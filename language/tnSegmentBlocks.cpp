@@ -259,12 +259,12 @@ bool lightField(Tamkey* key, tnValue* value, tnSegmentImp* segment)
     else if (!std::strcmp(name, "color")) {
         if (preparevec3(key, value, three))
             light->setColor(gVector(three[0], three[1], three[2]));
-    } else if (numberOf(key, value, &number)) {
-        if (!std::strcmp(name, "intensity"))
-            light->setIntensity(number);
-        else
-            light->setConcentration(tamtoint(number));
-    }
+    } else if (!std::strcmp(name, "concentration")) {
+        int whole = 0;
+        if (wholefield(value, &whole, name))
+            light->setConcentration(whole);
+    } else if (numberOf(key, value, &number))
+        light->setIntensity(number);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "tnParseMesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -426,6 +427,13 @@ void tnParseMesh::readConfigurationLine(const std::string& line, std::string& la
         float a[3] = {0, 0, 0}, t[3] = {0, 0, 0};
         std::sscanf(line.c_str(), "%*s %*s %*s %f %f %f %*s %*s %f %f %f", &a[0], &a[1], &a[2], &t[0], &t[1],
                     &t[2]);
+        // The human could not be moved there: the root stays as it was.
+        if (!std::all_of(a, a + 3, [](float x) { return std::isfinite(x); }) ||
+            !std::all_of(t, t + 3, [](float x) { return std::isfinite(x); })) {
+            error("ERROR: config file line \"%s\" holds a number that is not finite; ignored\n",
+                  unterminated(line).c_str());
+            return;
+        }
         rootAngles = gVector(a[0], a[1], a[2]);
         m_rigRoot.setTranslation(gVector(t[0], t[1], t[2]));
         return;
@@ -565,8 +573,9 @@ int tnParseMesh::_readMaterialFile(char* fileName, tnMaterial** material, tnFigu
             break;
         int values[3];
         float shininess = 0;
+        // A shininess that is not finite is no glossiness: the material keeps its own.
         const bool read = step < 3 ? parseTaggedInts(line.c_str(), values)
-                                   : parseTaggedFloat(line.c_str(), shininess);
+                                   : parseTaggedFloat(line.c_str(), shininess) && std::isfinite(shininess);
         if (!read) {
             error("ERROR: parsing Cal3D material file %s: unreadable line %s\n", path.c_str(),
                   unterminated(line).c_str());
