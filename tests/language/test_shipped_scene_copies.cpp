@@ -49,9 +49,9 @@ const std::map<std::string, std::string>& notCopiedWhole()
         {"solver/loop-startjoint.env",
          "a joint closes a loop, which the reader refuses: the constraint test wants its message"},
         {"tamsel/human.env",
-         "fails until a posture block writes the behaviours it turns off (step balance, root) and "
-         "a human whose head and eyes track a site writes the head's fixation (the head "
-         "constraint's goal site is lost)"},
+         "its head went on to track a site: the head's constraint, now off, still aims at the "
+         "fixation's site, which no text holds, and aims at a point in the copy (its human and "
+         "postures are compared by HumanSceneCopies)"},
         {"tamsel/scene.env",
          "a tamsel fuzzer's seed: it names table.fig, which lies in parser/, not beside it"},
     };

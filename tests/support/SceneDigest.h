@@ -132,6 +132,9 @@ inline std::string heldValue(tnValue* v)
 {
     if (!v)
         return "-";
+    // A reference to an object that went names nothing: its address may hold another by now.
+    if (v->isStale())
+        return "(stale)";
     auto object = [](const char* kind, const tnObject* o) {
         return std::string("(") + kind + ")" + name(o);
     };
