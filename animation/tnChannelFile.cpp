@@ -12,6 +12,7 @@
 #include "tnChannel.h"
 #include "tnDeferredDestruction.h"
 #include "tnMessages.h"
+#include "tnStatements.h"
 #include "tnReaders.h"
 #include "tnTextFile.h"
 #include "tnTimeline.h"
@@ -92,7 +93,7 @@ void frameNumber(const std::string& line, long& frame)
         frame = n;
 }
 
-void readFrame(tnChannel* channel, const std::string& line, long& frame)
+void readFrame(tnChannel* channel, const std::string& line, long& frame, const char* path)
 {
     frameNumber(line, frame);
     const size_t equals = line.find('=');
@@ -106,6 +107,13 @@ void readFrame(tnChannel* channel, const std::string& line, long& frame)
     tnValue* copy = dupval(value);
     if (!copy)
         return;
+    // The frame keeps what it held: no channel can play or write such a number.
+    if (!finitevalue(copy, "frame")) {
+        error("frame file %s: frame %ld of channel %s not read\n", path, frame,
+              channel->getFullName());
+        freeval(copy);
+        return;
+    }
     tnValue* handed = copy->kind == tnValue::V_VECTOR ? static_cast<tnValue*>(copy->ref.object) : copy;
     channel->scan(frame, handed);
     freeval(copy);
@@ -164,7 +172,7 @@ int ReadChannels(const char* path, gList* channels)
         }
         infofile("channel", channel->getFullName(), path, nullptr);
         while (nextLine(file.get(), line) && !line.empty() && line[0] != '}')
-            readFrame(channel, line, frame);
+            readFrame(channel, line, frame, path);
     }
     return 1;
 }

@@ -22,6 +22,7 @@
 #include "tnJoint.h"
 #include "tnKeywords.h"
 #include "tnMessages.h"
+#include "tnStatements.h"
 #include "tnNames.h"
 #include "tnParserState.h"
 #include "tnReaders.h"
@@ -770,6 +771,9 @@ void frameField(tnChannel* channel, tnValue* value, int k)
         repeatFrame(channel, p + 1, k - 1, reader.lastFrame);
     tnValue v;
     evalval(&v, value);
+    // A number no channel can play or write leaves the frame as it was.
+    if (!finitevalue(&v, "frame"))
+        return;
     tnValue* read = v.kind == tnValue::V_VECTOR ? static_cast<tnValue*>(v.ref.object) : &v;
     channel->scan(k, read);
     // Frames before the block's first key hold that key, as they would once played.

@@ -234,13 +234,17 @@ const Row rows[] = {
     {"sharedchannel", "type", FIGURE, "channelset take { sharedchannel j1 {", nullptr},
     {"sharedchannel", "object", FIGURE, "channelset take { sharedchannel j1 {", nullptr},
     {"sharedchannel", "protofiletype", FIGURE, "channelset take { sharedchannel j1 {", nullptr},
+    {"sharedchannel", "frame", FIGURE,
+     "channelset take { size = 2; sharedchannel j1 { type = \"joint\"; object = \"left_elbow\"; "
+     "protofiletype = \"human\";",
+     "frame[1] = (0.1, 0.2);", "0"},
+    {"sharedchannel", "frame", FIGURE,
+     "channelset take { size = 2; sharedchannel clock { type = \"realtime\";", "frame[0] = 0.5;", "0"},
     {"boundchannelset", "channelset", FIGURE, "boundchannelset bound {", nullptr},
     {"boundchannelset", "figures", FIGURE, "boundchannelset bound {", nullptr},
     {"boundchannelset", "bindings", FIGURE, "boundchannelset bound {", nullptr},
 };
 
-// Fields whose rows come with their reader's mend: the coverage test counts them as rowed.
-const std::pair<const char*, const char*> awaitingMend[] = {{"sharedchannel", "frame"}};
 
 bool isWhole(const Row& row, size_t index)
 {
@@ -426,8 +430,6 @@ TEST_F(NonFiniteFields, EveryRegisteredFieldHasARow)
     std::set<std::pair<std::string, std::string>> registered, rowed;
     for (const auto& row : nonfinitefields::rows)
         rowed.insert({row.block, row.field});
-    for (const auto& field : nonfinitefields::awaitingMend)
-        rowed.insert({field.first, field.second});
     for (const auto& key : tamfieldnames()) {
         registered.insert(key);
         EXPECT_EQ(1u, rowed.count(key)) << "field " << key.second << " of block " << key.first << " has no row";

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -37,6 +38,8 @@
 #include "tnHuman.h"
 #include "tnJoint.h"
 #include "tnKit.h"
+#include "tnChannelClasses.h"
+#include "tnChannelFile.h"
 #include "tnLandmark.h"
 #include "tnMaterialImp.h"
 #include "tnMeshGeometry.h"
@@ -281,7 +284,43 @@ Stored motionGroupRead(const std::string& path)
     return out;
 }
 
-// The file kinds, each with its reader. Channel frame files get their row with their reader's mend.
+// A frame file read into a joint's, a figure's and the clock's channels of a figure made here:
+// every frame's angle, location and time.
+Stored channelFileRead(const std::string& path)
+{
+    Stored out;
+    const std::string scene = path + ".env";
+    std::ofstream(scene) << "figure bob { segment seg0 { } segment seg1 { } site seg0.in { } site seg0.out { }\n"
+                            "site seg1.in { } joint j1 { connect seg0.out to seg1.in; type = R(x); }\n"
+                            "root = bob.seg0.in; }\n";
+    if (!env->load(scene.c_str())) {
+        out.refused = true;
+        return out;
+    }
+    tnFigure* bob = env->findFigure("bob");
+    constexpr long frames = 3;
+    auto* joint = new tnJointChannel(bob->getJoints() ? gList::snapshot<tnJoint>(bob->getJoints()).front() : nullptr,
+                                     0, frames, "bob.j1");
+    auto* figure = new tnFigureChannel(bob, 0, frames, "bob");
+    auto* clock = new tnRealtimeChannel(0, frames);
+    gList* channels = nullptr;
+    for (tnChannel* c : std::initializer_list<tnChannel*>{joint, figure, clock})
+        gList::append(&channels, c);
+    if (!ReadChannels(path.c_str(), channels))
+        out.refused = true;
+    for (long f = 0; f < frames; ++f) {
+        const float values[2] = {joint->getAngle(f, 0), clock->getRealtime(f)};
+        out.add(values, 2);
+        out.add(figure->getLocation(f));
+    }
+    return out;
+}
+
+// A frame's number in brackets, a whole number read as strtol reads it: a bad one leaves the line
+// to the frame before, unreported.
+bool frameIndex(const std::string& line, size_t place) { return place == 0 && line.rfind("[#]", 0) == 0; }
+
+// The file kinds, each with its reader.
 const FileKind rigKinds[] = {
     {"rig configuration", "skin/rig.cfg", rigRead, countLine, true, false, countLine},
     {"skeleton", "skin/rig_skeleton.xsf", rigRead, quotedOrTagged, true, false, skeletonUnread},
@@ -303,6 +342,10 @@ const FileKind surfaceKinds[] = {
 };
 const FileKind motionGroupKinds[] = {
     {"motion group template", "motion/walk_group.mot", motionGroupRead, noWholes, true, false, noWholes,
+     "(1e999-1e999)"},
+};
+const FileKind channelFileKinds[] = {
+    {"channel frames", "channelfile/numbers.chan", channelFileRead, frameIndex, true, false, frameIndex,
      "(1e999-1e999)"},
 };
 const FileKind anthropometricKinds[] = {
@@ -499,6 +542,7 @@ protected:
 TEST_F(NonFiniteFiles, HandShapes) { expectKindsRefuse(nonfinitefiles::handShapeKinds); }
 TEST_F(NonFiniteFiles, Surfaces) { expectKindsRefuse(nonfinitefiles::surfaceKinds); }
 TEST_F(NonFiniteFiles, AnthropometricTables) { expectKindsRefuse(nonfinitefiles::anthropometricKinds); }
+TEST_F(NonFiniteFiles, ChannelFrames) { expectKindsRefuse(nonfinitefiles::channelFileKinds); }
 
 // A motion group's template is read by the description language, the library started as a host
 // starts it.
