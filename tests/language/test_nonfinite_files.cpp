@@ -261,16 +261,22 @@ Stored anthroRead(const std::string& path)
     return out;
 }
 
+// The scene text read from a file beside the one under test; the loader's answer.
+int loadBeside(const std::string& path, const std::string& text)
+{
+    const std::string scene = path + ".env";
+    std::ofstream(scene) << text;
+    return env->load(scene.c_str());
+}
+
 // A motion group's template, referred to by a scene over a figure with the material its member
 // colours: the members' spans and data. Its fields are those of motion blocks.
 Stored motionGroupRead(const std::string& path)
 {
     Stored out;
-    const std::string scene = path + ".env";
-    std::ofstream(scene) << "attribute paint { color = (0.5, 0.5, 0.5); }\n"
-                            "figure bob { segment s { attributes = paint; } site s.base { } root = bob.s.base; }\n"
-                            "motiongroup [\"" << path << "\"] ((figure)bob, 1sec, 2sec) walk;\n";
-    env->load(scene.c_str());
+    loadBeside(path, "attribute paint { color = (0.5, 0.5, 0.5); }\n"
+                     "figure bob { segment s { attributes = paint; } site s.base { } root = bob.s.base; }\n"
+                     "motiongroup [\"" + path + "\"] ((figure)bob, 1sec, 2sec) walk;\n");
     for (tnMotion* m : tn.timeline ? tn.timeline->getMotions() : std::vector<tnMotion*>()) {
         const float span[2] = {static_cast<float>(m->getStartTime()), static_cast<float>(m->getDuration())};
         out.add(span, 2);
@@ -289,11 +295,9 @@ Stored motionGroupRead(const std::string& path)
 Stored channelFileRead(const std::string& path)
 {
     Stored out;
-    const std::string scene = path + ".env";
-    std::ofstream(scene) << "figure bob { segment seg0 { } segment seg1 { } site seg0.in { } site seg0.out { }\n"
-                            "site seg1.in { } joint j1 { connect seg0.out to seg1.in; type = R(x); }\n"
-                            "root = bob.seg0.in; }\n";
-    if (!env->load(scene.c_str())) {
+    if (!loadBeside(path, "figure bob { segment seg0 { } segment seg1 { } site seg0.in { } site seg0.out { }\n"
+                          "site seg1.in { } joint j1 { connect seg0.out to seg1.in; type = R(x); }\n"
+                          "root = bob.seg0.in; }\n")) {
         out.refused = true;
         return out;
     }
