@@ -264,9 +264,12 @@ std::vector<std::string> badStatements(const Row& row)
     std::vector<std::string> out;
     const std::string statement = row.statement;
     const std::vector<numbervariants::Literal> found = numbervariants::literals(statement);
-    for (size_t k = 0; k < found.size(); ++k)
+    for (size_t k = 0; k < found.size(); ++k) {
+        if (!numbervariants::tried(k, found.size(), isWhole(row, k)))
+            continue;
         for (const char* number : numbervariants::badNumbers(isWhole(row, k)))
             out.push_back(numbervariants::replaced(statement, found[k], number));
+    }
     return out;
 }
 

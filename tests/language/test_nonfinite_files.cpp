@@ -392,7 +392,9 @@ std::vector<Variant> variants(const FileKind& kind, const std::string& text)
     std::set<std::pair<std::string, size_t>> seen;
     for (const auto& l : all) {
         const auto key = lineOf(text, l, all);
-        if (!seen.insert(key).second)
+        const size_t inLine = static_cast<size_t>(std::count(key.first.begin(), key.first.end(), '#'));
+        if (!numbervariants::tried(key.second, inLine, kind.whole(key.first, key.second)) ||
+            !seen.insert(key).second)
             continue;
         for (const char* number : numbervariants::badNumbers(kind.whole(key.first, key.second), kind.nan))
             out.push_back({numbervariants::replaced(text, l, number),

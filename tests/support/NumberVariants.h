@@ -58,6 +58,29 @@ inline std::vector<const char*> badNumbers(bool whole, const char* nan = "(1e999
     return bad;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TARN_NUMBER_VARIANTS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARN_NUMBER_VARIANTS_SANITIZED 1
+#endif
+#endif
+
+// Whether the number at place (of count in its value or line) is made bad in this build. The plain
+// build tries every number. Under the sanitizers, where each reading costs ten times as much, the
+// tables try each value's first and last numbers and its whole numbers, every bad value of each:
+// every reader's path and check still runs there, and the plain build sees that no number of a
+// value slips past.
+inline bool tried(size_t place, size_t count, bool whole)
+{
+#ifdef TARN_NUMBER_VARIANTS_SANITIZED
+    return whole || place == 0 || place + 1 == count;
+#else
+    (void)place, (void)count, (void)whole;
+    return true;
+#endif
+}
+
 inline std::string replaced(const std::string& text, const Literal& literal, const char* number)
 {
     return std::string(text).replace(literal.at, literal.length, number);
