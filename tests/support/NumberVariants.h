@@ -48,15 +48,6 @@ inline std::vector<Literal> literals(const std::string& text, bool inFile = fals
     return found;
 }
 
-// The ways a number is made bad; a whole number also beyond an int. A statement makes a NaN; a
-// file writes it as its reader reads one ("nan" as strtof reads it).
-inline std::vector<const char*> badNumbers(bool whole, const char* nan = "(1e999-1e999)")
-{
-    std::vector<const char*> bad = {"1e999", "-1e999", nan};
-    if (whole)
-        bad.push_back("3e9");
-    return bad;
-}
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TARN_NUMBER_VARIANTS_SANITIZED 1
@@ -68,17 +59,32 @@ inline std::vector<const char*> badNumbers(bool whole, const char* nan = "(1e999
 
 // Whether the number at place (of count in its value or line) is made bad in this build. The plain
 // build tries every number. Under the sanitizers, where each reading costs ten times as much, the
-// tables try each value's first and last numbers and its whole numbers, every bad value of each:
-// every reader's path and check still runs there, and the plain build sees that no number of a
-// value slips past.
+// tables try each value's first number and its whole numbers: every reader's path and check still
+// runs there, and the plain build sees that no number of a value slips past.
 inline bool tried(size_t place, size_t count, bool whole)
 {
 #ifdef TARN_NUMBER_VARIANTS_SANITIZED
-    return whole || place == 0 || place + 1 == count;
+    (void)count;
+    return whole || place == 0;
 #else
     (void)place, (void)count, (void)whole;
     return true;
 #endif
+}
+
+// The ways a number is made bad; a whole number also beyond an int. A statement makes a NaN; a
+// file writes it as its reader reads one ("nan" as strtof reads it). Under the sanitizers the NaN
+// alone, which every comparison lets through, stands for the three.
+inline std::vector<const char*> badNumbers(bool whole, const char* nan = "(1e999-1e999)")
+{
+#ifdef TARN_NUMBER_VARIANTS_SANITIZED
+    std::vector<const char*> bad = {nan};
+#else
+    std::vector<const char*> bad = {"1e999", "-1e999", nan};
+#endif
+    if (whole)
+        bad.push_back("3e9");
+    return bad;
 }
 
 inline std::string replaced(const std::string& text, const Literal& literal, const char* number)
