@@ -14,7 +14,6 @@
 #include "tnHumanFunctions.h"
 #include "tnHumanImp.h"
 #include "tnNames.h"
-#include "tnObject.h"
 #include "tnSegment.h"
 #include "tnSite.h"
 #include "tnSpine.h"
@@ -41,12 +40,6 @@ int asRead(int value, const NamedType* table, const NamedType* old)
     if (!TypeName(value, table) && TypeName(value, old) && FindNamedType(&release, "release", table))
         return release;
     return value;
-}
-
-std::string fullName(tnObject* object)
-{
-    const char* name = object ? object->getFullName() : nullptr;
-    return name ? name : "";
 }
 
 class BehaviorText {
@@ -197,9 +190,9 @@ void armLine(BehaviorText& out, tnHuman* human, int side, int released)
     std::string arguments = BehaviorText::quoted(
         human->getArmControlBase(side) == tnHuman::ARM_WAIST ? "waist" : "shoulder");
     if (type == tnHuman::ARM_HOLD_REL_OBJECT)
-        arguments += "," + BehaviorText::quoted(fullName(human->getArmControlRef(side)));
+        arguments += "," + BehaviorText::quoted(writtenPartName(human->getArmControlRef(side)));
     else if (type == tnHuman::ARM_SITE)
-        arguments += "," + BehaviorText::quoted(fullName(human->getArmControlGoal(side)));
+        arguments += "," + BehaviorText::quoted(writtenPartName(human->getArmControlGoal(side)));
     out.line("arm", side, controlWord(type, hand_types), arguments);
 }
 
@@ -233,7 +226,7 @@ void footLine(BehaviorText& out, tnHuman* human, int side, int type, int release
     }
     std::string arguments;
     if (type == tnHuman::FOOT_HOLD_REL_OBJECT)
-        arguments = BehaviorText::quoted(fullName(human->getFootControlRef(side)));
+        arguments = BehaviorText::quoted(writtenPartName(human->getFootControlRef(side)));
     out.line("foot", side, controlWord(type, foot_controls), arguments);
 }
 
@@ -246,7 +239,7 @@ std::string fixation(tnSite* site, const gMatrix& goal)
         text.resize(static_cast<size_t>(sprinttranslation(&text[0], goal.m[3])));
         return text;
     }
-    std::string arguments = BehaviorText::quoted(fullName(site));
+    std::string arguments = BehaviorText::quoted(writtenPartName(site));
     if (goal == gMatrix())
         return arguments;
     text.resize(static_cast<size_t>(sprinttransform(&text[0], goal.m)));
@@ -319,7 +312,7 @@ std::string tnHumanImp::behaviorText(int level, int wrap, int released)
     const std::string neck = getNeckCentered() ? "1" : "0";
     tnSite* tracked = getHeadEyeTracking() ? getHeadEyeTrackObject() : nullptr;
     if (tracked) {
-        out.line("head_eye_tracking", NO_SIDE_WORD, fullName(tracked));
+        out.line("head_eye_tracking", NO_SIDE_WORD, writtenPartName(tracked));
         out.line("neck", NO_SIDE_WORD, "centered", neck);
     } else {
         headLine(out, this, released);

@@ -4,10 +4,13 @@
 // at the start of the caller's buffer, ends it with a NUL and returns the characters written (NUL
 // excluded); the caller provides the room. Numbers follow the scene's unit and decimal settings.
 #include <cstddef>
+#include <string>
 
 class gList;
 class tnFigure;
 class tnDOF;
+class tnSegment;
+class tnSite;
 class tnValue;
 
 // A number that is not finite (NaN, an infinity, or one that overflows in its unit conversion)
@@ -49,6 +52,10 @@ public:
 private:
     const tnFigure* m_outer;
 };
+// A segment or site named as a reference to it is written: by its full name, or by its name within
+// its figure while that figure is written from within. Empty for null.
+std::string writtenPartName(const tnSegment* segment);
+std::string writtenPartName(const tnSite* site);
 // While one lives, texts are only looked at (to test whether they print as zero): refusals are
 // neither reported nor counted.
 class tnWritingQuietly {

@@ -87,7 +87,8 @@ bool lookupRegistered(int* value, const char* word, const char* tableName)
     return true;
 }
 
-tnSite* siteNamed(const char* name) { return name && env ? env->findSite(name) : nullptr; }
+// As a figure block reads a site: "segment.site" names one of the block's figure, a full name any.
+tnSite* siteNamed(const char* name) { return name ? lookupsite(name, 0) : nullptr; }
 
 tnSegment* segmentNamed(const char* name) { return name ? lookupsegment(name, 0) : nullptr; }
 

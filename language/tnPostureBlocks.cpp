@@ -185,8 +185,12 @@ int sprintposturedefinition(std::string& out, tnPosture* posture, int level, int
     putGroups(out, figure, next);
     WriteFigureRoot(out, figure, level + 1, 0);
     WriteFigureLocation(out, figure, level + 1, 0);
-    if (auto* behaviors = dynamic_cast<tnHumanImp*>(human))
+    if (auto* behaviors = dynamic_cast<tnHumanImp*>(human)) {
+        // A posture is read into whichever figure applies it (a figure file read under another
+        // name among them): the behaviours name the figure's own parts as its block reads them.
+        const tnWritingWithinFigure within(figure);
         out += behaviors->behaviorText(level + 1, 0, 1);
+    }
     if (withConstraints)
         for (tnConstraint* constraint : gList::snapshot<tnConstraint>(figure->getConstraints()))
             if (!constraint->isBehavior() &&

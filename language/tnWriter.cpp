@@ -1031,6 +1031,13 @@ tnWritingWithinFigure::tnWritingWithinFigure(const tnFigure* figure) : m_outer(w
 
 tnWritingWithinFigure::~tnWritingWithinFigure() { writing().within = m_outer; }
 
+std::string writtenPartName(const tnSegment* segment)
+{
+    return segment ? partName(tnValue::V_SEGMENT, segment) : "";
+}
+
+std::string writtenPartName(const tnSite* site) { return site ? partName(tnValue::V_SITE, site) : ""; }
+
 tnWritingQuietly::tnWritingQuietly() { ++writing().quiet; }
 
 tnWritingQuietly::~tnWritingQuietly() { --writing().quiet; }
