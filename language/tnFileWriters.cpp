@@ -208,12 +208,54 @@ bool archivedReference(tnFigureImp* figure, std::string& path)
     return false;
 }
 
+bool valueNamesConstraint(const tnValue& value)
+{
+    if (value.kind == tnValue::V_CONSTRAINT)
+        return true;
+    if (value.kind != tnValue::V_VECTOR)
+        return false;
+    for (const tnValue* e = static_cast<const tnValue*>(value.ref.object); e; e = e->next)
+        if (valueNamesConstraint(*e))
+            return true;
+    return false;
+}
+
+bool propertiesNameConstraint(tnObject* object)
+{
+    tnPropertyList* list = object ? object->getPropertyList() : nullptr;
+    if (!list)
+        return false;
+    for (const char* name : list->names()) {
+        tnValue value;
+        if (list->get(name, &value) && valueNamesConstraint(value))
+            return true;
+    }
+    return false;
+}
+
+// Whether a property of the figure or of its parts names a constraint: the scene writes its
+// constraints after its figures, so the figure's file, read where its reference stands, would
+// find none.
+bool namesLaterConstraint(tnFigureImp* figure)
+{
+    if (propertiesNameConstraint(figure))
+        return true;
+    for (gList* parts : {figure->getSegments(), figure->getSites(), figure->getJoints()})
+        for (tnObject* part : gList::snapshot<tnObject>(parts))
+            if (propertiesNameConstraint(part))
+                return true;
+    for (tnMaterialImp* material : materialsOf(figure))
+        if (propertiesNameConstraint(material))
+            return true;
+    return false;
+}
+
 bool asReference(tnFigureImp* figure, const char* base, std::string& path)
 {
     if (base && base[0] == '*' && archivedReference(figure, path))
         return true;
     const char* file = figure->getFileName();
-    if (!file || figure->getModified())
+    if (!file || figure->getModified() || namesLaterConstraint(figure))
         return false;
     std::vector<char> extension(std::strlen(file) + 1, '\0');
     getFileExtension(file, extension.data());

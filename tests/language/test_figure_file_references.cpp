@@ -4,6 +4,7 @@
 // naming those; written again, the figure read gives the same file.
 #include <gtest/gtest.h>
 
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,15 +110,26 @@ std::string expected(const std::string& n)
 
 class FigureFileReferences : public ::testing::Test {
 protected:
+    // f read and written to its file in a child, so that this process holds nothing the
+    // children that read the file would see.
     void SetUp() override
     {
-        ASSERT_TRUE(tnKit::Init(sourceRoot(), nullptr, nullptr, 0));
         source = dir.write("source.env", surroundings() + figureText());
-        ASSERT_TRUE(env->load(source.c_str()));
-        ASSERT_EQ(expected("f"), references("f"));
         file = dir.path() + "/f.fig";
-        ASSERT_EQ(1, WriteFigureFile(static_cast<tnFigureImp*>(env->findFigure("f")), file.c_str(),
-                                     1, 1, nullptr, 1));
+        ASSERT_EQ("made", writeF(file));
+    }
+
+    // "made" when f, read from the source, was written to the path.
+    std::string writeF(const std::string& path) const
+    {
+        return scenedigest::inChild([&] {
+            if (!tnKit::Init(sourceRoot(), nullptr, nullptr, 0) || !env->load(source.c_str()))
+                return std::string("not read");
+            if (references("f") != expected("f"))
+                return "f holds:\n" + references("f");
+            auto* f = static_cast<tnFigureImp*>(env->findFigure("f"));
+            return std::string(WriteFigureFile(f, path.c_str(), 1, 1, nullptr, 1) == 1 ? "made" : "not written");
+        });
     }
 
     // In a fresh process: the surroundings, f too when asked, then the file as figure g; the
@@ -171,8 +183,7 @@ TEST_F(FigureFileReferences, ASceneThatReadsTheFileUnderAnotherNameTripsWhole)
 {
     FreshTrips trips;
     const std::string copy = trips.folder(0) + "/f.fig";
-    ASSERT_EQ(1, WriteFigureFile(static_cast<tnFigureImp*>(env->findFigure("f")), copy.c_str(), 1,
-                                 1, nullptr, 1));
+    ASSERT_EQ("made", writeF(copy));
     ASSERT_TRUE(trips.run(figurefilereferences::surroundings() + "figure [\"f.fig\"] g;\n" +
                           "segment h.c->other = (attribute)g.paint;\n"
                           "segment h.c->own = (attribute)h.paint;\n"
