@@ -250,6 +250,12 @@ int tnSiteImp::searchProperty(const char* name, tnValue* value)
 
 tnFigure* tnSiteImp::getFigure() { return figureOf(m_segment); }
 
+void tnSiteImp::propertiesChanged()
+{
+    if (tnFigureImp* figure = figureOf(m_segment))
+        figure->partChanged();
+}
+
 void tnSiteImp::setDisplay(int show, int quiet)
 {
     if (show == getDisplay())

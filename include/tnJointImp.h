@@ -151,6 +151,10 @@ public:
     void setPositiveStrength(tnValue* value);
     void setNegativeStrength(tnValue* value);
 
+protected:
+    // The figure's file does not hold the changed list: the figure is written whole.
+    void propertiesChanged() override { definitionChanged(); }
+
 private:
     // setName's work; follow: a figure's human re-derives its parts (not while the joint is made).
     int rename(const char* name, bool follow);

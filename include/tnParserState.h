@@ -13,6 +13,7 @@ class tnSegmentImp;
 class tnSiteImp;
 class tnJointImp;
 class tnConstraint;
+class tnObject;
 
 // The object an open block reads into. One that the live-object registry knows (every tnObject,
 // and the records entered there by class name) is held with its serial and reads null once it
@@ -67,6 +68,9 @@ int settamstate(int block, void* object, int index);
 const Tamstate* tamouterstate();
 // 1 when an open entry (the current one or one it is nested in) reads into the object.
 int tamreadinginto(const void* object);
+// A property the text set on a part of a figure read from a file, outside that file's own text:
+// the file does not hold it, so the figure is marked modified and written whole.
+void tamnotepartproperty(tnObject* owner);
 // Every open entry that reads into the object reads into the replacement (null: into nothing), so
 // that a field deleting or replacing a block's object, perhaps from within a nested block that
 // copied the entry, leaves no entry pointing at it.

@@ -97,6 +97,10 @@ public:
     // list, so that a site going visits only those and looks nothing up.
     std::vector<tnPath*>& pathReferrers() { return m_pathReferrers; }
 
+protected:
+    // The figure's file does not hold the changed list: the figure is written whole.
+    void propertiesChanged() override;
+
 private:
     static void initClass();
     void nameUnchecked(const char* name);

@@ -464,6 +464,19 @@ int tamreadinginto(const void* object)
     return 0;
 }
 
+void tamnotepartproperty(tnObject* owner)
+{
+    tnFigureImp* figure = nullptr;
+    if (auto* segment = dynamic_cast<tnSegmentImp*>(owner))
+        figure = segment->getFigureImp();
+    else if (auto* site = dynamic_cast<tnSiteImp*>(owner))
+        figure = site->getSegmentImp() ? site->getSegmentImp()->getFigureImp() : nullptr;
+    else if (auto* joint = dynamic_cast<tnJointImp*>(owner))
+        figure = static_cast<tnFigureImp*>(joint->getFigure());
+    if (figure && figure->getFilePath() && !beingReadNow(figure->getFilePath()))
+        figure->setModified(1);
+}
+
 // The last file reference names its object too: a replaced or deleted one is followed there.
 void tamreplaceobject(const void* object, void* replacement)
 {

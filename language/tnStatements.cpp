@@ -205,9 +205,10 @@ int doassign(const char* name, tnValue* value)
         // Empty parentheses make the property an empty list, as they do a list's element.
         tnValue empty;
         empty.kind = tnValue::V_VECTOR;
-        if (tnObject* owner = tamblockobject(block, object))
-            assignproperty(name, value ? value : &empty, block, owner);
-        else
+        if (tnObject* owner = tamblockobject(block, object)) {
+            if (assignproperty(name, value ? value : &empty, block, owner))
+                tamnotepartproperty(owner);
+        } else
             warning("'%s' is no field of this block\n", name);
     }
     return 1;
