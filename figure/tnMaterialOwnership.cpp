@@ -95,9 +95,9 @@ void tnMaterialImp::adoptSceneMaterials()
 }
 
 // What was read for each figure: a figure keeps what its segments use (a skinned figure all of
-// it) and what a property names; the rest goes. What the registered materials' textures name is gathered once for the pass
-// (again after a material went), each material going live adding what its own textures name; what
-// the owner's own materials name is gathered once per owner.
+// it) and what a property names; the rest goes. What the registered materials' textures name is
+// gathered once for the pass (again after a material went), each material going live adding what
+// its own textures name; what the owner's own materials name is gathered once per owner.
 void tnMaterialImp::adoptFigureMaterials()
 {
     const NamedOnce namesOnce;
