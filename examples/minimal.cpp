@@ -5,13 +5,24 @@
 //
 // The library root is the directory that holds library/script (a build directory is one).
 #include <cstdio>
+#include <cstring>
 
 #include "gVector.h"
 #include "tnFileWriters.h"
 #include "tnJointFunctions.h"
 #include "tnKit.h"
+#include "tnMessages.h"
 #include "tnScene.h"
 #include "tnSite.h"
+
+// The library says why a scene does not read only to the handlers it is given: without them a typo
+// in a scene ends the program without a word.
+int showMessage(char* text, int)
+{
+    size_t length = strlen(text);
+    fprintf(stderr, "%s%s", text, length > 0 && text[length - 1] == '\n' ? "" : "\n");
+    return 1;
+}
 
 int main(int argc, char** argv)
 {
@@ -19,6 +30,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s library-root scene.env copy.env\n", argv[0]);
         return 2;
     }
+    seterrorhandler(showMessage);
+    setwarninghandler(showMessage);
     if (!tnKit::Init(argv[1], nullptr, nullptr, 0) || !env->load(argv[2]))
         return 1;
     tnJoint* elbow = env->findJoint("arm.elbow");

@@ -68,6 +68,32 @@ TEST(TarnHost, MinimalExampleProgramPosesTheSampleAndWritesIt)
     EXPECT_NE(copy.str().find("joint elbow {"), std::string::npos) << copy.str();
 }
 
+// A user who copies the minimal program sees why a scene does not read: a surface that is missing
+// and a typo each end it with the library's own error, and nothing is written.
+TEST(TarnHost, MinimalExampleProgramShowsWhyASceneDoesNotRead)
+{
+    ScriptEnvironment environment;
+    ScratchDir dir;
+    const std::string host = TARN_HOST_PROGRAM;
+    const std::string root = host.substr(0, host.rfind('/'));
+    const struct {
+        const char* text;
+        const char* said;
+    } scenes[] = {
+        {"figure arm {\n  segment upper { psurf = \"missing.pss\"; }\n}\n", "missing.pss"},
+        {"figure arm {\n  segmnet upper { }\n}\n", "bad.env"},
+    };
+    for (const auto& scene : scenes) {
+        std::ofstream(dir.path() + "/bad.env") << scene.text;
+        std::string out, err;
+        EXPECT_EQ(1, runProgram(TARN_EXAMPLE_PROGRAM, dir, "'" + root + "' bad.env copy.env", out, &err))
+            << scene.text;
+        EXPECT_NE(err.find(scene.said), std::string::npos) << scene.text << err;
+        EXPECT_EQ("", out);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + "/copy.env"));
+    }
+}
+
 TEST(TarnHost, ScalesTheScenesFirstHumanBeforeWritingItBack)
 {
     ScriptEnvironment environment;
