@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "language/tnBlocks.h"
@@ -307,7 +309,7 @@ struct Reading {
 
 // Reads the text in a child process of this one (started, nothing read), and writes the scene
 // to written when one is given.
-Reading readInChild(const std::string& folder, const std::string& text, bool write)
+Reading readFreshInChild(const std::string& folder, const std::string& text, bool write)
 {
     const std::string source = folder + "/scene.env", copy = folder + "/copy.env";
     std::ofstream(source) << text;
@@ -345,6 +347,18 @@ Reading readInChild(const std::string& folder, const std::string& text, bool wri
     if (write)
         reading.written = FreshTrips::comparable(FreshTrips::readFile(copy));
     return reading;
+}
+
+// Each child starts from the same process, so one text read the same way reads alike every time:
+// the rows of a block share their scene without the statement, its copy and the bare scene.
+Reading readInChild(const std::string& folder, const std::string& text, bool write)
+{
+    static std::map<std::tuple<std::string, std::string, bool>, Reading> readings;
+    const auto key = std::make_tuple(folder, text, write);
+    auto found = readings.find(key);
+    if (found == readings.end())
+        found = readings.emplace(key, readFreshInChild(folder, text, write)).first;
+    return found->second;
 }
 
 std::string joined(const std::vector<std::string>& lines)
