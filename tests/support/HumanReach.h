@@ -26,7 +26,8 @@ inline const std::vector<HumanLimb>& humanLimbs()
 {
     static const std::vector<HumanLimb> limbs = {
         {"left_palm.palmcenter", "left_shoulder", {"left_shoulder", "left_elbow", "left_wrist"}},
-        {"right_palm.palmcenter", "right_shoulder", {"right_shoulder", "right_elbow", "right_wrist"}},
+        {"right_palm.palmcenter", "right_shoulder",
+         {"right_shoulder", "right_elbow", "right_wrist"}},
         {"left_foot.distal", "left_hip", {"left_hip", "left_knee", "left_ankle"}},
         {"right_foot.distal", "right_hip", {"right_hip", "right_knee", "right_ankle"}},
     };
@@ -56,7 +57,10 @@ struct HumanReach {
         }
     }
 
-    tnJointImp* joint(const char* name) { return static_cast<tnJointImp*>(figure->findJoint(name)); }
+    tnJointImp* joint(const char* name)
+    {
+        return static_cast<tnJointImp*>(figure->findJoint(name));
+    }
     tnSiteImp* site(const char* name)
     {
         return static_cast<tnSiteImp*>(
@@ -90,7 +94,8 @@ struct HumanReach {
                     float lower[6], upper[6], values[6];
                     const int k = GetJointLimits(joint(name), lower, upper, 0);
                     for (int d = 0; d < k; d++)
-                        values[d] = std::uniform_real_distribution<float>(lower[d], upper[d])(random);
+                        values[d] =
+                            std::uniform_real_distribution<float>(lower[d], upper[d])(random);
                     SetJointAngles(joint(name), values, 0);
                 }
                 set.push_back(where(l));
