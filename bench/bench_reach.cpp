@@ -238,7 +238,8 @@ HumanReach& humanReach()
     return *reach;
 }
 
-// Each limb's last distance for each target set; the counters describe them.
+// Each limb's last distance for each target set. The counters: per limb the share reached, and
+// over all four the share reached and the distribution of the distances.
 struct LimbDistances {
     std::vector<Distances> limbs;
 
@@ -251,6 +252,8 @@ struct LimbDistances {
     void report(benchmark::State& state) const
     {
         const char* names[] = {"left_arm", "right_arm", "left_leg", "right_leg"};
+        Distances all;
+        all.last.clear();
         for (size_t l = 0; l < limbs.size(); l++) {
             long reached = 0, seen = 0;
             for (double d : limbs[l].last) {
@@ -259,7 +262,9 @@ struct LimbDistances {
             }
             if (seen > 0)
                 state.counters[names[l]] = static_cast<double>(reached) / seen;
+            all.last.insert(all.last.end(), limbs[l].last.begin(), limbs[l].last.end());
         }
+        all.report(state);
     }
 };
 
