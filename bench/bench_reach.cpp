@@ -6,16 +6,27 @@
 // Reported per solver: the time per solve, the share of targets reached within 0.5 cm and the
 // distribution of the final distances (median, 90th percentile, maximum). Both position solvers
 // stop at 0.5 cm. With TARN_BENCH_SMOKE set, a few targets only.
+//
+// The whole human (tests/data/human/human.fig made a human) with a position goal on each palm
+// centre and each foot's distal site, the arms' chains given from the shoulders and the legs' from
+// the hips, targets from random values within the limbs' limits (tests/support/HumanReach.h):
+// the four goals solved together, and each alone, from the zero pose; beside KDL's LMA on each
+// limb's own joints (built from the same sites and axes), which ignores limits. Reported: the time
+// per set of four goals and, per limb, the share reached within 0.5 cm.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "benchHost.h"
+#include "support/HumanReach.h"
+#include "tnHumanFunctions.h"
 #include "ConstraintSet.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
@@ -205,6 +216,84 @@ void Reach_tarn(benchmark::State& state)
 }
 BENCHMARK(Reach_tarn);
 
+// ---- The whole human ----
+
+int humanTargetCount() { return std::getenv("TARN_BENCH_SMOKE") ? 10 : 100; }
+
+HumanReach& humanReach()
+{
+    static HumanReach* reach = [] {
+        benchStart();
+        const std::string file = std::string(TARN_SOURCE_ROOT) + "/tests/data/human/human.fig";
+        tnFigureImp* figure = tnFigureImp::readFromFile(file.c_str(), "human");
+        if (figure == nullptr || InitHumanFigure(figure) == nullptr) {
+            std::fprintf(stderr, "bench_reach: the test human did not read\n");
+            std::exit(1);
+        }
+        auto* r = new HumanReach(figure);
+        r->drawTargets(114, humanTargetCount());
+        r->zeroPose();
+        return r;
+    }();
+    return *reach;
+}
+
+// Each limb's last distance for each target set. The counters: per limb the share reached, and
+// over all four the share reached and the distribution of the distances.
+struct LimbDistances {
+    std::vector<Distances> limbs;
+
+    LimbDistances() : limbs(humanLimbs().size())
+    {
+        for (Distances& d : limbs)
+            d.last.assign(static_cast<size_t>(humanTargetCount()), -1.0);
+    }
+
+    void report(benchmark::State& state) const
+    {
+        const char* names[] = {"left_arm", "right_arm", "left_leg", "right_leg"};
+        Distances all;
+        all.last.clear();
+        for (size_t l = 0; l < limbs.size(); l++) {
+            long reached = 0, seen = 0;
+            for (double d : limbs[l].last) {
+                seen += d >= 0.0 ? 1 : 0;
+                reached += (d >= 0.0 && d < REACHED) ? 1 : 0;
+            }
+            if (seen > 0)
+                state.counters[names[l]] = static_cast<double>(reached) / seen;
+            all.last.insert(all.last.end(), limbs[l].last.begin(), limbs[l].last.end());
+        }
+        all.report(state);
+    }
+};
+
+void WholeHuman_tarn(benchmark::State& state, bool together)
+{
+    HumanReach& reach = humanReach();
+    LimbDistances distances;
+    size_t index = 0;
+    for (auto _ : state) {
+        const std::vector<float> miss =
+            together ? reach.solveTogether(index) : reach.solveAlone(index);
+        if (reachreturn < 0) {
+            state.SkipWithError("the posture solver failed");
+            return;
+        }
+        for (size_t l = 0; l < miss.size(); l++)
+            distances.limbs[l].last[index] = miss[l];
+        index = (index + 1) % reach.targets.size();
+    }
+    distances.report(state);
+}
+
+void WholeHuman_tarn_together(benchmark::State& state) { WholeHuman_tarn(state, true); }
+// Each target set once, in order: a solve starts where the joint groups were left by the last.
+BENCHMARK(WholeHuman_tarn_together)->Iterations(humanTargetCount());
+
+void WholeHuman_tarn_alone(benchmark::State& state) { WholeHuman_tarn(state, false); }
+BENCHMARK(WholeHuman_tarn_alone)->Iterations(humanTargetCount());
+
 #if TARN_BENCH_KDL
 
 struct KdlArm {
@@ -312,6 +401,126 @@ void Reach_kdl_NR_JL(benchmark::State& state)
 }
 BENCHMARK(Reach_kdl_NR_JL);
 
+// One KDL chain per limb from the limb's joints at the zero pose: a fixed segment to each joint's
+// entry site, then a segment per DOF in tree order turning about its axis (world axes at the zero
+// pose), and a fixed segment to the limb's end site. The base is the world: the rest of the body
+// stays in the zero pose.
+struct KdlLimb {
+    KDL::Chain chain;
+    std::vector<tnJointImp*> joints;
+    tnSiteImp* end;
+
+    explicit KdlLimb(const HumanLimb& limb) : end(humanReach().site(limb.end))
+    {
+        HumanReach& reach = humanReach();
+        reach.zeroPose();
+        KDL::Vector previous = KDL::Vector::Zero();
+        for (const char* name : limb.joints) {
+            tnJointImp* joint = reach.joint(name);
+            joints.push_back(joint);
+            GetJointAxes(joint);
+            gMatrix M;
+            GetSiteGlobal(joint->getRootSite(), &M);
+            const KDL::Vector origin(M.m[3][0], M.m[3][1], M.m[3][2]);
+            for (int s = 0; s < joint->getNDOFs(); s++) {
+                const float* e = joint->getAxisCache() + 3 * s;
+                const int along = e[0] != 0.0f ? 0 : (e[1] != 0.0f ? 1 : 2);
+                const double sign = e[along] < 0.0f ? -1.0 : 1.0;
+                const KDL::Vector axis(sign * M.m[along][0], sign * M.m[along][1],
+                                       sign * M.m[along][2]);
+                if (origin != previous)
+                    chain.addSegment(KDL::Segment(KDL::Joint(KDL::Joint::None),
+                                                  KDL::Frame(origin - previous)));
+                chain.addSegment(
+                    KDL::Segment(KDL::Joint(KDL::Vector::Zero(), axis, KDL::Joint::RotAxis)));
+                previous = origin;
+            }
+        }
+        gMatrix m;
+        GetSiteGlobal(end, &m);
+        const KDL::Vector tip(m.m[3][0], m.m[3][1], m.m[3][2]);
+        chain.addSegment(KDL::Segment(KDL::Joint(KDL::Joint::None), KDL::Frame(tip - previous)));
+    }
+
+    // The chain places the end where the figure does for random values within the limits.
+    bool agrees()
+    {
+        HumanReach& reach = humanReach();
+        std::mt19937 random(7);
+        KDL::ChainFkSolverPos_recursive fk(chain);
+        bool same = true;
+        for (int trial = 0; trial < 5 && same; trial++) {
+            reach.zeroPose();
+            KDL::JntArray q(chain.getNrOfJoints());
+            unsigned k = 0;
+            for (tnJointImp* joint : joints) {
+                float lower[6], upper[6], values[6];
+                const int n = GetJointLimits(joint, lower, upper, 1);
+                for (int d = 0; d < n; d++) {
+                    values[d] = std::uniform_real_distribution<float>(lower[d], upper[d])(random);
+                    q(k++) = values[d];
+                }
+                SetJointAngles(joint, values, 1);
+            }
+            gMatrix m;
+            GetSiteGlobal(end, &m);
+            KDL::Frame got;
+            fk.JntToCart(q, got);
+            same = distance(gVector(got.p.x(), got.p.y(), got.p.z()), m.getTranslation()) < 1e-2f;
+        }
+        reach.zeroPose();
+        return same;
+    }
+};
+
+std::vector<KdlLimb>& kdlLimbs()
+{
+    static std::vector<KdlLimb> limbs = [] {
+        std::vector<KdlLimb> all;
+        for (const HumanLimb& limb : humanLimbs())
+            all.emplace_back(limb);
+        return all;
+    }();
+    return limbs;
+}
+
+void WholeHuman_kdl_LMA(benchmark::State& state)
+{
+    std::vector<KdlLimb>& limbs = kdlLimbs();
+    for (KdlLimb& limb : limbs)
+        if (!limb.agrees()) {
+            state.SkipWithError("a limb's KDL chain places its end differently");
+            return;
+        }
+    Eigen::Matrix<double, 6, 1> weights;
+    weights << 1, 1, 1, 0, 0, 0;
+    std::vector<std::unique_ptr<KDL::ChainIkSolverPos_LMA>> solvers;
+    std::vector<std::unique_ptr<KDL::ChainFkSolverPos_recursive>> fks;
+    for (KdlLimb& limb : limbs) {
+        solvers.emplace_back(new KDL::ChainIkSolverPos_LMA(limb.chain, weights, LMA_EPS));
+        fks.emplace_back(new KDL::ChainFkSolverPos_recursive(limb.chain));
+    }
+    const HumanReach& reach = humanReach();
+    LimbDistances distances;
+    size_t index = 0;
+    for (auto _ : state) {
+        for (size_t l = 0; l < limbs.size(); l++) {
+            const unsigned n = limbs[l].chain.getNrOfJoints();
+            KDL::JntArray start(n), result(n);
+            const gVector& target = reach.targets[index][l];
+            const KDL::Frame goal(KDL::Vector(target[0], target[1], target[2]));
+            solvers[l]->CartToJnt(start, goal, result);
+            KDL::Frame got;
+            fks[l]->JntToCart(result, got);
+            distances.limbs[l].last[index] = (got.p - goal.p).Norm();
+        }
+        index = (index + 1) % reach.targets.size();
+    }
+    distances.report(state);
+}
+BENCHMARK(WholeHuman_kdl_LMA)->Iterations(humanTargetCount());
+
 #endif
+
 
 }  // namespace

@@ -183,7 +183,9 @@ void StoreGroupValues(tnGroupJoints* group, float* values)
     bool differs = false;
     for (int i = 0; i < k; i++)
         differs = differs || std::fabs(values[i] - current[static_cast<size_t>(i)]) > CHANGE;
-    if (differs)
+    // Members moved on their own no longer follow the parameters: they are driven from them, so
+    // that the objective the minimiser sees is a function of its variables from the first point.
+    if (differs || !GetGroupValid(group))
         SetGroupPara(group, values);
 }
 
