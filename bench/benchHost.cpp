@@ -5,11 +5,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 
+#include "gList.h"
+#include "tnConstraint.h"
+#include "tnFigureFunctions.h"
+#include "tnFigureImp.h"
 #include "tnKit.h"
+#include "tnMaterialImp.h"
 #include "tnMessages.h"
+#include "tnScene.h"
 
 namespace {
 
@@ -28,6 +36,23 @@ long residentKiB()
 }
 
 }  // namespace
+
+double benchThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+void benchEmptyScene()
+{
+    env->clear();
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
+        DeleteConstraint(c);
+    for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures()))
+        DeleteFigure(static_cast<tnFigureImp*>(figure));
+    tnMaterialImp::destroy(env, nullptr);
+}
 
 bool benchStarted()
 {

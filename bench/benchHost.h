@@ -19,6 +19,14 @@ void benchStart();
 // to prove each benchmark still works rather than to time it.
 bool benchSmoke();
 
+// The processor time of the calling thread, in seconds: on a shared machine the wall time mostly
+// tells how busy the others were.
+double benchThreadSeconds();
+
+// Clears the scene, then deletes the constraints and figures a clear spares and the scene's
+// materials, so that the next round starts from nothing.
+void benchEmptyScene();
+
 // The memory a piece of work took in a process of its own.
 struct BenchPeakMemory {
     bool ok = false;         // the child ran the work to its end and the work returned true

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "BoxGap.h"
 #include "CollisionSurface.h"
 #include "tnArguments.h"
 #include "tnCollision.h"
@@ -66,6 +67,9 @@ tnCollisionPairImp::tnCollisionPairImp(tnSegment* a, tnSegment* b, void* queue)
     // A pair without its two segments is in no list and tests as apart.
     if (!tnGiven(a, "tnCollisionPair", "segment") || !tnGiven(b, "tnCollisionPair", "segment"))
         return;
+    // On each segment's list once: a pair leaving a segment of many pairs is searched for from both
+    // ends, where the newest and the oldest are.
+    setListedOnce();
     gList** lists[2] = {m_listA, m_listB};
     attach(lists, 2);
 }
@@ -90,6 +94,30 @@ void tnCollisionPairImp::detach(gList** list)
     tnRefObject::detach(nullptr);
 }
 
+void tnCollisionPairImp::settle()
+{
+    if (m_queue != nullptr && m_settled < m_queue->m_swept)
+        m_queue->settle(this);
+}
+
+int tnCollisionPairImp::collision()
+{
+    settle();
+    return (m_flags & COLLIDING) ? 1 : 0;
+}
+
+float tnCollisionPairImp::distance()
+{
+    settle();
+    return m_distance;
+}
+
+double tnCollisionPairImp::getLastUpdate()
+{
+    settle();
+    return m_lastUpdate;
+}
+
 tnSegment* tnCollisionPairImp::getSegmentA() { return m_segA; }
 tnSegment* tnCollisionPairImp::getSegmentB() { return m_segB; }
 
@@ -101,6 +129,7 @@ int tnCollisionPairImp::setCollision(int colliding)
 
 int tnCollisionPairImp::update(int type)
 {
+    settle();
     switch (type) {
     case 1:
         setCollision(bbox_check());
@@ -132,22 +161,11 @@ int tnCollisionPairImp::update(int type)
 
 int tnCollisionPairImp::bbox_check()
 {
+    settle();
     tnPsurf *a, *b;
     if (!worldSurfaces(m_segA, m_segB, a, b))
         return 0;
-    float sum = 0;
-    bool apart = false;
-    for (int i = 0; i < 3; i++) {
-        float d1 = a->bbmin[i] - b->bbmax[i];
-        float d2 = b->bbmin[i] - a->bbmax[i];
-        if (d1 > 0 || d2 > 0) {
-            float gap = std::fmin(std::fabs(d1), std::fabs(d2));
-            sum += gap * gap;
-            apart = true;
-        }
-    }
-    m_distance = std::sqrt(sum);
-    return apart ? 0 : 1;
+    return boxGap(a->bbmin, a->bbmax, b->bbmin, b->bbmax, m_distance);
 }
 
 // A pair whose segment went has no spheres to test.
@@ -164,6 +182,7 @@ bool tnCollisionPairImp::warmStartFits(const tnPsurf* a, const tnPsurf* b) const
 
 int tnCollisionPairImp::psurf_check()
 {
+    settle();
     tnPsurf *a, *b;
     if (!worldSurfaces(m_segA, m_segB, a, b))
         return 0;

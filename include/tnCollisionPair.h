@@ -46,10 +46,10 @@ public:
     int bsphere_check() override;
     int psurf_check() override;
     int update(int type) override;
-    int collision() override { return (m_flags & COLLIDING) ? 1 : 0; }
+    int collision() override;
     void highlight() override;
     void un_highlight() override;
-    float distance() override { return m_distance; }
+    float distance() override;
     tnSegment* getSegmentA() override;
     tnSegment* getSegmentB() override;
 
@@ -70,10 +70,14 @@ public:
     int getFeatureB() const { return m_featureB; }
     char getFeatureKindA() const { return m_kindA; }
     char getFeatureKindB() const { return m_kindB; }
-    double getLastUpdate() const { return m_lastUpdate; }
+    double getLastUpdate();
 
 private:
+    friend class tnCollisionQueue;
     enum : int { MARK = 0x1, COLLIDING = 0x2 };
+
+    // Takes the queue's last box result first when the pair owes it one.
+    void settle();
 
     int setCollision(int colliding);
     bool warmStartFits(const tnPsurf* a, const tnPsurf* b) const;
@@ -99,4 +103,8 @@ private:
     // The segments' attached lists, to tell which one is going without touching it.
     gList** m_listA;
     gList** m_listB;
+    // The queue's bookkeeping: the pair's place in the list order (later pairs have larger ones)
+    // and the update whose result it holds.
+    unsigned long long m_order = 0;
+    unsigned long long m_settled = 0;
 };

@@ -2,10 +2,14 @@
 // The global collision queue Q: the segment pairs tested for collision once per tick, the number
 // of colliding pairs, their highlights and the host's collision and face callbacks.
 #include <list>
+#include <memory>
+#include <utility>
+#include <vector>
 
 class gList;
 class tnCallback;
 class tnCollisionPair;
+class tnCollisionPairImp;
 class tnFigure;
 class tnSegment;
 class tnTypeTable;
@@ -84,7 +88,9 @@ public:
     int accessSegments(SegmentFunc fn);
     // The distinct segments of the pairs in the order the pairs first name them; 0.
     int rebuild();
-    // Tests every pair, highlights and reports; the number of colliding pairs.
+    // Tests every pair, highlights and reports; the number of colliding pairs. Under the box types
+    // (1, 3, 5) only the pairs whose boxes come near are tested; every other pair takes the result
+    // of its box test (apart, at the boxes' distance) the first time it is asked for.
     int update();
 
     // "collision detection reset": clears the highlight flag of every segment of the scene; 1.
@@ -96,10 +102,22 @@ private:
     // A pair leaves the queue; dying is its segment that is going away, or null.
     void pairLeft(tnCollisionPair* pair, tnSegment* dying);
     bool names(tnSegment* segment) const;
+    void listedPartners(tnSegment* s, std::vector<std::pair<tnSegment*, tnSegment*>>& out);
     void dropSegment(tnSegment* segment);
     struct FaceLists;
     void highlightFaces(tnCollisionPair* pair, FaceLists& lists);
     void report(FaceLists& lists);
+    // The pairs an update tests, in list order; false when it is to test every pair.
+    bool nearPairs(std::vector<tnCollisionPairImp*>& out);
+    // The pair takes what the last update's box pass found for it, when it was not tested there.
+    void settle(tnCollisionPairImp* pair);
+    void settleAll();
+
+    struct Index;
+    std::unique_ptr<Index> m_index;
+    // Updates so far, and the last one whose box pass left results owed (0: none owed).
+    unsigned long long m_frame = 0;
+    unsigned long long m_swept = 0;
 
     int m_active = 0;
     gList* m_segments = nullptr;
