@@ -59,11 +59,12 @@ bool isLink(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// A path of more than PATH_MAX bytes that, cut to fit, would name a short file of the folder.
-std::string tooLong(const std::string& file)
+// A path of PATH_MAX bytes or more (for a file of two characters or more) that, cut to fit,
+// would name a file of the folder: the file's first characters.
+std::string tooLong(const std::string& file, int dots = 2047)
 {
     std::string path;
-    while (path.size() + file.size() <= 4100)
+    for (int i = 0; i < dots; ++i)
         path += "./";
     return path + file;
 }
@@ -202,7 +203,7 @@ TEST_F(FileIdentity, HostRefusesANameTooLong)
 {
     dir.write("scene", "kept\n");
     const std::string sample = std::string(TARN_TEST_DATA) + "/blocks/sample.env";
-    const std::string target = tooLong("scene.env");
+    const std::string target = tooLong("scene.env", 2045);  // "./scene" when cut
     std::string out, err;
     const int status = runProgramIn(TARN_HOST_PROGRAM, dir.path(), "'" + sample + "' '" + target + "'",
                                     out, &err);
@@ -320,9 +321,17 @@ TEST_F(FileIdentity, AFileIsTheSameUnderAnyOfItsNames)
     fs::create_directory_symlink("real", "lnk");
     ASSERT_EQ(1, WriteFigureFile(lookupfigure("a", 0), "lnk/arm.fig", 1, 1, nullptr, 0));
     const int figures = static_cast<int>(gList::snapshot<tnFigureImp>(env->getFigures()).size());
+    messages.clear();
     ASSERT_EQ(1, env->load(dir.write("again.env", "figure [\"real/arm.fig\"] a { }\n").c_str()))
         << errors().front();
     EXPECT_EQ(figures, static_cast<int>(gList::snapshot<tnFigureImp>(env->getFigures()).size()));
+    for (const std::string& read : messages.texts('F'))
+        EXPECT_EQ(std::string::npos, read.find("reading figure")) << read;
+
+    tnHandShape* hands = tnHandShape::create("real/hands.hnd", 0);
+    ASSERT_EQ(1, hands->save(nullptr));
+    EXPECT_EQ(hands, tnHandShape::findLibrary("lnk/hands.hnd"));
+    EXPECT_EQ(nullptr, tnHandShape::findLibrary("lnk/other.hnd"));
 
     ASSERT_EQ(1, installfile((dir.path() + "/real").c_str()));
     ASSERT_EQ(1, installfile((dir.path() + "/lnk").c_str()));
@@ -338,4 +347,25 @@ TEST_F(FileIdentity, AFileIsTheSameUnderAnyOfItsNames)
     EXPECT_EQ(errors(), std::vector<std::string>{
                             "file reference cycle: \"b.inc\" is already being read\n"});
     EXPECT_FLOAT_EQ(1.0f, variable("n").number);
+}
+
+// A motion group saved over the file another group was saved to, under another name of it: the
+// other group no longer refers to that file but is written by its members.
+TEST_F(FileIdentity, MotionGroupSavedOverUnderAnotherNameIsWrittenByItsMembers)
+{
+    fs::create_directories("real");
+    fs::create_directory_symlink("real", "lnk");
+    tnFigureImp* bob = figure("bob");
+    auto* walk = new tnMotionGroup("walk");
+    motion("step", 0, 30, walk, bob);
+    auto* run = new tnMotionGroup("run");
+    motion("stride", 0, 20, run, bob);
+    ASSERT_EQ(1, walk->save("lnk/walk.mot"));
+    ASSERT_NE(nullptr, walk->getFile());
+    ASSERT_EQ(1, run->save("real/walk.mot"));
+    EXPECT_EQ(nullptr, walk->getFile());
+    std::string text;
+    sprintmotiongroup(text, walk, 0, 0, nullptr);
+    EXPECT_EQ(0u, text.find("motiongroup walk {\n")) << text;
+    EXPECT_NE(nullptr, run->getFile());
 }
