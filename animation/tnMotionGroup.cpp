@@ -11,6 +11,7 @@
 #include "gList.h"
 #include "tnDeferredDestruction.h"
 #include "tnFigure.h"
+#include "tnFileNames.h"
 #include "tnFindfile.h"
 #include "tnKeywords.h"
 #include "tnMessages.h"
@@ -91,6 +92,19 @@ bool writeTemplate(tnMotionGroup* group, const char* path, const char* clean)
         return false;
     }
     return WriteTextFile(clean, text) != 0;
+}
+
+// The other groups read from the file at path, under whatever name: once it holds another group's
+// template they no longer match it. Asked before the write, while the old file is the one they read.
+std::vector<tnMotionGroup*> groupsReadFrom(const char* path, const tnMotionGroup* saving)
+{
+    std::vector<tnMotionGroup*> out;
+    for (tnMotionGroup* group : gList::snapshot<tnMotionGroup>(motiongroups)) {
+        const char* file = group->getFoundPath() ? group->getFoundPath() : group->getFile();
+        if (group != saving && file && SameFile(file, path))
+            out.push_back(group);
+    }
+    return out;
 }
 
 // A reference's file is written between quotes, where the reader takes \" for a quote and keeps
@@ -436,12 +450,10 @@ int tnMotionGroup::save(const char* path)
               path);
         return 0;
     }
-    char clean[TN_PATH_MAX];
-    std::snprintf(clean, sizeof clean, "%s", path);
-    cleanuppath(clean, sizeof clean);
-    // Without a clean form from the file-finding module the path is used as given.
-    if (!*clean)
-        std::snprintf(clean, sizeof clean, "%s", path);
+    if (!CheckWritePath(path))
+        return 0;
+    const std::string cleanText = cleanpathof(path);
+    const char* clean = cleanText.c_str();
     if (!referablePath(path) || !referablePath(clean)) {
         error("motion group %s: a file name with a double quote or a backslash cannot be referred "
               "to: %s not written\n",
@@ -452,10 +464,16 @@ int tnMotionGroup::save(const char* path)
     const bool hadText = m_arguments != nullptr;
     const std::string keptText = hadText ? m_arguments.get() : "";
     const tnHandle<tnFigure> keptFigure = m_referenceFigure;
+    const std::vector<tnMotionGroup*> overwritten = groupsReadFrom(clean, this);
     if (!writeTemplate(this, path, clean)) {
         m_arguments = hadText ? ownedCopy(keptText.c_str()) : nullptr;
         m_referenceFigure = keptFigure;
         return 0;
+    }
+    // They are written whole, by their members, from now on.
+    for (tnMotionGroup* other : overwritten) {
+        other->m_file.reset();
+        other->m_fileCopy.reset();
     }
     m_file = ownedCopy(clean);
     m_fileCopy = ownedCopy(clean);
@@ -476,11 +494,8 @@ namespace {
 std::string referredFile(const tnMotionGroup& group, const char* base)
 {
     const char* found = group.getFoundPath() ? group.getFoundPath() : group.getFile();
-    char relative[TN_PATH_MAX] = "";
-    if (!base || !found || !makePathRelative(relative, base, found, group.getName()) || !*relative ||
-        !referablePath(relative))
-        return group.getFile();
-    return relative;
+    const std::string relative = base && found ? pathrelative(base, found, group.getName()) : "";
+    return relative.empty() || !referablePath(relative.c_str()) ? group.getFile() : relative;
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "tnChannelSet.h"
 #include "tnChannelSetMotion.h"
 #include "tnFigureImp.h"
+#include "tnFileNames.h"
 #include "tnFileWriters.h"
 #include "tnFindfile.h"
 #include "tnHuman.h"
@@ -67,12 +67,10 @@ bool isFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 // directory) or one level up (an installed bin directory). Empty when neither does.
 std::string libraryRoot()
 {
-    char self[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
+    const std::string self = LinkTarget("/proc/self/exe");
+    if (self.empty() || self == "/proc/self/exe")
         return {};
-    std::string directory(self, static_cast<size_t>(length));
-    directory = directory.substr(0, directory.find_last_of('/'));
+    const std::string directory = FolderOf(self);
     for (const std::string& root : {directory, directory + "/.."})
         if (isFile(root + "/library/script/tnBoot.py"))
             return root;
@@ -200,6 +198,8 @@ std::string unreadReason(const char* path)
 {
     if (!*path)
         return "a scene needs a file name";
+    if (!PathFits(path))
+        return "its name is longer than the system takes";
     struct stat st;
     if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode))
         return "it is a folder, not a scene file";
@@ -227,9 +227,7 @@ bool appendAnimation(std::string& out, const char* to)
 // terminal or file).
 bool takesStandardOutput(const char* path)
 {
-    struct stat to, out;
-    return ::stat(path, &to) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
-           to.st_dev == out.st_dev && to.st_ino == out.st_ino;
+    return NamesOpenFile(path, STDOUT_FILENO);
 }
 
 // Reads an environment, reports its skins, scales its first human when asked (a stature above 0)

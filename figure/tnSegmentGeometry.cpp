@@ -4,12 +4,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gList.h"
 #include "psurf.h"
 #include "sgFactory.h"
 #include "tnCollision.h"
 #include "tnFigureImp.h"
+#include "tnFileNames.h"
 #include "tnFinite.h"
 #include "tnFiniteValues.h"
 #include "tnJoint.h"
@@ -413,6 +415,21 @@ struct MovedCopy {
     tnPsurf* copy;
 };
 
+// The segments that read their surface from the file at path, under whatever name: the save
+// replaces what they read. Asked before the save, while the old file is the one they named.
+std::vector<tnSegmentImp*> segmentsReadingFrom(const char* path, const tnSegmentImp* saving)
+{
+    std::vector<tnSegmentImp*> out;
+    if (!env)
+        return out;
+    for (tnFigureImp* figure : gList::snapshot<tnFigureImp>(env->getFigures()))
+        for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(figure->getSegments()))
+            if (segment != saving && segment->getPsurf() && segment->getFileName() &&
+                SameFile(segment->getFileName(), path))
+                out.push_back(segment);
+    return out;
+}
+
 }  // namespace
 
 // A world-coordinate save writes a moved copy: the live surface is never moved. The file then
@@ -433,11 +450,20 @@ int tnSegmentImp::savePsurfToFile(const char* path, int global)
     // Nothing is opened ahead of the write: an emptied file would be all a failed write left.
     info("writing %s to \"%s\" (%s)...", orEmpty(getName()), path, global ? "global" : "local");
     tnPsurf* written = world ? world->copy : m_psurf;
+    // A segment that named the file keeps the surface it holds: marked as edited, it is saved to a
+    // file of its own when its scene or figure is written. So is this one when the file was its own
+    // and now holds a moved copy.
+    const std::vector<tnSegmentImp*> sharing = segmentsReadingFrom(path, global ? nullptr : this);
     const bool saved = WriteStreamFile(
         path, [&](FILE* file) { return written->write(file, 0, 1) != 0; },
         [&](const char*) { error("can't open %s\n", path); });
     if (!saved)
         return 0;
+    for (tnSegmentImp* segment : sharing) {
+        segment->setModified(1);
+        if (segment->getFigureImp())
+            segment->getFigureImp()->setModified(1);
+    }
     if (!global) {
         m_psurf->rebaseScale();
         m_psurf->setFileName(path);

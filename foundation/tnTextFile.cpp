@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "tnFileNames.h"
 #include "tnMessages.h"
 
 // Named within the file's own: the folder's sources compile together in unity units.
@@ -47,24 +48,22 @@ bool say(const char* path, const char* reason)
 
 bool fail(const char* path, int code) { return say(path, std::strerror(code ? code : EIO)); }
 
-std::string directoryOf(const std::string& path)
+// A name too long for the system, as a message line shows it whole: its start, its length and its
+// end, so that the reason after it is not cut off.
+std::string shownWhole(const char* path)
 {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = path;
+    const size_t part = 150;
+    if (name.size() <= 3 * part)
+        return name;
+    return name.substr(0, part) + "[... " + std::to_string(name.size()) + " bytes ...]" +
+           name.substr(name.size() - part);
 }
 
 // A name that can only be a directory: empty last part, ".", "..", or an existing directory.
 bool namesDirectory(const std::string& path)
 {
-    std::string base = baseOf(path);
+    std::string base = LastPartOf(path);
     struct stat st;
     return base.empty() || base == "." || base == ".." ||
            (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
@@ -100,9 +99,9 @@ bool descriptorFolder(const std::string& folder, std::string& pid)
 // Whether the link at names an open descriptor; this process's own through own, else -1.
 bool namesDescriptor(const std::string& at, int& own)
 {
-    std::unique_ptr<char, decltype(&std::free)> folder(::realpath(directoryOf(at).c_str(), nullptr),
+    std::unique_ptr<char, decltype(&std::free)> folder(::realpath(FolderOf(at).c_str(), nullptr),
                                                      &std::free);
-    std::string pid, base = baseOf(at);
+    std::string pid, base = LastPartOf(at);
     if (!folder || !allDigits(base) || base.size() > 9 || !descriptorFolder(folder.get(), pid))
         return false;
     own = pid == std::to_string(::getpid()) ? std::atoi(base.c_str()) : -1;
@@ -114,27 +113,10 @@ bool namesDescriptor(const std::string& at, int& own)
 Destination destinationOf(const std::string& path)
 {
     Destination out;
-    std::string at = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            out.target = at;
-            return out;
-        }
-        if (namesDescriptor(at, out.ownDescriptor)) {
-            out.target = at;
-            out.descriptor = true;
-            return out;
-        }
-        std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-        ssize_t n = ::readlink(at.c_str(), target.data(), target.size() - 1);
-        if (n < 0) {
-            out.target = at;
-            return out;
-        }
-        std::string next(target.data(), static_cast<size_t>(n));
-        at = next[0] == '/' ? next : directoryOf(at) + "/" + next;
-    }
+    out.target = LinkTarget(path, [&](const std::string& link) {
+        out.descriptor = namesDescriptor(link, out.ownDescriptor);
+        return out.descriptor;
+    });
     return out;
 }
 
@@ -254,10 +236,10 @@ bool writeInPlace(const char* path, const std::string& text)
 // A hidden name beside the file that stays within the name limit however long the file's is.
 std::string hiddenName(const std::string& target, const std::string& suffix)
 {
-    std::string base = "." + baseOf(target);
+    std::string base = "." + LastPartOf(target);
     if (base.size() + suffix.size() > NAME_MAX)
         base.resize(NAME_MAX - suffix.size());
-    return (target.find('/') == std::string::npos ? "" : directoryOf(target) + "/") + base + suffix;
+    return (target.find('/') == std::string::npos ? "" : FolderOf(target) + "/") + base + suffix;
 }
 
 // The directory's entry for the renamed file reaches the disk, not only the file's data.
@@ -288,7 +270,7 @@ struct NewFile {
 
 bool openNewFile(NewFile& file, const std::string& target)
 {
-    file.fd = ::open(directoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    file.fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (file.fd >= 0)
         return true;
     std::string name = hiddenName(target, ".XXXXXX");
@@ -374,7 +356,7 @@ Replaced replaceFile(const char* path, const std::string& target, const std::str
         fail(path, errno);
         return Replaced::failed;
     }
-    if (!syncDirectory(directoryOf(target))) {
+    if (!syncDirectory(FolderOf(target))) {
         fail(path, errno);
         return Replaced::failed;
     }
@@ -428,6 +410,11 @@ int CheckWritePath(const char* path)
 {
     if (!path || !*path) {
         textfile::say("\"\"", "a file needs a name");
+        return 0;
+    }
+    // A name the system would not take whole is refused: cut, it would name another file.
+    if (!PathFits(path)) {
+        textfile::fail(textfile::shownWhole(path).c_str(), ENAMETOOLONG);
         return 0;
     }
     if (textfile::namesDirectory(path)) {

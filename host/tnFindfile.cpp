@@ -13,6 +13,7 @@
 #include "Dstruct.h"
 #include "tnDeferredDestruction.h"
 #include "tnFileArchive.h"
+#include "tnFileNames.h"
 #include "tnFindfile.h"
 #include "tnMessages.h"
 #include "tnReaders.h"
@@ -189,6 +190,18 @@ int installedpath(const char* path) { return path ? number(ask("installedPath", 
 
 int isReadableFile(const char* path) { return path ? number(ask("isReadable", {path})) : 0; }
 
+std::string expandedtilde(const char* path)
+{
+    if (path == nullptr)
+        return {};
+    if (path[0] != '~')
+        return path;
+    const std::string expanded = text(ask("expandTilde", {path}));
+    if (expanded.empty())
+        error("couldn't resolve %s", path);
+    return expanded.empty() ? path : expanded;
+}
+
 int expandtilde(char* dst, const char* src, size_t size)
 {
     if (src == nullptr) {
@@ -196,11 +209,9 @@ int expandtilde(char* dst, const char* src, size_t size)
         return -1;
     }
     if (src[0] == '~') {
-        std::string expanded = text(ask("expandTilde", {src}));
-        if (!expanded.empty() && copyOut(dst, size, expanded))
+        std::string expanded = expandedtilde(src);
+        if (expanded != src && copyOut(dst, size, expanded))
             return static_cast<int>(expanded.size());
-        if (expanded.empty())
-            error("couldn't resolve %s", src);
     }
     copyOut(dst, size, src);
     return -1;
@@ -293,6 +304,15 @@ int argv0(char* dst, const char* program, size_t size)
     return found;
 }
 
+std::string cleanpathof(const char* path)
+{
+    if (path == nullptr)
+        return {};
+    // A name the system would not take is left as given, for the writer to refuse.
+    const std::string clean = PathFits(path) ? text(ask("cleanUpPath", {path})) : std::string();
+    return !clean.empty() && PathFits(clean.c_str()) ? clean : path;
+}
+
 int cleanuppath(char* path, size_t size)
 {
     if (path == nullptr || size == 0)
@@ -317,13 +337,7 @@ template <typename Lookup>
 bool findsItself(const char* path, Lookup lookup)
 {
     std::vector<char> found(TN_PATH_MAX, '\0');
-    if (!lookup(found.data(), bareName(path), found.size()))
-        return false;
-    std::vector<char> clean(TN_PATH_MAX, '\0');
-    std::snprintf(clean.data(), clean.size(), "%s", path);
-    cleanuppath(clean.data(), clean.size());
-    cleanuppath(found.data(), found.size());
-    return std::strcmp(clean.data(), found.data()) == 0;
+    return lookup(found.data(), bareName(path), found.size()) && SameFile(path, found.data());
 }
 
 // A file deeper inside an installed data directory is not found again by its bare name: only
@@ -337,21 +351,23 @@ bool foundByBareName(const char* path)
 
 }  // namespace
 
-int makePathRelative(char* dst, const char* base, const char* path, const char* id, size_t size)
+std::string pathrelative(const char* base, const char* path, const char* id)
 {
     if (base && base[0] == '*' && tnFileArchive::getDirectory()) {
         const char* name = tnFileArchive::getName(path, id);
         if (name && *name) {
             const char* relative = tnFileArchive::getRelPath(std::string(name).c_str());
-            return copyOut(dst, size, relative ? relative : "") ? 1 : 0;
+            return relative ? relative : "";
         }
     }
-    std::string written;
     if (installedpath(path) && foundByBareName(path))
-        written = bareName(path);
-    else if (path)
-        written = text(ask("makePathRelative", {base, path}));
-    return copyOut(dst, size, written) ? 1 : 0;
+        return bareName(path);
+    return path ? text(ask("makePathRelative", {base, path})) : "";
+}
+
+int makePathRelative(char* dst, const char* base, const char* path, const char* id, size_t size)
+{
+    return copyOut(dst, size, pathrelative(base, path, id)) ? 1 : 0;
 }
 
 int renameFile(const char* from, const char* to)

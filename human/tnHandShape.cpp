@@ -13,6 +13,7 @@
 #include "tnAngleUnits.h"
 #include "tnArguments.h"
 #include "tnFigureImp.h"
+#include "tnFileNames.h"
 #include "tnFindfile.h"
 #include "tnHuman.h"
 #include "tnJoint.h"
@@ -308,7 +309,7 @@ tnHandShape* tnHandShape::findLibrary(const char* fileName)
     if (!fileName)
         return nullptr;
     for (tnHandShape* library : gList::snapshot<tnHandShape>(libraries))
-        if (library->getFileName() && std::strcmp(library->getFileName(), fileName) == 0)
+        if (SameFile(library->getFileName(), fileName))
             return library;
     return nullptr;
 }
@@ -352,8 +353,7 @@ int tnHandShape::save(const char* path)
     const char* target = path ? path : getFileName();
     if (!target)
         return 0;
-    char expanded[TN_PATH_MAX];
-    expandtilde(expanded, target);
+    const std::string expanded = expandedtilde(target);
     std::string text = "count= " + std::to_string(getNumEntries()) + "\nmeasure= rad\n";
     if (m_valueCount == 25)
         text += "version= 6.0\n";
@@ -366,7 +366,7 @@ int tnHandShape::save(const char* path)
         }
         text += "\n";
     }
-    return WriteTextFile(expanded, text,
+    return WriteTextFile(expanded.c_str(), text,
                          [&](const char*) { error("Could not open file %s for writing.", target); });
 }
 

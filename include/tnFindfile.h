@@ -9,6 +9,7 @@
 // an answer that does not fit is reported and not written.
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 // Room a caller gives for a full path.
 constexpr int TN_PATH_MAX = 4096;
@@ -57,6 +58,9 @@ int isReadableFile(const char* path);
 // For a path beginning with "~", its expansion into dst and the expansion's length; otherwise, or
 // when it cannot be expanded ("couldn't resolve %s" is reported), src copied into dst and -1.
 int expandtilde(char* dst, const char* src, size_t size = TN_PATH_MAX);
+// The path with a leading "~" expanded, whatever its length; as given when it has none or cannot
+// be expanded ("couldn't resolve %s" is reported). The empty text for a null path.
+std::string expandedtilde(const char* path);
 // Replaces, in place, a leading HOME (a trailing "/" of HOME not counted) by "~" when a "/" or the
 // end of the path follows it; 1.
 int tildepath(char* path);
@@ -74,11 +78,17 @@ int argv0(char* dst, const char* program, size_t size = TN_PATH_MAX);
 // Replaces the path, in place, by the module's clean full form (empty when the module gives none)
 // and caches the current directory; 1. path holds size bytes.
 int cleanuppath(char* path, size_t size = TN_PATH_MAX);
+// The clean full form a file is written under: the module's, or the path as given when the module
+// gives none or a form longer than the system takes (a path that does not fit stays as given, for
+// the writer to refuse). The empty text for a null path.
+std::string cleanpathof(const char* path);
 // The form in which a file that a saved file refers to is written: with a base beginning with "*"
 // while an archive is open and names the file, its archive-relative path; for a file of an
 // installed data directory its bare name; else the path relative to the base. 1.
 int makePathRelative(char* dst, const char* base, const char* path, const char* id,
                      size_t size = TN_PATH_MAX);
+// The same form as a text, whatever its length.
+std::string pathrelative(const char* base, const char* path, const char* id);
 // Renames a file; the module's answer, -1 when the call fails.
 int renameFile(const char* from, const char* to);
 // Turns every backslash into "/", in place; a null path is accepted.

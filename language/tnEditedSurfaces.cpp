@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 
 #include "tnFigureImp.h"
+#include "tnFileNames.h"
 #include "tnListSnapshot.h"
 #include "tnMessages.h"
 #include "tnNameText.h"
@@ -20,26 +19,18 @@
 namespace {
 namespace editedsurfaces {
 
-std::string directoryOf(const std::string& path)
-{
-    const std::string parent = std::filesystem::path(path).parent_path().string();
-    return parent.empty() ? "." : parent;
-}
-
-// Where the surfaces of a text written at path go: beside the file it really is, or the current
-// folder for a pipe, terminal or device, whose text names its files in full.
+// Where the surfaces of a text written at path go: beside the file it really is (a link's target,
+// also one the write is still to make), or the current folder for a pipe, terminal or device,
+// whose text names its files in full.
 std::string folderFor(const std::string& path)
 {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return directoryOf(path);
-    if (!S_ISREG(st.st_mode)) {
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         std::error_code failed;
         const std::string here = std::filesystem::current_path(failed).string();
         return failed ? "." : here;
     }
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    return directoryOf(real ? real.get() : path);
+    return RealFolderOf(path);
 }
 
 bool fileNameCharacter(char c)

@@ -23,6 +23,7 @@
 #include "tnBlockWriters.h"
 #include "tnConstraint.h"
 #include "tnFileArchive.h"
+#include "tnFileNames.h"
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
 #include "tnHuman.h"
@@ -53,15 +54,6 @@ namespace {
 
 using writertext::quoted;
 using writertext::relative;
-
-// The path in its clean full form; the path itself when the file-finding module gives none.
-std::string cleanPath(const char* path)
-{
-    std::vector<char> clean(TN_PATH_MAX, '\0');
-    std::snprintf(clean.data(), clean.size(), "%s", path);
-    cleanuppath(clean.data(), clean.size());
-    return clean[0] ? clean.data() : path;
-}
 
 // A list the material registry made for the caller; its nodes are freed here.
 std::vector<tnMaterialImp*> takeMaterials(gList* list)
@@ -840,7 +832,7 @@ int WriteEnvironmentWith(const char* path, int withConstraints, int withPostures
     for (tnFigureImp* f : figuresToWrite(figure))
         if (!rootable(f))
             return 0;
-    std::string clean = cleanPath(path);
+    std::string clean = cleanpathof(path);
     const char* base = archive ? "*" : clean.c_str();
     // A skinned human reads back only with its rig posture: without it nothing is written, and
     // without the postures that posture is written alone.
@@ -958,13 +950,24 @@ int NumberFigureAttributes(gList* segments, std::vector<tnMaterialImp*>& table)
 
 namespace {
 
-// Other figures read from a file that now holds this one no longer match it: they are written
-// whole from now on instead of by reference.
-void forgetOverwrittenFile(tnFigureImp* written, const std::string& path)
+// Other figures read from the file at path, under whatever name: once it holds the figure written
+// they no longer match it. Asked before the write, while the old file is the one they read.
+std::vector<tnFigureImp*> figuresReadFrom(const std::string& path, tnFigureImp* written)
 {
-    for (tnFigureImp* other : listed<tnFigureImp>(env ? env->getFigures() : nullptr))
-        if (other != written && other->getFilePath() && path == other->getFilePath())
-            other->setModified(1);
+    std::vector<tnFigureImp*> out;
+    for (tnFigureImp* other : listed<tnFigureImp>(env ? env->getFigures() : nullptr)) {
+        const char* file = other->getFilePath() ? other->getFilePath() : other->getFileName();
+        if (other != written && file && SameFile(file, path.c_str()))
+            out.push_back(other);
+    }
+    return out;
+}
+
+// They are written whole from now on instead of by reference.
+void forgetOverwrittenFile(const std::vector<tnFigureImp*>& overwritten)
+{
+    for (tnFigureImp* other : overwritten)
+        other->setModified(1);
 }
 
 // Plain names in a figure file: every material it defines under a name of its own, the figure's
@@ -1004,7 +1007,7 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
 {
     if (!tnGiven(figure, "WriteFigureFile", "figure") || !CheckWritePath(path) || !rootable(figure))
         return 0;
-    std::string clean = cleanPath(path);
+    std::string clean = cleanpathof(path);
     tnEditedSurfaces surfaces;
     if (!surfaces.save({figure}, clean))
         return 0;
@@ -1036,10 +1039,11 @@ int WriteFigureFile(tnFigureImp* figure, const char* path, int withAttributes, i
     WritePostureRefs(out, figure, "", keepPath ? base : clean.c_str());
     WriteFigureProperties(out, figure, base);
     out += held.statements("    ") + "}\n";
+    const std::vector<tnFigureImp*> overwritten = figuresReadFrom(clean, figure);
     if (!readsBack(path, refused) || !WriteTextFile(clean.c_str(), out))
         return 0;
     surfaces.keep();
-    forgetOverwrittenFile(figure, clean);
+    forgetOverwrittenFile(overwritten);
     if (!keepPath) {
         std::string given = path;
         figure->setFileName(given.c_str());

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <string>
 
@@ -24,6 +23,7 @@
 #include "tnEval.h"
 #include "tnFieldReports.h"
 #include "tnFigureImp.h"
+#include "tnFileNames.h"
 #include "tnHandle.h"
 #include "tnJointImp.h"
 #include "tnKeywords.h"
@@ -273,29 +273,28 @@ void tamblockend(const Tamstate& entry)
 
 // ---- file references ----
 
-std::string canonical(const std::string& path)
-{
-    std::error_code failed;
-    std::filesystem::path full = std::filesystem::weakly_canonical(path, failed);
-    return failed ? path : full.string();
-}
-
-// A file already on the lexer's stack would be read again inside itself without end.
+// A file already on the lexer's stack, under whatever name, would be read again inside itself
+// without end.
 bool beingReadNow(const std::string& path)
 {
-    std::string wanted = canonical(path);
     for (lexinput* in = lexcurrent(); in; in = in->below.get())
-        if (in->named && in->mode == LEX_FILE && canonical(in->name) == wanted)
+        if (in->named && in->mode == LEX_FILE && SameFile(in->name.c_str(), path.c_str()))
             return true;
     return false;
+}
+
+// Where a reference in the file being read finds its file: its full path in found.
+bool findReferenced(std::string& found, const char* file)
+{
+    char directory[LEX_NAME_MAX];
+    getcurrentlexdir(directory);
+    return tamfindfile(found, file, directory) != 0;
 }
 
 // Includes the file; its text is read next. The found path in found.
 bool includeFile(const char* keyword, const char* file, const char* name, std::string& found)
 {
-    char directory[LEX_NAME_MAX];
-    getcurrentlexdir(directory);
-    if (!tamfindfile(found, file, directory)) {
+    if (!findReferenced(found, file)) {
         error("can't open file \"%s\"\n", file);
         return false;
     }
@@ -312,7 +311,13 @@ bool includeFile(const char* keyword, const char* file, const char* name, std::s
 bool figureReadFrom(const char* name, const char* file)
 {
     tnFigureImp* figure = name ? figureNames().find(name) : nullptr;
-    return figure && figure->getFileName() && std::strcmp(figure->getFileName(), file) == 0;
+    if (!figure || !figure->getFileName())
+        return false;
+    // The file it was found in decides, not how the reference spells it.
+    std::string found;
+    if (figure->getFilePath() && findReferenced(found, file))
+        return SameFile(figure->getFilePath(), found.c_str());
+    return std::strcmp(figure->getFileName(), file) == 0;
 }
 
 // The motion group the current entry fills, or null.

@@ -2,7 +2,6 @@
 // Shared by the block and file writers: the writer primitives' texts as strings.
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "tnFindfile.h"
 #include "tnWriter.h"
@@ -40,9 +39,7 @@ inline std::string transform(const float m[4][4])
 // The form in which a file that a written file mentions is saved.
 inline std::string relative(const char* base, const char* path, const char* owner)
 {
-    std::vector<char> out(TN_PATH_MAX, '\0');
-    makePathRelative(out.data(), base ? base : "", path ? path : "", owner ? owner : "", out.size());
-    return out.data();
+    return pathrelative(base ? base : "", path ? path : "", owner ? owner : "");
 }
 
 }  // namespace writertext

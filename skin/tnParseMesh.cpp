@@ -148,7 +148,8 @@ const char* const kBoneSegments[][2] = {
 
 // Skeleton element lines are short.
 constexpr int SKELETON_LINE_MAX = 255;
-// The landmark file name is cut to this length.
+// The longest landmark file name taken; a longer one is refused, since cut it would name another
+// file.
 constexpr size_t LANDMARK_NAME_MAX = 511;
 
 // "name.L" -> "left_name", "name.R" -> "right_name"; any other name unchanged.
@@ -392,7 +393,10 @@ void tnParseMesh::readConfigurationLine(const std::string& line, std::string& la
     const char second = eq > 1 ? line[1] : '\0';
     switch (first) {
     case 'l':
-        landmarkFile = value.substr(0, LANDMARK_NAME_MAX);
+        landmarkFile = value.size() <= LANDMARK_NAME_MAX ? value : "";
+        if (value.size() > LANDMARK_NAME_MAX)
+            error("ERROR: config file landmark file name of %zu characters is longer than %zu; "
+                  "not read\n", value.size(), LANDMARK_NAME_MAX);
         return;
     case 'm': {
         const bool mesh = second == 'e';

@@ -63,9 +63,8 @@ FILE* openRigFile(const char* name, const char* kind, std::string& path, const c
     if (!tnGiven(name, "openRigFile", "file name"))
         return nullptr;
     char found[TN_PATH_MAX];
-    std::snprintf(found, sizeof found, "%s", name);
     if (!findfile(found, name, configuration && *configuration ? configuration : nullptr)) {
-        error("ERROR: can't find %s file %s, path: %s\n", kind, name, found);
+        error("ERROR: can't find %s file %s, path: %s\n", kind, name, name);
         return nullptr;
     }
     path = found;

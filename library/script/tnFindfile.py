@@ -31,6 +31,10 @@ _in_folder = {}
 # A folder of at least this many entries is listed once by a lookup rather than each entry looked
 # at: the answers are the same.
 _LIST_FOLDER_FROM = 8
+# The entries by the file they name (device and inode), made when first asked for and kept with
+# _listed: a file listed under one name is known under any other, since two names are one file
+# when the system says so.
+_by_node = None
 # What a listing found in each folder: (the folder's identity and times, the names of its plain
 # files). It serves again while the folder's times stay as they were; one listed within this many
 # seconds of its last change is not kept, since a change in the same clock tick may leave them so.
@@ -41,14 +45,27 @@ _listings = {}
 _maybe_in = {}
 
 
+def _node(path):
+    try:
+        info = os.stat(path)
+    except (OSError, ValueError):
+        return None
+    return info.st_dev, info.st_ino
+
+
 def _index_entry(entry, at):
     _first_at[entry] = at
+    node = _node(entry) if _by_node is not None else None
+    if node is not None:
+        _by_node.setdefault(node, entry)
     _by_name.setdefault(os.path.basename(entry), []).append(entry)
     folder, name = os.path.split(entry)
     _in_folder.setdefault(folder, {})[name] = entry
 
 
 def _index_installed():
+    global _by_node
+    _by_node = None
     _listed.clear()
     _first_at.clear()
     _by_name.clear()
@@ -58,6 +75,24 @@ def _index_installed():
         if entry not in _listed:
             _index_entry(entry, at)
         _listed[entry] = _listed.get(entry, 0) + 1
+
+
+def _listed_as(full):
+    """The entry that lists the file at full, under whatever name; None when none does."""
+    global _by_node
+    if full in _listed:
+        return full
+    node = _node(full)
+    if node is None:
+        return None
+    if _by_node is None:
+        _by_node = {}
+        for entry in _first_at:
+            entry_node = _node(entry)
+            if entry_node is not None:
+                _by_node.setdefault(entry_node, entry)
+    entry = _by_node.get(node)
+    return entry if entry is not None and _node(entry) == node else None
 
 
 def _maybe_folders():
@@ -474,7 +509,7 @@ def installFile(path):
     full = _full(path)
     if not _listable(full):
         raise ValueError("installation: %r cannot be listed in the installation file" % full)
-    if full not in _listed:
+    if _listed_as(full) is None:
         _installed.append(full)
         if not _add_to_installation_file(full):
             _installed.pop()
@@ -487,8 +522,8 @@ def installFile(path):
 def removeInstalledFile(path):
     """Takes a path off the installation; 1 when it was listed and the installation file no longer
     lists it (0, the entry kept, when the file could not be written)."""
-    full = _full(path) if path else None
-    if full not in _listed or not _remove_from_installation_file(full):
+    full = _listed_as(_full(path)) if path else None
+    if full is None or not _remove_from_installation_file(full):
         return 0
     _installed.remove(full)
     _index_installed()
@@ -541,7 +576,8 @@ def installedPath(path):
     """1 when the path lies in an installed data directory."""
     if not path:
         return 0
-    return int(any(_inside(path, d) for d in _data_directories()) or _full(path) in _listed)
+    return int(any(_inside(path, d) for d in _data_directories()) or
+               _listed_as(_full(path)) is not None)
 
 
 def isReadable(path):

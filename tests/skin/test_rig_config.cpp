@@ -307,7 +307,13 @@ TEST_F(RigReading, ConfigurationLinesTable)
         {"missing rig-root numbers are 0; a later line replaces",
          "rigroot = rotation 9 9 9 translation = 9 9 9\nr = rotation 0.5\n",
          [](Expect& e) { e.angles = gVector(0.5f, 0, 0); }},
-        {"a long landmark name is cut", "l=" + longName + "\n",
+        {"a landmark name longer than 511 characters is refused, not cut", "l=" + longName + "\n",
+         [&](Expect& e) {
+             e.landmark = "";
+             e.errors = {"ERROR: config file landmark file name of " +
+                         std::to_string(longName.size()) + " characters is longer than 511; not read\n"};
+         }},
+        {"a landmark name of 511 characters is taken", "l=" + longName.substr(0, 511) + "\n",
          [&](Expect& e) { e.landmark = longName.substr(0, 511); }},
     };
     for (const Case& c : cases) {
