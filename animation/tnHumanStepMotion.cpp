@@ -173,12 +173,7 @@ int tnHumanStepMotion::preaction()
     m_profile[1] = y0 + 2.0f * m_height;
     m_profile[2] = y0 + m_height;
     m_profile[3] = y0;
-    const int support = m_human->getSupport();
-    tnFigureImp* figure = figureImp();
-    if (m_side == 0 && support == tnHuman::LEFT_FOOT)
-        SetFigureSupport(figure, tnHuman::RIGHT_FOOT);
-    else if (m_side == 1 && support == tnHuman::RIGHT_FOOT)
-        SetFigureSupport(figure, tnHuman::LEFT_FOOT);
+    FreeSteppingFoot(figureImp(), m_side);
     return watch.standing() ? 1 : 0;
 }
 

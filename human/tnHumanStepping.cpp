@@ -73,25 +73,11 @@ tnHumanStepMotion* newStep(tnHumanImp* human, const char* name, int code, int si
     return step;
 }
 
-// Stepping with the supporting foot hands the support to the other one; the root control would
-// take it back before the step lands.
-void freeSteppingFoot(tnHumanImp* human, tnFigureImp* figure, int side)
-{
-    const int support = human->getSupport();
-    if (side == tnHuman::RIGHT && support == tnHuman::RIGHT_FOOT) {
-        if (SetFigureSupport(figure, tnHuman::LEFT_FOOT))
-            human->setRootControl(tnHuman::ROOT_DISABLE);
-    } else if (side == tnHuman::LEFT && support == tnHuman::LEFT_FOOT) {
-        if (SetFigureSupport(figure, tnHuman::RIGHT_FOOT))
-            human->setRootControl(tnHuman::ROOT_DISABLE);
-    }
-}
-
 // Frees the stepping foot and starts the step; false once the re-rooting or the step's start
 // placed a figure hanging from nothing: it goes, taking the step along.
-bool readyToStep(tnHumanImp* human, tnFigureImp* figure, tnHumanStepMotion* step, int side)
+bool readyToStep(tnFigureImp* figure, tnHumanStepMotion* step, int side)
 {
-    freeSteppingFoot(human, figure, side);
+    FreeSteppingFoot(figure, side);
     if (!tnDeferredDestruction::standing(figure))
         return false;
     step->init();
@@ -136,6 +122,22 @@ double depthRatio(const FloorPoints& floor, const gVector& M, const gVector& B, 
 }
 
 }  // namespace
+
+// The root control would take the support back before the step lands.
+void FreeSteppingFoot(tnFigureImp* figure, int side)
+{
+    tnHumanImp* human = humanOf(figure);
+    if (!human)
+        return;
+    const int support = human->getSupport();
+    if (side == tnHuman::RIGHT && support == tnHuman::RIGHT_FOOT) {
+        if (SetFigureSupport(figure, tnHuman::LEFT_FOOT))
+            human->setRootControl(tnHuman::ROOT_DISABLE);
+    } else if (side == tnHuman::LEFT && support == tnHuman::LEFT_FOOT) {
+        if (SetFigureSupport(figure, tnHuman::RIGHT_FOOT))
+            human->setRootControl(tnHuman::ROOT_DISABLE);
+    }
+}
 
 int BalanceSteppingBehavior(tnFigureImp* figure)
 {
@@ -184,7 +186,7 @@ int BalanceSteppingBehavior(tnFigureImp* figure)
 
     tnHumanStepMotion* step = newStep(human, "balance_stepping", tnHumanStepMotion::BALANCE_STEP, side);
     step->setTargetPoint(side == tnHuman::RIGHT ? L : R);
-    if (!readyToStep(human, figure, step, side))
+    if (!readyToStep(figure, step, side))
         return 0;
     tnConstraint* own = step->getConstraint();
     step->setGoal(uprightFrame(own ? own->getEndEffectorSite() : nullptr));
@@ -234,7 +236,7 @@ int PelvisSteppingBehavior(tnFigureImp* figure)
         step->setStancePoint(feet.right);
         step->setSidewaysOffset(apart);
     }
-    if (!readyToStep(human, figure, step, side))
+    if (!readyToStep(figure, step, side))
         return 0;
     step->setGoal(gMatrix());
     startStep(human, step);

@@ -206,6 +206,8 @@ public:
     const gVector& workingAimDirection() const { return m_aimDirection; }
     const gVector& workingGoalDirection() const { return m_goalDirection; }
     const gVector& workingWorldGoalDirection() const { return m_worldGoalDirection; }
+    // Whether the last preparation put the working goal short of the goal, one step on the way.
+    int isGoalCutShort() const { return m_goalCut; }
 
     // ---- Solving ----
     // InitializeGoal without a step limit; 1 under aim, which needs nothing prepared.
@@ -277,6 +279,7 @@ private:
     unsigned m_endClosest : 1;
     unsigned m_resetOffset : 1;
     unsigned m_beingMoved : 1;
+    unsigned m_goalCut : 1;
 
     static tnType* s_classType;
 

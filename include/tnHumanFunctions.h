@@ -43,6 +43,9 @@ void VerticalizeTorso(tnFigureImp* figure);
 // Balance stepping returns 1 whether or not it stepped; pelvis stepping 1 when it stepped, else 0.
 int BalanceSteppingBehavior(tnFigureImp* figure);
 int PelvisSteppingBehavior(tnFigureImp* figure);
+// Stepping with the standing foot: the other foot becomes the support and the root control is
+// disabled until the step's end enables it again. Any other support is left alone.
+void FreeSteppingFoot(tnFigureImp* figure, int side);
 
 // Flat control setters: the type comes before the side. SetFigureSupport makes the figure a human
 // with its constraints first; 0 when it cannot be one.

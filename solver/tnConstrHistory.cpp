@@ -53,6 +53,10 @@ int tnConstrHistory::checkHistory()
             break;
         }
     }
+    // The potential of a goal cut short is measured against a point on the way: the constraint
+    // is still walking, however alike its potentials.
+    if (m_owner->isGoalCutShort())
+        m_throttled = 0;
     m_owner->getGoalTransform(&m_goalAtCheck);
     m_owner->getEndEffectorTransform(&m_endAtCheck);
     m_stamp = m_owner->getTimestamp();

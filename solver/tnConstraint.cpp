@@ -57,7 +57,8 @@ tnConstraint::tnConstraint(const char* name)
       m_goalClosest(0),
       m_endClosest(0),
       m_resetOffset(0),
-      m_beingMoved(0)
+      m_beingMoved(0),
+      m_goalCut(0)
 {
     setType(getClassType());
     setName(name);

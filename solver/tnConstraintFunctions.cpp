@@ -106,24 +106,28 @@ int GetSiteGoal(tnSite* site, gMatrix* out)
 
 namespace {
 
-// The working point of a point goal, at most step away from the end effector.
-void limitPointStep(tnConstraint* c, const gVector& end, gVector& point, float step)
+// The working point of a point goal, at most step away from the end effector; whether it was cut.
+bool limitPointStep(tnConstraint* c, const gVector& end, gVector& point, float step)
 {
     if (!(step > 0.0f))
-        return;
+        return false;
     float distance = (point - end).mag();
     if (!(distance > 1.0f))
-        return;
+        return false;
     float r = step / distance;
-    if (r < 1.0f) {
-        vecinterp(point, end, point, r);
-        c->setTimestamp(-1);
-    }
+    if (!(r < 1.0f))
+        return false;
+    vecinterp(point, end, point, r);
+    c->setTimestamp(-1);
+    return true;
 }
 
-// The frame goal of this pass: at most twice the step, in degrees, away from the end effector.
-gMatrix limitFrameStep(tnConstraint* c, const gMatrix& end, const gMatrix& goal, float step)
+// The frame goal of this pass: at most twice the step, in degrees, away from the end effector;
+// cut tells whether it was.
+gMatrix limitFrameStep(tnConstraint* c, const gMatrix& end, const gMatrix& goal, float step,
+                       bool& cut)
 {
+    cut = false;
     if (!(step > 0.0f))
         return goal;
     gMatrix inverse, turn;
@@ -136,6 +140,7 @@ gMatrix limitFrameStep(tnConstraint* c, const gMatrix& end, const gMatrix& goal,
     if (!(b > 0.0f) || !(step / b < 1.0f))
         return goal;
     c->setTimestamp(-1);
+    cut = true;
     gMatrix limited;
     linterpmatrix(limited, end, goal, step / b);
     return limited;
@@ -154,10 +159,11 @@ int InitializeGoal(tnConstraint* c, float step)
     gVector point;
     if (!c->getEndEffectorTransform(&end) || !c->getGoalTransform(&goal) || !c->getGoalPoint(point))
         return 0;
+    bool pointCut = false, frameCut = false;
     if (c->m_poWeight > 0.0f) {
         switch (c->m_positionType) {
         case tnConstraint::point_to_point:
-            limitPointStep(c, end.getTranslation(), point, step);
+            pointCut = limitPointStep(c, end.getTranslation(), point, step);
             c->m_lineVector = point;
             break;
         case tnConstraint::point_to_line:
@@ -172,7 +178,7 @@ int InitializeGoal(tnConstraint* c, float step)
     if (c->m_poWeight < 1.0f) {
         switch (c->m_orientationType) {
         case tnConstraint::align_frame: {
-            gMatrix target = limitFrameStep(c, end, goal, step);
+            gMatrix target = limitFrameStep(c, end, goal, step, frameCut);
             c->m_aimDirection = target.getAxis(0);
             c->m_goalDirection = target.getAxis(1);
             break;
@@ -192,6 +198,7 @@ int InitializeGoal(tnConstraint* c, float step)
             return 0;
         }
     }
+    c->m_goalCut = pointCut || frameCut;
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "support/BodyFigure.h"
 #include "tnConstrHistory.h"
 #include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
 
 class HistoryTest : public BodyFigureTest {
 protected:
@@ -64,6 +65,21 @@ TEST_F(HistoryTest, AnyChangeWakesASettledConstraint)
     ASSERT_EQ(1, check(0));
     c->setTimestamp(-1);  // a goal cut short
     EXPECT_EQ(0, history->checkThrottled());
+}
+
+// A pass that cut the goal short measured the potential against a point on the way; a constraint
+// still walking toward its goal never settles, however alike its potentials.
+TEST_F(HistoryTest, GoalCutShortNeverSettles)
+{
+    ASSERT_EQ(1, InitializeGoal(c, 1.0f));
+    ASSERT_EQ(1, c->isGoalCutShort()) << "the knee lies more than 1 cm from the tip";
+    c->setTimestamp(0);  // as the solve stamps a constraint whose goal it cut
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(0, check(0)) << i;
+    EXPECT_EQ(0, history->checkThrottled());
+    ASSERT_EQ(1, InitializeGoal(c, 0.0f));
+    EXPECT_EQ(0, c->isGoalCutShort());
+    EXPECT_EQ(1, check(0)) << "the goal itself, met";
 }
 
 TEST_F(HistoryTest, EndEffectorOfNoFrameIsNotCompared)
