@@ -6,7 +6,8 @@
 // - StepHumans: N copies of the test human made into humans (10 and 100), timed as they are made,
 //   then one simulation step of them all.
 // - OwnHumans: N humans (6 and 60), each read from a copy of the test human of its own and made a
-//   human standing under follow-feet balance, then five simulation ticks, all timed.
+//   human standing under follow-feet balance, then five simulation ticks, all timed;
+//   OwnHumanTicks times the five ticks alone.
 // - OwnFolderHumans: the same, each copy in a folder of its own beside its own surface file;
 //   OwnFolderHumansAlike names them all alike (numbering makes them unique).
 // - OwnMaterials: one figure of N segments, each of a material of the figure's own (300 and 3,000),
@@ -344,11 +345,9 @@ std::vector<std::string> humanCopies(int count, bool ownFolders)
     return failed ? std::vector<std::string>() : copies;
 }
 
-// Outside any lambda, so that an instruction count can be limited to it. Each human is renamed
-// as it is read, so that the next read finds its file's name free: to a name of its own, or all
-// to one name that numbering makes unique.
-__attribute__((noinline)) bool makeOwnHumansAndStep(const std::vector<std::string>& files,
-                                                  bool alike)
+// Each human is renamed as it is read, so that the next read finds its file's name free: to a name
+// of its own, or all to one name that numbering makes unique.
+bool makeOwnHumans(const std::vector<std::string>& files, bool alike)
 {
     tn.simulationMode = 0;
     for (size_t h = 0; h < files.size(); ++h) {
@@ -364,12 +363,25 @@ __attribute__((noinline)) bool makeOwnHumansAndStep(const std::vector<std::strin
             return false;
         human->setBalanceControl(tnHuman::FOLLOW_FEET, 0.5f, 0.0f);
     }
+    return true;
+}
+
+// Outside any lambda, so that an instruction count can be limited to it (callgrind's
+// --toggle-collect with the function's name).
+__attribute__((noinline)) bool fiveTicks()
+{
     tn.simulationMode = 1;
     tnSim::setTimeLimit(0);
     for (int tick = 0; tick < 5; ++tick)
         tnSim::advance();
     tn.simulationMode = 0;
     return true;
+}
+
+__attribute__((noinline)) bool makeOwnHumansAndStep(const std::vector<std::string>& files,
+                                                  bool alike)
+{
+    return makeOwnHumans(files, alike) && fiveTicks();
 }
 
 void timeOwnHumans(benchmark::State& state, const std::string& row, bool ownFolders, bool alike)
@@ -384,6 +396,17 @@ void timeOwnHumans(benchmark::State& state, const std::string& row, bool ownFold
 
 void BM_OwnHumans(benchmark::State& state) { timeOwnHumans(state, "own humans", false, false); }
 BENCHMARK(BM_OwnHumans)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 6); });
+
+// The five ticks alone: each human's change of its own constraints must cost that human only.
+void BM_OwnHumanTicks(benchmark::State& state)
+{
+    const int count = std::max(1, static_cast<int>(state.range(0)));
+    const std::vector<std::string> files = humanCopies(count, false);
+    auto setUp = [&files] { emptyScene(); return !files.empty() && makeOwnHumans(files, false); };
+    timeRounds(state, "own human ticks", setUp, fiveTicks);
+    emptyScene();
+}
+BENCHMARK(BM_OwnHumanTicks)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 6); });
 
 void BM_OwnFolderHumans(benchmark::State& state)
 {
