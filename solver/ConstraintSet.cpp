@@ -227,7 +227,7 @@ std::vector<const void*> shapeOf(const std::vector<tnConstraint*>& listed)
         number(jointObjective(c));
         shape.push_back(EndEffectorSegment(c));
         shape.push_back(c->getJoints());
-        for (tnJointImp* joint : gList::snapshot<tnJointImp>(c->getJoints())) {
+        for (tnJointImp* joint : gListItems<tnJointImp>(c->getJoints())) {
             tnGroupJoints* group = joint->getGroup();
             shape.insert(shape.end(), {joint, group, joint->getRootSite()});
             number(solvable(joint));
@@ -266,7 +266,7 @@ std::unordered_multimap<const tnConstraint*, ConstraintSet*>& kept()
 }
 
 // Whether the set reaches one of the figures: through a constraint's end effector or goal, or a
-// joint of its chains.
+// joint it numbers (a group through its first member).
 bool reaches(ConstraintSet* set, const std::vector<tnFigure*>& figures)
 {
     auto listed = [&figures](tnFigure* figure) {
@@ -278,14 +278,15 @@ bool reaches(ConstraintSet* set, const std::vector<tnFigure*>& figures)
         tnSegmentImp* goal = GoalSegment(c);
         if (listed(c->getEndEffectorFigure()) || (goal && listed(goal->getFigure())))
             return true;
-        for (tnJointImp* joint : gList::snapshot<tnJointImp>(c->getJoints()))
-            if (listed(joint->getFigure()))
-                return true;
     }
-    for (const ConstraintChain& chain : set->chains)
-        for (tnJointImp* joint : gList::snapshot<tnJointImp>(chain.joints))
-            if (listed(joint->getFigure()))
-                return true;
+    for (const VariableBlock& block : set->blocks) {
+        tnGroupJoints* group = block.joints.get();
+        tnJoint* joint = block.joint.get();
+        if (group != nullptr && group->getMemberCount() > 0)
+            joint = group->getMember(0)->joint.get();
+        if (joint != nullptr && listed(joint->getFigure()))
+            return true;
+    }
     return false;
 }
 

@@ -60,7 +60,7 @@ protected:
         std::mt19937 random(113);
         for (int tick = 0; tick < TICKS; ++tick) {
             tnHumanImp* human = humans[random() % HUMANS];
-            change(human, static_cast<int>(random() % 6), random);
+            change(human, static_cast<int>(random() % 7), random);
             // A change that dropped sets drops them all, the kept ones too; the tree is made
             // again first, as re-rooting drops them then.
             if (!env->isCleanTree())
@@ -84,7 +84,7 @@ protected:
 
     // One change of the human's own: a hand reach switched, the other foot made the support, a
     // foot's goal moved, a joint stiffened (which drops no set: a set made again reads it), a
-    // priority changed, or nothing.
+    // priority changed, a joint left out of solving or taken back, or nothing.
     static void change(tnHumanImp* human, int kind, std::mt19937& random)
     {
         const int side = static_cast<int>(random() % 2);
@@ -116,6 +116,13 @@ protected:
         case 4:
             human->getPelvisConstraint()->setPriority(side);
             break;
+        case 5: {
+            auto* figure = static_cast<tnFigureImp*>(human->getFigure());
+            std::vector<tnJointImp*> joints = gList::snapshot<tnJointImp>(figure->getJoints());
+            tnJointImp* joint = joints[random() % joints.size()];
+            joint->setExcluded(joint->getExcluded() ? 0 : 1);
+            break;
+        }
         default:
             break;
         }
