@@ -6,7 +6,9 @@
 // - StepHumans: N copies of the test human made into humans (10 and 100), timed as they are made,
 //   then one simulation step of them all.
 // - OwnHumans: N humans (6 and 60), each read from a copy of the test human of its own and made a
-//   human standing under follow-feet balance, then five simulation ticks, all timed.
+//   human standing under follow-feet balance, then five simulation ticks, all timed;
+//   OwnHumanTicks times the five ticks alone; OwnHumansChanging five ticks in which now and then
+//   a human switches a hand's reach (one human in thirty a tick).
 // - OwnFolderHumans: the same, each copy in a folder of its own beside its own surface file;
 //   OwnFolderHumansAlike names them all alike (numbering makes them unique).
 // - OwnMaterials: one figure of N segments, each of a material of the figure's own (300 and 3,000),
@@ -45,6 +47,7 @@
 #include "support/ManyPartScenes.h"
 #include "support/PsurfBuilders.h"
 #include "tnConstraint.h"
+#include "tnConstraintFunctions.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
 #include "tnFindfile.h"
@@ -344,11 +347,9 @@ std::vector<std::string> humanCopies(int count, bool ownFolders)
     return failed ? std::vector<std::string>() : copies;
 }
 
-// Outside any lambda, so that an instruction count can be limited to it. Each human is renamed
-// as it is read, so that the next read finds its file's name free: to a name of its own, or all
-// to one name that numbering makes unique.
-__attribute__((noinline)) bool makeOwnHumansAndStep(const std::vector<std::string>& files,
-                                                  bool alike)
+// Each human is renamed as it is read, so that the next read finds its file's name free: to a name
+// of its own, or all to one name that numbering makes unique.
+bool makeOwnHumans(const std::vector<std::string>& files, bool alike)
 {
     tn.simulationMode = 0;
     for (size_t h = 0; h < files.size(); ++h) {
@@ -364,12 +365,25 @@ __attribute__((noinline)) bool makeOwnHumansAndStep(const std::vector<std::strin
             return false;
         human->setBalanceControl(tnHuman::FOLLOW_FEET, 0.5f, 0.0f);
     }
+    return true;
+}
+
+// Outside any lambda, so that an instruction count can be limited to it (callgrind's
+// --toggle-collect with the function's name).
+__attribute__((noinline)) bool fiveTicks()
+{
     tn.simulationMode = 1;
     tnSim::setTimeLimit(0);
     for (int tick = 0; tick < 5; ++tick)
         tnSim::advance();
     tn.simulationMode = 0;
     return true;
+}
+
+__attribute__((noinline)) bool makeOwnHumansAndStep(const std::vector<std::string>& files,
+                                                  bool alike)
+{
+    return makeOwnHumans(files, alike) && fiveTicks();
 }
 
 void timeOwnHumans(benchmark::State& state, const std::string& row, bool ownFolders, bool alike)
@@ -384,6 +398,59 @@ void timeOwnHumans(benchmark::State& state, const std::string& row, bool ownFold
 
 void BM_OwnHumans(benchmark::State& state) { timeOwnHumans(state, "own humans", false, false); }
 BENCHMARK(BM_OwnHumans)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 6); });
+
+// The five ticks alone: each human's change of its own constraints must cost that human only.
+void BM_OwnHumanTicks(benchmark::State& state)
+{
+    const int count = std::max(1, static_cast<int>(state.range(0)));
+    const std::vector<std::string> files = humanCopies(count, false);
+    auto setUp = [&files] { emptyScene(); return !files.empty() && makeOwnHumans(files, false); };
+    timeRounds(state, "own human ticks", setUp, fiveTicks);
+    emptyScene();
+}
+BENCHMARK(BM_OwnHumanTicks)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 6); });
+
+// Five ticks in which a human now and then switches a hand's reach on or off, one human in
+// thirty a tick: six humans see one change in the five ticks, sixty two changes every tick. Each
+// change must cost its own human only.
+__attribute__((noinline)) bool fiveTicksWithChanges(const std::vector<tnHuman*>& humans)
+{
+    tn.simulationMode = 1;
+    for (int tick = 0; tick < 5; ++tick) {
+        for (size_t h = 0; h < humans.size(); ++h)
+            if ((h + 6 * static_cast<size_t>(tick)) % 30 == 0) {
+                tnConstraint* hand = humans[h]->getHandConstraint(tick % 2);
+                SetConstraintStatus(hand, hand->isActive() ? 0 : 1);
+            }
+        tnSim::advance();
+    }
+    tn.simulationMode = 0;
+    return true;
+}
+
+void BM_OwnHumansChanging(benchmark::State& state)
+{
+    const int count = std::max(1, static_cast<int>(state.range(0)));
+    const std::vector<std::string> files = humanCopies(count, false);
+    std::vector<tnHuman*> humans;
+    auto setUp = [&] {
+        emptyScene();
+        humans.clear();
+        if (files.empty() || !makeOwnHumans(files, false))
+            return false;
+        for (tnFigure* figure : gList::snapshot<tnFigure>(env->humans))
+            humans.push_back(figure->getHuman());
+        // The sets are made by the first tick; the timed ticks start from them.
+        tn.simulationMode = 1;
+        tnSim::setTimeLimit(0);
+        tnSim::advance();
+        tn.simulationMode = 0;
+        return humans.size() == files.size();
+    };
+    timeRounds(state, "own humans changing", setUp, [&] { return fiveTicksWithChanges(humans); });
+    emptyScene();
+}
+BENCHMARK(BM_OwnHumansChanging)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 6); });
 
 void BM_OwnFolderHumans(benchmark::State& state)
 {

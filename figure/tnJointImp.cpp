@@ -245,7 +245,7 @@ void tnJointImp::setExcluded(int on)
     if (getExcluded() == (on ? 1 : 0))
         return;
     m_jointFlags ^= JF_EXCLUDED;
-    DeleteConstraintSets();
+    DropConstraintSetsOf({getFigure()});
 }
 
 void tnJointImp::setSite(int n, tnSite* site)

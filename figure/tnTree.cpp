@@ -648,7 +648,7 @@ bool SceneTreeMended(tnFigure* figure)
         state.changed.size() != 1 || !state.changed.begin()->second.holds(figure))
         return false;
     // What a rebuild does besides the walk: the sets drop and the tree is clean.
-    DeleteConstraintSets();
+    DropConstraintSetsOf({figure});
     env->setCleanTree(1);
     rebuilt(false, false);
     return true;

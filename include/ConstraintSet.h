@@ -57,6 +57,10 @@ struct ConstraintSet {
     // of its joints or groups goes. Empty outside a solve.
     std::vector<tnJointImp*> solvingJoints;
     std::vector<tnGroupJoints*> solvingGroups;
+    // What the set was made from (the listed constraints and everything about their chains that
+    // numbering reads), so that a set kept over a drop is taken back only where making it again
+    // would give the same set.
+    std::vector<const void*> shape;
 };
 
 // Limits of the record.
@@ -82,6 +86,12 @@ extern ConstraintSet* currentSet;
 ConstraintSet* GenConstraintSet(gList* constraints);
 // Frees the set and what it owns; 1.
 int DeleteConstraintSet(ConstraintSet* set);
+// GenConstraintSet for the scene's ordering: a set kept by DropConstraintSetsOf that the same
+// list would make again is taken back, its joint axes, scale blocks and limit rows made afresh as
+// a new set's are.
+ConstraintSet* RemakeConstraintSet(gList* constraints);
+// Frees the kept sets that the ordering did not take back.
+void ForgetKeptConstraintSets();
 // 1 when the set must be solved: its last solve ran out of time, or an end effector, goal or
 // joint moved since.
 int ConstraintSetOutOfDate(ConstraintSet* set);

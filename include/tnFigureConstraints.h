@@ -12,6 +12,10 @@ class tnJoint;
 
 // Deletes the scene's constraint sets, which the solver rebuilds at its next pass.
 void DeleteConstraintSets();
+// The same after a change that reaches only the figures' parts and constraints: the sets that
+// reach none of them are kept for the next pass to take back instead of making them again. Nothing
+// may go between this and that pass but through DeleteConstraintSets.
+void DropConstraintSetsOf(const std::vector<tnFigure*>& figures);
 // Recomputes and stores the constraint's joint chain: the joints with DOFs from the end effector up
 // to start (up to the environment's root when null), top joint first. Null, with no chain, when
 // start lies below the end effector or the end effector has no segment.

@@ -1,7 +1,10 @@
 #include "ConstraintSet.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
+#include <unordered_map>
 
 #include "ConstraintRows.h"
 #include "ConstraintSetRelease.h"
@@ -9,6 +12,7 @@
 #include "gList.h"
 #include "tnConstraint.h"
 #include "tnConstraintFunctions.h"
+#include "tnFigureConstraints.h"
 #include "tnGroupJoints.h"
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
@@ -203,10 +207,96 @@ void recordScaledBlocks(ConstraintSet* set)
 
 }  // namespace
 
+namespace {
+
+// What GenConstraintSet reads to number the listed constraints' joints, once their chains are
+// walked: which constraints take part, their priorities, objectives and end effectors, and each
+// chain joint with its group, size, solvability and place in the tree.
+std::vector<const void*> shapeOf(const std::vector<tnConstraint*>& listed)
+{
+    std::vector<const void*> shape;
+    auto number = [&shape](long value) {
+        shape.push_back(reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
+    };
+    std::vector<tnGroupJoints*> groups;
+    number(explicitEvaluation);
+    for (tnConstraint* c : listed) {
+        shape.push_back(c);
+        number(c->isActive());
+        number(c->getPriority());
+        number(jointObjective(c));
+        shape.push_back(EndEffectorSegment(c));
+        shape.push_back(c->getJoints());
+        for (tnJointImp* joint : gListItems<tnJointImp>(c->getJoints())) {
+            tnGroupJoints* group = joint->getGroup();
+            shape.insert(shape.end(), {joint, group, joint->getRootSite()});
+            number(solvable(joint));
+            number(group ? group->getParameterCount() : joint->getNDOFs());
+            if (group == nullptr || std::find(groups.begin(), groups.end(), group) != groups.end())
+                continue;
+            groups.push_back(group);
+            for (int k = 0; k < group->getMemberCount(); k++)
+                shape.push_back(group->getMember(k)->joint.get());
+            shape.push_back(nullptr);
+        }
+        shape.push_back(nullptr);
+    }
+    return shape;
+}
+
+// The parts of a new set that read the joints' current axes, weights and limits.
+ConstraintSet* finishSet(ConstraintSet* set)
+{
+    set->rows.resize(SET_MAX_ROWS);
+    set->bounds.resize(SET_MAX_ROWS);
+    std::vector<float> start(static_cast<size_t>(set->nvars) + 1);
+    if (BuildLimitRows(set, start.data(), false) < 0) {
+        DeleteConstraintSet(set);
+        return nullptr;
+    }
+    recordScaledBlocks(set);
+    return set;
+}
+
+// Sets that DropConstraintSetsOf kept, under the first constraint of the list each was made from.
+std::unordered_multimap<const tnConstraint*, ConstraintSet*>& kept()
+{
+    static std::unordered_multimap<const tnConstraint*, ConstraintSet*> sets;
+    return sets;
+}
+
+// Whether the set reaches one of the figures: through a constraint's end effector or goal, or a
+// joint it numbers (a group through its first member).
+bool reaches(ConstraintSet* set, const std::vector<tnFigure*>& figures)
+{
+    auto listed = [&figures](tnFigure* figure) {
+        return figure != nullptr &&
+               std::find(figures.begin(), figures.end(), figure) != figures.end();
+    };
+    for (int i = 0; i < set->count; i++) {
+        tnConstraint* c = set->constraints[i];
+        tnSegmentImp* goal = GoalSegment(c);
+        if (listed(c->getEndEffectorFigure()) || (goal && listed(goal->getFigure())))
+            return true;
+    }
+    for (const VariableBlock& block : set->blocks) {
+        tnGroupJoints* group = block.joints.get();
+        tnJoint* joint = block.joint.get();
+        if (group != nullptr && group->getMemberCount() > 0)
+            joint = group->getMember(0)->joint.get();
+        if (joint != nullptr && listed(joint->getFigure()))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 ConstraintSet* GenConstraintSet(gList* constraints)
 {
+    std::vector<tnConstraint*> listed = gList::snapshot<tnConstraint>(constraints);
     std::vector<tnConstraint*> members;
-    for (tnConstraint* c : gList::snapshot<tnConstraint>(constraints))
+    for (tnConstraint* c : listed)
         if (c->isActive() || explicitEvaluation)
             members.push_back(c);
     auto* set = new (std::nothrow) ConstraintSet{};
@@ -231,15 +321,40 @@ ConstraintSet* GenConstraintSet(gList* constraints)
             break;
     }
     set->nvars = GenConstraintChains(set);
-    set->rows.resize(SET_MAX_ROWS);
-    set->bounds.resize(SET_MAX_ROWS);
-    std::vector<float> start(static_cast<size_t>(set->nvars) + 1);
-    if (BuildLimitRows(set, start.data(), false) < 0) {
-        DeleteConstraintSet(set);
-        return nullptr;
-    }
-    recordScaledBlocks(set);
-    return set;
+    set->shape = shapeOf(listed);
+    return finishSet(set);
+}
+
+// A member without a chain would have one walked by a new set: such a list is made anew.
+ConstraintSet* RemakeConstraintSet(gList* constraints)
+{
+    std::vector<tnConstraint*> listed = gList::snapshot<tnConstraint>(constraints);
+    auto& sets = kept();
+    auto range = listed.empty() ? std::make_pair(sets.end(), sets.end()) : sets.equal_range(listed[0]);
+    const std::vector<const void*> shape = shapeOf(listed);
+    auto found = std::find_if(range.first, range.second, [&](const auto& entry) {
+        return entry.second->shape == shape && !BlocksGone(entry.second);
+    });
+    if (found == range.second ||
+        std::any_of(listed.begin(), listed.end(), [](tnConstraint* c) {
+            return (c->isActive() || explicitEvaluation) && c->getJoints() == nullptr;
+        }))
+        return GenConstraintSet(constraints);
+    ConstraintSet* set = found->second;
+    sets.erase(found);
+    set->reason = -1;
+    if (!set->blocks.empty())
+        for (tnJointImp* joint : collectjoints(set))
+            GetJointAxes(joint);
+    return finishSet(set);
+}
+
+void ForgetKeptConstraintSets()
+{
+    auto& sets = kept();
+    for (auto& entry : sets)
+        DeleteConstraintSet(entry.second);
+    sets.clear();
 }
 
 int DeleteConstraintSet(ConstraintSet* set)
@@ -280,6 +395,28 @@ void DeleteConstraintSets()
     if (env != nullptr)
         gList::destroy(&env->constraintSets, releaseSet);
     gList::destroy(&explicitSets, releaseSet);
+    ForgetKeptConstraintSets();
+}
+
+// A set kept here is no longer the one being solved, as if it had been freed: a solve under way
+// stops.
+void DropConstraintSetsOf(const std::vector<tnFigure*>& figures)
+{
+    if (env == nullptr || figures.empty() ||
+        std::find(figures.begin(), figures.end(), nullptr) != figures.end()) {
+        DeleteConstraintSets();
+        return;
+    }
+    gList::destroy(&explicitSets, releaseSet);
+    for (ConstraintSet* set : gList::snapshot<ConstraintSet>(env->constraintSets)) {
+        if (currentSet == set)
+            currentSet = nullptr;
+        if (reaches(set, figures) || set->shape.size() < 2)
+            DeleteConstraintSet(set);
+        else
+            kept().emplace(static_cast<const tnConstraint*>(set->shape[1]), set);
+    }
+    gList::destroy(&env->constraintSets, nullptr);
 }
 
 int ConstraintSetOutOfDate(ConstraintSet* set)

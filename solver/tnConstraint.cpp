@@ -655,7 +655,7 @@ int tnConstraint::getPlaneNormalVectors(gVector* direction, gVector* normal)
 void tnConstraint::setPriority(int priority)
 {
     m_priority = priority;
-    DeleteConstraintSets();
+    DropConstraintSetsOf({getEndEffectorFigure()});
 }
 
 // ---- Chain and state ----
@@ -684,7 +684,7 @@ int tnConstraint::setActive(int active)
     int off = active ? 0 : 1;
     if (hasFlag(CF_OFF) != off) {
         setFlag(CF_OFF, off);
-        DeleteConstraintSets();
+        DropConstraintSetsOf({getEndEffectorFigure()});
     }
     return 1;
 }

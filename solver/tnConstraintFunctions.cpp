@@ -210,8 +210,8 @@ int AddConstraintToGlobalList(tnConstraint* c)
         c->getGoalType() == tnValue::V_UNDEFINED)
         return 0;
     c->setFlag(tnConstraint::CF_UNREGISTERED, 0);
-    DeleteConstraintSets();
     tnFigureImp* figure = figureOf(c);
+    DropConstraintSetsOf({figure});
     if (figure == nullptr)
         return 0;
     if (!figure->constraintList().holds(c))

@@ -109,12 +109,13 @@ Group AddJointConstraints(const Group& group)
     return springs;
 }
 
-ConstraintSet* makeSet(const Group& group)
+// The scene's ordering takes back the sets kept over a drop that the same list would make.
+ConstraintSet* makeSet(const Group& group, bool scene)
 {
     gList* list = nullptr;
     for (tnConstraint* c : AddJointConstraints(group))
         gList::append(&list, c);
-    ConstraintSet* set = GenConstraintSet(list);
+    ConstraintSet* set = scene ? RemakeConstraintSet(list) : GenConstraintSet(list);
     gList::destroy(&list, nullptr);
     return set;
 }
@@ -124,6 +125,8 @@ ConstraintSet* makeSet(const Group& group)
 // pending group becomes a set at the end of its level, wherever it is anchored.
 class Ordering {
 public:
+    explicit Ordering(bool scene) : m_scene(scene) {}
+
     void place(tnConstraint* c)
     {
         tnJointImp* top = firstJoint(c);
@@ -178,7 +181,7 @@ private:
     {
         if (group.empty())
             return;
-        if (ConstraintSet* set = makeSet(group))
+        if (ConstraintSet* set = makeSet(group, m_scene))
             m_sets.push_back(set);
         group.clear();
     }
@@ -186,6 +189,7 @@ private:
     std::unordered_map<tnJointImp*, Group> m_pending;
     std::vector<ConstraintSet*> m_sets;
     int m_groups = 0;
+    bool m_scene;
 };
 
 // Candidates in list order, sorted for grouping; each has a chain.
@@ -206,9 +210,9 @@ Group candidates(gList* list, bool takeOff)
     return out;
 }
 
-void order(const Group& sorted, gList** sets, int timeLimit)
+void order(const Group& sorted, gList** sets, int timeLimit, bool scene)
 {
-    Ordering ordering;
+    Ordering ordering(scene);
     for (size_t i = 0; i < sorted.size(); i++) {
         if (sorted[i]->getPriority() >= 0)
             ordering.place(sorted[i]);
@@ -239,8 +243,10 @@ void OrderConstraints(int timeLimit)
         return;
     if (!env->isCleanTree())
         MkTamselTree();
-    DeleteConstraintSets();
-    order(candidates(env->constraints, false), &env->constraintSets, timeLimit);
+    gList::destroy(&env->constraintSets, releaseSet);
+    gList::destroy(&explicitSets, releaseSet);
+    order(candidates(env->constraints, false), &env->constraintSets, timeLimit, true);
+    ForgetKeptConstraintSets();
 }
 
 void OrderSetOfConstraints(gList* constraints, gList** sets, int timeLimit)
@@ -248,5 +254,5 @@ void OrderSetOfConstraints(gList* constraints, gList** sets, int timeLimit)
     if (sets == nullptr || env == nullptr)
         return;
     gList::destroy(sets, releaseSet);
-    order(candidates(constraints, true), sets, timeLimit);
+    order(candidates(constraints, true), sets, timeLimit, false);
 }

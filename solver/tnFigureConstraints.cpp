@@ -164,7 +164,7 @@ void RecomputeConstraintJoints(const std::vector<tnFigure*>& redone)
         return;
     }
     recounted().clear();
-    DeleteConstraintSets();
+    DropConstraintSetsOf(figures);
     std::vector<const void*> parts, joints;
     for (tnFigure* figure : figures) {
         auto* imp = static_cast<tnFigureImp*>(figure);
