@@ -4,7 +4,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "gList.h"
 #include "psurf.h"
@@ -416,17 +419,26 @@ struct MovedCopy {
 };
 
 // The segments that read their surface from the file at path, under whatever name: the save
-// replaces what they read. Asked before the save, while the old file is the one they named.
+// replaces what they read. Asked before the save, while the old file is the one they named. A file
+// not there yet holds nothing a segment read, so a scene saving its edited surfaces to fresh names
+// asks no segment; each name the segments share is asked once.
 std::vector<tnSegmentImp*> segmentsReadingFrom(const char* path, const tnSegmentImp* saving)
 {
     std::vector<tnSegmentImp*> out;
-    if (!env)
+    struct stat there;
+    if (!env || ::stat(path, &there) != 0)
         return out;
+    std::unordered_map<std::string, bool> asked;
     for (tnFigureImp* figure : gList::snapshot<tnFigureImp>(env->getFigures()))
-        for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(figure->getSegments()))
-            if (segment != saving && segment->getPsurf() && segment->getFileName() &&
-                SameFile(segment->getFileName(), path))
+        for (tnSegmentImp* segment : gList::snapshot<tnSegmentImp>(figure->getSegments())) {
+            if (segment == saving || !segment->getPsurf() || !segment->getFileName())
+                continue;
+            auto answer = asked.try_emplace(segment->getFileName(), false);
+            if (answer.second)
+                answer.first->second = SameFile(segment->getFileName(), path);
+            if (answer.first->second)
                 out.push_back(segment);
+        }
     return out;
 }
 
