@@ -139,8 +139,14 @@ tnTimeline::~tnTimeline()
         tn.timeline = nullptr;
     tnPlaybackController::timelineGone(this);
     numberPending();
-    for (tnMotion* motion : getMotions())
-        motion->setTimeline(nullptr);
+    const std::vector<Held> listed(getMotions().begin(), getMotions().end());
+    for (const Held& held : listed)
+        held.get()->setTimeline(nullptr);
+    // Its motions in the middle of their spans end there; ending one may take others with a
+    // figure, which then read null.
+    for (const Held& held : listed)
+        if (tnMotion* motion = held.get())
+            motion->leaveSpan();
     killcirclist(&m_motionList, nullptr);
 }
 
@@ -197,8 +203,11 @@ int tnTimeline::remove(tnMotion* motion)
         markStale(motion);
     }
     m_moved.erase(motion);
-    if (motion && motion->getTimeline() == this)
+    if (motion && motion->getTimeline() == this) {
         motion->setTimeline(nullptr);
+        // Taken off in the middle of its span, it ends there: no pass of this timeline ends it.
+        motion->leaveSpan();
+    }
     notify(tnObserver::UP_CHANGE);
     return 1;
 }

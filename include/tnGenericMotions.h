@@ -151,6 +151,8 @@ class tnTimedConstraint : public tnMotion {
 public:
     // Makes a constraint of its own, "<name>_tnTimedConstraint", marked as driven by a motion.
     explicit tnTimedConstraint(const char* name = nullptr);
+    // Ends an active span first: see tnMotion::leaveSpanGoing.
+    ~tnTimedConstraint() override { leaveSpanGoing(); }
     virtual int setParams() { return init(); }
     tnConstraint* getConstraint() const { return m_constraint.get(); }
     float getWeight() const { return m_weight; }
@@ -159,6 +161,8 @@ public:
     int apply(long frame) override;
     int postaction() override;
     int presprint(char** cursor) override;
+    // Its ending touches its own constraint alone, by handle.
+    bool endsWithoutObserved() const override { return true; }
     int sprint(char** cursor) override;
     int scan(tnValue* list) override;
     // Reports and gives 0 without a constraint.
