@@ -595,13 +595,14 @@ int tnTimeline::updateMotions()
             left = 1;
         if (now != endOf(m) || m->hasFlag(tnMotion::MF_FINISHED))
             return;
+        // Inactive first: a motion that goes during its post-action is not ended again.
+        m->setFlag(tnMotion::MF_ACTIVE, 0);
         if (m->isActive()) {
             traceTimeline("postaction: %s\n", m);
             m->postaction();
             if (away(held))
                 return;
         }
-        m->setFlag(tnMotion::MF_ACTIVE, 0);
         m->setFlag(tnMotion::MF_FINISHED, 1);
         if (m->hasFlag(tnMotion::MF_DELETE))
             finished.push_back(held);
@@ -675,9 +676,9 @@ int tnTimeline::executePostActions()
         if (!m->hasFlag(tnMotion::MF_ACTIVE) || !m->isActive())
             return;
         traceTimeline("postaction : %s\n", m);
+        // Inactive first: a motion that goes during its post-action is not ended again.
+        m->setFlag(tnMotion::MF_ACTIVE, 0);
         m->postaction();
-        if (!away(held))
-            m->setFlag(tnMotion::MF_ACTIVE, 0);
     });
     return 1;
 }

@@ -161,12 +161,14 @@ public:
     int apply(long frame) override;
     int postaction() override;
     int presprint(char** cursor) override;
-    // Its ending touches its own constraint alone, by handle.
-    bool endsWithoutObserved() const override { return true; }
     int sprint(char** cursor) override;
     int scan(tnValue* list) override;
     // Reports and gives 0 without a constraint.
     int init() override;
+
+protected:
+    // Its ending touches its constraint alone, by handle.
+    bool endsWithoutObserved() const override { return true; }
 
 private:
     // Observed once init ran (the motion then goes with it); before, it reads null once it goes.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -150,7 +151,7 @@ protected:
         ASSERT_TRUE(errors().empty()) << errors()[0];
         walk = env->findFigure("walk");
         ASSERT_NE(nullptr, walk);
-        box = new Chain("box", 2);
+        box = std::make_unique<Chain>("box", 2);
         paint = tnMaterialImp::create("paint", nullptr);
         paint->setColor(gVector(0.2f, 0.4f, 0.6f));
         // A take of the box's joint j1.
@@ -328,7 +329,7 @@ protected:
     }
 
     tnFigure* walk = nullptr;
-    Chain* box = nullptr;
+    std::unique_ptr<Chain> box;
     tnMaterialImp* paint = nullptr;
     int otherPelvisControl = 0;
     tnBoundChannelSet* take = nullptr;
