@@ -145,7 +145,8 @@ protected:
     void SetUp() override
     {
         HumanMotionTest::SetUp();
-        read(walkFigure({"trans(0, 0, 0)", "trans(10, 0, 0)", "trans(10, 0, 10)", "trans(0, 0, 10)"},
+        read(walkFigure({"trans(0, 0, 0)", "trans(10, 0, 0)", "trans(10, 0, 10)",
+                         "trans(0, 0, 10)"},
                         "path = (\"spline\", 31, (site)point, (site)pnt0, 0.00, 1, (site)pnt1, "
                         "0.20, 0, (site)pnt2, 0.70, 1, (site)pnt3, 1.00, 0);"));
         ASSERT_TRUE(errors().empty()) << errors()[0];
@@ -173,7 +174,8 @@ protected:
                                  ? tnHuman::PELVIS_HOLD_ORIENTATION
                                  : tnHuman::PELVIS_RELEASE;
         const std::string scripts = std::string(TARN_TEST_DATA) + "/scriptmotion";
-        ASSERT_EQ(1, tnPy::evalSimple(("import sys\nsys.path.insert(0, r'" + scripts + "')").c_str()));
+        const std::string path = "import sys\nsys.path.insert(0, r'" + scripts + "')";
+        ASSERT_EQ(1, tnPy::evalSimple(path.c_str()));
     }
 
     struct Kind {
@@ -187,6 +189,25 @@ protected:
     static tnFigure* humanFigure(GoingMidSpanTest& t) { return t.figure; }
     static tnFigure* boxFigure(GoingMidSpanTest& t) { return t.box->figure; }
     static tnFigure* walkFigureOf(GoingMidSpanTest& t) { return t.walk; }
+
+    // A human motion of the class given its parameters.
+    template <class M, class... Args>
+    static Kind humanKind(const char* name, int code, Args... args)
+    {
+        return {name,
+                [=](GoingMidSpanTest& t) -> tnMotion* {
+                    auto* m = t.made<M>(code, t.figure);
+                    m->setParams(args...);
+                    return m;
+                },
+                humanFigure};
+    }
+
+    static Kind withDriven(Kind kind, std::vector<std::string> driven)
+    {
+        kind.driven = std::move(driven);
+        return kind;
+    }
 
     template <class M>
     M* made(int code, tnFigure* f)
@@ -301,7 +322,8 @@ protected:
 
     static const Way& figureWay()
     {
-        return *std::find_if(std::begin(ways), std::end(ways), [](const Way& w) { return w.takesFigure; });
+        return *std::find_if(std::begin(ways), std::end(ways),
+                             [](const Way& w) { return w.takesFigure; });
     }
 
     // Every way a motion of the kind can go mid-span leaves the scene as its end does.
@@ -416,7 +438,8 @@ std::vector<GoingMidSpanTest::Kind> GoingMidSpanTest::kinds()
          walkFigureOf, {"site walk.paths.point at "}},
         {"figure path reverse",
          [](T& t) {
-             return t.readPathMotion("figure path", "(segment)walk.paths, \"reverse\", (figure)box");
+             return t.readPathMotion("figure path",
+                                     "(segment)walk.paths, \"reverse\", (figure)box");
          },
          boxFigure, {"site walk.paths.point at ", "figure box at "}},
         // Told its steps through the script class's PreAction, Update and PostAction.
@@ -427,41 +450,17 @@ std::vector<GoingMidSpanTest::Kind> GoingMidSpanTest::kinds()
              return defaultms->findMotion("going");
          },
          boxFigure},
-        {"arm without wrist",
-         [](T& t) {
-             auto* m = t.made<tnHumanArmMotion>(35, t.figure);
-             m->setParams(0, tnHuman::ARM_SHOULDER, tnHuman::WITHOUT_WRIST, nullptr, goal());
-             return m;
-         },
-         humanFigure},
-        {"arm control",
-         [](T& t) {
-             auto* m = t.made<tnHumanArmControlMotion>(36, t.figure);
-             m->setParams(0, tnHuman::ARM_HIPS, tnHuman::ARM_SHOULDER, nullptr);
-             return m;
-         },
-         humanFigure},
-        {"torso",
-         [](T& t) {
-             auto* m = t.made<tnHumanTorsoMotion>(37, t.figure);
-             m->setParams(tnHuman::CURL_FROM_NECK, gVector(0.2f, 0.0f, 0.0f), 1, 17, 1, 17, 100.0f, 1);
-             return m;
-         },
-         humanFigure, {"human human couple spine "}},
-        {"torso control",
-         [](T& t) {
-             auto* m = t.made<tnHumanTorsoControlMotion>(38, t.figure);
-             m->setParams(tnHuman::TORSO_HOLD_ORIENTATION, 2, 15, 15, 2, 50.0f, 1, 1);
-             return m;
-         },
-         humanFigure},
-        {"pelvis",
-         [](T& t) {
-             auto* m = t.made<tnHumanPelvisMotion>(39, t.figure);
-             m->setParams(goal());
-             return m;
-         },
-         humanFigure},
+        humanKind<tnHumanArmMotion>("arm without wrist", 35, 0, tnHuman::ARM_SHOULDER,
+                                    tnHuman::WITHOUT_WRIST, nullptr, goal()),
+        humanKind<tnHumanArmControlMotion>("arm control", 36, 0, tnHuman::ARM_HIPS,
+                                           tnHuman::ARM_SHOULDER, nullptr),
+        withDriven(humanKind<tnHumanTorsoMotion>("torso", 37, tnHuman::CURL_FROM_NECK,
+                                                 gVector(0.2f, 0.0f, 0.0f), 1, 17, 1, 17, 100.0f,
+                                                 1),
+                   {"human human couple spine "}),
+        humanKind<tnHumanTorsoControlMotion>("torso control", 38, tnHuman::TORSO_HOLD_ORIENTATION,
+                                             2, 15, 15, 2, 50.0f, 1, 1),
+        humanKind<tnHumanPelvisMotion>("pelvis", 39, goal()),
         {"pelvis control",
          [](T& t) {
              auto* m = t.made<tnHumanPelvisControlMotion>(40, t.figure);
@@ -469,48 +468,15 @@ std::vector<GoingMidSpanTest::Kind> GoingMidSpanTest::kinds()
              return m;
          },
          humanFigure},
-        {"foot",
-         [](T& t) {
-             auto* m = t.made<tnHumanFootMotion>(41, t.figure);
-             m->setParams(0, goal());
-             return m;
-         },
-         humanFigure},
-        {"head",
-         [](T& t) {
-             auto* m = t.made<tnHumanHeadMotion>(42, t.figure);
-             m->setParams(goal());
-             return m;
-         },
-         humanFigure},
-        {"eye",
-         [](T& t) {
-             auto* m = t.made<tnHumanEyeMotion>(43, t.figure);
-             m->setParams(goal());
-             return m;
-         },
-         humanFigure},
-        {"balance",
-         [](T& t) {
-             auto* m = t.made<tnHumanBalanceMotion>(44, t.figure);
-             m->setParams(tnHuman::HOLD_POSITION, 0.5f, 0.5f, goal());
-             return m;
-         },
-         humanFigure},
-        {"balance control",
-         [](T& t) {
-             auto* m = t.made<tnHumanBalanceControlMotion>(45, t.figure);
-             m->setParams(tnHuman::HOLD_POSITION, 0.3f, 0.7f);
-             return m;
-         },
-         humanFigure},
-        {"foot control",
-         [](T& t) {
-             auto* m = t.made<tnHumanFootControlMotion>(46, t.figure);
-             m->setParams(0, tnHuman::FOOT_HOLD_REL_WORLD, nullptr);
-             return m;
-         },
-         humanFigure},
+        humanKind<tnHumanFootMotion>("foot", 41, 0, goal()),
+        humanKind<tnHumanHeadMotion>("head", 42, goal()),
+        humanKind<tnHumanEyeMotion>("eye", 43, goal()),
+        humanKind<tnHumanBalanceMotion>("balance", 44, tnHuman::HOLD_POSITION, 0.5f, 0.5f,
+                                        goal()),
+        humanKind<tnHumanBalanceControlMotion>("balance control", 45, tnHuman::HOLD_POSITION,
+                                               0.3f, 0.7f),
+        humanKind<tnHumanFootControlMotion>("foot control", 46, 0, tnHuman::FOOT_HOLD_REL_WORLD,
+                                            nullptr),
         {"head control",
          [](T& t) {
              auto* m = t.made<tnHumanHeadControlMotion>(47, t.figure);
@@ -518,27 +484,9 @@ std::vector<GoingMidSpanTest::Kind> GoingMidSpanTest::kinds()
              return m;
          },
          humanFigure},
-        {"knee control",
-         [](T& t) {
-             auto* m = t.made<tnHumanKneeControlMotion>(48, t.figure);
-             m->setParams(0, tnHuman::KNEE_KEEP_VERTICAL);
-             return m;
-         },
-         humanFigure},
-        {"heel",
-         [](T& t) {
-             auto* m = t.made<tnHumanHeelMotion>(49, t.figure);
-             m->setParams(0, 5.0f, 1.0f);
-             return m;
-         },
-         humanFigure},
-        {"step",
-         [](T& t) {
-             auto* m = t.made<tnHumanStepMotion>(50, t.figure);
-             m->setParams(0, goal(), 5.0f, 1.0f, 1.0f);
-             return m;
-         },
-         humanFigure},
+        humanKind<tnHumanKneeControlMotion>("knee control", 48, 0, tnHuman::KNEE_KEEP_VERTICAL),
+        humanKind<tnHumanHeelMotion>("heel", 49, 0, 5.0f, 1.0f),
+        humanKind<tnHumanStepMotion>("step", 50, 0, goal(), 5.0f, 1.0f, 1.0f),
     };
 }
 
