@@ -536,7 +536,11 @@ tnTimedAttach::tnTimedAttach(const char* name, tnFigure* figure) : tnMotion(name
     setFigure(figure);
 }
 
-tnTimedAttach::~tnTimedAttach() { watch(nullptr); }
+tnTimedAttach::~tnTimedAttach()
+{
+    leaveSpanGoing();
+    watch(nullptr);
+}
 
 void tnTimedAttach::watch(tnSite* site)
 {

@@ -54,6 +54,7 @@ tnHumanStepMotion::tnHumanStepMotion(const char* name, tnHuman* human)
 
 tnHumanStepMotion::~tnHumanStepMotion()
 {
+    leaveSpanGoing();
     const int code = getMotionType();
     if ((code == BALANCE_STEP || code == PELVIS_STEP) && m_constraint.get())
         DeleteConstraint(m_constraint.get());

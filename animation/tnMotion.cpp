@@ -203,6 +203,8 @@ tnMotion::tnMotion(const char* name, int code)
 tnMotion::~tnMotion()
 {
     traceMotion("deleted tnMotion : %s\n", getName());
+    // A class that puts nothing back ends here; the others ended in their own destructors.
+    leaveSpanGoing();
     if (m_group)
         m_group->remove(this);
     // Listed by a group it was not given to (setMotionGroup): that list must not keep it either.
@@ -221,8 +223,44 @@ tnMotion::~tnMotion()
         deletecirclistdata(&tn.motions, this, nullptr, nullptr);
     if (m_timeline)
         m_timeline->remove(this);
-    dropObserver(m_figureObserver);
+    dropObservers();
     dropKeyWatch();
+}
+
+void tnMotion::leaveSpan() { endSpan(observedWent()); }
+
+void tnMotion::leaveSpanGoing()
+{
+    const bool withObserved = observedWent();
+    // A figure that goes while the motion ends must not delete the motion a second time.
+    dropObservers();
+    endSpan(withObserved);
+}
+
+void tnMotion::endSpan(bool withObserved)
+{
+    if (!hasFlag(MF_ACTIVE))
+        return;
+    // Inactive first: whatever the ending calls finds the span over and does not end it again.
+    setFlag(MF_ACTIVE, 0);
+    if (hasFlag(MF_OFF))
+        return;
+    tnDeferredDestruction deferred;  // a figure a placement fails under goes on return
+    // What went with its figure, or with an object it goes with, needs nothing put back.
+    if (m_figure.gone() || MotionGoing(this) || (withObserved && !endsWithoutObserved()))
+        return;
+    endEarly();
+}
+
+bool tnMotion::observedWent() const
+{
+    auto went = [](const tnRefObserver* observer) { return observer && !observer->getSubject(); };
+    return went(m_figureObserver) || std::any_of(m_observers.begin(), m_observers.end(), went);
+}
+
+void tnMotion::dropObservers()
+{
+    dropObserver(m_figureObserver);
     for (tnRefObserver*& observer : m_observers)
         dropObserver(observer);
 }

@@ -53,7 +53,7 @@ tnPathMotion::tnPathMotion(const char* name, tnSegment* segment) : tnMotion(name
     setVelocityControl(VC_UNSHAPED);
 }
 
-tnPathMotion::~tnPathMotion() = default;
+tnPathMotion::~tnPathMotion() { leaveSpanGoing(); }
 
 void tnPathMotion::bindSegment(tnSegment* segment, bool keepFigure)
 {
@@ -89,12 +89,12 @@ tnTypeTable* tnPathMotion::getDirectionTypes()
 
 tnSegment* tnPathMotion::getSegment() const
 {
-    return m_segment;
+    return m_segment.get();
 }
 
 tnPath* tnPathMotion::getPath() const
 {
-    tnSegmentImp* segment = pathSegment(m_segment);
+    tnSegmentImp* segment = pathSegment(m_segment.get());
     return segment ? segment->getPath() : nullptr;
 }
 
@@ -228,12 +228,12 @@ void tnPathMotion::restorePoints(tnPath* path)
 
 int tnPathMotion::sprint(char** cursor)
 {
-    if (!m_segment)
+    tnSegment* segment = m_segment.get();
+    if (!segment)
         return 1;
     RecordArgument(
         cursor,
-        ("(segment)" + std::string(m_segment->getFullName() ? m_segment->getFullName() : ""))
-            .c_str());
+        ("(segment)" + std::string(segment->getFullName() ? segment->getFullName() : "")).c_str());
     RecordArgumentString(cursor, directionName(m_direction));
     return 1;
 }
@@ -247,7 +247,7 @@ void tnPathMotion::scanPath(tnValue** list)
     }
     // A segment without a path leaves the figure read before it, so that the block reads back
     // as written.
-    if (segment != m_segment)
+    if (!m_segment.holds(segment))
         bindSegment(segment, true);
     if (!getPath()) {
         warning("This segment has no path! [%s]",

@@ -123,7 +123,7 @@ tnScriptMotion::tnScriptMotion(const char* name) : tnMotion(name, SCRIPT_CODE)
     setFigure(nullptr);
 }
 
-tnScriptMotion::~tnScriptMotion() = default;
+tnScriptMotion::~tnScriptMotion() { leaveSpanGoing(); }
 
 void tnScriptMotion::setClass(const char* name)
 {

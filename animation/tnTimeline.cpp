@@ -139,8 +139,14 @@ tnTimeline::~tnTimeline()
         tn.timeline = nullptr;
     tnPlaybackController::timelineGone(this);
     numberPending();
-    for (tnMotion* motion : getMotions())
-        motion->setTimeline(nullptr);
+    const std::vector<Held> listed(getMotions().begin(), getMotions().end());
+    for (const Held& held : listed)
+        held.get()->setTimeline(nullptr);
+    // Its motions in the middle of their spans end there; ending one may take others with a
+    // figure, which then read null.
+    for (const Held& held : listed)
+        if (tnMotion* motion = held.get())
+            motion->leaveSpan();
     killcirclist(&m_motionList, nullptr);
 }
 
@@ -197,8 +203,11 @@ int tnTimeline::remove(tnMotion* motion)
         markStale(motion);
     }
     m_moved.erase(motion);
-    if (motion && motion->getTimeline() == this)
+    if (motion && motion->getTimeline() == this) {
         motion->setTimeline(nullptr);
+        // Taken off in the middle of its span, it ends there: no pass of this timeline ends it.
+        motion->leaveSpan();
+    }
     notify(tnObserver::UP_CHANGE);
     return 1;
 }
@@ -586,13 +595,14 @@ int tnTimeline::updateMotions()
             left = 1;
         if (now != endOf(m) || m->hasFlag(tnMotion::MF_FINISHED))
             return;
+        // Inactive first: a motion that goes during its post-action is not ended again.
+        m->setFlag(tnMotion::MF_ACTIVE, 0);
         if (m->isActive()) {
             traceTimeline("postaction: %s\n", m);
             m->postaction();
             if (away(held))
                 return;
         }
-        m->setFlag(tnMotion::MF_ACTIVE, 0);
         m->setFlag(tnMotion::MF_FINISHED, 1);
         if (m->hasFlag(tnMotion::MF_DELETE))
             finished.push_back(held);
@@ -666,9 +676,9 @@ int tnTimeline::executePostActions()
         if (!m->hasFlag(tnMotion::MF_ACTIVE) || !m->isActive())
             return;
         traceTimeline("postaction : %s\n", m);
+        // Inactive first: a motion that goes during its post-action is not ended again.
+        m->setFlag(tnMotion::MF_ACTIVE, 0);
         m->postaction();
-        if (!away(held))
-            m->setFlag(tnMotion::MF_ACTIVE, 0);
     });
     return 1;
 }

@@ -151,6 +151,8 @@ class tnTimedConstraint : public tnMotion {
 public:
     // Makes a constraint of its own, "<name>_tnTimedConstraint", marked as driven by a motion.
     explicit tnTimedConstraint(const char* name = nullptr);
+    // Ends an active span first: see tnMotion::leaveSpanGoing.
+    ~tnTimedConstraint() override { leaveSpanGoing(); }
     virtual int setParams() { return init(); }
     tnConstraint* getConstraint() const { return m_constraint.get(); }
     float getWeight() const { return m_weight; }
@@ -163,6 +165,10 @@ public:
     int scan(tnValue* list) override;
     // Reports and gives 0 without a constraint.
     int init() override;
+
+protected:
+    // Its ending touches its constraint alone, by handle.
+    bool endsWithoutObserved() const override { return true; }
 
 private:
     // Observed once init ran (the motion then goes with it); before, it reads null once it goes.

@@ -12,6 +12,8 @@ class tnTypeTable;
 class tnHumanArmMotion : public tnHumanMotion {
 public:
     tnHumanArmMotion(const char* name, tnHuman* human);
+    // Ends an active span first: see tnMotion::leaveSpanGoing.
+    ~tnHumanArmMotion() override { leaveSpanGoing(); }
 
     // A null end site is the side's palm centre; switches the motion on. 1.
     int setParams(int side, int baseJoint, int moveOption, tnSite* endSite, gMatrix goal);
@@ -66,6 +68,8 @@ private:
 class tnHumanArmControlMotion : public tnHumanMotion {
 public:
     tnHumanArmControlMotion(const char* name, tnHuman* human);
+    // Ends an active span first: see tnMotion::leaveSpanGoing.
+    ~tnHumanArmControlMotion() override { leaveSpanGoing(); }
 
     // The reference is a segment for type 4 and a site for type 5; type 0 keeps the start joint.
     int setParams(int side, int type, int startJoint, tnNode* reference);

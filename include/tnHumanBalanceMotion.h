@@ -12,6 +12,8 @@ public:
     enum Direction : int { BETWEEN_FEET = 0, LOCATION = 1 };
 
     tnHumanBalanceMotion(const char* name, tnHuman* human);
+    // Ends an active span first: see tnMotion::leaveSpanGoing.
+    ~tnHumanBalanceMotion() override { leaveSpanGoing(); }
 
     // Direction 0 takes the interp values, 1 the goal transform; the motion stays off.
     int setParams(int direction, float interpX, float interpZ, gMatrix goal);
@@ -48,6 +50,8 @@ private:
 class tnHumanBalanceControlMotion : public tnHumanMotion {
 public:
     tnHumanBalanceControlMotion(const char* name, tnHuman* human);
+    // Ends an active span first: see tnMotion::leaveSpanGoing.
+    ~tnHumanBalanceControlMotion() override { leaveSpanGoing(); }
 
     int setParams(int type, float interpX, float interpZ);
     int getType() const { return m_type; }

@@ -14,6 +14,8 @@ struct NamedType;
 class tnHumanFootMotion : public tnHumanMotion {
 public:
     tnHumanFootMotion(const char* name, tnHuman* human);
+    // Ends an active span first: see tnMotion::leaveSpanGoing.
+    ~tnHumanFootMotion() override { leaveSpanGoing(); }
     // Side and goal; the motion is switched on. 1.
     int setParams(int side, gMatrix goal);
     int getSide() const { return m_side; }
@@ -45,6 +47,8 @@ private:
 class tnHumanFootControlMotion : public tnHumanMotion {
 public:
     tnHumanFootControlMotion(const char* name, tnHuman* human);
+    // Ends an active span first: see tnMotion::leaveSpanGoing.
+    ~tnHumanFootControlMotion() override { leaveSpanGoing(); }
     // Side (0 left, 1 right, 2 both), foot control type and the segment for type 2; init's result.
     virtual int setParams(int side, int type, tnSegment* reference);
     int getSide() const { return m_side; }
@@ -76,6 +80,8 @@ private:
 class tnHumanKneeControlMotion : public tnHumanMotion {
 public:
     tnHumanKneeControlMotion(const char* name, tnHuman* human);
+    // Ends an active span first: see tnMotion::leaveSpanGoing.
+    ~tnHumanKneeControlMotion() override { leaveSpanGoing(); }
     // Side (0 left, 1 right, 2 both) and knee control type; init's result.
     int setParams(int side, int type);
     int getSide() const { return m_side; }
@@ -98,6 +104,8 @@ private:
 class tnHumanHeelMotion : public tnHumanMotion {
 public:
     tnHumanHeelMotion(const char* name, tnHuman* human);
+    // Ends an active span first: see tnMotion::leaveSpanGoing.
+    ~tnHumanHeelMotion() override { leaveSpanGoing(); }
     // Side, height (0 flattens onto the floor) and the constraint's weight. 1.
     int setParams(int side, float height, float heelWeight);
     int getSide() const { return m_side; }

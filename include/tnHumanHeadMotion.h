@@ -13,6 +13,8 @@ class tnSite;
 class tnHumanHeadMotion : public tnHumanMotion {
 public:
     tnHumanHeadMotion(const char* name, tnHuman* human);
+    // Ends an active span first: see tnMotion::leaveSpanGoing.
+    ~tnHumanHeadMotion() override { leaveSpanGoing(); }
     // The goal's translation is the point to look at. 1.
     int setParams(gMatrix goal);
     // Copies the goal: 1; 0 for null.
@@ -37,6 +39,8 @@ private:
 class tnHumanEyeMotion : public tnHumanMotion {
 public:
     tnHumanEyeMotion(const char* name, tnHuman* human);
+    // Ends an active span first: see tnMotion::leaveSpanGoing.
+    ~tnHumanEyeMotion() override { leaveSpanGoing(); }
     int setParams(gMatrix goal);
     int getGoal(gMatrix* goal) const;
 
@@ -59,6 +63,8 @@ private:
 class tnHumanHeadControlMotion : public tnHumanMotion {
 public:
     tnHumanHeadControlMotion(const char* name, tnHuman* human);
+    // Ends an active span first: see tnMotion::leaveSpanGoing.
+    ~tnHumanHeadControlMotion() override { leaveSpanGoing(); }
     // Fixation (type 1) needs a lone site, or a segment and node number; 0 otherwise.
     int setParams(int type, tnSite* site, tnSegment* segment, int node);
     int getType() const { return m_type; }

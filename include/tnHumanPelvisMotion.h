@@ -10,6 +10,8 @@ class tnTypeTable;
 class tnHumanPelvisMotion : public tnHumanMotion {
 public:
     tnHumanPelvisMotion(const char* name, tnHuman* human);
+    // Ends an active span first: see tnMotion::leaveSpanGoing.
+    ~tnHumanPelvisMotion() override { leaveSpanGoing(); }
 
     // Switches the motion on. 1.
     int setParams(gMatrix goal);
@@ -34,6 +36,8 @@ private:
 class tnHumanPelvisControlMotion : public tnHumanMotion {
 public:
     tnHumanPelvisControlMotion(const char* name, tnHuman* human);
+    // Ends an active span first: see tnMotion::leaveSpanGoing.
+    ~tnHumanPelvisControlMotion() override { leaveSpanGoing(); }
 
     int setParams(int type);
     int getType() const { return m_type; }

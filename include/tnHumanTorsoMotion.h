@@ -53,6 +53,8 @@ private:
 class tnHumanTorsoControlMotion : public tnHumanMotion {
 public:
     tnHumanTorsoControlMotion(const char* name, tnHuman* human);
+    // Ends an active span first: see tnMotion::leaveSpanGoing.
+    ~tnHumanTorsoControlMotion() override { leaveSpanGoing(); }
 
     int setParams(int type, int low, int high, int initiator, int resistor, float resistance,
                   int interp, int centered);

@@ -78,6 +78,10 @@ public:
     virtual int preaction() { return 1; }
     virtual int apply(long) { return 1; }
     virtual int postaction() { return 1; }
+    // A motion that goes, or leaves its timeline, between its pre-action and its post-action
+    // ends there as its span would: what it changed is put back (endEarly) on what still stands,
+    // and it is no longer active. Nothing for a motion that is not active or is off.
+    void leaveSpan();
     // Records the span and puts the motion into a group; 1.
     virtual int init();
     virtual void clear() {}
@@ -207,6 +211,15 @@ public:
 protected:
     // The group motion records its span without joining a group.
     void recordSpan();
+    // What a motion that ends early puts back: what its post-action puts back.
+    virtual int endEarly() { return postaction(); }
+    // Whether endEarly may still run once an object the motion goes with went (or goes, taking
+    // the motion with it): only where it checks every object it touches itself.
+    virtual bool endsWithoutObserved() const { return false; }
+    // Run first by the destructor of each class that overrides postaction or endEarly, while
+    // the class's own part still stands: the motion stops observing what would delete it again
+    // and ends early when it is active.
+    void leaveSpanGoing();
     // A class's own weight function, the one its motions are made and read back with.
     void setClassWeightFunction(int type) { m_weight = m_classWeight = type; }
 
@@ -214,6 +227,10 @@ private:
     friend class tnTimeline;  // numbers the orders it owes without asking for them first
 
     static void dropObserver(tnRefObserver*& observer);
+    // Whether an object the motion goes with went: its observer let go of it.
+    bool observedWent() const;
+    void dropObservers();
+    void endSpan(bool withObserved);
     void watchKey();
     void dropKeyWatch();
     // Tells the timeline that lists the motion that its place there may have changed, and the

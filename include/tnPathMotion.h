@@ -44,6 +44,9 @@ public:
     int scan(tnValue* list) override;
 
 protected:
+    // Its ending touches the path and its points by handle: a reverse run that loses the figure
+    // it carries still gives the path back.
+    bool endsWithoutObserved() const override { return true; }
     // Reads the segment and the direction, advancing the list.
     void scanPath(tnValue** list);
     // The path's moving site when there is a path with one; else null after one report per motion.
@@ -64,7 +67,8 @@ private:
     void savePoints(tnPath* path);
     void restorePoints(tnPath* path);
 
-    tnSegment* m_segment = nullptr;  // observed: the motion goes with it
+    // Observed: the motion goes with it; its ending, run as it goes, finds it null.
+    tnHandle<tnSegment> m_segment;
     int m_direction = 0;
     tnHandle<tnChannel> m_channel;   // reads null once the moving site took it away
     bool m_reported = false;

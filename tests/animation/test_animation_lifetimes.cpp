@@ -1,6 +1,7 @@
 // A timeline, a playback or a motion group deleted by a callback or a motion's action during each
 // public call that runs them: the call stops without touching what went, a playback ends once,
-// and nothing else runs on the object's behalf. Each row runs in a child of its own, so that a
+// and nothing else runs on the object's behalf (a motion whose span the timeline's going cuts
+// ends that span, once). Each row runs in a child of its own, so that a
 // sanitizer report fails that row alone.
 #include <gtest/gtest.h>
 
@@ -25,10 +26,12 @@ int terminations = 0;
 long deleteFrom = 0;
 long deleteTo = 1000;
 
+// Forgotten first: a motion whose span the deletion ends sees no timeline while it ends.
 void deleteDoomed()
 {
-    delete doomed;
+    tnTimeline* going = doomed;
     doomed = nullptr;
+    delete going;
 }
 
 int deleteOnFrame(void*, tnCallback*)
@@ -72,13 +75,15 @@ public:
 private:
     int act(const char* action)
     {
-        if (!doomed)
+        // A motion active when its timeline went ends there, once: that post-action is its own.
+        if (!doomed && (std::string(action) != "post" || m_endedAfter++))
             actionsAfter++;
-        else if (m_when == action)
+        else if (doomed && m_when == action)
             deleteDoomed();
         return 1;
     }
     std::string m_when;
+    int m_endedAfter = 0;
 };
 
 struct Row {
