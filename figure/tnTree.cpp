@@ -239,6 +239,17 @@ void recomputeConstraintChains() { RecomputeConstraintJoints(); }
 // waited for them, in the scene's order.
 using Figures = std::unordered_map<const void*, tnHandle<tnFigure>>;
 
+// clear() costs a set's bucket count, which stays at the most it ever held: one that holds far
+// fewer than its buckets takes a fresh table, so that emptying it costs what it holds.
+template <class Table>
+void emptied(Table& table)
+{
+    if (table.bucket_count() > 4 * table.size() + 16)
+        Table().swap(table);
+    else
+        table.clear();
+}
+
 struct Pending {
     bool wholeScene = true;        // the world, or a change no figure was named for
     bool worldWaits = false;       // an invalidation of the world's transforms waits
@@ -389,9 +400,9 @@ void rebuilt(bool reported, bool whole)
     state.quiet = !reported && (whole || state.quiet);
     state.wholeScene = false;
     state.worldWaits = false;
-    state.went.clear();
-    state.changed.clear();
-    state.waiting.clear();
+    emptied(state.went);
+    emptied(state.changed);
+    emptied(state.waiting);
 }
 
 void rebuildWhenNeeded()
@@ -525,7 +536,7 @@ void MkTamselTree()
                 MkTamselTree(figure, 0);
     } else {
         std::vector<tnFigure*> figures = gList::snapshot<tnFigure>(env->getFigures());
-        staleMarks().clear();
+        emptied(staleMarks());
         for (tnFigure* figure : figures)
             chooseRoot(imp(figure));
         resetAll();
@@ -591,8 +602,8 @@ bool figureByFigure(bool known)
     if (!known)
         return false;
     if (clean) {
-        state.changed.clear();
-        state.went.clear();
+        emptied(state.changed);
+        emptied(state.went);
     }
     state.wholeScene = false;
     return true;

@@ -265,3 +265,57 @@ TEST(TreeRebuilds, DifferentialRecountedJointsChainAsAWholeRebuildOverRandomStep
         ASSERT_TRUE(agreesWithAWholeRebuild()) << "round " << round;
     }
 }
+
+namespace {
+
+void emptyScene()
+{
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
+        DeleteConstraint(c);
+    for (tnFigure* f : gList::snapshot<tnFigure>(env->getFigures()))
+        DeleteFigure(static_cast<tnFigureImp*>(f));
+    SceneTreeChangedAnywhere();
+    env->setCleanTree(0);
+    MkTamselTree();
+}
+
+// What the rebuilder's pending figures decide, round by round over random edits: whether the
+// edits left the tree clean (a mended one is), and which figures stand as a rebuild would leave
+// them. Each round ends with the incremental rebuild set beside a whole one.
+std::vector<std::string> decisionsOverRandomEdits(unsigned seed)
+{
+    std::vector<std::string> decisions;
+    RandomEdits edits(seed);
+    for (int i = 0; i < 4; ++i)
+        edits.newFigure();
+    for (int round = 0; round < 80; ++round) {
+        for (int n = 1 + edits.below(4); n > 0; --n)
+            edits.edit();
+        std::string line = env->isCleanTree() ? "clean" : "unclean";
+        for (tnFigure* f : gList::snapshot<tnFigure>(env->getFigures()))
+            line += std::string(" ") + f->getName() + (SceneTreeAsRebuilt(f) ? "+" : "-");
+        decisions.push_back(line);
+        EXPECT_TRUE(agreesWithAWholeRebuild()) << "round " << round;
+    }
+    return decisions;
+}
+
+}  // namespace
+
+// The pending sets a scene of many figures grew are emptied for less than their size (a fresh
+// table): after such a scene is cleared, the same edits decide as in a scene that never grew.
+TEST(TreeRebuilds, DifferentialAfterAClearOfManyFiguresEditsDecideAsInAFreshScene)
+{
+    startUp();
+    MessageCapture quiet;
+    emptyScene();
+    const std::vector<std::string> fresh = decisionsOverRandomEdits(113);
+    emptyScene();
+    for (int i = 0; i < 500; ++i) {
+        tnFigureImp* f = NewFigure(("many" + std::to_string(i)).c_str());
+        f->setRoot(site("base", NewSegment("s", f)));
+    }
+    env->clear();
+    emptyScene();
+    EXPECT_EQ(fresh, decisionsOverRandomEdits(113));
+}
