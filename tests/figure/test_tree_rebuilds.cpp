@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gList.h"
@@ -279,9 +280,31 @@ void emptyScene()
     MkTamselTree();
 }
 
+// The figures the pending rebuild redoes: it resets their segments' flags, a mark put on every
+// segment before it among them (each segment's own mark is given back after).
+std::string redoneByTheRebuild()
+{
+    if (env->isCleanTree())
+        return "";
+    std::vector<std::pair<tnSegment*, bool>> marks;
+    for (tnFigure* f : gList::snapshot<tnFigure>(env->getFigures()))
+        for (tnSegment* s : gList::snapshot<tnSegment>(f->getSegments())) {
+            marks.emplace_back(s, s->getNodeFlag(tnNode::NF_KEPT) != 0);
+            s->setNodeFlag(tnNode::NF_KEPT, 1);
+        }
+    MkTamselTree();
+    std::string redone;
+    for (const auto& mark : marks) {
+        if (!mark.first->getNodeFlag(tnNode::NF_KEPT))
+            redone += std::string(" ") + mark.first->getFullName();
+        mark.first->setNodeFlag(tnNode::NF_KEPT, mark.second ? 1 : 0);
+    }
+    return redone;
+}
+
 // What the rebuilder's pending figures decide, round by round over random edits: whether the
-// edits left the tree clean (a mended one is), and which figures stand as a rebuild would leave
-// them. Each round ends with the incremental rebuild set beside a whole one.
+// edits left the tree clean (a mended one is), which figures stand as a rebuild would leave them
+// and which the rebuild redoes. Each round ends with that rebuild set beside a whole one.
 std::vector<std::string> decisionsOverRandomEdits(unsigned seed)
 {
     std::vector<std::string> decisions;
@@ -294,7 +317,7 @@ std::vector<std::string> decisionsOverRandomEdits(unsigned seed)
         std::string line = env->isCleanTree() ? "clean" : "unclean";
         for (tnFigure* f : gList::snapshot<tnFigure>(env->getFigures()))
             line += std::string(" ") + f->getName() + (SceneTreeAsRebuilt(f) ? "+" : "-");
-        decisions.push_back(line);
+        decisions.push_back(line + " redone" + redoneByTheRebuild());
         EXPECT_TRUE(agreesWithAWholeRebuild()) << "round " << round;
     }
     return decisions;
@@ -315,6 +338,10 @@ TEST(TreeRebuilds, DifferentialAfterAClearOfManyFiguresEditsDecideAsInAFreshScen
         tnFigureImp* f = NewFigure(("many" + std::to_string(i)).c_str());
         f->setRoot(site("base", NewSegment("s", f)));
     }
+    // Each listed as changed since a rebuild, and as gone while listed.
+    MkTamselTree();
+    for (tnFigure* f : gList::snapshot<tnFigure>(env->getFigures()))
+        TreeChanged(f);
     env->clear();
     emptyScene();
     EXPECT_EQ(fresh, decisionsOverRandomEdits(113));
