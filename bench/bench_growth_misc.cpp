@@ -22,8 +22,18 @@
 // - DeleteLights: N lights (10,000 and 100,000) made, then deleted newest first.
 // - InstallFiles: N files (100 and 1,000) added to the installation, then each found again by name.
 //   The installation file is a scratch one: HOME points into a scratch folder before the boot.
+// - ReadFiguresAgain: tarn's copy of N figures (300 and 3,000) read into a scene cleared of the
+//   same figures; ReadLinkedFiguresAgain the same with a property on each naming the next figure.
+// - WritePalette: the user palette of N scene materials named "paint i" (200 and 2,000) saved.
+// - WriteAlikeFigureFile: a figure of N segments (300 and 3,000), each using a scene material of
+//   its own whose name legalises as the others' do, written as a figure file;
+//   WriteAlikeMaterials: the same figure written with the scene.
+// - WriteSiteScales: a segment with N site_scale records between its two sites (300 and 3,000)
+//   written with the scene.
 //
-// With TARN_BENCH_SMOKE set, only a tenth of the smaller size runs, once.
+// With TARN_BENCH_SMOKE set, only a tenth of the smaller size runs, once. The timed step of every
+// row runs in timedStep, so that an instruction count (callgrind's --toggle-collect) can be
+// limited to it.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
@@ -42,7 +52,9 @@
 #include <vector>
 
 #include "benchHost.h"
+#include "NonUniformScale.h"
 #include "gList.h"
+#include "gMatrix.h"
 #include "psurf.h"
 #include "support/ManyPartScenes.h"
 #include "support/PsurfBuilders.h"
@@ -50,6 +62,7 @@
 #include "tnConstraintFunctions.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
+#include "tnFileWriters.h"
 #include "tnFindfile.h"
 #include "tnGlobal.h"
 #include "tnHuman.h"
@@ -58,7 +71,9 @@
 #include "tnMaterialImp.h"
 #include "tnPsurf.h"
 #include "tnScene.h"
+#include "tnSegmentImp.h"
 #include "tnSim.h"
+#include "tnSite.h"
 
 namespace {
 
@@ -117,6 +132,8 @@ void reportGrowth(benchmark::State& state, const std::string& row, int size, dou
     state.counters["best_ms"] = best * 1000;
 }
 
+__attribute__((noinline)) bool timedStep(const std::function<bool()>& timed) { return timed(); }
+
 // Runs untimed set-up and a timed step per round; reports the best round.
 void timeRounds(benchmark::State& state, const std::string& row, const std::function<bool()>& setUp,
                 const std::function<bool()>& timed)
@@ -132,7 +149,7 @@ void timeRounds(benchmark::State& state, const std::string& row, const std::func
             return;
         }
         bool done = false;
-        const double took = secondsOf([&] { done = timed(); });
+        const double took = secondsOf([&] { done = timedStep(timed); });
         state.SetIterationTime(took);
         best = best == 0 ? took : std::min(best, took);
         if (!done) {
@@ -211,7 +228,17 @@ std::string blendedMaterials(int count)
     return text;
 }
 
-enum Scene { FIGURES, OWN_MATERIALS, BLENDED };
+// Figures as manyparts::figures makes them, each with a property naming the next.
+std::string linkedFigures(int count)
+{
+    std::string text = manyparts::figures(count);
+    for (int f = 0; f + 1 < count; ++f)
+        text += "figure fig" + std::to_string(f) + "->next = (figure)fig" + std::to_string(f + 1) +
+                ";\n";
+    return text;
+}
+
+enum Scene { FIGURES, OWN_MATERIALS, BLENDED, LINKED_FIGURES };
 
 // Tarn's copy of the generated scene, made once per kind and size; empty when it failed.
 const std::string& tarnCopy(Scene kind, int size)
@@ -220,9 +247,10 @@ const std::string& tarnCopy(Scene kind, int size)
     const auto key = std::make_pair(static_cast<int>(kind), size);
     if (auto at = made.find(key); at != made.end())
         return at->second;
-    const std::string text = kind == FIGURES         ? manyparts::figures(size)
-                             : kind == OWN_MATERIALS ? ownMaterials(size)
-                                                     : blendedMaterials(size);
+    const std::string text = kind == FIGURES          ? manyparts::figures(size)
+                             : kind == OWN_MATERIALS  ? ownMaterials(size)
+                             : kind == LINKED_FIGURES ? linkedFigures(size)
+                                                      : blendedMaterials(size);
     const std::string name = std::to_string(kind) + "_" + std::to_string(size);
     const std::string source = writeScratch(name + ".env", text);
     std::string copy = scratch() + "/" + name + "_copy.env";
@@ -233,7 +261,8 @@ const std::string& tarnCopy(Scene kind, int size)
     return made.emplace(key, copy).first->second;
 }
 
-enum Phase { READ, WRITE, CLEAR };
+// READ_AGAIN reads into a scene that held the same figures and was cleared.
+enum Phase { READ, WRITE, CLEAR, READ_AGAIN };
 
 void timeCopy(benchmark::State& state, Scene kind, Phase phase, const std::string& row)
 {
@@ -245,6 +274,8 @@ void timeCopy(benchmark::State& state, Scene kind, Phase phase, const std::strin
     auto clear = [] { emptyScene(); return true; };
     if (phase == READ)
         timeRounds(state, row, [&] { emptyScene(); return !copy.empty(); }, load);
+    else if (phase == READ_AGAIN)
+        timeRounds(state, row, [&] { emptyScene(); return load() && env->clear() == 1; }, load);
     else if (phase == WRITE)
         timeRounds(state, row, [&] { emptyScene(); return load(); }, write);
     else
@@ -266,6 +297,8 @@ const struct CopyRow {
     {"BM_ReadBlendedMaterials", BLENDED, READ, 100},
     {"BM_WriteBlendedMaterials", BLENDED, WRITE, 100},
     {"BM_ClearBlendedMaterials", BLENDED, CLEAR, 100},
+    {"BM_ReadFiguresAgain", FIGURES, READ_AGAIN, 300},
+    {"BM_ReadLinkedFiguresAgain", LINKED_FIGURES, READ_AGAIN, 300},
 };
 
 const bool copyRowsRegistered = [] {
@@ -276,6 +309,139 @@ const bool copyRowsRegistered = [] {
                  row.smaller);
     return true;
 }();
+
+// ---- material names ----
+
+// The count-th of names that no two share and that all legalise to "x___".
+std::string alikeName(int count)
+{
+    static const char marks[] = " ,-+*/!?@#$%^&()=[]{}<>~|:;";
+    constexpr int kinds = sizeof marks - 1;
+    return std::string("x") + marks[count % kinds] + marks[count / kinds % kinds] +
+           marks[count / kinds / kinds % kinds];
+}
+
+std::vector<tnMaterial*> sceneMaterials(int count, std::string (*name)(int))
+{
+    std::vector<tnMaterial*> made;
+    for (int m = 0; m < count; ++m)
+        made.push_back(tnMaterial::create(name(m).c_str()));
+    return made;
+}
+
+std::string paintName(int m) { return "paint " + std::to_string(m); }
+
+void BM_WritePalette(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    gList* palette = nullptr;
+    auto setUp = [&] {
+        gList::destroy(&palette, nullptr);
+        emptyScene();
+        for (tnMaterial* material : sceneMaterials(count, paintName))
+            gList::append(&palette, material);
+        return homeSet;
+    };
+    timeRounds(state, "palette", setUp, [&] { return tnMaterial::saveUserPalette(palette) == 1; });
+    gList::destroy(&palette, nullptr);
+    emptyScene();
+}
+BENCHMARK(BM_WritePalette)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 200); });
+
+// A figure of count surfaced segments hanging from its first, each given a scene material.
+tnFigureImp* paintedFigure(int count)
+{
+    std::string text = "figure painted {\n";
+    for (int s = 0; s < count; ++s)
+        text += "    segment s" + std::to_string(s) + " { psurf = \"" + surfacePath() +
+                "\"; }\n    site s" + std::to_string(s) + ".p { }\n";
+    for (int j = 1; j < count; ++j)
+        text += "    joint j" + std::to_string(j) + " { connect s0.p to s" + std::to_string(j) +
+                ".p; }\n";
+    const std::string path = writeScratch("painted.env", text + "    root = s0.p;\n}\n");
+    tnFigure* figure = !path.empty() && env->load(path.c_str()) == 1 ? env->findFigure("painted")
+                                                                      : nullptr;
+    if (!figure)
+        return nullptr;
+    const std::vector<tnMaterial*> materials = sceneMaterials(count, alikeName);
+    int s = 0;
+    for (tnSegment* segment : gList::snapshot<tnSegment>(figure->getSegments()))
+        segment->setMaterial(materials[static_cast<size_t>(s++)]);
+    return static_cast<tnFigureImp*>(figure);
+}
+
+void BM_WriteAlikeFigureFile(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::string path = scratch() + "/painted.fig";
+    tnFigureImp* figure = nullptr;
+    auto setUp = [&] {
+        emptyScene();
+        figure = paintedFigure(count);
+        return figure != nullptr;
+    };
+    timeRounds(state, "alike figure file", setUp,
+               [&] { return WriteFigureFile(figure, path.c_str(), 1, 1, nullptr, 1) == 1; });
+    emptyScene();
+}
+BENCHMARK(BM_WriteAlikeFigureFile)->Apply([](benchmark::internal::Benchmark* b) {
+    twoSizes(b, 300);
+});
+
+// Scene materials are written where a figure uses them.
+void BM_WriteAlikeMaterials(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::string path = scratch() + "/alike.env";
+    auto setUp = [count] {
+        emptyScene();
+        return paintedFigure(count) != nullptr;
+    };
+    timeRounds(state, "alike materials", setUp, [&] { return env->save(path.c_str(), 0) == 1; });
+    emptyScene();
+}
+BENCHMARK(BM_WriteAlikeMaterials)->Apply([](benchmark::internal::Benchmark* b) {
+    twoSizes(b, 300);
+});
+
+// ---- scaling records ----
+
+// One segment between whose two sites count site_scale records taper it, as the field does.
+bool scaledSegment(int count)
+{
+    const std::string text = "figure tapered {\n    segment body { psurf = \"" + surfacePath() +
+                             "\"; }\n    site body.a { location = trans(0 cm, 1 cm, 0 cm); }\n"
+                             "    site body.b { location = trans(10 cm, 2 cm, 1 cm); }\n"
+                             "    root = body.a;\n}\n";
+    const std::string path = writeScratch("tapered.env", text);
+    if (path.empty() || env->load(path.c_str()) != 1)
+        return false;
+    auto* segment = static_cast<tnSegmentImp*>(env->findSegment("tapered.body"));
+    tnSite* a = env->findSite("tapered.body.a");
+    tnSite* b = env->findSite("tapered.body.b");
+    if (!segment || !a || !b)
+        return false;
+    float s1[3] = {1, 1, 1}, s2[3] = {1, 1.0001f, 0.9999f};
+    for (int r = 0; r < count; ++r) {
+        (new NonUniformScale(segment, a, b, 0, s1, s2))->attach(segment->getAttachmentList());
+        gMatrix m1, m2;
+        GetSiteLocation(a, &m1);
+        GetSiteLocation(b, &m2);
+        if (!TwoEndsScaledSegment(segment, m1.m[3], s1, m2.m[3], s2, 0, 0))
+            return false;
+    }
+    return true;
+}
+
+void BM_WriteSiteScales(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::string path = scratch() + "/tapered_copy.env";
+    timeRounds(state, "site scales", [count] { emptyScene(); return scaledSegment(count); },
+               [&] { return env->save(path.c_str(), 0) == 1; });
+    emptyScene();
+}
+BENCHMARK(BM_WriteSiteScales)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 300); });
 
 // ---- humans ----
 

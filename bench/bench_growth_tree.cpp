@@ -21,8 +21,11 @@
 //   hub oldest first    N leaf segments hanging from one site, deleted oldest first
 //   hub newest first    the same, deleted newest first
 //   hub built           N leaf segments hung from one site, one joint after another
+//   after a clear       200 figures made, placed and asked where their tops are, in a scene
+//                       cleared of N figures: the same work at any N, so growth near 1
 //
-// With TARN_BENCH_SMOKE set only a tenth of the smaller size runs, once.
+// With TARN_BENCH_SMOKE set only a tenth of the smaller size runs, once. The timed work runs in
+// timedWork, so that an instruction count (callgrind's --toggle-collect) can be limited to it.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -36,6 +39,7 @@
 
 #include "benchHost.h"
 #include "gList.h"
+#include "gMatrix.h"
 #include "tnConstraint.h"
 #include "tnFigureFunctions.h"
 #include "tnFigureImp.h"
@@ -44,6 +48,7 @@
 #include "tnPath.h"
 #include "tnScene.h"
 #include "tnSegmentImp.h"
+#include "tnSite.h"
 #include "tnSiteImp.h"
 
 namespace {
@@ -66,7 +71,8 @@ enum class Row {
     looseSegments,
     hubOldestFirst,
     hubNewestFirst,
-    hubBuilt
+    hubBuilt,
+    afterClear
 };
 
 const char* rowName(Row row)
@@ -76,7 +82,7 @@ const char* rowName(Row row)
         "attach api",          "site after root",   "paths",           "delete sites",
         "delete segments",     "unnamed constraints", "named constraints", "one figure name",
         "box figures",         "chain tips",        "loose segments",  "hub oldest first",
-        "hub newest first",    "hub built"};
+        "hub newest first",    "hub built",         "after a clear"};
     return names[static_cast<int>(row)];
 }
 
@@ -99,6 +105,8 @@ int smallerSize(Row row)
     case Row::chainTips:
     case Row::hubOldestFirst:
         return 2000;
+    case Row::afterClear:
+        return 3000;
     default:
         return 200;
     }
@@ -255,6 +263,21 @@ tnFigureImp* looseFigure(int n, std::vector<tnSegmentImp*>& loose)
         NewSite("s", loose.back());
     }
     return figure;
+}
+
+// Figures made, each placed apart and asked where its top site is.
+bool placeFigures(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        tnFigureImp* figure = smallFigure(numbered("placed", i));
+        gMatrix place;
+        place.setTranslation(gVector(10.0f * static_cast<float>(i), 0, 0));
+        if (!figure->setLocation(&place))
+            return false;
+        gMatrix top;
+        GetSiteGlobal(static_cast<tnSite*>(figure->getSites()->data), &top);
+    }
+    return true;
 }
 
 bool deleteAll(const std::vector<tnSegmentImp*>& segments)
@@ -429,6 +452,9 @@ Timed timedRow(Row row)
     }
     case Row::hubBuilt:
         return {none, [](int n) { return hubFigure(n, madeSegments) != nullptr; }};
+    case Row::afterClear:
+        return {[](int n) { return placeFigures(n) && env->clear() == 1 && !env->getFigures(); },
+                [](int) { return placeFigures(200); }};
     }
     return {none, none};
 }
@@ -437,7 +463,7 @@ Timed timedRow(Row row)
 void rows(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Unit(benchmark::kMillisecond)->Iterations(benchSmoke() ? 1 : 3)->UseManualTime();
-    for (int r = 0; r <= static_cast<int>(Row::hubBuilt); ++r) {
+    for (int r = 0; r <= static_cast<int>(Row::afterClear); ++r) {
         const int smaller = smallerSize(static_cast<Row>(r));
         if (benchSmoke())
             benchmark->Args({r, smaller / 10});
@@ -445,6 +471,8 @@ void rows(benchmark::internal::Benchmark* benchmark)
             benchmark->Args({r, smaller})->Args({r, 10 * smaller});
     }
 }
+
+__attribute__((noinline)) bool timedWork(const Step& work, int size) { return work(size); }
 
 void BM_TreeGrowth(benchmark::State& state)
 {
@@ -464,7 +492,7 @@ void BM_TreeGrowth(benchmark::State& state)
             break;
         }
         const double start = threadSeconds();
-        const bool done = timed.work(size);
+        const bool done = timedWork(timed.work, size);
         const double took = threadSeconds() - start;
         state.SetIterationTime(took);
         if (!done) {

@@ -239,6 +239,17 @@ void recomputeConstraintChains() { RecomputeConstraintJoints(); }
 // waited for them, in the scene's order.
 using Figures = std::unordered_map<const void*, tnHandle<tnFigure>>;
 
+// clear() costs a set's bucket count, which stays at the most it ever held: one that holds far
+// fewer than its buckets takes a fresh table, so that emptying it costs what it holds.
+template <class Table>
+void emptied(Table& table)
+{
+    if (table.bucket_count() > 4 * table.size() + 16)
+        Table().swap(table);
+    else
+        table.clear();
+}
+
 struct Pending {
     bool wholeScene = true;        // the world, or a change no figure was named for
     bool worldWaits = false;       // an invalidation of the world's transforms waits
@@ -246,7 +257,10 @@ struct Pending {
     bool foreignRoots = false;     // the last whole rebuild met a figure rooted on another's site
     // The figures that changed, by address; one gone: the whole scene, unless it kept to itself.
     Figures changed;
-    // Figures that went keeping to themselves: nothing of theirs is left to redo.
+    // Whether a figure went keeping to itself: nothing of it is left to redo.
+    bool anyWent = false;
+    // Those of them listed as changed, whose entries are passed over. Only these are kept: a
+    // scene cleared of many figures would leave as many to empty at the next rebuild.
     std::unordered_set<const void*> went;
     // Figures whose invalidations wait, by address; a gone one is passed over.
     Figures waiting;
@@ -335,7 +349,7 @@ bool anyForeignRoot(const std::vector<tnFigure*>& figures)
 // Whether the scene's unclean tree is all in what the state names.
 bool explained(const Pending& state)
 {
-    return !state.wholeScene && (!state.changed.empty() || !state.went.empty());
+    return !state.wholeScene && (!state.changed.empty() || state.anyWent);
 }
 
 // The listed figures among them, in the scene's order; false when one went that had to stay.
@@ -389,9 +403,10 @@ void rebuilt(bool reported, bool whole)
     state.quiet = !reported && (whole || state.quiet);
     state.wholeScene = false;
     state.worldWaits = false;
-    state.went.clear();
-    state.changed.clear();
-    state.waiting.clear();
+    state.anyWent = false;
+    emptied(state.went);
+    emptied(state.changed);
+    emptied(state.waiting);
 }
 
 void rebuildWhenNeeded()
@@ -525,7 +540,7 @@ void MkTamselTree()
                 MkTamselTree(figure, 0);
     } else {
         std::vector<tnFigure*> figures = gList::snapshot<tnFigure>(env->getFigures());
-        staleMarks().clear();
+        emptied(staleMarks());
         for (tnFigure* figure : figures)
             chooseRoot(imp(figure));
         resetAll();
@@ -591,11 +606,20 @@ bool figureByFigure(bool known)
     if (!known)
         return false;
     if (clean) {
-        state.changed.clear();
-        state.went.clear();
+        emptied(state.changed);
+        emptied(state.went);
+        state.anyWent = false;
     }
     state.wholeScene = false;
     return true;
+}
+
+void wentKeepingToItself(tnFigure* figure)
+{
+    Pending& state = pending();
+    state.anyWent = true;
+    if (state.changed.count(figure))
+        state.went.insert(figure);
 }
 
 }  // namespace
@@ -606,7 +630,7 @@ void SceneTreeChangedIn(tnFigure* figure)
         return;
     // A figure that goes has nothing to redo: its parts go with it.
     if (going().count(figure)) {
-        pending().went.insert(figure);
+        wentKeepingToItself(figure);
         return;
     }
     tnHandle<tnFigure>& changed = pending().changed[figure];
@@ -617,7 +641,7 @@ void SceneTreeChangedIn(tnFigure* figure)
 SceneTreeFigureGoing::SceneTreeFigureGoing(tnFigure* figure) : m_figure(figure)
 {
     if (env && figureByFigure(figure && keepsToItself(figure)))
-        pending().went.insert(figure);
+        wentKeepingToItself(figure);
     going().insert(figure);
 }
 
@@ -644,7 +668,7 @@ bool SceneTreeMended(tnFigure* figure)
 {
     Pending& state = pending();
     if (!env || env->isCleanTree() || env->transformsDeferred || !explained(state) ||
-        !state.went.empty() || state.worldWaits || !state.waiting.empty() ||
+        state.anyWent || state.worldWaits || !state.waiting.empty() ||
         state.changed.size() != 1 || !state.changed.begin()->second.holds(figure))
         return false;
     // What a rebuild does besides the walk: the sets drop and the tree is clean.

@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <memory>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gList.h"
@@ -343,40 +344,110 @@ void undoTaper(const Taper& taper, float* p)
             p[j] /= f[j];
 }
 
-// Each record's taper as it stood when it was applied: its ends as they are now, with the later
-// records undone. Null where a record changed nothing.
-std::vector<std::unique_ptr<Taper>> appliedTapers(const std::vector<NonUniformScale*>& records)
-{
-    std::vector<std::unique_ptr<Taper>> tapers(records.size());
-    for (size_t i = records.size(); i-- > 0;) {
-        const NonUniformScale* record = records[i];
-        float p1[3], p2[3];
-        if (record->axis < 0 || record->axis > 2 || !record->currentEnds(p1, p2))
-            continue;
-        for (size_t later = records.size(); later-- > i + 1;)
-            if (tapers[later]) {
-                undoTaper(*tapers[later], p1);
-                undoTaper(*tapers[later], p2);
-            }
-        auto taper = std::make_unique<Taper>();
-        if (taper->make(p1, p2, record->scale1, record->scale2, record->axis))
-            tapers[i] = std::move(taper);
+// A point the undoing follows: a site by its address, or a node of the surface by its index.
+using PointKey = std::pair<const tnSite*, int>;
+
+struct Point {
+    float at[3];
+};
+
+// The points the undoing moves: each record's ends and the sites asked for, each once.
+class Points {
+public:
+    size_t add(const PointKey& key, const float* at)
+    {
+        const auto placed = m_index.emplace(key, m_points.size());
+        if (placed.second)
+            m_points.push_back({{at[0], at[1], at[2]}});
+        return placed.first->second;
     }
-    return tapers;
+    size_t addSite(tnSite* site)
+    {
+        gMatrix m;
+        GetSiteLocation(site, &m);
+        return add({site, -1}, m.m[3]);
+    }
+    Point& operator[](size_t point) { return m_points[point]; }
+    std::vector<Point>& all() { return m_points; }
+
+private:
+    std::map<PointKey, size_t> m_index;
+    std::vector<Point> m_points;
+};
+
+// A record's end points; not live where the record changes nothing.
+struct Ends {
+    bool live = false;
+    size_t first = 0;
+    size_t second = 0;
+};
+
+Ends endsOf(const NonUniformScale* record, Points& points)
+{
+    Ends ends;
+    if (record->axis < 0 || record->axis > 2)
+        return ends;
+    if (record->node1 < 0) {
+        tnSite* a = record->liveSite(1);
+        tnSite* b = record->liveSite(2);
+        if (a == nullptr || b == nullptr)
+            return ends;
+        ends.first = points.addSite(a);
+        ends.second = points.addSite(b);
+    } else {
+        tnPsurf* s = record->segment->getPsurf();
+        if (!nodeExists(s, record->node1) || !nodeExists(s, record->node2))
+            return ends;
+        ends.first = points.add({nullptr, record->node1}, s->nodes[record->node1]);
+        ends.second = points.add({nullptr, record->node2}, s->nodes[record->node2]);
+    }
+    ends.live = true;
+    return ends;
+}
+
+// Undoes the records on every point, the last first. Each record's taper is made from its ends as
+// they stand when its turn comes, every later record undone: the taper as it stood when it was
+// applied. One walk moves all the points, instead of one walk per record and site.
+void undoRecords(const std::vector<NonUniformScale*>& records, const std::vector<Ends>& ends,
+                 Points& points)
+{
+    for (size_t i = records.size(); i-- > 0;) {
+        Taper taper;
+        if (!ends[i].live || !taper.make(points[ends[i].first].at, points[ends[i].second].at,
+                                         records[i]->scale1, records[i]->scale2, records[i]->axis))
+            continue;
+        for (Point& point : points.all())
+            undoTaper(taper, point.at);
+    }
 }
 
 }  // namespace
+
+std::vector<gMatrix> GetUnscaledSiteLocations(tnSegmentImp* segment,
+                                              const std::vector<tnSite*>& sites)
+{
+    const std::vector<NonUniformScale*> records = scaleRecords(segment);
+    Points points;
+    std::vector<Ends> ends;
+    for (const NonUniformScale* record : records)
+        ends.push_back(endsOf(record, points));
+    std::vector<size_t> asked;
+    for (tnSite* site : sites)
+        asked.push_back(points.addSite(site));
+    undoRecords(records, ends, points);
+    std::vector<gMatrix> locations(sites.size());
+    for (size_t i = 0; i < sites.size(); i++) {
+        GetSiteLocation(sites[i], &locations[i]);
+        std::memcpy(locations[i].m[3], points[asked[i]].at, sizeof points[asked[i]].at);
+    }
+    return locations;
+}
 
 void GetUnscaledSiteLocation(tnSite* site, gMatrix* location)
 {
     if (site == nullptr || location == nullptr)
         return;
-    GetSiteLocation(site, location);
-    auto* segment = dynamic_cast<tnSegmentImp*>(site->getSegment());
-    std::vector<std::unique_ptr<Taper>> tapers = appliedTapers(scaleRecords(segment));
-    for (size_t i = tapers.size(); i-- > 0;)
-        if (tapers[i])
-            undoTaper(*tapers[i], location->m[3]);
+    *location = GetUnscaledSiteLocations(dynamic_cast<tnSegmentImp*>(site->getSegment()), {site})[0];
 }
 
 // Sized by the text: long site names or many records need no bound.

@@ -10,11 +10,12 @@
 // A NonUniformScale record on the segment's list of attached records remembers each scaling, so
 // that the writer can print the field back and the sites' locations as they were before it.
 #include <string>
+#include <vector>
 
+#include "gMatrix.h"
 #include "tnHandle.h"
 #include "tnRefObject.h"
 
-class gMatrix;
 class tnSegmentImp;
 class tnSite;
 struct Tamkey;
@@ -78,6 +79,9 @@ int HasNonUniformScale(tnSegmentImp* segment);
 int DetachNonUniformScales(tnSegmentImp* segment);
 // The site's location with its segment's scalings undone, the last first.
 void GetUnscaledSiteLocation(tnSite* site, gMatrix* location);
+// The same for sites of the segment, in their order, undoing the scalings once for them all.
+std::vector<gMatrix> GetUnscaledSiteLocations(tnSegmentImp* segment,
+                                              const std::vector<tnSite*>& sites);
 // One field line per scaling record at the indentation level; the length printed.
 int sprintsegmentscales(char* buf, tnSegmentImp* segment, int indent);
 // The same lines as a string of their own length.

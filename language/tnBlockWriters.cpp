@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -360,15 +361,21 @@ const gMatrix& writtenLocation(tnSiteImp* site)
     return site->getLocationRef();
 }
 
-// The location a site is written with: a site without loads in a segment whose scalings are not
-// saved is written without them.
-std::string siteLocation(tnSiteImp* site, int segmentScaled)
+// Whether the segment's sites are written with its scalings undone (a loaded site keeps them).
+bool writesUnscaled(tnSegmentImp* segment, int segmentScaled)
 {
-    tnSegmentImp* segment = site->getSegmentImp();
-    if (!loaded(site) && segmentScaled && segment && !segment->isPsurfScaleSaved()) {
-        gMatrix unscaled;
-        GetUnscaledSiteLocation(site, &unscaled);
-        return writertext::transform(unscaled.m);
+    return segmentScaled && segment && !segment->isPsurfScaleSaved();
+}
+
+// The location a site is written with: a site without loads in a segment whose scalings are not
+// saved is written without them. unscaled: that location when the caller undid them already.
+std::string siteLocation(tnSiteImp* site, int segmentScaled, const gMatrix* unscaled = nullptr)
+{
+    if (!loaded(site) && writesUnscaled(site->getSegmentImp(), segmentScaled)) {
+        gMatrix own;
+        if (!unscaled)
+            GetUnscaledSiteLocation(site, &own);
+        return writertext::transform(unscaled ? unscaled->m : own.m);
     }
     return writertext::transform(writtenLocation(site).m);
 }
@@ -402,13 +409,14 @@ void putLoads(std::string& out, tnSiteImp* site, const std::string& in)
 }
 
 // A site with loads or properties is a block: the statement form carries neither.
-void putSite(std::string& out, tnSiteImp* site, const char* name, int level, int segmentScaled)
+void putSite(std::string& out, tnSiteImp* site, const char* name, int level, int segmentScaled,
+             const gMatrix* unscaled = nullptr)
 {
     const std::string in = writertext::indent(level);
     const std::string own = name ? legalname(name) : legalname(site->getName());
     tnWritingObject writing("site", site->getFullName());
     tnWritingField naming("location");
-    const std::string location = siteLocation(site, segmentScaled);
+    const std::string location = siteLocation(site, segmentScaled, unscaled);
     if (loaded(site) || hasOwnProperties(site)) {
         appendf(out, "%ssite %s {\n", in.c_str(), own.c_str());
         const std::string inner = writertext::indent(level + 1);
@@ -559,9 +567,14 @@ void putSegment(std::string& out, tnSegmentImp* segment, const char* name, const
     putPositiveLine(out, in, "sphere", segment->getSphere());
     putPositiveLine(out, in, "vrpd", segment->getVRPD());
     int scaled = HasNonUniformScale(segment);
-    for (gList* node = gList::iterator(segment->getSites(), nullptr); node;
-         node = gList::iterator(segment->getSites(), node))
-        putSite(out, static_cast<tnSiteImp*>(node->data), nullptr, level + 1, scaled);
+    // Undoing the scalings walks every record: once for all the sites.
+    const std::vector<tnSite*> sites = gList::snapshot<tnSite>(segment->getSites());
+    const std::vector<gMatrix> unscaled = writesUnscaled(segment, scaled)
+                                              ? GetUnscaledSiteLocations(segment, sites)
+                                              : std::vector<gMatrix>();
+    for (size_t i = 0; i < sites.size(); i++)
+        putSite(out, static_cast<tnSiteImp*>(sites[i]), nullptr, level + 1, scaled,
+                unscaled.empty() ? nullptr : &unscaled[i]);
     // Reading the path leaves its moving site at the path's end and shows every point: the site's
     // own location follows the path once more, and a hidden point (a new path's last) is hidden
     // again.
@@ -736,15 +749,56 @@ tnMaterialAliases::Names distinctMaterialNames(const std::vector<tnMaterialImp*>
         if (const char* name = material->getName(); name && legalPart(name) == name &&
                                                     given.insert(name).second)
             names[material] = name;
+    // The names given only grow: a base's first free "_n" is never below the last one it gave.
+    std::map<std::string, int> nextSuffix;
     for (tnMaterialImp* material : scope) {
         if (!material->getName() || names.count(material))
             continue;
         const std::string legal = legalPart(material->getName());
         std::string name = legal;
-        for (int n = 1; given.count(name) || (name != legal && taken.count(name)); ++n)
+        int& n = nextSuffix.emplace(legal, 1).first->second;
+        for (; given.count(name) || (name != legal && taken.count(name)); ++n)
             name = legal + "_" + std::to_string(n);
         given.insert(name);
         names[material] = name;
+    }
+    return names;
+}
+
+namespace {
+
+// The materials a material is named among: its figure's, or the scene's.
+std::vector<tnMaterialImp*> namingList(tnObject* scope)
+{
+    gList* list = tnMaterialImp::getMaterials(scope);
+    std::vector<tnMaterialImp*> materials = gList::snapshot<tnMaterialImp>(list);
+    gList::destroy(&list, nullptr);
+    return materials;
+}
+
+tnObject* namingScope(const tnMaterialImp* material)
+{
+    tnObject* owner = tnMaterialImp::figureOwning(material);
+    return owner ? owner : env;
+}
+
+}  // namespace
+
+tnMaterialAliases::Names writtenMaterialNames(const std::vector<const tnMaterialImp*>& materials)
+{
+    // Each list is named once, however many of its materials are asked for.
+    std::map<tnObject*, tnMaterialAliases::Names> byList;
+    tnMaterialAliases::Names names;
+    for (const tnMaterialImp* material : materials) {
+        const char* own = material ? material->getName() : nullptr;
+        if (!own || legalPart(own) == own)
+            continue;
+        tnObject* scope = namingScope(material);
+        auto list = byList.find(scope);
+        if (list == byList.end())
+            list = byList.emplace(scope, distinctMaterialNames(namingList(scope))).first;
+        const auto found = list->second.find(material);
+        names[material] = found != list->second.end() ? found->second : legalPart(own);
     }
     return names;
 }
@@ -760,13 +814,7 @@ std::string writtenMaterialName(const tnMaterial* material)
     if (legalPart(own) == own)
         return own;
     auto* m = static_cast<const tnMaterialImp*>(material);
-    tnObject* owner = tnMaterialImp::figureOwning(m);
-    gList* list = tnMaterialImp::getMaterials(owner ? owner : env);
-    const tnMaterialAliases::Names names =
-        distinctMaterialNames(gList::snapshot<tnMaterialImp>(list));
-    gList::destroy(&list, nullptr);
-    const auto found = names.find(material);
-    return warnedIfChanged(own, found != names.end() ? found->second : legalPart(own));
+    return warnedIfChanged(own, writtenMaterialNames({m})[material]);
 }
 
 std::string legalname(const char* name)

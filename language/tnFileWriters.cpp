@@ -1063,7 +1063,10 @@ int WriteUserPalette(gList* materials)
     unsigned long refused = tnWriteRefusals();
     std::string out;
     sprintfileheader(out, "User palette", path.get(), nullptr);
-    for (tnMaterialImp* material : listed<tnMaterialImp>(materials))
+    const std::vector<tnMaterialImp*> palette = listed<tnMaterialImp>(materials);
+    const tnMaterialAliases aliases(
+        writtenMaterialNames(std::vector<const tnMaterialImp*>(palette.begin(), palette.end())));
+    for (tnMaterialImp* material : palette)
         WriteAttribute(out, material, path.get());
     out += "\n";
     return readsBack(path.get(), refused) ? WriteTextFile(path.get(), out) : 0;

@@ -39,3 +39,8 @@ private:
 // of the list legalises alike: a material whose name is legal already keeps it, the others take
 // theirs in list order.
 tnMaterialAliases::Names distinctMaterialNames(const std::vector<tnMaterialImp*>& scope);
+
+// The names writtenMaterialName gives those of the materials whose own names are not legal, each
+// among its figure's materials or the scene's, every list named once: a writer of many materials
+// puts them in force rather than have each material's list named again.
+tnMaterialAliases::Names writtenMaterialNames(const std::vector<const tnMaterialImp*>& materials);

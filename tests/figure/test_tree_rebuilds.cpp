@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gList.h"
@@ -264,4 +265,84 @@ TEST(TreeRebuilds, DifferentialRecountedJointsChainAsAWholeRebuildOverRandomStep
         TreeChanged(anyFigure());
         ASSERT_TRUE(agreesWithAWholeRebuild()) << "round " << round;
     }
+}
+
+namespace {
+
+void emptyScene()
+{
+    for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
+        DeleteConstraint(c);
+    for (tnFigure* f : gList::snapshot<tnFigure>(env->getFigures()))
+        DeleteFigure(static_cast<tnFigureImp*>(f));
+    SceneTreeChangedAnywhere();
+    env->setCleanTree(0);
+    MkTamselTree();
+}
+
+// The figures the pending rebuild redoes: it resets their segments' flags, a mark put on every
+// segment before it among them (each segment's own mark is given back after).
+std::string redoneByTheRebuild()
+{
+    if (env->isCleanTree())
+        return "";
+    std::vector<std::pair<tnSegment*, bool>> marks;
+    for (tnFigure* f : gList::snapshot<tnFigure>(env->getFigures()))
+        for (tnSegment* s : gList::snapshot<tnSegment>(f->getSegments())) {
+            marks.emplace_back(s, s->getNodeFlag(tnNode::NF_KEPT) != 0);
+            s->setNodeFlag(tnNode::NF_KEPT, 1);
+        }
+    MkTamselTree();
+    std::string redone;
+    for (const auto& mark : marks) {
+        if (!mark.first->getNodeFlag(tnNode::NF_KEPT))
+            redone += std::string(" ") + mark.first->getFullName();
+        mark.first->setNodeFlag(tnNode::NF_KEPT, mark.second ? 1 : 0);
+    }
+    return redone;
+}
+
+// What the rebuilder's pending figures decide, round by round over random edits: whether the
+// edits left the tree clean (a mended one is), which figures stand as a rebuild would leave them
+// and which the rebuild redoes. Each round ends with that rebuild set beside a whole one.
+std::vector<std::string> decisionsOverRandomEdits(unsigned seed)
+{
+    std::vector<std::string> decisions;
+    RandomEdits edits(seed);
+    for (int i = 0; i < 4; ++i)
+        edits.newFigure();
+    for (int round = 0; round < 80; ++round) {
+        for (int n = 1 + edits.below(4); n > 0; --n)
+            edits.edit();
+        std::string line = env->isCleanTree() ? "clean" : "unclean";
+        for (tnFigure* f : gList::snapshot<tnFigure>(env->getFigures()))
+            line += std::string(" ") + f->getName() + (SceneTreeAsRebuilt(f) ? "+" : "-");
+        decisions.push_back(line + " redone" + redoneByTheRebuild());
+        EXPECT_TRUE(agreesWithAWholeRebuild()) << "round " << round;
+    }
+    return decisions;
+}
+
+}  // namespace
+
+// The pending sets a scene of many figures grew are emptied for less than their size (a fresh
+// table): after such a scene is cleared, the same edits decide as in a scene that never grew.
+TEST(TreeRebuilds, DifferentialAfterAClearOfManyFiguresEditsDecideAsInAFreshScene)
+{
+    startUp();
+    MessageCapture quiet;
+    emptyScene();
+    const std::vector<std::string> fresh = decisionsOverRandomEdits(113);
+    emptyScene();
+    for (int i = 0; i < 500; ++i) {
+        tnFigureImp* f = NewFigure(("many" + std::to_string(i)).c_str());
+        f->setRoot(site("base", NewSegment("s", f)));
+    }
+    // Each listed as changed since a rebuild, and as gone while listed.
+    MkTamselTree();
+    for (tnFigure* f : gList::snapshot<tnFigure>(env->getFigures()))
+        TreeChanged(f);
+    env->clear();
+    emptyScene();
+    EXPECT_EQ(fresh, decisionsOverRandomEdits(113));
 }

@@ -1,15 +1,18 @@
-// Non-uniform segment scaling: the taper of nodes and sites, undoing it for the writer, and the
-// scale lines the writer prints.
+// Non-uniform segment scaling: the taper of nodes and sites, undoing it for the writer (set beside
+// the walk per record and site it replaced), and the scale lines the writer prints.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "NonUniformScale.h"
+#include "gList.h"
 #include "support/MathAssertions.h"
 #include "support/MessageCapture.h"
 #include "support/RefusalRows.h"
@@ -17,6 +20,7 @@
 #include "support/SceneBuilders.h"
 #include "support/StartUp.h"
 #include "support/SurfacedSegments.h"
+#include "tnBlockWriters.h"
 #include "tnFigureFunctions.h"
 #include "tnJointFunctions.h"
 #include "tnKeywords.h"
@@ -410,4 +414,127 @@ TEST_F(SegmentScaling, RefusalsLeaveTheSurfaceAsItWas)
         {"record null segment",
          [&] { return inert(attach(new NonUniformScale(nullptr, 0, 1, 0, one, two))); }},
     });
+}
+
+namespace {
+
+// The walk that undid the scalings before they were undone once for all sites: each record's
+// taper made again from its ends with every later record undone on them, then the site undone by
+// each taper, the last first. Kept to the float operation.
+struct ReferenceTaper {
+    int axis = 0;
+    float p1[3] = {}, s1[3] = {}, k[3] = {};
+    bool make(const float* start, const float* end, const float* startScale,
+              const float* endScale, int a)
+    {
+        float span = end[a] - start[a];
+        if (std::fabs(span) < 1e-4f)
+            return false;
+        axis = a;
+        for (int j = 0; j < 3; j++) {
+            p1[j] = start[j];
+            s1[j] = startScale[j];
+            k[j] = (endScale[j] - startScale[j]) / span;
+        }
+        return true;
+    }
+    void undo(float* x) const
+    {
+        float f[3];
+        for (int j = 0; j < 3; j++)
+            f[j] = j == axis ? s1[j] : s1[j] + k[j] * (x[axis] - p1[axis]);
+        for (int j = 0; j < 3; j++)
+            if (f[j] != 0)
+                x[j] /= f[j];
+    }
+};
+
+gMatrix referenceUnscaled(tnSegmentImp* segment, tnSite* site)
+{
+    std::vector<NonUniformScale*> records;
+    for (tnRefObject* r : gList::snapshot<tnRefObject>(*segment->getAttachmentList()))
+        if (r->getKind() == NonUniformScale::KIND)
+            records.push_back(static_cast<NonUniformScale*>(r));
+    std::vector<std::unique_ptr<ReferenceTaper>> tapers(records.size());
+    for (size_t i = records.size(); i-- > 0;) {
+        float p1[3], p2[3];
+        if (records[i]->axis < 0 || records[i]->axis > 2 || !records[i]->currentEnds(p1, p2))
+            continue;
+        for (size_t later = records.size(); later-- > i + 1;)
+            if (tapers[later]) {
+                tapers[later]->undo(p1);
+                tapers[later]->undo(p2);
+            }
+        auto taper = std::make_unique<ReferenceTaper>();
+        if (taper->make(p1, p2, records[i]->scale1, records[i]->scale2, records[i]->axis))
+            tapers[i] = std::move(taper);
+    }
+    gMatrix location;
+    GetSiteLocation(site, &location);
+    for (size_t i = tapers.size(); i-- > 0;)
+        if (tapers[i])
+            tapers[i]->undo(location.m[3]);
+    return location;
+}
+
+bool sameBits(const gMatrix& a, const gMatrix& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
+
+}  // namespace
+
+// Random records between sites and nodes, some sharing ends, some inert, one losing an end site:
+// each site's unscaled location, asked alone or with the others, is bit for bit the one walk per
+// record and site gives, and the segment's block writes each site as its own line does.
+TEST_F(SegmentScaling, DifferentialUndoingOnceMatchesTheWalkPerRecordAndSite)
+{
+    MessageCapture quiet;
+    std::mt19937 random(113);
+    std::uniform_real_distribution<float> coordinate(-20, 20), factor(0.5f, 2.0f);
+    std::vector<tnSiteImp*> sites{a, b, p};
+    for (int i = 0; i < 6; i++)
+        sites.push_back(site(("s" + std::to_string(i)).c_str(), arm,
+                             translation(coordinate(random), coordinate(random),
+                                         coordinate(random))));
+    for (int n = 0; n < 4; n++)
+        for (int j = 0; j < 3; j++)
+            surface()->nodes[n][j] = coordinate(random);
+    auto pickSite = [&] { return sites[random() % sites.size()]; };
+    for (int record = 1; record <= 40; record++) {
+        const int axis = int(random() % 3);
+        Vec s1{factor(random), factor(random), factor(random)};
+        Vec s2{factor(random), factor(random), factor(random)};
+        const int kind = int(random() % 6);
+        if (kind == 0) {
+            const int n1 = int(random() % 4), n2 = int(random() % 4);
+            attachNodes(n1, n2, axis, s1, s2);
+            TwoNodesScaledSegment(arm, n1, s1.data(), n2, s2.data(), axis, 0);
+        } else if (kind == 1) {
+            attachSites(pickSite(), pickSite(), 3, s1, s2);  // inert
+        } else {
+            tnSite* e1 = pickSite();
+            tnSite* e2 = pickSite();
+            attachSites(e1, e2, axis, s1, s2);
+            Vec p1 = at(e1), p2 = at(e2);
+            TwoEndsScaledSegment(arm, p1.data(), s1.data(), p2.data(), s2.data(), axis, 0);
+        }
+        if (record == 25) {
+            DeleteSite(sites.back());
+            sites.pop_back();
+        }
+        if (record % 5 != 0)
+            continue;
+        const std::vector<tnSite*> asked(sites.begin(), sites.end());
+        const std::vector<gMatrix> together = GetUnscaledSiteLocations(arm, asked);
+        std::string block;
+        sprintsegment(block, arm, nullptr, nullptr, 0, 0, 0);
+        for (size_t i = 0; i < sites.size(); i++) {
+            const gMatrix expected = referenceUnscaled(arm, sites[i]);
+            gMatrix alone;
+            GetUnscaledSiteLocation(sites[i], &alone);
+            EXPECT_TRUE(sameBits(alone, expected)) << "record " << record << " site " << i;
+            EXPECT_TRUE(sameBits(together[i], expected)) << "record " << record << " site " << i;
+            std::string line;
+            sprintsite(line, sites[i], nullptr, 1, 1);
+            EXPECT_NE(block.find(line), std::string::npos) << line << "\nin\n" << block;
+        }
+    }
 }
