@@ -140,9 +140,10 @@ public:
     int postaction() override { return 1; }
 };
 
+// The shared emptying, then the quiet motions, which a clear leaves.
 void emptyScene()
 {
-    env->clear();
+    benchEmptyScene();
     for (tnMotion* motion : tnMotion::all())
         if (motion->getMotionType() == 22)
             tnMotion::destroy(motion);

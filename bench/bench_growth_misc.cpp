@@ -36,7 +36,6 @@
 // limited to it.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -106,20 +105,13 @@ const bool homeSet = [] {
     return true;
 }();
 
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 // The processor time the work took on this thread: on a shared machine the wall time mostly tells
 // how busy the others were.
 double secondsOf(const std::function<void()>& work)
 {
-    const double start = threadSeconds();
+    const double start = benchThreadSeconds();
     work();
-    return threadSeconds() - start;
+    return benchThreadSeconds() - start;
 }
 
 // "growth" and "size" against the row of the same name at its smaller size, and the best time.
@@ -168,16 +160,6 @@ void twoSizes(benchmark::internal::Benchmark* benchmark, int smaller)
         benchmark->Arg(smaller / 10);
     else
         benchmark->Arg(smaller)->Arg(10 * smaller);
-}
-
-void emptyScene()
-{
-    env->clear();
-    for (tnConstraint* c : gList::snapshot<tnConstraint>(env->getConstraints()))
-        DeleteConstraint(c);
-    for (tnFigure* figure : gList::snapshot<tnFigure>(env->getFigures()))
-        DeleteFigure(static_cast<tnFigureImp*>(figure));
-    tnMaterialImp::destroy(env, nullptr);
 }
 
 std::string writeScratch(const std::string& name, const std::string& text)
@@ -254,10 +236,10 @@ const std::string& tarnCopy(Scene kind, int size)
     const std::string name = std::to_string(kind) + "_" + std::to_string(size);
     const std::string source = writeScratch(name + ".env", text);
     std::string copy = scratch() + "/" + name + "_copy.env";
-    emptyScene();
+    benchEmptyScene();
     if (source.empty() || env->load(source.c_str()) != 1 || env->save(copy.c_str(), 0) != 1)
         copy.clear();
-    emptyScene();
+    benchEmptyScene();
     return made.emplace(key, copy).first->second;
 }
 
@@ -271,16 +253,16 @@ void timeCopy(benchmark::State& state, Scene kind, Phase phase, const std::strin
     const std::string again = scratch() + "/again.env";
     auto load = [&copy] { return !copy.empty() && env->load(copy.c_str()) == 1; };
     auto write = [&again] { return env->save(again.c_str(), 0) == 1; };
-    auto clear = [] { emptyScene(); return true; };
+    auto clear = [] { benchEmptyScene(); return true; };
     if (phase == READ)
-        timeRounds(state, row, [&] { emptyScene(); return !copy.empty(); }, load);
+        timeRounds(state, row, [&] { benchEmptyScene(); return !copy.empty(); }, load);
     else if (phase == READ_AGAIN)
-        timeRounds(state, row, [&] { emptyScene(); return load() && env->clear() == 1; }, load);
+        timeRounds(state, row, [&] { benchEmptyScene(); return load() && env->clear() == 1; }, load);
     else if (phase == WRITE)
-        timeRounds(state, row, [&] { emptyScene(); return load(); }, write);
+        timeRounds(state, row, [&] { benchEmptyScene(); return load(); }, write);
     else
-        timeRounds(state, row, [&] { emptyScene(); return load(); }, clear);
-    emptyScene();
+        timeRounds(state, row, [&] { benchEmptyScene(); return load(); }, clear);
+    benchEmptyScene();
 }
 
 // Each row of a scene read from tarn's copy: its name, scene, phase and smaller size.
@@ -337,14 +319,14 @@ void BM_WritePalette(benchmark::State& state)
     gList* palette = nullptr;
     auto setUp = [&] {
         gList::destroy(&palette, nullptr);
-        emptyScene();
+        benchEmptyScene();
         for (tnMaterial* material : sceneMaterials(count, paintName))
             gList::append(&palette, material);
         return homeSet;
     };
     timeRounds(state, "palette", setUp, [&] { return tnMaterial::saveUserPalette(palette) == 1; });
     gList::destroy(&palette, nullptr);
-    emptyScene();
+    benchEmptyScene();
 }
 BENCHMARK(BM_WritePalette)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 200); });
 
@@ -376,13 +358,13 @@ void BM_WriteAlikeFigureFile(benchmark::State& state)
     const std::string path = scratch() + "/painted.fig";
     tnFigureImp* figure = nullptr;
     auto setUp = [&] {
-        emptyScene();
+        benchEmptyScene();
         figure = paintedFigure(count);
         return figure != nullptr;
     };
     timeRounds(state, "alike figure file", setUp,
                [&] { return WriteFigureFile(figure, path.c_str(), 1, 1, nullptr, 1) == 1; });
-    emptyScene();
+    benchEmptyScene();
 }
 BENCHMARK(BM_WriteAlikeFigureFile)->Apply([](benchmark::internal::Benchmark* b) {
     twoSizes(b, 300);
@@ -394,11 +376,11 @@ void BM_WriteAlikeMaterials(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     const std::string path = scratch() + "/alike.env";
     auto setUp = [count] {
-        emptyScene();
+        benchEmptyScene();
         return paintedFigure(count) != nullptr;
     };
     timeRounds(state, "alike materials", setUp, [&] { return env->save(path.c_str(), 0) == 1; });
-    emptyScene();
+    benchEmptyScene();
 }
 BENCHMARK(BM_WriteAlikeMaterials)->Apply([](benchmark::internal::Benchmark* b) {
     twoSizes(b, 300);
@@ -437,9 +419,9 @@ void BM_WriteSiteScales(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const std::string path = scratch() + "/tapered_copy.env";
-    timeRounds(state, "site scales", [count] { emptyScene(); return scaledSegment(count); },
+    timeRounds(state, "site scales", [count] { benchEmptyScene(); return scaledSegment(count); },
                [&] { return env->save(path.c_str(), 0) == 1; });
-    emptyScene();
+    benchEmptyScene();
 }
 BENCHMARK(BM_WriteSiteScales)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 300); });
 
@@ -468,8 +450,8 @@ bool makeHumans(int count)
 void BM_MakeHumans(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    timeRounds(state, "make humans", [] { emptyScene(); return true; }, [count] { return makeHumans(count); });
-    emptyScene();
+    timeRounds(state, "make humans", [] { benchEmptyScene(); return true; }, [count] { return makeHumans(count); });
+    benchEmptyScene();
 }
 BENCHMARK(BM_MakeHumans)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 10); });
 
@@ -477,7 +459,7 @@ void BM_StepHumans(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     auto setUp = [count] {
-        emptyScene();
+        benchEmptyScene();
         if (!makeHumans(count))
             return false;
         tn.simulationMode = 1;
@@ -487,7 +469,7 @@ void BM_StepHumans(benchmark::State& state)
     };
     timeRounds(state, "step humans", setUp, [] { tnSim::advance(); return true; });
     tn.simulationMode = 0;
-    emptyScene();
+    benchEmptyScene();
 }
 BENCHMARK(BM_StepHumans)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 10); });
 
@@ -557,9 +539,9 @@ void timeOwnHumans(benchmark::State& state, const std::string& row, bool ownFold
     // A smoke run's tenth of six is one human.
     const int count = std::max(1, static_cast<int>(state.range(0)));
     const std::vector<std::string> files = humanCopies(count, ownFolders);
-    auto setUp = [&files] { emptyScene(); return !files.empty(); };
+    auto setUp = [&files] { benchEmptyScene(); return !files.empty(); };
     timeRounds(state, row, setUp, [&] { return makeOwnHumansAndStep(files, alike); });
-    emptyScene();
+    benchEmptyScene();
 }
 
 void BM_OwnHumans(benchmark::State& state) { timeOwnHumans(state, "own humans", false, false); }
@@ -570,9 +552,9 @@ void BM_OwnHumanTicks(benchmark::State& state)
 {
     const int count = std::max(1, static_cast<int>(state.range(0)));
     const std::vector<std::string> files = humanCopies(count, false);
-    auto setUp = [&files] { emptyScene(); return !files.empty() && makeOwnHumans(files, false); };
+    auto setUp = [&files] { benchEmptyScene(); return !files.empty() && makeOwnHumans(files, false); };
     timeRounds(state, "own human ticks", setUp, fiveTicks);
-    emptyScene();
+    benchEmptyScene();
 }
 BENCHMARK(BM_OwnHumanTicks)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 6); });
 
@@ -600,7 +582,7 @@ void BM_OwnHumansChanging(benchmark::State& state)
     const std::vector<std::string> files = humanCopies(count, false);
     std::vector<tnHuman*> humans;
     auto setUp = [&] {
-        emptyScene();
+        benchEmptyScene();
         humans.clear();
         if (files.empty() || !makeOwnHumans(files, false))
             return false;
@@ -614,7 +596,7 @@ void BM_OwnHumansChanging(benchmark::State& state)
         return humans.size() == files.size();
     };
     timeRounds(state, "own humans changing", setUp, [&] { return fiveTicksWithChanges(humans); });
-    emptyScene();
+    benchEmptyScene();
 }
 BENCHMARK(BM_OwnHumansChanging)->Apply([](benchmark::internal::Benchmark* b) { twoSizes(b, 6); });
 

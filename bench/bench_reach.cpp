@@ -15,7 +15,6 @@
 // per set of four goals and, per limb, the share reached within 0.5 cm.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "benchDistances.h"
 #include "benchHost.h"
 #include "support/HumanReach.h"
 #include "tnHumanFunctions.h"
@@ -158,38 +158,12 @@ float distance(const gVector& a, const gVector& b)
     return d.mag();
 }
 
-// The last final distance of each target; the counters describe them.
-struct Distances {
-    std::vector<double> last;
-
-    Distances() : last(static_cast<size_t>(targetCount()), -1.0) {}
-
-    void report(benchmark::State& state) const
-    {
-        std::vector<double> seen;
-        for (double d : last)
-            if (d >= 0.0)
-                seen.push_back(d);
-        if (seen.empty())
-            return;
-        std::sort(seen.begin(), seen.end());
-        auto at = [&](double share) {
-            return seen[std::min(seen.size() - 1, static_cast<size_t>(share * seen.size()))];
-        };
-        long reached = std::count_if(seen.begin(), seen.end(), [](double d) { return d < REACHED; });
-        state.counters["success"] = static_cast<double>(reached) / seen.size();
-        state.counters["err_median"] = at(0.5);
-        state.counters["err_p90"] = at(0.9);
-        state.counters["err_max"] = seen.back();
-    }
-};
-
 void Reach_tarn(benchmark::State& state)
 {
     TarnArm& arm = tarnArm();
     const Targets& t = targets();
     const float zero[JOINTS] = {};
-    Distances distances;
+    BenchDistances distances(targetCount(), REACHED);
     size_t index = 0;
     for (auto _ : state) {
         arm.pose(zero);
@@ -241,19 +215,14 @@ HumanReach& humanReach()
 // Each limb's last distance for each target set. The counters: per limb the share reached, and
 // over all four the share reached and the distribution of the distances.
 struct LimbDistances {
-    std::vector<Distances> limbs;
+    std::vector<BenchDistances> limbs;
 
-    LimbDistances() : limbs(humanLimbs().size())
-    {
-        for (Distances& d : limbs)
-            d.last.assign(static_cast<size_t>(humanTargetCount()), -1.0);
-    }
+    LimbDistances() : limbs(humanLimbs().size(), BenchDistances(humanTargetCount(), REACHED)) {}
 
     void report(benchmark::State& state) const
     {
         const char* names[] = {"left_arm", "right_arm", "left_leg", "right_leg"};
-        Distances all;
-        all.last.clear();
+        BenchDistances all(0, REACHED);
         for (size_t l = 0; l < limbs.size(); l++) {
             long reached = 0, seen = 0;
             for (double d : limbs[l].last) {
@@ -366,7 +335,7 @@ void reachWith(benchmark::State& state, Solver& solver)
     KDL::ChainFkSolverPos_recursive fk(kdlArm().chain);
     KDL::JntArray start(JOINTS), result(JOINTS);
     KDL::Frame got;
-    Distances distances;
+    BenchDistances distances(targetCount(), REACHED);
     size_t index = 0;
     for (auto _ : state) {
         solver.CartToJnt(start, goals[index], result);
