@@ -237,14 +237,16 @@ struct LimbDistances {
     }
 };
 
-void WholeHuman_tarn(benchmark::State& state, bool together)
+// The whole human's goals solved one way: together, each alone, or together once a tick.
+using HumanSolve = std::vector<float> (*)(HumanReach&, size_t);
+
+void WholeHuman_tarn(benchmark::State& state, HumanSolve solve)
 {
     HumanReach& reach = humanReach();
     LimbDistances distances;
     size_t index = 0;
     for (auto _ : state) {
-        const std::vector<float> miss =
-            together ? reach.solveTogether(index) : reach.solveAlone(index);
+        const std::vector<float> miss = solve(reach, index);
         if (reachreturn < 0) {
             state.SkipWithError("the posture solver failed");
             return;
@@ -256,12 +258,25 @@ void WholeHuman_tarn(benchmark::State& state, bool together)
     distances.report(state);
 }
 
-void WholeHuman_tarn_together(benchmark::State& state) { WholeHuman_tarn(state, true); }
+void WholeHuman_tarn_together(benchmark::State& state)
+{
+    WholeHuman_tarn(state, [](HumanReach& reach, size_t t) { return reach.solveTogether(t); });
+}
 // Each target set once, in order: a solve starts where the joint groups were left by the last.
 BENCHMARK(WholeHuman_tarn_together)->Iterations(humanTargetCount());
 
-void WholeHuman_tarn_alone(benchmark::State& state) { WholeHuman_tarn(state, false); }
+void WholeHuman_tarn_alone(benchmark::State& state)
+{
+    WholeHuman_tarn(state, [](HumanReach& reach, size_t t) { return reach.solveAlone(t); });
+}
 BENCHMARK(WholeHuman_tarn_alone)->Iterations(humanTargetCount());
+
+// The four goals solved once a tick for 60 ticks, as a host runs the simulation.
+void WholeHuman_tarn_ticks(benchmark::State& state)
+{
+    WholeHuman_tarn(state, [](HumanReach& reach, size_t t) { return reach.solveByTicks(t, 60); });
+}
+BENCHMARK(WholeHuman_tarn_ticks)->Iterations(humanTargetCount());
 
 #if TARN_BENCH_KDL
 

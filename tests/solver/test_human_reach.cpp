@@ -53,4 +53,32 @@ TEST_F(HumanReachTest, RandomReachableTargetsFromTheZeroPose)
     }
 }
 
+// The same goals solved once a tick, as a host runs the simulation, from the zero pose each time.
+// Per target the two ways may stop at different points (each tick's solve walks a goal step at a
+// time, and the minimiser's stops depend on the path), but the ticks reach as many in all as one
+// solve; the floors sit a little under what they reach now (27, 28, 38 and 36 of 40).
+TEST_F(HumanReachTest, TicksReachAsManyAsOneSolve)
+{
+    HumanReach reach(figure);
+    const int count = 40;
+    reach.drawTargets(114, count);
+    const std::vector<int> floor = {24, 25, 35, 33};
+    std::vector<int> once(humanLimbs().size(), 0), ticked(humanLimbs().size(), 0);
+    for (size_t t = 0; t < static_cast<size_t>(count); t++) {
+        const std::vector<float> solved = reach.solveTogether(t);
+        const std::vector<float> walked = reach.solveByTicks(t, 60);
+        for (size_t l = 0; l < solved.size(); l++) {
+            once[l] += solved[l] < HUMAN_REACHED ? 1 : 0;
+            ticked[l] += walked[l] < HUMAN_REACHED ? 1 : 0;
+        }
+    }
+    int allOnce = 0, allTicked = 0;
+    for (size_t l = 0; l < ticked.size(); l++) {
+        EXPECT_GE(ticked[l], floor[l]) << humanLimbs()[l].end;
+        allOnce += once[l];
+        allTicked += ticked[l];
+    }
+    EXPECT_GE(allTicked, allOnce);
+}
+
 }  // namespace

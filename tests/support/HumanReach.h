@@ -14,6 +14,7 @@
 #include "tnJointFunctions.h"
 #include "tnJointImp.h"
 #include "tnMatrix.h"
+#include "tnSim.h"
 #include "tnSiteImp.h"
 
 struct HumanLimb {
@@ -130,6 +131,20 @@ struct HumanReach {
             gList::append(&list, c);
         tnConstraint::evaluateSet(list, 0, 0);
         gList::destroy(&list, nullptr);
+        std::vector<float> out;
+        for (size_t l = 0; l < goals.size(); l++)
+            out.push_back(miss(t, l));
+        return out;
+    }
+
+    // Target set t: the four goals from the zero pose, solved once a tick as a host runs the
+    // simulation; each limb's distance left.
+    std::vector<float> solveByTicks(size_t t, int ticks)
+    {
+        aim(t);
+        zeroPose();
+        for (int i = 0; i < ticks; i++)
+            tnSim::advance();
         std::vector<float> out;
         for (size_t l = 0; l < goals.size(); l++)
             out.push_back(miss(t, l));
