@@ -301,7 +301,7 @@ int tnCollisionQueue::remove(tnSegment* a, tnSegment* b)
     return 1;
 }
 
-// The segment list shrinks while pairs go, so the loops below walk copies of it.
+// The removals below collect their pairs first: the index and the lists change while pairs go.
 // The pairs of s whose partner the segment list holds: those that removing s against every listed
 // segment takes. Each as (partner, s).
 void tnCollisionQueue::listedPartners(tnSegment* s, std::vector<std::pair<tnSegment*, tnSegment*>>& out)

@@ -408,6 +408,16 @@ void DropConstraintSetsOf(const std::vector<tnFigure*>& figures)
         return;
     }
     gList::destroy(&explicitSets, releaseSet);
+    // Sets an earlier drop kept may reach these figures too: the shape does not tell a tree
+    // changed under them.
+    for (auto at = kept().begin(); at != kept().end();) {
+        if (reaches(at->second, figures)) {
+            DeleteConstraintSet(at->second);
+            at = kept().erase(at);
+        } else {
+            ++at;
+        }
+    }
     for (ConstraintSet* set : gList::snapshot<ConstraintSet>(env->constraintSets)) {
         if (currentSet == set)
             currentSet = nullptr;

@@ -150,6 +150,10 @@ gMatrix limitFrameStep(tnConstraint* c, const gMatrix& end, const gMatrix& goal,
 
 int InitializeGoal(tnConstraint* c, float step)
 {
+    // A pass that prepares no goal cuts none short: the last pass's mark must not keep the
+    // constraint from ever settling.
+    if (c)
+        c->m_goalCut = 0;
     if (c && !finiteOrRefused(std::isfinite(step), "InitializeGoal", "step"))
         return 0;
     if (c == nullptr || c->m_positionType == tnConstraint::rest_angle ||
