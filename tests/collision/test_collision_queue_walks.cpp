@@ -77,7 +77,12 @@ std::string updateDigest(int count, int before)
         out += number(pair->getSegmentA()) + "-" + number(pair->getSegmentB()) + " " +
                std::to_string(pair->collision()) + " " + bits(pair->distance()) + " " +
                std::to_string(pair->getLastUpdate() - before) + " s" +
-               std::to_string(pair->getSimplexSize()) + " " + bits(pair->getWitnessA()[0]) + "\n";
+               std::to_string(pair->getSimplexSize());
+        for (int k = 0; k < 3; k++)
+            out += " " + bits(pair->getWitnessA()[k]) + " " + bits(pair->getWitnessB()[k]);
+        for (int k = 0; k < std::min(std::max(pair->getSimplexSize(), 0), 4); k++)
+            out += " " + std::to_string(pair->getSimplexA()[k]) + ":" + std::to_string(pair->getSimplexB()[k]);
+        out += "\n";
     }
     for (const PlacedBox& box : made)
         if (box.segment)
@@ -369,18 +374,22 @@ TEST_F(CollisionQueueWalks, RandomStepsMatchTheWalks)
             }
             const int before = tnGlobal::getTimestamp();
             const bool due = model.rebuildDue;
-            const std::string walked = scenedigest::inChild([before, due] {
+            // Some updates go unread, so that the next one starts from results still owed; an
+            // unread one has nothing to compare.
+            const bool read = pick(4) != 0;
+            const std::string walked = read ? scenedigest::inChild([before, due] {
                 told.clear();
                 return updateDigest(walkedUpdate(due), before);
-            });
+            })
+                                            : std::string();
             told.clear();
             const int count = Q.update();
-            // Some updates go unread, so that the next one starts from results still owed.
-            const std::string swept = pick(4) ? updateDigest(count, before) : walked;
             if (due)
                 model.rebuild();
             model.rebuildDue = false;
-            ASSERT_EQ(swept, walked);
+            if (read) {
+                ASSERT_EQ(updateDigest(count, before), walked);
+            }
             updates++;
             break;
         }

@@ -30,9 +30,11 @@ protected:
     static std::string run(bool remakeAll)
     {
         return scenedigest::inChild([remakeAll] {
-            std::string text;
+            int dropped = 0;
+            const std::vector<float> all = values(remakeAll, dropped);
+            std::string text = "ticks after a drop " + std::to_string(dropped) + "\n";
             char line[64];
-            for (float value : values(remakeAll)) {
+            for (float value : all) {
                 std::snprintf(line, sizeof line, "%a\n", static_cast<double>(value));
                 text += line;
             }
@@ -40,7 +42,8 @@ protected:
         });
     }
 
-    static std::vector<float> values(bool remakeAll)
+    // dropped counts the ticks that began with the scene's sets dropped: those that took sets back.
+    static std::vector<float> values(bool remakeAll, int& dropped)
     {
         std::vector<tnHumanImp*> humans;
         const std::string file = std::string(TARN_TEST_DATA) + "/human/human.fig";
@@ -65,19 +68,27 @@ protected:
             // again first, as re-rooting drops them then.
             if (!env->isCleanTree())
                 MkTamselTree();
+            if (tick > 0 && env->constraintSets == nullptr)
+                ++dropped;
             if (remakeAll && env->constraintSets == nullptr)
                 DeleteConstraintSets();
             tnSim::advance();
         }
         tn.simulationMode = 0;
         std::vector<float> values;
+        size_t perHuman = 0;
         for (tnHumanImp* human : humans) {
+            const size_t before = values.size();
             auto* figure = static_cast<tnFigureImp*>(human->getFigure());
             for (tnJointImp* joint : gList::snapshot<tnJointImp>(figure->getJoints())) {
                 float v[6] = {};
                 const int n = GetJointAngles(joint, v, 0);
                 values.insert(values.end(), v, v + n);
             }
+            // Every human gives all its values: a human that gave fewer would compare as fewer.
+            if (perHuman != 0 && values.size() - before != perHuman)
+                return {};
+            perHuman = values.size() - before;
         }
         return values;
     }
@@ -133,6 +144,9 @@ TEST_F(ManyHumansSetsTest, TakingBackOtherHumansSetsPosesAsMakingAllAgain)
 {
     const std::string takenBack = run(false);
     EXPECT_GT(takenBack.size(), 500u) << takenBack;
+    // Sets were dropped between ticks, so that the run took some back rather than make them all.
+    EXPECT_EQ(takenBack.rfind("ticks after a drop ", 0), 0u);
+    EXPECT_NE(takenBack.rfind("ticks after a drop 0\n", 0), 0u) << takenBack.substr(0, 40);
     EXPECT_EQ(run(true), takenBack);
 }
 
