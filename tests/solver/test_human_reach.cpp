@@ -7,6 +7,7 @@
 
 #include "support/HumanReach.h"
 #include "support/TestHuman.h"
+#include "tnSim.h"
 
 namespace {
 
@@ -59,6 +60,9 @@ TEST_F(HumanReachTest, RandomReachableTargetsFromTheZeroPose)
 // solve; the floors sit a little under what they reach now (27, 28, 38 and 36 of 40).
 TEST_F(HumanReachTest, TicksReachAsManyAsOneSolve)
 {
+    // Each tick solves to the end however slow the build: what the ticks reach must not hang on
+    // the clock.
+    tnSim::setTimeLimit(0);
     HumanReach reach(figure);
     const int count = 40;
     reach.drawTargets(114, count);
